@@ -4,8 +4,13 @@
 // is checked first: n - 2 + 2h triangles on each side whose areas add up to the ring's
 // less its holes'. The reduction thins out a faceted part of up to 1M triangles and
 // empties the centre of a fan of up to 10^5 triangles; checked by the points and
-// triangles left.
+// triangles left. The dividing step splits a faceted part of up to 1M triangles under a
+// coarser hidden one into its lower half-field, the points reduced as soon as the pieces
+// round them are written or only after the division; both must leave as many triangles,
+// and the triangle slots the lower field took and the heap the division left in use are
+// reported.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -13,6 +18,7 @@
 #include <vector>
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "kernel/mesh/elements/MStlElements.h"
+#include "tooling/kernel/calculation/MtlPartingLines.h"
 #include "tooling/kernel/fill/M2dFieldReducer.h"
 #include "tooling/kernel/fill/MtlOperatorFill.h"
 #ifdef CORVAN_BENCH_CGAL
@@ -247,6 +253,99 @@ void BM_ReduceFan(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_ReduceFan)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A grid of g x g points, two triangles a cell, blocks of 8 x 8 cells one facet each,
+// facing down; above it a grid of cells 8.5 times as large, facing down too, whose lines
+// cross the plate's: the lower half sees the plate, the coarse grid is hidden.
+void BuildHiddenGridRoot(M2dField& root, int g, FacetSources& sources)
+{
+    const int cells = g - 1, blocks = (cells + 7) / 8;
+    for (MStlTriangle& t : sources.facets)
+        t.normal[2] = -1;
+    const uint32_t base = root.GetPointCount();
+    for (int j = 0; j < g; ++j)
+        for (int i = 0; i < g; ++i)
+            root.FindOrAddPoint(100 * i, 100 * j, 0, 0);
+    auto at = [g, base](int i, int j) { return base + uint32_t(j * g + i); };
+    for (int j = 0; j < cells; ++j)
+        for (int i = 0; i < cells; ++i) {
+            const void* src = &sources.facets[size_t(j / 8) * size_t(blocks) + size_t(i / 8)];
+            AddPlaneRecord(root, root.AddTriangle(at(i, j), at(i, j + 1), at(i + 1, j + 1)), src);
+            AddPlaneRecord(root, root.AddTriangle(at(i, j), at(i + 1, j + 1), at(i + 1, j)), src);
+        }
+    const void* hidden = &sources.facets.back();
+    const int coarse = int((100 * cells - 200) / 850);
+    for (int j = 0; j < coarse; ++j)
+        for (int i = 0; i < coarse; ++i) {
+            auto p = [&](int a, int b) { return root.FindOrAddPoint(137 + 850 * a, 129 + 850 * b, 0, 0); };
+            for (const uint32_t t : {root.AddTriangle(p(i, j), p(i, j + 1), p(i + 1, j + 1)),
+                                     root.AddTriangle(p(i, j), p(i + 1, j + 1), p(i + 1, j))}) {
+                M2dFieldZData z;
+                for (int k = 0; k < 3; ++k)
+                    z.z[k] = BenchPlane(root.Point(root.Triangle(t).corners[k])) + 100000;
+                z.source = const_cast<void*>(hidden);
+                root.Triangle(t).zdata.Insert(z);
+            }
+        }
+}
+
+// Bytes in use on the heap, large blocks (mapped on their own) included.
+double HeapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks) + double(m.hblkhd);
+}
+
+void BM_DivideHiddenGrid(benchmark::State& state)
+{
+    const int g = int(state.range(0));
+    const MtlReduction reduction = state.range(1) ? MtlReduction::WhileDividing : MtlReduction::AfterDividing;
+    const int blocks = (g - 1 + 7) / 8;
+    FacetSources sources(size_t(blocks) * size_t(blocks) + 1);
+    uint32_t slots = 0, triangles = 0;
+    double grown = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        M2dField root;
+        M2dField& lower = root.EnsureChild(FIELD_KIND_LOWER);
+        BuildHiddenGridRoot(root, g, sources);
+        PrepareDataMode2(root, nullptr);
+        const double before = HeapInUse();
+        state.ResumeTiming();
+        DivideData(root, true, false, false, nullptr, {}, reduction);
+        state.PauseTiming();
+        // What the division leaves allocated, the lower field's triangles above all.
+        grown = (HeapInUse() - before) / 1e6;
+        slots = lower.GetTriangleSlotCount();
+        triangles = lower.GetTriangleCount();
+        state.ResumeTiming();
+    }
+    // Every way of reducing leaves the same number of triangles.
+    {
+        M2dField root;
+        M2dField& lower = root.EnsureChild(FIELD_KIND_LOWER);
+        BuildHiddenGridRoot(root, g, sources);
+        PrepareDataMode2(root, nullptr);
+        DivideData(root, true, false, false, nullptr, {},
+                   reduction == MtlReduction::WhileDividing ? MtlReduction::AfterDividing : MtlReduction::WhileDividing);
+        if (lower.GetTriangleCount() != triangles)
+            state.SkipWithError("the two ways of reducing differ");
+    }
+    state.counters["heap_grown_MB"] = grown;
+    state.counters["lower_triangle_slots"] = slots;
+    state.counters["lower_triangles"] = triangles;
+    state.SetItemsProcessed(state.iterations() * 2 * int64_t(g - 1) * (g - 1));
+}
+// g, and 1 to reduce while dividing.
+BENCHMARK(BM_DivideHiddenGrid)
+    ->Args({101, 1})
+    ->Args({101, 0})
+    ->Args({317, 1})
+    ->Args({317, 0})
+    ->Args({708, 1})
+    ->Args({708, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 #ifdef CORVAN_BENCH_CGAL
 void BM_CgalConstrainedDelaunay(benchmark::State& state)

@@ -1,6 +1,8 @@
 #include "tooling/kernel/MtlDividedContour.h"
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include "kernel/boolean/numbers/MrtLongInteger.h"
 
 namespace {
 
@@ -161,6 +163,89 @@ void MtlDividedContour::CollectTriangles(const M2dFieldPosition& p)
     }
 }
 
+namespace {
+
+// Wide enough for a product of two coordinates of crossing points (each below 2^192).
+using DividedWide = MrtLongIntegerBuffer<16>;
+
+void DividedSet(MrtLongInteger& out, __int128 v)
+{
+    const unsigned __int128 m = v < 0 ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
+    out.count = 4;
+    for (int k = 0; k < 4; ++k)
+        out.limbs[k] = uint32_t(m >> (32 * k));
+    out.sign = int8_t(v < 0 ? -1 : v > 0 ? 1 : 0);
+    MrtLongInteger::TrimInPlace(out);
+}
+
+void DividedMultiply(MrtLongInteger& out, const MrtLongInteger& a, const MrtLongInteger& b)
+{
+    MrtLongInteger::MultiplyInto(out, a, b);
+    MrtLongInteger::TrimInPlace(out);
+}
+
+// out := a p + b q, p and q 64-bit.
+void DividedSumOfProducts(MrtLongInteger& out, __int128 a, int64_t p, __int128 b, int64_t q)
+{
+    DividedWide wa, wp, wb, wq, l, r;
+    DividedSet(wa.value, a);
+    DividedSet(wp.value, p);
+    DividedSet(wb.value, b);
+    DividedSet(wq.value, q);
+    DividedMultiply(l.value, wa.value, wp.value);
+    DividedMultiply(r.value, wb.value, wq.value);
+    out.count = uint8_t(std::max(l.value.count, r.value.count) + 1);
+    MrtLongInteger::AddInto(out, l.value, r.value);
+    MrtLongInteger::TrimInPlace(out);
+}
+
+// The crossing's point as x / w, y / w over wide integers: from the ends a, b of its edge
+// at n / d, x = (xa wb (d - n) + xb wa n) / (wa wb d). False for ends kept as doubles.
+bool DividedCrossingPoint(const M2dField& f, const M2dFieldCrossing& c, MrtLongInteger& x, MrtLongInteger& y,
+                          MrtLongInteger& w)
+{
+    if (c.edge >= f.Edges().size() || c.denominator <= 0)
+        return false;
+    const M2dFieldPointValue a = f.Point(f.Edge(c.edge).first).Value();
+    const M2dFieldPointValue b = f.Point(f.Edge(c.edge).second).Value();
+    if (a.IsDouble() || b.IsDouble())
+        return false;
+    const int64_t n = c.numerator, rest = c.denominator - c.numerator;
+    DividedSumOfProducts(x, __int128(a.x) * b.w, rest, __int128(b.x) * a.w, n);
+    DividedSumOfProducts(y, __int128(a.y) * b.w, rest, __int128(b.y) * a.w, n);
+    DividedSumOfProducts(w, __int128(a.w) * b.w, c.denominator, 0, 0);
+    return true;
+}
+
+// p / w = q / v, exactly.
+bool DividedEqualRatio(const MrtLongInteger& p, const MrtLongInteger& w, const MrtLongInteger& q,
+                       const MrtLongInteger& v)
+{
+    DividedWide l, r, d;
+    DividedMultiply(l.value, p, v);
+    DividedMultiply(r.value, q, w);
+    r.value.sign = int8_t(-r.value.sign);
+    d.value.count = uint8_t(std::max(l.value.count, r.value.count) + 1);
+    MrtLongInteger::AddInto(d.value, l.value, r.value);
+    return d.value.sign == 0;
+}
+
+// Two crossings at one point, whatever edges they name.
+bool DividedSameCrossingPoint(const M2dField& f, const M2dFieldCrossing& a, const M2dFieldCrossing& b)
+{
+    DividedWide ax, ay, aw, bx, by, bw;
+    if (!DividedCrossingPoint(f, a, ax.value, ay.value, aw.value) ||
+        !DividedCrossingPoint(f, b, bx.value, by.value, bw.value)) {
+        // Ends kept as doubles have no exact place: their extended-precision one.
+        const M2dFieldPosition pa = M2dFieldPosition::Crossing(&a), pb = M2dFieldPosition::Crossing(&b);
+        return PositionX(f, pa) == PositionX(f, pb) && PositionY(f, pa) == PositionY(f, pb);
+    }
+    return DividedEqualRatio(ax.value, aw.value, bx.value, bw.value) &&
+           DividedEqualRatio(ay.value, aw.value, by.value, bw.value);
+}
+
+} // namespace
+
 bool MtlDividedContour::SamePosition(const M2dFieldPosition& a, const M2dFieldPosition& b) const
 {
     if (a.kind == b.kind && a.edge == b.edge && a.crossing == b.crossing)
@@ -181,6 +266,9 @@ bool MtlDividedContour::SamePosition(const M2dFieldPosition& a, const M2dFieldPo
         for (const uint32_t e : {x.edge, x.otherEdge})
             if (e == y.edge || e == y.otherEdge)
                 return __int128(on(x, e)) * y.denominator == __int128(on(y, e)) * x.denominator;
+        // Where four or more edges cross, two records may share none: their points are
+        // compared exactly, which takes wider products than 128 bits.
+        return DividedSameCrossingPoint(*m_field, x, y);
     }
     return false;
 }

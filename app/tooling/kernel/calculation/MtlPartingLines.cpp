@@ -426,11 +426,18 @@ std::unique_ptr<M2dFieldCrossing> WalkRecord(const M2dField& f, uint32_t edge, i
 } // namespace
 
 uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::vector<void*>* hidden,
-                    const boost::shared_ptr<IProgressDelegate>& progress)
+                    const boost::shared_ptr<IProgressDelegate>& progress, MtlReduction reduction)
 {
+    // The reduction's marks start clear, whichever way it runs.
+    for (auto [kind, on] : {std::pair{FIELD_KIND_LOWER, lower}, {FIELD_KIND_UPPER, upper}})
+        if (M2dField* side = on ? root.GetChild(kind) : nullptr)
+            for (M2dFieldPoint& p : side->Points())
+                p.flags = uint8_t(p.flags & ~(FIELD_POINT_KEEP | FIELD_POINT_JUNCTION));
     M2dFieldContourMaker maker(root, lower, upper, undercut, CONTOUR_MAKER_SIDE_FIELDS);
-    if (auto* sub = dynamic_cast<M2dFieldSubFieldContourFiller*>(maker.Filler()))
+    if (auto* sub = dynamic_cast<M2dFieldSubFieldContourFiller*>(maker.Filler())) {
         sub->SetHiddenTriangles(hidden);
+        sub->SetHandOver(reduction == MtlReduction::WhileDividing);
+    }
     const uint32_t edgeCount = uint32_t(root.Edges().size());
     std::vector<EdgeBox> edgeBoxes(edgeCount);
     std::vector<uint32_t> edges;
@@ -521,7 +528,7 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
         if (kind == FIELD_KIND_UNDERCUT)
             reducer.ReduceMode2();
         else
-            reducer.ReduceMode1(true);
+            reducer.ReduceMode1(false);
     }
     root.FreeEdgeList();
     return crossings;

@@ -57,13 +57,19 @@ void ResetPass(M2dField& root);
 
 // ---- dividing and the whole calculation ----
 
+// When the side fields' data is reduced: each point as soon as the last piece round it is
+// written (which keeps the side fields small while dividing), and every point once more
+// after the division; or only after it.
+enum class MtlReduction { WhileDividing, AfterDividing };
+
 // Finds every proper crossing of the root's edges in one sweep in x (the triangles a
 // crossing lies strictly inside listed with it), lets the contour maker write the pieces
 // into the side fields asked for and record the outlines of the part's shadow as the
-// root's border, then reduces the side fields' data. `hidden` (when given) receives the
+// root's border, and reduces the side fields' data. `hidden` (when given) receives the
 // mesh triangles of part layers found between others. Returns the crossings found.
 uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::vector<void*>* hidden,
-                    const boost::shared_ptr<IProgressDelegate>& progress = {});
+                    const boost::shared_ptr<IProgressDelegate>& progress = {},
+                    MtlReduction reduction = MtlReduction::WhileDividing);
 
 // Index -2's feature: of the mesh's top-level features whose triangles (those of the
 // surfaces directly in it) cover more than 2^-26 in XY, the one of the highest mean normal

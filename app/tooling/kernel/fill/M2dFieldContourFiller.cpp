@@ -1,8 +1,10 @@
 #include "tooling/kernel/fill/M2dFieldContourFiller.h"
+#include <algorithm>
 #include <cmath>
 #include "kernel/field2d/M2dContourTriangulation.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "tooling/kernel/fill/M2dFieldLayers.h"
+#include "tooling/kernel/fill/M2dFieldReducer.h"
 
 namespace {
 
@@ -26,19 +28,120 @@ int FillerPartFacing(const M2dFieldZData& z)
     return nz < 0 ? -1 : nz > 0 ? 1 : 0;
 }
 
-// The layer over the corners (found or made in the target) on the triangle there, found
-// or made; heights follow the corners whichever corner the triangle starts at.
-void AddLayerToField(M2dField* target, const M2dFieldPointValue corners[3], const M2dFieldZData& z)
+} // namespace
+
+M2dFieldContourFiller::M2dFieldContourFiller(M2dField& field) : m_field(field) {}
+
+M2dFieldContourFiller::~M2dFieldContourFiller() = default;
+
+size_t M2dFieldContourFiller::PointKeyHash::operator()(const PointKey& k) const
+{
+    const uint64_t h = uint64_t(k.x) * 0x9E3779B97F4A7C15ull ^ (uint64_t(k.y) + 0x632BE59BD9B4E019ull) * 31u ^
+                       uint64_t(k.w) * 0xC2B2AE3D27D4EB4Full;
+    return size_t(h ^ (h >> 29));
+}
+
+void M2dFieldContourFiller::NoteCrossing(const M2dFieldCrossing& c)
+{
+    if (!m_handOver || c.edge >= m_field.Edges().size() || c.otherEdge >= m_field.Edges().size())
+        return;
+    const M2dFieldPointValue v = PositionPoint(m_field, M2dFieldPosition::Crossing(&c));
+    std::vector<uint32_t>& edges = m_crossingEdges[{v.x, v.y, v.w}];
+    for (const uint32_t e : {c.edge, c.otherEdge})
+        if (std::find(edges.begin(), edges.end(), e) == edges.end())
+            edges.push_back(e);
+}
+
+uint32_t M2dFieldContourFiller::ExpectedUsesOfPoint(uint32_t point)
+{
+    if (point >= m_field.GetPointCount())
+        return NEVER;
+    if (m_edgesAtPoint.size() < m_field.GetPointCount())
+        m_edgesAtPoint.resize(m_field.GetPointCount(), 0);
+    uint32_t& n = m_edgesAtPoint[point];
+    if (n == 0) {
+        std::vector<uint32_t> edges;
+        for (const uint32_t t : m_field.Point(point).triangles) {
+            const M2dFieldTriangle& T = m_field.Triangle(t);
+            for (int k = 0; k < 3; ++k)
+                if (T.corners[k] == point)
+                    for (const uint32_t e : {T.edges[k], T.edges[(k + 2) % 3]})
+                        if (e != M2dField::NONE && std::find(edges.begin(), edges.end(), e) == edges.end())
+                            edges.push_back(e);
+        }
+        n = edges.empty() ? NEVER : uint32_t(edges.size());
+    }
+    return n;
+}
+
+uint32_t M2dFieldContourFiller::ExpectedUses(const M2dFieldPosition& p, const M2dFieldPointValue& v)
+{
+    if (p.IsEnd())
+        return ExpectedUsesOfPoint(PositionEndPoint(m_field, p));
+    if (!p.IsCrossing() || !p.crossing)
+        return NEVER;
+    const auto it = m_crossingEdges.find({v.x, v.y, v.w});
+    return it == m_crossingEdges.end() ? NEVER : uint32_t(2 * it->second.size());
+}
+
+void M2dFieldContourFiller::AddLayerTo(M2dField* target, const M2dFieldPointValue corners[3],
+                                       const uint32_t expected[3], const M2dFieldZData& z)
 {
     if (!target)
         return;
     uint32_t pts[3];
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 3; ++k) {
         pts[k] = target->FindOrAddPointValue(corners[k]);
+        if (m_handOver) {
+            const Use u{target, pts[k], expected[k]};
+            if (std::find(m_pieceUses.begin(), m_pieceUses.end(), u) == m_pieceUses.end())
+                m_pieceUses.push_back(u);
+        }
+    }
     AddRecordOver(*target, pts, z.z, z);
 }
 
-} // namespace
+M2dFieldContourFiller::TargetUses& M2dFieldContourFiller::UsesOf(M2dField* target)
+{
+    for (auto& [field, uses] : m_uses)
+        if (field == target)
+            return uses;
+    m_uses.emplace_back(target, TargetUses{});
+    return m_uses.back().second;
+}
+
+void M2dFieldContourFiller::EndPiece()
+{
+    for (const Use& u : m_pieceUses) {
+        TargetUses& t = UsesOf(u.target);
+        if (t.count.size() <= u.point) {
+            t.count.resize(u.target->GetPointCount(), 0);
+            t.expected.resize(u.target->GetPointCount(), 0);
+        }
+        // A point that two places of the divided field round to cannot be told complete:
+        // the reduction after the division takes it.
+        uint32_t& want = t.expected[u.point];
+        if (want == 0)
+            want = u.expected;
+        else if (want != u.expected)
+            want = NEVER;
+        if (++t.count[u.point] == want)
+            HandOver(*u.target, u.point);
+    }
+    m_pieceUses.clear();
+}
+
+void M2dFieldContourFiller::HandOver(M2dField& target, uint32_t point)
+{
+    TargetUses& t = UsesOf(&target);
+    if (!t.reducer)
+        t.reducer = std::make_unique<M2dFieldReducer>(target);
+    if (target.GetKind() == FIELD_KIND_UNDERCUT)
+        t.reducer->ProcessMode2(point);
+    else
+        t.reducer->TryRemoveMode1(point);
+    ++m_handedOver;
+}
 
 void M2dFieldContourFiller::FillContour(MtlDividedContour& contour)
 {
@@ -115,8 +218,13 @@ void M2dFieldContourFiller::PlaceTriangle(uint32_t triangle)
     const M2dFieldTriangle& T = m_field.Triangle(triangle);
     const M2dFieldPointValue corners[3] = {m_field.Point(T.corners[0]).Value(), m_field.Point(T.corners[1]).Value(),
                                            m_field.Point(T.corners[2]).Value()};
+    uint32_t expected[3] = {NEVER, NEVER, NEVER};
+    if (m_handOver)
+        for (int k = 0; k < 3; ++k)
+            expected[k] = ExpectedUsesOfPoint(T.corners[k]);
     const M2dFieldZList layers = T.zdata;
-    PlaceLayers(layers, corners);
+    PlaceLayers(layers, corners, expected);
+    EndPiece();
 }
 
 void M2dFieldContourFiller::PlaceTriples(const std::vector<const MtlDividedPoint*>& triples)
@@ -128,8 +236,13 @@ void M2dFieldContourFiller::PlaceTriples(const std::vector<const MtlDividedPoint
                                                PositionPoint(m_field, c[2]->data.position)};
         if (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2])
             continue;
-        PlaceLayers(PieceLayers(c), corners);
+        uint32_t expected[3] = {NEVER, NEVER, NEVER};
+        if (m_handOver)
+            for (int k = 0; k < 3; ++k)
+                expected[k] = ExpectedUses(c[k]->data.position, corners[k]);
+        PlaceLayers(PieceLayers(c), corners, expected);
     }
+    EndPiece();
 }
 
 // ---- into the new-triangle list ----
@@ -179,12 +292,13 @@ M2dFieldSubFieldContourFiller::M2dFieldSubFieldContourFiller(M2dField& field, bo
     m_undercut = undercut ? &field.EnsureChild(FIELD_KIND_UNDERCUT) : nullptr;
 }
 
-void M2dFieldSubFieldContourFiller::PlaceLayers(const M2dFieldZList& layers, const M2dFieldPointValue corners[3])
+void M2dFieldSubFieldContourFiller::PlaceLayers(const M2dFieldZList& layers, const M2dFieldPointValue corners[3],
+                                                const uint32_t expected[3])
 {
     const uint32_t count = layers.size();
     const uint32_t low = count > 0 && FillerPartFacing(layers[0]) < 0 ? 0 : count;
     const uint32_t high = count > 0 && FillerPartFacing(layers[count - 1]) > 0 ? count - 1 : count;
-    auto send = [&](M2dField* target, const M2dFieldZData& z) { AddLayerToField(target, corners, z); };
+    auto send = [&](M2dField* target, const M2dFieldZData& z) { AddLayerTo(target, corners, expected, z); };
     for (uint32_t i = 0; i < count; ++i) {
         const M2dFieldZData& z = layers[i];
         if (z.IsPartRecord()) {
@@ -233,10 +347,11 @@ M2dFieldDraftFieldContourFiller::M2dFieldDraftFieldContourFiller(M2dField& field
 {
 }
 
-void M2dFieldDraftFieldContourFiller::PlaceLayers(const M2dFieldZList& layers, const M2dFieldPointValue corners[3])
+void M2dFieldDraftFieldContourFiller::PlaceLayers(const M2dFieldZList& layers, const M2dFieldPointValue corners[3],
+                                                  const uint32_t expected[3])
 {
     if (!layers.empty())
-        AddLayerToField(m_target, corners, layers[m_keepLowest ? 0 : layers.size() - 1]);
+        AddLayerTo(m_target, corners, expected, layers[m_keepLowest ? 0 : layers.size() - 1]);
 }
 
 void M2dFieldDraftFieldContourFiller::FillTriangle(uint32_t triangle)

@@ -3,11 +3,15 @@
 // no crossing touches, or a closed divided contour whose face lies inside the triangles
 // it gathered. Every piece carries the layers (Z records) of the part above it.
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 #include "kernel/field2d/M2dField.h"
 #include "kernel/mesh/containers/M3dBorder.h"
 #include "tooling/kernel/MtlDividedContour.h"
+
+class M2dFieldReducer;
 
 struct M2dFieldFillerNode {
     const MtlDividedPoint* source = nullptr;
@@ -21,15 +25,24 @@ class M2dFieldFillerContour
 
 class M2dFieldContourFiller {
 public:
-    explicit M2dFieldContourFiller(M2dField& field) : m_field(field) {}
+    explicit M2dFieldContourFiller(M2dField& field);
     M2dFieldContourFiller(const M2dFieldContourFiller&) = delete;
     M2dFieldContourFiller& operator=(const M2dFieldContourFiller&) = delete;
-    virtual ~M2dFieldContourFiller() = default;
+    virtual ~M2dFieldContourFiller();
 
     // A field triangle that no crossing touches.
     virtual void FillTriangle(uint32_t triangle) = 0;
     // The contour's face as triangles; the contour is reset afterwards.
     void FillContour(MtlDividedContour& contour);
+
+    // A crossing the dividing step has recorded (once per edge list is enough): the
+    // edges through its point say how many pieces will meet there.
+    void NoteCrossing(const M2dFieldCrossing& crossing);
+    // Off: the target fields keep every point until the caller reduces them.
+    void SetHandOver(bool on) { m_handOver = on; }
+    // Points handed to their field's data reduction as soon as the last piece round them
+    // was written.
+    uint32_t HandedOver() const { return m_handedOver; }
 
 protected:
     // Strip triangulation: no geometric test, but a point inside one edge (between two of
@@ -41,14 +54,58 @@ protected:
     // order a triangle keeps its records.
     M2dFieldZList PieceLayers(const MtlDividedPoint* const corners[3]) const;
     // For the fillers that write layers into other fields: the triangle's own records, or
-    // each triple's piece layers, over exact corners, to PlaceLayers.
+    // each triple's piece layers, over exact corners, to PlaceLayers; each is one piece.
     void PlaceTriangle(uint32_t triangle);
     void PlaceTriples(const std::vector<const MtlDividedPoint*>& triples);
-    virtual void PlaceLayers(const M2dFieldZList&, const M2dFieldPointValue[3]) {}
+    // `expected`: per corner, the pieces that will meet at its point.
+    virtual void PlaceLayers(const M2dFieldZList&, const M2dFieldPointValue[3], const uint32_t[3]) {}
+    // The layer on the triangle over the corners in the target (points and triangle found
+    // or made), the corners counted as used by the current piece.
+    void AddLayerTo(M2dField* target, const M2dFieldPointValue corners[3], const uint32_t expected[3],
+                    const M2dFieldZData& z);
+
+    // The number of pieces round a position's point: one between each two of the edges
+    // there (an end point's edges, or both halves of every edge through a crossing);
+    // NEVER when it cannot be told.
+    uint32_t ExpectedUses(const M2dFieldPosition& p, const M2dFieldPointValue& at);
+    uint32_t ExpectedUsesOfPoint(uint32_t point);
+    static constexpr uint32_t NEVER = 0xFFFFFFFFu;
 
     M2dField& m_field;
     const MtlDividedContour* m_source = nullptr;
     M2dFieldFillerContour m_contour;
+
+private:
+    // Every target point the piece used counted once; a point whose count reaches the
+    // pieces expected round it is handed to its field's reduction.
+    void EndPiece();
+    void HandOver(M2dField& target, uint32_t point);
+
+    struct PointKey {
+        int64_t x, y, w;
+        bool operator==(const PointKey&) const = default;
+    };
+    struct PointKeyHash {
+        size_t operator()(const PointKey& k) const;
+    };
+    struct Use {
+        M2dField* target;
+        uint32_t point;
+        uint32_t expected;
+        bool operator==(const Use&) const = default;
+    };
+    struct TargetUses {
+        std::vector<uint32_t> count;
+        std::vector<uint32_t> expected;
+        std::unique_ptr<M2dFieldReducer> reducer;
+    };
+    bool m_handOver = true;
+    uint32_t m_handedOver = 0;
+    std::vector<Use> m_pieceUses;
+    TargetUses& UsesOf(M2dField* target);
+    std::vector<std::pair<M2dField*, TargetUses>> m_uses; // a few targets
+    std::vector<uint32_t> m_edgesAtPoint; // of the divided field, 0 not yet counted
+    std::unordered_map<PointKey, std::vector<uint32_t>, PointKeyHash> m_crossingEdges;
 };
 
 // Into the field's own new-triangle list, every layer kept.
@@ -84,7 +141,8 @@ public:
 protected:
     void ProcessTriangles(const std::vector<const MtlDividedPoint*>& triples) override;
 
-    void PlaceLayers(const M2dFieldZList& layers, const M2dFieldPointValue corners[3]) override;
+    void PlaceLayers(const M2dFieldZList& layers, const M2dFieldPointValue corners[3],
+                     const uint32_t expected[3]) override;
 
 private:
     M2dField* m_lower = nullptr;
@@ -106,7 +164,8 @@ public:
 protected:
     void ProcessTriangles(const std::vector<const MtlDividedPoint*>& triples) override;
 
-    void PlaceLayers(const M2dFieldZList& layers, const M2dFieldPointValue corners[3]) override;
+    void PlaceLayers(const M2dFieldZList& layers, const M2dFieldPointValue corners[3],
+                     const uint32_t expected[3]) override;
 
 private:
     M2dField* m_target;

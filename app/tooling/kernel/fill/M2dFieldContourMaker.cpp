@@ -70,6 +70,9 @@ void M2dFieldContourMaker::AddCrossing(uint32_t edge, int side, std::unique_ptr<
 {
     if (edge >= m_field.Edges().size() || !crossing)
         return;
+    // Each crossing comes on both sides of its edges: one side tells the filler of it.
+    if (m_filler && (side & 1) == 0)
+        m_filler->NoteCrossing(*crossing);
     Crossings(edge, side & 1).push_back(std::move(crossing));
     ++m_crossingCount;
     m_pointLimit += 2;
@@ -112,15 +115,19 @@ bool M2dFieldContourMaker::NextAtPoint(uint32_t& edge, int& side)
     return true;
 }
 
-M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, const M2dFieldCrossing* from)
+M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, const M2dFieldCrossing* from,
+                                                     bool& taken)
 {
+    taken = false;
     M2dFieldCrossing* best = nullptr;
     const int64_t fromNum = from ? MakerParameterOn(*from, edge) : 0;
     const int64_t fromDen = from ? from->denominator : 1;
     // Ahead in walking direction: greater parameters on side 0, smaller on side 1.
     auto ahead = [side](int cmp) { return side == 0 ? cmp < 0 : cmp > 0; };
+    // The nearest place is found among every record, visited or not: skipping a visited
+    // one would walk past a crossing and into another face.
     for (const auto& c : Crossings(edge, side)) {
-        if (c->visited || !AcceptCrossing(*c) || c.get() == from)
+        if (!AcceptCrossing(*c) || c.get() == from)
             continue;
         const int64_t num = MakerParameterOn(*c, edge);
         if (from && !ahead(MakerCompareFractions(fromNum, fromDen, num, c->denominator)))
@@ -143,6 +150,15 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
             MakerCompareFractions(MakerParameterOn(*c, edge), c->denominator, bn, best->denominator) == 0 &&
             !(bestTwoEdges && c->edge == c->otherEdge))
             MarkCrossing(*c);
+    // Each record is one turn of one face: taken before, it belongs to a face already
+    // traced, unless it is where this trace began.
+    const MtlDividedPoint* head = m_contour.head;
+    const bool closing = head && head->data.position.IsCrossing() && head->data.position.crossing == best;
+    if (best->visited && !closing) {
+        taken = true;
+        return nullptr;
+    }
+    MarkCrossing(*best);
     return best;
 }
 
@@ -166,8 +182,11 @@ bool M2dFieldContourMaker::Trace(uint32_t edge, int side, int mode, const M2dFie
     while (!m_contour.closed) {
         bool abandoned = false;
         if (mode == 0 || mode == 1) {
-            M2dFieldCrossing* c = NextCrossing(edge, side, mode == 1 ? from : nullptr);
-            if (c) {
+            bool taken = false;
+            M2dFieldCrossing* c = NextCrossing(edge, side, mode == 1 ? from : nullptr, taken);
+            if (taken) {
+                abandoned = true;
+            } else if (c) {
                 m_contour.AddPosition(M2dFieldPosition::Crossing(c));
                 const M2dDirectedEdge next = MakerContinuation(*c);
                 edge = next.edge;
@@ -239,14 +258,18 @@ void M2dFieldContourMaker::WalkEdgeSide(uint32_t edge, int side)
         if (c->visited || !AcceptCrossing(*c))
             continue;
         m_contour.ResetContour();
-        // Of the crossings at this place, the one with the smallest turn starts.
+        // Of the crossings at this place, the one with the smallest turn starts; when a
+        // trace has taken it, its face is done.
         M2dFieldCrossing* start = c;
         for (const auto& o : Crossings(edge, side))
-            if (!o->visited && AcceptCrossing(*o) &&
+            if (AcceptCrossing(*o) &&
                 MakerCompareFractions(MakerParameterOn(*o, edge), o->denominator, MakerParameterOn(*c, edge),
                                       c->denominator) == 0 &&
                 TurnOnto(edge, side, *o) < TurnOnto(edge, side, *start))
                 start = o.get();
+        if (start->visited)
+            continue;
+        MarkCrossing(*start);
         m_contour.AddPosition(M2dFieldPosition::Crossing(start));
         const M2dDirectedEdge next = MakerContinuation(*start);
         Trace(next.edge, next.side, 1, start);

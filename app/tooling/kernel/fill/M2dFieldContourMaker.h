@@ -78,9 +78,10 @@ private:
     // Follows the face from the current edge side until the contour closes; false when the
     // trace was undone.
     bool Trace(uint32_t edge, int side, int mode, const M2dFieldCrossing* from);
-    // The nearest accepted, unvisited crossing of the edge side beyond `from` (from the
-    // side's start when null); the others at its place are marked visited.
-    M2dFieldCrossing* NextCrossing(uint32_t edge, int side, const M2dFieldCrossing* from);
+    // The crossing of the edge side nearest beyond `from` (from the side's start when
+    // null) with the smallest turn at its place, marked taken; the others there are marked
+    // visited. `taken` when a trace took that turn before (its face is done).
+    M2dFieldCrossing* NextCrossing(uint32_t edge, int side, const M2dFieldCrossing* from, bool& taken);
     void CloseContour();
     void UndoTrace();
     double TurnOnto(uint32_t edge, int side, const M2dFieldCrossing& c) const;

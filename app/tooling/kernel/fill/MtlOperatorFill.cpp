@@ -298,10 +298,13 @@ void MtlOperatorFillMaxDelta::CutContour(MtlFillContour& c)
         const double a = FillTurn(g, h, l);
         return a == 0 || (a <= 1.999999 && FillLocalCone(h, l));
     };
+    // A tip's key changes only with its score, and every score change takes the old key
+    // out first: a tip already ready stays where it is.
     auto restate = [&](MtlFillPoint* x) {
-        ready.erase(FillKeyOf(x));
         if (localOk(x))
             ready.insert(FillKeyOf(x));
+        else
+            ready.erase(FillKeyOf(x));
     };
     {
         MtlFillPoint* p = c.head;

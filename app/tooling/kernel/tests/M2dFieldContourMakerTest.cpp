@@ -217,3 +217,34 @@ TEST(ContourFiller, StripKeepsPointsInsideAnEdgeOutOfTheMiddle)
     }
     EXPECT_DOUBLE_EQ(area, 900);
 }
+
+TEST(ContourFiller, APointGoesToTheReductionWhenItsLastPieceIsWritten)
+{
+    // Six triangles of one flat layer round the origin, written one by one: the origin
+    // can go as soon as the sixth is in the lower field, not before.
+    Facings m;
+    const int32_t ring[6][2] = {{0, 30}, {26, 15}, {26, -15}, {0, -30}, {-26, -15}, {-26, 15}};
+    for (const bool handOver : {true, false}) {
+        SCOPED_TRACE(handOver ? "handed over" : "kept");
+        M2dField f;
+        const uint32_t centre = f.FindOrAddPoint(0, 0, 0, 0);
+        for (int i = 0; i < 6; ++i) {
+            const uint32_t a = f.FindOrAddPoint(ring[i][0], ring[i][1], 0, 0);
+            const uint32_t b = f.FindOrAddPoint(ring[(i + 1) % 6][0], ring[(i + 1) % 6][1], 0, 0);
+            AddLayer(f, f.AddTriangle(centre, a, b), &m.down, 5);
+        }
+        M2dFieldContourMaker maker(f, true, false, false, CONTOUR_MAKER_SIDE_FIELDS);
+        maker.Filler()->SetHandOver(handOver);
+        const M2dField& lower = *f.GetChild(FIELD_KIND_LOWER);
+        for (uint32_t t = 0; t < 6; ++t) {
+            maker.Advance(t);
+            const uint32_t p = lower.FindPointValue(M2dFieldPointValue::Integral(0, 0));
+            ASSERT_NE(p, M2dField::NONE);
+            const size_t expected = handOver && t == 5 ? 0 : t + 1;
+            EXPECT_EQ(lower.Point(p).triangles.size(), expected) << "after triangle " << t;
+        }
+        EXPECT_EQ(lower.GetTriangleCount(), handOver ? 4u : 6u);
+        EXPECT_EQ(maker.Filler()->HandedOver(), handOver ? 1u : 0u);
+        maker.Finish();
+    }
+}

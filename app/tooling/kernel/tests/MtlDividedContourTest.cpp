@@ -146,3 +146,51 @@ TEST(DividedContour, CrossingCollectsItsOwnTriangles)
 }
 
 } // namespace
+
+TEST(DividedContour, CrossingsOfDifferentEdgesAtOnePointCloseIt)
+{
+    // Four edges through (1000, 1000): A at 1/3 of its length, C at 1/7, each crossing
+    // recorded with a partner edge of its own, so that two records share no edge. Their
+    // parameters have 60-bit denominators, and a parameter one step off moves the point by
+    // less than a double can tell.
+    M2dField f;
+    const uint32_t a0 = f.FindOrAddPoint(-2000, 1000, 0, 0), a1 = f.FindOrAddPoint(7000, 1000, 0, 0);
+    const uint32_t c0 = f.FindOrAddPoint(-6000, -10000, 0, 0), c1 = f.FindOrAddPoint(43000, 67000, 0, 0);
+    const uint32_t q = f.FindOrAddPoint(0, 90000, 0, 0), r = f.FindOrAddPoint(90000, 0, 0, 0);
+    f.AddTriangle(a0, q, a1);
+    f.AddTriangle(c0, r, c1);
+    f.BuildEdgeList();
+    const uint32_t A = f.FindEdge(a0, a1), B = f.FindEdge(a0, q), C = f.FindEdge(c0, c1), D = f.FindEdge(c0, r);
+    ASSERT_EQ(f.Edge(A).first, a0);
+    ASSERT_EQ(f.Edge(C).first, c0);
+    const int64_t k = 576460752303423487; // 2^59 - 1
+    const int64_t m = 164703072086692425; // (2^60 - 1) / 7
+    M2dFieldCrossing ab;
+    ab.edge = A;
+    ab.otherEdge = B;
+    ab.numerator = k;
+    ab.denominator = 3 * k;
+    const struct {
+        const char* what;
+        int64_t numerator;
+        bool closes;
+    } cases[] = {
+        {"the same point", m, true},
+        {"one step further along", m + 1, false},
+        {"one step back", m - 1, false},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        M2dFieldCrossing cd;
+        cd.edge = C;
+        cd.otherEdge = D;
+        cd.numerator = tc.numerator;
+        cd.denominator = 7 * m;
+        MtlDividedContour contour(f);
+        contour.AddPosition(M2dFieldPosition::Crossing(&ab));
+        contour.AddPosition(M2dFieldPosition::EdgeEnd(C, 1));
+        contour.AddPosition(M2dFieldPosition::Crossing(&cd));
+        EXPECT_EQ(bool(contour.closed), tc.closes);
+        EXPECT_EQ(contour.pointCount, tc.closes ? 2u : 3u);
+    }
+}

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <set>
 #include <string>
 #include "common/progress/ProgressDelegateLego.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
@@ -518,6 +520,154 @@ TEST(PartingLines, ThreeEdgesCrossingAtOnePointDivideTheShadowExactly)
     std::sort(above.begin(), above.end());
     EXPECT_EQ(hidden, above);
     EXPECT_EQ(o.root.GetBorder().contourCount, 1u);
+}
+
+namespace {
+
+// What a reduced field describes, whatever its triangles: every point that keeps a
+// triangle with the heights each layer has there.
+using FieldSignature = std::map<std::array<int64_t, 3>, std::set<std::pair<const void*, int32_t>>>;
+
+FieldSignature SignatureOf(const M2dField& f)
+{
+    FieldSignature s;
+    for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t) {
+        const M2dFieldTriangle& T = f.Triangle(t);
+        if (T.IsRemoved())
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            const M2dFieldPointValue v = f.Point(T.corners[k]).Value();
+            for (uint32_t r = 0; r < T.zdata.size(); ++r)
+                s[{v.x, v.y, v.w}].insert({T.zdata[r].source, T.zdata[r].z[k]});
+        }
+    }
+    return s;
+}
+
+// A down-facing plate of 4 x 4 cells, two mesh triangles meeting along its diagonal; a
+// smaller face hidden above it, and a face looking up over both.
+struct PlateParts {
+    MStlPoint corner[4];
+    MStlTriangle plateA, plateB, hiddenFace, top;
+    PlateParts()
+    {
+        const int32_t xy[4][2] = {{0, 0}, {0, 40 * MM}, {40 * MM, 40 * MM}, {40 * MM, 0}};
+        for (int i = 0; i < 4; ++i) {
+            corner[i].x = xy[i][0];
+            corner[i].y = xy[i][1];
+        }
+        plateA.points[0] = plateB.points[0] = &corner[0];
+        plateA.points[1] = &corner[1];
+        plateA.points[2] = plateB.points[1] = &corner[2];
+        plateB.points[2] = &corner[3];
+        plateA.normal[2] = plateB.normal[2] = hiddenFace.normal[2] = -1;
+        top.normal[2] = 1;
+    }
+    void AddTo(OverlapField& o, bool withTop)
+    {
+        const double m = MM;
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 4; ++i) {
+                const XY a{10 * m * i, 10 * m * j}, b{10 * m * i, 10 * m * (j + 1)},
+                    c{10 * m * (i + 1), 10 * m * (j + 1)}, d{10 * m * (i + 1), 10 * m * j};
+                o.Add(a, b, c, 0, j >= i ? &plateA : &plateB);
+                o.Add(a, c, d, 0, j > i ? &plateA : &plateB);
+            }
+        o.Add({5 * m, 12 * m}, {20 * m, 35 * m}, {33 * m, 6 * m}, 10 * MM, &hiddenFace);
+        if (withTop)
+            o.Add({2 * m, 2 * m}, {2 * m, 38 * m}, {38 * m, 20 * m}, 20 * MM, &top);
+    }
+};
+
+} // namespace
+
+TEST(PartingLines, ReducingWhileDividingGivesTheResultOfReducingAfter)
+{
+    // Each point handed to the reduction as soon as the pieces round it are written must
+    // leave the side fields describing what reducing them after the whole division does,
+    // while the side fields never grow as large.
+    const struct {
+        const char* what;
+        bool top, upper, undercut;
+    } cases[] = {
+        {"a plate under a hidden face", false, false, false},
+        {"with a face looking up over both", true, true, true},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        PlateParts parts;
+        OverlapField o[2];
+        uint32_t slots[2] = {0, 0};
+        FieldSignature sides[2][3];
+        uint32_t triangles[2][3] = {};
+        for (int run = 0; run < 2; ++run) {
+            parts.AddTo(o[run], tc.top);
+            PrepareDataMode2(o[run].root, nullptr);
+            std::vector<void*> hidden;
+            DivideData(o[run].root, true, tc.upper, tc.undercut, &hidden, {},
+                       run == 0 ? MtlReduction::WhileDividing : MtlReduction::AfterDividing);
+            EXPECT_EQ(hidden, std::vector<void*>{&parts.hiddenFace});
+            const int kinds[3] = {FIELD_KIND_LOWER, FIELD_KIND_UPPER, FIELD_KIND_UNDERCUT};
+            for (int k = 0; k < 3; ++k)
+                if (const M2dField* f = o[run].root.GetChild(kinds[k])) {
+                    sides[run][k] = SignatureOf(*f);
+                    triangles[run][k] = f->GetTriangleCount();
+                }
+            slots[run] = o[run].root.GetChild(FIELD_KIND_LOWER)->GetTriangleSlotCount();
+        }
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(sides[0][k], sides[1][k]) << "field " << k;
+            EXPECT_EQ(triangles[0][k], triangles[1][k]) << "field " << k;
+        }
+        EXPECT_NEAR(o[0].Area(FIELD_KIND_LOWER), 1600.0 * MM * MM, 1);
+
+        // The plate's inside is gone: only points on its rim remain below.
+        for (const auto& [at, layers] : sides[0][0]) {
+            const bool rim = at[2] == 1 && (at[0] == 0 || at[1] == 0 || at[0] == 40 * MM || at[1] == 40 * MM);
+            EXPECT_TRUE(rim) << at[0] << " " << at[1] << " " << at[2];
+        }
+        EXPECT_LT(slots[0], slots[1]);
+    }
+}
+
+TEST(PartingLines, EveryFaceAlongAnEdgeOfManyCrossingsIsFilledOnce)
+{
+    // The face of a hexagram's middle has only crossings for corners; the hidden face over
+    // the plate crosses one cell after another, and the turns at its crossings are met by
+    // several traces. Below, the shadow must be covered once, from the lowest layer.
+    const struct {
+        const char* what;
+        void (*build)(OverlapField&, PlateParts&);
+        double area; // 0: the union of the shapes
+    } cases[] = {
+        {"a hexagram",
+         [](OverlapField& o, PlateParts& p) {
+             const double m = MM;
+             o.Add({0, 30 * m}, {26 * m, -15 * m}, {-26 * m, -15 * m}, 0, &p.plateA);
+             o.Add({0, -30 * m}, {-26 * m, 15 * m}, {26 * m, 15 * m}, 10 * MM, &p.hiddenFace);
+         },
+         0},
+        {"a face hidden over a plate of cells", [](OverlapField& o, PlateParts& p) { p.AddTo(o, false); },
+         1600.0 * MM * MM},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        PlateParts parts;
+        OverlapField o;
+        tc.build(o, parts);
+        const double area = tc.area > 0 ? tc.area : UnionArea(o.shapes);
+        PrepareDataMode2(o.root, nullptr);
+        std::vector<void*> hidden;
+        DivideData(o.root, true, false, false, &hidden);
+        EXPECT_NEAR(o.Area(FIELD_KIND_LOWER), area, area * 1e-9);
+        const M2dField& lower = *o.root.GetChild(FIELD_KIND_LOWER);
+        for (uint32_t t = 0; t < lower.GetTriangleSlotCount(); ++t)
+            if (!lower.Triangle(t).IsRemoved()) {
+                ASSERT_EQ(lower.Triangle(t).zdata.size(), 1u);
+            }
+        EXPECT_EQ(hidden, std::vector<void*>{&parts.hiddenFace});
+        EXPECT_EQ(o.root.GetBorder().contourCount, 1u);
+    }
 }
 
 namespace {
