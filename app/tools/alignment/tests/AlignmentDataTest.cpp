@@ -286,6 +286,34 @@ TEST_F(AlignData, APlaneByThreePointsRefusesACoincidentPoint)
     EXPECT_EQ(plane.Count(), 0);
 }
 
+// A click's point: a grid point is no first entity (nothing would move) and is named as
+// such as the second; a point on a part belongs to it.
+TEST_F(AlignData, AGridPointServesOnlyAsTheSecondEntity)
+{
+    using Details = MMousePick::PickDetails;
+    Part* part = AddPart(db, 0, 0, 0, 1000);
+    const struct {
+        bool first;
+        int32_t kind;
+        bool onPart, made;
+        const wchar_t* name;
+    } cases[] = {
+        {true, Details::KIND_GRID, false, false, nullptr},   {true, Details::KIND_ORIGIN, false, false, nullptr},
+        {false, Details::KIND_GRID, false, true, L"Grid point"}, {true, Details::KIND_ITEM, true, true, nullptr},
+        {false, Details::KIND_ITEM, true, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.first) * 10 + c.kind);
+        std::unique_ptr<MAlignEntity> entity =
+            Alignment::MMouseAlign::PointEntityOf(c.first, {5, 6, 7}, c.kind, c.onPart ? part : nullptr);
+        ASSERT_EQ(entity != nullptr, c.made);
+        if (!entity)
+            continue;
+        EXPECT_EQ(entity->part, c.onPart ? part : nullptr);
+        EXPECT_EQ(entity->name, c.name ? std::wstring(c.name) : MAlignEntity::PartLabel(*part));
+    }
+}
+
 // The picking mode's cursor names the kind the next click picks, and each picture is there.
 TEST(AlignCursors, EachKindHasItsPictureAndThreePointPlanesCountTheirPoints)
 {
