@@ -16,6 +16,11 @@
 #include "kernel/geometry/shapes/MMLine.h"
 #include "model/scene/core/PropertyCollection.h"
 #include "model/scene/items/CoordinateSystems.h"
+#include "model/operations/manager/ContractValidators.h"
+#include "model/operations/parts/OriginalPositionOperation.h"
+#include "model/operations/parts/PartOperationServices.h"
+#include "measure/Measurements.h"
+#include "measure/features/MeasurementFeatures.h"
 
 namespace {
 
@@ -164,7 +169,34 @@ TEST_F(AlignData, AnUnsolvablePairSaysSoDropsItsEntitiesAndMovesNothing)
 TEST_F(AlignData, RestartKeepsThePlacementRejectRestoresAllAndLeavesNoStartStep)
 {
     Part* part = AddPart(db, 0, 0, 0, 1000);
-    const MMPoint3d<double> before = Where(*part);
+    auto* system = new Corvan::CoordinateSystem;
+    system->frame.SetTranslation({100, 200, 300});
+    system->attachedPart = part;
+    db.MoveItemToDataSet(db.GetMainDataSet(), system, false);
+    ASSERT_NE(Corvan::CoordinateSystemManager::GetOrCreate(&db), nullptr);
+    Measure::IMeasurementFeature* feature = Measure::MakeFeature(Measure::FeatureKind::Point, {10, 20, 30});
+    feature->pickedItem = part;
+    db.MoveItemToDataSet(db.GetActiveDataSet(), feature, false);
+    // The measurement services stay for this test alone.
+    struct KeptServices {
+        CorvanCore::PartOperationServices parts = CorvanCore::GetPartOperationServices();
+        CorvanCore::ContractValidatorServices contract = CorvanCore::GetContractValidatorServices();
+        OriginalPosition::OriginalPositionServices original = OriginalPosition::GetOriginalPositionServices();
+        ~KeptServices()
+        {
+            CorvanCore::GetPartOperationServices() = parts;
+            CorvanCore::GetContractValidatorServices() = contract;
+            OriginalPosition::GetOriginalPositionServices() = original;
+        }
+    } kept;
+    Measure::InstallMeasurementServices();
+    const std::vector<double> featureBefore = Measure::FeatureValues(*feature);
+    const auto origin = [&] {
+        MMPoint3d<double> o;
+        system->frame.Transform(o, {0, 0, 0}, false);
+        return o;
+    };
+    const MMPoint3d<double> before = Where(*part), systemBefore = origin();
     MMPoint3d<double> afterFirst;
     TwoBatches(part, afterFirst, [&] {
         EXPECT_EQ(data->GetUndoMarks(),
@@ -173,9 +205,16 @@ TEST_F(AlignData, RestartKeepsThePlacementRejectRestoresAllAndLeavesNoStartStep)
         EXPECT_EQ(data->GetSolver().State().translationFreedom, 3);
     });
     EXPECT_EQ(KindCount(Alignment::kAlignmentBatchKind), 2);
+    EXPECT_GT(Distance(origin(), systemBefore), 1000.0) << "the attached system went with its part";
+    EXPECT_NE(Measure::FeatureValues(*feature), featureBefore) << "and the measured point too";
 
     data->Reject();
     EXPECT_LT(Distance(Where(*part), before), 1e-6);
+    EXPECT_LT(Distance(origin(), systemBefore), 1e-6);
+    const std::vector<double> featureAfter = Measure::FeatureValues(*feature);
+    ASSERT_EQ(featureAfter.size(), featureBefore.size());
+    for (size_t k = 0; k < featureAfter.size(); ++k)
+        EXPECT_NEAR(featureAfter[k], featureBefore[k], 1e-6) << k;
     EXPECT_EQ(KindCount(Alignment::kAlignmentStartKind), 0);
     EXPECT_EQ(KindCount(Alignment::kAlignmentBatchKind), 0);
     EXPECT_EQ(data->GetState(), Alignment::Finished);
