@@ -6,6 +6,9 @@
 #include <cmath>
 
 #include "AlignmentTestSupport.h"
+#include "base/logging/MLogManager.h"
+#include "base/logging/MLogPlugIn.h"
+#include "base/tests/LogCapture.h"
 #include "alignment/model/AlignEntities.h"
 #include "alignment/ui/AlignMouseMode.h"
 #include "alignment/ui/AlignmentDialogs.h"
@@ -117,10 +120,24 @@ TEST_F(AlignData, StartsIdleWithAllFreedomAndIsTheDataSetsUncopiedProperty)
 TEST_F(AlignData, EachBatchLeavesOneSnapshotAndUndoingTheLastReSolvesTheOthersMovingTheGroup)
 {
     Part* part = AddPart(db, 0, 0, 0, 1000);
+    part->SetName(L"bracket");
     Part* partner = AddPart(db, 5000, 0, 0, 1000);
     CorvanCore::Group::Create({part, partner});
     Open();
-    ThreeConstraints(part);
+    {
+        // The batch's trace line, once: its count is what was executed before the batch.
+        MLogManager logs;
+        const LONG mask = MLogManager::GetPlugIn().GetLevel(MLogPlugIn::OUTPUT_FILE);
+        MLogManager::GetPlugIn().SetLevel(MLogPlugIn::OUTPUT_FILE, mask | 8);
+        testlog::Capture log{"Log"};
+        ThreeConstraints(part);
+        MLogManager::GetPlugIn().SetLevel(MLogPlugIn::OUTPUT_FILE, mask);
+        int lines = 0;
+        for (const testlog::Event& e : log.Events())
+            lines += e.message.find("Part: ") != std::string::npos;
+        EXPECT_EQ(lines, 1);
+        EXPECT_TRUE(log.Has(log4cxx::Level::TRACE_INT, "... Part: bracket, instructions #: 0"));
+    }
     EXPECT_EQ(KindCount(Alignment::kAlignmentBatchKind), 1) << "one snapshot for the batch";
     EXPECT_EQ(data->GetExecuted().size(), 3u);
     EXPECT_EQ(data->GetState(), Alignment::FullyConstrained);
