@@ -606,6 +606,8 @@ void CCorvanDoc::OnNotification(const INotification& n)
         SavedRedrawStates().push_back(host.SetActiveViewRedrawEnabled(false));
     } else if (dynamic_cast<const N::AfterExecuteOperation*>(&n)) {
         RestoreRedrawState();
+    } else if (dynamic_cast<const N::WorkEnded*>(&n)) {
+        FollowQuotedPart();
     } else if (dynamic_cast<const N::DataSetActivated*>(&n)) {
         DocumentHooks::GetApplicationUtilities().UpdateUserUnitFromActiveDataSet();
     } else if (const auto* changed = dynamic_cast<const N::ChangeNotificationT<CorvanCore::DataSet>*>(&n)) {

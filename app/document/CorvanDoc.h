@@ -331,6 +331,9 @@ public:
     MPricoraData* CreateQuotationData();
     // The quotation ends: its data goes.
     void ReleaseQuotationData();
+    // After any finished piece of work: a quoted part that moved or changed is measured
+    // again, the quotation counts as changed and its pages show it.
+    void FollowQuotedPart();
     // Undo and its recovery as the preferences set them (the history is emptied).
     void ConfigureOperationManager();
     bool SaveToolingFile();

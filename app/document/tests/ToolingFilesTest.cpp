@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,9 @@
 #include "common/files/StringRecord.h"
 #include "document/tooling/ToolingFiles.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/parts/OperationUnitConversion.h"
 #include "model/operations/parts/PartOperationServices.h"
+#include "model/operations/undo/UndoableAction.h"
 #include "platform/win/window/Prompter.h"
 #include "tooling/quotation/PricoraCalc.h"
 #include "tooling/quotation/QuotationPrompts.h"
@@ -704,6 +707,44 @@ TEST_F(ToolingFiles, ARescaledQuotedPartIsMeasuredAgainThroughThePartOperationsS
     EXPECT_EQ(frame.steps, std::vector<std::string>{"pages"});
     InstallQuotationInvalidation(false);
     EXPECT_FALSE(bool(CorvanCore::GetPartOperationServices().invalidateQuotation));
+}
+
+// Whatever moves or reshapes the quoted part (an operation, its undo and redo, a tool's own
+// undoable step as the interactive tools take it) has the quotation measure it again, count
+// as changed and refresh its pages; work that leaves the part alone does neither.
+TEST_F(ToolingFiles, EveryChangeOfTheQuotedPartIsMeasuredAgain)
+{
+    Part* part = AddPart("p");
+    part->SetSelected(true);
+    MPricoraData* quotation = document->CreateQuotationData();
+    quotation->Link(part, true);
+    const int32_t size = quotation->Calculation().part.deltaX;
+    ASSERT_GT(size, 0);
+    auto step = [](int32_t kind, const std::function<void()>& change) {
+        CorvanCore::UndoableActionScope scope(kind);
+        change();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> work;
+        bool inches, changed;
+    } cases[] = {
+        {"millimetres to inches", [] { EXPECT_TRUE(CorvanCore::ConvertSelectedPartsUnits(1)); }, true, true},
+        {"its undo", [&] { EXPECT_TRUE(manager.Undo()); }, false, true},
+        {"its redo", [&] { EXPECT_TRUE(manager.Redo()); }, true, true},
+        {"undone again", [&] { EXPECT_TRUE(manager.Undo()); }, false, true},
+        {"a tool's own move", [&] { step(35, [&] { part->Translate(5000, 0, 0); }); }, false, true},
+        {"a step that moves nothing", [&] { step(35, [] {}); }, false, false},
+    };
+    for (const auto& c : cases) {
+        quotation->modified = false;
+        frame.steps.clear();
+        c.work();
+        const int32_t expected = c.inches ? int32_t(std::lround(size * 0.03937008)) : size;
+        EXPECT_NEAR(quotation->Calculation().part.deltaX, expected, 2) << c.what;
+        EXPECT_EQ(quotation->modified, c.changed) << c.what;
+        EXPECT_EQ(frame.steps, c.changed ? std::vector<std::string>{"pages"} : std::vector<std::string>{}) << c.what;
+    }
 }
 
 } // namespace

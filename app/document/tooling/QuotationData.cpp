@@ -2,6 +2,7 @@
 #include "document/tooling/ToolingFiles.h"
 #include "tooling/quotation/PricoraCalc.h"
 #include "tooling/quotation/analysis/PricoraViews.h"
+#include "model/scene/parts/Part.h"
 
 void MPricoraData::Link(CorvanCore::Part* part, bool measure)
 {
@@ -17,12 +18,38 @@ void MPricoraData::Link(CorvanCore::Part* part, bool measure)
         quotation::ClearSnapshots(snapshots);
     else if (measure && changed)
         Calculation().part.SetFromPart(part, true);
+    m_stamp = StampOf(part);
 }
 
 void MPricoraData::RefreshPartData()
 {
     if (currentPart)
         Calculation().part.SetFromPart(currentPart, false);
+    m_stamp = StampOf(currentPart);
+}
+
+MPricoraData::PartStamp MPricoraData::StampOf(CorvanCore::Part* part)
+{
+    PartStamp stamp;
+    stamp.part = part;
+    if (!part)
+        return stamp;
+    part->GetTransformation().CopyMatrix(stamp.placement.data());
+    // The part keeps this box cached until its mesh or placement changes.
+    CorvanCore::IntegerBox box;
+    static_cast<CorvanCore::IBoundingBox&>(*part).GetBoundingBox(box, true, MMTransformMatrix());
+    std::copy(std::begin(box.v), std::end(box.v), stamp.box.begin());
+    return stamp;
+}
+
+bool MPricoraData::QuotedPartChanged()
+{
+    const PartStamp now = StampOf(currentPart);
+    if (now == m_stamp)
+        return false;
+    const bool samePart = now.part == m_stamp.part;
+    m_stamp = now;
+    return samePart && now.part;
 }
 
 CPricoraCalc& MPricoraData::Calculation()

@@ -33,16 +33,19 @@ IToolingFrame& Frame()
     return frame ? *frame : g_noFrame;
 }
 
+void InvalidateQuotationData(MPricoraData& quotation)
+{
+    quotation.RefreshPartData();
+    // The quoted part stands elsewhere now: the exchange file no longer says so.
+    quotation.modified = true;
+    Frame().RefreshQuotationPages();
+}
+
 void InvalidateQuotation()
 {
     CCorvanDoc* document = CCorvanDoc::GetCurrent();
-    MPricoraData* quotation = document ? document->GetQuotationData() : nullptr;
-    if (!quotation)
-        return;
-    quotation->RefreshPartData();
-    // The quoted part stands elsewhere now: the exchange file no longer says so.
-    quotation->modified = true;
-    Frame().RefreshQuotationPages();
+    if (MPricoraData* quotation = document ? document->GetQuotationData() : nullptr)
+        InvalidateQuotationData(*quotation);
 }
 
 CorvanCore::Database* Db()
@@ -492,6 +495,21 @@ void CCorvanDoc::OnOpenToolingFile()
 void CCorvanDoc::OnUpdateToolingFile(CCmdUI* ui)
 {
     ui->Enable(m_quotation != nullptr);
+}
+
+void CCorvanDoc::FollowQuotedPart()
+{
+    if (!m_quotation || !m_quotation->currentPart)
+        return;
+    // The work may have taken the part out of the model: only a part still in it is read.
+    CorvanCore::Database* db = Db();
+    bool inModel = false;
+    if (db)
+        for (Part* part : CorvanCore::DatabaseQuery<Part>(db))
+            if ((inModel = part == m_quotation->currentPart))
+                break;
+    if (inModel && m_quotation->QuotedPartChanged())
+        InvalidateQuotationData(*m_quotation);
 }
 
 void InstallQuotationInvalidation(bool install)

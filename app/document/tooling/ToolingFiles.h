@@ -55,6 +55,10 @@ public:
     void Link(CorvanCore::Part* part, bool measure = false);
     // The quoted part's mesh was changed in place: its extents are taken again.
     void RefreshPartData();
+    // Whether the quoted part stands or measures otherwise than when it was last measured or
+    // bound; a part bound since (or none) only starts the comparison. The caller vouches
+    // that the part is still in the model.
+    bool QuotedPartChanged();
     // What the analysis shows in the views; 0 nothing.
     int32_t analysisDisplay = 0;
     // The projected surface the last undercut analysis of the quoted part found, in square
@@ -98,6 +102,15 @@ public:
     bool RewriteExcelLinkTag();
 
 private:
+    // The quoted part's placement and scene box when it was last measured or bound.
+    struct PartStamp {
+        const CorvanCore::Part* part = nullptr;
+        std::array<double, 16> placement{};
+        std::array<int32_t, 6> box{};
+        bool operator==(const PartStamp& other) const = default;
+    };
+    static PartStamp StampOf(CorvanCore::Part* part);
+    PartStamp m_stamp;
     // Shared so that the data stays copyable; a copy works on the same calculation.
     std::shared_ptr<CPricoraCalc> m_calculation;
     std::shared_ptr<CPricoraViews> m_analyses;
@@ -121,6 +134,9 @@ public:
     virtual ~IToolingFrame() = default;
     virtual void RefreshToolingToolSheet() {}
     virtual void RefreshQuotationPages() {}
+    // What the frame remembered of its tool sheets for the quotation's analysis pages is
+    // forgotten (an accepted alignment moved the quoted part).
+    virtual void ForgetQuotationToolSheets() {}
     virtual void PartingPlaneStep() {}
     virtual void SetupStep() {}
     virtual void DraftStep() {}

@@ -123,6 +123,8 @@ public:
     void OnAnalysisPageEnter(int32_t kind);
     void OnAnalysisPageLeave(int32_t kind);
     void OnQuotationReloaded();
+    // The tool-sheet state saved for the analysis pages goes, as when the quotation ends.
+    void ForgetQuotationToolSheets();
     void RefreshPricingPage();
     void LoadQuotationSettingsAndRefresh();
     void SaveQuotationSettings();

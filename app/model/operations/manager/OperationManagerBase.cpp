@@ -128,11 +128,15 @@ void OperationManagerBase::EndOperation()
     if (m_openOperations > 0 && --m_openOperations > 0)
         return;
     // An exception leaves the model as far as it got: the previous point is the better one.
-    if (!m_recoveryPointDue || std::uncaught_exceptions() > 0)
+    if (std::uncaught_exceptions() > 0)
         return;
-    m_recoveryPointDue = false;
-    if (m_recoveryManager && m_recoveryManager->IsEnabled())
-        m_recoveryManager->SaveRecoveryPoint();
+    if (m_recoveryPointDue) {
+        m_recoveryPointDue = false;
+        if (m_recoveryManager && m_recoveryManager->IsEnabled())
+            m_recoveryManager->SaveRecoveryPoint();
+    }
+    Notifications::WorkEnded ended;
+    Notify(&ended);
 }
 
 void OperationManagerBase::SaveRecoveryPointAfterChange()

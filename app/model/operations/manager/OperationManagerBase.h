@@ -16,6 +16,12 @@
 
 namespace CorvanCore {
 
+namespace Notifications {
+// The outermost piece of work ended: an execution, an undoable action's scope, an undo or a
+// redo. Whatever moved parts in any of these ways is done by then.
+class WorkEnded : public INotification {};
+} // namespace Notifications
+
 class OperationManagerBase : public MNotifier {
 public:
     // One executed or recorded operation; destroying the entry destroys the operation.
@@ -77,7 +83,8 @@ public:
     // Recovery points follow completed work: one is written when the outermost operation
     // ends (an Execute, an undoable action's scope, an undo or redo), so that the file
     // holds the model after the last completed operation. Runs that merge (selection
-    // changes, drag previews) wait for the operation that closes them.
+    // changes, drag previews) wait for the operation that closes them. Each outermost end
+    // also tells the listeners (WorkEnded), unless an exception is leaving it.
     void BeginOperation();
     void EndOperation();
     // Marks a point due (a project was loaded) and writes it unless an operation is open.

@@ -1,6 +1,7 @@
 // The operation manager with fake operations: the slot order of execute, undo and redo,
 // refusals, failures, merging, grouping, the undo budget, the release of removed items,
 // the log lines and the global entry.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -450,6 +451,47 @@ TEST_F(ManagerTest, RecoveryPointsFollowCompletedOperationsEvenWithoutUndo)
     recovery->enabled = false;
     Run("e", 56, [](FakeOperation& o) { o.recoveryPoint = true; });
     EXPECT_EQ(recovery->saved.size(), 7u);
+}
+
+// Listeners hear once that the outermost piece of work ended, whatever ran inside it, and
+// not at all when an exception leaves it.
+TEST_F(ManagerTest, TheEndOfTheOutermostWorkIsHeardOnce)
+{
+    struct Ends : MListener {
+        int count = 0;
+        void OnNotify(INotification* n) override { count += dynamic_cast<Notifications::WorkEnded*>(n) != nullptr; }
+    } ends;
+    manager.AddListener(&ends);
+    ends.SetEnabled(true);
+    struct Thrown {};
+    const struct {
+        const char* what;
+        std::function<void()> work;
+        int heard;
+    } cases[] = {
+        {"an execution", [&] { Run("a", 50); }, 1},
+        {"one inside another", [&] { Run("outer", 54, [&](FakeOperation& o) { o.onDo = [&] { Run("inner", 55); }; }); },
+         1},
+        {"an undo", [&] { manager.Undo(); }, 1},
+        {"a redo", [&] { manager.Redo(); }, 1},
+        {"a scope around two",
+         [&] {
+             manager.BeginOperation();
+             Run("b", 51);
+             Run("c", 52);
+             manager.EndOperation();
+         },
+         1},
+        {"an exception",
+         [&] { EXPECT_THROW(Run("Throws", 57, [](FakeOperation& o) { o.onDo = [] { throw Thrown(); }; }), Thrown); },
+         0},
+    };
+    for (const auto& c : cases) {
+        ends.count = 0;
+        c.work();
+        EXPECT_EQ(ends.count, c.heard) << c.what;
+    }
+    manager.RemoveListener(&ends);
 }
 
 // An operation that takes a part out of the model.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/CorvanDoc.h"
+#include "document/tooling/ToolingFiles.h"
 #include "kernel/geometry/alignment/MCoordinateFrame.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/PartOperationServices.h"
@@ -79,8 +80,13 @@ AlignmentHost& GetAlignmentHost()
         },
         [] { RedrawAllViews(); },
         [] {
+            CCorvanDoc* document = CCorvanDoc::GetCurrent();
+            if (!document || !document->GetQuotationData())
+                return;
             if (const auto& invalidate = CorvanCore::GetPartOperationServices().invalidateQuotation)
                 invalidate();
+            if (IToolingFrame* frame = GetToolingFrame())
+                frame->ForgetQuotationToolSheets();
         },
     };
     return host;

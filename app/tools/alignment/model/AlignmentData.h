@@ -54,7 +54,8 @@ struct AlignmentHost {
     // The document marked modified and refreshed; and all its views updated.
     std::function<void()> documentChanged;
     std::function<void()> updateViews;
-    // The tooling quotation recomputes after an accepted alignment.
+    // The tooling quotation recomputes after an accepted alignment, and the frame forgets
+    // the tool-sheet state it kept for the quotation's analysis pages.
     std::function<void()> invalidateQuotation;
 };
 AlignmentHost& GetAlignmentHost();

@@ -6,6 +6,9 @@
 #include <cmath>
 
 #include "AlignmentTestSupport.h"
+#include "base/logging/MLogManager.h"
+#include "base/logging/MLogPlugIn.h"
+#include "base/tests/LogCapture.h"
 #include "alignment/model/AlignEntities.h"
 #include "alignment/ui/AlignMouseMode.h"
 #include "alignment/ui/AlignmentDialogs.h"
@@ -16,6 +19,11 @@
 #include "kernel/geometry/shapes/MMLine.h"
 #include "model/scene/core/PropertyCollection.h"
 #include "model/scene/items/CoordinateSystems.h"
+#include "model/operations/manager/ContractValidators.h"
+#include "model/operations/parts/OriginalPositionOperation.h"
+#include "model/operations/parts/PartOperationServices.h"
+#include "measure/Measurements.h"
+#include "measure/features/MeasurementFeatures.h"
 
 namespace {
 
@@ -112,10 +120,24 @@ TEST_F(AlignData, StartsIdleWithAllFreedomAndIsTheDataSetsUncopiedProperty)
 TEST_F(AlignData, EachBatchLeavesOneSnapshotAndUndoingTheLastReSolvesTheOthersMovingTheGroup)
 {
     Part* part = AddPart(db, 0, 0, 0, 1000);
+    part->SetName(L"bracket");
     Part* partner = AddPart(db, 5000, 0, 0, 1000);
     CorvanCore::Group::Create({part, partner});
     Open();
-    ThreeConstraints(part);
+    {
+        // The batch's trace line, once: its count is what was executed before the batch.
+        MLogManager logs;
+        const LONG mask = MLogManager::GetPlugIn().GetLevel(MLogPlugIn::OUTPUT_FILE);
+        MLogManager::GetPlugIn().SetLevel(MLogPlugIn::OUTPUT_FILE, mask | 8);
+        testlog::Capture log{"Log"};
+        ThreeConstraints(part);
+        MLogManager::GetPlugIn().SetLevel(MLogPlugIn::OUTPUT_FILE, mask);
+        int lines = 0;
+        for (const testlog::Event& e : log.Events())
+            lines += e.message.find("Part: ") != std::string::npos;
+        EXPECT_EQ(lines, 1);
+        EXPECT_TRUE(log.Has(log4cxx::Level::TRACE_INT, "... Part: bracket, instructions #: 0"));
+    }
     EXPECT_EQ(KindCount(Alignment::kAlignmentBatchKind), 1) << "one snapshot for the batch";
     EXPECT_EQ(data->GetExecuted().size(), 3u);
     EXPECT_EQ(data->GetState(), Alignment::FullyConstrained);
@@ -164,7 +186,34 @@ TEST_F(AlignData, AnUnsolvablePairSaysSoDropsItsEntitiesAndMovesNothing)
 TEST_F(AlignData, RestartKeepsThePlacementRejectRestoresAllAndLeavesNoStartStep)
 {
     Part* part = AddPart(db, 0, 0, 0, 1000);
-    const MMPoint3d<double> before = Where(*part);
+    auto* system = new Corvan::CoordinateSystem;
+    system->frame.SetTranslation({100, 200, 300});
+    system->attachedPart = part;
+    db.MoveItemToDataSet(db.GetMainDataSet(), system, false);
+    ASSERT_NE(Corvan::CoordinateSystemManager::GetOrCreate(&db), nullptr);
+    Measure::IMeasurementFeature* feature = Measure::MakeFeature(Measure::FeatureKind::Point, {10, 20, 30});
+    feature->pickedItem = part;
+    db.MoveItemToDataSet(db.GetActiveDataSet(), feature, false);
+    // The measurement services stay for this test alone.
+    struct KeptServices {
+        CorvanCore::PartOperationServices parts = CorvanCore::GetPartOperationServices();
+        CorvanCore::ContractValidatorServices contract = CorvanCore::GetContractValidatorServices();
+        OriginalPosition::OriginalPositionServices original = OriginalPosition::GetOriginalPositionServices();
+        ~KeptServices()
+        {
+            CorvanCore::GetPartOperationServices() = parts;
+            CorvanCore::GetContractValidatorServices() = contract;
+            OriginalPosition::GetOriginalPositionServices() = original;
+        }
+    } kept;
+    Measure::InstallMeasurementServices();
+    const std::vector<double> featureBefore = Measure::FeatureValues(*feature);
+    const auto origin = [&] {
+        MMPoint3d<double> o;
+        system->frame.Transform(o, {0, 0, 0}, false);
+        return o;
+    };
+    const MMPoint3d<double> before = Where(*part), systemBefore = origin();
     MMPoint3d<double> afterFirst;
     TwoBatches(part, afterFirst, [&] {
         EXPECT_EQ(data->GetUndoMarks(),
@@ -173,9 +222,16 @@ TEST_F(AlignData, RestartKeepsThePlacementRejectRestoresAllAndLeavesNoStartStep)
         EXPECT_EQ(data->GetSolver().State().translationFreedom, 3);
     });
     EXPECT_EQ(KindCount(Alignment::kAlignmentBatchKind), 2);
+    EXPECT_GT(Distance(origin(), systemBefore), 1000.0) << "the attached system went with its part";
+    EXPECT_NE(Measure::FeatureValues(*feature), featureBefore) << "and the measured point too";
 
     data->Reject();
     EXPECT_LT(Distance(Where(*part), before), 1e-6);
+    EXPECT_LT(Distance(origin(), systemBefore), 1e-6);
+    const std::vector<double> featureAfter = Measure::FeatureValues(*feature);
+    ASSERT_EQ(featureAfter.size(), featureBefore.size());
+    for (size_t k = 0; k < featureAfter.size(); ++k)
+        EXPECT_NEAR(featureAfter[k], featureBefore[k], 1e-6) << k;
     EXPECT_EQ(KindCount(Alignment::kAlignmentStartKind), 0);
     EXPECT_EQ(KindCount(Alignment::kAlignmentBatchKind), 0);
     EXPECT_EQ(data->GetState(), Alignment::Finished);
@@ -284,6 +340,34 @@ TEST_F(AlignData, APlaneByThreePointsRefusesACoincidentPoint)
     EXPECT_EQ(made->part, part);
     EXPECT_EQ(made->direction.z, 1.0);
     EXPECT_EQ(plane.Count(), 0);
+}
+
+// A click's point: a grid point is no first entity (nothing would move) and is named as
+// such as the second; a point on a part belongs to it.
+TEST_F(AlignData, AGridPointServesOnlyAsTheSecondEntity)
+{
+    using Details = MMousePick::PickDetails;
+    Part* part = AddPart(db, 0, 0, 0, 1000);
+    const struct {
+        bool first;
+        int32_t kind;
+        bool onPart, made;
+        const wchar_t* name;
+    } cases[] = {
+        {true, Details::KIND_GRID, false, false, nullptr},   {true, Details::KIND_ORIGIN, false, false, nullptr},
+        {false, Details::KIND_GRID, false, true, L"Grid point"}, {true, Details::KIND_ITEM, true, true, nullptr},
+        {false, Details::KIND_ITEM, true, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.first) * 10 + c.kind);
+        std::unique_ptr<MAlignEntity> entity =
+            Alignment::MMouseAlign::PointEntityOf(c.first, {5, 6, 7}, c.kind, c.onPart ? part : nullptr);
+        ASSERT_EQ(entity != nullptr, c.made);
+        if (!entity)
+            continue;
+        EXPECT_EQ(entity->part, c.onPart ? part : nullptr);
+        EXPECT_EQ(entity->name, c.name ? std::wstring(c.name) : MAlignEntity::PartLabel(*part));
+    }
 }
 
 // The picking mode's cursor names the kind the next click picks, and each picture is there.

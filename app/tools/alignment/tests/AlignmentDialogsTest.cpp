@@ -98,6 +98,32 @@ TEST_F(AlignmentWindows, APickedPointAndThePredefinedOriginExecuteAsOneListedCon
     EXPECT_EQ(data->GetState(), Alignment::Finished);
 }
 
+// The box point of the selected parts, its dialog left at the middle of every axis: the
+// integer centre, halves dropped toward zero.
+TEST_F(AlignmentWindows, TheBoxPointDialogAtItsDefaultsGivesTheIntegerCentre)
+{
+    CorvanCore::Part* part = AddPart(db, -3, 0, 10, 7);
+    constraint().ChooseFirst(1);
+    auto picked = Alignment::MAlignEntity::Point({-3, 0, 10});
+    picked->part = part;
+    ASSERT_TRUE(Alignment::OfferEntity(*data, std::move(picked)));
+    bool shown = false;
+    hvn::win::Prompter::ScriptSteps({{0,
+                                      [&](HWND dialog) {
+                                          shown = true;
+                                          ::SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+                                      },
+                                      {}}});
+    constraint().ChooseSecond(11);
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(data->GetState(), Alignment::SecondPicked);
+    const MAlignEntityBase* centre = data->GetCurrent()->fixed.get();
+    ASSERT_NE(centre, nullptr);
+    EXPECT_EQ(centre->point.x, 0.0);
+    EXPECT_EQ(centre->point.y, 3.0);
+    EXPECT_EQ(centre->point.z, 13.0);
+}
+
 TEST_F(AlignmentWindows, CancellingTheConstraintWindowDropsThePendingEntitiesWithoutMoving)
 {
     CorvanCore::Part* part = AddPart(db, 1000, 0, 0, 1000);

@@ -227,6 +227,22 @@ void MMouseAlign::OnMove(UINT flags, POINT at)
     }
 }
 
+std::unique_ptr<MAlignEntity> MMouseAlign::PointEntityOf(bool first, const MMPoint3d<double>& p, int32_t kind,
+                                                         CorvanCore::IPickable* item)
+{
+    // The first entity says what moves: it must lie on a part.
+    if (first && kind != PickDetails::KIND_ITEM)
+        return nullptr;
+    std::unique_ptr<MAlignEntity> entity = MAlignEntity::Point(p);
+    if (auto* part = dynamic_cast<CorvanCore::Part*>(item); part && kind == PickDetails::KIND_ITEM) {
+        entity->part = part;
+        entity->name = MAlignEntity::PartLabel(*part);
+    } else if (kind == PickDetails::KIND_GRID) {
+        entity->name = LoadResourceText(kGridPointName);
+    }
+    return entity;
+}
+
 void MMouseAlign::OnLButtonUp(UINT, POINT at)
 {
     MAlignData* data = Data();
@@ -244,15 +260,7 @@ void MMouseAlign::OnLButtonUp(UINT, POINT at)
         AlignPickDetails details(first);
         MMPoint3d<double> again;
         PickPoint(again, at, &details);
-        if (first && details.kind != PickDetails::KIND_ITEM)
-            break;
-        entity = MAlignEntity::Point(p);
-        if (auto* part = dynamic_cast<CorvanCore::Part*>(details.item); part && details.kind == PickDetails::KIND_ITEM) {
-            entity->part = part;
-            entity->name = MAlignEntity::PartLabel(*part);
-        } else if (details.kind == PickDetails::KIND_GRID) {
-            entity->name = LoadResourceText(kGridPointName);
-        }
+        entity = PointEntityOf(first, p, details.kind, details.item);
         break;
     }
     case 2: {

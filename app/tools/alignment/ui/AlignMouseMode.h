@@ -51,6 +51,11 @@ public:
     static UINT CursorIdOf(int32_t kind, bool byPoints, int collected);
     // The one shown now: the arrow outside PickFirst and PickSecond or without a point.
     UINT CurrentCursorId(const POINT* point) const;
+    // The point entity of a click that found `kind` (a PickDetails kind) at `item`: on a
+    // part it is the part's; a grid point is named 36117 and only serves as the second
+    // entity; null when refused.
+    static std::unique_ptr<MAlignEntity> PointEntityOf(bool first, const MMPoint3d<double>& p, int32_t kind,
+                                                       CorvanCore::IPickable* item);
 
 private:
     MAlignData* Data() const;

@@ -491,6 +491,7 @@ public:
         FrameHandling::Services().Run(FrameHandling::Action::RefreshAnalysisPage);
         m_frame.RefreshPricingPage();
     }
+    void ForgetQuotationToolSheets() override { m_frame.ForgetQuotationToolSheets(); }
     void StoreAnalyses() override
     {
         if (FrameHandling::GetServiceSlots().storeAnalyses)

@@ -41,7 +41,7 @@ bool QuotationActive(CMainFrame& frame)
 }
 
 // What the parting-line analysis found of the tool sheets when it began; the quotation's
-// end forgets it.
+// end forgets it, and so does an accepted alignment.
 struct SavedToolSheets {
     bool planesPageVisible = false;
 };
@@ -297,6 +297,11 @@ void CMainFrame::OnQuotationReloaded()
     if (auto* document = dynamic_cast<CCorvanDoc*>(GetActiveDocument()))
         PostDocumentNotification(27, document, nullptr);
     services.Run(Action::ShadeAndWire);
+}
+
+void CMainFrame::ForgetQuotationToolSheets()
+{
+    FrameHandling::g_saved = {};
 }
 
 void CMainFrame::RefreshPricingPage()

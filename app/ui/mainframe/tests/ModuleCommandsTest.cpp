@@ -1,6 +1,7 @@
 // Entering and leaving the alignment tool, the fixture module and the tooling quotation, the
 // alignment tool's notification and the quotation's snapshots: the calls into the services
 // in their order and the module switches.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -1028,6 +1029,21 @@ TEST_F(LeavingTheQuotation, ThePartingLineAnalysisHidesThePlanesPageAndGivesItBa
     window->OnAnalysisPageLeave(0);
     EXPECT_EQ(design.TakeCalls(), std::vector<std::string>{});
     EXPECT_EQ(TakeCalls(), (std::vector<Call>{Ran(Action::RefreshViews), Ran(Action::ZoomToFit)}));
+}
+
+// An accepted alignment has the frame forget the planes page's state it saved for the
+// parting-line analysis: leaving the page then gives nothing back.
+TEST_F(LeavingTheQuotation, AForgottenToolSheetStateGivesNothingBack)
+{
+    services.visible = {Window::ToolingPage};
+    window->OnAnalysisPageEnter(6);
+    EXPECT_EQ(design.TakeCalls(), (std::vector<std::string>{"hide planes", "parts 10000"}));
+    ASSERT_NE(GetToolingFrame(), nullptr);
+    GetToolingFrame()->ForgetQuotationToolSheets();
+    services.visible.clear();
+    window->OnAnalysisPageLeave(6);
+    const std::vector<std::string> calls = design.TakeCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "show planes"), 0);
 }
 
 TEST_F(MouldTooling, TheSetupOfTheCurrentPartKeepsItsChoicesAndRestsOnTheResults)
