@@ -4,6 +4,7 @@
 // every box asks for a free box, pages move between boxes, and the dialogs set the help
 // file they use. The manager that exists is reached through GetInstance; none: null.
 #include <string>
+#include <vector>
 
 class CDockToolBox;
 class CDockToolPage;
@@ -27,6 +28,11 @@ public:
     virtual bool SetHelpFile(const std::wstring& path) = 0;
     // The context help a dialog was asked for (F1 or its help button); TRUE when shown.
     virtual int ShowContextHelp(const HELPINFO* info) = 0;
+    // Every tool box the manager owns, docked or not; a manager without boxes: none.
+    virtual std::vector<CDockToolBox*> ListToolBoxes() const { return {}; }
+    // The tool-sheet name a page was made under ("View.Toolsheet.Part.List"); empty for a
+    // page the manager does not know.
+    virtual std::wstring GetSheetNameOfPage(const CDockToolPage*) const { return {}; }
 
 protected:
     static inline IToolsheetManager* mp_this = nullptr;

@@ -10,6 +10,11 @@
 
 std::unique_ptr<MFCA::StaticImage> questionpictures::ShowPngOn(CWnd& dialog, UINT placeholder, UINT png)
 {
+    return ShowPngOn(dialog, placeholder, MAKEINTRESOURCEW(png));
+}
+
+std::unique_ptr<MFCA::StaticImage> questionpictures::ShowPngOn(CWnd& dialog, UINT placeholder, LPCWSTR png)
+{
     CWnd* place = dialog.GetDlgItem(int(placeholder));
     if (!place)
         return nullptr;
@@ -22,7 +27,7 @@ std::unique_ptr<MFCA::StaticImage> questionpictures::ShowPngOn(CWnd& dialog, UIN
     if (!picture->Create(rect, &dialog, 0, style | WS_CHILD, placeholder))
         return nullptr;
     try {
-        picture->SetImageFromResource(MAKEINTRESOURCEW(png), L"PNG", AfxGetResourceHandle(), 0);
+        picture->SetImageFromResource(png, L"PNG", AfxGetResourceHandle(), 0);
     } catch (const std::runtime_error&) {
         // The picture window stays empty: the question itself still reads.
     }

@@ -17,6 +17,8 @@ namespace questionpictures {
 // place; the placeholder is replaced by the picture window under the same id. Null when
 // the dialog has no such control or the resource gives no picture.
 std::unique_ptr<MFCA::StaticImage> ShowPngOn(CWnd& dialog, UINT placeholder, UINT png);
+// The same for a PNG resource known by its name.
+std::unique_ptr<MFCA::StaticImage> ShowPngOn(CWnd& dialog, UINT placeholder, LPCWSTR png);
 } // namespace questionpictures
 
 class CDlgFileExists : public CDialog {

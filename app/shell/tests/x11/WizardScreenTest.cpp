@@ -3,7 +3,9 @@
 // step and shows the box page, Cancel clicked on the screen closes the wizard and leaves the
 // undo history as it was. The tetrahedral shell maps from 32770 over one selected part, hides
 // the others and gives them back when Cancel is clicked. The label page, reached by clicks,
-// writes the part list at its button and the last click cuts it into the box's front.
+// writes the part list at its button and the last click cuts it into the box's front; while
+// it shows, the docked tool boxes and the scene tabs are folded and greyed, and come back
+// as they were when the wizard is done.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -16,6 +18,10 @@
 #include "tools/advanced/tetrashell/TetraShellDialog.h"
 #include "tools/advanced/wizards/LattrixWizard.h"
 #include "tools/creation/tests/CreationTestSupport.h"
+#include "ui/controlkit/docking/CDockToolBox.h"
+#include "ui/guiframework/IToolsheetManager.h"
+#include "ui/view/CorvanView.h"
+#include "ui/view/TabCtrlView.h"
 
 using app_screen::AppScreenHarness;
 using app_screen::Centre;
@@ -165,11 +171,36 @@ TEST(WizardScreenTest, TheLattrixLabelPageWritesThePartListAndTheLastStepCutsIt)
         auto* open = dynamic_cast<LattrixWizardImpl*>(Lattrix::GetOpenWizard());
         return open && open->GetPages().size() > index ? open->GetPages()[index]->GetWindow()->m_hWnd : nullptr;
     };
+    // The docked boxes with their enabled and folded states, and the scene tabs' strip.
+    struct BoxState {
+        HWND window;
+        bool enabled, minimized;
+    };
+    const auto dockedBoxes = [] {
+        std::vector<BoxState> states;
+        if (IToolsheetManager* sheets = IToolsheetManager::GetInstance())
+            for (CDockToolBox* box : sheets->ListToolBoxes())
+                if (box && box->m_hWnd && box->IsDocked())
+                    states.push_back({box->m_hWnd, box->IsWindowEnabled() != FALSE, box->IsMinimized()});
+        return states;
+    };
+    const auto tabStrip = [frame]() -> HWND {
+        auto* main = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(frame));
+        auto* view = main ? dynamic_cast<CCorvanView*>(main->GetActiveView()) : nullptr;
+        return view && view->GetTabStrip() ? view->GetTabStrip()->m_hWnd : nullptr;
+    };
+    std::vector<BoxState> boxesBefore;
+    bool tabsEnabled = false;
     const auto click = [](HWND parent, int id) {
         AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(parent, id))));
     };
     uint32_t parts = 0;
     std::vector<app_screen::Step> steps = OpeningTheLattrixWizard(frame, wizard, before);
+    steps.insert(steps.begin(), {"the tool boxes laid out", [&] { return !dockedBoxes().empty() && tabStrip(); },
+                                 [&] {
+                                     boxesBefore = dockedBoxes();
+                                     tabsEnabled = ::IsWindowEnabled(tabStrip()) != FALSE;
+                                 }});
     steps.insert(steps.end(), {
         {"the box page", [&] { return caption() == L"Lattrix Wizard: the box"; },
          [&] {
@@ -187,6 +218,11 @@ TEST(WizardScreenTest, TheLattrixLabelPageWritesThePartListAndTheLastStepCutsIt)
              auto* open = dynamic_cast<LattrixWizardImpl*>(Lattrix::GetOpenWizard());
              auto* label = dynamic_cast<LattrixPage3Impl*>(open->GetPages()[3]->GetWindow());
              ASSERT_NE(label, nullptr);
+             for (const BoxState& box : dockedBoxes()) {
+                 EXPECT_FALSE(box.enabled) << "every docked box is greyed";
+                 EXPECT_TRUE(box.minimized) << "and folded";
+             }
+             EXPECT_FALSE(::IsWindowEnabled(tabStrip())) << "the scene tabs are greyed";
              const wchar_t face[] = L"Corvan Fixed Metrics";
              std::copy(std::begin(face), std::end(face), label->Label().font.lfFaceName);
              click(page(3), int(LattrixPage3Impl::kPartList));
@@ -208,7 +244,16 @@ TEST(WizardScreenTest, TheLattrixLabelPageWritesThePartListAndTheLastStepCutsIt)
              return Lattrix::GetOpenWizard() == nullptr && !::IsWindow(wizard) && box &&
                     Volume(*box->GetStl()) < boxVolume;
          },
-         [&] { ::PostMessageW(frame, WM_COMMAND, 57643, 0); }}, // Edit.Undo
+         [&] {
+             const std::vector<BoxState> after = dockedBoxes();
+             ASSERT_EQ(after.size(), boxesBefore.size());
+             for (size_t i = 0; i < after.size(); ++i) {
+                 EXPECT_EQ(after[i].enabled, boxesBefore[i].enabled) << "the boxes come back as they were";
+                 EXPECT_EQ(after[i].minimized, boxesBefore[i].minimized);
+             }
+             EXPECT_EQ(::IsWindowEnabled(tabStrip()) != FALSE, tabsEnabled);
+             ::PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
+         }},
         {"one undo takes the whole wizard back",
          [&] { return UndoSteps() == before && CorvanCore::DataSet::CountParts(active(), false) == parts; }, {}},
     });

@@ -1,6 +1,7 @@
 #include "tools/advanced/perforator/PerforatorCut.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -31,6 +32,7 @@ constexpr uint32_t kSegments = 48;
 // The cutters reach this far past the surface and the far side.
 constexpr double kMargin = 0.01 * kUnitsPerMm;
 constexpr int32_t kPerforatorEvent = 37;
+constexpr double kPi = 3.141592653589793;
 } // namespace
 
 bool BuildConeCutter(const ConeParams& cone, double margin, MStlBase& cutter)
@@ -61,6 +63,87 @@ bool BuildConeCutter(const ConeParams& cone, double margin, MStlBase& cutter)
                      int32_t(std::lround(cone.basePoint.y + uy * half)),
                      int32_t(std::lround(cone.basePoint.z + uz * half)));
     cutter.Update(0x05);
+    return true;
+}
+
+namespace {
+
+double Dot(const Point& a, const Point& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+Point CrossOf(const Point& a, const Point& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// The notch's turn about the axis in radians, measured as the preview measures it.
+double NotchTurn(const ConeParams& cone)
+{
+    return (cone.notchAngle - 90.0) * kPi / 180.0;
+}
+
+} // namespace
+
+Point NotchDirection(const ConeParams& cone)
+{
+    const Frame frame = ConeFrame(cone);
+    const double turn = NotchTurn(cone);
+    return frame.x * -std::sin(turn) + frame.y * std::cos(turn);
+}
+
+void PointNotchAlong(ConeParams& cone, const Point& direction)
+{
+    const Frame frame = ConeFrame(cone);
+    const double x = Dot(direction, frame.x), y = Dot(direction, frame.y);
+    if (!(std::hypot(x, y) > 1e-12))
+        return;
+    double degrees = std::atan2(-x, y) * 180.0 / kPi + 90.0;
+    if (degrees > 180.0)
+        degrees -= 360.0;
+    cone.notchAngle = degrees;
+}
+
+bool BuildNotchCutter(const ConeParams& cone, double margin, MStlBase& cutter, Point& inside)
+{
+    const double norm = std::sqrt(Dot(cone.axis, cone.axis));
+    if (!cone.notchEnabled || !(norm > 0) || !(cone.length > 0) || !(cone.notchWidthRatio > 0) ||
+        !(cone.notchHeight >= 0) || !(cone.outerRadius > 0))
+        return false;
+    const Point along = cone.axis / norm, out = NotchDirection(cone);
+    const Point across = CrossOf(out, along);
+    const double slope = (cone.innerRadius - cone.outerRadius) / cone.length;
+    const auto radius = [&](double z) { return std::max(0.0, cone.outerRadius + slope * z); };
+    // A notch that narrows to nothing with a pointed cone keeps a sliver of width: a cutter
+    // needs faces of some size.
+    constexpr double kNarrowest = 100;
+    const double z[2] = {-margin, cone.length + margin};
+    std::array<std::array<MStlPoint*, 4>, 2> ring{};
+    for (int end = 0; end < 2; ++end) {
+        const double r = radius(z[end]), half = std::max(cone.notchWidthRatio * r, kNarrowest) / 2;
+        const double reach = r + cone.notchHeight;
+        const double corner[4][2] = {{-half, 0}, {half, 0}, {half, reach}, {-half, reach}};
+        for (int k = 0; k < 4; ++k) {
+            const Point p = cone.basePoint + across * corner[k][0] + out * corner[k][1] + along * z[end];
+            const double xyz[3] = {p.x, p.y, p.z};
+            ring[end][k] = cutter.AddPoint(xyz, true);
+        }
+    }
+    // (across, out, along) is right-handed, so the rings run anticlockwise seen from the far
+    // end: the sides and the far end face outwards in this order, the near end reversed.
+    for (int k = 0; k < 4; ++k) {
+        const int n = (k + 1) % 4;
+        cutter.AddTriangle(ring[0][k], ring[0][n], ring[1][n]);
+        cutter.AddTriangle(ring[0][k], ring[1][n], ring[1][k]);
+    }
+    cutter.AddTriangle(ring[0][0], ring[0][2], ring[0][1]);
+    cutter.AddTriangle(ring[0][0], ring[0][3], ring[0][2]);
+    cutter.AddTriangle(ring[1][0], ring[1][1], ring[1][2]);
+    cutter.AddTriangle(ring[1][0], ring[1][2], ring[1][3]);
+    cutter.Update(0x05);
+    const double middle = cone.length / 2;
+    inside = cone.basePoint + along * middle + out * ((radius(middle) + cone.notchHeight) / 2);
     return true;
 }
 
@@ -171,6 +254,10 @@ bool ConesReachInto(const std::vector<ConeParams>& cones, MStlBase& mesh, const 
         const double norm =
             std::sqrt(cone.axis.x * cone.axis.x + cone.axis.y * cone.axis.y + cone.axis.z * cone.axis.z);
         bodies.push_back({std::move(cutter), cone.basePoint + cone.axis * (cone.length / 2 / norm)});
+        auto notch = std::make_unique<MStlBase>();
+        Point inside;
+        if (BuildNotchCutter(cone, kMargin, *notch, inside))
+            bodies.push_back({std::move(notch), inside});
     }
     return BodiesReachInto(bodies, mesh, placement);
 }
@@ -243,12 +330,26 @@ bool OperationPerforate::_DoOperation()
             return false;
         remove.push_back(cutter.get());
         cutters.push_back(std::move(cutter));
+        Point inside;
+        if (auto notch = std::make_unique<MStlBase>(); BuildNotchCutter(hole, kMargin, *notch, inside)) {
+            remove.push_back(notch.get());
+            cutters.push_back(std::move(notch));
+        }
         if (!keep)
             continue;
         // A clearance that leaves nothing of the piece is refused, not cut without it.
         auto pieceCutter = std::make_unique<MStlBase>();
         if (!OffsetConeSide(cone, -gap.piece, piece) || !BuildConeCutter(piece, kMargin, *pieceCutter))
             return false;
+        // The piece keeps its notch: it fills the hole as the material it came from did.
+        if (MStlBase notch; BuildNotchCutter(piece, kMargin, notch, inside)) {
+            auto united = std::make_unique<MStlBase>();
+            int code = 0;
+            MergeAndSubtract({pieceCutter.get(), &notch}, &code, {}, united.get());
+            if (code != 0 || united->CountTriangles() == 0)
+                return false;
+            pieceCutter = std::move(united);
+        }
         pieceCutters.push_back(std::move(pieceCutter));
     }
     MStlBase result;

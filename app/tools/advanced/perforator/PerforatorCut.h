@@ -22,6 +22,18 @@ namespace Perforator {
 // of wall stays at the surface or the far side; false for a cone of no size.
 bool BuildConeCutter(const ConeParams& cone, double margin, MStlBase& cutter);
 
+// The notch is a slot along the cone's side: across the axis it is the notch width's share
+// of the local radius wide and reaches the notch height beyond the side, in the direction
+// the notch angle turns it to, as the preview draws it. The direction is a unit vector at
+// right angles to the axis.
+Point NotchDirection(const ConeParams& cone);
+// Sets the notch angle so that the notch points along `direction` (its part across the
+// axis): a cone carried into another frame keeps its notch where the user saw it.
+void PointNotchAlong(ConeParams& cone, const Point& direction);
+// The closed cutter of the notch over the cone's length and `margin` beyond both ends, and
+// a point inside it; false when the notch is off or has no size.
+bool BuildNotchCutter(const ConeParams& cone, double margin, MStlBase& cutter, Point& inside);
+
 // The cone's length through the wall: the nearest crossing of the line from the base point
 // along the axis that lies ahead, more than 5 units away and, with `fromPart` (the mesh is
 // the cone's own part), where the line leaves the material. False when there is none; the

@@ -57,6 +57,11 @@ ConeParams ConeInPartFrame(const ConeParams& cone, const Part& part)
     placement.InverseTransform(local.basePoint, cone.basePoint, false);
     placement.InverseTransform(local.axis, cone.axis, true);
     local.axis = Normalised(local.axis);
+    // The frame the notch angle is measured in follows the axis's own directions, which a
+    // turned part changes: the angle is found anew for the direction the user saw.
+    Point notch;
+    placement.InverseTransform(notch, NotchDirection(cone), true);
+    PointNotchAlong(local, notch);
     return local;
 }
 

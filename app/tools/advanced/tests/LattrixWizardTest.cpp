@@ -11,12 +11,14 @@
 
 #include "common/MUserUnit.h"
 #include "kernel/geometry/transforms/MMTransform.h"
+#include "mfcext/Static.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlPrimitiveCreator.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/database/ViewPoint.h"
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
@@ -148,6 +150,24 @@ TEST(LattrixBox, TheWizardLeavesTheViewCommandsFreeAndTheLabelPageNone)
     }
 }
 
+TEST(LattrixBox, TheSheetsLeftFreeAreTheNamedOnesAndThoseUnderThem)
+{
+    const std::vector<std::wstring> free = {L"View.Toolsheet.View", L"View.Toolsheet.Part"};
+    const struct {
+        const wchar_t* sheet;
+        bool free;
+    } cases[] = {{L"View.Toolsheet.View", true},
+                 {L"View.Toolsheet.View.Section", true},
+                 {L"View.Toolsheet.Part.List", true},
+                 {L"View.Toolsheet.ViewHoldrex", false},
+                 {L"View.Toolsheet.Fix.Basic", false},
+                 {L"View.Toolsheet", false},
+                 {L"", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ToolSheetLock::IsFreeSheet(c.sheet, free), c.free) << c.sheet;
+    EXPECT_FALSE(ToolSheetLock::IsFreeSheet(L"View.Toolsheet.View", {})) << "an empty list frees nothing";
+}
+
 class LattrixWizard : public ::testing::Test {
 protected:
     LattrixWizard()
@@ -244,6 +264,98 @@ TEST_F(LattrixWizard, FinishGroupsThePerforatedBoxWithThePartsInOneUndoStep)
     EXPECT_EQ(operations.GetUndoList().size(), undos);
     EXPECT_EQ(PartCount(), 1u);
     EXPECT_EQ(cube->GetGroup(), nullptr);
+
+    // Redo brings the box back from what the steps recorded: its mesh, perforated, and
+    // its group with the cube.
+    ASSERT_TRUE(operations.Redo());
+    ASSERT_EQ(PartCount(), 2u);
+    Part* again = nullptr;
+    for (Part* part : PartsOf(Database().GetActiveDataSet()))
+        if (part != cube)
+            again = part;
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again->GetStl(), nullptr);
+    EXPECT_EQ(Openings(*again->GetStl()), 24);
+    EXPECT_EQ(OpenEdges(*again->GetStl()), 0);
+    ASSERT_NE(cube->GetGroup(), nullptr);
+    EXPECT_EQ(again->GetGroup(), cube->GetGroup());
+}
+
+// The box step on its own: Undo takes the box away, Redo brings it back from what the step
+// recorded, its mesh and its values with it.
+TEST(LattrixBox, TheBoxStepIsUndoneAndRedoneWithItsMeshAndItsValues)
+{
+    CWinApp app{L"LattrixBoxStep"};
+    CorvanCore::Application application;
+    CPreferencesRP preferences;
+    OperationManager operations;
+    CorvanCore::Database& db = *application.GetDatabase();
+    auto* cube = new Part(Cube(8).release());
+    db.MoveItemToDataSet(db.GetActiveDataSet(), cube, false);
+    cube->SetSelected(true);
+
+    auto operation = std::make_unique<Lattrix::OperationCreate>();
+    Lattrix::CreateParameters& p = operation->GetParameters();
+    p.parts = {cube};
+    p.values.margin = p.values.wallThickness = kMm;
+    p.values.coverThickness = 2 * kMm;
+    p.name = L"Lattrix";
+    std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
+    ASSERT_TRUE(ExecuteOperation(owned));
+    Part* box = Lattrix::FindLattrixPart();
+    ASSERT_NE(box, nullptr);
+    const double volume = Volume(*box->GetStl());
+    EXPECT_GT(volume, 0);
+
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_EQ(Lattrix::FindLattrixPart(), nullptr);
+    EXPECT_EQ(PartsOf(db.GetActiveDataSet()).size(), 1u);
+    ASSERT_TRUE(operations.Redo());
+    box = Lattrix::FindLattrixPart();
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->GetStl(), nullptr);
+    EXPECT_NEAR(Volume(*box->GetStl()), volume, 1e-9 * volume);
+    EXPECT_EQ(OpenEdges(*box->GetStl()), 0);
+    const Lattrix::BoxValues* values = Lattrix::GetBoxValues(box);
+    ASSERT_NE(values, nullptr);
+    EXPECT_EQ(values->coverThickness, 2 * kMm);
+    EXPECT_TRUE(box->IsSelected());
+    EXPECT_TRUE(cube->IsSelected());
+}
+
+// However the box is turned, the label page's camera shows it as the view it was given shows
+// an upright box: each of the box's own axes lands where that view puts the world's.
+TEST(LattrixLabel, TheCameraTurnsWithTheBoxSoItsLabelledSideFacesTheViewer)
+{
+    const struct {
+        double x, y, z;
+    } turns[] = {{0, 0, 0}, {0, 0, 90}, {30, -20, 45}, {0, 90, 0}, {-120, 60, 200}};
+    const struct {
+        double a1, a2, a3;
+    } views[] = {{-90, 0, 0}, {-90, 0, 90}, {10, 20, 30}};
+    for (const auto& t : turns)
+        for (const auto& v : views) {
+            SCOPED_TRACE(testing::Message() << t.x << " " << t.y << " " << t.z << " / " << v.a1 << " " << v.a2);
+            Part box(Cube(4).release());
+            MMTransformMatrix placement;
+            placement.RotateXYZ(t.x, t.y, t.z);
+            placement.SetTranslation(MMPoint3d<double>(5 * kMm, -3 * kMm, 0));
+            box.SetTransformation(placement);
+            CorvanCore::ViewPoint camera, upright;
+            upright.SetAngles(v.a1, v.a2, v.a3);
+            camera = upright;
+            Lattrix::TurnCameraWithBox(box, camera);
+            for (int k = 0; k < 3; ++k) {
+                const MMPoint3d<double> axis(k == 0, k == 1, k == 2);
+                MMPoint3d<double> turned, seen, wanted;
+                placement.Transform(turned, axis, true);
+                camera.GetRotationMatrix().Transform(seen, turned, true);
+                upright.GetRotationMatrix().Transform(wanted, axis, true);
+                EXPECT_NEAR(seen.x, wanted.x, 1e-9) << k;
+                EXPECT_NEAR(seen.y, wanted.y, 1e-9) << k;
+                EXPECT_NEAR(seen.z, wanted.z, 1e-9) << k;
+            }
+        }
 }
 
 TEST(LattrixLabel, PartListAndTotalLines)
@@ -371,6 +483,11 @@ TEST_F(LattrixWizard, TheLabelIsCutIntoOrRaisedOnTheFrontOfTheBoxAsOneMoreStep)
         const double before = Volume(*box->GetStl());
         EXPECT_FALSE(machine->IsVisible()) << "the machine is not drawn over the label";
         auto& page = dynamic_cast<LattrixPage3Impl&>(Page(3));
+        auto* picture = dynamic_cast<MFCA::StaticImage*>(page.GetDlgItem(int(LattrixPage3Impl::kPicture)));
+        ASSERT_NE(picture, nullptr);
+        EXPECT_NE(picture->GetImage(), nullptr) << "the page shows its picture";
+        ASSERT_NE(page.GetDlgItem(int(LattrixPage3Impl::kHidden)), nullptr);
+        EXPECT_FALSE(page.GetDlgItem(int(LattrixPage3Impl::kHidden))->IsWindowVisible());
         const wchar_t face[] = L"Corvan Fixed Metrics";
         std::copy(std::begin(face), std::end(face), page.Label().font.lfFaceName);
         page.Label().font.lfHeight = -16; // 12 points on the 96 dpi screen

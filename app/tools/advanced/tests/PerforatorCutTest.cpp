@@ -66,16 +66,23 @@ TEST(PerforatorCut, TheCutterRunsFromTheBaseAlongTheAxisBeyondBothEnds)
     EXPECT_FALSE(Perforator::BuildConeCutter(Cone({0, 0, 0}, {0, 0, 1}, 3, 1, 0), margin, none));
 }
 
+// A 20 mm cube standing on the origin, put into the application's active data set.
+CorvanCore::Part* AddCube(CorvanCore::Application& application)
+{
+    auto* mesh = new MStlBase;
+    const double centre[3] = {10, 10, 10};
+    EXPECT_TRUE(CreateBoxPrimitive(mesh, centre, MStlPrimitiveBoxOptions{}, 20, 20, 20));
+    auto* part = new CorvanCore::Part(mesh);
+    application.GetDatabase()->MoveItemToDataSet(application.GetDatabase()->GetActiveDataSet(), part, false);
+    return part;
+}
+
 TEST(PerforatorCut, TheStepRemovesTheConesVolumeAndOneUndoRestoresIt)
 {
     CWinApp app{L"PerforatorCut"};
     CorvanCore::Application application;
     OperationManager operations;
-    auto* mesh = new MStlBase;
-    const double centre[3] = {10, 10, 10};
-    ASSERT_TRUE(CreateBoxPrimitive(mesh, centre, MStlPrimitiveBoxOptions{}, 20, 20, 20));
-    auto* part = new CorvanCore::Part(mesh);
-    application.GetDatabase()->MoveItemToDataSet(application.GetDatabase()->GetActiveDataSet(), part, false);
+    CorvanCore::Part* part = AddCube(application);
     const double before = creationtest::Volume(*part->GetStl());
 
     auto operation = std::make_unique<Perforator::OperationPerforate>();
@@ -104,6 +111,68 @@ TEST(PerforatorCut, TheStepRemovesTheConesVolumeAndOneUndoRestoresIt)
 } // namespace
 
 namespace {
+
+// A cylinder 3 mm in radius straight down through a 20 mm cube, with a notch 4 mm wide
+// reaching 2 mm beyond its side; the notch angle picks the side.
+TEST(PerforatorCut, TheNotchWidensTheHoleOnItsOwnSideAndTheKeptPieceFillsIt)
+{
+    struct Case {
+        double angle;
+        Perforator::Point side; // where the notch must point
+    } cases[] = {{0, {0, -1, 0}}, {90, {1, 0, 0}}, {-135, {-std::sqrt(0.5), std::sqrt(0.5), 0}}};
+    // Outside the 48-sided circle but within the slot [-2, 2] x [0, 5].
+    const double slotArea = 20 - 2 * (std::sqrt(5.0) + 4.5 * std::asin(2.0 / 3));
+    const double removed = kPi * 9 * 20 + slotArea * 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        CWinApp app{L"PerforatorNotch"};
+        CorvanCore::Application application;
+        OperationManager operations;
+        CorvanCore::Part* part = AddCube(application);
+        MStlBase* mesh = part->GetStl();
+        const double before = creationtest::Volume(*mesh);
+
+        Perforator::ConeParams cone = Cone({10 * kMm, 10 * kMm, 20 * kMm}, {0, 0, -1}, 3, 3, 20);
+        cone.notchEnabled = true;
+        cone.notchWidth = 4 * kMm;
+        cone.notchHeight = 2 * kMm;
+        cone.notchAngle = c.angle;
+        cone.UpdateNotchRatios();
+        const Perforator::Point side = Perforator::NotchDirection(cone);
+        EXPECT_NEAR(side.x, c.side.x, 1e-9);
+        EXPECT_NEAR(side.y, c.side.y, 1e-9);
+        EXPECT_NEAR(side.z, 0, 1e-9);
+
+        auto operation = std::make_unique<Perforator::OperationPerforate>();
+        operation->GetParameters().part = part;
+        operation->GetParameters().cones = {cone};
+        operation->GetParameters().keepPieces = true;
+        auto* run = operation.get();
+        std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
+        ASSERT_TRUE(ExecuteOperation(owned));
+        EXPECT_EQ(creationtest::OpenEdges(*mesh), 0);
+        EXPECT_NEAR((before - creationtest::Volume(*mesh)) / kMm3, removed, 0.01 * removed);
+        ASSERT_EQ(run->GetKeptPieces().size(), 1u);
+        MStlBase& piece = *run->GetKeptPieces().front()->GetStl();
+        EXPECT_EQ(creationtest::OpenEdges(piece), 0);
+        EXPECT_NEAR(creationtest::Volume(piece) / kMm3, removed, 0.01 * removed);
+
+        // A line down from above meets the top on the side away from the notch and runs
+        // through the slot on the notch's side, 4.5 mm off the axis.
+        const auto meetsTop = [&](double sign) {
+            Perforator::ConeParams probe =
+                Cone({(10 + sign * 4.5 * c.side.x) * kMm, (10 + sign * 4.5 * c.side.y) * kMm, 25 * kMm}, {0, 0, -1}, 1,
+                     1, 1);
+            double length = 0;
+            return Perforator::ConeLengthThroughMesh(*mesh, probe, false, length) && std::fabs(length - 5 * kMm) < 2;
+        };
+        EXPECT_FALSE(meetsTop(1)) << "the notch is cut";
+        EXPECT_TRUE(meetsTop(-1)) << "the other side is whole";
+
+        operations.Undo();
+        EXPECT_NEAR(creationtest::Volume(*mesh), before, 1e-6 * before);
+    }
+}
 
 TEST(PerforatorCut, TheConeLengthIsTheWallItIsCastThrough)
 {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/MUserUnit.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlPrimitiveCreator.h"
 #include "kernel/mesh/tracking/MHistory.h"
@@ -18,6 +19,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
 #include "tools/advanced/perforator/PerforatorDialog.h"
+#include "tools/advanced/perforator/PerforatorCut.h"
 #include "tools/advanced/perforator/PerforatorItems.h"
 #include "tools/creation/tests/CreationTestSupport.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -291,6 +293,39 @@ TEST_F(PerforatorOptions, KeepPartsWithAClearanceLeavesThePieceAsAPartAndLogsIt)
     EXPECT_TRUE(CorvanCore::GetPreference<bool>(kChapter, L"keep_parts", false));
     operations.Undo();
     EXPECT_EQ(Parts(), parts);
+}
+
+} // namespace
+
+namespace {
+
+// The notch angle is measured from directions that follow the cone's axis: on a turned part
+// the axis in the part's frame changes and the angle must change with it.
+TEST(PerforatorNotch, AConeCarriedIntoATurnedPartKeepsItsNotchWhereItWasSeen)
+{
+    struct Case {
+        double x, y, z;
+    } turns[] = {{0, 0, 90}, {90, 0, 0}, {30, -50, 120}};
+    for (const Case& t : turns) {
+        SCOPED_TRACE(testing::Message() << t.x << " " << t.y << " " << t.z);
+        CorvanCore::Part part(new MStlBase);
+        MMTransformMatrix placement;
+        placement.RotateXYZ(t.x, t.y, t.z);
+        placement.SetTranslation(MMPoint3d<double>(50 * kMm, 0, 0));
+        part.SetTransformation(placement);
+        ConeParams cone;
+        cone.basePoint = {60 * kMm, 5 * kMm, 20 * kMm};
+        cone.axis = {0, 0, -1};
+        cone.notchEnabled = true;
+        cone.notchAngle = 40;
+        const ConeParams local = ConeInPartFrame(cone, part);
+        Point seen;
+        placement.Transform(seen, NotchDirection(local), true);
+        const Point wanted = NotchDirection(cone);
+        EXPECT_NEAR(seen.x, wanted.x, 1e-9);
+        EXPECT_NEAR(seen.y, wanted.y, 1e-9);
+        EXPECT_NEAR(seen.z, wanted.z, 1e-9);
+    }
 }
 
 } // namespace

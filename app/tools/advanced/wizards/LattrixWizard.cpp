@@ -19,6 +19,7 @@
 #include "dyndialog/progress/MProgressController.h"
 #include "kernel/boolean/operator/MrtOperatorBoolean.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "mfcext/Static.h"
 #include "model/operations/commands/DocumentOperations.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
@@ -37,6 +38,7 @@
 #include "tools/creation/BooleanOperation.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/tooldialogs/DialogHelpers.h"
+#include "ui/tooldialogs/QuestionDialogs.h"
 #include "ui/view/CorvanView.h"
 
 namespace {
@@ -357,6 +359,40 @@ MachineHider::~MachineHider()
     CorvanCore::RedrawAllViews();
 }
 
+void TurnCameraWithBox(const CorvanCore::Part& box, CorvanCore::ViewPoint& camera)
+{
+    // Columns of the box's turn and of the camera's, each the image of an axis.
+    double turn[3][3], view[3][3];
+    for (int j = 0; j < 3; ++j) {
+        MMPoint3d<double> axis(j == 0, j == 1, j == 2), byBox, byCamera;
+        box.GetTransformation().Transform(byBox, axis, true);
+        camera.GetRotationMatrix().Transform(byCamera, axis, true);
+        const double length = std::sqrt(byBox.x * byBox.x + byBox.y * byBox.y + byBox.z * byBox.z);
+        if (!(length > 0))
+            return;
+        for (int i = 0; i < 3; ++i) {
+            turn[i][j] = byBox[i] / length;
+            view[i][j] = byCamera[i];
+        }
+    }
+    // The camera after the box's turn undone: view x turn transposed.
+    double m[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            m[i][j] = view[i][0] * turn[j][0] + view[i][1] * turn[j][1] + view[i][2] * turn[j][2];
+    // The camera turns about X, then Y, then Z as Rx(a) Ry(b) Rz(c).
+    constexpr double kDegrees = 180 / 3.141592653589793;
+    const double b = std::asin(std::clamp(m[0][2], -1.0, 1.0));
+    double a = 0, c = 0;
+    if (std::fabs(m[0][2]) < 1 - 1e-12) {
+        a = std::atan2(-m[1][2], m[2][2]);
+        c = std::atan2(-m[0][1], m[0][0]);
+    } else {
+        a = std::atan2(m[1][0] * (b > 0 ? 1 : -1), m[1][1]);
+    }
+    camera.SetAngles(a * kDegrees, b * kDegrees, c * kDegrees);
+}
+
 void AnchorLabelPreview(const CorvanCore::Part& box, MLabelData& label, int32_t margin,
                         const CorvanCore::ViewPoint& camera)
 {
@@ -640,11 +676,14 @@ void LattrixPage2Impl::ActivatePage()
     const int32_t limit = Lattrix::GetLattrixMaxCellSize(int32_t(Preference(L"thickness", 10000)),
                                                          int32_t(Preference(L"cover_thickness", 10000)));
     maxCellSize = limit == INT32_MAX ? double(INT32_MAX) : UserFromStored(limit);
+    m_sheetLock = std::make_unique<ToolSheetLock>(
+        std::vector<std::wstring>{L"View.Toolsheet.View", L"View.Toolsheet.Measure", L"View.Toolsheet.Annotation"});
 }
 
 void LattrixPage2Impl::DeactivatePage()
 {
     m_blocker.reset();
+    m_sheetLock.reset();
     if (CorvanCore::Part* box = Lattrix::FindLattrixPart())
         box->SetProperty(Lattrix::kPreviewProperty, new CorvanCore::SimplePropertyValue<bool>(false));
 }
@@ -707,6 +746,8 @@ BOOL LattrixPage3Impl::OnInitDialog()
 {
     SimpleWizardPageBaseImpl::OnInitDialog();
     SetUnitStatics(*this, {kDepthUnit, kMarginUnit, kHeightUnit});
+    m_picture = questionpictures::ShowPngOn(*this, kPicture, L"PICTURE_LATTRIX_STEP3");
+    ShowDialogControl(*this, kHidden, false);
     UpdateFontTexts();
     return TRUE;
 }
@@ -776,14 +817,17 @@ void LattrixPage3Impl::ActivatePage()
             // The labelled side faces the viewer: the front of a wide box, the left of a deep one.
             if (CWnd* main = AfxGetMainWnd())
                 main->SendMessage(WM_COMMAND, dx < dy ? 32788 : 32787, 0);
-            if (CorvanCore::DataSet* set = box->GetDataSet())
+            if (CorvanCore::DataSet* set = box->GetDataSet()) {
+                Lattrix::TurnCameraWithBox(*box, set->GetViewPoint());
                 FrameBoxInView(*box, *mesh, set->GetViewPoint());
+            }
         }
     }
     UpdateFontTexts();
     if (m_hWnd && showTotal)
         ApplyTotal();
     m_blocker = std::make_unique<Lattrix::ScopedCommandBlocker>(Lattrix::CommandBlocker::kLabelPage);
+    m_sheetLock = std::make_unique<ToolSheetLock>();
     m_machineHider = std::make_unique<Lattrix::MachineHider>();
     if (MMouseManager* mouse = MMouseManager::GetInstance())
         mouse->PopAllModes();
@@ -792,6 +836,7 @@ void LattrixPage3Impl::ActivatePage()
 void LattrixPage3Impl::DeactivatePage()
 {
     m_blocker.reset();
+    m_sheetLock.reset();
     m_machineHider.reset();
     // The label tool finds the document's label as it left it before the wizard.
     MLabelData& label = Label();

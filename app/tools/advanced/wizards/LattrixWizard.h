@@ -13,6 +13,7 @@
 #include "tools/modification/Label.h"
 #include "tools/advanced/wizards/LattrixBox.h"
 #include "ui/view/ICommandBlocker.h"
+#include "ui/view/ToolSheetLock.h"
 #include "ui/tooldialogs/parttools/LattrixWizardPages.h"
 
 namespace CorvanCore {
@@ -24,6 +25,9 @@ namespace MachineLayer {
 class IMachine;
 } // namespace MachineLayer
 class MLabelData;
+namespace MFCA {
+class StaticImage;
+} // namespace MFCA
 
 namespace Lattrix {
 
@@ -104,6 +108,11 @@ private:
     CorvanCore::DataSet* m_set = nullptr;
     MachineLayer::IMachine* m_machine = nullptr;
 };
+
+// The camera's view taken into the box's own frame: a turned box then shows the side that
+// view shows of an upright one, the labelled side included. The model stays as it is, so
+// no step records a turned placement.
+void TurnCameraWithBox(const CorvanCore::Part& box, CorvanCore::ViewPoint& camera);
 
 // The label's preview in the view where the step will put it, for a camera that looks at
 // the labelled side.
@@ -203,6 +212,7 @@ public:
 
 private:
     std::unique_ptr<Lattrix::ScopedCommandBlocker> m_blocker;
+    std::unique_ptr<ToolSheetLock> m_sheetLock;
 
 protected:
     BOOL OnInitDialog() override;
@@ -213,10 +223,10 @@ protected:
 class LattrixPage3Impl : public SimpleWizardPageBaseImpl {
 public:
     static constexpr UINT kTemplate = 1404, kTitle = 41011;
-    static constexpr UINT kEmboss = 6586, kEngrave = 6587, kTotal = 6597, kDepth = 6588, kMargin = 6418,
-                          kText = 6590, kPartList = 6591, kFont = 6593, kFontText = 6592, kHeight = 5411,
-                          kDepthUnit = 6589, kMarginUnit = 6419, kHeightUnit = 6595, kDepthLabel = 6665,
-                          kMarginLabel = 6666;
+    static constexpr UINT kEmboss = 6586, kEngrave = 6587, kTotal = 6597, kDepth = 6588, kMargin = 6418, kText = 6590,
+                          kPartList = 6591, kFont = 6593, kFontText = 6592, kHeight = 5411, kDepthUnit = 6589,
+                          kMarginUnit = 6419, kHeightUnit = 6595, kDepthLabel = 6665, kMarginLabel = 6666,
+                          kPicture = 6658, kHidden = 6594;
     explicit LattrixPage3Impl(CWnd* parent);
     ~LattrixPage3Impl() override;
     void GetPageTitle(std::wstring& title) override;
@@ -249,6 +259,8 @@ private:
 
     std::unique_ptr<Lattrix::ScopedCommandBlocker> m_blocker;
     std::unique_ptr<Lattrix::MachineHider> m_machineHider;
+    std::unique_ptr<ToolSheetLock> m_sheetLock;
+    std::unique_ptr<MFCA::StaticImage> m_picture;
     // Without a document the page keeps a label of its own.
     std::unique_ptr<MLabelData> m_ownLabel;
 };
@@ -276,6 +288,10 @@ private:
     PageChainerSequential m_boxChain, m_freeformChain;
     int m_chainIndex = 0;
     Lattrix::ScopedCommandBlocker m_blocker{Lattrix::CommandBlocker::kWizard};
+    // The sheets a person may still need while the box is made: the view, the measurements,
+    // the annotations and the part list.
+    ToolSheetLock m_sheetLock{
+        {L"View.Toolsheet.View", L"View.Toolsheet.Measure", L"View.Toolsheet.Annotation", L"View.Toolsheet.Part"}};
 };
 
 namespace Lattrix {

@@ -208,6 +208,14 @@ const wchar_t* CToolSheetManager::GetSheetName(Kind kind)
     return kind >= 0 && kind < KindCount ? kSheets[kind].name : L"";
 }
 
+std::wstring CToolSheetManager::GetSheetNameOfPage(const CDockToolPage* page) const
+{
+    for (int kind = 0; page && kind < KindCount; ++kind)
+        if (m_pages[kind] == page)
+            return kSheets[kind].name;
+    return {};
+}
+
 void CToolSheetManager::RegisterPage(CDockToolPage* page)
 {
     if (!page)

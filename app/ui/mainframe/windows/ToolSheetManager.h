@@ -82,6 +82,8 @@ public:
     // German and Japanese runs open the help file at its start; others ask the help
     // wrapper for the control's pop-up or the context's topic.
     int ShowContextHelp(const HELPINFO* info) override;
+    std::vector<CDockToolBox*> ListToolBoxes() const override { return m_boxes; }
+    std::wstring GetSheetNameOfPage(const CDockToolPage* page) const override;
 
     CDockToolPage* CreateToolPageByName(const std::wstring& name, bool lookUpOnly);
     CDockToolPage* GetToolPageByCommand(UINT command) const;
