@@ -143,7 +143,8 @@ struct BridgeTargets {
     polygon2d_detail::PointerSlots owners; // point -> position in `contours`, when more than one
     std::vector<Contour*> contours;
 
-    void Build(std::vector<Contour*> outers)
+    // `joined`: the points the holes to be joined will bring.
+    void Build(std::vector<Contour*> outers, size_t joined)
     {
         contours = std::move(outers);
         std::vector<P*> points;
@@ -153,12 +154,12 @@ struct BridgeTargets {
                 points.push_back(q);
         }
         if (contours.size() > 1) {
-            owners.Reset(points.size());
+            owners.Reset(points.size() + joined);
             for (uint32_t i = 0, k = 0; i < contours.size(); ++i)
                 for (uint32_t n = 0; n < contours[i]->pointCount; ++n)
                     owners.Put(points[k++], i);
         }
-        edges.Build(points);
+        edges.Build(points, joined);
     }
     // The contour of a point of the targets.
     Contour* OwnerOf(const P* p) const
@@ -334,7 +335,10 @@ void MergeHolesIntoContours(Border& set)
         std::stable_sort(holes.begin(), holes.end(),
                          [](const Hole& a, const Hole& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
         BridgeTargets<Contour, P> targets;
-        targets.Build(outers);
+        size_t joined = 0;
+        for (const Hole& h : holes)
+            joined += h.contour->pointCount + 2;
+        targets.Build(outers, joined);
         for (const Hole& h : holes) {
             if (P* p = RayBridge(h.leftmost, h.width, targets, all, leftLimit)) {
                 JoinHole(set, *targets.OwnerOf(p), *h.contour, p, h.leftmost, all, targets);

@@ -192,13 +192,15 @@ public:
     static constexpr uint32_t SHRINK_EVERY = 4;
 
     // The edges starting at the given points (each point's edge runs to its `next`).
-    void Build(const std::vector<Point*>& points)
+    // Room is made for `appended` more, which then come without the tree being made anew.
+    void Build(const std::vector<Point*>& points, size_t appended = 0)
     {
-        m_items = points;
-        m_slots.Reset(points.size());
+        m_items.reserve(points.size() + appended);
+        m_items.assign(points.begin(), points.end());
+        m_slots.Reset(points.size() + appended);
         for (uint32_t i = 0; i < m_items.size(); ++i)
             m_slots.Put(m_items[i], i);
-        Rebuild(LeafCount(m_items.size()));
+        Rebuild(LeafCount(m_items.size() + appended));
     }
     // One more edge, starting at p.
     void Append(Point* p)
