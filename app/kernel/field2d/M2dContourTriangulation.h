@@ -143,7 +143,8 @@ struct BridgeTargets {
     polygon2d_detail::PointerSlots owners; // point -> position in `contours`, when more than one
     std::vector<Contour*> contours;
 
-    void Build(std::vector<Contour*> outers)
+    // `joined`: the points the holes to be joined will bring.
+    void Build(std::vector<Contour*> outers, size_t joined)
     {
         contours = std::move(outers);
         std::vector<P*> points;
@@ -153,12 +154,12 @@ struct BridgeTargets {
                 points.push_back(q);
         }
         if (contours.size() > 1) {
-            owners.Reset(points.size());
+            owners.Reset(points.size() + joined);
             for (uint32_t i = 0, k = 0; i < contours.size(); ++i)
                 for (uint32_t n = 0; n < contours[i]->pointCount; ++n)
                     owners.Put(points[k++], i);
         }
-        edges.Build(points);
+        edges.Build(points, joined);
     }
     // The contour of a point of the targets.
     Contour* OwnerOf(const P* p) const
@@ -250,13 +251,17 @@ void JoinHole(Border& set, typename Border::ContourType& outer, typename Border:
     std::vector<P*> made;
     made.reserve(hole.pointCount + 3);
     SpliceHole(p, outer, s, hole.pointCount, made);
-    const P* h = hole.head;
+    // The copies of the hole's points run along its old edges, s's first copy and all:
+    // the index of every contour takes them over in place, and gains only the two edges
+    // back from the hole (from the second copy of s, and from the copy of p).
+    const P* h = s;
     for (uint32_t k = 0; k < hole.pointCount; ++k, h = static_cast<const P*>(h->next))
-        all.Remove(h);
+        all.Replace(h, made[k]);
     all.Touch(p);
+    all.Append(made[hole.pointCount]);
+    all.Append(made[hole.pointCount + 1]);
     targets.edges.Touch(p);
     for (P* q : made) {
-        all.Append(q);
         targets.edges.Append(q);
         targets.ShareOwner(p, q);
     }
@@ -330,7 +335,10 @@ void MergeHolesIntoContours(Border& set)
         std::stable_sort(holes.begin(), holes.end(),
                          [](const Hole& a, const Hole& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
         BridgeTargets<Contour, P> targets;
-        targets.Build(outers);
+        size_t joined = 0;
+        for (const Hole& h : holes)
+            joined += h.contour->pointCount + 2;
+        targets.Build(outers, joined);
         for (const Hole& h : holes) {
             if (P* p = RayBridge(h.leftmost, h.width, targets, all, leftLimit)) {
                 JoinHole(set, *targets.OwnerOf(p), *h.contour, p, h.leftmost, all, targets);
@@ -403,22 +411,6 @@ bool EarAccepted(const P* h, const P* s, const P* sn, uint32_t i, uint32_t n, co
     return true;
 }
 
-// Cuts the corner at s off the ring: its triangle (s's predecessor, s, its successor)
-// appended to `out`; the predecessor becomes the head.
-template <class Contour, class P, class D>
-P* ClipEar(Contour& c, P* s, M2dEdgeIndex<P>& index, std::vector<D>& out)
-{
-    P* h = static_cast<P*>(s->previous);
-    out.push_back(h->data);
-    out.push_back(s->data);
-    out.push_back(static_cast<P*>(s->next)->data);
-    c.head = h;
-    c.RemovePoint(s);
-    // After the cut, so that h's leaf is fitted to its new edge (s is only a key here).
-    index.RemoveAndTouch(s, h);
-    return h;
-}
-
 // Ear clipping of one contour; its triangles' payloads appended to `out`.
 //
 // The corners that can have become ears are kept on a stack: at first every corner, in
@@ -429,31 +421,57 @@ P* ClipEar(Contour& c, P* s, M2dEdgeIndex<P>& index, std::vector<D>& out)
 // nothing, one ear is found by the walk from the head that gives its tests up one by one
 // (EarAccepted), and the stack goes on from there. Clipping costs about one try per
 // corner, where a walk alone passes the same long straight stretches again and again.
+//
+// Corners are named by their place in the ring as it was at the start, with links to the
+// places before and after them kept beside the ring's own: the stack, the edge index and
+// the walk need no look-up from a point to its place.
 template <class Contour, class D>
 void TriangulateContour(Contour& c, std::vector<D>& out)
 {
     using P = std::remove_pointer_t<decltype(c.head)>;
     if (c.pointCount < 3)
         return;
+    const uint32_t count = c.pointCount;
+    std::vector<P*> ring;
+    ring.reserve(count);
+    {
+        P* q = c.head;
+        for (uint32_t k = 0; k < count; ++k, q = static_cast<P*>(q->next))
+            ring.push_back(q);
+    }
+    std::vector<uint32_t> before(count), after(count);
+    for (uint32_t k = 0; k < count; ++k) {
+        before[k] = k == 0 ? count - 1 : k - 1;
+        after[k] = k + 1 == count ? 0 : k + 1;
+    }
     // The crossing test of a tried ear asks only the edges near its diagonal.
     M2dEdgeIndex<P> index;
-    std::vector<P*> stack;
+    index.BuildByPosition(ring);
+    uint32_t head = 0; // the place of c.head
+    // Cuts the corner at place k off the ring: its triangle (k's predecessor, k, its
+    // successor) appended to `out`; the predecessor becomes the head.
+    const auto clip = [&](uint32_t k) {
+        const uint32_t hk = before[k], nk = after[k];
+        P* h = ring[hk];
+        out.push_back(h->data);
+        out.push_back(ring[k]->data);
+        out.push_back(ring[nk]->data);
+        c.head = h;
+        c.RemovePoint(ring[k]);
+        after[hk] = nk;
+        before[nk] = hk;
+        index.RemoveAndTouchAt(k, hk);
+        head = hk;
+    };
+    std::vector<uint32_t> stack;
     const auto seed = [&] {
         stack.clear();
         stack.reserve(c.pointCount);
         // Popped in ring order, the head's successor first.
-        P* q = c.head;
-        for (uint32_t k = 0; k < c.pointCount; ++k, q = static_cast<P*>(q->previous))
+        uint32_t q = head;
+        for (uint32_t k = 0; k < c.pointCount; ++k, q = before[q])
             stack.push_back(q);
     };
-    {
-        std::vector<P*> ring;
-        ring.reserve(c.pointCount);
-        P* q = c.head;
-        for (uint32_t k = 0; k < c.pointCount; ++k, q = static_cast<P*>(q->next))
-            ring.push_back(q);
-        index.Build(ring);
-    }
     seed();
     bool cutSinceSeed = false;
     while (c.pointCount > 3) {
@@ -461,11 +479,11 @@ void TriangulateContour(Contour& c, std::vector<D>& out)
             if (!cutSinceSeed) {
                 // No corner passes every test: the walk from the head.
                 const uint32_t n = c.pointCount;
-                P* h = c.head;
-                for (uint32_t i = 0;; ++i, h = static_cast<P*>(h->next)) {
-                    P* s = static_cast<P*>(h->next);
-                    if (EarAccepted(h, s, static_cast<P*>(s->next), i, n, index)) {
-                        ClipEar(c, s, index, out);
+                uint32_t h = head;
+                for (uint32_t i = 0;; ++i, h = after[h]) {
+                    const uint32_t s = after[h];
+                    if (EarAccepted(ring[h], ring[s], ring[after[s]], i, n, index)) {
+                        clip(s);
                         break;
                     }
                 }
@@ -474,24 +492,22 @@ void TriangulateContour(Contour& c, std::vector<D>& out)
             cutSinceSeed = false;
             continue;
         }
-        P* s = stack.back();
+        const uint32_t s = stack.back();
         stack.pop_back();
-        uint32_t position;
-        if (!index.Position(s, position))
+        if (!index.Edge(s))
             continue; // cut already
-        P* h = static_cast<P*>(s->previous);
-        P* sn = static_cast<P*>(s->next);
-        if (!EarAccepted(h, s, sn, 0, c.pointCount, index))
+        const uint32_t h = before[s], sn = after[s];
+        if (!EarAccepted(ring[h], ring[s], ring[sn], 0, c.pointCount, index))
             continue;
-        ClipEar(c, s, index, out);
+        clip(s);
         cutSinceSeed = true;
-        stack.push_back(static_cast<P*>(h->previous));
-        stack.push_back(static_cast<P*>(sn->next));
+        stack.push_back(before[h]);
+        stack.push_back(after[sn]);
         stack.push_back(h);
         stack.push_back(sn);
     }
     if (c.pointCount == 3)
-        ClipEar(c, static_cast<P*>(c.head->next), index, out);
+        clip(after[head]);
 }
 
 } // namespace contourtri

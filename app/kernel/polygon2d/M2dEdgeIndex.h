@@ -5,7 +5,8 @@
 // segment can touch and hands the live points there to the caller, who applies the exact
 // test. A box always holds every edge it stands for, so a query never misses one: an
 // appended edge widens its leaf's box, and a removed edge or one whose end moved has its
-// leaf's box made anew, so boxes also shrink again.
+// leaf's box made anew, so boxes also shrink again (after a cut ear, whose moved edge
+// ends inside the leaf that lost one, only every few cuts).
 //
 // A leaf also keeps a rectangle turned along the run of its edges (from its first point
 // to its last). A comb of long parallel edges lying at a slant, as a jagged outline has
@@ -187,15 +188,19 @@ template <class Point>
 class M2dEdgeIndex {
 public:
     static constexpr uint32_t LEAF = 8;
+    // A leaf is refitted after every so many edges it lost by RemoveAndTouch.
+    static constexpr uint32_t SHRINK_EVERY = 4;
 
     // The edges starting at the given points (each point's edge runs to its `next`).
-    void Build(const std::vector<Point*>& points)
+    // Room is made for `appended` more, which then come without the tree being made anew.
+    void Build(const std::vector<Point*>& points, size_t appended = 0)
     {
-        m_items = points;
-        m_slots.Reset(points.size());
+        m_items.reserve(points.size() + appended);
+        m_items.assign(points.begin(), points.end());
+        m_slots.Reset(points.size() + appended);
         for (uint32_t i = 0; i < m_items.size(); ++i)
             m_slots.Put(m_items[i], i);
-        Rebuild(LeafCount(m_items.size()));
+        Rebuild(LeafCount(m_items.size() + appended));
     }
     // One more edge, starting at p.
     void Append(Point* p)
@@ -219,24 +224,56 @@ public:
         m_slots.Erase(p);
         Refit(i / LEAF);
     }
-    // The edge starting at `gone` is gone and the one starting at `touched` now ends
-    // elsewhere (an ear cut off after `touched`): one refit where both share a leaf.
+    // The edges starting at the given points, kept at their places in the list and found
+    // only by those (RemoveAndTouchAt, Edge): no table of points is made.
+    void BuildByPosition(const std::vector<Point*>& points)
+    {
+        m_items = points;
+        m_slots = {};
+        Rebuild(LeafCount(m_items.size()));
+    }
+    // The edge starting at `gone` is gone and the one starting at `touched` now ends where
+    // that one ended (an ear cut off after `touched`).
     void RemoveAndTouch(const Point* gone, const Point* touched)
     {
         uint32_t i, j;
         const bool had = m_slots.Find(gone, i);
-        if (had) {
-            m_items[i] = nullptr;
+        if (had)
             m_slots.Erase(gone);
-        }
         if (!m_slots.Find(touched, j)) {
-            if (had)
+            if (had) {
+                m_items[i] = nullptr;
                 Refit(i / LEAF);
+            }
             return;
         }
-        if (had && i / LEAF != j / LEAF)
-            Refit(i / LEAF);
-        Refit(j / LEAF);
+        if (had)
+            RemoveAndTouchAt(i, j);
+        else
+            Refit(j / LEAF);
+    }
+    // The same by the places of the two edges. The new end of the touched edge is the old
+    // end of the gone one: within the gone one's leaf, which therefore still holds every
+    // edge it stands for and is only refitted from time to time, to shrink again; the
+    // touched edge's leaf, where it is another one, is widened.
+    void RemoveAndTouchAt(uint32_t gone, uint32_t touched)
+    {
+        m_items[gone] = nullptr;
+        if (gone / LEAF != touched / LEAF && m_items[touched])
+            Widen(touched / LEAF, *m_items[touched]);
+        if (++m_changes[gone / LEAF] % SHRINK_EVERY == 0)
+            Refit(gone / LEAF);
+    }
+    // The edge starting at `from` is now the one starting at `to`, which lies where it
+    // lay (a copy of its ring taken over by another): its place and boxes stay.
+    void Replace(const Point* from, Point* to)
+    {
+        uint32_t i;
+        if (!m_slots.Find(from, i))
+            return;
+        m_slots.Erase(from);
+        m_slots.Put(to, i);
+        m_items[i] = to;
     }
     // The edge starting at p now ends elsewhere.
     void Touch(const Point* p)
@@ -381,6 +418,7 @@ private:
             m_leafCapacity *= 2;
         m_boxes.assign(2 * size_t(m_leafCapacity), Box{});
         m_frames.assign(size_t(m_leafCapacity), Frame{});
+        m_changes.assign(size_t(m_leafCapacity), 0);
         for (uint32_t leaf = 0; leaf < m_leafCapacity; ++leaf) {
             // Aimed from the first live edge's start to the last one's end.
             const uint32_t first = leaf * LEAF;
@@ -440,6 +478,7 @@ private:
     std::vector<Point*> m_items;
     std::vector<Box> m_boxes;
     std::vector<Frame> m_frames; // one per leaf
+    std::vector<uint8_t> m_changes; // edges lost per leaf, for SHRINK_EVERY
     uint32_t m_leafCapacity = 0;
     polygon2d_detail::PointerSlots m_slots;
 };

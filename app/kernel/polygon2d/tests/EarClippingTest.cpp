@@ -249,6 +249,75 @@ TEST(EarClipping, SegmentQueryFindsEveryCrossingAfterCutsAndSplices)
     }
 }
 
+// Ears cut anywhere in a jagged ring, told by point or by place, or cut from a copy of
+// the ring that took the edges over in place: every crossing is still found, while a
+// leaf that only lost edges is refitted now and then and the leaf before a cut across a
+// leaf's border has to take the moved edge in.
+TEST(EarClipping, SegmentQueryFindsEveryCrossingAfterEarsCutAnywhere)
+{
+    enum class Told { ByPoint, ByPlace, ToACopy };
+    for (const Told told : {Told::ByPoint, Told::ByPlace, Told::ToACopy}) {
+        std::mt19937 rng(31);
+        Shape s;
+        const std::vector<XY> star = Star(rng, 0, 0, 200, 1000, 1500, true);
+        Ring* ring = AddRing(s, star);
+        std::vector<Pt*> points;
+        polygon2d_detail::CollectRing(*ring, points);
+        M2dEdgeIndex<Pt> index;
+        if (told == Told::ByPlace)
+            index.BuildByPosition(points);
+        else
+            index.Build(points);
+        if (told == Told::ToACopy) {
+            ring = AddRing(s, star);
+            std::vector<Pt*> copies;
+            polygon2d_detail::CollectRing(*ring, copies);
+            for (size_t k = 0; k < points.size(); ++k)
+                index.Replace(points[k], copies[k]);
+            points = copies;
+        }
+        const uint32_t n = uint32_t(points.size());
+        std::vector<uint32_t> before(n), after(n);
+        for (uint32_t k = 0; k < n; ++k) {
+            before[k] = (k + n - 1) % n;
+            after[k] = (k + 1) % n;
+        }
+        std::vector<bool> live(n, true);
+        std::uniform_int_distribution<uint32_t> place(0, n - 1);
+        std::uniform_real_distribution<double> at(-1000, 1000);
+        for (int round = 0; round < 40; ++round) {
+            for (int k = 0; k < 30; ++k) {
+                uint32_t gone = place(rng);
+                while (!live[gone])
+                    gone = after[gone];
+                const uint32_t h = before[gone], next = after[gone];
+                ring->RemovePoint(points[gone]);
+                live[gone] = false;
+                after[h] = next;
+                before[next] = h;
+                if (told == Told::ByPlace)
+                    index.RemoveAndTouchAt(gone, h);
+                else
+                    index.RemoveAndTouch(points[gone], points[h]);
+            }
+            for (int k = 0; k < 20; ++k) {
+                const double ax = at(rng), ay = at(rng), bx = at(rng) / 3, by = at(rng) / 3;
+                std::set<Pt*> crossing, found;
+                for (uint32_t e = 0; e < n; ++e)
+                    if (live[e] && SegmentsCross<double>(ax, ay, bx, by, points[e]->x, points[e]->y,
+                                                         points[e]->next->x, points[e]->next->y))
+                        crossing.insert(points[e]);
+                index.Query(ax, ay, bx, by, [&](Pt* e) {
+                    if (SegmentsCross<double>(ax, ay, bx, by, e->x, e->y, e->next->x, e->next->y))
+                        found.insert(e);
+                    return false;
+                });
+                ASSERT_EQ(found, crossing) << int(told) << " " << round << " " << k;
+            }
+        }
+    }
+}
+
 TEST(EarClipping, BoxQueryFindsEveryLivePointInTheBox)
 {
     std::mt19937 rng(11);
