@@ -402,6 +402,13 @@ BOOL CDlgEdit2D::OnCommand(WPARAM wParam, LPARAM lParam)
         Discard();
         FocusView();
         return TRUE;
+    case kFocusMainView:
+    case kFocusMainView2:
+        if (m_view)
+            m_view->ResetModes();
+        Discard();
+        FocusThroughMainView(m_view);
+        return TRUE;
     case kEdit2DSelectAll:
         Discard();
         SupportGeneration::SelectAllSurfaceElements();
@@ -415,6 +422,11 @@ BOOL CDlgEdit2D::OnCommand(WPARAM wParam, LPARAM lParam)
     default:
         return CDialogCorvan::OnCommand(wParam, lParam);
     }
+}
+
+BOOL CDlgEdit2D::PreTranslateMessage(MSG* msg)
+{
+    return OfferKeyToFrame(*this, m_view, msg) || CDialogCorvan::PreTranslateMessage(msg);
 }
 
 void CDlgEdit2D::OnOK()

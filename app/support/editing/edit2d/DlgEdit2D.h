@@ -23,6 +23,7 @@ public:
                           kAutoUnzoom = 1382, kShowSurrounding = 4196, kLineWidth = 5657, kSurfaceNumber = 2597,
                           kSurfacesText = 2897, kZoomWindow = 2600, kFit = 2601, kZoomIn = 2764, kZoomOut = 2765,
                           kCutBox = 1387, kCutPolygon = 1390, kSelectSingle = 2614, kSelectChain = 1388,
+                          kFocusMainView = 2611, kFocusMainView2 = 2615,
                           kCircleSegments = 2598, kCornerLines = 2599, kCornerDistance = 2602,
                           kCircleLabel = 6054, kCornerLinesLabel = 6055, kCornerDistanceLabel = 6056,
                           kGussetToPart = 6057, kGussetToBlock = 6058;
@@ -72,6 +73,8 @@ protected:
     // The window lives as long as the frame: closing it only hides it.
     void OnCancel() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Key presses reach the frame's shortcuts first.
+    BOOL PreTranslateMessage(MSG* msg) override;
     void OnSize(UINT type, int cx, int cy);
     void OnDestroy();
     DECLARE_MESSAGE_MAP()

@@ -431,6 +431,11 @@ BOOL CDlgVolumeEdit2D::OnCommand(WPARAM wParam, LPARAM lParam)
     }
 }
 
+BOOL CDlgVolumeEdit2D::PreTranslateMessage(MSG* msg)
+{
+    return OfferKeyToFrame(*this, m_view, msg) || CDialogCorvan::PreTranslateMessage(msg);
+}
+
 void CDlgVolumeEdit2D::OnOK()
 {
     // Enter in the surface number checks it: the dialog stays open.

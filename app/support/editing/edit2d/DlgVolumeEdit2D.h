@@ -96,6 +96,8 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Key presses reach the frame's shortcuts first.
+    BOOL PreTranslateMessage(MSG* msg) override;
     void OnSize(UINT type, int cx, int cy);
     void OnDestroy();
     DECLARE_MESSAGE_MAP()

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "document/DocumentHooks.h"
+#include "platform/mfc/CDocView.h"
 #include "platform/win/controls/Controls.h"
 #include "platform/win/window/Window.h"
 #include "support/MSupport.h"
@@ -96,6 +98,28 @@ void PlaceEdit2DView(CWnd& dialog, CItemView& view, UINT leftOf, UINT below, LON
     const int width = std::max(0, int(client.right) - kEdit2DLayoutGap - x);
     const int height = std::max(0, int(bottom) - kEdit2DLayoutGap - y);
     view.MoveWindow(x, y, width, height);
+}
+
+bool OfferKeyToFrame(CWnd& dialog, CItemView* view, MSG* msg)
+{
+    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
+        return false;
+    CWnd* frame = AfxGetMainWnd();
+    if (!frame || frame == &dialog || !frame->m_hWnd || !frame->PreTranslateMessage(msg))
+        return false;
+    constexpr int32_t kSupportModule = 1;
+    if (view && view->m_hWnd && DocumentHooks::GetApplicationHost().GetActiveModuleNumber() == kSupportModule)
+        view->SetFocus();
+    return true;
+}
+
+void FocusThroughMainView(CItemView* view)
+{
+    if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
+        if (CView* main = frame->GetActiveView(); main && main->m_hWnd)
+            main->SetFocus();
+    if (view && view->m_hWnd)
+        view->SetFocus();
 }
 
 void RegisterEdit2DWindowParts(bool install)

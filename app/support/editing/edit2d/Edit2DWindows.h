@@ -34,6 +34,14 @@ void PlaceEdit2DView(CWnd& dialog, CItemView& view, UINT leftOf, UINT below, LON
 // support (a volume view's outlines go with it).
 void EmptyEdit2DView(CItemView& view);
 
+// A key press in one of the windows goes to the main frame's shortcuts first; when the frame
+// takes it, the view gets the keyboard focus back (in the support module) and the press is
+// used up. False for anything the frame leaves.
+bool OfferKeyToFrame(CWnd& dialog, CItemView* view, MSG* msg);
+// The keyboard focus passes through the main frame's active view and comes back to the 2D
+// view, so that the main view hears the 2D window leave and return.
+void FocusThroughMainView(CItemView* view);
+
 // The view's window class and its mouse modes (line, cut, select, volume), made once before
 // either window is created; with `install` false the modes go again (the class stays).
 void RegisterEdit2DWindowParts(bool install = true);

@@ -1,6 +1,7 @@
 // The 2D line mode scripted click by click on a part's support: what each tool makes, when
 // its input ends, and the one undo step of each change.
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -64,6 +65,74 @@ TEST_F(LineModeScript, TwoClickToolsMakeOneWallInOneStepAndNeedAMoveToStartAgain
     Click(-20, 20);
     Click(20, 20);
     EXPECT_EQ(HandWalls().size(), 2u);
+}
+
+// With automatic apply every tool's finished input is one step of the tool's own kind; a
+// right press in the middle of a two-click input makes nothing.
+TEST_F(LineModeScript, EachToolsInputIsOneStepOfItsOwnKind)
+{
+    const auto twoClicks = [this] {
+        Click(-20, -20);
+        Click(20, -20);
+    };
+    const auto clicksEndedByRightPress = [this] {
+        Click(-20, -20);
+        Click(20, -20);
+        Click(20, 20);
+        RightPress();
+    };
+    const auto pressMoveClick = [this] {
+        Click(-20, -20);
+        Move(20, 20);
+        Click(20, 20);
+    };
+    const struct {
+        int tool;
+        int32_t kind;
+        std::function<void()> input;
+        SupportContourLayer MSupportSurface::*region;
+    } cases[] = {
+        {0, 117, twoClicks, nullptr},
+        {1, 118, twoClicks, nullptr},
+        {2, 119, clicksEndedByRightPress, nullptr},
+        {3, 120, twoClicks, nullptr},
+        {4, 152, clicksEndedByRightPress, &MSupportSurface::reinforcementLines},
+        {5, 145, clicksEndedByRightPress, &MSupportSurface::advancedGussetLines},
+        {6, 147, clicksEndedByRightPress, &MSupportSurface::crossLines},
+        {7, 146, twoClicks, nullptr},
+        {8, 421, pressMoveClick, nullptr},
+        {9, 420, pressMoveClick, nullptr},
+        {10, 422, twoClicks, nullptr},
+        {11, 423, twoClicks, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        mode.SetToolKind(c.tool);
+        Move(0, 0);
+        const size_t steps = Steps();
+        // A region stays in its layer, or becomes walls at once (the cross lines).
+        const auto made = [&] {
+            const MSupportSurface& now = *support->currentSurface;
+            return size_t((now.*c.region).layer.count) + now.planes.Count();
+        };
+        const size_t before = c.region ? made() : 0;
+        c.input();
+        ASSERT_EQ(Steps(), steps + 1);
+        EXPECT_EQ(LastKind(), c.kind);
+        if (c.region)
+            EXPECT_GT(made(), before);
+        EXPECT_TRUE(mode.GetPendingLines().empty());
+    }
+    for (const int tool : {0, 1, 3, 7, 10, 11}) {
+        SCOPED_TRACE(tool);
+        mode.SetToolKind(tool);
+        mode.ClearLineInput();
+        const size_t steps = Steps();
+        Click(-20, -20);
+        RightPress();
+        Click(20, -20);
+        EXPECT_EQ(Steps(), steps) << "cancelled";
+    }
 }
 
 TEST_F(LineModeScript, PlacedElementsStandAtTheFirstClickInOneStep)
