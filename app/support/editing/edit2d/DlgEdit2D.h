@@ -5,11 +5,13 @@
 // of the preferences and are written back as the user changes them. The dialog changes no
 // support itself: the view's modes do, each edit one undoable step.
 #include <memory>
+#include <vector>
 
 #include "platform/mfc/CDialog.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 
 class CItemView;
+class CToolButtonBitmap;
 class MSupport;
 
 // Text 34412 with the number of surfaces; a text whose one conversion is not an integer one
@@ -65,6 +67,7 @@ public:
     // The radio index of 6057: 1 gussets go to the block.
     int gussetToBlock = 0;
     ExtraRow GetExtraRow() const { return m_row; }
+    const std::vector<std::unique_ptr<CToolButtonBitmap>>& GetToolButtons() const { return m_buttons; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -93,6 +96,7 @@ private:
     bool m_fromAbove = true;
     CString m_surfacesText;
     ExtraRow m_row = kNoRow;
+    std::vector<std::unique_ptr<CToolButtonBitmap>> m_buttons;
 };
 
 // The dialog made once for the frame: created from its template with the parent as

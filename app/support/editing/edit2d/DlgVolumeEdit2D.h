@@ -5,11 +5,13 @@
 // settings dialog holds the checks, the point display and the circle recognition options,
 // which live in the support chapter of the preferences.
 #include <memory>
+#include <vector>
 
 #include "platform/mfc/CDialog.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 
 class CItemView;
+class CToolButtonBitmap;
 class MSupport;
 
 // The volume editor's settings: run modally, the values taken over on OK only.
@@ -74,6 +76,7 @@ public:
     // The checks, the containment, and the outlines stored in one step; false when refused.
     bool Apply();
     CItemView* GetView() const { return m_view; }
+    const std::vector<std::unique_ptr<CToolButtonBitmap>>& GetToolButtons() const { return m_buttons; }
 
     bool autoZoom = false;
     bool autoUnzoom = false;
@@ -116,6 +119,7 @@ private:
     CItemView* m_view = nullptr;
     bool m_fromAbove = true;
     CString m_surfacesText;
+    std::vector<std::unique_ptr<CToolButtonBitmap>> m_buttons;
 };
 
 // The dialog made once for the frame, hidden until shown.

@@ -13,6 +13,7 @@
 #include "support/editing/edit2d/LineMode.h"
 #include "support/editing/edit2d/SelectMode.h"
 #include "support/editing/edit2d/VolumeMode.h"
+#include "ui/controlkit/controls/SmallControls.h"
 #include "ui/preferences/PreferenceLookup.h"
 
 namespace {
@@ -120,6 +121,33 @@ void FocusThroughMainView(CItemView* view)
             main->SetFocus();
     if (view && view->m_hWnd)
         view->SetFocus();
+}
+
+std::vector<std::unique_ptr<CToolButtonBitmap>> MakeEdit2DButtons(CWnd& dialog, const std::vector<Edit2DButton>& buttons)
+{
+    constexpr UINT kCaptionOnly = 0, kPictureOnly = 1;
+    constexpr int kPicture = 16;
+    std::vector<std::unique_ptr<CToolButtonBitmap>> made;
+    for (const Edit2DButton& b : buttons) {
+        if (!::GetDlgItem(dialog.m_hWnd, int(b.control)))
+            continue;
+        auto button = std::make_unique<CToolButtonBitmap>(b.tooltip);
+        if (!button->SubclassDlgItem(b.control, &dialog))
+            continue;
+        if (b.strip && button->INIT_PNG(b.strip, kPicture, kPicture, b.image, kPictureOnly))
+            button->ModifyStyle(BS_TYPEMASK, BS_OWNERDRAW, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        else
+            button->SET_BUTTON_MODE(kCaptionOnly);
+        made.push_back(std::move(button));
+    }
+    return made;
+}
+
+std::vector<Edit2DButton> Edit2DViewButtons()
+{
+    constexpr const wchar_t* kViewStrip = L"TOOLBAR_SMALL::MAIN_VIEW";
+    return {{2600, kViewStrip, 19, 41300}, {2601, kViewStrip, 22, 41301}, {2764, kViewStrip, 20, 41302},
+            {2765, kViewStrip, 21, 41303}};
 }
 
 void RegisterEdit2DWindowParts(bool install)

@@ -25,6 +25,7 @@
 #include "support/editing/edit2d/SelectMode.h"
 #include "support/editing/edit2d/SupportEditors.h"
 #include "support/editing/edit2d/VolumeMode.h"
+#include "ui/controlkit/controls/SmallControls.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/mouse/MouseModeFactory.h"
 #include "ui/mouse/camera/CameraPanZoom.h"
@@ -405,6 +406,35 @@ TEST_F(EditWindowScene, ToolsShowTheirRowOfSettingsWhichReachThePreferences)
     EXPECT_NE(text.find(L" ("), std::wstring::npos);
     EXPECT_EQ(text.back(), L')');
     EXPECT_EQ(text.find(L"()"), std::wstring::npos) << "a unit is named";
+}
+
+// The buttons name what they do in their tooltips; the view buttons show their pictures of the
+// main view's strip, the others (whose strips the resources lack) keep their captions.
+TEST_F(EditWindowScene, ButtonsCarryTheirTooltipsAndTheViewButtonsTheirPictures)
+{
+    ASSERT_TRUE(dialog && dialog->m_hWnd);
+    std::unique_ptr<CWnd> volumeWindow = MakeVolumeEdit2DWindow(nullptr);
+    auto* volume = dynamic_cast<CDlgVolumeEdit2D*>(volumeWindow.get());
+    ASSERT_TRUE(volume && volume->m_hWnd);
+    const struct {
+        CWnd* window;
+        size_t buttons;
+    } windows[] = {{dialog, 21}, {volume, 14}}; // the template has no second view button (2615)
+    for (const auto& w : windows) {
+        const auto& buttons = w.window == dialog ? dialog->GetToolButtons() : volume->GetToolButtons();
+        ASSERT_EQ(buttons.size(), w.buttons);
+        for (const auto& button : buttons) {
+            ASSERT_TRUE(button->m_hWnd);
+            const UINT id = UINT(::GetDlgCtrlID(button->m_hWnd));
+            SCOPED_TRACE(id);
+            EXPECT_EQ(CWnd::FromHandlePermanent(::GetDlgItem(w.window->m_hWnd, int(id))), button.get());
+            EXPECT_FALSE(button->GetToolTipText().empty()) << button->GetToolTipId();
+            const bool view = id == CDlgEdit2D::kZoomWindow || id == CDlgEdit2D::kFit || id == CDlgEdit2D::kZoomIn ||
+                              id == CDlgEdit2D::kZoomOut;
+            EXPECT_EQ((button->GetStyle() & BS_TYPEMASK) == BS_OWNERDRAW, view) << "a picture for the view buttons";
+        }
+    }
+    volumeWindow->DestroyWindow();
 }
 
 // A main window that takes Delete as its shortcut and hears every key offered to it.

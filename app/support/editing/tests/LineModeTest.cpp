@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "Edit2DTestSupport.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/window/Input.h"
 #include "support/editing/edit2d/LineMode.h"
 
 namespace {
@@ -243,6 +246,31 @@ TEST_F(LineModeScript, RectanglesAndCirclesAreClosedContours)
     ASSERT_EQ(circle.size(), 32u) << "the default of 32 edges";
     EXPECT_EQ(circle.front().startX, 20000) << "the first point is the rim point";
     EXPECT_EQ(circle.back().startX + circle.back().dirX, 20000) << "closed";
+}
+
+// Each tool shows its own cursor where the language library has it, else the arrow.
+TEST_F(LineModeScript, EachToolShowsItsCursor)
+{
+    HMODULE english = LoadLibraryW(L"Corvan_English.dll");
+    ASSERT_NE(english, nullptr);
+    HINSTANCE previousResources = AfxGetResourceHandle();
+    AfxSetResourceHandle(english);
+    const struct {
+        int tool, cursor;
+        bool shipped;
+    } cases[] = {{0, 206, true}, {6, 683, true}, {7, 682, true}, {1, 212, false}, {11, 5825, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        EXPECT_EQ(MMouse2DLine::CursorOf(c.tool), c.cursor);
+        mode.SetToolKind(c.tool);
+        ::SetCursor(nullptr);
+        mode.OnActivate(true);
+        const HCURSOR own = ::LoadCursorW(english, MAKEINTRESOURCEW(c.cursor));
+        EXPECT_EQ(own != nullptr, c.shipped);
+        EXPECT_EQ(::GetCursor(), c.shipped ? own : ::LoadCursorW(nullptr, IDC_ARROW));
+    }
+    AfxSetResourceHandle(previousResources);
+    FreeLibrary(english);
 }
 
 TEST(LineModeLines, MakeLinesIsCentredForEveryCount)

@@ -84,6 +84,20 @@ TEST_F(SupportEdit2DScreen, TwoClicksWithTheWallToolDrawAWallInTheSurfacesColour
     ASSERT_TRUE(x11_test::PumpUntil([&] { return x11_test::Mapped(dialog->m_hWnd); }));
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, int(CDlgEdit2D::kApply))))
         << "walls are applied at once";
+    // The zoom window button shows its picture (a blue lens), not a grey caption.
+    {
+        RECT r{};
+        ::GetWindowRect(::GetDlgItem(dialog->m_hWnd, int(CDlgEdit2D::kZoomWindow)), &r);
+        EXPECT_TRUE(x11_test::PumpUntil([&] {
+            for (LONG y = r.top; y < r.bottom; ++y)
+                for (LONG x = r.left; x < r.right; ++x) {
+                    const unsigned long pixel = x11_test::ScreenPixel(x, y);
+                    if (int(pixel & 0xFF) > Red(pixel) + 60)
+                        return true;
+                }
+            return false;
+        }));
+    }
 
     x11_test::Click(MiddleOf(::GetDlgItem(dialog->m_hWnd, int(CDlgEdit2D::kLineTools[0]))).x,
                     MiddleOf(::GetDlgItem(dialog->m_hWnd, int(CDlgEdit2D::kLineTools[0]))).y);
