@@ -665,6 +665,56 @@ TEST_F(VolumeWindowScene, OutlinesGoBackAsTheirWallsAndApplyRefusesWithItsReason
     dialog->checkIntersection = true;
 }
 
+// The polygon's rubber band never reaches a place where the outline would cross itself: the
+// pointer is put back on the last point. A vertex that cannot go or come says why.
+TEST_F(VolumeWindowScene, ACrossingRubberBandPutsThePointerBackAndRefusedVertexEditsSayWhy)
+{
+    ASSERT_TRUE(dialog && dialog->m_hWnd && dialog->GetView());
+    dialog->ShowWindow(SW_SHOW);
+    dialog->Refresh(true, false);
+    CItemView* view = dialog->GetView();
+    MMouse2DVolume* volume = view->GetVolumeMode();
+    ASSERT_NE(volume, nullptr);
+    volume->Outlines().clear();
+    view->SelectVolumeTool(MMouse2DVolume::kPolygon);
+    const auto click = [&](int x, int y) { volume->OnLButtonDown(Edit2D::kLeftButton, POINT{x, y}); };
+    click(100, 100);
+    click(150, 100);
+    click(100, 150);
+    // Closing from (150, 150) would cross (150, 100)-(100, 150).
+    ::SetCursorPos(0, 0);
+    volume->OnMove(0, POINT{150, 150});
+    POINT expected{100, 150}, at{};
+    ::ClientToScreen(view->m_hWnd, &expected);
+    ::GetCursorPos(&at);
+    EXPECT_EQ(at.x, expected.x);
+    EXPECT_EQ(at.y, expected.y);
+    volume->ClearPendingOutline();
+
+    // A notch from the top dips below the line between the neighbours of the bottom vertex.
+    const POINT notched[] = {{100, 150}, {150, 200}, {200, 150}, {200, 50}, {160, 50},
+                             {150, 160}, {140, 50}, {100, 50}};
+    volume->OnMove(0, notched[0]);
+    for (const POINT& p : notched)
+        click(p.x, p.y);
+    volume->OnLButtonDblClk(0, notched[7]);
+    ASSERT_EQ(volume->Outlines().size(), 1u);
+    ASSERT_EQ(volume->Outlines().front().pixels.size(), 8u);
+
+    hvn::win::Prompter::ClearLog();
+    hvn::win::Prompter::Script({IDOK, IDOK});
+    view->SelectVolumeTool(MMouse2DVolume::kDeleteVertex);
+    click(150, 200);
+    view->SelectVolumeTool(MMouse2DVolume::kInsertVertex);
+    click(1200, 1200);
+    const auto log = hvn::win::Prompter::Log();
+    hvn::win::Prompter::ClearScript();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].text, LoadResourceText(34677)) << "the vertex stays";
+    EXPECT_EQ(log[1].text, LoadResourceText(34678)) << "no edge near";
+    EXPECT_EQ(volume->Outlines().front().pixels.size(), 8u);
+}
+
 TEST_F(VolumeWindowScene, TurningTheViewKeepsUnappliedOutlinesAndReloadsOtherwise)
 {
     ASSERT_TRUE(dialog && dialog->m_hWnd && dialog->GetView());
