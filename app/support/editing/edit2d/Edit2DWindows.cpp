@@ -1,6 +1,7 @@
 #include "support/editing/edit2d/Edit2DWindows.h"
 
 #include <algorithm>
+#include <string>
 
 #include "document/DocumentHooks.h"
 #include "platform/mfc/CDocView.h"
@@ -104,6 +105,11 @@ void PlaceEdit2DView(CWnd& dialog, CItemView& view, UINT leftOf, UINT below, LON
 bool OfferKeyToFrame(CWnd& dialog, CItemView* view, MSG* msg)
 {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
+        return false;
+    // Typing in a number box stays there: Delete or a letter must not reach the frame's support
+    // commands.
+    wchar_t kind[16] = {};
+    if (msg->message == WM_KEYDOWN && ::GetClassNameW(msg->hwnd, kind, 16) > 0 && std::wstring(kind) == L"Edit")
         return false;
     CWnd* frame = AfxGetMainWnd();
     if (!frame || frame == &dialog || !frame->m_hWnd || !frame->PreTranslateMessage(msg))

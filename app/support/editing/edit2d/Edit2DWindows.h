@@ -38,9 +38,10 @@ void PlaceEdit2DView(CWnd& dialog, CItemView& view, UINT leftOf, UINT below, LON
 // support (a volume view's outlines go with it).
 void EmptyEdit2DView(CItemView& view);
 
-// A key press in one of the windows goes to the main frame's shortcuts first; when the frame
-// takes it, the view gets the keyboard focus back (in the support module) and the press is
-// used up. False for anything the frame leaves.
+// A key press in one of the windows goes to the main frame's shortcuts first (not one typed
+// into a number box; Alt keys always do); when the frame takes it, the view gets the keyboard
+// focus back (in the support module) and the press is used up. False for anything the frame
+// leaves.
 bool OfferKeyToFrame(CWnd& dialog, CItemView* view, MSG* msg);
 // The keyboard focus passes through the main frame's active view and comes back to the 2D
 // view, so that the main view hears the 2D window leave and return.

@@ -470,6 +470,11 @@ TEST_F(EditWindowScene, KeysReachTheFramesShortcutsFirstAndTheViewButtonComesBac
         window->PreTranslateMessage(&typed);
         EXPECT_EQ(frame.heard, (std::vector<UINT>{VK_DELETE, VK_ESCAPE})) << "presses only";
     }
+    // Delete typed into the surface number stays in the box.
+    frame.heard.clear();
+    MSG typing{Item(CDlgEdit2D::kSurfaceNumber), WM_KEYDOWN, VK_DELETE, 0, 0, {0, 0}};
+    static_cast<CWnd*>(dialog)->PreTranslateMessage(&typing);
+    EXPECT_TRUE(frame.heard.empty());
     app.m_pMainWnd = nullptr;
     frame.DestroyWindow();
 
