@@ -18,7 +18,6 @@
 #include "support/surface/ContourPlanes.h"
 #include "support/surface/PlaneEditing.h"
 #include "ui/mouse/MouseModeFactory.h"
-#include "ui/mouse/construct/ConstructOverlay.h"
 #include "ui/preferences/PreferenceLookup.h"
 
 namespace {
@@ -67,12 +66,6 @@ int MMouse2DLine::CursorOf(int tool)
 {
     static constexpr int kCursors[12] = {206, 212, 213, 214, 1053, 681, 683, 682, 5822, 5823, 5824, 5825};
     return tool >= 0 && tool < 12 ? kCursors[tool] : 0;
-}
-
-void MMouse2DLine::UpdateCursor(UINT, const POINT*)
-{
-    if (!ConstructOverlay::ShowCursor(CursorOf(m_tool)))
-        ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
 }
 
 void MMouse2DLine::RequestOverlays()

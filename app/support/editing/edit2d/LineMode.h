@@ -61,7 +61,7 @@ public:
     // The cursor resource of a tool; 0 for none. A tool whose cursor the resources lack shows
     // the arrow.
     static int CursorOf(int tool);
-    void UpdateCursor(UINT flags, const POINT* point) override;
+    int ToolCursor(int tool) const override { return CursorOf(tool); }
     // The wall between two model points, its ends truncated toward zero; false for one of no
     // length.
     static bool MakeNode(const Edit2D::ModelPoint& p, const Edit2D::ModelPoint& q, uint8_t kind, SupportPlane& out);

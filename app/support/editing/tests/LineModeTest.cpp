@@ -2,6 +2,7 @@
 // its input ends, and the one undo step of each change.
 #include <cmath>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,7 +11,10 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/window/Input.h"
+#include "support/editing/edit2d/CutMode.h"
 #include "support/editing/edit2d/LineMode.h"
+#include "support/editing/edit2d/SelectMode.h"
+#include "support/editing/edit2d/VolumeMode.h"
 
 namespace {
 
@@ -248,27 +252,52 @@ TEST_F(LineModeScript, RectanglesAndCirclesAreClosedContours)
     EXPECT_EQ(circle.back().startX + circle.back().dirX, 20000) << "closed";
 }
 
-// Each tool shows its own cursor where the language library has it, else the arrow.
-TEST_F(LineModeScript, EachToolShowsItsCursor)
+// Every tool of the 2D editor shows a cursor of its own from the language library; a tool
+// kind without one shows the arrow.
+TEST_F(LineModeScript, EachToolShowsItsOwnCursor)
 {
     HMODULE english = LoadLibraryW(L"Corvan_English.dll");
     ASSERT_NE(english, nullptr);
     HINSTANCE previousResources = AfxGetResourceHandle();
     AfxSetResourceHandle(english);
-    const struct {
-        int tool, cursor;
-        bool shipped;
-    } cases[] = {{0, 206, true}, {6, 683, true}, {7, 682, true}, {1, 212, false}, {11, 5825, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.tool);
-        EXPECT_EQ(MMouse2DLine::CursorOf(c.tool), c.cursor);
-        mode.SetToolKind(c.tool);
+    MMouse2DCut cut{nullptr};
+    MMouse2DSelect select{nullptr};
+    const auto shown = [](MMOUSE& m) {
         ::SetCursor(nullptr);
-        mode.OnActivate(true);
-        const HCURSOR own = ::LoadCursorW(english, MAKEINTRESOURCEW(c.cursor));
-        EXPECT_EQ(own != nullptr, c.shipped);
-        EXPECT_EQ(::GetCursor(), c.shipped ? own : ::LoadCursorW(nullptr, IDC_ARROW));
+        m.UpdateCursor(0, nullptr);
+        return ::GetCursor();
+    };
+    std::set<HCURSOR> seen;
+    const auto own = [&](MMOUSE& m, int resource) {
+        SCOPED_TRACE(resource);
+        const HCURSOR cursor = ::LoadCursorW(english, MAKEINTRESOURCEW(resource));
+        ASSERT_NE(cursor, nullptr);
+        EXPECT_EQ(shown(m), cursor);
+        EXPECT_TRUE(seen.insert(cursor).second) << "a cursor of its own";
+    };
+    for (int tool = 0; tool < 12; ++tool) {
+        mode.SetToolKind(tool);
+        own(mode, MMouse2DLine::CursorOf(tool));
     }
+    for (const auto& [tool, resource] : {std::pair{0, 208}, std::pair{1, 5826}}) {
+        cut.SetToolKind(tool);
+        own(cut, resource);
+    }
+    for (const auto& [tool, resource] : {std::pair{0, 210}, std::pair{1, 211}}) {
+        select.SetToolKind(tool);
+        own(select, resource);
+    }
+    // The volume tools show theirs while the view shows.
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
+    MMouse2DVolume volume{&host};
+    for (const int tool : {0, 1, 2, 4, 5, 6, 7, 8}) {
+        volume.SetToolKind(tool);
+        own(volume, MMouse2DVolume::CursorOf(tool));
+    }
+    mode.SetToolKind(12);
+    EXPECT_EQ(shown(mode), ::LoadCursorW(nullptr, IDC_ARROW));
+    host.DestroyWindow();
     AfxSetResourceHandle(previousResources);
     FreeLibrary(english);
 }
