@@ -25,6 +25,8 @@ public:
     void OnMove(UINT flags, POINT point) override;
     int GetModeIndex() const override { return kModeIndex; }
     void DrawOverlay(CorvanCore::IRenderingContext* context) override;
+    // The box's cursor and the polygon's.
+    int ToolCursor(int tool) const override { return tool == 1 ? 5826 : 208; }
 
     uint32_t GetDrawFlags() const { return m_draw; }
     const RECT& GetBox() const { return m_box; }

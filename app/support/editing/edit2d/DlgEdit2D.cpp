@@ -14,6 +14,7 @@
 #include "support/editing/edit2d/Edit2DWindows.h"
 #include "support/editing/edit2d/ItemView.h"
 #include "support/editing/edit2d/LineMode.h"
+#include "ui/controlkit/controls/SmallControls.h"
 
 namespace {
 
@@ -96,6 +97,16 @@ BOOL CDlgEdit2D::OnInitDialog()
         m_view->SetOrientation(!m_fromAbove);
         m_view->DiscardPendingLines();
     }
+    std::vector<Edit2DButton> buttons = Edit2DViewButtons();
+    // The select tools keep their captions alone: their tips name other acts.
+    buttons.insert(buttons.end(), {{2605, nullptr, 0, 41309}, {1383, nullptr, 0, 41310}, {2606, nullptr, 0, 41311},
+                                   {1380, nullptr, 0, 41312}, {1384, nullptr, 0, 41314}, {1389, nullptr, 0, 41312},
+                                   {1386, nullptr, 0, 41318}, {1385, nullptr, 0, 41313}, {2616, nullptr, 0, 41315},
+                                   {2617, nullptr, 0, 41316}, {1381, nullptr, 0, 41329}, {1391, nullptr, 0, 41330},
+                                   {kCutBox, nullptr, 0, 41319}, {kCutPolygon, nullptr, 0, 41320},
+                                   {kFocusMainView, nullptr, 0, 41304}, {kFocusMainView2, nullptr, 0, 41305},
+                                   {kEdit2DSelectAll, nullptr, 0, 41328}, {kEdit2DDeselectAll, nullptr, 0, 41306}});
+    m_buttons = MakeEdit2DButtons(*this, buttons);
     ::EnableWindow(::GetDlgItem(m_hWnd, int(kApply)), !autoApply);
     ShowExtraRow(kNoRow);
     UpdateData(FALSE);
@@ -402,6 +413,13 @@ BOOL CDlgEdit2D::OnCommand(WPARAM wParam, LPARAM lParam)
         Discard();
         FocusView();
         return TRUE;
+    case kFocusMainView:
+    case kFocusMainView2:
+        if (m_view)
+            m_view->ResetModes();
+        Discard();
+        FocusThroughMainView(m_view);
+        return TRUE;
     case kEdit2DSelectAll:
         Discard();
         SupportGeneration::SelectAllSurfaceElements();
@@ -415,6 +433,11 @@ BOOL CDlgEdit2D::OnCommand(WPARAM wParam, LPARAM lParam)
     default:
         return CDialogCorvan::OnCommand(wParam, lParam);
     }
+}
+
+BOOL CDlgEdit2D::PreTranslateMessage(MSG* msg)
+{
+    return OfferKeyToFrame(*this, m_view, msg) || CDialogCorvan::PreTranslateMessage(msg);
 }
 
 void CDlgEdit2D::OnOK()

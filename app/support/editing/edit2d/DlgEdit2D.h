@@ -5,11 +5,13 @@
 // of the preferences and are written back as the user changes them. The dialog changes no
 // support itself: the view's modes do, each edit one undoable step.
 #include <memory>
+#include <vector>
 
 #include "platform/mfc/CDialog.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 
 class CItemView;
+class CToolButtonBitmap;
 class MSupport;
 
 // Text 34412 with the number of surfaces; a text whose one conversion is not an integer one
@@ -23,6 +25,7 @@ public:
                           kAutoUnzoom = 1382, kShowSurrounding = 4196, kLineWidth = 5657, kSurfaceNumber = 2597,
                           kSurfacesText = 2897, kZoomWindow = 2600, kFit = 2601, kZoomIn = 2764, kZoomOut = 2765,
                           kCutBox = 1387, kCutPolygon = 1390, kSelectSingle = 2614, kSelectChain = 1388,
+                          kFocusMainView = 2611, kFocusMainView2 = 2615,
                           kCircleSegments = 2598, kCornerLines = 2599, kCornerDistance = 2602,
                           kCircleLabel = 6054, kCornerLinesLabel = 6055, kCornerDistanceLabel = 6056,
                           kGussetToPart = 6057, kGussetToBlock = 6058;
@@ -64,6 +67,7 @@ public:
     // The radio index of 6057: 1 gussets go to the block.
     int gussetToBlock = 0;
     ExtraRow GetExtraRow() const { return m_row; }
+    const std::vector<std::unique_ptr<CToolButtonBitmap>>& GetToolButtons() const { return m_buttons; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -72,6 +76,8 @@ protected:
     // The window lives as long as the frame: closing it only hides it.
     void OnCancel() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Key presses reach the frame's shortcuts first.
+    BOOL PreTranslateMessage(MSG* msg) override;
     void OnSize(UINT type, int cx, int cy);
     void OnDestroy();
     DECLARE_MESSAGE_MAP()
@@ -90,6 +96,7 @@ private:
     bool m_fromAbove = true;
     CString m_surfacesText;
     ExtraRow m_row = kNoRow;
+    std::vector<std::unique_ptr<CToolButtonBitmap>> m_buttons;
 };
 
 // The dialog made once for the frame: created from its template with the parent as

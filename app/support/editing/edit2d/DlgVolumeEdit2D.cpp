@@ -16,6 +16,7 @@
 #include "support/editing/edit2d/Edit2DWindows.h"
 #include "support/editing/edit2d/ItemView.h"
 #include "support/editing/edit2d/VolumeMode.h"
+#include "ui/controlkit/controls/SmallControls.h"
 #include "ui/preferences/PreferenceLookup.h"
 
 namespace {
@@ -111,6 +112,12 @@ void CDlgVolumeEdit2D::EnableEditing()
 BOOL CDlgVolumeEdit2D::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
+    std::vector<Edit2DButton> buttons = Edit2DViewButtons();
+    const UINT tips[] = {41321, 41316, 41315, 41322, 41323, 41324, 41325, 41326};
+    for (size_t k = 0; k < std::size(kToolButtons); ++k)
+        buttons.push_back({kToolButtons[k], nullptr, 0, tips[k]});
+    buttons.insert(buttons.end(), {{2989, nullptr, 0, 41306}, {2990, nullptr, 0, 41307}});
+    m_buttons = MakeEdit2DButtons(*this, buttons);
     m_view = dynamic_cast<CItemView*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, int(kView))));
     if (m_view) {
         m_view->SetSupport(FindSupport());
@@ -429,6 +436,11 @@ BOOL CDlgVolumeEdit2D::OnCommand(WPARAM wParam, LPARAM lParam)
     default:
         return CDialogCorvan::OnCommand(wParam, lParam);
     }
+}
+
+BOOL CDlgVolumeEdit2D::PreTranslateMessage(MSG* msg)
+{
+    return OfferKeyToFrame(*this, m_view, msg) || CDialogCorvan::PreTranslateMessage(msg);
 }
 
 void CDlgVolumeEdit2D::OnOK()

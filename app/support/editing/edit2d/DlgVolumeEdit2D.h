@@ -5,11 +5,13 @@
 // settings dialog holds the checks, the point display and the circle recognition options,
 // which live in the support chapter of the preferences.
 #include <memory>
+#include <vector>
 
 #include "platform/mfc/CDialog.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 
 class CItemView;
+class CToolButtonBitmap;
 class MSupport;
 
 // The volume editor's settings: run modally, the values taken over on OK only.
@@ -74,6 +76,7 @@ public:
     // The checks, the containment, and the outlines stored in one step; false when refused.
     bool Apply();
     CItemView* GetView() const { return m_view; }
+    const std::vector<std::unique_ptr<CToolButtonBitmap>>& GetToolButtons() const { return m_buttons; }
 
     bool autoZoom = false;
     bool autoUnzoom = false;
@@ -96,6 +99,8 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Key presses reach the frame's shortcuts first.
+    BOOL PreTranslateMessage(MSG* msg) override;
     void OnSize(UINT type, int cx, int cy);
     void OnDestroy();
     DECLARE_MESSAGE_MAP()
@@ -114,6 +119,7 @@ private:
     CItemView* m_view = nullptr;
     bool m_fromAbove = true;
     CString m_surfacesText;
+    std::vector<std::unique_ptr<CToolButtonBitmap>> m_buttons;
 };
 
 // The dialog made once for the frame, hidden until shown.

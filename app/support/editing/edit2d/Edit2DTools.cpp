@@ -14,6 +14,7 @@
 #include "support/MSupportSurface.h"
 #include "support/SupportPlane.h"
 #include "support/SupportServices.h"
+#include "ui/mouse/construct/ConstructOverlay.h"
 
 namespace Edit2D {
 
@@ -75,6 +76,17 @@ private:
 MSupport* MMouse2DEdit::EditedSupport() const
 {
     return m_support ? SupportGeneration::GetPartSupport(SupportGeneration::GetFirstPart()) : nullptr;
+}
+
+void ShowToolCursor(int resource)
+{
+    if (!ConstructOverlay::ShowCursor(resource))
+        ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+}
+
+void MMouse2DEdit::UpdateCursor(UINT, const POINT*)
+{
+    ShowToolCursor(ToolCursor(m_tool));
 }
 
 MSupportSurface* MMouse2DEdit::EditedSurface() const

@@ -95,12 +95,23 @@ public:
     MSupport* EditedSupport() const;
     // Its current surface; null without one.
     MSupportSurface* EditedSurface() const;
+    // The cursor resource of a tool kind; 0 for none.
+    virtual int ToolCursor(int tool) const
+    {
+        (void)tool;
+        return 0;
+    }
+    // The tool's own cursor where the language library has it, else the arrow.
+    void UpdateCursor(UINT flags, const POINT* point) override;
 
 protected:
     // Never dereferenced: it may be gone (see EditedSupport).
     MSupport* m_support = nullptr;
     int m_tool = 0;
 };
+
+// The cursor resource shown, else the arrow.
+void ShowToolCursor(int resource);
 
 // The overlay shapes, drawn on the context's device context with the white pen (made,
 // selected and freed by each call) unless a pen is given. Nothing without a device context.

@@ -1,7 +1,10 @@
 #include "support/editing/edit2d/Edit2DWindows.h"
 
 #include <algorithm>
+#include <string>
 
+#include "document/DocumentHooks.h"
+#include "platform/mfc/CDocView.h"
 #include "platform/win/controls/Controls.h"
 #include "platform/win/window/Window.h"
 #include "support/MSupport.h"
@@ -11,6 +14,7 @@
 #include "support/editing/edit2d/LineMode.h"
 #include "support/editing/edit2d/SelectMode.h"
 #include "support/editing/edit2d/VolumeMode.h"
+#include "ui/controlkit/controls/SmallControls.h"
 #include "ui/preferences/PreferenceLookup.h"
 
 namespace {
@@ -96,6 +100,60 @@ void PlaceEdit2DView(CWnd& dialog, CItemView& view, UINT leftOf, UINT below, LON
     const int width = std::max(0, int(client.right) - kEdit2DLayoutGap - x);
     const int height = std::max(0, int(bottom) - kEdit2DLayoutGap - y);
     view.MoveWindow(x, y, width, height);
+}
+
+bool OfferKeyToFrame(CWnd& dialog, CItemView* view, MSG* msg)
+{
+    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
+        return false;
+    // Typing in a number box stays there: Delete or a letter must not reach the frame's support
+    // commands.
+    wchar_t kind[16] = {};
+    if (msg->message == WM_KEYDOWN && ::GetClassNameW(msg->hwnd, kind, 16) > 0 && std::wstring(kind) == L"Edit")
+        return false;
+    CWnd* frame = AfxGetMainWnd();
+    if (!frame || frame == &dialog || !frame->m_hWnd || !frame->PreTranslateMessage(msg))
+        return false;
+    constexpr int32_t kSupportModule = 1;
+    if (view && view->m_hWnd && DocumentHooks::GetApplicationHost().GetActiveModuleNumber() == kSupportModule)
+        view->SetFocus();
+    return true;
+}
+
+void FocusThroughMainView(CItemView* view)
+{
+    if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
+        if (CView* main = frame->GetActiveView(); main && main->m_hWnd)
+            main->SetFocus();
+    if (view && view->m_hWnd)
+        view->SetFocus();
+}
+
+std::vector<std::unique_ptr<CToolButtonBitmap>> MakeEdit2DButtons(CWnd& dialog, const std::vector<Edit2DButton>& buttons)
+{
+    constexpr UINT kCaptionOnly = 0, kPictureOnly = 1;
+    constexpr int kPicture = 16;
+    std::vector<std::unique_ptr<CToolButtonBitmap>> made;
+    for (const Edit2DButton& b : buttons) {
+        if (!::GetDlgItem(dialog.m_hWnd, int(b.control)))
+            continue;
+        auto button = std::make_unique<CToolButtonBitmap>(b.tooltip);
+        if (!button->SubclassDlgItem(b.control, &dialog))
+            continue;
+        if (b.strip && button->INIT_PNG(b.strip, kPicture, kPicture, b.image, kPictureOnly))
+            button->ModifyStyle(BS_TYPEMASK, BS_OWNERDRAW, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        else
+            button->SET_BUTTON_MODE(kCaptionOnly);
+        made.push_back(std::move(button));
+    }
+    return made;
+}
+
+std::vector<Edit2DButton> Edit2DViewButtons()
+{
+    constexpr const wchar_t* kViewStrip = L"TOOLBAR_SMALL::MAIN_VIEW";
+    return {{2600, kViewStrip, 19, 41300}, {2601, kViewStrip, 22, 41301}, {2764, kViewStrip, 20, 41302},
+            {2765, kViewStrip, 21, 41303}};
 }
 
 void RegisterEdit2DWindowParts(bool install)

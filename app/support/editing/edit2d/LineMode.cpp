@@ -58,6 +58,14 @@ MSupportSurface* MMouse2DLine::Surface() const
 void MMouse2DLine::OnActivate(bool active)
 {
     MMOUSE::OnActivate(active);
+    if (active)
+        UpdateCursor(0, nullptr);
+}
+
+int MMouse2DLine::CursorOf(int tool)
+{
+    static constexpr int kCursors[12] = {206, 212, 213, 214, 1053, 681, 683, 682, 5822, 5823, 5824, 5825};
+    return tool >= 0 && tool < 12 ? kCursors[tool] : 0;
 }
 
 void MMouse2DLine::RequestOverlays()

@@ -58,6 +58,10 @@ public:
 
     // The undo kind of a tool; 0 for none.
     static int32_t UndoKind(int tool);
+    // The cursor resource of a tool; 0 for none. A tool whose cursor the resources lack shows
+    // the arrow.
+    static int CursorOf(int tool);
+    int ToolCursor(int tool) const override { return CursorOf(tool); }
     // The wall between two model points, its ends truncated toward zero; false for one of no
     // length.
     static bool MakeNode(const Edit2D::ModelPoint& p, const Edit2D::ModelPoint& q, uint8_t kind, SupportPlane& out);

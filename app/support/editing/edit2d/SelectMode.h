@@ -35,6 +35,8 @@ public:
     void SetSubMode(int subMode) override;
     int GetSubMode() const override { return m_tool; }
     void DrawOverlay(CorvanCore::IRenderingContext* context) override;
+    // The chain tools' cursor and the single one.
+    int ToolCursor(int tool) const override { return tool == 1 || tool == kViewChainTool ? 211 : 210; }
 
     uint32_t GetDrawFlags() const { return m_draw; }
     // Whether the selection changed since the last press.

@@ -120,6 +120,28 @@ void MMouse2DVolume::RedrawAll()
         view->RequestRedraw();
 }
 
+int MMouse2DVolume::CursorOf(int tool)
+{
+    switch (tool) {
+    case kPolygon: return 217;
+    case kCircle: return 215;
+    case kRectangle: return 216;
+    case kInsertVertex: return 219;
+    case kDeleteVertex: return 220;
+    case kMoveVertex: return 218;
+    case kSelectVertex: return 222;
+    case kSelectOutline: return 221;
+    default: return 0;
+    }
+}
+
+void MMouse2DVolume::UpdateCursor(UINT, const POINT*)
+{
+    CWnd* owner = GetOwner();
+    if (owner && owner->m_hWnd && ::IsWindowVisible(owner->m_hWnd))
+        Edit2D::ShowToolCursor(CursorOf(m_tool));
+}
+
 void MMouse2DVolume::PutCursorBack(POINT client)
 {
     CWnd* owner = GetOwner();

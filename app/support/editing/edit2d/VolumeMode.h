@@ -58,6 +58,9 @@ public:
     void OnMove(UINT flags, POINT point) override;
     int GetModeIndex() const override { return kModeIndex; }
     void DrawOverlay(CorvanCore::IRenderingContext* context) override;
+    // The tool's own cursor (none for the kinds without a tool); only while the view shows.
+    void UpdateCursor(UINT flags, const POINT* point) override;
+    static int CursorOf(int tool);
 
     void SetToolKind(int kind) { m_tool = kind; }
     int GetToolKind() const { return m_tool; }

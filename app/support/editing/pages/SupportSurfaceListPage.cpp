@@ -503,6 +503,15 @@ LRESULT CToolPageSupportSurfaceList::WindowProc(UINT message, WPARAM wParam, LPA
                 m_list.BeginRowDrag(reinterpret_cast<const NMLISTVIEW*>(lParam)->iItem);
             return 0;
         }
+        if (header && header->idFrom == kList && header->code == LVN_ITEMCHANGING) {
+            const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+            // Nonzero keeps the row as it is.
+            const bool selection =
+                (change->uChanged & LVIF_STATE) && ((change->uOldState ^ change->uNewState) & LVIS_SELECTED);
+            return selection && !m_list.OnRowStateChanging(change->iItem, change->uOldState, change->uNewState)
+                       ? TRUE
+                       : 0;
+        }
         if (header && header->idFrom == kList && header->code == LVN_ITEMCHANGED) {
             const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
             if (m_list.IsReacting() && ValidSupport() && (change->uChanged & LVIF_STATE) &&

@@ -454,6 +454,42 @@ int CSurfaceListCtrl::InvertSelection()
     return m_refused ? -1 : unselected;
 }
 
+bool CSurfaceListCtrl::OnRowStateChanging(int row, UINT oldState, UINT newState)
+{
+    if (!m_react)
+        return true;
+    Gesture gesture(*this);
+    if (m_refused)
+        return false;
+    // Rows of a support that went are left to the change handler, which makes them again.
+    MSupportSurface* surface = DrawnSurface(row);
+    if (!surface)
+        return true;
+    const bool gained = (newState & LVIS_SELECTED) && !(oldState & LVIS_SELECTED);
+    const bool lost = !(newState & LVIS_SELECTED) && (oldState & LVIS_SELECTED);
+    const bool movesCurrent =
+        (gained && m_support->currentSurface != surface) || (lost && m_support->currentSurface == surface);
+    // Asked while the row still shows the surface as it was: the volume window reloads its
+    // outlines from the new one.
+    if (!movesCurrent || m_asked)
+        return true;
+    m_asked = true;
+    if (SupportGeneration::SupportEditorsAllowSurfaceChange())
+        return true;
+    m_refused = true;
+    // Rows this gesture already changed (another row deselected first) are put back.
+    const auto holds = [this](const MSupportSurface* s) {
+        return std::any_of(m_support->Surfaces().begin(), m_support->Surfaces().end(),
+                           [s](const auto& held) { return held.get() == s; });
+    };
+    for (const auto& [kept, selected] : m_savedSelection)
+        if (holds(kept))
+            kept->selected = selected;
+    if (!m_savedCurrent || holds(m_savedCurrent))
+        m_support->currentSurface = m_savedCurrent;
+    return false;
+}
+
 bool CSurfaceListCtrl::OnRowStateChanged(int row, UINT oldState, UINT newState)
 {
     if (!m_react || !m_support)
@@ -467,25 +503,6 @@ bool CSurfaceListCtrl::OnRowStateChanged(int row, UINT oldState, UINT newState)
     MSupportSurface* surface = m_rows[size_t(row)];
     const bool gained = (newState & LVIS_SELECTED) && !(oldState & LVIS_SELECTED);
     const bool lost = !(newState & LVIS_SELECTED) && (oldState & LVIS_SELECTED);
-    const bool movesCurrent =
-        (gained && m_support->currentSurface != surface) || (lost && m_support->currentSurface == surface);
-    // Asked before the surface changes: the volume window reloads its outlines from the new one.
-    if (movesCurrent && !m_asked) {
-        m_asked = true;
-        if (!SupportGeneration::SupportEditorsAllowSurfaceChange()) {
-            m_refused = true;
-            const auto holds = [this](const MSupportSurface* s) {
-                return std::any_of(m_support->Surfaces().begin(), m_support->Surfaces().end(),
-                                   [s](const auto& held) { return held.get() == s; });
-            };
-            for (const auto& [kept, selected] : m_savedSelection)
-                if (holds(kept))
-                    kept->selected = selected;
-            if (!m_savedCurrent || holds(m_savedCurrent))
-                m_support->currentSurface = m_savedCurrent;
-            return false;
-        }
-    }
     if (gained) {
         surface->selected = true;
         m_support->currentSurface = surface;

@@ -82,11 +82,13 @@ public:
     // beyond the row count. -1 when the user kept the current surface (the rows as before).
     int SelectRange(bool select, int last);
     int InvertSelection();
+    // A row about to change its state: before another surface would become current (or
+    // none), the support windows may ask about unapplied edits, once per click, key or
+    // command. False when the user keeps them: this row and every further one of the gesture
+    // keep their state, and the surfaces and rows the gesture changed already are put back.
+    bool OnRowStateChanging(int row, UINT oldState, UINT newState);
     // A row's change of state from the list: the surfaces follow (not while the control
-    // writes the states itself). Before another surface would become current (or none), the
-    // support windows may ask about unapplied edits, once per click, key or command; when
-    // the user keeps them, the surfaces and the rows stay as they were. False when the change
-    // was not taken.
+    // writes the states itself). False when the change was not taken.
     bool OnRowStateChanged(int row, UINT oldState, UINT newState);
     // The row that shows the surface, -1 when none.
     int RowOf(const MSupportSurface* surface) const;

@@ -83,6 +83,22 @@ TEST_F(CutModeScript, PolygonsCloseAtTheRightPressAndEmptyOnesStillRecordTheirSt
     EXPECT_EQ(walls[1]->startX, 5000);
 }
 
+TEST_F(CutModeScript, PolygonCornersAreTruncatedTowardZero)
+{
+    // 1 pixel is 12.9 units: the corners lie at -12.9 and 12.9.
+    MMTransformMatrix view;
+    view.SetScale(1 / 12.9, 1 / 12.9, 1);
+    mode.SetTransformation(view);
+    mode.SetToolKind(1);
+    for (const POINT p : {POINT{-1, -1}, POINT{1, -1}, POINT{1, 1}, POINT{-1, 1}})
+        mode.OnLButtonDown(1, p);
+    mode.OnRButtonDown(0, POINT{0, 0});
+    const std::vector<const SupportPlane*> walls = HandWalls();
+    ASSERT_EQ(walls.size(), 2u);
+    EXPECT_EQ(walls[0]->startX + walls[0]->dirX, -12);
+    EXPECT_EQ(walls[1]->startX, 12);
+}
+
 TEST_F(CutModeScript, WithoutASupportClicksCollectButNothingIsCut)
 {
     mode.SetSupport(nullptr);

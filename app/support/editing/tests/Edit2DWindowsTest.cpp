@@ -5,10 +5,12 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Edit2DTestSupport.h"
+#include "common/strings/LoadResourceText.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
@@ -23,6 +25,7 @@
 #include "support/editing/edit2d/SelectMode.h"
 #include "support/editing/edit2d/SupportEditors.h"
 #include "support/editing/edit2d/VolumeMode.h"
+#include "ui/controlkit/controls/SmallControls.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/mouse/MouseModeFactory.h"
 #include "ui/mouse/camera/CameraPanZoom.h"
@@ -405,6 +408,90 @@ TEST_F(EditWindowScene, ToolsShowTheirRowOfSettingsWhichReachThePreferences)
     EXPECT_EQ(text.find(L"()"), std::wstring::npos) << "a unit is named";
 }
 
+// The buttons name what they do in their tooltips; the view buttons show their pictures of the
+// main view's strip, the others (whose strips the resources lack) keep their captions.
+TEST_F(EditWindowScene, ButtonsCarryTheirTooltipsAndTheViewButtonsTheirPictures)
+{
+    ASSERT_TRUE(dialog && dialog->m_hWnd);
+    std::unique_ptr<CWnd> volumeWindow = MakeVolumeEdit2DWindow(nullptr);
+    auto* volume = dynamic_cast<CDlgVolumeEdit2D*>(volumeWindow.get());
+    ASSERT_TRUE(volume && volume->m_hWnd);
+    const struct {
+        CWnd* window;
+        size_t buttons;
+    } windows[] = {{dialog, 21}, {volume, 14}}; // the template has no second view button (2615)
+    for (const auto& w : windows) {
+        const auto& buttons = w.window == dialog ? dialog->GetToolButtons() : volume->GetToolButtons();
+        ASSERT_EQ(buttons.size(), w.buttons);
+        for (const auto& button : buttons) {
+            ASSERT_TRUE(button->m_hWnd);
+            const UINT id = UINT(::GetDlgCtrlID(button->m_hWnd));
+            SCOPED_TRACE(id);
+            EXPECT_EQ(CWnd::FromHandlePermanent(::GetDlgItem(w.window->m_hWnd, int(id))), button.get());
+            EXPECT_FALSE(button->GetToolTipText().empty()) << button->GetToolTipId();
+            const bool view = id == CDlgEdit2D::kZoomWindow || id == CDlgEdit2D::kFit || id == CDlgEdit2D::kZoomIn ||
+                              id == CDlgEdit2D::kZoomOut;
+            EXPECT_EQ((button->GetStyle() & BS_TYPEMASK) == BS_OWNERDRAW, view) << "a picture for the view buttons";
+        }
+    }
+    volumeWindow->DestroyWindow();
+}
+
+// A main window that takes Delete as its shortcut and hears every key offered to it.
+class ShortcutWindow : public CWnd {
+public:
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        heard.push_back(UINT(msg->wParam));
+        return msg->wParam == VK_DELETE;
+    }
+    std::vector<UINT> heard;
+};
+
+// The frame's shortcuts (undo, the support tools) work while a 2D window has the keyboard:
+// a key press goes to the frame first and is used up when the frame takes it. The view
+// button passes the focus through the main view and starts the tools over.
+TEST_F(EditWindowScene, KeysReachTheFramesShortcutsFirstAndTheViewButtonComesBack)
+{
+    ASSERT_TRUE(dialog && dialog->m_hWnd && dialog->GetView());
+    std::unique_ptr<CWnd> volumeWindow = MakeVolumeEdit2DWindow(nullptr);
+    ASSERT_TRUE(volumeWindow && volumeWindow->m_hWnd);
+    CWinApp app{L"Edit2DKeys"};
+    ShortcutWindow frame;
+    ASSERT_TRUE(frame.CreateEx(0, L"STATIC", L"", WS_POPUP, CRect(0, 0, 200, 100), nullptr, 0));
+    app.m_pMainWnd = &frame;
+    for (CWnd* window : {static_cast<CWnd*>(dialog), volumeWindow.get()}) {
+        frame.heard.clear();
+        MSG key{window->m_hWnd, WM_KEYDOWN, VK_DELETE, 0, 0, {0, 0}};
+        EXPECT_TRUE(window->PreTranslateMessage(&key)) << "the frame's shortcut";
+        MSG other{window->m_hWnd, WM_SYSKEYDOWN, VK_ESCAPE, 0, 0, {0, 0}};
+        window->PreTranslateMessage(&other);
+        MSG typed{window->m_hWnd, WM_CHAR, L'a', 0, 0, {0, 0}};
+        window->PreTranslateMessage(&typed);
+        EXPECT_EQ(frame.heard, (std::vector<UINT>{VK_DELETE, VK_ESCAPE})) << "presses only";
+    }
+    // Delete typed into the surface number stays in the box.
+    frame.heard.clear();
+    MSG typing{Item(CDlgEdit2D::kSurfaceNumber), WM_KEYDOWN, VK_DELETE, 0, 0, {0, 0}};
+    static_cast<CWnd*>(dialog)->PreTranslateMessage(&typing);
+    EXPECT_TRUE(frame.heard.empty());
+    app.m_pMainWnd = nullptr;
+    frame.DestroyWindow();
+
+    dialog->ShowWindow(SW_SHOW);
+    dialog->RefreshFromSupport(true);
+    MMouse2DLine* line = dialog->GetView()->GetLineMode();
+    ASSERT_NE(line, nullptr);
+    ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(CDlgEdit2D::kLineTools[0], BN_CLICKED), 0);
+    line->OnLButtonDown(MK_LBUTTON, POINT{20, 20});
+    ASSERT_EQ(line->GetInputState(), MMouse2DLine::Collecting);
+    ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(CDlgEdit2D::kFocusMainView, BN_CLICKED),
+                   LPARAM(Item(CDlgEdit2D::kFocusMainView)));
+    EXPECT_EQ(line->GetInputState(), MMouse2DLine::Idle);
+    EXPECT_EQ(::GetFocus(), dialog->GetView()->m_hWnd);
+    volumeWindow->DestroyWindow();
+}
+
 TEST_F(EditWindowScene, AnOutOfRangeSurfaceNumberIsPutBack)
 {
     ASSERT_TRUE(dialog && dialog->m_hWnd);
@@ -485,6 +572,152 @@ TEST_F(VolumeWindowScene, OnlyAVolumeSurfaceIsLoadedAndStored)
     EXPECT_FALSE(dialog->Apply());
     EXPECT_EQ(Walls(), 3u);
     EXPECT_EQ(Steps(), 0u);
+}
+
+// Two outlines of 4 and 3 walls come in as 4 and 3 points and go back as the same 7 walls, each
+// outline's first a 28. Apply refuses crossing outlines, outlines across the border and
+// outlines outside it, each with its own message, and leaves the surface alone then.
+TEST_F(VolumeWindowScene, OutlinesGoBackAsTheirWallsAndApplyRefusesWithItsReason)
+{
+    ASSERT_TRUE(dialog && dialog->m_hWnd && dialog->GetView());
+    using Ring = std::vector<std::array<int32_t, 2>>;
+    const auto walls = [&](const std::vector<Ring>& rings) {
+        surface->planes.Clear();
+        for (const Ring& ring : rings)
+            for (size_t k = 0; k < ring.size(); ++k) {
+                auto plane = std::make_unique<SupportPlane>();
+                const auto& a = ring[k];
+                const auto& b = ring[(k + 1) % ring.size()];
+                MakePlaneLine(*plane, a[0], a[1], b[0] - a[0], b[1] - a[1]);
+                plane->type = k == 0 ? 28 : 29;
+                surface->planes.Append(std::move(plane));
+            }
+    };
+    const auto shown = [&] {
+        std::vector<std::array<int32_t, 5>> out; // type, x, y, dx, dy
+        for (const auto& plane : SupportGeneration::GetPartSupport(part)->currentSurface->planes)
+            out.push_back({plane->type, plane->startX, plane->startY, plane->dirX, plane->dirY});
+        return out;
+    };
+    const auto outline = [](const Ring& ring) {
+        M2D_EDIT_POINT_LIST list;
+        for (const auto& p : ring)
+            list.model.push_back({p[0], p[1], 0});
+        return list;
+    };
+    const Ring square{{0, 0}, {400, 0}, {400, 400}, {0, 400}}, triangle{{1000, 0}, {1400, 0}, {1000, 400}};
+    walls({square, triangle});
+    const auto before = shown();
+    dialog->Refresh(true, false);
+    MMouse2DVolume* volume = dialog->GetView()->GetVolumeMode();
+    ASSERT_NE(volume, nullptr);
+    ASSERT_EQ(volume->Outlines().size(), 2u);
+    EXPECT_EQ(volume->Outlines()[0].model.size(), 4u);
+    EXPECT_EQ(volume->Outlines()[1].model.size(), 3u);
+    const M2D_EDIT_POINT_LIST border = outline({{-5000, -5000}, {5000, -5000}, {5000, 5000}, {-5000, 5000}});
+
+    volume->BorderOutlines() = {border};
+    volume->SetModified(true);
+    hvn::win::Prompter::ClearLog();
+    ASSERT_TRUE(dialog->Apply());
+    EXPECT_TRUE(hvn::win::Prompter::Log().empty());
+    ASSERT_EQ(Steps(), 1u);
+    EXPECT_EQ(LastKind(), 108);
+    EXPECT_EQ(shown(), before) << "7 walls, 28 29 29 29 28 29 29";
+
+    const Ring eight{{0, 0}, {400, 400}, {400, 0}, {0, 400}};
+    const struct {
+        const char* name;
+        std::vector<Ring> outlines;
+        bool checkIntersection;
+        uint32_t message; // 0: stored
+    } cases[] = {
+        {"crossing outlines", {eight}, true, CDlgVolumeEdit2D::kCrossing},
+        {"across the border", {{{4000, 0}, {6000, 0}, {6000, 400}}}, true, CDlgVolumeEdit2D::kCrossingBorder},
+        {"outside the border", {{{9000, 0}, {9400, 0}, {9000, 400}}}, true, CDlgVolumeEdit2D::kOutside},
+        {"outside, the crossing checks off", {{{9000, 0}, {9400, 0}, {9000, 400}}}, false,
+         CDlgVolumeEdit2D::kOutside},
+        {"crossing, the crossing checks off", {eight}, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        walls({square});
+        const auto kept = shown();
+        const size_t steps = Steps();
+        volume->Outlines().clear();
+        for (const Ring& ring : c.outlines)
+            volume->Outlines().push_back(outline(ring));
+        volume->BorderOutlines() = {border};
+        volume->SetModified(true);
+        dialog->checkIntersection = c.checkIntersection;
+        hvn::win::Prompter::ClearLog();
+        hvn::win::Prompter::Script({IDOK});
+        EXPECT_EQ(dialog->Apply(), c.message == 0);
+        const auto log = hvn::win::Prompter::Log();
+        hvn::win::Prompter::ClearScript();
+        if (c.message) {
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_EQ(log.front().text, LoadResourceText(c.message));
+            EXPECT_EQ(shown(), kept) << "the surface as it was";
+            EXPECT_EQ(Steps(), steps);
+            EXPECT_TRUE(volume->IsModified()) << "the outlines wait";
+        } else {
+            EXPECT_TRUE(log.empty());
+            EXPECT_EQ(Steps(), steps + 1);
+            EXPECT_EQ(shown().size(), 4u) << "stored as they are";
+        }
+    }
+    dialog->checkIntersection = true;
+}
+
+// The polygon's rubber band never reaches a place where the outline would cross itself: the
+// pointer is put back on the last point. A vertex that cannot go or come says why.
+TEST_F(VolumeWindowScene, ACrossingRubberBandPutsThePointerBackAndRefusedVertexEditsSayWhy)
+{
+    ASSERT_TRUE(dialog && dialog->m_hWnd && dialog->GetView());
+    dialog->ShowWindow(SW_SHOW);
+    dialog->Refresh(true, false);
+    CItemView* view = dialog->GetView();
+    MMouse2DVolume* volume = view->GetVolumeMode();
+    ASSERT_NE(volume, nullptr);
+    volume->Outlines().clear();
+    view->SelectVolumeTool(MMouse2DVolume::kPolygon);
+    const auto click = [&](int x, int y) { volume->OnLButtonDown(Edit2D::kLeftButton, POINT{x, y}); };
+    click(100, 100);
+    click(150, 100);
+    click(100, 150);
+    // Closing from (150, 150) would cross (150, 100)-(100, 150).
+    ::SetCursorPos(0, 0);
+    volume->OnMove(0, POINT{150, 150});
+    POINT expected{100, 150}, at{};
+    ::ClientToScreen(view->m_hWnd, &expected);
+    ::GetCursorPos(&at);
+    EXPECT_EQ(at.x, expected.x);
+    EXPECT_EQ(at.y, expected.y);
+    volume->ClearPendingOutline();
+
+    // A notch from the top dips below the line between the neighbours of the bottom vertex.
+    const POINT notched[] = {{100, 150}, {150, 200}, {200, 150}, {200, 50}, {160, 50},
+                             {150, 160}, {140, 50}, {100, 50}};
+    volume->OnMove(0, notched[0]);
+    for (const POINT& p : notched)
+        click(p.x, p.y);
+    volume->OnLButtonDblClk(0, notched[7]);
+    ASSERT_EQ(volume->Outlines().size(), 1u);
+    ASSERT_EQ(volume->Outlines().front().pixels.size(), 8u);
+
+    hvn::win::Prompter::ClearLog();
+    hvn::win::Prompter::Script({IDOK, IDOK});
+    view->SelectVolumeTool(MMouse2DVolume::kDeleteVertex);
+    click(150, 200);
+    view->SelectVolumeTool(MMouse2DVolume::kInsertVertex);
+    click(1200, 1200);
+    const auto log = hvn::win::Prompter::Log();
+    hvn::win::Prompter::ClearScript();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].text, LoadResourceText(34677)) << "the vertex stays";
+    EXPECT_EQ(log[1].text, LoadResourceText(34678)) << "no edge near";
+    EXPECT_EQ(volume->Outlines().front().pixels.size(), 8u);
 }
 
 TEST_F(VolumeWindowScene, TurningTheViewKeepsUnappliedOutlinesAndReloadsOtherwise)

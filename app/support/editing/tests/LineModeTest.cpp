@@ -1,12 +1,20 @@
 // The 2D line mode scripted click by click on a part's support: what each tool makes, when
 // its input ends, and the one undo step of each change.
 #include <cmath>
+#include <functional>
+#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Edit2DTestSupport.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/window/Input.h"
+#include "support/editing/edit2d/CutMode.h"
 #include "support/editing/edit2d/LineMode.h"
+#include "support/editing/edit2d/SelectMode.h"
+#include "support/editing/edit2d/VolumeMode.h"
 
 namespace {
 
@@ -64,6 +72,74 @@ TEST_F(LineModeScript, TwoClickToolsMakeOneWallInOneStepAndNeedAMoveToStartAgain
     Click(-20, 20);
     Click(20, 20);
     EXPECT_EQ(HandWalls().size(), 2u);
+}
+
+// With automatic apply every tool's finished input is one step of the tool's own kind; a
+// right press in the middle of a two-click input makes nothing.
+TEST_F(LineModeScript, EachToolsInputIsOneStepOfItsOwnKind)
+{
+    const auto twoClicks = [this] {
+        Click(-20, -20);
+        Click(20, -20);
+    };
+    const auto clicksEndedByRightPress = [this] {
+        Click(-20, -20);
+        Click(20, -20);
+        Click(20, 20);
+        RightPress();
+    };
+    const auto pressMoveClick = [this] {
+        Click(-20, -20);
+        Move(20, 20);
+        Click(20, 20);
+    };
+    const struct {
+        int tool;
+        int32_t kind;
+        std::function<void()> input;
+        SupportContourLayer MSupportSurface::*region;
+    } cases[] = {
+        {0, 117, twoClicks, nullptr},
+        {1, 118, twoClicks, nullptr},
+        {2, 119, clicksEndedByRightPress, nullptr},
+        {3, 120, twoClicks, nullptr},
+        {4, 152, clicksEndedByRightPress, &MSupportSurface::reinforcementLines},
+        {5, 145, clicksEndedByRightPress, &MSupportSurface::advancedGussetLines},
+        {6, 147, clicksEndedByRightPress, &MSupportSurface::crossLines},
+        {7, 146, twoClicks, nullptr},
+        {8, 421, pressMoveClick, nullptr},
+        {9, 420, pressMoveClick, nullptr},
+        {10, 422, twoClicks, nullptr},
+        {11, 423, twoClicks, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        mode.SetToolKind(c.tool);
+        Move(0, 0);
+        const size_t steps = Steps();
+        // A region stays in its layer, or becomes walls at once (the cross lines).
+        const auto made = [&] {
+            const MSupportSurface& now = *support->currentSurface;
+            return size_t((now.*c.region).layer.count) + now.planes.Count();
+        };
+        const size_t before = c.region ? made() : 0;
+        c.input();
+        ASSERT_EQ(Steps(), steps + 1);
+        EXPECT_EQ(LastKind(), c.kind);
+        if (c.region)
+            EXPECT_GT(made(), before);
+        EXPECT_TRUE(mode.GetPendingLines().empty());
+    }
+    for (const int tool : {0, 1, 3, 7, 10, 11}) {
+        SCOPED_TRACE(tool);
+        mode.SetToolKind(tool);
+        mode.ClearLineInput();
+        const size_t steps = Steps();
+        Click(-20, -20);
+        RightPress();
+        Click(20, -20);
+        EXPECT_EQ(Steps(), steps) << "cancelled";
+    }
 }
 
 TEST_F(LineModeScript, PlacedElementsStandAtTheFirstClickInOneStep)
@@ -174,6 +250,56 @@ TEST_F(LineModeScript, RectanglesAndCirclesAreClosedContours)
     ASSERT_EQ(circle.size(), 32u) << "the default of 32 edges";
     EXPECT_EQ(circle.front().startX, 20000) << "the first point is the rim point";
     EXPECT_EQ(circle.back().startX + circle.back().dirX, 20000) << "closed";
+}
+
+// Every tool of the 2D editor shows a cursor of its own from the language library; a tool
+// kind without one shows the arrow.
+TEST_F(LineModeScript, EachToolShowsItsOwnCursor)
+{
+    HMODULE english = LoadLibraryW(L"Corvan_English.dll");
+    ASSERT_NE(english, nullptr);
+    HINSTANCE previousResources = AfxGetResourceHandle();
+    AfxSetResourceHandle(english);
+    MMouse2DCut cut{nullptr};
+    MMouse2DSelect select{nullptr};
+    const auto shown = [](MMOUSE& m) {
+        ::SetCursor(nullptr);
+        m.UpdateCursor(0, nullptr);
+        return ::GetCursor();
+    };
+    std::set<HCURSOR> seen;
+    const auto own = [&](MMOUSE& m, int resource) {
+        SCOPED_TRACE(resource);
+        const HCURSOR cursor = ::LoadCursorW(english, MAKEINTRESOURCEW(resource));
+        ASSERT_NE(cursor, nullptr);
+        EXPECT_EQ(shown(m), cursor);
+        EXPECT_TRUE(seen.insert(cursor).second) << "a cursor of its own";
+    };
+    for (int tool = 0; tool < 12; ++tool) {
+        mode.SetToolKind(tool);
+        own(mode, MMouse2DLine::CursorOf(tool));
+    }
+    for (const auto& [tool, resource] : {std::pair{0, 208}, std::pair{1, 5826}}) {
+        cut.SetToolKind(tool);
+        own(cut, resource);
+    }
+    for (const auto& [tool, resource] : {std::pair{0, 210}, std::pair{1, 211}}) {
+        select.SetToolKind(tool);
+        own(select, resource);
+    }
+    // The volume tools show theirs while the view shows.
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
+    MMouse2DVolume volume{&host};
+    for (const int tool : {0, 1, 2, 4, 5, 6, 7, 8}) {
+        volume.SetToolKind(tool);
+        own(volume, MMouse2DVolume::CursorOf(tool));
+    }
+    mode.SetToolKind(12);
+    EXPECT_EQ(shown(mode), ::LoadCursorW(nullptr, IDC_ARROW));
+    host.DestroyWindow();
+    AfxSetResourceHandle(previousResources);
+    FreeLibrary(english);
 }
 
 TEST(LineModeLines, MakeLinesIsCentredForEveryCount)

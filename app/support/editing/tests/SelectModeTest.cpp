@@ -72,6 +72,8 @@ TEST_F(SelectModeScript, ClicksSmallBoxesAndBoxesEachRecordAStep)
         {"a click on the first wall again", {5, 0}, {5, 0}, "Selection point: [5000, 0]", {false, true}},
         {"a 3 x 40 drag: a box", {-1, -10}, {2, 30}, "Selection Box: left:-1000, top:-10000, right:2000, bottom:30000",
          {true, true}},
+        {"a box around nothing", {-5, 10}, {5, 20}, "Selection Box: left:-5000, top:10000, right:5000, bottom:20000",
+         {true, true}},
     };
     size_t steps = 0;
     for (const auto& c : cases) {
@@ -83,6 +85,11 @@ TEST_F(SelectModeScript, ClicksSmallBoxesAndBoxesEachRecordAStep)
         EXPECT_EQ(Selected(), c.selected);
         EXPECT_EQ(mode.GetDrawFlags(), 0u);
     }
+    // A click where there is no wall at all still records its step.
+    surface->planes.Clear();
+    Drag(POINT{0, 0}, POINT{0, 0});
+    ASSERT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(LastKind(), MMouse2DSelect::kSingleKind);
 }
 
 TEST_F(SelectModeScript, ChainsTakeTheirOwnKindAndNothingHappensWithoutASupport)

@@ -381,7 +381,8 @@ TEST_F(SupportSurfaceList, TheInformationPagesNumberRowSelectsThroughTheList)
 
 // A click on another row, Select all and Invert would make another surface current, and the
 // volume window would reload its outlines from it: the unapplied ones are asked about first,
-// once per click or command. Cancel keeps the surface, the rows and the outlines.
+// once per click or command, while the rows still show the surfaces as they were. Cancel keeps
+// the surface, the rows and the outlines.
 TEST_F(SupportSurfaceList, UnappliedOutlinesAreAskedAboutBeforeTheRowsMoveTheCurrentSurface)
 {
     surface->supportType = 13;
@@ -419,9 +420,20 @@ TEST_F(SupportSurfaceList, UnappliedOutlinesAreAskedAboutBeforeTheRowsMoveTheCur
             dialog->Refresh(true, false);
             volume->SetModified(answer != 0);
             hvn::win::Prompter::ClearLog();
-            hvn::win::Prompter::Script({answer});
+            std::vector<int32_t> rowsAsked;
+            const MSupportSurface* currentAsked = nullptr;
+            hvn::win::Prompter::SetResponder([&](const hvn::win::Prompt&) {
+                rowsAsked = page->CollectSelectedNumbers();
+                currentAsked = support->currentSurface;
+                return answer;
+            });
             gesture.act();
+            hvn::win::Prompter::SetResponder(nullptr);
             EXPECT_EQ(hvn::win::Prompter::Log().size(), answer != 0 ? 1u : 0u) << "asked once, only with edits";
+            if (answer != 0) {
+                EXPECT_EQ(rowsAsked, (std::vector<int32_t>{1})) << "asked before any row changed";
+                EXPECT_EQ(currentAsked, surface);
+            }
             if (answer == IDCANCEL) {
                 EXPECT_EQ(support->currentSurface, surface);
                 EXPECT_EQ(page->CollectSelectedNumbers(), (std::vector<int32_t>{1})) << "the rows as before";
@@ -429,7 +441,6 @@ TEST_F(SupportSurfaceList, UnappliedOutlinesAreAskedAboutBeforeTheRowsMoveTheCur
             } else {
                 EXPECT_NE(support->currentSurface, surface);
             }
-            hvn::win::Prompter::ClearScript();
         }
     window->DestroyWindow();
     window.reset();

@@ -84,6 +84,34 @@ TEST_F(SupportEdit2DScreen, TwoClicksWithTheWallToolDrawAWallInTheSurfacesColour
     ASSERT_TRUE(x11_test::PumpUntil([&] { return x11_test::Mapped(dialog->m_hWnd); }));
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, int(CDlgEdit2D::kApply))))
         << "walls are applied at once";
+    // The legend is written in white from the view's pixel (3, 3) on, nothing above or left of it.
+    {
+        POINT origin{0, 0};
+        ::ClientToScreen(dialog->GetView()->m_hWnd, &origin);
+        const auto white = [&](LONG x0, LONG y0, LONG x1, LONG y1) {
+            int n = 0;
+            for (LONG y = y0; y < y1; ++y)
+                for (LONG x = x0; x < x1; ++x)
+                    n += x11_test::ScreenPixel(origin.x + x, origin.y + y) == 0xFFFFFFul;
+            return n;
+        };
+        EXPECT_TRUE(x11_test::PumpUntil([&] { return white(3, 3, 80, 20) > 10; }));
+        EXPECT_EQ(white(0, 0, 80, 3) + white(0, 0, 3, 20), 0);
+    }
+    // The zoom window button shows its picture (a blue lens), not a grey caption.
+    {
+        RECT r{};
+        ::GetWindowRect(::GetDlgItem(dialog->m_hWnd, int(CDlgEdit2D::kZoomWindow)), &r);
+        EXPECT_TRUE(x11_test::PumpUntil([&] {
+            for (LONG y = r.top; y < r.bottom; ++y)
+                for (LONG x = r.left; x < r.right; ++x) {
+                    const unsigned long pixel = x11_test::ScreenPixel(x, y);
+                    if (int(pixel & 0xFF) > Red(pixel) + 60)
+                        return true;
+                }
+            return false;
+        }));
+    }
 
     x11_test::Click(MiddleOf(::GetDlgItem(dialog->m_hWnd, int(CDlgEdit2D::kLineTools[0]))).x,
                     MiddleOf(::GetDlgItem(dialog->m_hWnd, int(CDlgEdit2D::kLineTools[0]))).y);
