@@ -2,7 +2,8 @@
 // the one selected part; its row clicked and Edit clicked map the texture dialog, whose size
 // field reads the texture's size; 200 typed into it scales the texture at once, Apply makes
 // one step of kind 1050 and Undo takes the texture back to its size before. The page's 3D
-// check gives the texture its 3D record, and the texture dialog's "3D..." edits its values;
+// check gives the texture its 3D record, and the texture dialog's "3D..." (in its projection
+// group, opened by the group's fold button) edits its values;
 // a right click on the part in the page's Mark mode opens its texture in the dialog.
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
@@ -34,6 +35,7 @@
 #include "platform/win/window/Window.h"
 #include "tools/advanced/textures/TextureDialog.h"
 #include "tools/advanced/textures/TextureEditController.h"
+#include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/toolpages/smallpages/ToolPageTextures.h"
@@ -317,6 +319,18 @@ TEST_F(TexturesScreenTest, ThePagesThreeDCheckAddsARecordWhoseValuesTheDialogEdi
                     controller()->GetEditState() == TextureEditController::kEditing &&
                     ::IsWindowEnabled(::GetDlgItem(dialog, int(CDlgTexture::k3D)));
          },
+         [&] {
+             // The projection's group starts folded (and stays as it was left for the rest of
+             // the run): its button opens it, as a person would.
+             if (::IsWindowVisible(::GetDlgItem(dialog, int(CDlgTexture::k3D))))
+                 return;
+             const HWND group = ::GetDlgItem(dialog, int(CDlgTexture::kProjectionGroup));
+             const HWND fold = group ? ::GetDlgItem(group, int(CDropContainer::kButtonId)) : nullptr;
+             ASSERT_NE(fold, nullptr);
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(fold)));
+         }},
+        {"the projection group open with 3D... shown",
+         [&] { return ::IsWindowVisible(::GetDlgItem(dialog, int(CDlgTexture::k3D))) != FALSE; },
          [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, int(CDlgTexture::k3D))))); }},
         {"the 3D properties on the screen",
          [&] {
@@ -382,9 +396,22 @@ TEST_F(TexturesScreenTest, ThePagesThreeDCheckAddsARecordWhoseValuesTheDialogEdi
              std::swprintf(expected, 32, L"%.4f", 100.0 / scale);
              EXPECT_EQ(TextOf(::GetDlgItem(dialog, int(CDlgTexture::kSizeU))), expected) << "the texture's size";
              AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL))));
+             clickedAt = GetTickCount64();
          }},
         {"the dialog hidden again",
-         [&] { return !::IsWindowVisible(dialog) && controller()->GetEditState() == TextureEditController::kIdle; },
+         [&] {
+             if (!::IsWindowVisible(dialog) && controller()->GetEditState() == TextureEditController::kIdle)
+                 return true;
+             // The click can reach the page's button that the dialog lies over instead, and
+             // open its menu: the menu is closed and Cancel clicked again.
+             if (GetTickCount64() - clickedAt > 2000) {
+                 if (AppScreenHarness::MenuPopup())
+                     AppScreenHarness::Key(XK_Escape);
+                 AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL))));
+                 clickedAt = GetTickCount64();
+             }
+             return false;
+         },
          [&] {
              if (Mouse() && Mouse()->GetActiveModeIndex() == Textures::TextureController::kMarkingMode)
                  Mouse()->PopMode(true);

@@ -2,6 +2,7 @@
 // triangles, the edit that only a commit makes undoable, cancelling, and deleting.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "kernel/mesh/textures/MStlTexture.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "kernel/mesh/tracking/MHistory.h"
+#include "kernel/mesh/tracking/MStlRevision.h"
 #include "model/projectmodel/Assembly.h"
 #include "model/projectmodel/assembly/AssemblyComponent.h"
 #include "model/projectmodel/assembly/SurfaceTexture.h"
@@ -19,6 +21,7 @@
 #include "slicing/textures/TextureProjection.h"
 #include "tools/advanced/textures/TextureDialog.h"
 #include "tools/advanced/textures/TextureEditController.h"
+#include "ui/controlkit/dialogs/CDropContainer.h"
 
 namespace {
 
@@ -56,6 +59,7 @@ protected:
     }
     int32_t LastKind() { return manager.GetUndoList().empty() ? 0 : manager.GetUndoList().back()->GetOperation()->GetKind(); }
 
+    MStlRevisionSystem::MRevGuid before;
     picture_test::TempFile picture{picture_test::EncodeBmp(4, 4, std::vector<uint32_t>(16, 0xFF808080))};
     CorvanCore::Part* part = nullptr;
     TextureEditController controller;
@@ -304,6 +308,34 @@ TEST_F(TextureEditControllerTest, ThreeDRecordAddEditRemoveEachOneStepWithHistor
     EXPECT_TRUE(component->surfaceTextures.textures.empty()) << "no record left on a deleted texture";
 }
 
+// What was made from the mesh before (an export, slices) no longer matches it after a kept
+// texture change: each gives the mesh a new revision.
+TEST_F(TextureEditControllerTest, KeptChangesMakeANewRevisionOfTheMesh)
+{
+    MStlTexture* texture = Create();
+    ASSERT_NE(texture, nullptr);
+    MStlBase* mesh = part->GetStl();
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"commit", [&] { controller.CommitEdit(false); }},
+        {"take off the marked", [&] { MarkAll(); controller.ApplyTextures({texture}); }},
+        {"delete", [&] {
+             MStlTexture* again = Create();
+             controller.CommitEdit(false);
+             before = MStlRevisionSystem::GetRevisionGuid(mesh, true);
+             controller.DeleteTextures({again});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        before = MStlRevisionSystem::GetRevisionGuid(mesh, true);
+        c.change();
+        EXPECT_FALSE(MStlRevisionSystem::GetRevisionGuid(mesh, true) == before);
+    }
+}
+
 // The dialog over a created texture: what is typed into a field is applied when the field is
 // left, sizes kept within 10 to 1000 % and the tile sizes following, U and V together while
 // uniform; Apply keeps the edit as one step, Cancel puts the texture back.
@@ -313,6 +345,7 @@ protected:
     {
         texture = Create();
         ASSERT_NE(texture, nullptr);
+        CDropContainer::SetDropIcon(1253); // as the main frame sets it
         controller.CreateTextureDialog(nullptr);
         dialog = controller.GetDialog();
         ASSERT_TRUE(dialog && dialog->m_hWnd);
@@ -331,6 +364,7 @@ protected:
     }
     void Click(UINT id) { ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
     float Scale(bool u) { auto p = controller.GetParameters(texture, Textures::kParamAll); return u ? p.scaleU : p.scaleV; }
+    void TearDown() override { CDropContainer::SetDropIcon(0); }
 
     MStlTexture* texture = nullptr;
     Textures::CDlgTexture* dialog = nullptr;
@@ -406,6 +440,98 @@ TEST_F(TextureDialogTest, ThreeDPropertiesNeedARecordAndAnApplyOfAllKeepsIt)
     EXPECT_TRUE(controller.Is3DTexture(texture));
     EXPECT_EQ(manager.GetUndoList().size(), steps) << "a live change makes no step";
     EXPECT_TRUE(::IsWindowEnabled(button));
+}
+
+// The size, rotation and offset groups stay open; the projection's folds from its button and
+// starts folded, the buttons below moving up with it.
+TEST_F(TextureDialogTest, TheProjectionGroupFoldsTheOthersStayOpen)
+{
+    using D = Textures::CDlgTexture;
+    const auto group = [&](UINT id) -> CDropContainer* {
+        for (const CDropContainerInfo& info : dialog->GetContainers())
+            if (UINT(info.m_container->GetDlgCtrlID()) == id)
+                return info.m_container;
+        return nullptr;
+    };
+    for (UINT id : {D::kSizeGroup, D::kRotationGroup, D::kOffsetGroup}) {
+        SCOPED_TRACE(id);
+        ASSERT_NE(group(id), nullptr);
+        EXPECT_TRUE(group(id)->IsDrop());
+        EXPECT_EQ(group(id)->GetDropButton().m_hWnd, nullptr) << "no fold button";
+    }
+    EXPECT_TRUE(group(D::kSizeGroup)->IsControlMy(D::kSizeU));
+    EXPECT_TRUE(group(D::kRotationGroup)->IsControlMy(D::kRotationInTurn));
+    EXPECT_TRUE(group(D::kOffsetGroup)->IsControlMy(D::kStepSpin));
+    CDropContainer* projection = group(D::kProjectionGroup);
+    ASSERT_NE(projection, nullptr);
+    ASSERT_NE(projection->GetDropButton().m_hWnd, nullptr);
+    EXPECT_FALSE(projection->IsDrop());
+    const HWND combo = ::GetDlgItem(dialog->m_hWnd, int(D::kType)), ok = ::GetDlgItem(dialog->m_hWnd, IDOK);
+    const auto top = [&](HWND w) {
+        RECT r;
+        ::GetWindowRect(w, &r);
+        return r.top;
+    };
+    EXPECT_FALSE(::IsWindowVisible(combo));
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dialog->m_hWnd, int(D::kSizeU))));
+    const LONG folded = top(ok);
+    ::SendMessageW(projection->GetDropButton().m_hWnd, BM_CLICK, 0, 0);
+    EXPECT_TRUE(projection->IsDrop());
+    EXPECT_TRUE(::IsWindowVisible(combo));
+    EXPECT_GT(top(ok), folded) << "OK moves below the opened group";
+    EXPECT_GT(top(ok), top(combo));
+}
+
+// The offset step's arrows change the step only; the angle in a turn is the angle field's
+// rotation brought into [0, 360), and what is typed there turns the texture the same way.
+TEST_F(TextureDialogTest, TheStepsArrowsAndTheAngleInATurn)
+{
+    using D = Textures::CDlgTexture;
+    const auto spin = [&](int delta) {
+        NMUPDOWN change{};
+        change.hdr.hwndFrom = ::GetDlgItem(dialog->m_hWnd, int(D::kStepSpin));
+        change.hdr.idFrom = D::kStepSpin;
+        change.hdr.code = UDN_DELTAPOS;
+        change.iDelta = delta;
+        ::SendMessageW(dialog->m_hWnd, WM_NOTIFY, D::kStepSpin, LPARAM(&change));
+    };
+    const Textures::TextureParameters before = controller.GetParameters(texture, Textures::kParamAll);
+    Type(D::kOffsetStep, L"1");
+    spin(-1); // the up arrow of a spin of the default range
+    EXPECT_DOUBLE_EQ(Read(D::kOffsetStep), 2);
+    spin(5);
+    EXPECT_DOUBLE_EQ(Read(D::kOffsetStep), 0) << "never below 0";
+    const Textures::TextureParameters after = controller.GetParameters(texture, Textures::kParamAll);
+    EXPECT_EQ(after.offsetU, before.offsetU);
+    EXPECT_EQ(after.offsetV, before.offsetV) << "nothing applied";
+    ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(D::kOffsetUPlus, BN_CLICKED), 0);
+    EXPECT_EQ(controller.GetParameters(texture, Textures::kParamOffsetU).offsetU, before.offsetU)
+        << "a step of 0 moves nothing";
+
+    struct Case {
+        UINT field;
+        const wchar_t* typed;
+        double rotation, inTurn;
+    } cases[] = {
+        {D::kRotationInTurn, L"400", 40, 40},  {D::kRotationInTurn, L"270", -90, 270},
+        {D::kRotationInTurn, L"-30", -30, 330}, {D::kRotationInTurn, L"720", 0, 0},
+        {D::kRotation, L"-90", -90, 270},       {D::kRotationInTurn, L"1e30", 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::string(c.typed, c.typed + std::wcslen(c.typed)));
+        Type(c.field, c.typed);
+        const double rotation = controller.GetParameters(texture, Textures::kParamRotation).rotation;
+        EXPECT_NEAR(Read(D::kRotation), rotation, 1e-3) << "both fields show one angle";
+        if (c.inTurn < 0) { // any angle of the turn, but one
+            EXPECT_GE(Read(D::kRotationInTurn), 0);
+            EXPECT_LT(Read(D::kRotationInTurn), 360);
+            EXPECT_GE(rotation, -180);
+            EXPECT_LE(rotation, 180);
+            continue;
+        }
+        EXPECT_NEAR(rotation, c.rotation, 1e-4) << "applied";
+        EXPECT_NEAR(Read(D::kRotationInTurn), c.inTurn, 1e-4);
+    }
 }
 
 } // namespace

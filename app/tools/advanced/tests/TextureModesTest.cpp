@@ -132,4 +132,18 @@ TEST_F(TextureModesTest, ARightClickInTheMarkingModeSendsTheTextureUnderIt)
     EXPECT_EQ(recorder.kinds[0].second, texture);
 }
 
+// Each mode shows its own cursor over the view, from the language library.
+TEST(TextureModeCursors, EachModeShowsItsOwnCursorFromTheLanguageLibrary)
+{
+    const mousetest::EnglishResources english;
+    ASSERT_NE(english.Module(), nullptr);
+    CPreferencesRP preferences;
+    CorvanCore::Application application;
+    mousetest::DatabaseView view{*application.GetDatabase()};
+    Textures::MMouseMarkTexture mark(&view);
+    MMouseAlignWireframe align(&view);
+    EXPECT_TRUE(english.ShowsCursor(mark, Textures::MMouseMarkTexture::kCommand));
+    EXPECT_TRUE(english.ShowsCursor(align, MMouseAlignWireframe::kCommand));
+}
+
 } // namespace

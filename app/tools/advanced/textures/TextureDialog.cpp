@@ -23,7 +23,8 @@ namespace {
 bool g_inNotice = false;
 
 constexpr UINT kNumericEdits[] = {CDlgTexture::kTileWidth, CDlgTexture::kTileHeight, CDlgTexture::kRotation,
-                                  CDlgTexture::kSizeU,     CDlgTexture::kSizeV,      CDlgTexture::kOffsetStep};
+                                  CDlgTexture::kSizeU,     CDlgTexture::kSizeV,      CDlgTexture::kOffsetStep,
+                                  CDlgTexture::kRotationInTurn, CDlgTexture::kStepSpin};
 constexpr UINT kSliders[] = {CDlgTexture::kSizeUSlider, CDlgTexture::kSizeVSlider, CDlgTexture::kRotationSlider,
                              CDlgTexture::kOffsetUSlider, CDlgTexture::kOffsetVSlider};
 // Enabled only while there is a texture to edit.
@@ -33,6 +34,16 @@ constexpr UINT kTextureControls[] = {CDlgTexture::kImage,         CDlgTexture::k
                                      CDlgTexture::kApply,         IDOK,                        CDlgTexture::kTile};
 
 MMouseManager* Mouse() { return MMouseManager::GetInstance(); }
+
+// An angle brought into [0, 360) by whole turns; fmod rather than repeated turns, so a huge
+// typed angle cannot keep the loop going.
+double InOneTurn(double degrees)
+{
+    double angle = std::fmod(degrees, 360.0);
+    if (angle < 0)
+        angle += 360;
+    return angle >= 360 ? 0 : angle;
+}
 
 void RedrawViews() { CorvanCore::RedrawAllViews(); }
 
@@ -65,6 +76,12 @@ bool CDlgTexture::CreateHidden()
 BOOL CDlgTexture::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
+    for (UINT group : {kSizeGroup, kRotationGroup, kOffsetGroup})
+        if (GetDlgItem(int(group)))
+            AddDropContainer(nullptr, group, false, true, true);
+    if (GetDlgItem(int(kProjectionGroup)))
+        AddDropContainer(nullptr, kProjectionGroup, true, false, true);
+    InitDropContainers();
     m_controller.GetNotifier().AddListener(this);
     SetEnabled(true);
     for (UINT text : {kPlanarText, kCylindricalText}) {
@@ -112,6 +129,7 @@ void CDlgTexture::WriteFields()
     WriteFloat(kSizeU, m_sizes.sizeU);
     WriteFloat(kSizeV, m_sizes.sizeV);
     WriteFloat(kRotation, m_rotation);
+    WriteFloat(kRotationInTurn, InOneTurn(m_rotation));
     WriteFloat(kOffsetStep, m_offsetStep);
     CheckDlgButton(int(kUniform), m_sizes.uniform ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(int(kTile), m_tile ? BST_CHECKED : BST_UNCHECKED);
@@ -223,6 +241,13 @@ void CDlgTexture::FieldLeft(UINT id)
         m_rotation = std::clamp(ReadFloat(id, m_rotation), -180.0f, 180.0f);
         flags = kParamRotation;
         break;
+    case kRotationInTurn: {
+        // The same direction as the angle field can show it: 270 in a turn is -90 there.
+        const double turn = InOneTurn(ReadFloat(id, float(InOneTurn(m_rotation))));
+        m_rotation = float(turn > 180 ? turn - 360 : turn);
+        flags = kParamRotation;
+        break;
+    }
     case kOffsetStep: m_offsetStep = std::max(0.0f, ReadFloat(id, m_offsetStep)); break;
     default: break;
     }
@@ -264,6 +289,12 @@ void CDlgTexture::SliderMoved(UINT id)
     default: break;
     }
     m_sliding = false;
+}
+
+void CDlgTexture::StepSpun(int delta)
+{
+    m_offsetStep = std::max(0.0f, ReadFloat(kOffsetStep, m_offsetStep) - float(delta));
+    WriteFloat(kOffsetStep, m_offsetStep);
 }
 
 void CDlgTexture::SetRotation(float degrees)
@@ -328,7 +359,7 @@ BOOL CDlgTexture::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT id = LOWORD(wParam), code = HIWORD(wParam);
     if (code == EN_KILLFOCUS) {
         if (id == kTileWidth || id == kTileHeight || id == kSizeU || id == kSizeV || id == kRotation ||
-            id == kOffsetStep) {
+            id == kRotationInTurn || id == kOffsetStep) {
             FieldLeft(id);
             return TRUE;
         }
@@ -385,6 +416,13 @@ LRESULT CDlgTexture::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         const int id = ::GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
         if (std::find(std::begin(kSliders), std::end(kSliders), UINT(id)) != std::end(kSliders)) {
             SliderMoved(UINT(id));
+            return 0;
+        }
+    }
+    if (message == WM_NOTIFY && lParam) {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->idFrom == kStepSpin && header->code == UDN_DELTAPOS) {
+            StepSpun(reinterpret_cast<const NMUPDOWN*>(lParam)->iDelta);
             return 0;
         }
     }

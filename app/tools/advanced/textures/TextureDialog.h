@@ -23,7 +23,9 @@ public:
                           kSizeUSlider = 5948, kSizeVSlider = 5949, kRotationSlider = 1016, kOffsetUSlider = 1017,
                           kOffsetVSlider = 1018, kAlign = 5822, kApply = 1321, kImage = 5819, k3D = 7026,
                           kResetOffsets = 5820, kOffsetUPlus = 5815, kOffsetUMinus = 5816, kOffsetVPlus = 5817,
-                          kOffsetVMinus = 5818;
+                          kOffsetVMinus = 5818, kRotationInTurn = 5837, kStepSpin = 5910;
+    // The fold-out groups: size, rotation and offset always open, projection folding.
+    static constexpr UINT kSizeGroup = 5805, kRotationGroup = 5808, kOffsetGroup = 4633, kProjectionGroup = 5806;
     static constexpr UINT kPlanarText = 37435, kCylindricalText = 37437;
     static constexpr int kAlignMode = 50;
 
@@ -53,6 +55,8 @@ private:
     // After an edit left: the couplings of the sizes, then the apply.
     void FieldLeft(UINT id);
     void SliderMoved(UINT id);
+    // The offset step's arrows: the step less the change, never below 0; nothing applied.
+    void StepSpun(int delta);
     void SetSliders();
     void UpdateEnabled();
     void ToggleAlignMode();

@@ -12,6 +12,7 @@
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "kernel/mesh/textures/MStlTextureImageImport.h"
 #include "model/operations/parts/PartCollection.h"
+#include "model/operations/parts/PartOperationServices.h"
 #include "model/projectmodel/Assembly.h"
 #include "model/projectmodel/assembly/AssemblyComponent.h"
 #include "model/projectmodel/assembly/SurfaceTexture.h"
@@ -376,6 +377,9 @@ void TextureEditController::CommitEdit(bool keepOpen)
         CorvanCore::HistoryUtilities::ScopedOperationEvent event(TargetMesh(), kEditHistory);
         event.SetDescription(m_log ? m_log() : std::wstring());
     }
+    // The card does not see texture changes itself: what was exported or sliced from the
+    // mesh before must not pass for it any more.
+    CorvanCore::MarkMeshRevisionChanged(TargetMesh());
     TextureParameters shown;
     shown.visible = true;
     shown.selected = true;
@@ -440,6 +444,7 @@ void TextureEditController::DeleteTextures(const std::vector<MStlTexture*>& text
         }
         Discard(texture);
     }
+    CorvanCore::MarkMeshRevisionChanged(mesh);
     Refresh();
 }
 
@@ -470,6 +475,7 @@ void TextureEditController::ApplyTextures(const std::vector<MStlTexture*>& textu
         if (texture->GetTriangleCount() == 0)
             Discard(texture);
     }
+    CorvanCore::MarkMeshRevisionChanged(mesh);
     marking->UnmarkAll();
     PostCurrentDocumentNotification(kMarkingNotice, nullptr);
     Refresh();

@@ -1,5 +1,7 @@
 #pragma once
 // A headless view, recording modes and the factory rows that make them.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <map>
 #include <memory>
@@ -18,8 +20,10 @@
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/render/RenderingContext.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/modules/Module.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "ui/mouse/MouseManager.h"
@@ -29,6 +33,44 @@
 namespace mousetest {
 
 using Log = std::vector<std::string>;
+
+// The English language library is where modes made meanwhile load their cursors from, as in
+// the program.
+class EnglishResources {
+public:
+    EnglishResources() : m_module(LoadLibraryW(L"Corvan_English.dll")), m_previous(AfxGetResourceHandle())
+    {
+        if (m_module)
+            AfxSetResourceHandle(m_module);
+    }
+    ~EnglishResources()
+    {
+        AfxSetResourceHandle(m_previous);
+        if (m_module)
+            FreeLibrary(m_module);
+    }
+    EnglishResources(const EnglishResources&) = delete;
+    EnglishResources& operator=(const EnglishResources&) = delete;
+    HMODULE Module() const { return m_module; }
+    // Whether the mode shows the library's cursor of that id over the view.
+    template <class Mode>
+    ::testing::AssertionResult ShowsCursor(Mode& mode, int cursorId) const
+    {
+        const HCURSOR expected = ::LoadCursorW(m_module, MAKEINTRESOURCEW(cursorId));
+        if (!expected)
+            return ::testing::AssertionFailure() << "no cursor " << cursorId << " in the library";
+        const POINT over{150, 150};
+        ::SetCursor(nullptr);
+        mode.UpdateCursor(0, &over);
+        if (::GetCursor() != expected)
+            return ::testing::AssertionFailure() << "not cursor " << cursorId;
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    HMODULE m_module;
+    HINSTANCE m_previous;
+};
 
 inline std::string At(const std::string& what, POINT p)
 {
