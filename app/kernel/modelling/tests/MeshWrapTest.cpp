@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <map>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tracking/MStlCallback.h"
 #include "kernel/modelling/wrap/MeshWrap.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
 #include "ModellingTestSupport.h"
@@ -176,4 +179,83 @@ TEST(MeshWrap, RefusesWhatItCannotBuild)
     ASSERT_EQ(MeshWrap::Wrap(part, good, part), MeshWrap::Result::Done) << "in place";
     EXPECT_EQ(modellingtest::BadEdges(part), 0);
     EXPECT_GT(part.CountTriangles(), 12u);
+}
+
+// The envelope's mesh is built in bulk: whatever the target keeps, it must end as adding the
+// triangles one by one would leave it. Every normal is the one its corners give, bit for bit;
+// each point's fan holds exactly the triangles on it, in their order (or, without fans, only
+// their count); and someone hearing each triangle join finds its normal already there.
+TEST(MeshWrap, TheEnvelopesMeshIsWhatAddingOneByOneLeaves)
+{
+    struct Hearer : MStlCallback {
+        int heard = 0, withoutNormal = 0;
+        void Notify(int event, void* data) override
+        {
+            if (event != STL_EVENT_TRIANGLE_ADDED)
+                return;
+            const MStlTriangle* t = static_cast<MStlEventTriangle*>(data)->triangle;
+            ++heard;
+            float expected[3];
+            const int32_t a[3] = {t->points[0]->x, t->points[0]->y, t->points[0]->z};
+            const int32_t b[3] = {t->points[1]->x, t->points[1]->y, t->points[1]->z};
+            const int32_t c[3] = {t->points[2]->x, t->points[2]->y, t->points[2]->z};
+            CalculateStlNormal(a, b, c, expected);
+            withoutNormal += std::memcmp(expected, t->normal, sizeof expected) != 0;
+        }
+    };
+    const struct {
+        const char* name;
+        bool fans, listener;
+    } cases[] = {{"fans kept", true, false}, {"without fans", false, false}, {"heard as it is built", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase part, wrap;
+        AddSlottedBlock(part);
+        AddBox(wrap, 50, 50, 50, 51, 51, 51); // replaced by the envelope
+        wrap.SetKeepFans(c.fans);
+        Hearer hearer;
+        if (c.listener) {
+            hearer.Attach(&wrap);
+            hearer.Subscribe(STL_EVENT_TRIANGLE_ADDED);
+        }
+        MeshWrap::Request r;
+        r.cellSize = 0.25 * kMm;
+        r.radius = 0.525 * kMm;
+        r.thickness = 0.2 * kMm;
+        ASSERT_EQ(MeshWrap::Wrap(part, r, wrap), MeshWrap::Result::Done);
+        // The analyser walks fans: without them only the edges are counted.
+        if (c.fans)
+            ExpectSoundEnvelope(wrap);
+        else
+            EXPECT_EQ(modellingtest::BadEdges(wrap), 0);
+        EXPECT_EQ(wrap.GetKeepFans(), c.fans);
+        std::map<const MStlTriangle*, size_t> order;
+        std::map<const MStlPoint*, std::vector<size_t>> users;
+        int wrongNormals = 0;
+        wrap.ForEachTriangle([&](MStlTriangle* t) {
+            const size_t n = order.size();
+            order[t] = n;
+            for (const MStlPoint* p : t->points)
+                users[p].push_back(n);
+            float kept[3];
+            std::memcpy(kept, t->normal, sizeof kept);
+            t->CalculateNormal();
+            wrongNormals += std::memcmp(kept, t->normal, sizeof kept) != 0;
+        });
+        EXPECT_EQ(wrongNormals, 0);
+        ASSERT_EQ(users.size(), wrap.CountPoints()) << "every point carries triangles";
+        int wrongFans = 0;
+        for (const auto& [p, used] : users) {
+            std::vector<size_t> fan;
+            for (uint32_t i = 0; p->fan && i < p->fanCount; ++i)
+                fan.push_back(order.count(p->fan[i]) ? order[p->fan[i]] : size_t(-1));
+            const bool right = c.fans ? fan == used : !p->fan && p->fanCount == used.size();
+            wrongFans += !right;
+        }
+        EXPECT_EQ(wrongFans, 0);
+        if (c.listener) {
+            EXPECT_EQ(size_t(hearer.heard), order.size());
+            EXPECT_EQ(hearer.withoutNormal, 0);
+        }
+    }
 }

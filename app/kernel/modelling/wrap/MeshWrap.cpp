@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElementStores.h"
 
 namespace MeshWrap {
 namespace {
@@ -862,8 +863,48 @@ bool Grid::Extract(MStlBase& out, const std::function<bool(double)>& progress)
     std::vector<uint32_t>().swap(order);
     std::vector<std::array<int32_t, 3>>().swap(at);
     list.SetIndexMode(mode, false);
-    for (size_t c = 0; c < corners.size(); c += 3)
-        out.AddTriangle(points[corners[c]], points[corners[c + 1]], points[corners[c + 2]]);
+    // The fans share one block laid out in the order the triangles first meet their points:
+    // they fill front to back as the triangles join instead of growing a corner at a time.
+    if (out.GetKeepFans() && !corners.empty()) {
+        std::vector<uint32_t> uses(points.size(), 0);
+        for (uint32_t c : corners)
+            ++uses[c];
+        MStlTriangle** block = out.AllocateFanBlock(corners.size());
+        // Its fresh pages are met on every core first, not one fault at a time as it fills.
+        const size_t piece = size_t(1) << 17;
+        ParallelFor((corners.size() + piece - 1) / piece, [&](size_t i) {
+            std::fill(block + i * piece, block + std::min(corners.size(), (i + 1) * piece), nullptr);
+        }, {}, 0, 0);
+        for (uint32_t c : corners)
+            if (MStlPoint* p = points[c]; !p->fan) {
+                p->fan = block;
+                p->fanCapacity = uses[c];
+                block += uses[c];
+            }
+    }
+    // The triangles join in order; their normals follow on every core, slot chunk by slot
+    // chunk, unless someone hears each triangle as it joins. The three corners of a
+    // triangle lie on three different edges, so they are three different points.
+    MStlTriangleList& to = out.GetDefaultSurface()->GetTriangles();
+    const bool heard = out.HasObservers(STL_EVENT_TRIANGLE_ADDED);
+    for (size_t c = 0; c < corners.size(); c += 3) {
+        MStlTriangle* t = to.NewTriangle();
+        t->points[0] = points[corners[c]];
+        t->points[1] = points[corners[c + 1]];
+        t->points[2] = points[corners[c + 2]];
+        if (heard)
+            t->CalculateNormal();
+        to.Append(t);
+    }
+    if (!heard) {
+        MStlTriangleStore& store = out.GetElementStores().Triangles();
+        ParallelFor(store.GetChunkCount(), [&](size_t i) {
+            MStlTriangleNode* chunk = store.GetChunk(i);
+            for (uint32_t k = 0; k < MStlTriangleStore::CHUNK_SIZE; ++k)
+                if (chunk[k].value.owner == &to)
+                    chunk[k].value.CalculateNormal();
+        }, {}, 0, 0);
+    }
     return true;
 }
 
