@@ -315,7 +315,7 @@ TEST_F(AutomaticSupports, ACancelIsHeardBeforeTheFirstSurfaceAndWhileItsWallsAre
     for (const Moment when : {kAtOnce, kLifted, kInSurface}) {
         SCOPED_TRACE(when);
         // From 0 to 10 mm, into the platform: lifted first, in the step a cancel takes back.
-        CorvanCore::Part* part = Add(supporttest::MakeBox(40.0 * when, 0, 5).release(), L"sunk");
+        CorvanCore::Part* part = Add(supporttest::MakeBox(40.0 * int(when), 0, 5).release(), L"sunk");
         size_t wallsWhenCancelled = SIZE_MAX;
         bool cancelled = false;
         const auto ask = [&] {
