@@ -62,6 +62,10 @@ KEYED 0 Keyed.Copy edit-copy
 KEYED 1 Keyed.Inherited only-here
 '''
 
+# A dialog's small picture on the face colour.
+PICTURE = '''picture 10 pictures/small.bmp bitmap edit-copy 16
+'''
+
 
 def compose(root, theme, text, out):
     path = os.path.join(root, 'icons.map')
@@ -82,7 +86,7 @@ class ComposeIcons(unittest.TestCase):
 
     def test_strips_take_the_sizes_and_icons_the_map_names(self):
         out = os.path.join(self.root, 'out')
-        done = compose(self.root, self.theme, MAP + STRIP, out)
+        done = compose(self.root, self.theme, MAP + STRIP + PICTURE, out)
         self.assertEqual(done.returncode, 0, done.stderr)
         cases = [
             # (file, size, pixel, colour there)
@@ -100,6 +104,8 @@ class ComposeIcons(unittest.TestCase):
             ('pages/keyed.bmp', (32, 16), (0, 0), (255, 255, 255)),              # the loader's key
             ('pages/keyed.bmp', (32, 16), (3, 8), (200, 0, 0)),
             ('pages/keyed.bmp', (32, 16), (12, 8), (254, 254, 254)),             # white kept opaque
+            ('pictures/small.bmp', (16, 16), (3, 8), (200, 0, 0)),               # the 16 px icon
+            ('pictures/small.bmp', (16, 16), (0, 0), (240, 240, 240)),           # on the dialog face
         ]
         for name, size, pixel, colour in cases:
             with self.subTest(name=name, pixel=pixel):

@@ -268,6 +268,7 @@ void RegisterModificationTools()
     AdvancedTools::InstallTextures();
     // The jewellery edition refines in its own window, with the part list and marking.
     RefineTool::UseJewelleryWindow(MProductDefinition::GetInstance().IsJewelleryLine());
+    CDlgRescale::SetJapanesePictures(MProductDefinition::GetInstance().GetLanguageCode() == 6);
     // The refine window is the advanced mesh tools' one modeless window so far.
     FrameHandling::RegisterFrameWindow(FrameHandling::Window::RefineSmooth, [](bool show) -> CWnd* {
         return show ? CDlgRefineAndSmoothParts::Open(AfxGetMainWnd()) : CDlgRefineAndSmoothParts::Instance();

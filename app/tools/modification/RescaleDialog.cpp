@@ -24,6 +24,8 @@
 #include "ui/tooldialogs/DialogHelpers.h"
 
 namespace {
+// Set once at start-up from the product.
+bool g_japanesePictures = false;
 
 const wchar_t* const kCentreKeys[3] = {L"center_x", L"center_y", L"center_z"};
 const wchar_t* const kFactorKeys[3] = {L"scale_x", L"scale_y", L"scale_z"};
@@ -181,6 +183,12 @@ BOOL CDlgRescale::OnInitDialog()
         EmbedTabPage(*this, m_tabs, Page(page), kPageTemplates[page]);
         Page(page).ShowWindow(SW_HIDE);
     }
+    if (m_scaleBitmap.LoadBitmap(kScalePicture))
+        for (int page : {kFactorPage, kSizePage})
+            Page(page).SendDlgItemMessage(int(kScalePicture), STM_SETIMAGE, IMAGE_BITMAP,
+                                          LPARAM(m_scaleBitmap.GetSafeHandle()));
+    for (int axis = -1; axis < 4; ++axis)
+        m_matchBitmaps[axis + 1].LoadBitmap(MatchPictureOf(axis, g_japanesePictures));
     for (UINT id : kChangeUnits)
         Page(kSizePage).SetDlgItemText(int(id), unit);
     Page(kMatchPage).SetDlgItemText(int(kMatchUnit), unit);
@@ -292,6 +300,7 @@ void CDlgRescale::TakeMatchAxis(int axis)
     for (int i = 0; i < 4; ++i)
         Page(kMatchPage).CheckDlgButton(int(kMatchAxes[i]), i == axis ? BST_CHECKED : BST_UNCHECKED);
     matchReference = axis >= 0 && axis < 3 && m_box.IsNonEmpty() ? double(m_box[2 * axis + 1]) - m_box[2 * axis] : 0;
+    ShowMatchPicture(axis);
     if (axis == 3) {
         const MeasuredLength measured =
             LengthOfMeasurement(MeasurementToMatch(ModificationTools::ActiveDataSet()), m_parts);
@@ -300,6 +309,27 @@ void CDlgRescale::TakeMatchAxis(int axis)
             AfxMessageBox(measured.problem, MB_OK | MB_ICONWARNING);
     }
     ShowMatchReference();
+}
+
+UINT CDlgRescale::MatchPictureOf(int axis, bool japanese)
+{
+    if (axis < 0 || axis > 3)
+        return japanese ? kJapaneseNoChoicePicture : kMatchPictures[0];
+    if (axis == 3 && japanese)
+        return kJapaneseMeasuredPicture;
+    return kMatchPictures[axis + 1];
+}
+
+void CDlgRescale::SetJapanesePictures(bool japanese)
+{
+    g_japanesePictures = japanese;
+}
+
+void CDlgRescale::ShowMatchPicture(int axis)
+{
+    const CBitmap& picture = m_matchBitmaps[axis >= 0 && axis <= 3 ? axis + 1 : 0];
+    Page(kMatchPage).SendDlgItemMessage(int(kMatchPicture), STM_SETIMAGE, IMAGE_BITMAP,
+                                        LPARAM(picture.GetSafeHandle()));
 }
 
 void CDlgRescale::ShowMatchReference()
@@ -485,6 +515,7 @@ void CDlgRescale::StartPicking()
     // Radio 38778 without the measurement made before: this one comes from the view.
     for (int i = 0; i < 4; ++i)
         Page(kMatchPage).CheckDlgButton(int(kMatchAxes[i]), i == 3 ? BST_CHECKED : BST_UNCHECKED);
+    ShowMatchPicture(3);
     matchReference = 0;
     ShowMatchReference();
     m_knownMeasurements.clear();

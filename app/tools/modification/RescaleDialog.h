@@ -77,6 +77,15 @@ public:
     // Factors at or below 0 turn parts inside out or flat: said before the operation refuses.
     static constexpr UINT kFactorsNotPositive = 40547, kLibraryManagerCaption = 36717;
     static constexpr const wchar_t* kChapter = L"Dialog_Settings/Rescale_Part";
+    // The pages' pictures: the factor and size pages' sign, and on the match page what the
+    // reference is (no choice, the X, Y or Z size, a measurement; Japanese products show
+    // their own first and last).
+    static constexpr UINT kScalePicture = 5273, kMatchPicture = 38772;
+    static constexpr UINT kMatchPictures[5] = {1143, 1144, 1145, 1146, 1147};
+    static constexpr UINT kJapaneseNoChoicePicture = 1538, kJapaneseMeasuredPicture = 1536;
+    // The match page's picture for axis 0 to 2, 3 (a measurement) or -1 (nothing chosen).
+    static UINT MatchPictureOf(int axis, bool japanese);
+    static void SetJapanesePictures(bool japanese);
 
     explicit CDlgRescale(CWnd* parent = nullptr);
     ~CDlgRescale() override;
@@ -133,8 +142,11 @@ private:
     // The newest distance or circle measured since picking began, taken or refused.
     void TakePickedMeasurement();
     bool ReadNumber(CWnd& page, UINT id, double& value) const;
+    void ShowMatchPicture(int axis);
 
     CGradientTabCtrl m_tabs;
+    CBitmap m_scaleBitmap;
+    CBitmap m_matchBitmaps[5];
     std::vector<std::unique_ptr<CDlgRescalePage>> m_pages;
     int m_page = 0;
     bool m_updating = false;

@@ -3,7 +3,8 @@
 // top face and, with extension lines, one for the label add one measurement as one undo step
 // of kind 150, drawn in the view in the measurement colour, and the page's information text
 // shows its 10 mm; back in the selection mode the label is dragged to another place as one
-// undo step, and a double click on it opens the real-life measurement on the distance.
+// undo step, and a double click on it opens the real-life measurement on the distance. Rescale's
+// pick button takes a distance measured so while its dialog waits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "AppScreenHarness.h"
+#include "RescaleOnScreen.h"
 
 #include "platform/win/system/Clock.h"
 #include "platform/win/window/Input.h"
@@ -55,10 +57,12 @@
 #include "model/scene/parts/Part.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
 #include "ui/mouse/MouseManager.h"
+#include "model/operations/parts/PartCollection.h"
 #include "document/commands/CommandStatus.h"
 #include "platform/tests/x11/XServer.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cwchar>
 #include <cwctype>
 // Last: Xlib and its key names.
@@ -243,6 +247,19 @@ bool CornersOnScreen(AppScreenHarness& harness, POINT (&corners)[2])
     return true;
 }
 
+// Two screen points where they were at the last look for half a second: `last` and `seen`
+// keep the places and the time they were first seen there.
+bool StandingStill(const POINT (&now)[2], POINT (&last)[2], unsigned long& seen)
+{
+    const bool same = now[0].x == last[0].x && now[0].y == last[0].y && now[1].x == last[1].x && now[1].y == last[1].y;
+    if (!same) {
+        last[0] = now[0];
+        last[1] = now[1];
+        seen = ::GetTickCount();
+    }
+    return same && ::GetTickCount() - seen > 500;
+}
+
 class MeasureScreenTest : public app_screen::SharedRunTest {};
 
 TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
@@ -283,16 +300,7 @@ TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
         {"the corners standing where the view shows them",
          [&] {
              POINT now[2]{};
-             if (!CornersOnScreen(harness, now))
-                 return false;
-             const bool same = now[0].x == corners[0].x && now[0].y == corners[0].y && now[1].x == corners[1].x &&
-                               now[1].y == corners[1].y;
-             if (!same) {
-                 corners[0] = now[0];
-                 corners[1] = now[1];
-                 cornersSeen = ::GetTickCount();
-             }
-             return same && ::GetTickCount() - cornersSeen > 500;
+             return CornersOnScreen(harness, now) && StandingStill(now, corners, cornersSeen);
          },
          [&] {
              before = UndoSteps();
@@ -1416,6 +1424,171 @@ TEST_F(MeasureScreenTest, DeleteTakesTheClickedDistanceAfterTheQuestion)
     if (HWND open = question())
         ::PostMessageW(open, WM_COMMAND, IDCANCEL, 0);
     Measure::DeselectAllMeasurements(*ActiveSet(), false);
+}
+
+
+// The largest part of the active data set: the block the cube stands in.
+CorvanCore::Part* Block()
+{
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::CollectPartsOfDataSet(parts, ActiveSet());
+    CorvanCore::Part* best = nullptr;
+    double volume = 0;
+    for (CorvanCore::Part* part : parts) {
+        const CorvanCore::IntegerBox b = CorvanCore::GetBoundingBoxOfParts({part});
+        const double v = (double(b[1]) - b[0]) * (double(b[3]) - b[2]) * (double(b[5]) - b[4]);
+        if (!best || v > volume) {
+            best = part;
+            volume = v;
+        }
+    }
+    return best;
+}
+
+// Two points of the block's top face on its half away from the cube, where the view shows
+// them: clicked there the distance lies on the block alone.
+bool PointsOnTheBlocksTop(AppScreenHarness& harness, CorvanCore::Part* block, POINT (&points)[2])
+{
+    auto* view = dynamic_cast<CorvanCore::DataSetView*>(harness.Frame()->GetActiveView());
+    if (!view || !block)
+        return false;
+    const CorvanCore::IntegerBox box = CorvanCore::GetBoundingBoxOfParts({block});
+    const MMTransformMatrix toWindow = view->GetViewTransformation();
+    const double width = double(box[1]) - box[0], depth = double(box[3]) - box[2];
+    const double xs[2] = {box[0] + 0.5 * width, box[0] + 0.9 * width};
+    for (int i = 0; i < 2; ++i) {
+        MMPoint3d<double> at;
+        toWindow.Transform(at, MMPoint3d<double>(xs[i], box[2] + 0.25 * depth, box[5]), false);
+        points[i] = POINT{LONG(std::lround(at.x)), LONG(std::lround(at.y))};
+        ::ClientToScreen(harness.Frame()->GetActiveView()->m_hWnd, &points[i]);
+    }
+    return true;
+}
+
+// Rescale's pick button: on the match page the main window is handed over while the modal
+// dialog waits; the distance measured on the block with the mouse there becomes the
+// reference, and twice its length typed doubles the block as one step of kind 42. Undo takes
+// back the rescale and the measurement.
+TEST_F(MeasureScreenTest, RescaleTakesADistanceMeasuredWithTheMouseWhileItWaits)
+{
+    AppScreenHarness& harness = *this->harness;
+    CorvanCore::Part* block = nullptr;
+    std::vector<CorvanCore::Part*> wereSelected;
+    HWND dialog = nullptr;
+    POINT corners[2]{};
+    size_t before = 0, measurements = 0;
+    double width = 0;
+    unsigned long posted = 0, cornersSeen = 0;
+    const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
+    const auto widthOf = app_screen::PartWidth;
+    const auto control = [&](UINT id) { return app_screen::RescaleControl(dialog, id); };
+    const auto openPage = [&] { posted = PostPageCommand(harness, frame, Measure::CToolPageMeasureDistance::kName, 38285); };
+    const std::string stuck = harness.Run({
+        {"the block in the selection mode", [&] { return CubeInTheSelectionMode(block) && (block = Block()) != nullptr; },
+         [&] {
+             std::vector<CorvanCore::Part*> parts;
+             CorvanCore::CollectPartsOfDataSet(parts, ActiveSet());
+             for (CorvanCore::Part* p : parts) {
+                 if (p->IsSelected())
+                     wereSelected.push_back(p);
+                 p->SetSelected(p == block);
+             }
+             width = widthOf(block);
+             ::PostMessageW(frame, WM_COMMAND, 32778, 0); // Tools.Rescale
+         }},
+        {"the rescale dialog on the screen",
+         [&] {
+             dialog = ::FindWindowW(nullptr, L"Rescale");
+             return dialog && AppScreenHarness::Mapped(dialog);
+         },
+         [&] { app_screen::ClickRescaleTab(dialog, CDlgRescale::kMatchPage); }},
+        {"the match page shown",
+         [&] { return ::IsWindowVisible(::GetParent(control(CDlgRescale::kMatchPick))) != FALSE; },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(control(CDlgRescale::kMatchPick)))); }},
+        {"the main window handed over", [&] { return ::IsWindowEnabled(frame) != FALSE; }, [&] { openPage(); }},
+        {"the distance mode running under the waiting dialog",
+         [&] {
+             if (PageOnScreen<Measure::CToolPageMeasureDistance>(harness, Measure::CToolPageMeasureDistance::kName) &&
+                 mouse()->IsModeActive(33))
+                 return true;
+             return OpenAgainAfterAWhile(posted, openPage);
+         },
+         [&] {
+             // From point to point, whatever an earlier measurement chose on the page.
+             auto* page = PageOnScreen<Measure::CToolPageMeasureDistance>(harness, Measure::CToolPageMeasureDistance::kName);
+             page->ChooseFirst(Measure::CToolPageMeasureDistance::ITEM_POINT);
+             page->ChooseSecond(Measure::CToolPageMeasureDistance::ITEM_POINT);
+             cornersSeen = ::GetTickCount();
+         }},
+        {"the corners standing where the view shows them",
+         [&] {
+             POINT now[2]{};
+             return PointsOnTheBlocksTop(harness, block, now) && StandingStill(now, corners, cornersSeen);
+         },
+         [&] {
+             before = UndoSteps();
+             measurements = Measurements();
+             AppScreenHarness::MoveTo(corners[0]);
+         }},
+        {"the first corner under the cursor", [] { return true; }, [&] { AppScreenHarness::Click(corners[0]); }},
+        {"the first corner fixed", [] { return InState(Measure::MMouseMeasureDistance::WAIT_SECOND); },
+         [&] {
+             AppScreenHarness::MoveTo(corners[1]);
+             AppScreenHarness::Click(corners[1]);
+         }},
+        {"the second corner fixed or the distance added",
+         [&] { return InState(Measure::MMouseMeasureDistance::WAIT_LABEL) || Measurements() > measurements; },
+         [&] {
+             if (Measurements() == measurements) {
+                 const POINT label{(corners[0].x + corners[1].x) / 2, (corners[0].y + corners[1].y) / 2 - 40};
+                 AppScreenHarness::MoveTo(label);
+                 AppScreenHarness::Click(label);
+             }
+         }},
+        {"the measured length taken, the main window given back, the target open",
+         [&] {
+             return Measurements() == measurements + 1 && !::IsWindowEnabled(frame) &&
+                    ::IsWindowEnabled(control(CDlgRescale::kMatchTarget));
+         },
+         [&] {
+             // Twice the reference the page shows ("8.000 mm"), typed.
+             wchar_t text[64] = {};
+             ::GetWindowTextW(control(CDlgRescale::kMatchReference), text, 64);
+             const double reference = std::wcstod(text, nullptr);
+             EXPECT_GT(reference, 0.0) << "no reference shown";
+             char typed[32] = {};
+             std::snprintf(typed, sizeof typed, "%.3f", 2 * reference);
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(control(CDlgRescale::kMatchTarget))));
+             for (const char* c = typed; *c; ++c)
+                 AppScreenHarness::Key(*c == '.' ? XK_period : XK_0 + (*c - '0'));
+         }},
+        {"a factor of 2 on the factor page",
+         [&] { return std::abs(std::wcstod(app_screen::RescaleFactorX(dialog).c_str(), nullptr) - 2.0) < 1e-3; },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK)))); }},
+        {"one rescale step doubling the block",
+         [&] { return UndoSteps() == before + 2 && !::IsWindow(dialog); },
+         [&] {
+             EXPECT_EQ(LastKind(), 42);
+             // The reference is typed as shown, to a thousandth of a millimetre.
+             EXPECT_NEAR(widthOf(block), 2 * width, 2 * width * 1e-4);
+             ::PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
+         }},
+        {"the rescale undone", [&] { return UndoSteps() == before + 1 && std::abs(widthOf(block) - width) < 2.0; },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 57643, 0); }},
+        {"the measurement undone", [&] { return UndoSteps() == before && Measurements() == measurements; }, [] {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck << " (dialog " << dialog << ", frame enabled " << ::IsWindowEnabled(frame)
+                               << ", mode " << (mouse() ? mouse()->GetActiveModeIndex() : -2) << ", measurements "
+                               << Measurements() - measurements << ", steps " << UndoSteps() - before << ", target "
+                               << ::IsWindowEnabled(control(CDlgRescale::kMatchTarget)) << ")";
+    if (dialog && ::IsWindow(dialog))
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    if (mouse()->IsModeActive(33))
+        mouse()->PopMode(true);
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::CollectPartsOfDataSet(parts, ActiveSet());
+    for (CorvanCore::Part* p : parts)
+        p->SetSelected(std::find(wereSelected.begin(), wereSelected.end(), p) != wereSelected.end());
 }
 
 } // namespace

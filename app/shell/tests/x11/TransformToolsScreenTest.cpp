@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "AppScreenHarness.h"
+#include "RescaleOnScreen.h"
 
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
@@ -289,17 +290,8 @@ TEST(TransformToolsScreenTest, RescaleMatchesAMeasuredDistanceToATypedLength)
     HWND dialog = nullptr;
     size_t before = 0;
     double width = 0;
-    const auto widthOf = [](CorvanCore::Part* p) {
-        const CorvanCore::IntegerBox box = CorvanCore::GetBoundingBoxOfParts({p});
-        return double(box[1]) - box[0];
-    };
-    // A control of the dialog's visible page.
-    const auto control = [&](UINT id) {
-        for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-            if (HWND found = ::GetDlgItem(child, int(id)); found && ::IsWindowVisible(child))
-                return found;
-        return ::GetDlgItem(dialog, int(id));
-    };
+    const auto widthOf = app_screen::PartWidth;
+    const auto control = [&](UINT id) { return app_screen::RescaleControl(dialog, id); };
     const std::string stuck = harness.Run({
         {"the program ready", [&] { return db->GetActiveDataSet() != nullptr; },
          [&] {
@@ -342,11 +334,7 @@ TEST(TransformToolsScreenTest, RescaleMatchesAMeasuredDistanceToATypedLength)
          },
          [&] {
              before = UndoSteps();
-             HWND tabs = ::GetDlgItem(dialog, int(CDlgRescale::kTabs));
-             RECT item{};
-             ::SendMessageW(tabs, TCM_GETITEMRECT, CDlgRescale::kMatchPage, LPARAM(&item));
-             const RECT screen = AppScreenHarness::ScreenRect(tabs);
-             AppScreenHarness::Click(POINT{screen.left + (item.left + item.right) / 2, screen.top + (item.top + item.bottom) / 2});
+             app_screen::ClickRescaleTab(dialog, CDlgRescale::kMatchPage);
          }},
         {"the match page shown",
          [&] { return ::IsWindowVisible(::GetParent(control(CDlgRescale::kMatchAxes[3]))) != FALSE; },
@@ -359,13 +347,7 @@ TEST(TransformToolsScreenTest, RescaleMatchesAMeasuredDistanceToATypedLength)
              AppScreenHarness::Key(0x30); // 0
          }},
         {"the factor 2 on the factor page",
-         [&] {
-             wchar_t text[32] = {};
-             for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-                 if (HWND edit = ::GetDlgItem(child, int(CDlgRescale::kFactorEdits[0])))
-                     ::GetWindowTextW(edit, text, 32);
-             return std::wstring(text) == L"2";
-         },
+         [&] { return app_screen::RescaleFactorX(dialog) == L"2"; },
          [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK)))); }},
         {"one rescale step doubling the part",
          [&] { return UndoSteps() == before + 1 && !::IsWindow(dialog); },

@@ -244,6 +244,55 @@ TEST_F(Rescale, MatchAndLibraryPagesAndTheirRefusals)
     EXPECT_EQ(Logged(L"greater than 0"), 1);
 }
 
+TEST_F(Rescale, PagesShowTheirPicturesAndTheMatchPictureFollowsTheChoice)
+{
+    struct Case {
+        int axis;
+        bool japanese;
+        UINT picture;
+    };
+    for (const Case& c : {Case{-1, false, 1143}, Case{0, false, 1144}, Case{1, false, 1145}, Case{2, false, 1146},
+                          Case{3, false, 1147}, Case{-1, true, 1538}, Case{1, true, 1145}, Case{3, true, 1536}})
+        EXPECT_EQ(Dlg::MatchPictureOf(c.axis, c.japanese), c.picture) << c.axis << " " << c.japanese;
+
+    CorvanCore::Part* part = modtest::AddPart(db, 0, 0, 0, 400000);
+    OperationRescaleParameters p;
+    const auto picture = [](HWND d, UINT id) {
+        return HBITMAP(::SendMessageW(Control(d, id), STM_GETIMAGE, IMAGE_BITMAP, 0));
+    };
+    HBITMAP factorPage = nullptr, sizePage = nullptr, none = nullptr, axes[3] = {}, again = nullptr;
+    BITMAP shown{};
+    Script([&](HWND d) {
+        Tab(d, Dlg::kFactorPage);
+        factorPage = picture(d, Dlg::kScalePicture);
+        if (factorPage)
+            ::GetObjectW(factorPage, sizeof shown, &shown);
+        Tab(d, Dlg::kSizePage);
+        sizePage = picture(d, Dlg::kScalePicture);
+        Tab(d, Dlg::kMatchPage);
+        none = picture(d, Dlg::kMatchPicture);
+        for (int axis = 0; axis < 3; ++axis) {
+            Click(d, Dlg::kMatchAxes[axis]);
+            axes[axis] = picture(d, Dlg::kMatchPicture);
+        }
+        Click(d, Dlg::kMatchAxes[0]);
+        again = picture(d, Dlg::kMatchPicture);
+        Type(d, Dlg::kMatchTarget, L"50");
+    });
+    ASSERT_TRUE(RunRescaleDialog({part}, p));
+    ASSERT_NE(factorPage, nullptr) << "the scaling sign is not in the resources";
+    EXPECT_EQ(shown.bmWidth, 32);
+    EXPECT_EQ(sizePage, factorPage);
+    ASSERT_NE(none, nullptr);
+    for (HBITMAP axis : axes) {
+        EXPECT_NE(axis, nullptr);
+        EXPECT_NE(axis, none);
+    }
+    EXPECT_NE(axes[0], axes[1]);
+    EXPECT_NE(axes[1], axes[2]);
+    EXPECT_EQ(again, axes[0]);
+}
+
 // A point-to-point distance along x between points on the two parts (null: on none), in the
 // active data set with its features.
 Measure::RPMeasurement* Distance(CorvanCore::Database& db, CorvanCore::Part* from, CorvanCore::Part* to, double length)
