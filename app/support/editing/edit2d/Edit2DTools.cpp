@@ -10,6 +10,7 @@
 #include "platform/mfc/CWnd.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/RasterDC.h"
+#include "platform/win/window/Input.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/SupportPlane.h"

@@ -5,6 +5,7 @@
 
 #include "document/DocumentHooks.h"
 #include "platform/mfc/CDocView.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/Controls.h"
 #include "platform/win/window/Window.h"
 #include "support/MSupport.h"
