@@ -12,6 +12,7 @@
 #include "tooling/design/ToolingDesign.h"
 #include "tooling/design/modes/AutoProjectionMode.h"
 #include "tooling/design/pages/PartingPlanesPage.h"
+#include "tooling/design/render/ToolingModeRenderer.h"
 #include "ui/mainframe/MainFrame.h"
 
 namespace ToolingDesign {
@@ -412,9 +413,10 @@ void CDlgPartingPlaneAutomaticProjection::Validate()
 {
     if (!m_hWnd)
         return;
+    ReadCuts();
     // OK only while the split points pass their check; the reason shows while they fail.
     MtlProjectionSplit& split = AutomaticProjection();
-    const bool pass = AutomaticProjectionSurface() && split.CheckSplitPoints();
+    const bool pass = m_check.Passes(split, AutomaticProjectionSurface(), ToolingModeRenderer::ToolingDataGeneration());
     EnableWindowItem(*this, IDOK, pass);
     SetDlgItemText(IDC_REASON, pass ? L"" : MtlProjectionSplit::SplitErrorText(split.result).c_str());
 }

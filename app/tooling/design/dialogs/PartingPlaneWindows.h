@@ -8,6 +8,7 @@
 
 #include "guicontrols/input/MEdit.h"
 #include "platform/mfc/CDialog.h"
+#include "tooling/design/modes/AutoProjectionMode.h"
 #include "tooling/model/draft/ToolingAngle.h"
 #include "ui/mainframe/tooling/ToolingPageHelpers.h"
 
@@ -122,8 +123,11 @@ public:
     int picking = -1;
 
     void FillFromField() override;
-    // OK enabled exactly when the split points pass (never, while the split is missing).
+    // OK enabled exactly when the split points pass (never, while the split is missing); the
+    // cut checks read. Cheap enough for every frame: the points are checked again only
+    // after a change.
     void Validate();
+    const SplitPointsCheck& PointsCheck() const { return m_check; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -136,6 +140,7 @@ private:
     void ReadCuts();
     void End();
     CMainFrame* m_frame;
+    SplitPointsCheck m_check;
 };
 
 // The three windows made hidden in their frame slots.
