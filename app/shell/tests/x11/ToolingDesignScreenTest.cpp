@@ -1874,7 +1874,8 @@ TEST_F(ToolingDesignScreenTest, ThePagesPickButtonTogglesTheSurfacePickInTheView
 
 // The page's Planes menu starts the automatic projection: its window opens at the place the
 // tooling settings keep, OK enabled as the box's four corners pass the split points' check;
-// OK cuts the ring into its eight side pieces as one undo step of kind 1020, closes the window
+// its OK follows the split points on every frame the view draws; OK cuts the ring into its
+// eight side pieces as one undo step of kind 1020, closes the window
 // and keeps the place; Ctrl+Z gives the ring back.
 TEST_F(ToolingDesignScreenTest, TheAutomaticProjectionWindowOpensAtItsStoredPlace)
 {
@@ -1888,6 +1889,11 @@ TEST_F(ToolingDesignScreenTest, TheAutomaticProjectionWindowOpensAtItsStoredPlac
     int32_t count0 = 0;
     const auto preference = [](const wchar_t* name) {
         return CorvanCore::GetPreference<int32_t>(L"Module_Settings/Tooling", name, -1);
+    };
+    HWND view = harness->Frame()->GetActiveView()->m_hWnd;
+    const auto redraw = [view] {
+        Page::Instance()->RedrawViews();
+        ::UpdateWindow(view);
     };
     std::vector<Step>& steps = setUp.steps;
     steps.back().act = [&, attach = steps.back().act] {
@@ -1913,6 +1919,29 @@ TEST_F(ToolingDesignScreenTest, TheAutomaticProjectionWindowOpensAtItsStoredPlac
                          RECT at{};
                          ::GetWindowRect(window, &at);
                          return at.left == stored.x && at.top == stored.y && ::IsWindowEnabled(::GetDlgItem(window, IDOK));
+                     },
+                     [&] {
+                         // The split's surface taken away behind the window's back: only the
+                         // view's next frame can tell the window.
+                         ToolingDesign::AutomaticProjection().SetSurface(nullptr);
+                         redraw();
+                     }});
+    steps.push_back({"OK greyed by the next frame, with the reason",
+                     [&] {
+                         redraw();
+                         return !::IsWindowEnabled(::GetDlgItem(window, IDOK)) &&
+                                ::GetWindowTextLengthW(::GetDlgItem(window, Window::IDC_REASON)) > 0;
+                     },
+                     [&] {
+                         MtlProjectionSplit& split = ToolingDesign::AutomaticProjection();
+                         split.SetSurface(Page::Instance()->State().Current());
+                         split.FindSplitPoints();
+                         redraw();
+                     }});
+    steps.push_back({"OK enabled again once the points are found",
+                     [&] {
+                         redraw();
+                         return ::IsWindowEnabled(::GetDlgItem(window, IDOK)) != FALSE;
                      },
                      [&] {
                          AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(window, IDOK))));

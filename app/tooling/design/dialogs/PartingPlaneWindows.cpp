@@ -354,6 +354,24 @@ void CDlgMouldPartingPlanesProjectionAngle::OnCancel()
 
 // ---- the automatic projection ----
 
+bool SplitPointsCheck::Passes(MtlProjectionSplit& split, const MtlPartingSurface* surface, uint64_t dataGeneration)
+{
+    Key key{surface, split.Surface(), dataGeneration, {}};
+    for (int k = 0; k < 4; ++k)
+        key.points[k] = split.GetSlot(k).point;
+    if (m_known && key == m_key)
+        return m_passes;
+    m_key = key;
+    m_known = true;
+    // The check walks the hole and marks the contours' orientation: not for every frame.
+    m_passes = false;
+    if (surface && surface == split.Surface()) {
+        ++m_runs;
+        m_passes = split.CheckSplitPoints();
+    }
+    return m_passes;
+}
+
 UINT AutomaticProjectionRefusal(bool splitPointsPass, const std::array<uint8_t, 8>& cuts, bool sameSurface)
 {
     using W = CDlgPartingPlaneAutomaticProjection;

@@ -8,11 +8,12 @@
 
 #include "guicontrols/input/MEdit.h"
 #include "platform/mfc/CDialog.h"
-#include "tooling/design/modes/AutoProjectionMode.h"
 #include "tooling/model/draft/ToolingAngle.h"
 #include "ui/mainframe/tooling/ToolingPageHelpers.h"
 
 class CMainFrame;
+class MtlPartingSurface;
+class MtlProjectionSplit;
 
 namespace ToolingDesign {
 
@@ -102,6 +103,27 @@ private:
     double m_openedAngle = 90;
 };
 
+// The split points' check as the window shows it on every frame: run again only when the
+// tooling data (their change count), the surface it is asked for or a split point changed.
+class SplitPointsCheck {
+public:
+    bool Passes(MtlProjectionSplit& split, const MtlPartingSurface* surface, uint64_t dataGeneration);
+    // How often the check itself ran.
+    uint64_t Runs() const { return m_runs; }
+
+private:
+    struct Key {
+        const MtlPartingSurface* surface = nullptr;
+        const MtlPartingSurface* splitSurface = nullptr;
+        uint64_t generation = 0;
+        const void* points[4] = {};
+        bool operator==(const Key&) const = default;
+    };
+    Key m_key;
+    bool m_known = false, m_passes = false;
+    uint64_t m_runs = 0;
+};
+
 // What OK of the automatic projection says, in the order it checks: the split points, a
 // corner without a cut, another surface chosen meanwhile (0: the split may run).
 UINT AutomaticProjectionRefusal(bool splitPointsPass, const std::array<uint8_t, 8>& cuts, bool sameSurface);
@@ -127,7 +149,6 @@ public:
     // cut checks read. Cheap enough for every frame: the points are checked again only
     // after a change.
     void Validate();
-    const SplitPointsCheck& PointsCheck() const { return m_check; }
 
 protected:
     BOOL OnInitDialog() override;

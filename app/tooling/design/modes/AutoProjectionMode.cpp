@@ -45,24 +45,6 @@ MtlPartingSurface* AutomaticProjectionSurface()
     return current && current == AutomaticProjection().Surface() ? current : nullptr;
 }
 
-bool SplitPointsCheck::Passes(MtlProjectionSplit& split, const MtlPartingSurface* surface, uint64_t dataGeneration)
-{
-    Key key{surface, split.Surface(), dataGeneration, {}};
-    for (int k = 0; k < 4; ++k)
-        key.points[k] = split.GetSlot(k).point;
-    if (m_known && key == m_key)
-        return m_passes;
-    m_key = key;
-    m_known = true;
-    // The check walks the hole and marks the contours' orientation: not for every frame.
-    m_passes = false;
-    if (surface && surface == split.Surface()) {
-        ++m_runs;
-        m_passes = split.CheckSplitPoints();
-    }
-    return m_passes;
-}
-
 std::optional<NearestNode> FindNearestNode(MtlPartingSurface& surface, const MMTransformMatrix& partToWorld,
                                            const MMTransformMatrix& view, POINT cursor)
 {

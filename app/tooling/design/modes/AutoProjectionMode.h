@@ -18,29 +18,6 @@ MtlProjectionSplit& AutomaticProjection();
 // chosen or remade meanwhile is not the one the split points were found on).
 MtlPartingSurface* AutomaticProjectionSurface();
 
-// The split points' check as the window shows it on every frame: run again only when the
-// tooling data (their change count), the surface it is asked for or a split point changed.
-class SplitPointsCheck {
-public:
-    bool Passes(MtlProjectionSplit& split, const MtlPartingSurface* surface, uint64_t dataGeneration);
-    // The next question runs the check whatever changed.
-    void Forget() { m_known = false; }
-    // How often the check itself ran.
-    uint64_t Runs() const { return m_runs; }
-
-private:
-    struct Key {
-        const MtlPartingSurface* surface = nullptr;
-        const MtlPartingSurface* splitSurface = nullptr;
-        uint64_t generation = 0;
-        const MtlPartingBorderPoint* points[4] = {};
-        bool operator==(const Key&) const = default;
-    };
-    Key m_key;
-    bool m_known = false, m_passes = false;
-    uint64_t m_runs = 0;
-};
-
 struct NearestNode {
     MtlPartingBorderPoint* node = nullptr;
     POINT at{0, 0};

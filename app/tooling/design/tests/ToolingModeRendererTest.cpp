@@ -11,7 +11,7 @@
 #include "model/scene/render/RenderingContext.h"
 #include "tooling/design/render/ToolingModeRenderer.h"
 #include "../../kernel/tests/FillFixtures.h"
-#include "tooling/design/modes/AutoProjectionMode.h"
+#include "tooling/design/dialogs/PartingPlaneWindows.h"
 #include "tooling/kernel/calculation/MtlProjectionSplit.h"
 
 namespace {
