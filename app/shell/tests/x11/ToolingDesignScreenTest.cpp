@@ -2238,7 +2238,8 @@ TEST_F(ToolingDesignScreenTest, ThePagesLineButtonsPickTheRangesStartAndAPointOf
 // block's corner shows: the page's Split button starts the point mode for both ends, a
 // click on that corner and one on the part's line nearest it make the range; the line
 // button of the end on the part's line, still in split mode, moves that end along the line
-// and back while the other stays on the outline's contour; and Cut,
+// and back while the other stays on the outline's contour, the chord between the ends drawn
+// in magenta; and Cut,
 // confirmed with Enter, bridges the part's line into the outline: one contour is left, in
 // one undo step of kind 1012. Join, a click on the bridge's corner and Merge take the
 // bridge apart again in a step of kind 10121; Ctrl+Z takes back both.
@@ -2395,6 +2396,13 @@ TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsL
         {"the line's first point under the cursor again", hovered, [&] { AppScreenHarness::Click(at); }},
         {"the range back from the outline to the line's first point",
          [&] { return lineEnd() == linePoint && outlineEnd() == outlinePoint; },
+         [&] { Page::Instance()->RedrawViews(); }},
+        {"the split chord in magenta halfway between the range's ends",
+         [&] {
+             ::UpdateWindow(view);
+             const POINT mid{(first.x + at.x) / 2, (first.y + at.y) / 2};
+             return AppScreenHarness::CountPixels({mid.x - 3, mid.y - 3, mid.x + 4, mid.y + 4}, RGB(255, 0, 255), 30) > 0;
+         },
          [&] {
              steps0 = app_screen::UndoSteps();
              contours0 = current()->Border().contourCount;
