@@ -401,6 +401,7 @@ BOOL CDlgPartingPlaneAutomaticProjection::OnInitDialog()
     const bool canPick = HasMouseMode(ToolingPages::kKindMode);
     for (UINT id : kPick)
         EnableWindowItem(*this, int(id), canPick);
+    m_shown.reset();
     Validate();
     return TRUE;
 }
@@ -435,6 +436,11 @@ void CDlgPartingPlaneAutomaticProjection::Validate()
     // OK only while the split points pass their check; the reason shows while they fail.
     MtlProjectionSplit& split = AutomaticProjection();
     const bool pass = m_check.Passes(split, AutomaticProjectionSurface(), ToolingModeRenderer::ToolingDataGeneration());
+    // Written only when the outcome changed: a frame must not repaint the window.
+    const int32_t shown = pass ? -1 : split.result;
+    if (m_shown && *m_shown == shown)
+        return;
+    m_shown = shown;
     EnableWindowItem(*this, IDOK, pass);
     SetDlgItemText(IDC_REASON, pass ? L"" : MtlProjectionSplit::SplitErrorText(split.result).c_str());
 }

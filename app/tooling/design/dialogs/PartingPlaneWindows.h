@@ -5,6 +5,7 @@
 // two are shown the page is disabled; their OK and Cancel hand the value back to it.
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "guicontrols/input/MEdit.h"
 #include "platform/mfc/CDialog.h"
@@ -162,6 +163,8 @@ private:
     void End();
     CMainFrame* m_frame;
     SplitPointsCheck m_check;
+    // What OK and the reason show now: -1 passing, else the split's code.
+    std::optional<int32_t> m_shown;
 };
 
 // The three windows made hidden in their frame slots.
