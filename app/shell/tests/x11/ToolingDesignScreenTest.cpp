@@ -1874,7 +1874,8 @@ TEST_F(ToolingDesignScreenTest, ThePagesPickButtonTogglesTheSurfacePickInTheView
 
 // The page's Planes menu starts the automatic projection: its window opens at the place the
 // tooling settings keep, OK enabled as the box's four corners pass the split points' check;
-// OK cuts the ring into its eight side pieces as one undo step of kind 1020, closes the window
+// its OK follows the split points on every frame the view draws; OK cuts the ring into its
+// eight side pieces as one undo step of kind 1020, closes the window
 // and keeps the place; Ctrl+Z gives the ring back.
 TEST_F(ToolingDesignScreenTest, TheAutomaticProjectionWindowOpensAtItsStoredPlace)
 {
@@ -1888,6 +1889,11 @@ TEST_F(ToolingDesignScreenTest, TheAutomaticProjectionWindowOpensAtItsStoredPlac
     int32_t count0 = 0;
     const auto preference = [](const wchar_t* name) {
         return CorvanCore::GetPreference<int32_t>(L"Module_Settings/Tooling", name, -1);
+    };
+    HWND view = harness->Frame()->GetActiveView()->m_hWnd;
+    const auto redraw = [view] {
+        Page::Instance()->RedrawViews();
+        ::UpdateWindow(view);
     };
     std::vector<Step>& steps = setUp.steps;
     steps.back().act = [&, attach = steps.back().act] {
@@ -1913,6 +1919,29 @@ TEST_F(ToolingDesignScreenTest, TheAutomaticProjectionWindowOpensAtItsStoredPlac
                          RECT at{};
                          ::GetWindowRect(window, &at);
                          return at.left == stored.x && at.top == stored.y && ::IsWindowEnabled(::GetDlgItem(window, IDOK));
+                     },
+                     [&] {
+                         // The split's surface taken away behind the window's back: only the
+                         // view's next frame can tell the window.
+                         ToolingDesign::AutomaticProjection().SetSurface(nullptr);
+                         redraw();
+                     }});
+    steps.push_back({"OK greyed by the next frame, with the reason",
+                     [&] {
+                         redraw();
+                         return !::IsWindowEnabled(::GetDlgItem(window, IDOK)) &&
+                                ::GetWindowTextLengthW(::GetDlgItem(window, Window::IDC_REASON)) > 0;
+                     },
+                     [&] {
+                         MtlProjectionSplit& split = ToolingDesign::AutomaticProjection();
+                         split.SetSurface(Page::Instance()->State().Current());
+                         split.FindSplitPoints();
+                         redraw();
+                     }});
+    steps.push_back({"OK enabled again once the points are found",
+                     [&] {
+                         redraw();
+                         return ::IsWindowEnabled(::GetDlgItem(window, IDOK)) != FALSE;
                      },
                      [&] {
                          AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(window, IDOK))));
@@ -2209,7 +2238,8 @@ TEST_F(ToolingDesignScreenTest, ThePagesLineButtonsPickTheRangesStartAndAPointOf
 // block's corner shows: the page's Split button starts the point mode for both ends, a
 // click on that corner and one on the part's line nearest it make the range; the line
 // button of the end on the part's line, still in split mode, moves that end along the line
-// and back while the other stays on the outline's contour; and Cut,
+// and back while the other stays on the outline's contour, the chord between the ends drawn
+// in magenta; and Cut,
 // confirmed with Enter, bridges the part's line into the outline: one contour is left, in
 // one undo step of kind 1012. Join, a click on the bridge's corner and Merge take the
 // bridge apart again in a step of kind 10121; Ctrl+Z takes back both.
@@ -2366,6 +2396,13 @@ TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsL
         {"the line's first point under the cursor again", hovered, [&] { AppScreenHarness::Click(at); }},
         {"the range back from the outline to the line's first point",
          [&] { return lineEnd() == linePoint && outlineEnd() == outlinePoint; },
+         [&] { Page::Instance()->RedrawViews(); }},
+        {"the split chord in magenta halfway between the range's ends",
+         [&] {
+             ::UpdateWindow(view);
+             const POINT mid{(first.x + at.x) / 2, (first.y + at.y) / 2};
+             return AppScreenHarness::CountPixels({mid.x - 3, mid.y - 3, mid.x + 4, mid.y + 4}, RGB(255, 0, 255), 30) > 0;
+         },
          [&] {
              steps0 = app_screen::UndoSteps();
              contours0 = current()->Border().contourCount;

@@ -12,6 +12,7 @@
 #include "tooling/design/ToolingDesign.h"
 #include "tooling/design/modes/AutoProjectionMode.h"
 #include "tooling/design/pages/PartingPlanesPage.h"
+#include "tooling/design/render/ToolingModeRenderer.h"
 #include "ui/mainframe/MainFrame.h"
 
 namespace ToolingDesign {
@@ -353,6 +354,24 @@ void CDlgMouldPartingPlanesProjectionAngle::OnCancel()
 
 // ---- the automatic projection ----
 
+bool SplitPointsCheck::Passes(MtlProjectionSplit& split, const MtlPartingSurface* surface, uint64_t dataGeneration)
+{
+    Key key{surface, split.Surface(), dataGeneration, {}};
+    for (int k = 0; k < 4; ++k)
+        key.points[k] = split.GetSlot(k).point;
+    if (m_known && key == m_key)
+        return m_passes;
+    m_key = key;
+    m_known = true;
+    // The check walks the hole and marks the contours' orientation: not for every frame.
+    m_passes = false;
+    if (surface && surface == split.Surface()) {
+        ++m_runs;
+        m_passes = split.CheckSplitPoints();
+    }
+    return m_passes;
+}
+
 UINT AutomaticProjectionRefusal(bool splitPointsPass, const std::array<uint8_t, 8>& cuts, bool sameSurface)
 {
     using W = CDlgPartingPlaneAutomaticProjection;
@@ -382,6 +401,7 @@ BOOL CDlgPartingPlaneAutomaticProjection::OnInitDialog()
     const bool canPick = HasMouseMode(ToolingPages::kKindMode);
     for (UINT id : kPick)
         EnableWindowItem(*this, int(id), canPick);
+    m_shown.reset();
     Validate();
     return TRUE;
 }
@@ -412,9 +432,15 @@ void CDlgPartingPlaneAutomaticProjection::Validate()
 {
     if (!m_hWnd)
         return;
+    ReadCuts();
     // OK only while the split points pass their check; the reason shows while they fail.
     MtlProjectionSplit& split = AutomaticProjection();
-    const bool pass = AutomaticProjectionSurface() && split.CheckSplitPoints();
+    const bool pass = m_check.Passes(split, AutomaticProjectionSurface(), ToolingModeRenderer::ToolingDataGeneration());
+    // Written only when the outcome changed: a frame must not repaint the window.
+    const int32_t shown = pass ? -1 : split.result;
+    if (m_shown && *m_shown == shown)
+        return;
+    m_shown = shown;
     EnableWindowItem(*this, IDOK, pass);
     SetDlgItemText(IDC_REASON, pass ? L"" : MtlProjectionSplit::SplitErrorText(split.result).c_str());
 }

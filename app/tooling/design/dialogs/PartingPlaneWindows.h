@@ -5,6 +5,7 @@
 // two are shown the page is disabled; their OK and Cancel hand the value back to it.
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "guicontrols/input/MEdit.h"
 #include "platform/mfc/CDialog.h"
@@ -12,6 +13,8 @@
 #include "ui/mainframe/tooling/ToolingPageHelpers.h"
 
 class CMainFrame;
+class MtlPartingSurface;
+class MtlProjectionSplit;
 
 namespace ToolingDesign {
 
@@ -101,6 +104,27 @@ private:
     double m_openedAngle = 90;
 };
 
+// The split points' check as the window shows it on every frame: run again only when the
+// tooling data (their change count), the surface it is asked for or a split point changed.
+class SplitPointsCheck {
+public:
+    bool Passes(MtlProjectionSplit& split, const MtlPartingSurface* surface, uint64_t dataGeneration);
+    // How often the check itself ran.
+    uint64_t Runs() const { return m_runs; }
+
+private:
+    struct Key {
+        const MtlPartingSurface* surface = nullptr;
+        const MtlPartingSurface* splitSurface = nullptr;
+        uint64_t generation = 0;
+        const void* points[4] = {};
+        bool operator==(const Key&) const = default;
+    };
+    Key m_key;
+    bool m_known = false, m_passes = false;
+    uint64_t m_runs = 0;
+};
+
 // What OK of the automatic projection says, in the order it checks: the split points, a
 // corner without a cut, another surface chosen meanwhile (0: the split may run).
 UINT AutomaticProjectionRefusal(bool splitPointsPass, const std::array<uint8_t, 8>& cuts, bool sameSurface);
@@ -122,7 +146,9 @@ public:
     int picking = -1;
 
     void FillFromField() override;
-    // OK enabled exactly when the split points pass (never, while the split is missing).
+    // OK enabled exactly when the split points pass (never, while the split is missing); the
+    // cut checks read. Cheap enough for every frame: the points are checked again only
+    // after a change.
     void Validate();
 
 protected:
@@ -136,6 +162,9 @@ private:
     void ReadCuts();
     void End();
     CMainFrame* m_frame;
+    SplitPointsCheck m_check;
+    // What OK and the reason show now: -1 passing, else the split's code.
+    std::optional<int32_t> m_shown;
 };
 
 // The three windows made hidden in their frame slots.

@@ -19,11 +19,14 @@
 #include "model/scene/render/RenderState.h"
 #include "model/scene/render/RenderingContext.h"
 #include "render/Render.h"
+#include "platform/mfc/CWinApp.h"
 #include "render/RenderFactory.h"
+#include "tooling/design/dialogs/PartingPlaneWindows.h"
 #include "tooling/design/pages/PartingPlanesPage.h"
 #include "tooling/model/ToolingGlobal.h"
 #include "tooling/model/ToolingInformation.h"
 #include "tooling/model/draft/ToolingDraft.h"
+#include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainFrameHooks.h"
 #include "ui/view/CorvanView.h"
 #include "ui/view/FrameDrawing.h"
@@ -329,6 +332,8 @@ ToolingModeRenderer* ToolingModeRenderer::Current() { return g_current; }
 
 void ToolingModeRenderer::NoteToolingDataChanged() { ++g_generation; }
 
+uint64_t ToolingModeRenderer::ToolingDataGeneration() { return g_generation.load(); }
+
 void ToolingModeRenderer::Discard()
 {
     m_surfaces = std::make_unique<VertexContainer>();
@@ -499,6 +504,8 @@ void ToolingModeRenderer::DrawPartingGeometry(CorvanCore::IRenderingContext* con
         AddBorder(picked, *current);
         picked.Draw(renderer, kPickedBorderColour, false);
     }
+    if (scene.validateProjection)
+        scene.validateProjection();
 }
 
 void ToolingModeRenderer::DrawDraftColouring(IVRender* renderer, const ToolingScene& scene,
@@ -622,7 +629,17 @@ ToolingScene GatherToolingScene()
             scene.borderDisplay = state.BorderDisplay();
             scene.showRange = state.showRange;
             scene.showRangeExtra = state.showRangeExtra;
+            scene.splitMode = page->InSplitMode();
         }
+    }
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) {
+        if (auto* horizontal = dynamic_cast<CDlgMouldPartingPlanesHorizontal*>(
+                frame->GetToolWindow(FrameToolWindow::PartingPlanesHorizontal)))
+            scene.pickingHeight = horizontal->m_hWnd && horizontal->IsEditing();
+        if (auto* projection = dynamic_cast<CDlgPartingPlaneAutomaticProjection*>(
+                frame->GetToolWindow(FrameToolWindow::AutomaticProjection));
+            projection && projection->m_hWnd && projection->IsWindowVisible())
+            scene.validateProjection = [projection] { projection->Validate(); };
     }
     if (scene.part)
         if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*scene.part)) {

@@ -5,6 +5,7 @@
 // Each surface's triangles stay in a vertex stream of their own until the surface changes,
 // so a frame without changes only replays the streams.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -56,6 +57,8 @@ struct ToolingScene {
     bool showRange = false, showRangeExtra = false, splitMode = false;
     // The frame's companion windows.
     bool pickingHeight = false;
+    // The automatic projection window's check of its split points, while it is shown.
+    std::function<void()> validateProjection;
     // The draft step.
     CorvanCore::Part* part = nullptr;
     MToolingGlobal* tooling = nullptr;
@@ -79,6 +82,8 @@ public:
     // Every cached surface is rebuilt at its next drawing: for whoever changes or re-reads
     // the tooling data (an edit, an undo) without the surfaces' own values showing it.
     static void NoteToolingDataChanged();
+    // The count of those changes.
+    static uint64_t ToolingDataGeneration();
 
     void Draw(CorvanCore::IRenderingContext* context, const ToolingScene& scene, const ToolingColours& colours);
     // The cached streams and their surfaces forgotten (the view dropped every render cache).

@@ -10,6 +10,9 @@
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "model/scene/render/RenderingContext.h"
 #include "tooling/design/render/ToolingModeRenderer.h"
+#include "../../kernel/tests/FillFixtures.h"
+#include "tooling/design/dialogs/PartingPlaneWindows.h"
+#include "tooling/kernel/calculation/MtlProjectionSplit.h"
 
 namespace {
 
@@ -160,9 +163,12 @@ TEST(ToolingModeRenderer, NothingOfThePartingGeometryWhenItIsHeldBack)
         scene.stage = c.stage;
         scene.field = c.attached ? &field.root : nullptr;
         scene.quotationHolds = c.quotationHolds;
+        int checks = 0;
+        scene.validateProjection = [&checks] { ++checks; };
         Pass pass;
         pass.Draw(scene);
         EXPECT_TRUE(pass.backEnd.log.batches.empty());
+        EXPECT_EQ(checks, 0) << "nor the projection window's check";
         EXPECT_EQ(pass.backEnd.log.streamRenders, 0);
     }
 }
@@ -238,4 +244,53 @@ TEST(ToolingModeRenderer, EachSurfaceIsBuiltOnceAndRebuiltWhenItChanges)
     pass.renderer.Discard();
     pass.Draw(scene);
     EXPECT_EQ(pass.backEnd.log.batches.size(), 2u);
+}
+
+// The automatic projection window is checked on every frame the parting geometry is drawn
+// in; the split points themselves only when something they depend on changed.
+TEST(ToolingModeRenderer, TheProjectionWindowIsCheckedEveryFrameItsPointsOnlyAfterAChange)
+{
+    fillfixtures::SurfaceRig rig;
+    rig.AddSquare(-100, -100, 100, 100, false);
+    rig.AddSquare(-20, -20, 20, 20, true);
+    rig.root.PartingSurfaces().SelectByNumber(rig.surface.number);
+    MtlProjectionSplit split(&rig.surface);
+    ASSERT_TRUE(split.FindSplitPoints()) << split.result;
+    ToolingDesign::SplitPointsCheck check;
+    bool passes = false;
+    uint64_t generation = 1;
+    const MtlPartingSurface* asked = &rig.surface;
+    ToolingScene scene;
+    scene.stage = 1;
+    scene.field = &rig.root;
+    scene.surfaceDisplay = 0;
+    scene.borderDisplay = 0;
+    scene.validateProjection = [&] { passes = check.Passes(split, asked, generation); };
+    Pass pass;
+    const auto frame = [&] {
+        pass.Draw(scene);
+        return passes;
+    };
+    EXPECT_TRUE(frame());
+    EXPECT_TRUE(frame());
+    EXPECT_EQ(check.Runs(), 1u) << "an unchanged frame asks nothing of the points";
+
+    // A pick of the point corner 1 has already changes nothing either.
+    ASSERT_TRUE(split.SetSplitPoint(1, split.GetSlot(1).point));
+    EXPECT_TRUE(frame());
+    EXPECT_EQ(check.Runs(), 1u);
+
+    // An edit the window never heard of: only the data's change count tells.
+    const int32_t runs = int32_t(check.Runs());
+    rig.AddSquare(30, -20, 50, 20, true); // a second hole: no longer one ring
+    EXPECT_TRUE(frame()) << "the change not counted yet";
+    ++generation;
+    EXPECT_FALSE(frame());
+    EXPECT_EQ(int32_t(check.Runs()), runs + 1);
+    EXPECT_EQ(split.result, MtlProjectionSplit::kTwoHoles);
+
+    // Another surface current on the page: nothing passes, and nothing is walked.
+    asked = nullptr;
+    EXPECT_FALSE(frame());
+    EXPECT_EQ(int32_t(check.Runs()), runs + 1);
 }

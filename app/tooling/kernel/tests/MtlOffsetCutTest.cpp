@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "FillFixtures.h"
 #include "common/MInternalUnits.h"
@@ -131,4 +133,125 @@ TEST(OffsetCut, NothingLeftWithoutRefillStillMakesTheRestSurface)
     EXPECT_EQ(made->Border().contourCount, 0u);
     EXPECT_EQ(rig.surface.Border().contourCount, 1u);
     EXPECT_EQ(rig.root.PartingSurfaces().size(), 2u);
+}
+
+namespace {
+
+struct Segment {
+    double ax, ay, bx, by;
+};
+
+std::vector<Segment> SegmentsOf(const MtlPartingBorder& border)
+{
+    std::vector<Segment> segments;
+    for (const MtlPartingBorderContour* c = border.head; c; c = c->next) {
+        const MtlPartingBorderPoint* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = p->next)
+            segments.push_back({p->x, p->y, p->next->x, p->next->y});
+    }
+    return segments;
+}
+
+double Cross(double ox, double oy, double ax, double ay, double bx, double by)
+{
+    return (ax - ox) * (by - oy) - (ay - oy) * (bx - ox);
+}
+
+// Two segments cross in their insides (touching at an end point is not crossing).
+bool Cross(const Segment& s, const Segment& t)
+{
+    const double d1 = Cross(s.ax, s.ay, s.bx, s.by, t.ax, t.ay), d2 = Cross(s.ax, s.ay, s.bx, s.by, t.bx, t.by);
+    const double d3 = Cross(t.ax, t.ay, t.bx, t.by, s.ax, s.ay), d4 = Cross(t.ax, t.ay, t.bx, t.by, s.bx, s.by);
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+// Every contour a closed ring of at least three points, and no two segments of the border
+// crossing.
+void ExpectClosedAndApart(const MtlPartingBorder& border)
+{
+    for (const MtlPartingBorderContour* c = border.head; c; c = c->next) {
+        ASSERT_GE(c->pointCount, 3u);
+        const MtlPartingBorderPoint* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = p->next)
+            ASSERT_EQ(p->next->previous, p);
+        EXPECT_EQ(p, c->head) << "the ring does not close after its points";
+    }
+    const std::vector<Segment> segments = SegmentsOf(border);
+    for (size_t i = 0; i < segments.size(); ++i)
+        for (size_t j = i + 1; j < segments.size(); ++j)
+            EXPECT_FALSE(Cross(segments[i], segments[j])) << "segments " << i << " and " << j << " cross";
+}
+
+} // namespace
+
+double AreaOf(const MtlPartingBorder& border)
+{
+    double area = 0;
+    for (const MtlPartingBorderContour* c = border.head; c; c = c->next) {
+        double twice = 0;
+        const MtlPartingBorderPoint* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = p->next)
+            twice += p->x * p->next->y - p->next->x * p->y;
+        area += (c->outer ? 1 : -1) * std::fabs(twice) / 2;
+    }
+    return area;
+}
+
+// Every contour offset at once: the band along each contour and the rest come apart as one
+// surface per outline, closed rings that do not cross, together covering what the surface
+// covered.
+TEST(OffsetCut, EveryContourAtOnceSeparatesTheBandsAndTheRest)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::array<double, 4>> holes; // mm
+        bool rounding;
+        size_t surfaces;
+        // Each band is as wide as the cut; the rest keeps the width less both bands.
+        size_t bands;
+    };
+    const Case cases[] = {
+        {"one hole", {{40, 40, 60, 60}}, false, 3, 2},
+        {"two holes far apart", {{20, 40, 35, 60}, {65, 40, 80, 60}}, false, 4, 3},
+        {"two holes whose bands meet", {{30, 40, 48, 60}, {52, 40, 70, 60}}, false, 3, 2},
+        {"rounded corners", {{40, 40, 60, 60}}, true, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SurfaceRig rig;
+        rig.AddSquare(0, 0, Mm(100), Mm(100), false);
+        for (const auto& h : c.holes)
+            rig.AddSquare(Mm(h[0]), Mm(h[1]), Mm(h[2]), Mm(h[3]), true, 0, Mm(5));
+        rig.surface.width = Mm(10);
+        rig.surface.MarkContourOrientation();
+        const double before = AreaOf(rig.surface.Border());
+        MtlOffsetCutParameters parameters;
+        parameters.distance = Mm(3);
+        parameters.cornerRounding = c.rounding;
+        parameters.cornerRadius = Mm(1);
+        parameters.singleContour = false;
+        parameters.refill = false;
+        int32_t code = -1;
+        ASSERT_NE(OffsetCut(rig.surface, parameters, code), nullptr);
+        ASSERT_EQ(code, kOffsetCutDone);
+        MtlPartingSurfaceList& list = rig.root.PartingSurfaces();
+        EXPECT_EQ(list.size(), c.surfaces);
+        double after = 0;
+        size_t bands = 0;
+        for (MtlPartingSurface& s : list.Surfaces()) {
+            s.MarkContourOrientation();
+            ExpectClosedAndApart(s.Border());
+            size_t outlines = 0;
+            for (const MtlPartingBorderContour* k = s.Border().head; k; k = k->next)
+                outlines += k->outer ? 1 : 0;
+            EXPECT_EQ(outlines, 1u);
+            after += AreaOf(s.Border());
+            if (s.width == Mm(3))
+                ++bands;
+            else
+                EXPECT_DOUBLE_EQ(s.width, Mm(4));
+        }
+        EXPECT_EQ(bands, c.bands);
+        EXPECT_NEAR(after, before, before * 1e-6);
+    }
 }
