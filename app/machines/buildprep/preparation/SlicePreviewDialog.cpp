@@ -6,6 +6,7 @@
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
 #include "document/DocumentHooks.h"
+#include "guicontrols/resize/WindowPlacement.h"
 #include "machines/MSAXMachine.h"
 #include "machines/buildprep/preparation/DivazozOdireDialog.h"
 #include "machines/buildprep/preparation/ZuduvSchedule.h"
@@ -199,11 +200,12 @@ void CDlgPreviewSlicer::Open(Mode mode)
 
     ShowValues();
     ShowWindow(SW_SHOW);
-    // Its first showing puts it where it was left in an earlier run; without such a place it
-    // goes to the bottom-right corner instead of the middle.
+    // Its first showing puts it where it was closed in an earlier run; without such a place
+    // it goes to the bottom-right corner instead of the middle.
     if (!m_placed) {
         m_placed = true;
-        if (!CXPDialogManager::GetInstance()->GetDialogInfo(GetDialogId()))
+        if (!RestoreWindowPlacement(this, kPlacementSection) &&
+            !CXPDialogManager::GetInstance()->GetDialogInfo(GetDialogId()))
             PlaceAtBottomRight();
     }
     Apply();
@@ -336,6 +338,8 @@ void CDlgPreviewSlicer::ShowOptions()
     CheckDlgButton(int(IDC_DIVAZOZ), m_mode == Mode::DivazozOdire ? BST_CHECKED : BST_UNCHECKED);
     if (CWnd* hide = GetDlgItem(int(IDC_HIDE_FRONT)))
         hide->EnableWindow(m_options.showParts);
+    if (CWnd* further = GetDlgItem(int(IDC_FURTHER)))
+        further->EnableWindow(m_options.hideFront);
     // These machines' contours have their own categories, no hatch lines.
     if (CWnd* hatchings = GetDlgItem(int(IDC_HATCHINGS)))
         hatchings->EnableWindow(m_mode != Mode::DivazozOdire);
@@ -343,9 +347,6 @@ void CDlgPreviewSlicer::ShowOptions()
         box->ShowWindow(m_mode == Mode::Zuduv ? SW_HIDE : SW_SHOW);
     if (CWnd* options = GetDlgItem(int(IDC_VIEW_OPTIONS)))
         options->ShowWindow(m_mode == Mode::DivazozOdire ? SW_SHOW : SW_HIDE);
-    // Nothing draws differently by the further option yet: it stays greyed.
-    if (CWnd* further = GetDlgItem(int(IDC_FURTHER)))
-        further->EnableWindow(FALSE);
 }
 
 void CDlgPreviewSlicer::OnOptionClicked()
@@ -353,7 +354,7 @@ void CDlgPreviewSlicer::OnOptionClicked()
     m_options.showParts = IsDlgButtonChecked(int(IDC_SHOW_PARTS)) == BST_CHECKED;
     // Without the parts there is no front to hide.
     m_options.hideFront = m_options.showParts && IsDlgButtonChecked(int(IDC_HIDE_FRONT)) == BST_CHECKED;
-    m_options.further = m_options.hideFront && m_options.further;
+    m_options.further = m_options.hideFront && IsDlgButtonChecked(int(IDC_FURTHER)) == BST_CHECKED;
     m_options.hatchings = m_mode != Mode::DivazozOdire && IsDlgButtonChecked(int(IDC_HATCHINGS)) == BST_CHECKED;
     ShowOptions();
     Apply();
@@ -472,6 +473,8 @@ void CDlgPreviewSlicer::OnCancel()
     SaveOption(L"hide_front", m_options.hideFront);
     SaveOption(L"show_hatchings", m_options.hatchings);
     SaveOption(L"razedaz_izozo", m_mode == Mode::DivazozOdire);
+    // Taken while it still shows, so that the next run opens it shown where it was.
+    SaveWindowPlacement(this, kPlacementSection);
     // Kept for the next opening; hiding drops the section plane from the view.
     ShowWindow(SW_HIDE);
     MarkPreviewOpen(false);

@@ -29,7 +29,7 @@ constexpr int32_t kDefaultLayerThickness = 10000;
 int32_t MachineLayerThickness(const CorvanCore::DataSet* set);
 
 // What the preview draws besides the height. Hide front needs the parts shown; the further
-// option is kept with hide front.
+// option goes with hide front and is kept for the view, which draws nothing by it.
 struct DisplayOptions {
     bool showParts = true;
     bool hideFront = false;
@@ -102,6 +102,8 @@ public:
     static constexpr UINT kSlicesShownText = 45368;
     static constexpr UINT kPreviewCaption = 45369;
     enum class Mode { Plain, Zuduv, DivazozOdire };
+    // Where the window was closed, for its first opening in the next run.
+    static constexpr const wchar_t* kPlacementSection = L"Position\\Dlg_PreviewSlicer";
 
     explicit CDlgPreviewSlicer(CWnd* parent = nullptr);
     ~CDlgPreviewSlicer() override;

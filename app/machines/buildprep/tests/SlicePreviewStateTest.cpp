@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "../../../document/tests/DocumentFixture.h"
+#include "guicontrols/resize/WindowPlacement.h"
 #include "machines/MSAXMachine.h"
 #include "machines/buildprep/preparation/SlicePreviewDialog.h"
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/items/Material.h"
+#include "platform/win/files/Registry.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/sliceviewer/SliceManager.h"
@@ -107,6 +111,77 @@ TEST_F(SlicePreviewThickness, SlicesShownInTheViewKeepThePreviewClosed)
             EXPECT_EQ(shown.front(), Text(CDlgPreviewSlicer::kSlicesShownText));
     }
     buildprep::InstallSlicePreview(false);
+}
+
+// The window as a person works it, on a profile of its own.
+class SlicePreviewWindow : public doctest_support::DocumentTest {
+protected:
+    SlicePreviewWindow()
+    {
+        std::filesystem::create_directories(folder.File("registry"));
+        hvn::win::SetRegistryFolder(folder.File("registry"));
+        winApp.SetRegistryKey(L"SlicePreviewTest");
+        Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), new CorvanCore::Part(doctest_support::CubeMesh(10000)),
+                                false);
+    }
+    ~SlicePreviewWindow() override { hvn::win::SetRegistryFolder(""); }
+
+    static CRect Rect(const CWnd& window)
+    {
+        CRect r;
+        window.GetWindowRect(&r);
+        return r;
+    }
+    static void Click(CDlgPreviewSlicer& preview, UINT id)
+    {
+        preview.CheckDlgButton(int(id), preview.IsDlgButtonChecked(int(id)) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+        preview.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(::GetDlgItem(preview.m_hWnd, int(id))));
+    }
+};
+
+// Closed where the person left it, the next run's preview opens there, not in the corner.
+TEST_F(SlicePreviewWindow, OpensWhereItWasClosedInTheRunBefore)
+{
+    CRect left;
+    {
+        CDlgPreviewSlicer preview;
+        ASSERT_TRUE(preview.Create(nullptr));
+        preview.Open();
+        const CRect corner = Rect(preview);
+        left = CRect(CPoint(corner.left - 150, corner.top - 120), corner.Size());
+        preview.MoveWindow(&left);
+        preview.SendMessage(WM_COMMAND, IDCANCEL, 0);
+        EXPECT_FALSE(preview.IsWindowVisible());
+        CRect stored;
+        ASSERT_TRUE(SaveWindowPlacementRect(stored, CDlgPreviewSlicer::kPlacementSection, false));
+        EXPECT_EQ(stored, left);
+    }
+    CDlgPreviewSlicer next;
+    ASSERT_TRUE(next.Create(nullptr));
+    next.Open();
+    EXPECT_TRUE(next.IsWindowVisible());
+    EXPECT_EQ(Rect(next), left);
+}
+
+// The further option can be had only while the front is hidden, and goes with it.
+TEST_F(SlicePreviewWindow, TheFurtherOptionGoesWithHideFront)
+{
+    CDlgPreviewSlicer preview;
+    ASSERT_TRUE(preview.Create(nullptr));
+    preview.Open();
+    auto enabled = [&] { return ::IsWindowEnabled(::GetDlgItem(preview.m_hWnd, int(CDlgPreviewSlicer::IDC_FURTHER))) != 0; };
+    ASSERT_FALSE(preview.Options().hideFront);
+    EXPECT_FALSE(enabled());
+    Click(preview, CDlgPreviewSlicer::IDC_HIDE_FRONT);
+    EXPECT_TRUE(enabled());
+    Click(preview, CDlgPreviewSlicer::IDC_FURTHER);
+    EXPECT_TRUE(preview.Options().further);
+    // Without the parts there is no front to hide, and nothing further.
+    Click(preview, CDlgPreviewSlicer::IDC_SHOW_PARTS);
+    EXPECT_FALSE(preview.Options().hideFront);
+    EXPECT_FALSE(preview.Options().further);
+    EXPECT_FALSE(enabled());
+    EXPECT_EQ(preview.IsDlgButtonChecked(int(CDlgPreviewSlicer::IDC_FURTHER)), UINT(BST_UNCHECKED));
 }
 
 } // namespace

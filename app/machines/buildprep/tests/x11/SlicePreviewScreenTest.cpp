@@ -7,15 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "../../../../document/tests/DocumentFixture.h"
+#include "guicontrols/resize/WindowPlacement.h"
 #include "platform/tests/TempFolder.h"
 #include "machines/MSAXMachine.h"
 #include "machines/buildprep/preparation/SlicePreviewDialog.h"
 #include "model/scene/database/ViewPoint.h"
 #include "model/scene/items/MachineLayer.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/files/Registry.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
@@ -122,7 +125,12 @@ protected:
         ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
         hvn::win::ResetInputState();
         hvn::win::Prompter::SetResponder(nullptr);
+        // A placement left by an earlier run would open the preview there, not in the corner.
+        std::filesystem::create_directories(folder.File("registry"));
+        hvn::win::SetRegistryFolder(folder.File("registry"));
+        winApp.SetRegistryKey(L"SlicePreviewScreen");
     }
+    void TearDown() override { hvn::win::SetRegistryFolder(""); }
 
     // The frame with its slice preview filled; the caller destroys it through Close.
     CMainFrame* Open()
@@ -264,10 +272,18 @@ TEST_F(SlicePreviewScreen, TheCommandOpensThePreviewAtTheLowestLayerAndTheViewDr
         view->RequestRedraw();
         int cut = 0;
         EXPECT_TRUE(x11_test::PumpUntil([&] { return (cut = grey()) < whole * 9 / 10; })) << cut << " of " << whole;
+        // The further option comes with the hidden front and leaves with it.
+        auto* dialogWindow = dynamic_cast<CDlgPreviewSlicer*>(frame->GetToolWindow(FrameToolWindow::SlicePreview));
+        EXPECT_NE(dialogWindow, nullptr);
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog, int(CDlgPreviewSlicer::IDC_FURTHER))));
+        ClickControl(dialog, CDlgPreviewSlicer::IDC_FURTHER);
+        EXPECT_TRUE(x11_test::PumpUntil([&] { return dialogWindow && dialogWindow->Options().further; }));
         ClickControl(dialog, CDlgPreviewSlicer::IDC_SHOW_PARTS);
         EXPECT_TRUE(x11_test::PumpUntil([&] { return !frame->GetSlicePreviewPlane().showParts; }));
         EXPECT_FALSE(frame->GetSlicePreviewPlane().planeOn);
         EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, int(CDlgPreviewSlicer::IDC_HIDE_FRONT))));
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, int(CDlgPreviewSlicer::IDC_FURTHER))));
+        EXPECT_FALSE(dialogWindow && dialogWindow->Options().further);
         view->RequestRedraw();
         int hidden = 0;
         EXPECT_TRUE(x11_test::PumpUntil([&] { return (hidden = grey()) < 50; })) << hidden << " grey pixels left";
@@ -297,6 +313,10 @@ TEST_F(SlicePreviewScreen, TheCommandOpensThePreviewAtTheLowestLayerAndTheViewDr
         Db()->RemoveItem(part, false);
         view->RequestRedraw();
         EXPECT_TRUE(x11_test::PumpUntil([&] { return !::IsWindowVisible(dialog); }));
+        // Closed, it keeps the place it was moved to for the next run.
+        CRect stored;
+        EXPECT_TRUE(SaveWindowPlacementRect(stored, CDlgPreviewSlicer::kPlacementSection, false));
+        EXPECT_EQ(stored.TopLeft(), CPoint(700, 40));
     }
     frame->SetActiveView(nullptr, FALSE);
     view->DestroyWindow();
