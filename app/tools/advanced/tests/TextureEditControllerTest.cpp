@@ -415,8 +415,10 @@ TEST_F(TextureEditControllerTest, AnEditOnAMeshOutOfMemoryAsksToBringItBack)
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.state) * 10 + c.yes);
         part->GetStl()->GetHybrid().SetStorageState(c.state);
-        MStlTexture* shown = FirstTexture(part);
-        ASSERT_NE(shown, nullptr);
+        // The page's list is where an edit is opened from.
+        const std::vector<MStlTexture*> listed = controller.GetTextures();
+        ASSERT_EQ(listed.size(), 1u);
+        MStlTexture* shown = listed.front();
         memory.yes = c.yes;
         memory.asked = 0;
         EXPECT_EQ(controller.BeginEdit(shown), c.opened);
