@@ -8,6 +8,8 @@
 
 #include "../../../document/tests/DocumentFixture.h"
 #include "../../../model/scene/tests/SceneTestSupport.h"
+#include "../../../ui/mouse/tests/MouseTestSupport.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/textures/MStlTexture.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "kernel/mesh/tracking/MHistory.h"
@@ -334,6 +336,99 @@ TEST_F(TextureEditControllerTest, KeptChangesMakeANewRevisionOfTheMesh)
         c.change();
         EXPECT_FALSE(MStlRevisionSystem::GetRevisionGuid(mesh, true) == before);
     }
+}
+
+TEST_F(TextureEditControllerTest, OnAPlatformTheTexturedCopyTakesItsOwnMeshAndOneUndoSharesAgain)
+{
+    CorvanCore::Database& db = *Db();
+    auto* platform = new CorvanCore::DataSet();
+    db.AddDataSet(platform);
+    CorvanCore::Part* a = part->CreateVirtualCopy();
+    CorvanCore::Part* b = part->CreateVirtualCopy();
+    db.MoveItemToDataSet(platform, a, false);
+    db.MoveItemToDataSet(platform, b, false);
+    db.ActivateDataSet(platform);
+    part->SetSelected(false);
+    a->SetSelected(true);
+    controller.EvaluateTarget();
+    ASSERT_EQ(controller.GetTargetPart(), a);
+    MStlBase* shared = part->GetStl();
+    ASSERT_EQ(a->GetStl(), shared);
+    const uint32_t mainParts = CorvanCore::DataSet::CountParts(db.GetMainDataSet(), false);
+    shared->ForEachTriangle([a](MStlTriangle* t) { a->GetMarking()->Mark(t); });
+
+    const size_t steps = manager.GetUndoList().size();
+    EXPECT_EQ(controller.CreateTextureFromFile(L"/nonexistent/none.png"), nullptr);
+    EXPECT_EQ(manager.GetUndoList().size(), steps);
+    EXPECT_EQ(a->GetStl(), shared) << "a failed creation leaves no copy behind";
+    EXPECT_EQ(CorvanCore::DataSet::CountParts(db.GetMainDataSet(), false), mainParts);
+    ASSERT_GT(a->GetMarking()->CountMarkedTriangles(), 0u);
+
+    MStlTexture* texture = controller.CreateTextureFromFile(picture.WidePath());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(LastKind(), TextureEditController::kCreateKind);
+    EXPECT_NE(a->GetStl(), shared);
+    EXPECT_EQ(b->GetStl(), shared);
+    EXPECT_EQ(part->GetStl(), shared);
+    EXPECT_TRUE(shared->GetTextureFactory().GetTextures().empty()) << "the other sharers see no texture";
+    EXPECT_EQ(a->GetStl()->GetTextureFactory().GetTextures(), std::vector<MStlTexture*>{texture});
+    EXPECT_EQ(CorvanCore::DataSet::CountParts(db.GetMainDataSet(), false), mainParts + 1);
+    CorvanCore::Part* copy = CorvanCore::Database::FindMainPart(a, &db);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, part);
+    EXPECT_EQ(copy->GetMarking()->CountMarkedTriangles(), 0u) << "the new main part is left unmarked";
+
+    ASSERT_TRUE(manager.Undo());
+    EXPECT_EQ(a->GetStl(), shared);
+    EXPECT_EQ(b->GetStl(), shared);
+    EXPECT_TRUE(shared->GetTextureFactory().GetTextures().empty());
+    EXPECT_EQ(CorvanCore::DataSet::CountParts(db.GetMainDataSet(), false), mainParts) << "the copy went with the step";
+    EXPECT_EQ(CorvanCore::Database::FindMainPart(a, &db), part);
+    EXPECT_EQ(shared->CountTriangles(), 12u);
+
+    ASSERT_TRUE(manager.Redo());
+    EXPECT_NE(a->GetStl(), shared);
+    EXPECT_EQ(b->GetStl(), shared);
+    EXPECT_NE(FirstTexture(a), nullptr);
+    EXPECT_TRUE(shared->GetTextureFactory().GetTextures().empty());
+}
+
+TEST_F(TextureEditControllerTest, AnEditOnAMeshOutOfMemoryAsksToBringItBack)
+{
+    MStlTexture* texture = Create();
+    ASSERT_NE(texture, nullptr);
+    controller.CommitEdit(false);
+    mousetest::AnsweringMemory memory;
+    DocumentHooks::InstallPartMemoryStates(&memory);
+    struct Case {
+        MStlStorageState state;
+        bool yes;
+        int asked;
+        bool opened;
+    } cases[] = {
+        {MStlStorageState::Standard, false, 0, true},
+        {MStlStorageState::Compact, false, 1, false},
+        {MStlStorageState::Compact, true, 1, true},
+        {MStlStorageState::OnDisk, false, 1, false},
+        {MStlStorageState::OnDisk, true, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.state) * 10 + c.yes);
+        part->GetStl()->GetHybrid().SetStorageState(c.state);
+        // The page's list is where an edit is opened from.
+        const std::vector<MStlTexture*> listed = controller.GetTextures();
+        ASSERT_EQ(listed.size(), 1u);
+        MStlTexture* shown = listed.front();
+        memory.yes = c.yes;
+        memory.asked = 0;
+        EXPECT_EQ(controller.BeginEdit(shown), c.opened);
+        EXPECT_EQ(memory.asked, c.asked);
+        EXPECT_EQ(controller.GetEditState(), c.opened ? TextureEditController::kEditing : TextureEditController::kIdle);
+        EXPECT_EQ(part->GetStl()->GetStorageState(), c.opened ? MStlStorageState::Standard : c.state);
+        controller.CancelEdit();
+        part->GetStl()->GetHybrid().SetStorageState(MStlStorageState::Standard);
+    }
+    DocumentHooks::InstallPartMemoryStates(nullptr);
 }
 
 // The dialog over a created texture: what is typed into a field is applied when the field is

@@ -7,6 +7,7 @@
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
 #include "document/CorvanDoc.h"
+#include "document/DocumentHooks.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/textures/MStlTexture.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
@@ -21,6 +22,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/database/History.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/parts/PartUtilities.h"
 #include "model/scene/parts/StlMarking.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CString.h"
@@ -323,6 +325,21 @@ MStlTexture* TextureEditController::CreateTextureFromFile(const std::wstring& pa
     }
     EndOpenEdit();
     CorvanCore::UndoableActionScope undo(kCreateKind, {m_target});
+    // A platform copy's texture must not reach the other parts of its mesh: it is given a
+    // mesh of its own first, inside this step, so one undo brings the shared mesh back.
+    std::vector<CorvanCore::Part*> resolved;
+    CorvanCore::ResolveSharedMeshes(resolved, {m_target});
+    mesh = TargetMesh();
+    marking = m_target->GetMarking();
+    if (CorvanCore::Database* db = CurrentDatabase(); db && db->GetActiveDataSet() != db->GetMainDataSet())
+        for (CorvanCore::Part* p : resolved)
+            if (CorvanCore::Part* main = p ? CorvanCore::Database::FindMainPart(p, db) : nullptr)
+                if (main != p && main->GetMarking())
+                    main->GetMarking()->UnmarkAll();
+    if (!mesh || !marking) {
+        undo.EndUnchanged();
+        return nullptr;
+    }
     MStlTextureFactory& factory = mesh->GetTextureFactory();
     MStlTexture* texture = factory.CreateTexture();
     if (!texture || !LoadTextureImage(texture->GetImage(), path.c_str())) {
@@ -357,6 +374,20 @@ bool TextureEditController::BeginEdit(MStlTexture* texture)
         return false;
     if (m_current && m_current != texture)
         EndOpenEdit();
+    if (TargetMesh()->GetStorageState() != MStlStorageState::Standard) {
+        // Textures are edited on the triangles themselves: a compact or swapped-out mesh is
+        // brought back first, and a user who declines opens nothing.
+        if (!DocumentHooks::GetPartMemoryStates().EnsurePartMemoryState(m_target, int32_t(MStlStorageState::Standard),
+                                                                        true))
+            return false;
+        // The answer may have changed the target or left the texture behind.
+        MStlBase* mesh = TargetMesh();
+        if (!mesh || mesh->GetStorageState() != MStlStorageState::Standard)
+            return false;
+        const std::vector<MStlTexture*>& textures = mesh->GetTextureFactory().GetTextures();
+        if (std::find(textures.begin(), textures.end(), texture) == textures.end())
+            return false;
+    }
     m_state = kEditing;
     m_current = texture;
     m_saved = std::make_unique<TextureSnapshot>(TakeTextureSnapshot(*texture));
