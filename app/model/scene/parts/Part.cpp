@@ -522,14 +522,20 @@ void Part::SaveUndoState(UndoStreamOut& stream, const UndoStateInfo& infos)
         stream.WriteString(m_name);
     if (info->Has(UndoStateInfoPart::Transformation))
         stream.WriteTransform(m_transformation);
+    // A view hiding or seeing through the part for a time gives it back when it lets go: a
+    // step recorded meanwhile keeps the part's own state, so its undo brings back no view.
+    const PartOwnDisplay own = GetOwnDisplay();
     if (info->Has(UndoStateInfoPart::Selection))
-        stream.WriteWord(IsSelected() ? 1 : 0);
+        stream.WriteWord(own.selected.value_or(IsSelected()) ? 1 : 0);
     if (info->Has(UndoStateInfoPart::Visibility))
-        stream.WriteWord(IsVisible() ? 1 : 0);
+        stream.WriteWord(own.visible.value_or(IsVisible()) ? 1 : 0);
     if (info->Has(UndoStateInfoPart::Material)) {
         // A foreign value under "Material" still gets a record, so the stream stays in step.
         const PartMaterial* material = GetOrCreatePartMaterial(*this);
-        (material ? *material : PartMaterial()).SaveUndoState(stream, infos);
+        PartMaterial recorded = material ? *material : PartMaterial();
+        if (own.transparent && *own.transparent != recorded.IsTransparent())
+            recorded.SetTransparent(*own.transparent);
+        recorded.SaveUndoState(stream, infos);
     }
     const UndoStateInfoUniquePart* unique = infos.Find<UndoStateInfoUniquePart>();
     if ((unique && unique->Has(UndoStateInfoUniquePart::Mesh)) || info->Has(UndoStateInfoPart::Marking))

@@ -32,8 +32,8 @@ class Part;
 
 // A part's own display state while a view shows the part otherwise for a time (hidden
 // behind a result, seen through): the view that changed it keeps this record for as long
-// as it holds the change, and the project file keeps these values rather than the passing
-// ones. An unset value is not held.
+// as it holds the change, and the project file and the undo records keep these values
+// rather than the passing ones. An unset value is not held.
 struct PartOwnDisplay {
     std::optional<bool> visible, selected, transparent;
 };

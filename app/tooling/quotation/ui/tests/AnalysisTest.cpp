@@ -23,6 +23,7 @@
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "model/operations/manager/OperationManager.h"
+#include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/Material.h"
@@ -265,6 +266,32 @@ protected:
             if (auto* p = dynamic_cast<CorvanCore::Part*>(item))
                 parts.push_back(p);
         return parts;
+    }
+    // A part named "quoted" in the scene's main data set, quoted by a new window.
+    CorvanCore::Part* QuoteAPartInTheScene()
+    {
+        CorvanCore::Database* db = app.GetDatabase();
+        auto* quoted = new CorvanCore::Part(new MStlBase());
+        fixtures::AddBox(*quoted->GetStl(), 0, 0, 0, Mm(20), Mm(20), Mm(2));
+        db->MoveItemToDataSet(db->GetMainDataSet(), quoted, false);
+        quoted->SetName(L"quoted");
+        subject.part = [quoted] { return quoted; };
+        dialog = std::make_unique<CDlgPQAnalysis>(subject, &host);
+        EXPECT_TRUE(dialog->Create());
+        return quoted;
+    }
+    // The views that hold the quoted part for a time: the mill sees through it, the
+    // curvature hides it behind its twin.
+    static constexpr std::pair<unsigned, bool> kHoldingViews[] = {{CDlgPQAnalysisPageMill::kTitle, false},
+                                                                  {CDlgPQAnalysisPageCurvature::kTitle, true}};
+    void RunAHoldingView(unsigned title, bool hides)
+    {
+        ASSERT_TRUE(dialog->SelectPage(title));
+        if (hides)
+            dialog->ActivePage()->SetDlgItemText(int(CDlgPQAnalysisPageCurvature::kPasses), L"1");
+        else
+            Click(*dialog->ActivePage(), CDlgPQAnalysisPageMill::kInside);
+        Click(*dialog->ActivePage(), CDlgPQAnalysisPage::kRun);
     }
     CDlgPQAnalysisPageWallThickness& WallPage()
     {
@@ -940,24 +967,12 @@ TEST_F(AnalysisDialog, MillMarksItsBandsAndSeesThePartThroughWhileTheyShow)
 TEST_F(AnalysisDialog, ProjectSavedDuringAViewKeepsThePartsOwnStateAndLeavingReselectsIt)
 {
     CorvanCore::Database* db = app.GetDatabase();
-    auto* quoted = new CorvanCore::Part(new MStlBase());
-    fixtures::AddBox(*quoted->GetStl(), 0, 0, 0, Mm(20), Mm(20), Mm(2));
-    db->MoveItemToDataSet(db->GetMainDataSet(), quoted, false);
-    quoted->SetName(L"quoted");
-    subject.part = [quoted] { return quoted; };
-    dialog = std::make_unique<CDlgPQAnalysis>(subject, &host);
-    ASSERT_TRUE(dialog->Create());
+    CorvanCore::Part* quoted = QuoteAPartInTheScene();
+    ASSERT_TRUE(dialog->GetSafeHwnd());
     CorvanCore::PartMaterial& material = *CorvanCore::GetOrCreatePartMaterial(*quoted);
-    const std::pair<unsigned, bool> views[] = {{CDlgPQAnalysisPageMill::kTitle, false},
-                                               {CDlgPQAnalysisPageCurvature::kTitle, true}};
-    for (const auto& [title, hides] : views) {
+    for (const auto& [title, hides] : kHoldingViews) {
         quoted->SetSelected(true);
-        ASSERT_TRUE(dialog->SelectPage(title));
-        if (hides)
-            dialog->ActivePage()->SetDlgItemText(int(CDlgPQAnalysisPageCurvature::kPasses), L"1");
-        else
-            Click(*dialog->ActivePage(), CDlgPQAnalysisPageMill::kInside);
-        Click(*dialog->ActivePage(), CDlgPQAnalysisPage::kRun);
+        ASSERT_NO_FATAL_FAILURE(RunAHoldingView(title, hides));
         ASSERT_EQ(!quoted->IsVisible(), hides) << title;
         ASSERT_EQ(material.IsTransparent(), !hides) << title;
         EXPECT_FALSE(quoted->IsSelected() && hides);
@@ -1011,6 +1026,40 @@ TEST_F(AnalysisDialog, ProjectSavedDuringAViewKeepsThePartsOwnStateAndLeavingRes
         EXPECT_TRUE(quoted->IsVisible()) << title;
         EXPECT_TRUE(quoted->IsSelected()) << title;
         EXPECT_FALSE(material.IsTransparent()) << title;
+        dialog->ResetAnalyses();
+    }
+}
+
+// A step taken while a view hides the quoted part or sees through it records the part as it
+// is of its own: undone after the view let go, it brings back none of the view's look.
+TEST_F(AnalysisDialog, AStepTakenDuringAViewUndoesToThePartsOwnState)
+{
+    OperationManager manager;
+    // The auto-colour step: it keeps the parts' names, selection, visibility and colours.
+    constexpr int32_t kColourStep = 143;
+    CorvanCore::Part* quoted = QuoteAPartInTheScene();
+    ASSERT_TRUE(dialog->GetSafeHwnd());
+    CorvanCore::PartMaterial& material = *CorvanCore::GetOrCreatePartMaterial(*quoted);
+    const float ownAlpha = material.GetColor().alpha;
+    for (const auto& [title, hides] : kHoldingViews) {
+        // Each case starts from the part's own look, whatever the one before left.
+        material.SetTransparent(false);
+        quoted->SetSelected(true);
+        ASSERT_NO_FATAL_FAILURE(RunAHoldingView(title, hides));
+        ASSERT_EQ(!quoted->IsVisible(), hides) << title;
+        ASSERT_EQ(material.IsTransparent(), !hides) << title;
+        {
+            CorvanCore::UndoableActionScope step(kColourStep);
+            quoted->SetName(L"coloured");
+        }
+        ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+        ASSERT_TRUE(quoted->IsVisible() && quoted->IsSelected() && !material.IsTransparent()) << title;
+        ASSERT_TRUE(manager.Undo()) << title;
+        EXPECT_EQ(quoted->GetName(), L"quoted") << title << ": the step was undone";
+        EXPECT_TRUE(quoted->IsVisible()) << title;
+        EXPECT_TRUE(quoted->IsSelected()) << title;
+        EXPECT_FALSE(material.IsTransparent()) << title;
+        EXPECT_FLOAT_EQ(material.GetColor().alpha, ownAlpha) << title;
         dialog->ResetAnalyses();
     }
 }
