@@ -52,7 +52,7 @@ struct SourceFile {
     std::wstring path;
     bool fix = false;
     // A protected compressed mesh's password; never written or logged.
-    std::wstring password;
+    std::wstring password{};
 };
 
 struct RunOutcome {
