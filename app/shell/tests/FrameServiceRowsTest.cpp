@@ -57,6 +57,8 @@
 #include "ui/guiframework/MCommandInfoManager.h"
 #include "ui/guiframework/MGuiController.h"
 #include "ui/guiframework/MGuiRegistrar.h"
+#include "ui/guiframework/toolbars/CToolBarEx.h"
+#include "ui/guiframework/toolbars/CToolBarTabbed.h"
 #include "ui/history/PartHistoryDialog.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -703,7 +705,30 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
             into[id] = offered.count(id) ? offered[id] : std::to_string(id) + " " + hvn::win::WideToUtf8(text);
         }
     };
-    walk(GetMenu(frame->m_hWnd), offered);
+    // What the frame shows in the module it is in: its menu bar, the toolbar host's fixed
+    // bar and tabs, and the keys of its accelerator table.
+    const auto walkFrame = [&](std::map<UINT, std::string>& into) {
+        walk(GetMenu(frame->m_hWnd), into);
+        const auto add = [&](UINT id, const std::string& what) {
+            if (id != 0 && !into.count(id))
+                into[id] = offered.count(id) ? offered[id] : std::to_string(id) + " " + what;
+        };
+        if (auto* host = dynamic_cast<CToolBarTabbed*>(frame->GetToolbarHost())) {
+            std::vector<CToolBarEx*> bars{host->GetFixedBar()};
+            for (size_t i = 0; i < host->GetTabs().GetCount(); ++i)
+                bars.push_back(host->GetTabs().GetObjectAt(i));
+            for (CToolBarEx* bar : bars)
+                for (size_t i = 0; bar && i < bar->GetItems().size(); ++i)
+                    add(bar->GetItems()[i]->m_command, "(a button)");
+        }
+        if (HACCEL table = controller->GetRegistry()->GetAcceleratorTable()) {
+            std::vector<ACCEL> keys(size_t(std::max(0, CopyAcceleratorTableW(table, nullptr, 0))));
+            CopyAcceleratorTableW(table, keys.data(), int(keys.size()));
+            for (const ACCEL& key : keys)
+                add(key.cmd, "(a key)");
+        }
+    };
+    walkFrame(offered);
     // The 3D view's context menus: over a tooling project and in the cut mode.
     for (UINT menu : {CCorvanView::kContextMenu, CCorvanView::kCutContextMenu}) {
         HMENU loaded = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(menu));
@@ -849,11 +874,12 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
         pump();
     };
 
-    std::set<std::string> pending, silent, quiet;
+    std::set<std::string> pending, silent, quiet, pendingElsewhere;
     std::set<UINT> sent;
     // One module's commands: every answer first, in the scene the module starts with; then
-    // the enabled ones sent. Rows of other modules than the standard one carry its number.
-    const auto walkModule = [&](const std::map<UINT, std::string>& commands) {
+    // the enabled ones sent (with `once`, only those no module before has sent: the walk
+    // stays short). Rows of other modules than the standard one carry its number.
+    const auto walkModule = [&](const std::map<UINT, std::string>& commands, bool once = false) {
         settle();
         const std::string prefix = module ? "module " + std::to_string(module) + ": " : "";
         const std::vector<std::pair<UINT, std::string>> order(commands.begin(), commands.end());
@@ -864,11 +890,11 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
                 enabledCommands.insert(command);
             else if (reason.empty())
                 silent.insert(prefix + line);
-            else if (reason.rfind(L"pending: ", 0) == 0 && !module)
-                pending.insert(line + " - " + hvn::win::WideToUtf8(reason));
+            else if (reason.rfind(L"pending: ", 0) == 0)
+                (module ? pendingElsewhere : pending).insert(line + " - " + hvn::win::WideToUtf8(reason));
         }
         for (const auto& [command, line] : order) {
-            if (!enabledCommands.count(command))
+            if (!enabledCommands.count(command) || (once && sent.count(command)))
                 continue;
             const int local = std::stoi(line);
             if (local == 57665 || local == 38740 || local == 38741)
@@ -898,9 +924,21 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
     module = 1;
     settle();
     std::map<UINT, std::string> supportMenus;
-    walk(GetMenu(frame->m_hWnd), supportMenus);
+    walkFrame(supportMenus);
     EXPECT_FALSE(supportMenus.empty());
     walkModule(supportMenus);
+    // The other modules: tooling, alignment, fixtures, the volume removal wizard's,
+    // quotation and the front end. The wizard's module and the front end have no mode of
+    // their own in this edition's profile, so the frame there shows nothing to walk.
+    for (int other : {2, 3, 4, 5, 6, 8}) {
+        module = other;
+        settle();
+        EXPECT_EQ(app->GetActiveModule(), other);
+        std::map<UINT, std::string> commands;
+        walkFrame(commands);
+        EXPECT_EQ(commands.empty(), other == 5 || other == 8) << other;
+        walkModule(commands, true);
+    }
     module = 0;
     walkModule(sceneCommands);
     settle();
@@ -910,6 +948,9 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
     std::printf("offered commands: %zu sent, %zu greyed pending\n", sent.size(), pending.size());
     for (const std::string& line : pending)
         std::printf("  %s\n", line.c_str());
+    for (const std::string& line : pendingElsewhere)
+        if (!pending.count(line))
+            std::printf("  (another module) %s\n", line.c_str());
     EXPECT_GT(sent.size(), 100u);
     EXPECT_EQ(silent, std::set<std::string>{}) << "greyed without naming why";
     // Enabled, sent, and nothing the record reads changed: only these, each for its reason.
@@ -918,6 +959,7 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
         {"38351 PopupMenu.StlHybridState.Compact", "a part's memory state"},
         {"38352 PopupMenu.StlHybridState.OnDisk", "a part's memory state"},
         {"38477 View.ShowFramerate", "drawn in the view only"},
+        {"module 1: 38477 View.ShowFramerate", "drawn in the view only"},
         {"38502 View.DoRenderTest", "needs a drawing context this process has not"},
         {"38589 Tools", "a sub-menu's header"},
         {"38592 Edit.Units", "a sub-menu's header"},

@@ -62,6 +62,14 @@ void InSupportModule(CCmdTarget& target, CCmdUI& ui)
     EnableCommand(ui, ApplicationMode() == 1, CommandReason::kNotInModule);
 }
 
+// Stepping from support to support has no tool to do it yet: offered greyed, in the
+// support module as everywhere, rather than clickable and silent.
+void SupportStepping(CCmdTarget& target, CCmdUI& ui)
+{
+    ViewOf(target);
+    GreyCommand(ui, CommandReason::Pending(L"support selection"));
+}
+
 // "Tools.Mark" parameters: the tolerances of the preferences in the marking tools' units.
 void MarkingParameters(CCmdTarget& target)
 {
@@ -369,8 +377,10 @@ void CCorvanView::RegisterToolCommands(MFCA::CmdMessageDispatcher& commands)
     r.Command(38828, &OpenManual);
     r.Forwarded(33011);
     r.Update(33011, &UpdateAllSupports);
-    for (UINT id : {33008u, 33009u, 33010u, 33025u, 33115u, 32991u, 32992u})
+    for (UINT id : {33008u, 33009u, 33010u, 33025u, 33115u})
         r.Update(id, &InSupportModule);
+    for (UINT id : {32991u, 32992u})
+        r.Update(id, &SupportStepping);
     for (UINT id : {33008u, 33009u, 33010u, 33025u, 33115u})
         r.Forwarded(id);
 }

@@ -936,17 +936,20 @@ TEST_F(ViewCommands, RandomColoursReachEveryPartOfTheDataSet)
     }
 }
 
-// Stepping, selecting, deleting and regenerating supports act on the support module's
-// structures: elsewhere they are greyed, in the module enabled and handed to its tools.
+// Selecting, deleting and regenerating supports act on the support module's structures:
+// elsewhere they are greyed, in the module enabled and handed to its tools. Stepping from
+// support to support has no tool yet and is greyed pending in every module.
 TEST_F(ViewCommands, SupportEditingCommandsOnlyInTheSupportModule)
 {
     std::vector<UINT> delegated;
     CCorvanView::Hooks().delegatedCommand = [&](UINT id) { delegated.push_back(id); };
-    const std::vector<UINT> ids{32991, 32992, 33008, 33009, 33010, 33025, 33115};
+    const std::vector<UINT> ids{33008, 33009, 33010, 33025, 33115};
     for (int mode : {0, 2, 1}) {
         CCorvanView::Hooks().applicationMode = [mode] { return mode; };
         for (UINT id : ids)
             EXPECT_EQ(Update(id).enabled, mode == 1) << id << " in mode " << mode;
+        for (UINT id : {32991u, 32992u})
+            EXPECT_FALSE(Update(id).enabled) << id << " in mode " << mode;
     }
     for (UINT id : ids)
         Command(id);
