@@ -2,7 +2,8 @@
 // the nesting page, a click on the build-parameters item shows that page with the machine's
 // offered materials, the estimate page asks the job manager, and the build-tray page hands
 // the tray to it and takes the exported part off the tray; the merge page asks first, and a
-// Cancel of the container while it asks is not taken; the title follows the machine.
+// Cancel of the container while it asks is not taken; the title follows the machine; the
+// bottom-plane page pictures the choice a click on its radios makes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "machines/editions/pages/ContainerDialogs.h"
 #include "machines/editions/pages/KyvernJobPages.h"
 #include "machines/editions/pages/KyvernModule.h"
+#include "machines/editions/pages/KyvernSettingPages.h"
 #include "machines/editions/pages/SubPageTables.h"
 #include "machines/editions/tests/FakeJobServer.h"
 #include "model/operations/parts/PartCollection.h"
@@ -402,3 +404,51 @@ TEST_F(KyvernTrayScreen, TheTitleNamesTheMachineSetUpAnewWhileTheContainerIsOpen
     owner.DestroyWindow();
     EXPECT_TRUE(renamed) << "the title follows the machine";
 }
+
+namespace {
+
+TEST_F(KyvernTrayScreen, TheBottomPlanePagePicturesTheClickedChoice)
+{
+    ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
+    hvn::win::ResetInputState();
+    ResourceTextTable texts;
+    texts.Set(37336, L"Prepare Tray");
+    ScopedResourceTextProvider provider(&texts);
+    AddTrayPrinter(*Db());
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, L"STATIC", L"Corvan", WS_POPUP | WS_VISIBLE, CRect(40, 40, 640, 480), nullptr, 0));
+    EditionFacts facts;
+    facts.edition = Edition::Kyvern;
+    KyvernModule& module = KyvernModule::Instance();
+    module.Attach(nullptr, &facts);
+    ASSERT_TRUE(module.Open(kKyvernBottomPlanePage));
+
+    auto visible = [](HWND page, int id) { return ::IsWindowVisible(::GetDlgItem(page, id)) != FALSE; };
+    auto picture = [](HWND page, int id) { return ::SendMessageW(::GetDlgItem(page, id), STM_GETIMAGE, IMAGE_BITMAP, 0) != 0; };
+    HWND page = nullptr;
+    const bool shown = x11_test::PumpUntil([&] {
+        page = ShownPageWith(kBottomPlaneFirstPicture);
+        return page && x11_test::Mapped(Container());
+    });
+    bool firstAtStart = false, secondAtStart = true, bothPictured = false, swapped = false;
+    if (shown) {
+        firstAtStart = visible(page, kBottomPlaneFirstPicture);
+        secondAtStart = visible(page, kBottomPlaneSecondPicture);
+        bothPictured = picture(page, kBottomPlaneFirstPicture) && picture(page, kBottomPlaneSecondPicture);
+        ClickControl(page, kBottomPlaneSecond);
+        swapped = x11_test::PumpUntil([&] {
+            return visible(page, kBottomPlaneSecondPicture) && !visible(page, kBottomPlaneFirstPicture);
+        });
+    }
+    module.Close();
+    module.Attach(nullptr, nullptr);
+    owner.DestroyWindow();
+
+    ASSERT_TRUE(shown) << "the bottom-plane step shows its page";
+    EXPECT_TRUE(bothPictured) << "each choice has its picture";
+    EXPECT_TRUE(firstAtStart);
+    EXPECT_FALSE(secondAtStart) << "only the checked choice's picture shows";
+    EXPECT_TRUE(swapped) << "a click on the other choice shows its picture instead";
+}
+
+} // namespace
