@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <string>
 #include <vector>
@@ -279,6 +280,27 @@ MachineLayer::MachineRP* AddTrayPrinter(CorvanCore::Database& database)
     return machine;
 }
 
+// The main window stand-in and the module attached in an edition; the module closes and
+// lets go again with it.
+struct AttachedModule {
+    explicit AttachedModule(Edition edition)
+    {
+        made = owner.CreateEx(0, L"STATIC", L"Corvan", WS_POPUP | WS_VISIBLE, CRect(40, 40, 640, 480), nullptr, 0);
+        facts.edition = edition;
+        module.Attach(nullptr, &facts);
+    }
+    ~AttachedModule()
+    {
+        module.Close();
+        module.Attach(nullptr, nullptr);
+        owner.DestroyWindow();
+    }
+    CWnd owner;
+    bool made = false;
+    EditionFacts facts;
+    KyvernModule& module = KyvernModule::Instance();
+};
+
 } // namespace
 
 TEST_F(KyvernTrayScreen, MergeAsksFirstAndNoLeavesThePartsApart)
@@ -385,23 +407,19 @@ TEST_F(KyvernTrayScreen, TheTitleNamesTheMachineSetUpAnewWhileTheContainerIsOpen
     texts.Set(37336, L"Prepare Tray");
     ScopedResourceTextProvider provider(&texts);
     MachineLayer::MachineRP* machine = AddTrayPrinter(*Db());
-    CWnd owner;
-    ASSERT_TRUE(owner.CreateEx(0, L"STATIC", L"Corvan", WS_POPUP | WS_VISIBLE, CRect(40, 40, 640, 480), nullptr, 0));
-    EditionFacts facts;
-    facts.edition = Edition::Kyvern;
-    KyvernModule& module = KyvernModule::Instance();
-    module.Attach(nullptr, &facts);
-    ASSERT_TRUE(module.Open(3));
-    const HWND container = Container();
-    ASSERT_NE(container, nullptr);
+    bool renamed = false;
+    {
+        AttachedModule tray(Edition::Kyvern);
+        ASSERT_TRUE(tray.made);
+        ASSERT_TRUE(tray.module.Open(3));
+        const HWND container = Container();
+        ASSERT_NE(container, nullptr);
 
-    MSAXMachine other = machine->GetMachineDefinition();
-    other.SetName(L"Second tray");
-    machine->SetMachineDefinition(other);
-    const bool renamed = ::FindWindowW(nullptr, L"Prepare Tray - Second tray") == container;
-    module.Close();
-    module.Attach(nullptr, nullptr);
-    owner.DestroyWindow();
+        MSAXMachine other = machine->GetMachineDefinition();
+        other.SetName(L"Second tray");
+        machine->SetMachineDefinition(other);
+        renamed = ::FindWindowW(nullptr, L"Prepare Tray - Second tray") == container;
+    }
     EXPECT_TRUE(renamed) << "the title follows the machine";
 }
 
@@ -415,13 +433,9 @@ TEST_F(KyvernTrayScreen, TheBottomPlanePagePicturesTheClickedChoice)
     texts.Set(37336, L"Prepare Tray");
     ScopedResourceTextProvider provider(&texts);
     AddTrayPrinter(*Db());
-    CWnd owner;
-    ASSERT_TRUE(owner.CreateEx(0, L"STATIC", L"Corvan", WS_POPUP | WS_VISIBLE, CRect(40, 40, 640, 480), nullptr, 0));
-    EditionFacts facts;
-    facts.edition = Edition::Kyvern;
-    KyvernModule& module = KyvernModule::Instance();
-    module.Attach(nullptr, &facts);
-    ASSERT_TRUE(module.Open(kKyvernBottomPlanePage));
+    auto tray = std::make_unique<AttachedModule>(Edition::Kyvern);
+    ASSERT_TRUE(tray->made);
+    ASSERT_TRUE(tray->module.Open(kKyvernBottomPlanePage));
 
     auto visible = [](HWND page, int id) { return ::IsWindowVisible(::GetDlgItem(page, id)) != FALSE; };
     auto picture = [](HWND page, int id) { return ::SendMessageW(::GetDlgItem(page, id), STM_GETIMAGE, IMAGE_BITMAP, 0) != 0; };
@@ -440,9 +454,7 @@ TEST_F(KyvernTrayScreen, TheBottomPlanePagePicturesTheClickedChoice)
             return visible(page, kBottomPlaneSecondPicture) && !visible(page, kBottomPlaneFirstPicture);
         });
     }
-    module.Close();
-    module.Attach(nullptr, nullptr);
-    owner.DestroyWindow();
+    tray.reset();
 
     ASSERT_TRUE(shown) << "the bottom-plane step shows its page";
     EXPECT_TRUE(bothPictured) << "each choice has its picture";
