@@ -93,17 +93,15 @@ public:
         // A page filling itself may be heard again: that changes nothing more.
         if (m_refreshing || !IsKyvernMachine(ActiveMachineDefinition()))
             return;
-        if (FollowMachine())
-            return;
-        bool refresh = false;
+        bool refresh = false, partsChanged = false;
         if (auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(notification))
-            refresh = RefreshesTrayPages(coded->GetCode());
+            refresh = partsChanged = RefreshesTrayPages(coded->GetCode());
         else if (auto* done = dynamic_cast<CorvanCore::Notifications::OperationCompleted*>(notification))
             refresh = (done->GetChanges() & kSelectionOrVisibility) != 0;
-        if (!refresh)
+        if (FollowMachine(partsChanged) || !refresh)
             return;
         m_refreshing = true;
-        m_container.RefreshCurrent();
+        RefreshPages(partsChanged);
         m_refreshing = false;
     }
 
@@ -134,7 +132,15 @@ private:
 
     // Another Kyvern machine (or the same one set up anew): the module takes the job
     // manager's material for it, the title names it and the page shows it.
-    bool FollowMachine()
+    void RefreshPages(bool partsChanged)
+    {
+        if (partsChanged)
+            m_container.PartsChanged();
+        else
+            m_container.RefreshCurrent();
+    }
+
+    bool FollowMachine(bool partsChanged)
     {
         if (!NoteMachine())
             return false;
@@ -143,7 +149,7 @@ private:
         if (m_dialog.m_hWnd)
             m_dialog.SetWindowText(
                 (LoadResourceText(ContainerTitle(m_container.Kind(), m_dialog.m_facts)) + L" - " + m_machineName).c_str());
-        m_container.RefreshCurrent();
+        RefreshPages(partsChanged);
         m_refreshing = false;
         return true;
     }

@@ -409,6 +409,14 @@ void CDlgKyvernSubEstimateConsumptions::ShowAmounts(bool known)
     SetDlgItemText(kJobEdit3, text);
 }
 
+void CDlgKyvernSubEstimateConsumptions::ForgetResult()
+{
+    m_modelAmount = m_supportAmount = 0.0;
+    m_hours = m_minutes = 0;
+    if (m_hWnd)
+        ShowAmounts(false);
+}
+
 void CDlgKyvernSubEstimateConsumptions::Apply()
 {
     KyvernModule::Instance().RefreshPlatform();

@@ -102,6 +102,7 @@ public:
     {
     }
     void Apply() override;
+    void ForgetResult() override;
 
 protected:
     BOOL OnInitDialog() override;

@@ -23,6 +23,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "ui/mouse/MouseManager.h"
+#include "ui/tooldialogs/parttools/BottomPlaneDialog.h"
 #include "ui/preferences/EditionChapters.h"
 
 namespace Corvan::Editions {
@@ -302,8 +303,29 @@ BOOL CDlgKyvernSubPageBottomPlane::OnInitDialog()
 {
     SubPageDialog::OnInitDialog();
     CheckDlgButton(kBottomPlaneFirst, BST_CHECKED);
+    // The same choice as the bottom-plane tool's, so its pictures: the picked face down
+    // first, the picked face up second.
+    const int pictures[2] = {kBottomPlaneFirstPicture, kBottomPlaneSecondPicture};
+    const UINT bitmaps[2] = {CDlgBottomPlane::kPictureSecond, CDlgBottomPlane::kPictureFirst};
+    for (int i = 0; i < 2; ++i) {
+        m_bitmaps[i].LoadBitmap(bitmaps[i]);
+        if (CWnd* picture = GetDlgItem(pictures[i])) {
+            m_pictures[i].SubclassWindow(picture->m_hWnd);
+            m_pictures[i].SetBitmap(static_cast<HBITMAP>(m_bitmaps[i].GetSafeHandle()));
+        }
+    }
+    ShowChoicePicture();
     SetKyvernStatus(*this, kQualityStatusText, false);
     return TRUE;
+}
+
+void CDlgKyvernSubPageBottomPlane::ShowChoicePicture()
+{
+    const bool first = FaceDown() == 1;
+    if (m_pictures[0].m_hWnd)
+        m_pictures[0].ShowWindow(first ? SW_SHOW : SW_HIDE);
+    if (m_pictures[1].m_hWnd)
+        m_pictures[1].ShowWindow(first ? SW_HIDE : SW_SHOW);
 }
 
 void CDlgKyvernSubPageBottomPlane::OnEnter()
@@ -387,6 +409,11 @@ void CDlgKyvernSubPageBottomPlane::ReceivePlane(const BottomPlaneRecord& record)
 
 BOOL CDlgKyvernSubPageBottomPlane::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    if ((LOWORD(wParam) == kBottomPlaneFirst || LOWORD(wParam) == kBottomPlaneSecond) && HIWORD(wParam) == BN_CLICKED) {
+        SubPageDialog::OnCommand(wParam, lParam);
+        ShowChoicePicture();
+        return TRUE;
+    }
     if (LOWORD(wParam) == kBottomPlanePick && HIWORD(wParam) == BN_CLICKED) {
         MMouseMarkPlane::SetBottomPlaneDialog(this);
         m_registered = true;

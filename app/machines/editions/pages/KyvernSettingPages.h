@@ -10,6 +10,8 @@
 #include "machines/blocks/MSAXMachineKyvernParameters.h"
 #include "machines/editions/pages/SubPageDialog.h"
 #include "platform/mfc/AfxControls.h"
+#include "platform/mfc/AfxGdi.h"
+#include "ui/controlkit/controls/TransparentControls.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 #include "ui/mouse/marking/MarkPlane.h"
 
@@ -17,6 +19,8 @@ namespace Corvan::Editions {
 
 inline constexpr int kKyvernMaterialList = 5895, kKyvernStyle0 = 5875, kKyvernStyle1 = 5876, kKyvernStatusIcon = 5767;
 inline constexpr int kBottomPlaneFirst = 5875, kBottomPlaneSecond = 5876, kBottomPlanePick = 5815;
+// The picture of each choice; one shows at a time.
+inline constexpr int kBottomPlaneFirstPicture = 5274, kBottomPlaneSecondPicture = 5275;
 inline constexpr unsigned kMergeWarningTemplate = 1362;
 inline constexpr int kMergeWarningDontShow = 5855;
 inline constexpr unsigned kStyleNotAllowedText = 37393, kMaterialStyleSwitchedText = 37396,
@@ -102,9 +106,13 @@ private:
     void Unregister();
     // Opens the module on the page's kind as it shows, closes what it opened as it hides.
     void HostModule(bool shown);
+    // The picture of the checked choice shows, the other hides.
+    void ShowChoicePicture();
 
     bool m_onToolsDialog;
     bool m_hostsModule = false;
+    CTransparentImage m_pictures[2]{CTransparentImage(RGB(255, 0, 255)), CTransparentImage(RGB(255, 0, 255))};
+    CBitmap m_bitmaps[2];
 
     bool m_picked = false;
     double m_plane[4] = {0, 0, 0, 0};

@@ -24,6 +24,8 @@ public:
     virtual int GetPlaceholderId() const = 0;
     // The model changed in a way the container reports.
     virtual void Refresh() {}
+    // The parts or data sets changed: figures the page worked out for them no longer hold.
+    virtual void ForgetResult() {}
     // False on a page whose Apply cannot do its work in this program: the container greys
     // its Apply button while the page is current.
     virtual bool ApplyAvailable() const { return true; }

@@ -127,6 +127,15 @@ void SubPageContainer::RefreshCurrent()
         pages_[current_]->Refresh();
 }
 
+void SubPageContainer::PartsChanged()
+{
+    if (kind_ == ContainerKind::Kyvern)
+        for (std::size_t i = 0; i < pages_.size(); ++i)
+            if (KyvernPageKindAt(i, facts_) == kKyvernEstimatePageKind && pages_[i])
+                pages_[i]->ForgetResult();
+    RefreshCurrent();
+}
+
 void SubPageContainer::Destroy()
 {
     if (pages_.empty())

@@ -67,6 +67,9 @@ public:
     // The model changed while the page is shown: the current page fills itself again (the
     // others fill themselves when they are entered).
     void RefreshCurrent();
+    // Parts were added or removed or the data sets changed: the tray's consumption estimate
+    // is forgotten wherever it is shown, then the current page fills itself again.
+    void PartsChanged();
 
 private:
     bool IsColourPage(std::size_t index) const;

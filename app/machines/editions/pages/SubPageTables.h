@@ -66,6 +66,7 @@ int ContainerImageGrowth(ContainerKind container);
 // list position of a kind depends on the edition (the Kyvern edition lists add part and
 // duplicate first and has no merge page). -1 for a kind outside 0 to 9.
 inline constexpr int kKyvernPageKinds = 10;
+inline constexpr int kKyvernEstimatePageKind = 8;
 int KyvernPageIndex(int pageKind, const EditionFacts& facts);
 // The page kind of the container's list item; -1 outside the list.
 int KyvernPageKindAt(std::size_t item, const EditionFacts& facts);

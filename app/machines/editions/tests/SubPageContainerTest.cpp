@@ -25,6 +25,8 @@ public:
     void Show(bool v) override { log_.events.push_back((v ? "show " : "hide ") + tag_); }
     void Apply() override { log_.events.push_back("apply " + tag_); }
     void Close() override { log_.events.push_back("close " + tag_); }
+    void Refresh() override { log_.events.push_back("refresh " + tag_); }
+    void ForgetResult() override { log_.events.push_back("forget " + tag_); }
     int GetPlaceholderId() const override { return kSubPagePlaceholderId; }
 
 private:
@@ -33,7 +35,7 @@ private:
 };
 
 struct FakeWindow final : IContainerWindow {
-    std::vector<bool> selected = std::vector<bool>(8, false);
+    std::vector<bool> selected = std::vector<bool>(10, false);
     int applyShown = -1; // -1: never set
     bool answerYes = false;
     int asked = 0;
@@ -134,7 +136,7 @@ TEST(SubPageContainer, SelectingLeavesEveryPageAndEntersTheChosenOneEvenWhenCurr
     EXPECT_EQ(rig.log.events, expected);
     rig.container.SelectPage(2);
     EXPECT_EQ(rig.container.Current(), 2u);
-    EXPECT_EQ(rig.window.selected, (std::vector<bool>{false, false, true, false, false, false, false, false}));
+    EXPECT_EQ(rig.window.selected, (std::vector<bool>{false, false, true, false, false, false, false, false, false, false}));
     // Out of range: nothing happens.
     rig.log.events.clear();
     rig.container.SelectPage(9);
@@ -243,4 +245,25 @@ TEST(SubPageContainer, DestroyClosesThenDeletesEveryPageOnce)
     rig->log.events.clear();
     rig->container.Destroy();
     EXPECT_TRUE(rig->log.events.empty());
+}
+
+TEST(SubPageContainer, ChangedPartsForgetTheTrayEstimateWhereverItIsAndRefreshTheShownPage)
+{
+    // The estimate's list place depends on the edition: after add part and duplicate in the
+    // Kyvern edition, after the merge page in the others.
+    const struct {
+        Edition edition;
+        const char* forgotten;
+    } cases[] = {{Edition::Kyvern, "forget 7"}, {Edition::Light, "forget 6"}};
+    for (const auto& c : cases) {
+        Rig rig(ContainerKind::Kyvern, Facts(c.edition));
+        rig.container.SelectPage(2);
+        rig.log.events.clear();
+        rig.container.PartsChanged();
+        EXPECT_EQ(rig.log.events, (std::vector<std::string>{c.forgotten, "refresh 2"})) << int(c.edition);
+    }
+    // Other containers show no estimate.
+    Rig light(ContainerKind::PreparePlatform, Facts(Edition::Light));
+    light.container.PartsChanged();
+    EXPECT_EQ(light.log.events, (std::vector<std::string>{"refresh 0"}));
 }

@@ -2,13 +2,15 @@
 // the nesting page, a click on the build-parameters item shows that page with the machine's
 // offered materials, the estimate page asks the job manager, and the build-tray page hands
 // the tray to it and takes the exported part off the tray; the merge page asks first, and a
-// Cancel of the container while it asks is not taken; the title follows the machine.
+// Cancel of the container while it asks is not taken; the title follows the machine; the
+// bottom-plane page pictures the choice a click on its radios makes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "machines/editions/pages/ContainerDialogs.h"
 #include "machines/editions/pages/KyvernJobPages.h"
 #include "machines/editions/pages/KyvernModule.h"
+#include "machines/editions/pages/KyvernSettingPages.h"
 #include "machines/editions/pages/SubPageTables.h"
 #include "machines/editions/tests/FakeJobServer.h"
 #include "model/operations/parts/PartCollection.h"
@@ -277,6 +280,27 @@ MachineLayer::MachineRP* AddTrayPrinter(CorvanCore::Database& database)
     return machine;
 }
 
+// The main window stand-in and the module attached in an edition; the module closes and
+// lets go again with it.
+struct AttachedModule {
+    explicit AttachedModule(Edition edition)
+    {
+        made = owner.CreateEx(0, L"STATIC", L"Corvan", WS_POPUP | WS_VISIBLE, CRect(40, 40, 640, 480), nullptr, 0);
+        facts.edition = edition;
+        module.Attach(nullptr, &facts);
+    }
+    ~AttachedModule()
+    {
+        module.Close();
+        module.Attach(nullptr, nullptr);
+        owner.DestroyWindow();
+    }
+    CWnd owner;
+    bool made = false;
+    EditionFacts facts;
+    KyvernModule& module = KyvernModule::Instance();
+};
+
 } // namespace
 
 TEST_F(KyvernTrayScreen, MergeAsksFirstAndNoLeavesThePartsApart)
@@ -383,22 +407,60 @@ TEST_F(KyvernTrayScreen, TheTitleNamesTheMachineSetUpAnewWhileTheContainerIsOpen
     texts.Set(37336, L"Prepare Tray");
     ScopedResourceTextProvider provider(&texts);
     MachineLayer::MachineRP* machine = AddTrayPrinter(*Db());
-    CWnd owner;
-    ASSERT_TRUE(owner.CreateEx(0, L"STATIC", L"Corvan", WS_POPUP | WS_VISIBLE, CRect(40, 40, 640, 480), nullptr, 0));
-    EditionFacts facts;
-    facts.edition = Edition::Kyvern;
-    KyvernModule& module = KyvernModule::Instance();
-    module.Attach(nullptr, &facts);
-    ASSERT_TRUE(module.Open(3));
-    const HWND container = Container();
-    ASSERT_NE(container, nullptr);
+    bool renamed = false;
+    {
+        AttachedModule tray(Edition::Kyvern);
+        ASSERT_TRUE(tray.made);
+        ASSERT_TRUE(tray.module.Open(3));
+        const HWND container = Container();
+        ASSERT_NE(container, nullptr);
 
-    MSAXMachine other = machine->GetMachineDefinition();
-    other.SetName(L"Second tray");
-    machine->SetMachineDefinition(other);
-    const bool renamed = ::FindWindowW(nullptr, L"Prepare Tray - Second tray") == container;
-    module.Close();
-    module.Attach(nullptr, nullptr);
-    owner.DestroyWindow();
+        MSAXMachine other = machine->GetMachineDefinition();
+        other.SetName(L"Second tray");
+        machine->SetMachineDefinition(other);
+        renamed = ::FindWindowW(nullptr, L"Prepare Tray - Second tray") == container;
+    }
     EXPECT_TRUE(renamed) << "the title follows the machine";
 }
+
+namespace {
+
+TEST_F(KyvernTrayScreen, TheBottomPlanePagePicturesTheClickedChoice)
+{
+    ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
+    hvn::win::ResetInputState();
+    ResourceTextTable texts;
+    texts.Set(37336, L"Prepare Tray");
+    ScopedResourceTextProvider provider(&texts);
+    AddTrayPrinter(*Db());
+    auto tray = std::make_unique<AttachedModule>(Edition::Kyvern);
+    ASSERT_TRUE(tray->made);
+    ASSERT_TRUE(tray->module.Open(kKyvernBottomPlanePage));
+
+    auto visible = [](HWND page, int id) { return ::IsWindowVisible(::GetDlgItem(page, id)) != FALSE; };
+    auto picture = [](HWND page, int id) { return ::SendMessageW(::GetDlgItem(page, id), STM_GETIMAGE, IMAGE_BITMAP, 0) != 0; };
+    HWND page = nullptr;
+    const bool shown = x11_test::PumpUntil([&] {
+        page = ShownPageWith(kBottomPlaneFirstPicture);
+        return page && x11_test::Mapped(Container());
+    });
+    bool firstAtStart = false, secondAtStart = true, bothPictured = false, swapped = false;
+    if (shown) {
+        firstAtStart = visible(page, kBottomPlaneFirstPicture);
+        secondAtStart = visible(page, kBottomPlaneSecondPicture);
+        bothPictured = picture(page, kBottomPlaneFirstPicture) && picture(page, kBottomPlaneSecondPicture);
+        ClickControl(page, kBottomPlaneSecond);
+        swapped = x11_test::PumpUntil([&] {
+            return visible(page, kBottomPlaneSecondPicture) && !visible(page, kBottomPlaneFirstPicture);
+        });
+    }
+    tray.reset();
+
+    ASSERT_TRUE(shown) << "the bottom-plane step shows its page";
+    EXPECT_TRUE(bothPictured) << "each choice has its picture";
+    EXPECT_TRUE(firstAtStart);
+    EXPECT_FALSE(secondAtStart) << "only the checked choice's picture shows";
+    EXPECT_TRUE(swapped) << "a click on the other choice shows its picture instead";
+}
+
+} // namespace
