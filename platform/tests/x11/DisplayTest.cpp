@@ -322,6 +322,50 @@ TEST_F(DisplayTest, CaptureKeepsTheMouseComingOutsideTheWindow)
     ReleaseCapture();
 }
 
+// A button that holds the capture while hovered (to see the pointer leave it) does not take
+// a click from a dialog shown over it, whether the dialog took the activation or its owner
+// kept it: the capture hears the pointer only over what of the button is in sight, and the
+// press on the dialog ends the hover.
+TEST_F(DisplayTest, AHoveredButtonsCaptureYieldsToADialogShownOverIt)
+{
+    for (const bool activate : {true, false}) {
+        SCOPED_TRACE(activate ? "the dialog active" : "its owner active");
+        PaintedWindow owner(kRed);
+        SetActiveWindow(owner.Handle());
+        ASSERT_TRUE(PumpUntil([&] { return owner.Showing(kRedPixel); }));
+        RecordingWindow::Options o;
+        o.style = WS_CHILD | WS_VISIBLE;
+        o.parent = owner.Handle();
+        o.rect = RECT{10, 10, 210, 110};
+        RecordingWindow button(o);
+        auto heard = [&](UINT message) {
+            const auto all = button.Messages();
+            return std::count_if(all.begin(), all.end(), [&](const RecordedMessage& m) { return m.message == message; });
+        };
+        const POINT c = owner.ClientOrigin();
+        XTestFakeMotionEvent(Observer(), -1, c.x + 150, c.y + 60, CurrentTime);
+        XFlush(Observer());
+        ASSERT_TRUE(PumpUntil([&] { return heard(WM_MOUSEMOVE) > 0; }));
+        SetCapture(button.Handle());
+        // The dialog covers the button's right half, the pointer with it.
+        PaintedWindow dialog(RGB(0, 0, 200), RECT{c.x + 110, c.y, c.x + 330, c.y + 180}, WS_POPUP | WS_CAPTION);
+        SetWindowLongPtrW(dialog.Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner.Handle()));
+        SetActiveWindow(activate ? dialog.Handle() : owner.Handle());
+        ASSERT_TRUE(PumpUntil([&] { return dialog.Showing(0x0000C8); }));
+        ASSERT_EQ(GetActiveWindow(), activate ? dialog.Handle() : owner.Handle());
+        const POINT d = dialog.ClientOrigin();
+        const POINT at{c.x + 150, std::max(c.y + 60, d.y + 5)};
+        button.Clear();
+        Click(1, at.x, at.y);
+        ASSERT_TRUE(PumpUntil([&] { return !dialog.Of(WM_LBUTTONUP).empty(); }));
+        EXPECT_EQ(heard(WM_LBUTTONDOWN) + heard(WM_LBUTTONUP), 0);
+        ASSERT_EQ(dialog.Of(WM_LBUTTONDOWN).size(), 1u);
+        EXPECT_EQ(dialog.Of(WM_LBUTTONDOWN)[0].lParam, MAKELPARAM(at.x - d.x, at.y - d.y));
+        EXPECT_EQ(GetCapture(), nullptr);
+        ReleaseCapture();
+    }
+}
+
 // The keyboard going to another program deactivates this one: a drag's capture ends and
 // its owner is told, as the release it waits for would go to the other program. Within the
 // program the capture stays.

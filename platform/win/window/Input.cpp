@@ -366,6 +366,33 @@ bool CharacterOf(const MSG& msg, wchar_t& character)
     return c != 0;
 }
 
+// Whether the pointer at `pt`, over `under`, passes the capture by: it is within the
+// capture's window, but another window of the program lies over it there (a dialog came up
+// over a hovered button that watches the pointer leave). A drag keeps its capture while its
+// window is the active one (or owned by it); pop-ups that never take activation (menus,
+// drop-down lists) keep theirs wherever the pointer goes, as a click outside them must reach
+// them to close them.
+bool PassesCapture(const ThreadQueue& queue, HWND capture, POINT pt, HWND under, bool buttonHeld)
+{
+    WindowSystem& s = System();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto captured = FindLocked(s, capture);
+    auto root = FindLocked(s, RootLocked(s, capture));
+    auto over = FindLocked(s, RootLocked(s, under));
+    if (!captured || !root || !over || over == root || (root->exStyle & WS_EX_NOACTIVATE) ||
+        (over->exStyle & WS_EX_NOACTIVATE))
+        return false;
+    const RECT area = ScreenRectLocked(s, *captured);
+    if (!PtInRect(&area, pt))
+        return false;
+    if (!buttonHeld)
+        return true;
+    for (auto w = root; w; w = FindLocked(s, w->owner))
+        if (w->handle == queue.active)
+            return false;
+    return queue.active != nullptr;
+}
+
 bool ProcessInput(ThreadQueue& queue, const InputEvent& raw, MSG& msg)
 {
     InputEvent event = raw;
@@ -425,9 +452,13 @@ bool ProcessInput(ThreadQueue& queue, const InputEvent& raw, MSG& msg)
     // Mouse.
     const int key = ButtonKey(m);
     HWND capture;
+    bool buttonHeld;
     {
         WindowSystem& s = System();
         std::lock_guard<std::mutex> lock(s.mutex);
+        buttonHeld = Down(State().sync, VK_LBUTTON) || Down(State().sync, VK_RBUTTON) ||
+                     Down(State().sync, VK_MBUTTON) || Down(State().sync, VK_XBUTTON1) ||
+                     Down(State().sync, VK_XBUTTON2);
         if (key)
             SetKey(State().sync, key, IsButtonDown(m));
         if (key && IsButtonDown(m))
@@ -459,13 +490,25 @@ bool ProcessInput(ThreadQueue& queue, const InputEvent& raw, MSG& msg)
         msg.lParam = MAKELPARAM(event.pt.x, event.pt.y);
         return true;
     }
-    HWND target;
+    HWND target = nullptr;
     int hit = HTCLIENT;
+    if (capture) {
+        // The display's window may be the grab's: the model says what is under the pointer.
+        target = HitTestScreen(event.pt, true, hit);
+        if (PassesCapture(queue, capture, event.pt, target, buttonHeld)) {
+            // A press there ends what the capture waited for.
+            if (IsButtonDown(m))
+                ReleaseCapture();
+            capture = nullptr;
+        } else {
+            hit = HTCLIENT;
+        }
+    }
     if (capture)
         target = capture;
-    else if (event.top)
+    else if (!target && event.top)
         target = HitTestTop(event.top, event.pt, true, hit); // the display knows the window
-    else
+    else if (!target)
         target = HitTestScreen(event.pt, true, hit);
     // The tracked window hears that the pointer left it.
     {

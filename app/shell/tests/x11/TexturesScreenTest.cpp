@@ -396,22 +396,9 @@ TEST_F(TexturesScreenTest, ThePagesThreeDCheckAddsARecordWhoseValuesTheDialogEdi
              std::swprintf(expected, 32, L"%.4f", 100.0 / scale);
              EXPECT_EQ(TextOf(::GetDlgItem(dialog, int(CDlgTexture::kSizeU))), expected) << "the texture's size";
              AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL))));
-             clickedAt = GetTickCount64();
          }},
         {"the dialog hidden again",
-         [&] {
-             if (!::IsWindowVisible(dialog) && controller()->GetEditState() == TextureEditController::kIdle)
-                 return true;
-             // The click can reach the page's button that the dialog lies over instead, and
-             // open its menu: the menu is closed and Cancel clicked again.
-             if (GetTickCount64() - clickedAt > 2000) {
-                 if (AppScreenHarness::MenuPopup())
-                     AppScreenHarness::Key(XK_Escape);
-                 AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL))));
-                 clickedAt = GetTickCount64();
-             }
-             return false;
-         },
+         [&] { return !::IsWindowVisible(dialog) && controller()->GetEditState() == TextureEditController::kIdle; },
          [&] {
              if (Mouse() && Mouse()->GetActiveModeIndex() == Textures::TextureController::kMarkingMode)
                  Mouse()->PopMode(true);
