@@ -2,6 +2,9 @@
 // triangles, the edit that only a commit makes undoable, cancelling, and deleting.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "../../../model/scene/tests/SceneTestSupport.h"
 #include "../../../ui/mouse/tests/MouseTestSupport.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
+#include "kernel/mesh/storage/MStlOnDiskStore.h"
 #include "kernel/mesh/textures/MStlTexture.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "kernel/mesh/tracking/MHistory.h"
@@ -429,6 +433,43 @@ TEST_F(TextureEditControllerTest, AnEditOnAMeshOutOfMemoryAsksToBringItBack)
         part->GetStl()->GetHybrid().SetStorageState(MStlStorageState::Standard);
     }
     DocumentHooks::InstallPartMemoryStates(nullptr);
+}
+
+// Swap files are cleared once per process, so the edit runs in a process of its own (earlier
+// cases may have used the swap folder already), over a private temporary folder.
+TEST_F(TextureEditControllerTest, AnEditFirstClearsSwapFilesNoRunningProcessHolds)
+{
+    MStlTexture* texture = Create();
+    ASSERT_NE(texture, nullptr);
+    controller.CommitEdit(false);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto run = [&]() -> int {
+        char base[] = "/tmp/corvan-swap-XXXXXX";
+        if (!::mkdtemp(base))
+            return 10;
+        ::setenv("TMP", base, 1);
+        const std::string folder = GetStlOnDiskFolder();
+        if (folder.rfind(base, 0) != 0)
+            return 11; // the folder was fixed before this case could move it
+        const auto touch = [](const std::string& path) { std::ofstream(path) << "x"; };
+        const auto exists = [](const std::string& path) { return std::filesystem::exists(path); };
+        // A name served to one of this process's meshes, a name of a slot no process holds,
+        // and a file the store never names.
+        const std::string live = NextStlOnDiskFileName();
+        const std::string stale = folder + "~StlOnDisk_" + std::to_string(AcquireStlOnDiskSlot() + 1) + "_1.tmp";
+        const std::string other = folder + "notes.tmp";
+        for (const std::string* path : {&live, &stale, &other})
+            touch(*path);
+        const int result = !controller.BeginEdit(texture) ? 1
+                           : exists(stale)                ? 2
+                           : !exists(live)                ? 3
+                           : !exists(other)               ? 4
+                                                          : 0;
+        std::error_code ignored;
+        std::filesystem::remove_all(base, ignored);
+        return result;
+    };
+    EXPECT_EXIT(std::_Exit(run()), ::testing::ExitedWithCode(0), "");
 }
 
 // The dialog over a created texture: what is typed into a field is applied when the field is

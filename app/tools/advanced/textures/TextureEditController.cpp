@@ -9,6 +9,7 @@
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/storage/MStlOnDiskStore.h"
 #include "kernel/mesh/textures/MStlTexture.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "kernel/mesh/textures/MStlTextureImageImport.h"
@@ -370,6 +371,10 @@ MStlTexture* TextureEditController::CreateTextureFromFile(const std::wstring& pa
 
 bool TextureEditController::BeginEdit(MStlTexture* texture)
 {
+    // An edit may bring a swapped-out mesh back and swap others out: swap files left behind by
+    // runs that ended without removing them go first (once per process; files of running
+    // processes, this one's included, stay).
+    CleanupStaleStlOnDiskFiles();
     if (!texture || !TargetMesh())
         return false;
     if (m_current && m_current != texture)
