@@ -977,10 +977,6 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
         {"10298 &Mark", "a bar's own entry in the menu"},
         {"module 1: 10297 Standard", "a bar's own entry in the menu"},
         {"module 1: 10298 &Mark", "a bar's own entry in the menu"},
-        // Enabled with nothing to act on: faults still open.
-        {"module 1: 33010 Support.Delete.Selected", "no support in the scene"},
-        {"module 1: 33025 Support.Delete.Range", "no support in the scene"},
-        {"module 1: 33115 Support.Tools.Regenerate", "no support in the scene"},
     };
     std::set<std::string> unexplained;
     for (const std::string& line : quiet)

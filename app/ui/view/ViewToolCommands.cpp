@@ -54,20 +54,29 @@ void Enabled(CCmdTarget& target, CCmdUI& ui)
     Enable(ui, true);
 }
 
-// The support editing's selection, deletion, regeneration and stepping act on the support
-// module's structures: elsewhere they would do nothing when clicked.
+// Selecting supports acts on the support module's structures: elsewhere it would do nothing
+// when clicked.
 void InSupportModule(CCmdTarget& target, CCmdUI& ui)
 {
     ViewOf(target);
     EnableCommand(ui, ApplicationMode() == 1, CommandReason::kNotInModule);
 }
 
-// Stepping from support to support has no tool to do it yet: offered greyed, in the
-// support module as everywhere, rather than clickable and silent.
+// Stepping from support to support and deleting the picked supports or a range of them have
+// no tool to do it yet: offered greyed, in the support module as everywhere, rather than
+// clickable and silent.
 void SupportStepping(CCmdTarget& target, CCmdUI& ui)
 {
     ViewOf(target);
     GreyCommand(ui, CommandReason::Pending(L"support selection"));
+}
+
+// Regenerating the supports from the platform's machine settings has no owner yet: greyed in
+// every module for the same reason.
+void SupportRegeneration(CCmdTarget& target, CCmdUI& ui)
+{
+    ViewOf(target);
+    GreyCommand(ui, CommandReason::Pending(L"support regeneration"));
 }
 
 // "Tools.Mark" parameters: the tolerances of the preferences in the marking tools' units.
@@ -377,10 +386,11 @@ void CCorvanView::RegisterToolCommands(MFCA::CmdMessageDispatcher& commands)
     r.Command(38828, &OpenManual);
     r.Forwarded(33011);
     r.Update(33011, &UpdateAllSupports);
-    for (UINT id : {33008u, 33009u, 33010u, 33025u, 33115u})
+    for (UINT id : {33008u, 33009u})
         r.Update(id, &InSupportModule);
-    for (UINT id : {32991u, 32992u})
+    for (UINT id : {32991u, 32992u, 33010u, 33025u})
         r.Update(id, &SupportStepping);
+    r.Update(33115, &SupportRegeneration);
     for (UINT id : {33008u, 33009u, 33010u, 33025u, 33115u})
         r.Forwarded(id);
 }

@@ -936,9 +936,9 @@ TEST_F(ViewCommands, RandomColoursReachEveryPartOfTheDataSet)
     }
 }
 
-// Selecting, deleting and regenerating supports act on the support module's structures:
-// elsewhere they are greyed, in the module enabled and handed to its tools. Stepping from
-// support to support has no tool yet and is greyed pending in every module.
+// Selecting supports acts on the support module's structures: elsewhere it is greyed, in the
+// module enabled and handed to its tools. Stepping, deleting and regenerating supports have
+// no owner yet and are greyed pending in every module.
 TEST_F(ViewCommands, SupportEditingCommandsOnlyInTheSupportModule)
 {
     std::vector<UINT> delegated;
@@ -946,9 +946,9 @@ TEST_F(ViewCommands, SupportEditingCommandsOnlyInTheSupportModule)
     const std::vector<UINT> ids{33008, 33009, 33010, 33025, 33115};
     for (int mode : {0, 2, 1}) {
         CCorvanView::Hooks().applicationMode = [mode] { return mode; };
-        for (UINT id : ids)
+        for (UINT id : {33008u, 33009u})
             EXPECT_EQ(Update(id).enabled, mode == 1) << id << " in mode " << mode;
-        for (UINT id : {32991u, 32992u})
+        for (UINT id : {32991u, 32992u, 33010u, 33025u, 33115u})
             EXPECT_FALSE(Update(id).enabled) << id << " in mode " << mode;
     }
     for (UINT id : ids)
