@@ -525,15 +525,8 @@ CDlgPreviewSlicer* ThePreview(bool make)
 
 CDlgPreviewSlicer* OpenSlicePreview(CDlgPreviewSlicer::Mode mode)
 {
-    // Slices already shown in the view would lie under the preview's cut and mislead.
-    if (CorvanCore::DataSet* set = ActiveDataSet(); set && SliceViewer::GetSliceManager(*set).HasSlices()) {
-        CString text, caption;
-        text.LoadString(CDlgPreviewSlicer::kSlicesShownText);
-        caption.LoadString(CDlgPreviewSlicer::kPreviewCaption);
-        ::MessageBoxW(AfxGetMainWnd() ? AfxGetMainWnd()->m_hWnd : nullptr, text.GetString(), caption.GetString(),
-                      MB_OK | MB_ICONINFORMATION);
+    if (FrameHandling::RefuseSlicePreviewOverSlices())
         return nullptr;
-    }
     CDlgPreviewSlicer* preview = ThePreview(true);
     if (preview && preview->m_hWnd)
         preview->Open(mode);

@@ -99,8 +99,6 @@ public:
         IDC_VIEW_OPTIONS = 1013,
     };
     static constexpr UINT kLayersRangeText = 41380;
-    static constexpr UINT kSlicesShownText = 45368;
-    static constexpr UINT kPreviewCaption = 45369;
     enum class Mode { Plain, Zuduv, DivazozOdire };
     // Where the window was closed, for its first opening in the next run.
     static constexpr const wchar_t* kPlacementSection = L"Position\\Dlg_PreviewSlicer";

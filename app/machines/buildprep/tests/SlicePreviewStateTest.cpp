@@ -95,21 +95,32 @@ TEST_F(SlicePreviewThickness, TheMachinesSlicerThicknessElseANewDefinitions)
     MachineLayer::SetMachine(set, nullptr);
 }
 
-// Parts shown as slices keep the preview closed with a message; as parts, the command goes on.
+// Parts shown as slices keep the preview closed with the frame's own refusal, whether the
+// frame's command or another caller opens it; as parts, the preview opens.
 TEST_F(SlicePreviewThickness, SlicesShownInTheViewKeepThePreviewClosed)
 {
+    using FrameHandling::Fact;
     auto* part = new CorvanCore::Part(doctest_support::CubeMesh(10000));
-    Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), part, false);
+    CorvanCore::DataSet* set = Db()->GetActiveDataSet();
+    Db()->MoveItemToDataSet(set, part, false);
     buildprep::InstallSlicePreview(true);
+    // The program answers from the active data set's slice manager.
+    FrameHandling::RegisterFrameFact(Fact::SliceManagerBusy, [set] {
+        return int64_t(SliceViewer::GetSliceManager(*set).HasSlices());
+    });
     for (int32_t mode : {SliceViewer::kSliceDisplayMode, 1}) {
         CorvanCore::GetOrCreatePartMaterial(*part)->SetViewMode(mode);
         hvn::win::Prompter::ClearLog();
         FrameHandling::Services().Run(FrameHandling::Action::SlicePreview, 0);
-        const std::vector<std::wstring> shown = Messages();
-        EXPECT_EQ(shown.size(), mode == 1 ? 0u : 1u) << mode;
-        if (!shown.empty())
-            EXPECT_EQ(shown.front(), Text(CDlgPreviewSlicer::kSlicesShownText));
+        std::vector<hvn::win::Prompt> shown = hvn::win::Prompter::Log();
+        std::erase_if(shown, [](const hvn::win::Prompt& p) { return p.kind != L"MessageBox"; });
+        ASSERT_EQ(shown.size(), mode == 1 ? 0u : 1u) << mode;
+        if (!shown.empty()) {
+            EXPECT_EQ(shown.front().text, Text(38894));
+            EXPECT_EQ(shown.front().caption, Text(34053));
+        }
     }
+    FrameHandling::RegisterFrameFact(Fact::SliceManagerBusy, nullptr);
     buildprep::InstallSlicePreview(false);
 }
 

@@ -30,13 +30,8 @@ bool Visible(Window w) { return S().IsWindowVisible(w); }
 template <int Variant>
 void OnSlicePreview(CMainFrame&)
 {
-    if (!S().CheckContract(Contract::StandardMode))
+    if (!S().CheckContract(Contract::StandardMode) || RefuseSlicePreviewOverSlices())
         return;
-    // A preview started while the slices are computed would read them half made.
-    if (S().GetFact(Fact::SliceManagerBusy)) {
-        S().CaptionedMessageBox(38894, 34053, MB_OK);
-        return;
-    }
     S().Run(Action::SlicePreview, Variant);
 }
 template <bool Vendor>
@@ -258,6 +253,15 @@ void OnIgesPoint(CMainFrame&)
 }
 
 } // namespace
+
+// Slices shown in the view would lie under the preview's cut and mislead.
+bool RefuseSlicePreviewOverSlices()
+{
+    if (!S().GetFact(Fact::SliceManagerBusy))
+        return false;
+    S().CaptionedMessageBox(38894, 34053, MB_OK);
+    return true;
+}
 
 void BindModuleHandlers(Binder& b)
 {
