@@ -441,7 +441,8 @@ void Harness::StartProgram(const std::vector<std::string>& args)
         answered = true;
         WaitUntilGone("File Associations");
     };
-    const auto until = Clock::now() + std::chrono::seconds(20);
+    // A bound, not a wait: a start on a loaded two-core machine has taken over 20 s.
+    const auto until = Clock::now() + std::chrono::seconds(40);
     for (;;) {
         if (waitpid(program_, nullptr, WNOHANG) == program_) {
             program_ = -1;
@@ -459,8 +460,8 @@ void Harness::StartProgram(const std::vector<std::string>& args)
         if (main && (answered || !asks))
             break;
         if (Clock::now() > until)
-            Fail(main ? "no question \"File Associations\" within 20 s of a fresh start"
-                      : "no main window \"Corvan\" within 20 s");
+            Fail(main ? "no question \"File Associations\" within 40 s of a fresh start"
+                      : "no main window \"Corvan\" within 40 s");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     // A window shown afresh is black until the program paints it, and that black holds

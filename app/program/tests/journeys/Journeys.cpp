@@ -686,7 +686,9 @@ TEST(Journeys, f_supports)
         const Image before = PartOnPlatform(h, area, &part);
         h.Step("Modules > Support > Enter generate draws supports under the part", [&] {
             ChooseEnterGenerate(h);
-            h.WaitFor("the view does not change", [&] { return DifferentShare(before, h.Shot(area)) > 0.01; });
+            // Entering the module builds its pages before anything is drawn: under load that
+            // has taken over 10 s.
+            h.WaitFor("the view does not change", [&] { return DifferentShare(before, h.Shot(area)) > 0.01; }, 30);
             // The module's bars and the supports come after the menu has gone: a busy
             // program looks settled while it works.
             const auto below = [&](const Image& shot) {
