@@ -108,6 +108,17 @@ void BM_MoveComposites(benchmark::State& state)
             if (auto* part = dynamic_cast<CorvanCore::Part*>(move.item))
                 part->Translate(move.offset[0], move.offset[1], move.offset[2]);
     }
+    // The absolute move puts every unit's lower box corner on the target, groups whole.
+    CorvanCore::CompositeObjects units;
+    CorvanCore::BuildCompositeObjects(scene.parts, units);
+    for (const auto& unit : units) {
+        CorvanCore::IntegerBox box;
+        unit->GetBoundingBox(box, true);
+        if (box[0] != 0 || box[2] != 0 || box[4] != p.z) {
+            state.SkipWithError("a unit's lower corner is not on the target");
+            break;
+        }
+    }
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_MoveComposites)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(10000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
