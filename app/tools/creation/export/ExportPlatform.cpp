@@ -37,6 +37,7 @@
 #include "platform/win/Format.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/files/Paths.h"
+#include "support/MSupport.h"
 #include "tools/creation/CreatePartOperation.h"
 #include "tools/creation/export/ExportPlatformDialog.h"
 #include "tools/creation/export/TalbrookDataHolder.h"
@@ -61,6 +62,13 @@ bool Exists(const std::wstring& path)
 }
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+bool HasSupport(CorvanCore::Part& part)
+{
+    MStlBase* mesh = part.GetStl();
+    const SupportAttachment* entry = mesh ? SupportAttachment::Get(mesh) : nullptr;
+    return entry && entry->support;
+}
 
 } // namespace
 
@@ -141,7 +149,7 @@ bool OperationExportPlatform::_PreOperation()
     // The connector checked each part's own file when its dialog was confirmed; the
     // machine's single file does not apply to those parts.
     if (settings.GenerateSupport && p.supportParameterFiles.empty()) {
-        const std::wstring folder = PreferenceValue<std::wstring>(L"Working_Folders", L"pylonix_working_folder", L"");
+        const std::wstring folder = PreferenceValue<std::wstring>(kWorkingFolders, L"pylonix_working_folder", L"");
         const std::wstring file = std::wstring(MFileName(folder.c_str(), settings.PylonixParFile.c_str(), L"pylonix_par"));
         if (ValidatePylonixParameters(file) != 2 && Ask(kInvalidParametersQuestion, MB_YESNO | MB_ICONQUESTION, IDNO) != IDYES)
             return false;
@@ -200,6 +208,8 @@ bool OperationExportPlatform::SupportFilesExist() const
     const MSAXMachineExportPart& settings = p.machine.GetExportPart();
     for (CorvanCore::Part* part : p.parts) {
         if (settings.GenSupportSelectedPart && !part->IsSelected())
+            continue;
+        if (settings.GenSupportOfNotsupported && HasSupport(*part))
             continue;
         if (GetItemPropertyText(part, L"SupportGeneration.IsSupportStl") == L"true")
             continue;
@@ -307,7 +317,8 @@ bool RunExportPlatform(const std::wstring& path)
     // Without a machine there are no export settings: nothing is written.
     if (!machine)
         return false;
-    if (Corvan::CountCoordinateSystems(set) > 0 && Ask(kCoordinateSystemsQuestion, MB_YESNO | MB_ICONQUESTION, IDYES) != IDYES)
+    // The user's systems are items of the main data set, whichever platform is exported.
+    if (Corvan::CountCoordinateSystems(db->GetMainDataSet()) > 0 && Ask(kCoordinateSystemsQuestion, MB_YESNO | MB_ICONQUESTION, IDYES) != IDYES)
         return false;
     auto operation = std::make_unique<OperationExportPlatform>();
     OperationParameters& p = operation->GetParameters();
@@ -333,9 +344,9 @@ bool RunExportPlatform(const std::wstring& path)
     } else {
         p.machine = machine->GetMachineDefinition();
         std::wstring project = path;
-        if (NormalizeProjectPath(project) && PreferenceValue<int32_t>(L"Working_Folders",
+        if (NormalizeProjectPath(project) && PreferenceValue<int32_t>(kWorkingFolders,
                                                                       L"show_advanced_options_every_file_dialog_export_platform", 0) == 1)
-            SetPreferenceValue<std::wstring>(L"Working_Folders", L"export_platform_folder", FolderOf(project));
+            SetPreferenceValue<std::wstring>(kWorkingFolders, L"export_platform_folder", FolderOf(project));
         p.outputFolder = FolderOf(project);
         const std::wstring folder = p.outputFolder;
         std::wstring title = project.substr(folder.size());

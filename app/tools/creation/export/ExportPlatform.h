@@ -24,6 +24,8 @@ constexpr int32_t kKind = 5;
 constexpr unsigned kCoordinateSystemsQuestion = 38108, kInvalidParametersQuestion = 37590,
                    kOverwriteQuestion = 34896, kSupportFilesExistQuestion = 34832, kWritingStatus = 34976,
                    kWriteFailed = 34977, kNoMachine = 34978;
+// The preference chapter of the user's folders: the export folder, the support program's.
+constexpr const wchar_t* kWorkingFolders = L"General/Working_Folders";
 // What the export writes its project as.
 constexpr const wchar_t* kProjectExtension = L".corvan";
 constexpr const wchar_t* kUntitled = L"Untitled";

@@ -96,9 +96,9 @@ std::wstring ExpandProjectNameTemplate(const std::wstring& pattern, const std::w
 CDlgExportPlatform::CDlgExportPlatform(const MSAXMachine& machine, CWnd* parent)
     : CDialogCorvan(kTemplate, parent), m_machine(machine)
 {
-    m_folder = PreferenceValue<std::wstring>(L"Working_Folders", L"export_platform_folder", L"");
-    if (PreferenceValue<int32_t>(L"Working_Folders", L"show_advanced_options_every_file_dialog_export_platform", 0) == 2)
-        m_folder = PreferenceValue<std::wstring>(L"Working_Folders", L"application_working_folder", m_folder);
+    m_folder = PreferenceValue<std::wstring>(ExportPlatform::kWorkingFolders, L"export_platform_folder", L"");
+    if (PreferenceValue<int32_t>(ExportPlatform::kWorkingFolders, L"show_advanced_options_every_file_dialog_export_platform", 0) == 2)
+        m_folder = PreferenceValue<std::wstring>(ExportPlatform::kWorkingFolders, L"application_working_folder", m_folder);
     m_path = m_folder;
     if (!m_path.empty() && m_path.back() != L'\\' && m_path.back() != L'/')
         m_path += L'\\';
@@ -429,8 +429,8 @@ void CDlgExportPlatform::OnOK()
         return;
     }
     if (ExportPlatform::NormalizeProjectPath(path) &&
-        PreferenceValue<int32_t>(L"Working_Folders", L"show_advanced_options_every_file_dialog_export_platform", 0) == 1)
-        SetPreferenceValue<std::wstring>(L"Working_Folders", L"export_platform_folder", ExportPlatform::FolderOf(path));
+        PreferenceValue<int32_t>(ExportPlatform::kWorkingFolders, L"show_advanced_options_every_file_dialog_export_platform", 0) == 1)
+        SetPreferenceValue<std::wstring>(ExportPlatform::kWorkingFolders, L"export_platform_folder", ExportPlatform::FolderOf(path));
     m_path = path;
     m_folder = ExportPlatform::FolderOf(path);
     SetDlgItemText(int(kPath), m_path.c_str());

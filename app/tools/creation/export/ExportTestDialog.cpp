@@ -5,12 +5,15 @@
 #include <filesystem>
 #include <string>
 
+#include "common/progress/MProgress.h"
 #include "document/DocumentHooks.h"
 #include "document/dialogs/SmallDialogs.h"
+#include "dyndialog/progress/MProgressController.h"
 #include "model/operations/manager/OperationManager.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/MessageText.h"
 #include "platform/win/files/FileHandle.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/system/Environment.h"
@@ -225,7 +228,13 @@ void ShowExportPlatformTestDialog()
     if (manager)
         manager->EnableUndo(false);
     SetPreferenceValue<bool>(L"Undo_Recovery", L"enable_undo", false);
-    RunExportPlatformTests(dialog.listFile, dialog.testFolder, dialog.actualFile);
+    {
+        // One step a test; Cancel stops the run between tests.
+        MProgressController window(L"Corvan is running tests for operation \"Export Platform\"", false, false, true,
+                                   true, AfxGetMainWnd(), false);
+        MProgress::ResetAbortFlag();
+        RunExportPlatformTests(dialog.listFile, dialog.testFolder, dialog.actualFile);
+    }
     if (manager)
         manager->EnableUndo(undo);
     SetPreferenceValue<bool>(L"Undo_Recovery", L"enable_undo", undoPreference);
@@ -234,10 +243,15 @@ void ShowExportPlatformTestDialog()
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
         CloseHandle(process.hProcess);
-    else
-        AfxMessageBox((L"The compare program could not be started: " + dialog.compareTool).c_str(), MB_OK | MB_ICONERROR);
+    } else {
+        wchar_t reason[512] = {};
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(),
+                       MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reason, 512, nullptr);
+        AfxMessageBox((L"The compare program could not be started: " + dialog.compareTool + L"\r\n" + reason).c_str(),
+                      MB_OK | MB_ICONERROR);
+    }
 }
 
 void RegisterExportTestCommand()

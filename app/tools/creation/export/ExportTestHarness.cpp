@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/Sha1.h"
+#include "common/progress/MProgress.h"
 #include "document/CorvanDoc.h"
 #include "document/dialogs/PreviewFileDialog.h"
 #include "machines/MSAXMachine.h"
@@ -24,6 +25,7 @@
 #include "model/scene/items/MachineLayer.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/files/Paths.h"
+#include "platform/win/window/Window.h"
 #include "tools/creation/export/ExportPlatform.h"
 #include "ui/preferences/PreferenceLookup.h"
 
@@ -204,17 +206,31 @@ bool RunExportPlatformTests(const std::wstring& listFile, const std::wstring& ou
         ~Restore() { SetUnattendedMessageLog({}); }
     } restore;
     CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    MProgress progress(0, double(tests.size()));
+    // A cancel is seen between tests, once the window had its say; the run's report ends there.
+    const auto cancelled = [&report] {
+        hvn::win::PumpMessages();
+        if (!MProgress::GetAbortFlag())
+            return false;
+        Line(report, L"Test cancelled.");
+        MProgress::ResetAbortFlag();
+        return true;
+    };
     for (const TestLine& test : tests) {
+        progress.Increment();
+        hvn::win::PumpMessages();
         if (!document || !document->LoadProject(Joined(listFolder, test.project).c_str(), 0, CCorvanDoc::OpenProject,
                                                 true, false, false))
             continue;
+        if (cancelled())
+            break;
         Line(report, L"");
         Line(report, L"Test file: " + test.project);
         CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
         MachineLayer::IMachine* machine = db ? MachineLayer::GetActiveMachine(db) : nullptr;
         if (test.usesPylonix) {
             const std::wstring working =
-                PreferenceValue<std::wstring>(L"Working_Folders", L"pylonix_working_folder", L"");
+                PreferenceValue<std::wstring>(kWorkingFolders, L"pylonix_working_folder", L"");
             std::error_code error;
             const fs::path target = fs::path(hvn::win::ToFsPath(Joined(working, L"pylnix_test_parameters.pylonix_par")));
             fs::create_directories(target.parent_path(), error);
@@ -259,6 +275,8 @@ bool RunExportPlatformTests(const std::wstring& listFile, const std::wstring& ou
         WriteUtf8(report, DirectoryListing(outputFolder));
         Line(report, L"");
         report.flush();
+        if (cancelled())
+            break;
     }
     if (document)
         document->ResetDocument();
@@ -278,6 +296,7 @@ bool RunExportPlatformTestsFromCommandLine(const std::wstring& listFile, const s
     if (manager)
         manager->EnableUndo(false);
     SetPreferenceValue<bool>(L"Undo_Recovery", L"enable_undo", false);
+    MProgress::ResetAbortFlag();
     const bool ran = RunExportPlatformTests(listFile, output, reportFile);
     if (manager)
         manager->EnableUndo(undo);

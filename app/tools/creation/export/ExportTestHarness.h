@@ -29,7 +29,9 @@ std::wstring DirectoryListing(const std::wstring& folder);
 bool RemoveDirectoryTree(const std::wstring& folder, const std::wstring& root);
 
 // The run over the list file into the output folder (removed and written again for every
-// test); the report replaces `reportFile`. False when the list could not be read.
+// test); the report replaces `reportFile`. One progress step a test; a cancel seen after a
+// project loaded or after its listing ends the report with "Test cancelled." and takes the
+// cancel back. False when the list could not be read.
 bool RunExportPlatformTests(const std::wstring& listFile, const std::wstring& outputFolder, const std::wstring& reportFile);
 
 // The command-line run: a fresh private folder of the temporary folder holds the output

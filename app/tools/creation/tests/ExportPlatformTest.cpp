@@ -24,7 +24,11 @@
 #include "kernel/mesh/tracking/MHistory.h"
 #include "model/scene/database/History.h"
 #include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/items/CoordinateSystems.h"
 #include "model/scene/items/MachineLayer.h"
+#include "platform/win/CodePage.h"
+#include "support/MSupport.h"
+#include "xmlpersist/MSAXReader.h"
 #include "tools/creation/export/ExportPlatform.h"
 #include "tools/creation/export/ExportPlatformDialog.h"
 #include "tools/creation/export/ExportTestDialog.h"
@@ -272,11 +276,33 @@ protected:
         definition.GetPlatform().position[2] = 20000;
         machine->SetMachineDefinition(definition);
     }
+    // A new platform with a machine of its own, made the active data set.
+    CorvanCore::DataSet* ActivatePlatform()
+    {
+        auto* platform = new CorvanCore::DataSet();
+        db.AddDataSet(platform);
+        db.ActivateDataSet(platform);
+        machine = new MachineLayer::MachineRP;
+        MachineLayer::SetMachine(platform, machine);
+        return platform;
+    }
+    // A document whose platform holds the part "gear", saved as "plate.corvan" in the folder
+    // for the harness to load.
+    void SavePlateProject()
+    {
+        document = std::make_unique<CCorvanDoc>();
+        document->OnNewDocument();
+        CorvanCore::DataSet* platform = ActivatePlatform();
+        Settings(true, true, false, false);
+        AddPart(L"gear", 0, 0, 100000, 100000);
+        ASSERT_TRUE(SavePlatformFile(platform, Folder() + L"plate.corvan"));
+    }
     bool Exists(const std::string& name) const { return std::filesystem::exists(folder + "/" + name); }
     std::wstring Folder() const { return std::wstring(folder.begin(), folder.end()) + L"/"; }
 
     std::string folder;
     MachineLayer::MachineRP* machine = nullptr;
+    std::unique_ptr<CCorvanDoc> document;
 };
 
 TEST_F(ExportRun, AFolderPathSavesUntitledAddsTheBasePlateAndWritesOnePlyPerPart)
@@ -289,6 +315,13 @@ TEST_F(ExportRun, AFolderPathSavesUntitledAddsTheBasePlateAndWritesOnePlyPerPart
     EXPECT_TRUE(RunExportPlatform(Folder()));
 
     EXPECT_TRUE(Exists("Untitled.corvan"));
+    // The project's own document is XML that another reader takes.
+    const std::string header = folder + "/header.xml";
+    ASSERT_TRUE(MSAXReader::ExtractXMLHeader(hvn::win::Utf8ToWide(folder + "/Untitled.corvan").c_str(),
+                                             hvn::win::Utf8ToWide(header).c_str()));
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0)
+        EXPECT_EQ(std::system(("xmllint --noout '" + header + "'").c_str()), 0);
+    std::filesystem::remove(header);
     const std::vector<CorvanCore::Part*> parts = creationtest::PartsOf(db.GetActiveDataSet());
     ASSERT_EQ(parts.size(), 3u);
     // The save is in the platform's history and in each saved part's, with the path.
@@ -403,16 +436,7 @@ TEST_F(ExportRun, TheCommandsNeedAPlatformOtherThanThePartListWithAMachineAndPar
 TEST_F(ExportRun, TheHarnessReportsWhatEachExportWrote)
 {
     ASSERT_FALSE(folder.empty());
-    auto document = std::make_unique<CCorvanDoc>();
-    document->OnNewDocument();
-    auto* platform = new CorvanCore::DataSet();
-    db.AddDataSet(platform);
-    db.ActivateDataSet(platform);
-    machine = new MachineLayer::MachineRP;
-    MachineLayer::SetMachine(platform, machine);
-    Settings(true, true, false, false);
-    AddPart(L"gear", 0, 0, 100000, 100000);
-    ASSERT_TRUE(SavePlatformFile(platform, Folder() + L"plate.corvan"));
+    ASSERT_NO_FATAL_FAILURE(SavePlateProject());
     std::ofstream(folder + "/list.txt") << "# the plate\nplate.corvan||0|\nmissing.corvan||0|\nplate.corvan|p.par|1|\n";
     const std::wstring report = Folder() + L"actual.log";
     ASSERT_TRUE(RunExportPlatformTests(Folder() + L"list.txt", Folder() + L"out/exp", report));
@@ -430,6 +454,119 @@ TEST_F(ExportRun, TheHarnessReportsWhatEachExportWrote)
     EXPECT_FALSE(RunExportPlatformTests(Folder() + L"none.txt", Folder() + L"out/exp", report));
     std::ifstream empty(folder + "/actual.log", std::ios::binary | std::ios::ate);
     EXPECT_EQ(empty.tellg(), 0);
+}
+
+// A stand-in for the support program: its validation answers with the code that the
+// parameter file holds.
+std::string WriteSupportProgram(const std::string& folder)
+{
+    const std::string program = folder + "/pylonix";
+    std::ofstream(program) << "#!/bin/sh\nlog=\"${2#/l:}\"\nfile=$(printf '%s' \"$1\" | tr '\\\\' /)\n"
+                              "echo \"ValidationCode=$(cat \"$file\")\" > \"$log\"\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    return program;
+}
+
+// On a platform, with the user's coordinate system in the part list: the system's question
+// comes first; the support program's answer and the support files already in the folder
+// decide the other two. Unattended, every text goes to the log and takes its fixed answer.
+TEST_F(ExportRun, TheSupportProgramAndTheSupportFilesFoundDecideTheQuestions)
+{
+    ASSERT_FALSE(folder.empty());
+    ActivatePlatform();
+    db.MoveItemToDataSet(db.GetMainDataSet(), new Corvan::CoordinateSystem, false);
+    CorvanCore::Part* gear = AddPart(L"gear", 0, 0, 100000, 100000);
+    Pylonix::ProgramPath() = hvn::win::Utf8ToWide(WriteSupportProgram(folder));
+    std::filesystem::create_directories(folder + "/par");
+    SetPreferenceValue<std::wstring>(kWorkingFolders, L"pylonix_working_folder", Folder() + L"par/");
+    std::wstring log;
+    SetUnattendedMessageLog({true, &log});
+    const struct {
+        const char* name;
+        const wchar_t* pattern;
+        const char* supportFile; // already in the export folder
+        int code;
+        bool supported, unsupportedOnly;
+        bool filesQuestion, parametersQuestion, written;
+    } cases[] = {
+        {"its support file is there", L"*_s.stl", "gear_s.stl", 2, false, false, true, false, true},
+        {"the template's extension is not the file's", L"pre_*.txt", "pre_gear.stl", 2, false, false, true, false, true},
+        {"no support file yet", L"*_s.stl", nullptr, 2, false, false, false, false, true},
+        {"a supported part expects none", L"*_s.stl", "gear_s.stl", 2, true, true, false, false, true},
+        {"expected of every part", L"*_s.stl", "gear_s.stl", 2, true, false, true, false, true},
+        {"an older parameter file: No", L"*_s.stl", "gear_s.stl", 1, false, false, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.is_regular_file() && entry.path().filename() != "pylonix")
+                std::filesystem::remove(entry.path());
+        if (c.supportFile)
+            std::ofstream(folder + "/" + c.supportFile) << "solid\n";
+        std::ofstream(folder + "/par/p.pylonix_par") << c.code;
+        if (c.supported)
+            SupportAttachment::Create(nullptr, gear->GetStl());
+        MSAXMachine definition = machine->GetMachineDefinition();
+        MSAXMachineExportPart& e = definition.GetExportPart();
+        e.SaveAsCorvan = false, e.Zcp = true, e.Stl = true, e.GenerateSupport = true, e.AutoBasePlate = false;
+        e.AutoMergeParts = false, e.CheckCollisions = false, e.CheckOutOfPlatform = false;
+        e.GenSupportSelectedPart = false, e.GenSupportOfNotsupported = c.unsupportedOnly;
+        e.PylonixParFile = L"p";
+        definition.GetSupport().exportSet.FileTemplate = c.pattern;
+        machine->SetMachineDefinition(definition);
+        log.clear();
+        EXPECT_EQ(RunExportPlatform(Folder()), c.written);
+        SupportAttachment::Remove(gear->GetStl(), nullptr);
+        EXPECT_EQ(log.rfind(CreatePart::Text(kCoordinateSystemsQuestion) + L"\n", 0), 0u) << hvn::win::WideToUtf8(log);
+        EXPECT_EQ(log.find(CreatePart::Text(kSupportFilesExistQuestion)) != std::wstring::npos, c.filesQuestion);
+        EXPECT_EQ(log.find(CreatePart::Text(kInvalidParametersQuestion)) != std::wstring::npos, c.parametersQuestion);
+        EXPECT_EQ(Exists("gear.zcp"), c.written);
+    }
+    Pylonix::ProgramPath().clear();
+}
+
+// The questions the export answered and the support program's answers in the report, each
+// answer ending its test; a cancel ends the run.
+TEST_F(ExportRun, TheHarnessReportsTheSupportProgramsAnswersAndStopsAtACancel)
+{
+    ASSERT_FALSE(folder.empty());
+    ASSERT_NO_FATAL_FAILURE(SavePlateProject());
+    // A platform exported for the support program whose own parameter file is not valid.
+    Settings(true, true, false, true);
+    ASSERT_TRUE(SavePlatformFile(db.GetActiveDataSet(), Folder() + L"support.corvan"));
+    Pylonix::ProgramPath() = hvn::win::Utf8ToWide(WriteSupportProgram(folder));
+    SetPreferenceValue<std::wstring>(kWorkingFolders, L"pylonix_working_folder", Folder() + L"par/");
+    std::ofstream list(folder + "/list.txt");
+    list << "support.corvan||0|\n";
+    for (int code : {0, 1, 3, 9}) {
+        std::ofstream(folder + "/c" + std::to_string(code) + ".par") << code;
+        list << "plate.corvan|c" << code << ".par|1|\n";
+    }
+    list.close();
+    const auto report = [this] {
+        std::ifstream in(folder + "/actual.log", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    ASSERT_TRUE(RunExportPlatformTests(Folder() + L"list.txt", Folder() + L"out/exp", Folder() + L"actual.log"));
+    const std::string test = "\r\nTest file: plate.corvan\r\n";
+    const std::string asked = "\r\nTest file: support.corvan\r\n" +
+                              hvn::win::WideToUtf8(CreatePart::Text(kInvalidParametersQuestion)) +
+                              "\r\nOutput directory content:\r\n\r\n";
+    EXPECT_EQ(report(), asked + test + "Probably no Velmora Pylonix parameter file is selected yet.\r\n" + test +
+                            "The selected par file is from an older Velmora Pylonix version than the installed Velmora "
+                            "Pylonix version.\r\n" +
+                            test +
+                            "The selected par file is from a newer Velmora Pylonix version than the installed Velmora "
+                            "Pylonix version. Your Velmora Pylonix version cannot use this par file.\r\n" +
+                            test + "Unknown Velmora Pylonix validation error.\r\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folder + "/out/exp")) << "no test wrote anything";
+
+    document->OnNewDocument();
+    MProgress::SetAbortFlag(true);
+    ASSERT_TRUE(RunExportPlatformTests(Folder() + L"list.txt", Folder() + L"out/exp", Folder() + L"actual.log"));
+    EXPECT_EQ(report(), "Test cancelled.\r\n");
+    EXPECT_FALSE(MProgress::GetAbortFlag()) << "the cancel was taken";
+    Pylonix::ProgramPath().clear();
 }
 
 // The dialog as a person works it: the proposed name, the path checks that keep it open, and
