@@ -332,7 +332,7 @@ bool ValidateAndAdjustParams(TalbrookParameters& set, MSAXMachine& machine)
             if (entry.profile && !entry.profile->supportParameterFile.empty())
                 files.insert(entry.profile->supportParameterFile);
         const std::wstring folder =
-            PreferenceValue<std::wstring>(L"Working_Folders", L"pylonix_working_folder", std::wstring());
+            PreferenceValue<std::wstring>(ExportPlatform::kWorkingFolders, L"pylonix_working_folder", std::wstring());
         for (const std::wstring& name : files) {
             const std::wstring file = std::wstring(MFileName(folder.c_str(), name.c_str(), L"pylonix_par"));
             if (ExportPlatform::ValidatePylonixParameters(file) == 2)

@@ -20,6 +20,7 @@
 #include "model/operations/parts/PartCollection.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/core/IPreferences.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
@@ -29,6 +30,8 @@
 #include "platform/win/files/Paths.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/CodePage.h"
+#include "tools/creation/export/ExportPlatform.h"
+#include "tools/creation/export/Pylonix.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/machines/MachinePropertiesDialog.h"
 #include "ui/preferences/TalbrookChapter.h"
@@ -93,6 +96,36 @@ TEST_F(ConnectorExport, ASharedSupportFileIsCheckedOnceAndTheDefaultAnswerRefuse
     EXPECT_FALSE(ValidateAndAdjustParams(set, machine));
     EXPECT_EQ(Lines(m_log), 1u);
     EXPECT_NE(m_log.find(L"strong"), std::wstring::npos);
+}
+
+// The support files are the ones in the user's support folder: a valid one there asks
+// nothing, an older one there is asked about.
+TEST_F(ConnectorExport, SupportFilesAreCheckedInTheUsersSupportFolder)
+{
+    const std::string program = m_folder.File("pylonix");
+    std::ofstream(program) << "#!/bin/sh\nlog=\"${2#/l:}\"\nfile=$(printf '%s' \"$1\" | tr '\\\\' /)\n"
+                              "echo \"ValidationCode=$(cat \"$file\")\" > \"$log\"\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const std::wstring before = Pylonix::ProgramPath();
+    Pylonix::ProgramPath() = hvn::win::Utf8ToWide(program);
+    std::filesystem::create_directories(m_folder.File("par"));
+    ASSERT_TRUE(CorvanCore::IPreferences::GetInstance()->SetValue(
+        ExportPlatform::kWorkingFolders, L"pylonix_working_folder",
+        CorvanCore::PreferenceValue(hvn::win::Utf8ToWide(m_folder.File("par/")))));
+    for (const auto& [code, asked] : {std::pair{"2", false}, std::pair{"1", true}}) {
+        SCOPED_TRACE(code);
+        std::ofstream(m_folder.File("par/strong.pylonix_par")) << code;
+        m_log.clear();
+        CorvanCore::Part part;
+        TalbrookParameters set;
+        set.BuildPartMap({{&part, L"P"}});
+        set.defaultPartProfile.supportParameterFile = L"strong";
+        MSAXMachine machine;
+        machine.GetExportPart().GenerateSupport = true;
+        ValidateAndAdjustParams(set, machine);
+        EXPECT_EQ(m_log.find(L"strong") != std::wstring::npos, asked) << hvn::win::WideToUtf8(m_log);
+    }
+    Pylonix::ProgramPath() = before;
 }
 
 TEST_F(ConnectorExport, TheOperationGetsEachPartWithAProfilesSupportFileInMapOrder)
