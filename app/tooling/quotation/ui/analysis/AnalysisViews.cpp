@@ -748,6 +748,7 @@ void AnalysisViews::ShowResultOnPart()
     if (m_colouredPart != part) {
         RestorePartColours();
         m_colouredPart = part;
+        m_colouredIdentity = part->GetGlobalGuid();
         m_savedColours.clear();
         m_savedVisible.clear();
         for (MStlTriangle* t : CollectTriangles(*mesh)) {
@@ -767,8 +768,7 @@ void AnalysisViews::RestorePartColours()
     m_fractions.clear();
     CorvanCore::Part* part = m_colouredPart;
     m_colouredPart = nullptr;
-    // The part may have gone or been replaced since: only the one still quoted is touched.
-    if (!part || part != Part() || !part->GetStl()) {
+    if (!part || !MayRestore(part, m_colouredIdentity) || !part->GetStl()) {
         m_savedColours.clear();
         m_savedVisible.clear();
         return;
@@ -786,6 +786,11 @@ void AnalysisViews::RestorePartColours()
     mesh.GetTracker(TrackVisibility).MarkChanged();
 }
 
+bool AnalysisViews::MayRestore(const CorvanCore::Part* part, const MStlRevisionSystem::MGuid& identity) const
+{
+    return part && (part == Part() || StandsInScene(Scene(), part, identity));
+}
+
 void AnalysisViews::Hold(HeldState& held, bool on, ChangeHeld change, RestoreHeld restore)
 {
     CorvanCore::Part* part = on ? Part() : held.part;
@@ -794,12 +799,13 @@ void AnalysisViews::Hold(HeldState& held, bool on, ChangeHeld change, RestoreHel
     if (on && held.part)
         Hold(held, false, change, restore);
     const std::shared_ptr<CorvanCore::PartOwnDisplay> own = std::move(held.own);
+    const MStlRevisionSystem::MGuid identity = held.identity;
     held = {};
-    // The part may have gone or been replaced since: only the one still quoted is touched.
-    if (!part || part != Part())
+    if (!part || (on ? part != Part() : !MayRestore(part, identity)))
         return;
     if (on) {
         held.part = part;
+        held.identity = part->GetGlobalGuid();
         held.own = std::make_shared<CorvanCore::PartOwnDisplay>();
         change(*part, *held.own);
         part->HoldOwnDisplay(held.own);

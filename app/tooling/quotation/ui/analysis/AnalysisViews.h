@@ -217,6 +217,10 @@ private:
     // The result of the current view kind on the quoted part, when there is one.
     void ShowResultOnPart();
     void RestorePartColours();
+    // A part a view changed may be given its own look back: the one quoted, or one the
+    // quotation let go of that still stands in the scene. A part gone from it may be
+    // deleted, so it is left alone.
+    bool MayRestore(const CorvanCore::Part* part, const MStlRevisionSystem::MGuid& identity) const;
 
     AnalysisSubject m_subject;
     int m_viewKind = kOrientationView;
@@ -236,6 +240,7 @@ private:
     // The part the result colours show on, its own colours in triangle order, and the
     // result's fraction at each of its triangles.
     CorvanCore::Part* m_colouredPart = nullptr;
+    MStlRevisionSystem::MGuid m_colouredIdentity;
     std::vector<MStlColor> m_savedColours;
     std::vector<bool> m_savedVisible;
     std::unordered_map<const MStlTriangle*, float> m_fractions;
@@ -243,6 +248,7 @@ private:
     // which the part is given to hold so that a project saved meanwhile keeps it.
     struct HeldState {
         CorvanCore::Part* part = nullptr;
+        MStlRevisionSystem::MGuid identity;
         std::shared_ptr<CorvanCore::PartOwnDisplay> own;
     };
     // `change` gives the quoted part the view's state, noting in the record what it

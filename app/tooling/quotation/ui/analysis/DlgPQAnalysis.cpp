@@ -118,7 +118,7 @@ void CDlgPQAnalysis::OnGetMinMaxInfo(MINMAXINFO* info)
 BOOL CDlgPQAnalysis::PreTranslateMessage(MSG* msg)
 {
     // The frame's accelerators first, so its shortcuts work over the tool window.
-    if (CWnd* frame = AfxGetMainWnd(); frame && frame != this && frame->PreTranslateMessage(msg))
+    if (CDlgPQAnalysisPage::FrameTakes(*this, msg))
         return TRUE;
     return CDlgPreferences::PreTranslateMessage(msg);
 }

@@ -19,6 +19,11 @@ class Part;
 
 namespace quotation::analysis_ui {
 
+// The part still stands among the scene's items as the one of that identity. Its pointer is
+// compared before anything of it is read, so a part that undo deleted is never touched, and
+// one whose memory a new part took is told apart by its identity.
+bool StandsInScene(CorvanCore::Database* scene, const CorvanCore::Part* part, const MStlRevisionSystem::MGuid& identity);
+
 class SceneResultPart {
 public:
     // The part of a copy of the mesh, with the mesh's marks, takes the place of the former

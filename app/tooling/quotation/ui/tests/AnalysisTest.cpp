@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -39,6 +40,12 @@
 #include "tooling/quotation/ui/analysis/RoughnessTables.h"
 #include "reports/engine/office/excel/ExcelWorkbook.h"
 #include "platform/win/CodePage.h"
+#include "platform/mfc/CDocView.h"
+#include "platform/win/controls/Menu.h"
+#include "platform/win/window/Input.h"
+#include "kernel/mesh/tests/StatusRecorder.h"
+#include "ui/preferences/CPreferencesRP.h"
+#include "ui/preferences/PricoraChapters.h"
 #include "tooling/quotation/ui/tests/QuotationUiTestSupport.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "ui/controlkit/controls/ColorMapControls.h"
@@ -275,7 +282,8 @@ protected:
         fixtures::AddBox(*quoted->GetStl(), 0, 0, 0, Mm(20), Mm(20), Mm(2));
         db->MoveItemToDataSet(db->GetMainDataSet(), quoted, false);
         quoted->SetName(L"quoted");
-        subject.part = [quoted] { return quoted; };
+        quotedNow = quoted;
+        subject.part = [this] { return quotedNow; };
         dialog = std::make_unique<CDlgPQAnalysis>(subject, &host);
         EXPECT_TRUE(dialog->Create());
         return quoted;
@@ -317,6 +325,8 @@ protected:
     quotationuitest::Surroundings s;
     CorvanCore::Application app;
     std::unique_ptr<CorvanCore::Part> part;
+    // The part the quotation is bound to, once a test quotes one in the scene.
+    CorvanCore::Part* quotedNow = nullptr;
     bool withPart = true;
     std::vector<CorvanCore::Part*> handedToTooling;
     int changes = 0;
@@ -581,6 +591,21 @@ TEST_F(AnalysisDialog, RoughnessBoxesFollowTheTables)
     EXPECT_FLOAT_EQ(dialog->Views().roughnessAngle, 1.5f);
     EXPECT_FALSE(Enabled(*page, CDlgPQAnalysisPage::kRun));
     EXPECT_EQ(Prompter::Log().size(), 1u);
+    // A stored table name brings back the first table that begins with it, then the stored
+    // column and row, and the angle of that cell.
+    const std::pair<const wchar_t*, const wchar_t*> stored[] = {
+        {L"Mould", L"Mould"}, {L"Mould p", L"Mould plus"}, {L"Mou", L"Mould"}};
+    for (const auto& [name, table] : stored) {
+        ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+        dialog->Views().roughnessTable = name;
+        dialog->Views().roughnessColumn = L"B";
+        dialog->Views().roughnessRow = L"2";
+        ASSERT_TRUE(dialog->SelectPage(R::kKey));
+        EXPECT_EQ(R::Selected(box(R::kTableBox)), std::optional<std::wstring>(table)) << name;
+        EXPECT_EQ(R::Selected(box(R::kColumnBox)), std::optional<std::wstring>(L"B")) << name;
+        EXPECT_EQ(R::Selected(box(R::kRowBox)), std::optional<std::wstring>(L"2")) << name;
+        EXPECT_EQ(Text(*page, R::kAngle), L"5.00") << name;
+    }
 }
 
 // In a scene the result is the quoted part's twin, shown in its place while the view shows;
@@ -700,6 +725,14 @@ TEST_F(AnalysisDialog, ExportWritesTheResultAndThePinSideFileOnlyWithAPin)
     std::ifstream side(s.folder.File("pinned.ejp"), std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(side)), {});
     EXPECT_EQ(bytes, (std::vector<char>{4, 3, 2, 1}));
+    // A file that cannot be opened is told, and nothing is written, the side file neither.
+    const std::string unreachable = s.folder.File("no/such/folder/part.stl");
+    Prompter::ClearLog();
+    exportTo(unreachable);
+    ASSERT_FALSE(Prompter::Log().empty());
+    EXPECT_EQ(Prompter::Log().back().text, quotation::ResourceText(CDlgPQAnalysisPage::kCannotOpenText));
+    EXPECT_FALSE(std::filesystem::exists(unreachable));
+    EXPECT_FALSE(std::filesystem::exists(s.folder.File("no/such/folder/part.ejp")));
 }
 
 TEST_F(AnalysisDialog, DraftAngleChecksRunAndLegend)
@@ -1140,6 +1173,186 @@ TEST_F(AnalysisDialog, DraftBorderChecksAndTheFilterSharedWithRoughness)
     EXPECT_EQ(roughness->GetDlgItem(int(CDlgPQAnalysisPageSurfaceRoughness::kFilter))->SendMessage(BM_GETCHECK),
               BST_CHECKED);
     part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { EXPECT_TRUE(t->IsVisible()); });
+}
+
+// The main window's shortcuts, as its accelerators give them: the commands it gets.
+struct ShortcutFrame : CFrameWnd {
+    void PostNcDestroy() override {}
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override
+    {
+        if (code == CN_COMMAND && !info) {
+            commands.push_back(id);
+            return TRUE;
+        }
+        return CFrameWnd::OnCmdMsg(id, code, extra, info);
+    }
+    std::vector<UINT> commands;
+};
+
+// A key goes through the program's message filter from the window it is for: on a page's
+// button as on the window itself, a shortcut of the main window runs its command.
+TEST_F(AnalysisDialog, AFrameShortcutRunsWhereverTheWindowHasTheFocus)
+{
+    CWinApp winApp(L"analysis");
+    ShortcutFrame frame;
+    ASSERT_TRUE(frame.Create(nullptr, L"Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
+    ACCEL shortcut{};
+    shortcut.fVirt = FVIRTKEY;
+    shortcut.key = VK_F12;
+    shortcut.cmd = 33704;
+    frame.m_hAccelTable = CreateAcceleratorTableW(&shortcut, 1);
+    winApp.m_pMainWnd = &frame;
+    auto& page = WallPage();
+    const auto press = [&](HWND target, WPARAM key) {
+        ::SetFocus(target);
+        MSG msg{};
+        msg.hwnd = target;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = key;
+        winApp.PreTranslateMessage(&msg);
+    };
+    for (HWND target : {page.GetDlgItem(int(CDlgPQAnalysisPage::kRun))->GetSafeHwnd(), dialog->GetSafeHwnd()}) {
+        frame.commands.clear();
+        press(target, VK_F12);
+        EXPECT_EQ(frame.commands, std::vector<UINT>{33704});
+    }
+    // A key the frame has no shortcut for stays the window's.
+    frame.commands.clear();
+    press(page.GetDlgItem(int(CDlgPQAnalysisPage::kRun))->GetSafeHwnd(), VK_F10);
+    EXPECT_TRUE(frame.commands.empty());
+    winApp.m_pMainWnd = nullptr;
+    DestroyAcceleratorTable(frame.m_hAccelTable);
+    frame.m_hAccelTable = nullptr;
+    frame.DestroyWindow();
+}
+
+// A run cancelled in its progress keeps the last result and the colours it shows, on the
+// quoted part (wall thickness) or on its twin (curvature).
+TEST_F(AnalysisDialog, ACancelledRunKeepsTheLastResultAndItsColours)
+{
+    using C = CDlgPQAnalysisPageCurvature;
+    const auto colours = [](MStlBase& mesh) {
+        std::vector<MStlColor> c;
+        for (MStlTriangle* t : CollectTriangles(mesh))
+            c.push_back(GetTriangleColor(mesh, t) & 0x00FFFFFFu);
+        return c;
+    };
+    struct Case {
+        UINT page;
+        std::function<MStlBase*()> shown;
+        std::function<const MStlBase*()> result;
+    };
+    const Case cases[] = {
+        {CDlgPQAnalysisPageWallThickness::kKey, [&] { return part->GetStl(); },
+         [&] { return dialog->Views().ThicknessResultPart().mesh.get(); }},
+        {C::kTitle,
+         [&]() -> MStlBase* {
+             CorvanCore::Part* twin = dialog->Views().CurvaturePart();
+             return twin ? twin->GetStl() : nullptr;
+         },
+         [&]() -> const MStlBase* { return dialog->Views().CurvatureResultPart(); }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(dialog->SelectPage(c.page));
+        CDlgPQAnalysisPage& page = *dialog->ActivePage();
+        if (c.page == C::kTitle)
+            page.SetDlgItemText(int(C::kPasses), L"1");
+        Click(page, CDlgPQAnalysisPage::kRun);
+        MStlBase* shown = c.shown();
+        ASSERT_NE(shown, nullptr) << c.page;
+        const std::vector<MStlColor> before = colours(*shown);
+        ASSERT_NE(before, std::vector<MStlColor>(before.size(), STL_NO_COLOR & 0x00FFFFFFu)) << c.page;
+        const MStlBase* result = c.result();
+        {
+            StatusRecorder cancel;
+            cancel.abortAt = 1;
+            Click(page, CDlgPQAnalysisPage::kRun);
+            EXPECT_GT(cancel.questions, 0u) << c.page;
+        }
+        EXPECT_EQ(c.result(), result) << c.page;
+        ASSERT_EQ(c.shown(), shown) << c.page;
+        EXPECT_EQ(colours(*shown), before) << c.page;
+    }
+}
+
+// The advanced parameters' Cancel still writes the maximum edge size to the preferences, and
+// a new window takes the wall-thickness values from the preferences, not from what the
+// quotation held.
+TEST_F(AnalysisDialog, ThePreferencesCarryTheWallThicknessValuesToTheNextWindow)
+{
+    using W = CDlgPQAnalysisPageWallThickness;
+    using A = CDlgPQAnalysisPageWallThicknessAdvParms;
+    // The window made without preferences would store its values on the way out.
+    dialog.reset();
+    CPreferencesRP preferences;
+    ASSERT_NE(CurrentPricoraPreferences(), nullptr);
+    CPreferencesRPPricoraAnalyses& a = *CurrentPricoraPreferences()->analyses;
+    a.wallMaxThickness->SetValue(float(Mm(3)));
+    a.wallMinThickness->SetValue(float(Mm(1)));
+    a.maxEdgeSize->SetValue(float(Mm(2)));
+    record.thickness.maximum = Mm(7);
+    record.thickness.minimum = Mm(6);
+    dialog = std::make_unique<CDlgPQAnalysis>(subject, &host);
+    ASSERT_TRUE(dialog->Create());
+    auto& page = WallPage();
+    EXPECT_EQ(Text(page, W::kMaximum), L"3.000");
+    EXPECT_EQ(Text(page, W::kMinimum), L"1.000");
+    EXPECT_EQ(dialog->Views().thickness.maximum, Mm(3));
+    EXPECT_EQ(dialog->Views().thickness.minimum, Mm(1));
+    EXPECT_NEAR(page.maxEdgeSize, 2.0, 1e-9);
+
+    a.maxEdgeSize->SetValue(float(Mm(9)));
+    Prompter::ScriptSteps({{0, [](HWND d) {
+                               ::SetDlgItemTextW(d, int(A::kMaxEdgeSize), L"5");
+                               ::SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
+                           }, L""}});
+    Click(page, W::kAdvanced);
+    EXPECT_EQ(Prompter::StepsLeft(), 0u);
+    Prompter::ClearScript();
+    EXPECT_NEAR(page.maxEdgeSize, 2.0, 1e-9) << "Cancel keeps the value";
+    EXPECT_FLOAT_EQ(a.maxEdgeSize->GetValue(), float(Mm(2))) << "and writes it again";
+
+    // The window's values go back to the preferences when it closes.
+    Leave(page, W::kMaximum, L"4");
+    dialog.reset();
+    EXPECT_FLOAT_EQ(a.wallMaxThickness->GetValue(), float(Mm(4)));
+}
+
+// The quotation bound to another part: the part a view coloured, saw through or hid is given
+// its own look back while it stands in the scene.
+TEST_F(AnalysisDialog, AReplacedQuotedPartGetsItsOwnLookBack)
+{
+    CorvanCore::Database* db = app.GetDatabase();
+    CorvanCore::Part* quoted = QuoteAPartInTheScene();
+    ASSERT_TRUE(dialog->GetSafeHwnd());
+    auto* other = new CorvanCore::Part(new MStlBase());
+    fixtures::AddBox(*other->GetStl(), 0, 0, 0, Mm(10), Mm(10), Mm(3));
+    db->MoveItemToDataSet(db->GetMainDataSet(), other, false);
+    CorvanCore::PartMaterial& material = *CorvanCore::GetOrCreatePartMaterial(*quoted);
+    const auto coloured = [](CorvanCore::Part& p) {
+        bool any = false;
+        p.GetStl()->ForEachTriangle(
+            [&](MStlTriangle* t) { any = any || !ColorsEqual(GetTriangleColor(*p.GetStl(), t), STL_NO_COLOR); });
+        return any;
+    };
+    // The wall thickness colours the part, the mill sees through it, the curvature hides it.
+    for (const UINT view :
+         {CDlgPQAnalysisPageWallThickness::kKey, CDlgPQAnalysisPageMill::kTitle, CDlgPQAnalysisPageCurvature::kTitle}) {
+        quotedNow = quoted;
+        dialog->Views().PartBound();
+        quoted->SetSelected(true);
+        if (view == CDlgPQAnalysisPageWallThickness::kKey)
+            Click(WallPage(), CDlgPQAnalysisPage::kRun);
+        else
+            ASSERT_NO_FATAL_FAILURE(RunAHoldingView(view, view == CDlgPQAnalysisPageCurvature::kTitle));
+        ASSERT_TRUE(coloured(*quoted) || material.IsTransparent() || !quoted->IsVisible()) << view;
+        quotedNow = other;
+        dialog->Views().PartBound();
+        EXPECT_FALSE(coloured(*quoted)) << view;
+        EXPECT_FALSE(material.IsTransparent()) << view;
+        EXPECT_TRUE(quoted->IsVisible()) << view;
+        EXPECT_TRUE(quoted->IsSelected()) << view;
+    }
 }
 
 } // namespace
