@@ -29,7 +29,7 @@ namespace {
 // The result parts' body colour (0x00BBGGRR) under their own triangle colours; the
 // window titles of their pages name them.
 constexpr uint32_t kResultPartColour = 0x0000C0FF;
-constexpr UINT kUndercutTitle = 34467, kMillTitle = 36471, kCurvatureTitle = 34496;
+constexpr UINT kUndercutTitle = 34467, kMillTitle = 36471, kCurvatureTitle = 34496, kThicknessTitle = 34469;
 
 constexpr UINT kProgressTitle = 36100, kCurvatureProgressTitle = 36102, kUndercutProgressTitle = 36099,
                kMillProgressTitle = 36472, kSinkMarkProgressTitle = 33867;
@@ -193,6 +193,52 @@ CorvanCore::Part* AnalysisViews::CurvaturePart() const
     return m_curvaturePart.Live(Scene());
 }
 
+CorvanCore::Part* AnalysisViews::ThicknessPart() const
+{
+    return m_thicknessPart.Live(Scene());
+}
+
+namespace {
+
+// A twin wears the quoted part's colour where the analysis left a triangle plain.
+uint32_t TwinColour(CorvanCore::Part* quoted, uint32_t fallback)
+{
+    CorvanCore::PartMaterial* own = quoted ? CorvanCore::GetOrCreatePartMaterial(*quoted) : nullptr;
+    return own ? CorvanCore::PackColorRounded(own->GetColor()) & 0x00FFFFFFu : fallback;
+}
+
+} // namespace
+
+void AnalysisViews::PlaceThicknessTwin()
+{
+    if (m_thickness.mesh.get() != m_placedThickness) {
+        if (m_thickness.mesh)
+            PlaceResultPart(m_thicknessPart, *m_thickness.mesh, kWallThicknessView, kThicknessTitle,
+                            TwinColour(Part(), kResultPartColour));
+        else
+            m_thicknessPart.Remove(Scene());
+        m_placedThickness = m_thickness.mesh.get();
+    }
+    ShowThicknessTwin();
+}
+
+bool AnalysisViews::ThicknessTwinShows(int kind) const
+{
+    return ((kind == kWallThicknessView && thicknessDisplayed) || (kind == kSinkMarkView && sinkMarkSet)) &&
+           ThicknessPart();
+}
+
+void AnalysisViews::ShowThicknessTwin()
+{
+    const bool shows = ThicknessTwinShows(m_viewKind);
+    m_thicknessPart.Show(Scene(), shows);
+    if (CorvanCore::Part* twin = ThicknessPart())
+        if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*twin))
+            material->SetShowMeshColors(thicknessDisplayed || m_viewKind == kSinkMarkView);
+    if (m_viewKind != kCurvatureView)
+        HidePartBehindTwin(shows);
+}
+
 void AnalysisViews::PlaceResultPart(SceneResultPart& slot, MStlBase& mesh, int kind, unsigned titleId,
                                     uint32_t colour)
 {
@@ -324,6 +370,7 @@ void AnalysisViews::TakeRecord()
     }
     m_sinkDisplay = false;
     sinkMarkSet = thicknessSet && r->sinkMarkShown != 0;
+    PlaceThicknessTwin();
     undercutSet = r->undercutRequested;
     projectedSurface = r->projectedSurface;
     undercutArea = r->undercutArea;
@@ -407,7 +454,8 @@ void AnalysisViews::SetActiveView(int kind)
     m_millPart.Show(Scene(), kind == kMillView);
     SeePartThrough(kind == kMillView && MillPart());
     m_curvaturePart.Show(Scene(), kind == kCurvatureView);
-    HidePartBehindTwin(kind == kCurvatureView && CurvaturePart());
+    m_thicknessPart.Show(Scene(), ThicknessTwinShows(kind));
+    HidePartBehindTwin((kind == kCurvatureView && CurvaturePart()) || ThicknessTwinShows(kind));
     PrepareThicknessDisplay(kind);
     ShowResultOnPart();
 }
@@ -444,11 +492,14 @@ ThicknessOutcome AnalysisViews::RunThickness()
     if (outcome == ThicknessOutcome::Done) {
         thicknessSet = true;
         m_sinkDisplay = false;
+        PlaceThicknessTwin();
         Changed();
         ShowResultOnPart();
     } else if (outcome != ThicknessOutcome::Cancelled) {
         // No result any more (no part, a flat one, a failure): nothing of it stays shown.
         RestorePartColours();
+        if (!m_thickness.mesh)
+            PlaceThicknessTwin();
     }
     Redraw();
     return outcome;
@@ -463,10 +514,8 @@ CurvatureOutcome AnalysisViews::RunCurvatureAnalysis()
     }
     if (outcome == CurvatureOutcome::Done) {
         curvatureSet = true;
-        // The twin wears the quoted part's colour where the analysis left a triangle plain.
-        CorvanCore::PartMaterial* own = Part() ? CorvanCore::GetOrCreatePartMaterial(*Part()) : nullptr;
         PlaceResultPart(m_curvaturePart, *m_curvature, kCurvatureView, kCurvatureTitle,
-                        own ? CorvanCore::PackColorRounded(own->GetColor()) & 0x00FFFFFFu : kResultPartColour);
+                        TwinColour(Part(), kResultPartColour));
         if (CorvanCore::Part* twin = CurvaturePart())
             if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*twin))
                 material->SetShowMeshColors(curvature.flags[0] != 0);
@@ -513,6 +562,7 @@ void AnalysisViews::SetThicknessDisplayed(bool on)
     thicknessDisplayed = on;
     if (m_viewKind == kWallThicknessView) {
         RestorePartColours();
+        ShowThicknessTwin();
         ShowResultOnPart();
     }
     Redraw();
@@ -544,6 +594,8 @@ void AnalysisViews::DropResults()
     m_undercutPart.Remove(Scene());
     m_millPart.Remove(Scene());
     m_curvaturePart.Remove(Scene());
+    m_thicknessPart.Remove(Scene());
+    m_placedThickness = nullptr;
     SeePartThrough(false);
     HidePartBehindTwin(false);
     m_storedThickness = m_storedUndercut = m_storedMill = nullptr;
@@ -642,6 +694,7 @@ bool AnalysisViews::RunSinkMarks()
         thicknessSet = true;
         sinkMarkSet = true;
         m_sinkDisplay = true;
+        PlaceThicknessTwin();
         ResultReplaced(kSinkMarkView);
     } else {
         Redraw();
@@ -745,6 +798,15 @@ void AnalysisViews::ShowResultOnPart()
                                                           : nullptr;
     if (!mesh || !result)
         return;
+    if (result == m_thickness.mesh.get())
+        if (CorvanCore::Part* twin = ThicknessPart()) {
+            // The twin is the views' own: it takes the display without its colours kept.
+            MStlBase& shown = *twin->GetStl();
+            TransferResult(*result, m_thickness.values.get(), shown, m_fractions, true);
+            shown.GetTriangleColors().GetTracker().MarkChanged();
+            shown.GetTracker(TrackVisibility).MarkChanged();
+            return;
+        }
     if (m_colouredPart != part) {
         RestorePartColours();
         m_colouredPart = part;

@@ -1,11 +1,13 @@
 #pragma once
 // What the analysis window's pages work on: the quoted part (through the subject the shell
 // fills), the analyses' parameters and results, and the current view kind. The wall
-// thickness runs on a copy of the part (the result part, which the export writes); its
-// colours are shown on the quoted part itself, whose own colours come back when the view
-// is left, the result is reset or the window goes. The undercut slabs, mill bands and the
-// curvature result stand in the scene as parts of their own. The probing read-out (marking
-// kind 17) asks this object for the thickness at a clicked triangle of the quoted part.
+// thickness runs on a copy of the part (the result part, which the export writes), which
+// stands in the scene as the quoted part's twin, in its place while the wall-thickness and
+// sink-mark views show it; without a scene its colours show on the quoted part itself, whose
+// own colours come back when the view is left, the result is reset or the window goes. The
+// undercut slabs, mill bands and the curvature result stand in the scene as parts of their
+// own. The probing read-out (marking kind 17) asks this object for the thickness at a
+// clicked triangle of the part that shows the result.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -181,6 +183,7 @@ public:
     CorvanCore::Part* UndercutPart() const;
     CorvanCore::Part* MillPart() const;
     CorvanCore::Part* CurvaturePart() const;
+    CorvanCore::Part* ThicknessPart() const;
 
     // Results dropped (the part moved): the part's own colours back, the result parts out of
     // the scene, and out of the quotation's record too.
@@ -226,7 +229,16 @@ private:
     int m_viewKind = kOrientationView;
     ThicknessResult m_thickness;
     std::unique_ptr<MStlBase> m_draft, m_roughness, m_curvature, m_partingLine, m_undercut, m_mill;
-    SceneResultPart m_undercutPart, m_millPart, m_curvaturePart;
+    SceneResultPart m_undercutPart, m_millPart, m_curvaturePart, m_thicknessPart;
+    // The thickness result the twin in the scene was made of.
+    const MStlBase* m_placedThickness = nullptr;
+    // A new thickness result: its twin takes the former one's place (or leaves with the
+    // result), then shows as the view asks.
+    void PlaceThicknessTwin();
+    // The twin shows in the wall-thickness view while its display is on and in the sink-mark
+    // view once that ran, with the quoted part hidden behind it.
+    bool ThicknessTwinShows(int kind) const;
+    void ShowThicknessTwin();
     CorvanCore::Database* Scene() const;
     // A new result part of that view's analysis into the scene.
     void PlaceResultPart(SceneResultPart& slot, MStlBase& mesh, int kind, unsigned titleId, uint32_t colour);

@@ -1,6 +1,6 @@
 #pragma once
 // An analysis result that stands in the scene as a part of its own (the undercut slabs, the
-// mill's wall bands): placed like the quoted part, named after it and the analysis, in the
+// mill's wall bands, the curvature and wall-thickness twins): placed like the quoted part, named after it and the analysis, in the
 // analysis colour, its coming and going undoable steps. The slot never trusts its pointers:
 // undo may have taken a part out or brought a former one back, and another document may
 // have replaced the scene, so a part is looked for among the scene's items, and its

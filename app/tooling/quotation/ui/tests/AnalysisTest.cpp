@@ -301,6 +301,12 @@ protected:
             Click(*dialog->ActivePage(), CDlgPQAnalysisPageMill::kInside);
         Click(*dialog->ActivePage(), CDlgPQAnalysisPage::kRun);
     }
+    // The mesh that shows the thickness result: the quoted part's twin in the scene.
+    MStlBase* ThicknessShown()
+    {
+        CorvanCore::Part* twin = dialog->Views().ThicknessPart();
+        return twin ? twin->GetStl() : nullptr;
+    }
     CDlgPQAnalysisPageWallThickness& WallPage()
     {
         EXPECT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageWallThickness::kKey));
@@ -378,7 +384,8 @@ TEST_F(AnalysisDialog, TheShownViewStaysAsItIsAndABindingShowsItAgain)
     using W = CDlgPQAnalysisPageWallThickness;
     Click(WallPage(), W::kRun);
     ASSERT_TRUE(dialog->Views().ThicknessResultPart().mesh);
-    MStlBase& mesh = *part->GetStl();
+    ASSERT_NE(ThicknessShown(), nullptr);
+    MStlBase& mesh = *ThicknessShown();
     MStlTriangle* top = nullptr;
     mesh.ForEachTriangle([&](MStlTriangle* t) {
         if (!top && t->points[0]->z == Mm(2) && t->points[1]->z == Mm(2) && t->points[2]->z == Mm(2))
@@ -467,7 +474,9 @@ TEST_F(AnalysisDialog, WallThicknessCouplingsRunLegendAndExport)
     // The 2 mm slab reads between the ends at its top face, through the probing source.
     double fraction = -1;
     MStlTriangle* top = nullptr;
-    part->GetStl()->ForEachTriangle([&](MStlTriangle* t) {
+    ASSERT_NE(ThicknessShown(), nullptr);
+    EXPECT_FALSE(part->IsVisible()) << "behind its twin";
+    ThicknessShown()->ForEachTriangle([&](MStlTriangle* t) {
         if (!top && t->points[0]->z == Mm(2) && t->points[1]->z == Mm(2) && t->points[2]->z == Mm(2))
             top = t;
     });
@@ -475,7 +484,7 @@ TEST_F(AnalysisDialog, WallThicknessCouplingsRunLegendAndExport)
     ASSERT_TRUE(dialog->Views().FractionAt(*top, fraction));
     EXPECT_NEAR(fraction * (dialog->Views().GetMaximum() - dialog->Views().GetMinimum()) + dialog->Views().GetMinimum(),
                 Mm(2), Mm(0.05));
-    EXPECT_FALSE(ColorsEqual(GetTriangleColor(*part->GetStl(), top), STL_NO_COLOR));
+    EXPECT_FALSE(ColorsEqual(GetTriangleColor(*ThicknessShown(), top), STL_NO_COLOR));
 
     // A new maximum: the legend follows, the update waits for the next run.
     Leave(page, W::kMaximum, L"5");
@@ -504,7 +513,9 @@ TEST_F(AnalysisDialog, WallThicknessCouplingsRunLegendAndExport)
 
     // Leaving the view gives the part its own colours back.
     ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
-    EXPECT_TRUE(ColorsEqual(GetTriangleColor(*part->GetStl(), top), STL_NO_COLOR));
+    EXPECT_FALSE(dialog->Views().ThicknessPart()->IsVisible());
+    EXPECT_TRUE(part->IsVisible());
+    EXPECT_TRUE(ColorsEqual(GetTriangleColor(*part->GetStl(), CollectTriangles(*part->GetStl())[0]), STL_NO_COLOR));
     EXPECT_FALSE(page.Legend()->IsWindowVisible());
     // A move discards the result: the export reports it missing.
     dialog->ResetAnalyses();
@@ -873,11 +884,15 @@ TEST_F(AnalysisDialog, SinkMarkPageExportsTheThicknessResult)
     ASSERT_TRUE(dialog->Views().sinkMarkSet) << (Prompter::Log().empty() ? "" : hvn::win::WideToUtf8(Prompter::Log()[0].text));
     ASSERT_NE(dialog->Views().ThicknessResultPart().mesh, nullptr);
     size_t hidden = 0;
-    part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { hidden += t->IsVisible() ? 0 : 1; });
+    ASSERT_NE(ThicknessShown(), nullptr);
+    EXPECT_FALSE(part->IsVisible()) << "behind its twin";
+    ThicknessShown()->ForEachTriangle([&](MStlTriangle* t) { hidden += t->IsVisible() ? 0 : 1; });
     EXPECT_GT(hidden, 0u);
     // Leaving the view shows the whole part again.
     ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
     part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { EXPECT_TRUE(t->IsVisible()); });
+    EXPECT_TRUE(part->IsVisible());
+    EXPECT_FALSE(dialog->Views().ThicknessPart()->IsVisible());
 }
 
 TEST_F(AnalysisDialog, MillRefusesAZeroDiameterAndShowsItsBands)
@@ -1138,11 +1153,14 @@ TEST_F(AnalysisDialog, WallThicknessDisplayCheckFollowsTheBackEndAndHidesEnds)
     ASSERT_TRUE(page.ResultsShown());
     Click(page, W::kHideThin);
     EXPECT_TRUE(dialog->Views().thickness.hideThin);
+    ASSERT_NE(ThicknessShown(), nullptr);
     size_t hidden = 0;
-    part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { hidden += t->IsVisible() ? 0 : 1; });
+    ThicknessShown()->ForEachTriangle([&](MStlTriangle* t) { hidden += t->IsVisible() ? 0 : 1; });
     EXPECT_GT(hidden, 0u);
     // Without the display the part shows itself.
     Click(page, W::kDisplay);
+    EXPECT_FALSE(dialog->Views().ThicknessPart()->IsVisible()) << "the twin steps aside";
+    EXPECT_TRUE(part->IsVisible());
     part->GetStl()->ForEachTriangle([&](MStlTriangle* t) {
         EXPECT_TRUE(t->IsVisible());
         EXPECT_TRUE(ColorsEqual(GetTriangleColor(*part->GetStl(), t), STL_NO_COLOR));
@@ -1243,7 +1261,7 @@ TEST_F(AnalysisDialog, ACancelledRunKeepsTheLastResultAndItsColours)
         std::function<const MStlBase*()> result;
     };
     const Case cases[] = {
-        {CDlgPQAnalysisPageWallThickness::kKey, [&] { return part->GetStl(); },
+        {CDlgPQAnalysisPageWallThickness::kKey, [&] { return ThicknessShown(); },
          [&] { return dialog->Views().ThicknessResultPart().mesh.get(); }},
         {C::kTitle,
          [&]() -> MStlBase* {
@@ -1353,6 +1371,35 @@ TEST_F(AnalysisDialog, AReplacedQuotedPartGetsItsOwnLookBack)
         EXPECT_TRUE(quoted->IsVisible()) << view;
         EXPECT_TRUE(quoted->IsSelected()) << view;
     }
+}
+
+// The wall-thickness result stands in the scene as the quoted part's twin: named after it,
+// placed like it, shown in its place in the wall-thickness view only (the sink-mark view
+// once that ran), replaced by a new run and gone with the results.
+TEST_F(AnalysisDialog, TheThicknessResultStandsInTheSceneAsThePartsTwin)
+{
+    part->SetName(L"box");
+    Click(WallPage(), CDlgPQAnalysisPage::kRun);
+    CorvanCore::Part* twin = dialog->Views().ThicknessPart();
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(SceneParts(), std::vector<CorvanCore::Part*>{twin});
+    EXPECT_EQ(twin->GetName(), L"box - " + quotation::ResourceText(CDlgPQAnalysisPageWallThickness::kTitle));
+    EXPECT_EQ(twin->GetStl()->CountTriangles(), dialog->Views().ThicknessResultPart().mesh->CountTriangles());
+    EXPECT_TRUE(twin->IsVisible());
+    EXPECT_FALSE(part->IsVisible());
+    for (const UINT other : {CDlgPQAnalysisPageOrientation::kTitle, CDlgPQAnalysisPageSinkMark::kKey}) {
+        ASSERT_TRUE(dialog->SelectPage(other));
+        EXPECT_FALSE(twin->IsVisible()) << other;
+        EXPECT_TRUE(part->IsVisible()) << other;
+    }
+    Click(WallPage(), CDlgPQAnalysisPage::kRun);
+    CorvanCore::Part* again = dialog->Views().ThicknessPart();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(SceneParts(), std::vector<CorvanCore::Part*>{again}) << "the former twin was replaced";
+    EXPECT_TRUE(again->IsVisible());
+    dialog->ResetAnalyses();
+    EXPECT_TRUE(SceneParts().empty());
+    EXPECT_TRUE(part->IsVisible());
 }
 
 } // namespace
