@@ -40,7 +40,7 @@
 #include "tooling/quotation/ui/analysis/RoughnessTables.h"
 #include "reports/engine/office/excel/ExcelWorkbook.h"
 #include "platform/win/CodePage.h"
-#include "platform/mfc/CDocView.h"
+#include "platform/tests/CommandFrame.h"
 #include "platform/win/controls/Menu.h"
 #include "platform/win/window/Input.h"
 #include "kernel/mesh/tests/StatusRecorder.h"
@@ -1193,26 +1193,12 @@ TEST_F(AnalysisDialog, DraftBorderChecksAndTheFilterSharedWithRoughness)
     part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { EXPECT_TRUE(t->IsVisible()); });
 }
 
-// The main window's shortcuts, as its accelerators give them: the commands it gets.
-struct ShortcutFrame : CFrameWnd {
-    void PostNcDestroy() override {}
-    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override
-    {
-        if (code == CN_COMMAND && !info) {
-            commands.push_back(id);
-            return TRUE;
-        }
-        return CFrameWnd::OnCmdMsg(id, code, extra, info);
-    }
-    std::vector<UINT> commands;
-};
-
 // A key goes through the program's message filter from the window it is for: on a page's
 // button as on the window itself, a shortcut of the main window runs its command.
 TEST_F(AnalysisDialog, AFrameShortcutRunsWhereverTheWindowHasTheFocus)
 {
     CWinApp winApp(L"analysis");
-    ShortcutFrame frame;
+    testsupport::CommandFrame frame;
     ASSERT_TRUE(frame.Create(nullptr, L"Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
     ACCEL shortcut{};
     shortcut.fVirt = FVIRTKEY;
