@@ -229,6 +229,30 @@ TEST(RoughnessTables, KeysOrderMarkersAndLoading)
     EXPECT_FLOAT_EQ(LookUpAngle(t, L"10", L"12"), 0.0f);
     EXPECT_TRUE(LoadRoughnessTables(hvn::win::Utf8ToWide(folder + "/none"), {}).empty());
 
+    // A cell that holds only a formula is not worked out: it has no angle.
+    {
+        const std::string formulas = s.folder.File("formulas");
+        std::filesystem::create_directories(formulas);
+        using namespace reports::office;
+        std::unique_ptr<ExcelWorkbook> book = ExcelWorkbook::Blank();
+        ExcelCell text;
+        text.kind = ExcelCell::Kind::Text;
+        text.text = L"A";
+        book->Sheets().front().SetValue(1, 2, text);
+        text.text = L"1";
+        book->Sheets().front().SetValue(2, 1, text);
+        ExcelCell formula;
+        formula.formula = L"=1+3";
+        book->Sheets().front().SetValue(2, 2, formula);
+        book->SaveAs(hvn::win::Utf8ToWide(formulas + "/f.xls"), kExcelFormatOpenXml);
+        const std::unique_ptr<ExcelWorkbook> written = ExcelWorkbook::Open(hvn::win::Utf8ToWide(formulas + "/f.xls"), true);
+        ASSERT_TRUE(written);
+        ASSERT_EQ(written->Sheets().front().DisplayText(2, 2), L"=1+3");
+        const RoughnessTables read = LoadRoughnessTables(hvn::win::Utf8ToWide(formulas), {});
+        ASSERT_EQ(read.count(L"f"), 1u);
+        EXPECT_EQ(read.at(L"f").at(L"A").at(L"1"), kNoAngle);
+    }
+
     // The shipped table beside the program reads without an error.
     failures.clear();
     const RoughnessTables shipped =
@@ -517,8 +541,12 @@ TEST_F(AnalysisDialog, WallThicknessCouplingsRunLegendAndExport)
     EXPECT_TRUE(part->IsVisible());
     EXPECT_TRUE(ColorsEqual(GetTriangleColor(*part->GetStl(), CollectTriangles(*part->GetStl())[0]), STL_NO_COLOR));
     EXPECT_FALSE(page.Legend()->IsWindowVisible());
-    // A move discards the result: the export reports it missing.
-    dialog->ResetAnalyses();
+    // A move discards the result (another notice leaves it): the export reports it missing.
+    CorvanCore::Notifications::Old::Notification other(nullptr, 8), moved(nullptr, 9);
+    dialog->OnNotify(&other);
+    EXPECT_NE(dialog->Views().ThicknessResultPart().mesh, nullptr);
+    dialog->OnNotify(&moved);
+    EXPECT_EQ(dialog->Views().ThicknessResultPart().mesh, nullptr);
     auto& back = WallPage();
     Prompter::ClearLog();
     Click(back, W::kExport);
@@ -594,6 +622,12 @@ TEST_F(AnalysisDialog, RoughnessBoxesFollowTheTables)
     page->OnRowChange();
     EXPECT_EQ(Text(*page, R::kAngle), L"5.00");
     EXPECT_EQ(dialog->Views().roughnessColumn, L"B");
+    // Column A has no angle in row 2: the row box moves to the first row it keeps.
+    ::SendMessageW(box(R::kColumnBox), CB_SETCURSEL, 0, 0);
+    page->OnColumnChange();
+    EXPECT_EQ(::SendMessageW(box(R::kRowBox), CB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(R::Selected(box(R::kRowBox)), std::optional<std::wstring>(L"1"));
+    EXPECT_EQ(Text(*page, R::kAngle), L"3.00");
     // The typed angle runs.
     page->SetDlgItemText(int(R::kAngle), L"1.5");
     Prompter::ClearLog();
