@@ -444,6 +444,18 @@ void AnalysisViews::PartBound()
     Redraw();
 }
 
+void AnalysisViews::ShowViewAgain()
+{
+    // The quoted part takes its own state back first (a step keeps that state, not the
+    // view's), so that the view changes it again from there.
+    SeePartThrough(false);
+    HidePartBehindTwin(false);
+    const int kind = m_viewKind;
+    m_viewKind = -1;
+    SetActiveView(kind);
+    Redraw();
+}
+
 void AnalysisViews::SetActiveView(int kind)
 {
     if (kind == m_viewKind)

@@ -103,6 +103,9 @@ public:
     // every result with the flags that tell of them and goes to the tooling work; the same
     // part shows the current view anew.
     void PartBound();
+    // An undo or redo gave the parts the display states it recorded, the result parts' and
+    // the quoted part's: the current view is shown anew over them.
+    void ShowViewAgain();
 
     ThicknessSettings thickness = ThicknessSettings::Defaults();
     ThicknessColours colours;

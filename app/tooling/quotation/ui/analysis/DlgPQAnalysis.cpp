@@ -10,6 +10,8 @@ using namespace quotation::analysis_ui;
 namespace {
 
 constexpr int32_t kPartsMoved = 9;
+// The document's notice after an undo or a redo.
+constexpr int32_t kUndoneOrRedone = 5;
 
 CString Text(UINT id)
 {
@@ -103,6 +105,10 @@ void CDlgPQAnalysis::OnDestroy()
 void CDlgPQAnalysis::OnNotify(INotification* notification)
 {
     auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(notification);
+    if (coded && coded->GetCode() == kUndoneOrRedone) {
+        m_views->ShowViewAgain();
+        return;
+    }
     if (!coded || coded->GetCode() != kPartsMoved)
         return;
     m_views->Changed();

@@ -1422,4 +1422,50 @@ TEST_F(AnalysisDialog, TheThicknessResultStandsInTheSceneAsThePartsTwin)
     EXPECT_TRUE(part->IsVisible());
 }
 
+// A step taken while a result part shows in its view records it as shown: undone on another
+// page, the views put it out of sight again; undone in its view, it shows there, over the
+// quoted part hidden behind it or seen through, as before.
+TEST_F(AnalysisDialog, AnUndoShowsTheCurrentViewAgainOverWhatItBroughtBack)
+{
+    OperationManager manager;
+    constexpr int32_t kColourStep = 143;
+    CorvanCore::Part* quoted = QuoteAPartInTheScene();
+    ASSERT_TRUE(dialog->GetSafeHwnd());
+    CorvanCore::PartMaterial& material = *CorvanCore::GetOrCreatePartMaterial(*quoted);
+    struct Case {
+        UINT page;
+        CorvanCore::Part* (AnalysisViews::*result)() const;
+        bool hides;
+    };
+    const Case cases[] = {{CDlgPQAnalysisPageWallThickness::kKey, &AnalysisViews::ThicknessPart, true},
+                          {CDlgPQAnalysisPageCurvature::kTitle, &AnalysisViews::CurvaturePart, true},
+                          {CDlgPQAnalysisPageMill::kTitle, &AnalysisViews::MillPart, false}};
+    CorvanCore::Notifications::Old::Notification undone(nullptr, 5);
+    for (const Case& c : cases)
+        for (const bool leaveFirst : {true, false}) {
+            if (c.page == CDlgPQAnalysisPageWallThickness::kKey)
+                Click(WallPage(), CDlgPQAnalysisPage::kRun);
+            else
+                ASSERT_NO_FATAL_FAILURE(RunAHoldingView(c.page, c.hides));
+            CorvanCore::Part* result = (dialog->Views().*c.result)();
+            ASSERT_NE(result, nullptr) << c.page;
+            ASSERT_TRUE(result->IsVisible()) << c.page;
+            {
+                CorvanCore::UndoableActionScope step(kColourStep);
+                quoted->SetName(L"renamed");
+            }
+            if (leaveFirst)
+                ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+            ASSERT_TRUE(manager.Undo()) << c.page;
+            dialog->OnNotify(&undone);
+            EXPECT_EQ(quoted->GetName(), L"quoted") << c.page;
+            EXPECT_EQ(result->IsVisible(), !leaveFirst) << c.page << ' ' << leaveFirst;
+            EXPECT_EQ(quoted->IsVisible(), leaveFirst || !c.hides) << c.page << ' ' << leaveFirst;
+            EXPECT_EQ(material.IsTransparent(), !leaveFirst && !c.hides) << c.page << ' ' << leaveFirst;
+            dialog->ResetAnalyses();
+            ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+            ASSERT_TRUE(quoted->IsVisible() && !material.IsTransparent()) << c.page;
+        }
+}
+
 } // namespace
