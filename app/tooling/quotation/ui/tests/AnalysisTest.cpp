@@ -312,6 +312,8 @@ protected:
         EXPECT_TRUE(dialog->Create());
         return quoted;
     }
+    // The auto-colour step: it keeps the parts' names, selection, visibility and colours.
+    static constexpr int32_t kColourStep = 143;
     // The views that hold the quoted part for a time: the mill sees through it, the
     // curvature hides it behind its twin.
     static constexpr std::pair<unsigned, bool> kHoldingViews[] = {{CDlgPQAnalysisPageMill::kTitle, false},
@@ -1117,8 +1119,6 @@ TEST_F(AnalysisDialog, ProjectSavedDuringAViewKeepsThePartsOwnStateAndLeavingRes
 TEST_F(AnalysisDialog, AStepTakenDuringAViewUndoesToThePartsOwnState)
 {
     OperationManager manager;
-    // The auto-colour step: it keeps the parts' names, selection, visibility and colours.
-    constexpr int32_t kColourStep = 143;
     CorvanCore::Part* quoted = QuoteAPartInTheScene();
     ASSERT_TRUE(dialog->GetSafeHwnd());
     CorvanCore::PartMaterial& material = *CorvanCore::GetOrCreatePartMaterial(*quoted);
@@ -1428,7 +1428,6 @@ TEST_F(AnalysisDialog, TheThicknessResultStandsInTheSceneAsThePartsTwin)
 TEST_F(AnalysisDialog, AnUndoShowsTheCurrentViewAgainOverWhatItBroughtBack)
 {
     OperationManager manager;
-    constexpr int32_t kColourStep = 143;
     CorvanCore::Part* quoted = QuoteAPartInTheScene();
     ASSERT_TRUE(dialog->GetSafeHwnd());
     CorvanCore::PartMaterial& material = *CorvanCore::GetOrCreatePartMaterial(*quoted);
