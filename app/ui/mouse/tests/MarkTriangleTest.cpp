@@ -10,6 +10,7 @@
 #include "base/logging/MLogManager.h"
 #include "base/logging/MLogPlugIn.h"
 #include "base/tests/LogCapture.h"
+#include "common/MUserUnit.h"
 #include "common/strings/LoadResourceText.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
@@ -240,6 +241,61 @@ TEST_F(MarkTriangle, ReadOuts)
     // Without a tooling analysis the value read-out shows nothing.
     Click(MarkTriangleSubMode::AnalysedValue, OverSquare(0));
     EXPECT_EQ(hvn::win::Prompter::Log().size(), 1u);
+    EXPECT_TRUE(manager.GetUndoList().empty());
+}
+
+// The tooling analysis a value read-out asks: one fraction for every triangle.
+class FixedAnalysis : public IToolingAnalysisValues {
+public:
+    bool FractionAt(const MStlTriangle&, double& f) override
+    {
+        f = fraction;
+        return known;
+    }
+    double GetMinimum() const override { return minimum; }
+    double GetMaximum() const override { return maximum; }
+    bool known = true;
+    double fraction = 0, minimum = 0, maximum = 0;
+};
+
+// The thickness at the clicked triangle, in the user unit, in the text of its place on the
+// scale (at the lower end, between, at the upper end) and of its size (below 1 or not).
+TEST_F(MarkTriangle, TheValueReadOutTakesTheTextOfItsPlaceAndSize)
+{
+    ResourceTextTable texts;
+    for (unsigned id = 34729; id <= 34734; ++id)
+        texts.Set(id, (L"#" + std::to_wstring(id) + L" %.2f %s").c_str());
+    ScopedResourceTextProvider provider(&texts);
+    const MUserUnit& unit = MUserUnit::GetInstance();
+    const auto internal = [&](double v) { return double(unit.ConvertFromUIToStlUnits(v)); };
+    struct Case {
+        double fraction, minimum, maximum;
+        unsigned text;
+        const wchar_t* value;
+    };
+    const Case cases[] = {
+        {0.0, 0.5, 1.5, 34729, L"0.50"}, {0.0, 1.0, 2.0, 34730, L"1.00"}, {0.5, 0.5, 1.0, 34731, L"0.75"},
+        {0.5, 1.0, 3.0, 34732, L"2.00"}, {1.0, 0.2, 0.8, 34733, L"0.80"}, {1.0, 1.0, 4.0, 34734, L"4.00"},
+    };
+    FixedAnalysis analysis;
+    MMouseMarkTriangle::SetToolingAnalysis(&analysis);
+    for (const Case& k : cases) {
+        analysis.fraction = k.fraction;
+        analysis.minimum = internal(k.minimum);
+        analysis.maximum = internal(k.maximum);
+        hvn::win::Prompter::ClearLog();
+        Click(MarkTriangleSubMode::AnalysedValue, OverSquare(1));
+        ASSERT_EQ(hvn::win::Prompter::Log().size(), 1u) << k.text;
+        const std::wstring shown = hvn::win::Prompter::Log()[0].text;
+        const std::wstring expected = L"#" + std::to_wstring(k.text) + L" " + k.value + L" " + unit.GetName();
+        EXPECT_EQ(shown, expected) << std::string(shown.begin(), shown.end());
+    }
+    // A triangle the analysis has no value for shows nothing.
+    analysis.known = false;
+    hvn::win::Prompter::ClearLog();
+    Click(MarkTriangleSubMode::AnalysedValue, OverSquare(1));
+    EXPECT_TRUE(hvn::win::Prompter::Log().empty());
+    MMouseMarkTriangle::SetToolingAnalysis(nullptr);
     EXPECT_TRUE(manager.GetUndoList().empty());
 }
 

@@ -21,6 +21,7 @@
 #include "platform/mfc/CMenu.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Input.h"
+#include "platform/tests/CommandFrame.h"
 #include "ui/toolpages/partlist/PartListSource.h"
 #include "ui/toolpages/view/ToolPageView.h"
 
@@ -39,19 +40,7 @@ struct FakeView : CorvanCore::DataSetView {
     bool twoD = false;
 };
 
-// The main window: the commands it gets.
-struct CommandFrame : CFrameWnd {
-    void PostNcDestroy() override {}
-    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override
-    {
-        if (code == CN_COMMAND && !info) {
-            commands.push_back(id);
-            return TRUE;
-        }
-        return CFrameWnd::OnCmdMsg(id, code, extra, info);
-    }
-    std::vector<UINT> commands;
-};
+using testsupport::CommandFrame;
 
 class ViewPageTest : public doctest_support::DocumentTest {
 protected:

@@ -168,6 +168,19 @@ void CDlgPQAnalysisPage::Enable(UINT id, bool on)
         control->EnableWindow(on ? TRUE : FALSE);
 }
 
+bool CDlgPQAnalysisPage::FrameTakes(const CWnd& window, MSG* msg)
+{
+    CWnd* frame = AfxGetMainWnd();
+    return frame && frame != &window && frame->PreTranslateMessage(msg);
+}
+
+BOOL CDlgPQAnalysisPage::PreTranslateMessage(MSG* msg)
+{
+    if (FrameTakes(*this, msg))
+        return TRUE;
+    return CDialog::PreTranslateMessage(msg);
+}
+
 std::wstring CDlgPQAnalysisPage::AskExportPath()
 {
     std::wstring filter = ResourceText(kFilterText);

@@ -41,6 +41,10 @@ public:
     virtual std::wstring AskExportPath();
 
     UINT HelpContext() const { return m_template; }
+    // The main frame's shortcuts come first, wherever in the analysis window the focus is;
+    // a page is a dialog of its own, which would otherwise keep every key.
+    BOOL PreTranslateMessage(MSG* msg) override;
+    static bool FrameTakes(const CWnd& window, MSG* msg);
 
     bool Activate() override;
     bool Deactivate() override;

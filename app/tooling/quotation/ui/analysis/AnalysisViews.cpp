@@ -29,7 +29,7 @@ namespace {
 // The result parts' body colour (0x00BBGGRR) under their own triangle colours; the
 // window titles of their pages name them.
 constexpr uint32_t kResultPartColour = 0x0000C0FF;
-constexpr UINT kUndercutTitle = 34467, kMillTitle = 36471, kCurvatureTitle = 34496;
+constexpr UINT kUndercutTitle = 34467, kMillTitle = 36471, kCurvatureTitle = 34496, kThicknessTitle = 34469;
 
 constexpr UINT kProgressTitle = 36100, kCurvatureProgressTitle = 36102, kUndercutProgressTitle = 36099,
                kMillProgressTitle = 36472, kSinkMarkProgressTitle = 33867;
@@ -193,6 +193,52 @@ CorvanCore::Part* AnalysisViews::CurvaturePart() const
     return m_curvaturePart.Live(Scene());
 }
 
+CorvanCore::Part* AnalysisViews::ThicknessPart() const
+{
+    return m_thicknessPart.Live(Scene());
+}
+
+namespace {
+
+// A twin wears the quoted part's colour where the analysis left a triangle plain.
+uint32_t TwinColour(CorvanCore::Part* quoted, uint32_t fallback)
+{
+    CorvanCore::PartMaterial* own = quoted ? CorvanCore::GetOrCreatePartMaterial(*quoted) : nullptr;
+    return own ? CorvanCore::PackColorRounded(own->GetColor()) & 0x00FFFFFFu : fallback;
+}
+
+} // namespace
+
+void AnalysisViews::PlaceThicknessTwin()
+{
+    if (m_thickness.mesh.get() != m_placedThickness) {
+        if (m_thickness.mesh)
+            PlaceResultPart(m_thicknessPart, *m_thickness.mesh, kWallThicknessView, kThicknessTitle,
+                            TwinColour(Part(), kResultPartColour));
+        else
+            m_thicknessPart.Remove(Scene());
+        m_placedThickness = m_thickness.mesh.get();
+    }
+    ShowThicknessTwin();
+}
+
+bool AnalysisViews::ThicknessTwinShows(int kind) const
+{
+    return ((kind == kWallThicknessView && thicknessDisplayed) || (kind == kSinkMarkView && sinkMarkSet)) &&
+           ThicknessPart();
+}
+
+void AnalysisViews::ShowThicknessTwin()
+{
+    const bool shows = ThicknessTwinShows(m_viewKind);
+    m_thicknessPart.Show(Scene(), shows);
+    if (CorvanCore::Part* twin = ThicknessPart())
+        if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*twin))
+            material->SetShowMeshColors(thicknessDisplayed || m_viewKind == kSinkMarkView);
+    if (m_viewKind != kCurvatureView)
+        HidePartBehindTwin(shows);
+}
+
 void AnalysisViews::PlaceResultPart(SceneResultPart& slot, MStlBase& mesh, int kind, unsigned titleId,
                                     uint32_t colour)
 {
@@ -324,6 +370,7 @@ void AnalysisViews::TakeRecord()
     }
     m_sinkDisplay = false;
     sinkMarkSet = thicknessSet && r->sinkMarkShown != 0;
+    PlaceThicknessTwin();
     undercutSet = r->undercutRequested;
     projectedSurface = r->projectedSurface;
     undercutArea = r->undercutArea;
@@ -397,6 +444,18 @@ void AnalysisViews::PartBound()
     Redraw();
 }
 
+void AnalysisViews::ShowViewAgain()
+{
+    // The quoted part takes its own state back first (a step keeps that state, not the
+    // view's), so that the view changes it again from there.
+    SeePartThrough(false);
+    HidePartBehindTwin(false);
+    const int kind = m_viewKind;
+    m_viewKind = -1;
+    SetActiveView(kind);
+    Redraw();
+}
+
 void AnalysisViews::SetActiveView(int kind)
 {
     if (kind == m_viewKind)
@@ -407,7 +466,8 @@ void AnalysisViews::SetActiveView(int kind)
     m_millPart.Show(Scene(), kind == kMillView);
     SeePartThrough(kind == kMillView && MillPart());
     m_curvaturePart.Show(Scene(), kind == kCurvatureView);
-    HidePartBehindTwin(kind == kCurvatureView && CurvaturePart());
+    m_thicknessPart.Show(Scene(), ThicknessTwinShows(kind));
+    HidePartBehindTwin((kind == kCurvatureView && CurvaturePart()) || ThicknessTwinShows(kind));
     PrepareThicknessDisplay(kind);
     ShowResultOnPart();
 }
@@ -444,11 +504,14 @@ ThicknessOutcome AnalysisViews::RunThickness()
     if (outcome == ThicknessOutcome::Done) {
         thicknessSet = true;
         m_sinkDisplay = false;
+        PlaceThicknessTwin();
         Changed();
         ShowResultOnPart();
     } else if (outcome != ThicknessOutcome::Cancelled) {
         // No result any more (no part, a flat one, a failure): nothing of it stays shown.
         RestorePartColours();
+        if (!m_thickness.mesh)
+            PlaceThicknessTwin();
     }
     Redraw();
     return outcome;
@@ -463,10 +526,8 @@ CurvatureOutcome AnalysisViews::RunCurvatureAnalysis()
     }
     if (outcome == CurvatureOutcome::Done) {
         curvatureSet = true;
-        // The twin wears the quoted part's colour where the analysis left a triangle plain.
-        CorvanCore::PartMaterial* own = Part() ? CorvanCore::GetOrCreatePartMaterial(*Part()) : nullptr;
         PlaceResultPart(m_curvaturePart, *m_curvature, kCurvatureView, kCurvatureTitle,
-                        own ? CorvanCore::PackColorRounded(own->GetColor()) & 0x00FFFFFFu : kResultPartColour);
+                        TwinColour(Part(), kResultPartColour));
         if (CorvanCore::Part* twin = CurvaturePart())
             if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*twin))
                 material->SetShowMeshColors(curvature.flags[0] != 0);
@@ -513,6 +574,7 @@ void AnalysisViews::SetThicknessDisplayed(bool on)
     thicknessDisplayed = on;
     if (m_viewKind == kWallThicknessView) {
         RestorePartColours();
+        ShowThicknessTwin();
         ShowResultOnPart();
     }
     Redraw();
@@ -544,6 +606,8 @@ void AnalysisViews::DropResults()
     m_undercutPart.Remove(Scene());
     m_millPart.Remove(Scene());
     m_curvaturePart.Remove(Scene());
+    m_thicknessPart.Remove(Scene());
+    m_placedThickness = nullptr;
     SeePartThrough(false);
     HidePartBehindTwin(false);
     m_storedThickness = m_storedUndercut = m_storedMill = nullptr;
@@ -642,6 +706,7 @@ bool AnalysisViews::RunSinkMarks()
         thicknessSet = true;
         sinkMarkSet = true;
         m_sinkDisplay = true;
+        PlaceThicknessTwin();
         ResultReplaced(kSinkMarkView);
     } else {
         Redraw();
@@ -745,9 +810,19 @@ void AnalysisViews::ShowResultOnPart()
                                                           : nullptr;
     if (!mesh || !result)
         return;
+    if (result == m_thickness.mesh.get())
+        if (CorvanCore::Part* twin = ThicknessPart()) {
+            // The twin is the views' own: it takes the display without its colours kept.
+            MStlBase& shown = *twin->GetStl();
+            TransferResult(*result, m_thickness.values.get(), shown, m_fractions, true);
+            shown.GetTriangleColors().GetTracker().MarkChanged();
+            shown.GetTracker(TrackVisibility).MarkChanged();
+            return;
+        }
     if (m_colouredPart != part) {
         RestorePartColours();
         m_colouredPart = part;
+        m_colouredIdentity = part->GetGlobalGuid();
         m_savedColours.clear();
         m_savedVisible.clear();
         for (MStlTriangle* t : CollectTriangles(*mesh)) {
@@ -767,8 +842,7 @@ void AnalysisViews::RestorePartColours()
     m_fractions.clear();
     CorvanCore::Part* part = m_colouredPart;
     m_colouredPart = nullptr;
-    // The part may have gone or been replaced since: only the one still quoted is touched.
-    if (!part || part != Part() || !part->GetStl()) {
+    if (!part || !MayRestore(part, m_colouredIdentity) || !part->GetStl()) {
         m_savedColours.clear();
         m_savedVisible.clear();
         return;
@@ -786,6 +860,11 @@ void AnalysisViews::RestorePartColours()
     mesh.GetTracker(TrackVisibility).MarkChanged();
 }
 
+bool AnalysisViews::MayRestore(const CorvanCore::Part* part, const MStlRevisionSystem::MGuid& identity) const
+{
+    return part && (part == Part() || StandsInScene(Scene(), part, identity));
+}
+
 void AnalysisViews::Hold(HeldState& held, bool on, ChangeHeld change, RestoreHeld restore)
 {
     CorvanCore::Part* part = on ? Part() : held.part;
@@ -794,12 +873,13 @@ void AnalysisViews::Hold(HeldState& held, bool on, ChangeHeld change, RestoreHel
     if (on && held.part)
         Hold(held, false, change, restore);
     const std::shared_ptr<CorvanCore::PartOwnDisplay> own = std::move(held.own);
+    const MStlRevisionSystem::MGuid identity = held.identity;
     held = {};
-    // The part may have gone or been replaced since: only the one still quoted is touched.
-    if (!part || part != Part())
+    if (!part || (on ? part != Part() : !MayRestore(part, identity)))
         return;
     if (on) {
         held.part = part;
+        held.identity = part->GetGlobalGuid();
         held.own = std::make_shared<CorvanCore::PartOwnDisplay>();
         change(*part, *held.own);
         part->HoldOwnDisplay(held.own);

@@ -1,11 +1,13 @@
 #pragma once
 // What the analysis window's pages work on: the quoted part (through the subject the shell
 // fills), the analyses' parameters and results, and the current view kind. The wall
-// thickness runs on a copy of the part (the result part, which the export writes); its
-// colours are shown on the quoted part itself, whose own colours come back when the view
-// is left, the result is reset or the window goes. The undercut slabs, mill bands and the
-// curvature result stand in the scene as parts of their own. The probing read-out (marking
-// kind 17) asks this object for the thickness at a clicked triangle of the quoted part.
+// thickness runs on a copy of the part (the result part, which the export writes), which
+// stands in the scene as the quoted part's twin, in its place while the wall-thickness and
+// sink-mark views show it; without a scene its colours show on the quoted part itself, whose
+// own colours come back when the view is left, the result is reset or the window goes. The
+// undercut slabs, mill bands and the curvature result stand in the scene as parts of their
+// own. The probing read-out (marking kind 17) asks this object for the thickness at a
+// clicked triangle of the part that shows the result.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -101,6 +103,9 @@ public:
     // every result with the flags that tell of them and goes to the tooling work; the same
     // part shows the current view anew.
     void PartBound();
+    // An undo or redo gave the parts the display states it recorded, the result parts' and
+    // the quoted part's: the current view is shown anew over them.
+    void ShowViewAgain();
 
     ThicknessSettings thickness = ThicknessSettings::Defaults();
     ThicknessColours colours;
@@ -181,6 +186,7 @@ public:
     CorvanCore::Part* UndercutPart() const;
     CorvanCore::Part* MillPart() const;
     CorvanCore::Part* CurvaturePart() const;
+    CorvanCore::Part* ThicknessPart() const;
 
     // Results dropped (the part moved): the part's own colours back, the result parts out of
     // the scene, and out of the quotation's record too.
@@ -217,12 +223,25 @@ private:
     // The result of the current view kind on the quoted part, when there is one.
     void ShowResultOnPart();
     void RestorePartColours();
+    // A part a view changed may be given its own look back: the one quoted, or one the
+    // quotation let go of that still stands in the scene. A part gone from it may be
+    // deleted, so it is left alone.
+    bool MayRestore(const CorvanCore::Part* part, const MStlRevisionSystem::MGuid& identity) const;
 
     AnalysisSubject m_subject;
     int m_viewKind = kOrientationView;
     ThicknessResult m_thickness;
     std::unique_ptr<MStlBase> m_draft, m_roughness, m_curvature, m_partingLine, m_undercut, m_mill;
-    SceneResultPart m_undercutPart, m_millPart, m_curvaturePart;
+    SceneResultPart m_undercutPart, m_millPart, m_curvaturePart, m_thicknessPart;
+    // The thickness result the twin in the scene was made of.
+    const MStlBase* m_placedThickness = nullptr;
+    // A new thickness result: its twin takes the former one's place (or leaves with the
+    // result), then shows as the view asks.
+    void PlaceThicknessTwin();
+    // The twin shows in the wall-thickness view while its display is on and in the sink-mark
+    // view once that ran, with the quoted part hidden behind it.
+    bool ThicknessTwinShows(int kind) const;
+    void ShowThicknessTwin();
     CorvanCore::Database* Scene() const;
     // A new result part of that view's analysis into the scene.
     void PlaceResultPart(SceneResultPart& slot, MStlBase& mesh, int kind, unsigned titleId, uint32_t colour);
@@ -236,6 +255,7 @@ private:
     // The part the result colours show on, its own colours in triangle order, and the
     // result's fraction at each of its triangles.
     CorvanCore::Part* m_colouredPart = nullptr;
+    MStlRevisionSystem::MGuid m_colouredIdentity;
     std::vector<MStlColor> m_savedColours;
     std::vector<bool> m_savedVisible;
     std::unordered_map<const MStlTriangle*, float> m_fractions;
@@ -243,6 +263,7 @@ private:
     // which the part is given to hold so that a project saved meanwhile keeps it.
     struct HeldState {
         CorvanCore::Part* part = nullptr;
+        MStlRevisionSystem::MGuid identity;
         std::shared_ptr<CorvanCore::PartOwnDisplay> own;
     };
     // `change` gives the quoted part the view's state, noting in the record what it

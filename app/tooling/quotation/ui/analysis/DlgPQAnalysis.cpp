@@ -10,6 +10,8 @@ using namespace quotation::analysis_ui;
 namespace {
 
 constexpr int32_t kPartsMoved = 9;
+// The document's notice after an undo or a redo.
+constexpr int32_t kUndoneOrRedone = 5;
 
 CString Text(UINT id)
 {
@@ -103,6 +105,10 @@ void CDlgPQAnalysis::OnDestroy()
 void CDlgPQAnalysis::OnNotify(INotification* notification)
 {
     auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(notification);
+    if (coded && coded->GetCode() == kUndoneOrRedone) {
+        m_views->ShowViewAgain();
+        return;
+    }
     if (!coded || coded->GetCode() != kPartsMoved)
         return;
     m_views->Changed();
@@ -118,7 +124,7 @@ void CDlgPQAnalysis::OnGetMinMaxInfo(MINMAXINFO* info)
 BOOL CDlgPQAnalysis::PreTranslateMessage(MSG* msg)
 {
     // The frame's accelerators first, so its shortcuts work over the tool window.
-    if (CWnd* frame = AfxGetMainWnd(); frame && frame != this && frame->PreTranslateMessage(msg))
+    if (CDlgPQAnalysisPage::FrameTakes(*this, msg))
         return TRUE;
     return CDlgPreferences::PreTranslateMessage(msg);
 }

@@ -45,7 +45,8 @@ public:
     BOOL OnInitDialog() override;
     void OnOK() override {}
     BOOL PreTranslateMessage(MSG* msg) override;
-    // Code 9 (parts moved or rotated) discards the results.
+    // Code 9 (parts moved or rotated) discards the results; code 5 (after an undo or a redo)
+    // shows the current view anew.
     void OnNotify(INotification* notification) override;
 
 protected:

@@ -28,20 +28,24 @@ bool Listed(const CorvanCore::DataSet* set, const CorvanCore::Part* part)
 
 } // namespace
 
+bool StandsInScene(CorvanCore::Database* scene, const CorvanCore::Part* part, const MStlRevisionSystem::MGuid& identity)
+{
+    if (!scene || !part)
+        return false;
+    bool listed = Listed(scene->GetMainDataSet(), part);
+    for (const CorvanCore::DataSet* set : scene->GetDataSets())
+        listed = listed || Listed(set, part);
+    return listed && part->GetGlobalGuid() == identity;
+}
+
 std::vector<CorvanCore::Part*> SceneResultPart::LiveParts(CorvanCore::Database* scene) const
 {
     std::vector<CorvanCore::Part*> live;
     if (!scene || scene != m_scene)
         return live;
-    for (const Placed& placed : m_placed) {
-        // Pointers are compared first: a part undo deleted is never read, and one whose
-        // memory a new part took is told apart by its identity.
-        bool listed = Listed(scene->GetMainDataSet(), placed.part);
-        for (const CorvanCore::DataSet* set : scene->GetDataSets())
-            listed = listed || Listed(set, placed.part);
-        if (listed && placed.part->GetGlobalGuid() == placed.identity)
+    for (const Placed& placed : m_placed)
+        if (StandsInScene(scene, placed.part, placed.identity))
             live.push_back(placed.part);
-    }
     return live;
 }
 

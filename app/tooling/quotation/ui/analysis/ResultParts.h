@@ -1,6 +1,6 @@
 #pragma once
 // An analysis result that stands in the scene as a part of its own (the undercut slabs, the
-// mill's wall bands): placed like the quoted part, named after it and the analysis, in the
+// mill's wall bands, the curvature and wall-thickness twins): placed like the quoted part, named after it and the analysis, in the
 // analysis colour, its coming and going undoable steps. The slot never trusts its pointers:
 // undo may have taken a part out or brought a former one back, and another document may
 // have replaced the scene, so a part is looked for among the scene's items, and its
@@ -18,6 +18,11 @@ class Part;
 } // namespace CorvanCore
 
 namespace quotation::analysis_ui {
+
+// The part still stands among the scene's items as the one of that identity. Its pointer is
+// compared before anything of it is read, so a part that undo deleted is never touched, and
+// one whose memory a new part took is told apart by its identity.
+bool StandsInScene(CorvanCore::Database* scene, const CorvanCore::Part* part, const MStlRevisionSystem::MGuid& identity);
 
 class SceneResultPart {
 public:

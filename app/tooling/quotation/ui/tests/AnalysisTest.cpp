@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -39,6 +40,12 @@
 #include "tooling/quotation/ui/analysis/RoughnessTables.h"
 #include "reports/engine/office/excel/ExcelWorkbook.h"
 #include "platform/win/CodePage.h"
+#include "platform/tests/CommandFrame.h"
+#include "platform/win/controls/Menu.h"
+#include "platform/win/window/Input.h"
+#include "kernel/mesh/tests/StatusRecorder.h"
+#include "ui/preferences/CPreferencesRP.h"
+#include "ui/preferences/PricoraChapters.h"
 #include "tooling/quotation/ui/tests/QuotationUiTestSupport.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "ui/controlkit/controls/ColorMapControls.h"
@@ -222,6 +229,30 @@ TEST(RoughnessTables, KeysOrderMarkersAndLoading)
     EXPECT_FLOAT_EQ(LookUpAngle(t, L"10", L"12"), 0.0f);
     EXPECT_TRUE(LoadRoughnessTables(hvn::win::Utf8ToWide(folder + "/none"), {}).empty());
 
+    // A cell that holds only a formula is not worked out: it has no angle.
+    {
+        const std::string formulas = s.folder.File("formulas");
+        std::filesystem::create_directories(formulas);
+        using namespace reports::office;
+        std::unique_ptr<ExcelWorkbook> book = ExcelWorkbook::Blank();
+        ExcelCell text;
+        text.kind = ExcelCell::Kind::Text;
+        text.text = L"A";
+        book->Sheets().front().SetValue(1, 2, text);
+        text.text = L"1";
+        book->Sheets().front().SetValue(2, 1, text);
+        ExcelCell formula;
+        formula.formula = L"=1+3";
+        book->Sheets().front().SetValue(2, 2, formula);
+        book->SaveAs(hvn::win::Utf8ToWide(formulas + "/f.xls"), kExcelFormatOpenXml);
+        const std::unique_ptr<ExcelWorkbook> written = ExcelWorkbook::Open(hvn::win::Utf8ToWide(formulas + "/f.xls"), true);
+        ASSERT_TRUE(written);
+        ASSERT_EQ(written->Sheets().front().DisplayText(2, 2), L"=1+3");
+        const RoughnessTables read = LoadRoughnessTables(hvn::win::Utf8ToWide(formulas), {});
+        ASSERT_EQ(read.count(L"f"), 1u);
+        EXPECT_EQ(read.at(L"f").at(L"A").at(L"1"), kNoAngle);
+    }
+
     // The shipped table beside the program reads without an error.
     failures.clear();
     const RoughnessTables shipped =
@@ -275,11 +306,14 @@ protected:
         fixtures::AddBox(*quoted->GetStl(), 0, 0, 0, Mm(20), Mm(20), Mm(2));
         db->MoveItemToDataSet(db->GetMainDataSet(), quoted, false);
         quoted->SetName(L"quoted");
-        subject.part = [quoted] { return quoted; };
+        quotedNow = quoted;
+        subject.part = [this] { return quotedNow; };
         dialog = std::make_unique<CDlgPQAnalysis>(subject, &host);
         EXPECT_TRUE(dialog->Create());
         return quoted;
     }
+    // The auto-colour step: it keeps the parts' names, selection, visibility and colours.
+    static constexpr int32_t kColourStep = 143;
     // The views that hold the quoted part for a time: the mill sees through it, the
     // curvature hides it behind its twin.
     static constexpr std::pair<unsigned, bool> kHoldingViews[] = {{CDlgPQAnalysisPageMill::kTitle, false},
@@ -292,6 +326,12 @@ protected:
         else
             Click(*dialog->ActivePage(), CDlgPQAnalysisPageMill::kInside);
         Click(*dialog->ActivePage(), CDlgPQAnalysisPage::kRun);
+    }
+    // The mesh that shows the thickness result: the quoted part's twin in the scene.
+    MStlBase* ThicknessShown()
+    {
+        CorvanCore::Part* twin = dialog->Views().ThicknessPart();
+        return twin ? twin->GetStl() : nullptr;
     }
     CDlgPQAnalysisPageWallThickness& WallPage()
     {
@@ -317,6 +357,8 @@ protected:
     quotationuitest::Surroundings s;
     CorvanCore::Application app;
     std::unique_ptr<CorvanCore::Part> part;
+    // The part the quotation is bound to, once a test quotes one in the scene.
+    CorvanCore::Part* quotedNow = nullptr;
     bool withPart = true;
     std::vector<CorvanCore::Part*> handedToTooling;
     int changes = 0;
@@ -368,7 +410,8 @@ TEST_F(AnalysisDialog, TheShownViewStaysAsItIsAndABindingShowsItAgain)
     using W = CDlgPQAnalysisPageWallThickness;
     Click(WallPage(), W::kRun);
     ASSERT_TRUE(dialog->Views().ThicknessResultPart().mesh);
-    MStlBase& mesh = *part->GetStl();
+    ASSERT_NE(ThicknessShown(), nullptr);
+    MStlBase& mesh = *ThicknessShown();
     MStlTriangle* top = nullptr;
     mesh.ForEachTriangle([&](MStlTriangle* t) {
         if (!top && t->points[0]->z == Mm(2) && t->points[1]->z == Mm(2) && t->points[2]->z == Mm(2))
@@ -457,7 +500,9 @@ TEST_F(AnalysisDialog, WallThicknessCouplingsRunLegendAndExport)
     // The 2 mm slab reads between the ends at its top face, through the probing source.
     double fraction = -1;
     MStlTriangle* top = nullptr;
-    part->GetStl()->ForEachTriangle([&](MStlTriangle* t) {
+    ASSERT_NE(ThicknessShown(), nullptr);
+    EXPECT_FALSE(part->IsVisible()) << "behind its twin";
+    ThicknessShown()->ForEachTriangle([&](MStlTriangle* t) {
         if (!top && t->points[0]->z == Mm(2) && t->points[1]->z == Mm(2) && t->points[2]->z == Mm(2))
             top = t;
     });
@@ -465,7 +510,7 @@ TEST_F(AnalysisDialog, WallThicknessCouplingsRunLegendAndExport)
     ASSERT_TRUE(dialog->Views().FractionAt(*top, fraction));
     EXPECT_NEAR(fraction * (dialog->Views().GetMaximum() - dialog->Views().GetMinimum()) + dialog->Views().GetMinimum(),
                 Mm(2), Mm(0.05));
-    EXPECT_FALSE(ColorsEqual(GetTriangleColor(*part->GetStl(), top), STL_NO_COLOR));
+    EXPECT_FALSE(ColorsEqual(GetTriangleColor(*ThicknessShown(), top), STL_NO_COLOR));
 
     // A new maximum: the legend follows, the update waits for the next run.
     Leave(page, W::kMaximum, L"5");
@@ -494,10 +539,16 @@ TEST_F(AnalysisDialog, WallThicknessCouplingsRunLegendAndExport)
 
     // Leaving the view gives the part its own colours back.
     ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
-    EXPECT_TRUE(ColorsEqual(GetTriangleColor(*part->GetStl(), top), STL_NO_COLOR));
+    EXPECT_FALSE(dialog->Views().ThicknessPart()->IsVisible());
+    EXPECT_TRUE(part->IsVisible());
+    EXPECT_TRUE(ColorsEqual(GetTriangleColor(*part->GetStl(), CollectTriangles(*part->GetStl())[0]), STL_NO_COLOR));
     EXPECT_FALSE(page.Legend()->IsWindowVisible());
-    // A move discards the result: the export reports it missing.
-    dialog->ResetAnalyses();
+    // A move discards the result (another notice leaves it): the export reports it missing.
+    CorvanCore::Notifications::Old::Notification other(nullptr, 8), moved(nullptr, 9);
+    dialog->OnNotify(&other);
+    EXPECT_NE(dialog->Views().ThicknessResultPart().mesh, nullptr);
+    dialog->OnNotify(&moved);
+    EXPECT_EQ(dialog->Views().ThicknessResultPart().mesh, nullptr);
     auto& back = WallPage();
     Prompter::ClearLog();
     Click(back, W::kExport);
@@ -573,6 +624,12 @@ TEST_F(AnalysisDialog, RoughnessBoxesFollowTheTables)
     page->OnRowChange();
     EXPECT_EQ(Text(*page, R::kAngle), L"5.00");
     EXPECT_EQ(dialog->Views().roughnessColumn, L"B");
+    // Column A has no angle in row 2: the row box moves to the first row it keeps.
+    ::SendMessageW(box(R::kColumnBox), CB_SETCURSEL, 0, 0);
+    page->OnColumnChange();
+    EXPECT_EQ(::SendMessageW(box(R::kRowBox), CB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(R::Selected(box(R::kRowBox)), std::optional<std::wstring>(L"1"));
+    EXPECT_EQ(Text(*page, R::kAngle), L"3.00");
     // The typed angle runs.
     page->SetDlgItemText(int(R::kAngle), L"1.5");
     Prompter::ClearLog();
@@ -581,6 +638,21 @@ TEST_F(AnalysisDialog, RoughnessBoxesFollowTheTables)
     EXPECT_FLOAT_EQ(dialog->Views().roughnessAngle, 1.5f);
     EXPECT_FALSE(Enabled(*page, CDlgPQAnalysisPage::kRun));
     EXPECT_EQ(Prompter::Log().size(), 1u);
+    // A stored table name brings back the first table that begins with it, then the stored
+    // column and row, and the angle of that cell.
+    const std::pair<const wchar_t*, const wchar_t*> stored[] = {
+        {L"Mould", L"Mould"}, {L"Mould p", L"Mould plus"}, {L"Mou", L"Mould"}};
+    for (const auto& [name, table] : stored) {
+        ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+        dialog->Views().roughnessTable = name;
+        dialog->Views().roughnessColumn = L"B";
+        dialog->Views().roughnessRow = L"2";
+        ASSERT_TRUE(dialog->SelectPage(R::kKey));
+        EXPECT_EQ(R::Selected(box(R::kTableBox)), std::optional<std::wstring>(table)) << name;
+        EXPECT_EQ(R::Selected(box(R::kColumnBox)), std::optional<std::wstring>(L"B")) << name;
+        EXPECT_EQ(R::Selected(box(R::kRowBox)), std::optional<std::wstring>(L"2")) << name;
+        EXPECT_EQ(Text(*page, R::kAngle), L"5.00") << name;
+    }
 }
 
 // In a scene the result is the quoted part's twin, shown in its place while the view shows;
@@ -700,6 +772,14 @@ TEST_F(AnalysisDialog, ExportWritesTheResultAndThePinSideFileOnlyWithAPin)
     std::ifstream side(s.folder.File("pinned.ejp"), std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(side)), {});
     EXPECT_EQ(bytes, (std::vector<char>{4, 3, 2, 1}));
+    // A file that cannot be opened is told, and nothing is written, the side file neither.
+    const std::string unreachable = s.folder.File("no/such/folder/part.stl");
+    Prompter::ClearLog();
+    exportTo(unreachable);
+    ASSERT_FALSE(Prompter::Log().empty());
+    EXPECT_EQ(Prompter::Log().back().text, quotation::ResourceText(CDlgPQAnalysisPage::kCannotOpenText));
+    EXPECT_FALSE(std::filesystem::exists(unreachable));
+    EXPECT_FALSE(std::filesystem::exists(s.folder.File("no/such/folder/part.ejp")));
 }
 
 TEST_F(AnalysisDialog, DraftAngleChecksRunAndLegend)
@@ -840,11 +920,15 @@ TEST_F(AnalysisDialog, SinkMarkPageExportsTheThicknessResult)
     ASSERT_TRUE(dialog->Views().sinkMarkSet) << (Prompter::Log().empty() ? "" : hvn::win::WideToUtf8(Prompter::Log()[0].text));
     ASSERT_NE(dialog->Views().ThicknessResultPart().mesh, nullptr);
     size_t hidden = 0;
-    part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { hidden += t->IsVisible() ? 0 : 1; });
+    ASSERT_NE(ThicknessShown(), nullptr);
+    EXPECT_FALSE(part->IsVisible()) << "behind its twin";
+    ThicknessShown()->ForEachTriangle([&](MStlTriangle* t) { hidden += t->IsVisible() ? 0 : 1; });
     EXPECT_GT(hidden, 0u);
     // Leaving the view shows the whole part again.
     ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
     part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { EXPECT_TRUE(t->IsVisible()); });
+    EXPECT_TRUE(part->IsVisible());
+    EXPECT_FALSE(dialog->Views().ThicknessPart()->IsVisible());
 }
 
 TEST_F(AnalysisDialog, MillRefusesAZeroDiameterAndShowsItsBands)
@@ -1035,8 +1119,6 @@ TEST_F(AnalysisDialog, ProjectSavedDuringAViewKeepsThePartsOwnStateAndLeavingRes
 TEST_F(AnalysisDialog, AStepTakenDuringAViewUndoesToThePartsOwnState)
 {
     OperationManager manager;
-    // The auto-colour step: it keeps the parts' names, selection, visibility and colours.
-    constexpr int32_t kColourStep = 143;
     CorvanCore::Part* quoted = QuoteAPartInTheScene();
     ASSERT_TRUE(dialog->GetSafeHwnd());
     CorvanCore::PartMaterial& material = *CorvanCore::GetOrCreatePartMaterial(*quoted);
@@ -1105,11 +1187,14 @@ TEST_F(AnalysisDialog, WallThicknessDisplayCheckFollowsTheBackEndAndHidesEnds)
     ASSERT_TRUE(page.ResultsShown());
     Click(page, W::kHideThin);
     EXPECT_TRUE(dialog->Views().thickness.hideThin);
+    ASSERT_NE(ThicknessShown(), nullptr);
     size_t hidden = 0;
-    part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { hidden += t->IsVisible() ? 0 : 1; });
+    ThicknessShown()->ForEachTriangle([&](MStlTriangle* t) { hidden += t->IsVisible() ? 0 : 1; });
     EXPECT_GT(hidden, 0u);
     // Without the display the part shows itself.
     Click(page, W::kDisplay);
+    EXPECT_FALSE(dialog->Views().ThicknessPart()->IsVisible()) << "the twin steps aside";
+    EXPECT_TRUE(part->IsVisible());
     part->GetStl()->ForEachTriangle([&](MStlTriangle* t) {
         EXPECT_TRUE(t->IsVisible());
         EXPECT_TRUE(ColorsEqual(GetTriangleColor(*part->GetStl(), t), STL_NO_COLOR));
@@ -1140,6 +1225,246 @@ TEST_F(AnalysisDialog, DraftBorderChecksAndTheFilterSharedWithRoughness)
     EXPECT_EQ(roughness->GetDlgItem(int(CDlgPQAnalysisPageSurfaceRoughness::kFilter))->SendMessage(BM_GETCHECK),
               BST_CHECKED);
     part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { EXPECT_TRUE(t->IsVisible()); });
+}
+
+// A key goes through the program's message filter from the window it is for: on a page's
+// button as on the window itself, a shortcut of the main window runs its command.
+TEST_F(AnalysisDialog, AFrameShortcutRunsWhereverTheWindowHasTheFocus)
+{
+    CWinApp winApp(L"analysis");
+    testsupport::CommandFrame frame;
+    ASSERT_TRUE(frame.Create(nullptr, L"Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
+    ACCEL shortcut{};
+    shortcut.fVirt = FVIRTKEY;
+    shortcut.key = VK_F12;
+    shortcut.cmd = 33704;
+    frame.m_hAccelTable = CreateAcceleratorTableW(&shortcut, 1);
+    winApp.m_pMainWnd = &frame;
+    auto& page = WallPage();
+    const auto press = [&](HWND target, WPARAM key) {
+        ::SetFocus(target);
+        MSG msg{};
+        msg.hwnd = target;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = key;
+        winApp.PreTranslateMessage(&msg);
+    };
+    for (HWND target : {page.GetDlgItem(int(CDlgPQAnalysisPage::kRun))->GetSafeHwnd(), dialog->GetSafeHwnd()}) {
+        frame.commands.clear();
+        press(target, VK_F12);
+        EXPECT_EQ(frame.commands, std::vector<UINT>{33704});
+    }
+    // A key the frame has no shortcut for stays the window's.
+    frame.commands.clear();
+    press(page.GetDlgItem(int(CDlgPQAnalysisPage::kRun))->GetSafeHwnd(), VK_F10);
+    EXPECT_TRUE(frame.commands.empty());
+    winApp.m_pMainWnd = nullptr;
+    DestroyAcceleratorTable(frame.m_hAccelTable);
+    frame.m_hAccelTable = nullptr;
+    frame.DestroyWindow();
+}
+
+// A run cancelled in its progress keeps the last result and the colours it shows, on the
+// quoted part (wall thickness) or on its twin (curvature).
+TEST_F(AnalysisDialog, ACancelledRunKeepsTheLastResultAndItsColours)
+{
+    using C = CDlgPQAnalysisPageCurvature;
+    const auto colours = [](MStlBase& mesh) {
+        std::vector<MStlColor> c;
+        for (MStlTriangle* t : CollectTriangles(mesh))
+            c.push_back(GetTriangleColor(mesh, t) & 0x00FFFFFFu);
+        return c;
+    };
+    struct Case {
+        UINT page;
+        std::function<MStlBase*()> shown;
+        std::function<const MStlBase*()> result;
+    };
+    const Case cases[] = {
+        {CDlgPQAnalysisPageWallThickness::kKey, [&] { return ThicknessShown(); },
+         [&] { return dialog->Views().ThicknessResultPart().mesh.get(); }},
+        {C::kTitle,
+         [&]() -> MStlBase* {
+             CorvanCore::Part* twin = dialog->Views().CurvaturePart();
+             return twin ? twin->GetStl() : nullptr;
+         },
+         [&]() -> const MStlBase* { return dialog->Views().CurvatureResultPart(); }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(dialog->SelectPage(c.page));
+        CDlgPQAnalysisPage& page = *dialog->ActivePage();
+        if (c.page == C::kTitle)
+            page.SetDlgItemText(int(C::kPasses), L"1");
+        Click(page, CDlgPQAnalysisPage::kRun);
+        MStlBase* shown = c.shown();
+        ASSERT_NE(shown, nullptr) << c.page;
+        const std::vector<MStlColor> before = colours(*shown);
+        ASSERT_NE(before, std::vector<MStlColor>(before.size(), STL_NO_COLOR & 0x00FFFFFFu)) << c.page;
+        const MStlBase* result = c.result();
+        {
+            StatusRecorder cancel;
+            cancel.abortAt = 1;
+            Click(page, CDlgPQAnalysisPage::kRun);
+            EXPECT_GT(cancel.questions, 0u) << c.page;
+        }
+        EXPECT_EQ(c.result(), result) << c.page;
+        ASSERT_EQ(c.shown(), shown) << c.page;
+        EXPECT_EQ(colours(*shown), before) << c.page;
+    }
+}
+
+// The advanced parameters' Cancel still writes the maximum edge size to the preferences, and
+// a new window takes the wall-thickness values from the preferences, not from what the
+// quotation held.
+TEST_F(AnalysisDialog, ThePreferencesCarryTheWallThicknessValuesToTheNextWindow)
+{
+    using W = CDlgPQAnalysisPageWallThickness;
+    using A = CDlgPQAnalysisPageWallThicknessAdvParms;
+    // The window made without preferences would store its values on the way out.
+    dialog.reset();
+    CPreferencesRP preferences;
+    ASSERT_NE(CurrentPricoraPreferences(), nullptr);
+    CPreferencesRPPricoraAnalyses& a = *CurrentPricoraPreferences()->analyses;
+    a.wallMaxThickness->SetValue(float(Mm(3)));
+    a.wallMinThickness->SetValue(float(Mm(1)));
+    a.maxEdgeSize->SetValue(float(Mm(2)));
+    record.thickness.maximum = Mm(7);
+    record.thickness.minimum = Mm(6);
+    dialog = std::make_unique<CDlgPQAnalysis>(subject, &host);
+    ASSERT_TRUE(dialog->Create());
+    auto& page = WallPage();
+    EXPECT_EQ(Text(page, W::kMaximum), L"3.000");
+    EXPECT_EQ(Text(page, W::kMinimum), L"1.000");
+    EXPECT_EQ(dialog->Views().thickness.maximum, Mm(3));
+    EXPECT_EQ(dialog->Views().thickness.minimum, Mm(1));
+    EXPECT_NEAR(page.maxEdgeSize, 2.0, 1e-9);
+
+    a.maxEdgeSize->SetValue(float(Mm(9)));
+    Prompter::ScriptSteps({{0, [](HWND d) {
+                               ::SetDlgItemTextW(d, int(A::kMaxEdgeSize), L"5");
+                               ::SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
+                           }, L""}});
+    Click(page, W::kAdvanced);
+    EXPECT_EQ(Prompter::StepsLeft(), 0u);
+    Prompter::ClearScript();
+    EXPECT_NEAR(page.maxEdgeSize, 2.0, 1e-9) << "Cancel keeps the value";
+    EXPECT_FLOAT_EQ(a.maxEdgeSize->GetValue(), float(Mm(2))) << "and writes it again";
+
+    // The window's values go back to the preferences when it closes.
+    Leave(page, W::kMaximum, L"4");
+    dialog.reset();
+    EXPECT_FLOAT_EQ(a.wallMaxThickness->GetValue(), float(Mm(4)));
+}
+
+// The quotation bound to another part: the part a view coloured, saw through or hid is given
+// its own look back while it stands in the scene.
+TEST_F(AnalysisDialog, AReplacedQuotedPartGetsItsOwnLookBack)
+{
+    CorvanCore::Database* db = app.GetDatabase();
+    CorvanCore::Part* quoted = QuoteAPartInTheScene();
+    ASSERT_TRUE(dialog->GetSafeHwnd());
+    auto* other = new CorvanCore::Part(new MStlBase());
+    fixtures::AddBox(*other->GetStl(), 0, 0, 0, Mm(10), Mm(10), Mm(3));
+    db->MoveItemToDataSet(db->GetMainDataSet(), other, false);
+    CorvanCore::PartMaterial& material = *CorvanCore::GetOrCreatePartMaterial(*quoted);
+    const auto coloured = [](CorvanCore::Part& p) {
+        bool any = false;
+        p.GetStl()->ForEachTriangle(
+            [&](MStlTriangle* t) { any = any || !ColorsEqual(GetTriangleColor(*p.GetStl(), t), STL_NO_COLOR); });
+        return any;
+    };
+    // The wall thickness colours the part, the mill sees through it, the curvature hides it.
+    for (const UINT view :
+         {CDlgPQAnalysisPageWallThickness::kKey, CDlgPQAnalysisPageMill::kTitle, CDlgPQAnalysisPageCurvature::kTitle}) {
+        quotedNow = quoted;
+        dialog->Views().PartBound();
+        quoted->SetSelected(true);
+        if (view == CDlgPQAnalysisPageWallThickness::kKey)
+            Click(WallPage(), CDlgPQAnalysisPage::kRun);
+        else
+            ASSERT_NO_FATAL_FAILURE(RunAHoldingView(view, view == CDlgPQAnalysisPageCurvature::kTitle));
+        ASSERT_TRUE(coloured(*quoted) || material.IsTransparent() || !quoted->IsVisible()) << view;
+        quotedNow = other;
+        dialog->Views().PartBound();
+        EXPECT_FALSE(coloured(*quoted)) << view;
+        EXPECT_FALSE(material.IsTransparent()) << view;
+        EXPECT_TRUE(quoted->IsVisible()) << view;
+        EXPECT_TRUE(quoted->IsSelected()) << view;
+    }
+}
+
+// The wall-thickness result stands in the scene as the quoted part's twin: named after it,
+// placed like it, shown in its place in the wall-thickness view only (the sink-mark view
+// once that ran), replaced by a new run and gone with the results.
+TEST_F(AnalysisDialog, TheThicknessResultStandsInTheSceneAsThePartsTwin)
+{
+    part->SetName(L"box");
+    Click(WallPage(), CDlgPQAnalysisPage::kRun);
+    CorvanCore::Part* twin = dialog->Views().ThicknessPart();
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(SceneParts(), std::vector<CorvanCore::Part*>{twin});
+    EXPECT_EQ(twin->GetName(), L"box - " + quotation::ResourceText(CDlgPQAnalysisPageWallThickness::kTitle));
+    EXPECT_EQ(twin->GetStl()->CountTriangles(), dialog->Views().ThicknessResultPart().mesh->CountTriangles());
+    EXPECT_TRUE(twin->IsVisible());
+    EXPECT_FALSE(part->IsVisible());
+    for (const UINT other : {CDlgPQAnalysisPageOrientation::kTitle, CDlgPQAnalysisPageSinkMark::kKey}) {
+        ASSERT_TRUE(dialog->SelectPage(other));
+        EXPECT_FALSE(twin->IsVisible()) << other;
+        EXPECT_TRUE(part->IsVisible()) << other;
+    }
+    Click(WallPage(), CDlgPQAnalysisPage::kRun);
+    CorvanCore::Part* again = dialog->Views().ThicknessPart();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(SceneParts(), std::vector<CorvanCore::Part*>{again}) << "the former twin was replaced";
+    EXPECT_TRUE(again->IsVisible());
+    dialog->ResetAnalyses();
+    EXPECT_TRUE(SceneParts().empty());
+    EXPECT_TRUE(part->IsVisible());
+}
+
+// A step taken while a result part shows in its view records it as shown: undone on another
+// page, the views put it out of sight again; undone in its view, it shows there, over the
+// quoted part hidden behind it or seen through, as before.
+TEST_F(AnalysisDialog, AnUndoShowsTheCurrentViewAgainOverWhatItBroughtBack)
+{
+    OperationManager manager;
+    CorvanCore::Part* quoted = QuoteAPartInTheScene();
+    ASSERT_TRUE(dialog->GetSafeHwnd());
+    CorvanCore::PartMaterial& material = *CorvanCore::GetOrCreatePartMaterial(*quoted);
+    struct Case {
+        UINT page;
+        CorvanCore::Part* (AnalysisViews::*result)() const;
+        bool hides;
+    };
+    const Case cases[] = {{CDlgPQAnalysisPageWallThickness::kKey, &AnalysisViews::ThicknessPart, true},
+                          {CDlgPQAnalysisPageCurvature::kTitle, &AnalysisViews::CurvaturePart, true},
+                          {CDlgPQAnalysisPageMill::kTitle, &AnalysisViews::MillPart, false}};
+    CorvanCore::Notifications::Old::Notification undone(nullptr, 5);
+    for (const Case& c : cases)
+        for (const bool leaveFirst : {true, false}) {
+            if (c.page == CDlgPQAnalysisPageWallThickness::kKey)
+                Click(WallPage(), CDlgPQAnalysisPage::kRun);
+            else
+                ASSERT_NO_FATAL_FAILURE(RunAHoldingView(c.page, c.hides));
+            CorvanCore::Part* result = (dialog->Views().*c.result)();
+            ASSERT_NE(result, nullptr) << c.page;
+            ASSERT_TRUE(result->IsVisible()) << c.page;
+            {
+                CorvanCore::UndoableActionScope step(kColourStep);
+                quoted->SetName(L"renamed");
+            }
+            if (leaveFirst)
+                ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+            ASSERT_TRUE(manager.Undo()) << c.page;
+            dialog->OnNotify(&undone);
+            EXPECT_EQ(quoted->GetName(), L"quoted") << c.page;
+            EXPECT_EQ(result->IsVisible(), !leaveFirst) << c.page << ' ' << leaveFirst;
+            EXPECT_EQ(quoted->IsVisible(), leaveFirst || !c.hides) << c.page << ' ' << leaveFirst;
+            EXPECT_EQ(material.IsTransparent(), !leaveFirst && !c.hides) << c.page << ' ' << leaveFirst;
+            dialog->ResetAnalyses();
+            ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+            ASSERT_TRUE(quoted->IsVisible() && !material.IsTransparent()) << c.page;
+        }
 }
 
 } // namespace
