@@ -62,8 +62,12 @@ KEYED 0 Keyed.Copy edit-copy
 KEYED 1 Keyed.Inherited only-here
 '''
 
-# A dialog's small picture on the face colour.
+# A dialog's small picture on the face colour; one of 20 px holding the 16 px icon (the theme's
+# 22 px one is another drawing); an icon group of one 16 px image; a cursor with the icon as badge.
 PICTURE = '''picture 10 pictures/small.bmp bitmap edit-copy 16
+picture 11 pictures/centred.bmp bitmap edit-copy 20 16
+picture 12 pictures/one icon edit-copy 12 16
+picture 13 pictures/pointer cursor edit-copy 13
 '''
 
 
@@ -106,12 +110,41 @@ class ComposeIcons(unittest.TestCase):
             ('pages/keyed.bmp', (32, 16), (12, 8), (254, 254, 254)),             # white kept opaque
             ('pictures/small.bmp', (16, 16), (3, 8), (200, 0, 0)),               # the 16 px icon
             ('pictures/small.bmp', (16, 16), (0, 0), (240, 240, 240)),           # on the dialog face
+            ('pictures/centred.bmp', (20, 20), (5, 10), (200, 0, 0)),            # the 16 px icon...
+            ('pictures/centred.bmp', (20, 20), (1, 10), (240, 240, 240)),        # ...centred, unscaled
         ]
         for name, size, pixel, colour in cases:
             with self.subTest(name=name, pixel=pixel):
                 image = Image.open(os.path.join(out, name))
                 self.assertEqual(image.size, size)
                 self.assertEqual(image.getpixel(pixel), colour)
+        # The icon group names its one image by the id the map gives, and no other size is written.
+        with open(os.path.join(out, 'pictures/one_group.bin'), 'rb') as f:
+            group = f.read()
+        self.assertEqual((group[4], group[6], group[18]), (1, 16, 12))
+        self.assertEqual(len(group), 6 + 14)
+        self.assertFalse(os.path.exists(os.path.join(out, 'pictures/one_32.bin')))
+        with open(os.path.join(out, 'pictures/one_16.bin'), 'rb') as f:
+            self.assertEqual(f.read(12)[4:12], (16).to_bytes(4, 'little') + (32).to_bytes(4, 'little'))
+        # The cursor: a group of one 32 px two-colour picture with its id, the hot spot on the
+        # arrow's tip, and the badge's dark (red) and light (white) halves in black and white.
+        with open(os.path.join(out, 'pictures/pointer_group.bin'), 'rb') as f:
+            group = f.read()
+        with open(os.path.join(out, 'pictures/pointer_image.bin'), 'rb') as f:
+            image = f.read()
+        self.assertEqual(group[:6], bytes([0, 0, 2, 0, 1, 0]))
+        self.assertEqual((group[6], group[8], group[12], group[18]), (32, 64, 1, 13))
+        self.assertEqual(int.from_bytes(group[14:18], 'little'), len(image))
+        self.assertEqual(image[:4], bytes([1, 0, 1, 0]))
+        self.assertEqual(image[4 + 14], 1, 'one bit a pixel')
+
+        def pixel(x, y):  # 'k', 'w' or None, from the bottom-up colour and mask halves
+            row = 31 - y
+            colour = image[52 + row * 4 + x // 8] >> (7 - x % 8) & 1
+            masked = image[52 + 128 + row * 4 + x // 8] >> (7 - x % 8) & 1
+            return None if masked else 'w' if colour else 'k'
+        self.assertIsNotNone(pixel(1, 1))
+        self.assertEqual((pixel(19, 23), pixel(27, 23), pixel(0, 31)), ('k', 'w', None))
         # A file that holds only the first cells, beside one of the same bar that holds them all.
         done = compose(self.root, self.theme, MAP.replace('bitmap small large', 'bitmap small:2 large'), out)
         self.assertEqual(done.returncode, 0, done.stderr)
@@ -147,6 +180,8 @@ class ComposeIcons(unittest.TestCase):
             (MAP.replace('small large', 'small:4 large'), "icons.map:1: toolbar BAR's small file asks for 4 cells of its 3"),
             (MAP.replace('small large', 'small:x large'), "icons.map:1: 'toolbar <RESOURCE>"),
             (MAP + STRIP.replace('25x18 icon=16', '25x18 mask=ffffff'), 'icons.map:8: ' + "'strip <NAME>"),
+            (MAP + 'picture 12 one icon edit-copy 12 17\n', "icons.map:8: an icon's sizes are"),
+            (MAP + 'picture 13 pointer cursor edit-copy\n', "icons.map:8: 'picture <group> <file> cursor"),
         ]
         for text, message in cases:
             with self.subTest(message=message):
