@@ -339,8 +339,17 @@ void BM_PartObstacleCache(benchmark::State& state)
     part.support->EnsureObstacleCache(MSupport::OBSTACLES_PART);
     longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - last).count());
     part.support->SetBuildSurroundings(nullptr);
-    if (part.support->GetObstacleCache(MSupport::OBSTACLES_PART)->Count() != size_t(part.mesh->CountTriangles()))
+    const ObstacleCache& cache = *part.support->GetObstacleCache(MSupport::OBSTACLES_PART);
+    if (cache.Count() != size_t(part.mesh->CountTriangles()))
         state.SkipWithError("the cache does not hold every triangle");
+    // The sweep merges the cache by index with the set in set order.
+    const ObstacleSet::Less less;
+    const auto entry = [&cache](size_t i) { return MakeObstacleEntry(const_cast<TriangleContext*>(&cache.At(i))); };
+    for (size_t i = 1; i < cache.Count(); ++i)
+        if (!less(entry(i - 1), entry(i))) {
+            state.SkipWithError("the cache is not in set order");
+            break;
+        }
     state.counters["longest_ms_without_stop_ask"] = longest;
     state.counters["stop_asks"] = asks;
     state.counters["triangles"] = double(part.mesh->CountTriangles());
