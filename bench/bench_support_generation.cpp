@@ -38,6 +38,7 @@
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "support/MSupport.h"
+#include "support/ObstacleSets.h"
 #include "support/SupportContext.h"
 #include "support/SupportStlSet.h"
 #include "support/meshes/OverhangRegions.h"
@@ -311,6 +312,49 @@ void BM_SupportGeneration(benchmark::State& state)
     state.counters["peak_bytes_per_triangle"] = PeakKilobytes() * 1024 / n;
 }
 
+// The part's own obstacle cache built afresh, as the first wall build of a generation
+// builds it; once more untimed, asking to stop as the generation's progress window does.
+void BM_PartObstacleCache(benchmark::State& state)
+{
+    Part& part = PartFor(state.range(0));
+    Detect(part);
+    for (auto _ : state) {
+        part.support->ClearPartObstacleCache();
+        part.support->EnsureObstacleCache(MSupport::OBSTACLES_PART);
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last;
+    double longest = 0, asks = 0;
+    MSupport::BuildSurroundings asking;
+    asking.stop = [&] {
+        const Clock::time_point now = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+        ++asks;
+        return false;
+    };
+    part.support->ClearPartObstacleCache();
+    part.support->SetBuildSurroundings(&asking);
+    last = Clock::now();
+    part.support->EnsureObstacleCache(MSupport::OBSTACLES_PART);
+    longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - last).count());
+    part.support->SetBuildSurroundings(nullptr);
+    const ObstacleCache& cache = *part.support->GetObstacleCache(MSupport::OBSTACLES_PART);
+    if (cache.Count() != size_t(part.mesh->CountTriangles()))
+        state.SkipWithError("the cache does not hold every triangle");
+    // The sweep merges the cache by index with the set in set order.
+    const ObstacleSet::Less less;
+    const auto entry = [&cache](size_t i) { return MakeObstacleEntry(const_cast<TriangleContext*>(&cache.At(i))); };
+    for (size_t i = 1; i < cache.Count(); ++i)
+        if (!less(entry(i - 1), entry(i))) {
+            state.SkipWithError("the cache is not in set order");
+            break;
+        }
+    state.counters["longest_ms_without_stop_ask"] = longest;
+    state.counters["stop_asks"] = asks;
+    state.counters["triangles"] = double(part.mesh->CountTriangles());
+}
+
 // The detected surface's triangles as a cone surface of their own.
 MSupportSurface& ConeSurface(Part& part)
 {
@@ -408,4 +452,5 @@ BENCHMARK(BM_CgalConnectedComponents)->Arg(250000)->Arg(500000)->Arg(1000000)->A
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SupportGeneration)->Arg(250000)->Arg(500000)->Arg(1000000)->Arg(2000000)->Arg(4000000)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartObstacleCache)->Arg(250000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConePlacement)->Arg(250000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);

@@ -28,7 +28,7 @@ void ObstacleCache::Clear()
     mesh.reset();
 }
 
-void ObstacleCache::Fill(std::vector<TriangleContext> contexts)
+bool ObstacleCache::Fill(std::vector<TriangleContext> contexts, const std::function<bool()>& stop)
 {
     m_tree.reset();
     m_contexts = std::move(contexts);
@@ -43,7 +43,13 @@ void ObstacleCache::Fill(std::vector<TriangleContext> contexts)
         v[4] = std::min(v[4], c.zmin), v[5] = std::max(v[5], c.zmax);
     }
     // The contexts hold their boxes: the tree reads them there instead of keeping copies.
-    m_tree = std::make_unique<BoxTree<TriangleContext>>(items.begin(), items.end(), ObstacleBox, true, false, 16);
+    m_tree = stop ? std::make_unique<BoxTree<TriangleContext>>(items.begin(), items.end(), ObstacleBox, true, false,
+                                                               16, stop)
+                  : std::make_unique<BoxTree<TriangleContext>>(items.begin(), items.end(), ObstacleBox, true, false, 16);
+    if (!m_tree->Stopped())
+        return true;
+    Clear();
+    return false;
 }
 
 bool ObstacleSet::Less::operator()(const Entry& a, const Entry& b) const

@@ -8,6 +8,7 @@
 // records by x minimum gives, but finds each plane's triangles through box trees over
 // the caches, which outlive rebuilds: a rebuild costs what its planes meet, not the part.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -33,8 +34,9 @@ public:
     const TriangleContext& At(size_t i) const { return m_contexts[i]; }
     size_t IndexOf(const TriangleContext* c) const { return size_t(c - m_contexts.data()); }
     void Clear();
-    // Takes the contexts (in their final order) and builds the tree.
-    void Fill(std::vector<TriangleContext> contexts);
+    // Takes the contexts (in their final order) and builds the tree. A build `stop` cuts
+    // short leaves the cache empty: false then.
+    bool Fill(std::vector<TriangleContext> contexts, const std::function<bool()>& stop = {});
     // Calls visit(const TriangleContext*) for every context whose box meets the box.
     template <class F>
     void Query(const BoxTreeCore::Box& box, F&& visit) const

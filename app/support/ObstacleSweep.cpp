@@ -14,6 +14,9 @@
 
 namespace {
 
+// How many triangles the part cache takes in between two asks whether to stop.
+constexpr size_t kTrianglesBetweenAsks = 1u << 16;
+
 bool PointerLess(const void* a, const void* b)
 {
     return std::less<const void*>()(a, b);
@@ -157,6 +160,11 @@ void MSupport::EnsureObstacleCache(int kind)
         if (!o.part.Empty() && o.partSlots.CheckEntriesUpToDate() && o.partSignature == signature)
             return;
         o.part.Clear();
+        o.partSlots.Clear();
+        // A part of millions of triangles takes a while at every stage: a stop leaves the
+        // cache empty and its slots unset, so that the next build starts it afresh.
+        if (BuildStopped())
+            return;
         FlagPartTriangles();
         std::vector<TriangleContext> contexts;
         contexts.reserve(mesh->CountTriangles());
@@ -166,23 +174,46 @@ void MSupport::EnsureObstacleCache(int kind)
                 InitTriangleContext(c, t, 1, s.get());
                 contexts.push_back(c);
             }
+        bool stopped = false;
+        size_t seen = 0;
         mesh->ForEachTriangle([&](MStlTriangle* t) {
+            if (stopped || (++seen % kTrianglesBetweenAsks == 0 && (stopped = BuildStopped())))
+                return;
             if (t->attributes[1] & SUPPORT_FLAG_SURFACE)
                 return;
             TriangleContext c;
             InitTriangleContext(c, t, 1, nullptr);
             contexts.push_back(c);
         });
+        if (stopped || BuildStopped())
+            return;
         const auto key = [](const TriangleContext& c) { return MakeObstacleEntry(const_cast<TriangleContext*>(&c)); };
         const ObstacleSet::Less less;
-        std::stable_sort(contexts.begin(), contexts.end(),
-                         [&](const TriangleContext& a, const TriangleContext& b) { return less(key(a), key(b)); });
+        const auto before = [&](const TriangleContext& a, const TriangleContext& b) { return less(key(a), key(b)); };
+        // Sorted in runs, then the runs merged pairwise, with an ask after each: one sort of
+        // millions would not hear a stop for half a second. Stable runs merged stably give
+        // the order one stable sort gives.
+        const size_t n = contexts.size(), run = kTrianglesBetweenAsks * 4;
+        for (size_t b = 0; b < n; b += run) {
+            std::stable_sort(contexts.begin() + ptrdiff_t(b), contexts.begin() + ptrdiff_t(std::min(b + run, n)),
+                             before);
+            if (BuildStopped())
+                return;
+        }
+        for (size_t width = run; width < n; width *= 2)
+            for (size_t b = 0; b + width < n; b += 2 * width) {
+                std::inplace_merge(contexts.begin() + ptrdiff_t(b), contexts.begin() + ptrdiff_t(b + width),
+                                   contexts.begin() + ptrdiff_t(std::min(b + 2 * width, n)), before);
+                if (BuildStopped())
+                    return;
+            }
         contexts.erase(std::unique(contexts.begin(), contexts.end(),
                                    [&](const TriangleContext& a, const TriangleContext& b) {
                                        return !less(key(a), key(b)) && !less(key(b), key(a));
                                    }),
                        contexts.end());
-        o.part.Fill(std::move(contexts));
+        if (BuildStopped() || !o.part.Fill(std::move(contexts), [this] { return BuildStopped(); }))
+            return;
         o.partSlots.Clear();
         o.partSlots.AddSlot(&mesh->GetTracker(TrackGeometry), L"PartObstacles");
         o.partSlots.AddSlot(&mesh->GetTracker(TrackTopology), L"PartObstacles");
@@ -272,6 +303,9 @@ void MSupport::ClearPartObstacleCache()
 void MSupport::Sweep(ObstacleSet& set, bool own, bool other)
 {
     EnsureObstacleCache(OBSTACLES_PART);
+    // A cache the stop left empty would let the walls through the part.
+    if (BuildStopped())
+        return;
     const ObstacleCache& part = m_obstacles->part;
 
     // The set's own triangle records, in a tree for this sweep.

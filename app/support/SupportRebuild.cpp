@@ -381,7 +381,13 @@ void MSupportSurface::PlanePassTwo()
         MergeSpans(*p, tolerance);
         OffsetIntoPart(*p, parameters.surfaceOffset.LowerOffset, parameters.surfaceOffset.UpperOffset);
     }
+    // The perforation first sets aside the marked spans of every plane; neither it nor
+    // the gussets after it are worth starting on a build that is taken back.
+    if (PlaneBuildStopped(*this))
+        return;
     PerforateSurface(*this);
+    if (PlaneBuildStopped(*this))
+        return;
     for (const auto& p : planes) {
         const AngledTransformation* a = GetAngledTransformation(*p);
         if (a && a->Active) {
@@ -392,6 +398,8 @@ void MSupportSurface::PlanePassTwo()
     {
         MProgress gussetProgress(0, double(gussets.size()));
         for (const auto& g : gussets) {
+            if (PlaneBuildStopped(*this))
+                return;
             gussetProgress.Increment();
             GussetProfile(*g);
             MergeSpans(*g, tolerance);

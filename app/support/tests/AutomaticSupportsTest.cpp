@@ -305,6 +305,84 @@ TEST_F(AutomaticSupports, AStopAskedWhileOneSurfaceIsBuiltLeavesItsWallsUnbuilt)
     EXPECT_GT(WallsOf(s).spans, 0u);
 }
 
+// A flat sheet of n × n squares, two triangles each, 0.1 mm apart.
+std::unique_ptr<MStlBase> MakeSheet(int n)
+{
+    auto mesh = std::make_unique<MStlBase>();
+    const int32_t d = kMm / 10;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const int32_t a[3] = {i * d, j * d, 0}, b[3] = {(i + 1) * d, j * d, 0};
+            const int32_t c[3] = {(i + 1) * d, (j + 1) * d, 0}, e[3] = {i * d, (j + 1) * d, 0};
+            mesh->AddTriangle(a, b, c);
+            mesh->AddTriangle(a, c, e);
+        }
+    mesh->RecalculateNormals(false);
+    return mesh;
+}
+
+TEST_F(AutomaticSupports, AStopWhileThePartsObstaclesAreGatheredLeavesThemForTheNextBuildToGatherWhole)
+{
+    // 80,000 triangles: more than are taken between two asks.
+    auto mesh = MakeSheet(200);
+    MSupport* support = SupportAttachment::Create(nullptr, mesh.get())->support;
+    ASSERT_NE(support, nullptr);
+    int asks = 0, stopAt = 0;
+    MSupport::BuildSurroundings around;
+    // Yes once only: a build must not go on as if the stop had not come.
+    around.stop = [&] { return ++asks == stopAt; };
+    support->SetBuildSurroundings(&around);
+    support->EnsureObstacleCache(MSupport::OBSTACLES_PART);
+    const int whole = asks;
+    const size_t gathered = support->GetObstacleCache(MSupport::OBSTACLES_PART)->Count();
+    ASSERT_EQ(gathered, 80000u);
+    // Before it starts, while it takes the triangles, after, and around the tree.
+    EXPECT_GE(whole, 4);
+    for (stopAt = 1; stopAt <= whole; ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        support->ClearPartObstacleCache();
+        asks = 0;
+        support->EnsureObstacleCache(MSupport::OBSTACLES_PART);
+        EXPECT_TRUE(support->GetObstacleCache(MSupport::OBSTACLES_PART)->Empty());
+        support->EnsureObstacleCache(MSupport::OBSTACLES_PART);
+        EXPECT_EQ(support->GetObstacleCache(MSupport::OBSTACLES_PART)->Count(), gathered);
+    }
+    support->SetBuildSurroundings(nullptr);
+}
+
+TEST_F(AutomaticSupports, WhereverAStopComesInAWallBuildNothingAfterItIsFinished)
+{
+    CorvanCore::Part* part = Add(supporttest::MakeBox().release(), L"cube");
+    ASSERT_EQ(SupportGeneration::GenerateSupports({part}, nullptr).surfaces, 1);
+    MSupport* support = SupportGeneration::GetPartSupport(part);
+    ASSERT_NE(support, nullptr);
+    MSupportSurface& s = *support->Surface(0);
+    // The thick wall solid is the last thing a wall build makes.
+    s.parameters.thickness.ThicknessEnabled = true;
+    int asks = 0, stopFrom = 0;
+    MSupport::BuildSurroundings around;
+    // As the progress window's abort flag: once raised, it stays.
+    around.stop = [&] { return stopFrom > 0 && ++asks >= stopFrom; };
+    support->SetBuildSurroundings(&around);
+    s.Rebuild();
+    ASSERT_NE(s.meshes.thicknessItem, nullptr);
+    stopFrom = INT32_MAX;
+    asks = 0;
+    s.Rebuild();
+    const int whole = asks;
+    ASSERT_GT(whole, 0);
+    for (stopFrom = 1; stopFrom <= whole; ++stopFrom) {
+        SCOPED_TRACE(stopFrom);
+        s.meshes.thicknessItem.reset();
+        asks = 0;
+        s.Rebuild();
+        EXPECT_EQ(s.meshes.thicknessItem, nullptr);
+    }
+    support->SetBuildSurroundings(nullptr);
+    s.Rebuild();
+    EXPECT_NE(s.meshes.thicknessItem, nullptr);
+}
+
 TEST_F(AutomaticSupports, ACancelIsHeardBeforeTheFirstSurfaceAndWhileItsWallsAreLaidAndLeavesNothing)
 {
     MachineLayer::MachineRP machine;

@@ -519,11 +519,17 @@ void PerforateSurface(MSupportSurface& surface)
 {
     if (surface.perforationsApplied)
         return;
-    for (const auto& p : surface.planes)
-        ParkMarkedSpans(*p);
+    const auto stopped = [&surface] { return surface.owner && surface.owner->BuildStopped(); };
+    // A stopped build is taken back whole; the spans parked until then are still restored
+    // below.
+    bool stop = false;
     for (const auto& p : surface.planes) {
-        // A stopped build is taken back whole; its parked spans are still restored below.
-        if (surface.owner && surface.owner->BuildStopped())
+        if ((stop = stopped()))
+            break;
+        ParkMarkedSpans(*p);
+    }
+    for (const auto& p : surface.planes) {
+        if (stop || (stop = stopped()))
             break;
         const SupportPerforationParameters* block = PerforationBlockFor(surface, *p);
         if (!block || !block->On)

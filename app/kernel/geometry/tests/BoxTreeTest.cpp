@@ -205,6 +205,50 @@ TEST(BoxTree, SameTreeForOneAndEightThreads)
     EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), ptrdiff_t(items.size()));
 }
 
+// Wherever a stop comes, the tree it leaves holds every item once and finds what a whole
+// tree finds; a stop heard once is not forgotten at the next ask.
+TEST(BoxTree, AStoppedBuildStillAnswersEveryQueryRightly)
+{
+    // Enough items that the top levels are worked in chunks.
+    std::vector<Item> items = RandomItems(150000, 11);
+    std::vector<Item*> ptrs;
+    for (Item& it : items)
+        ptrs.push_back(&it);
+    int asks = 0, stopAt = 0;
+    const auto stop = [&] { return ++asks == stopAt; };
+    const Tree whole(ptrs.begin(), ptrs.end(), GetBox, true, false, 16, stop);
+    EXPECT_FALSE(whole.Stopped());
+    const int all = asks;
+    ASSERT_GE(all, 3);
+    std::mt19937 rng(23);
+    std::uniform_int_distribution<int32_t> pos(-110000, 110000), size(0, 40000);
+    std::vector<BoxTreeCore::Box> queries(20);
+    for (BoxTreeCore::Box& box : queries)
+        for (int a = 0; a < 3; ++a) {
+            box.v[2 * a] = pos(rng);
+            box.v[2 * a + 1] = box.v[2 * a] + size(rng);
+        }
+    for (stopAt = 1; stopAt <= all; ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        asks = 0;
+        const Tree cut(ptrs.begin(), ptrs.end(), GetBox, true, false, 16, stop);
+        EXPECT_TRUE(cut.Stopped());
+        EXPECT_LT(cut.GetNodeCount(), whole.GetNodeCount());
+        std::vector<const BoxTreeCore::Node*> leaves;
+        CollectLeaves(cut.GetRoot(), leaves);
+        size_t held = 0;
+        for (const BoxTreeCore::Node* leaf : leaves)
+            held += leaf->m_end - leaf->m_begin;
+        EXPECT_EQ(held, items.size());
+        for (const BoxTreeCore::Box& box : queries) {
+            std::vector<const Item*> found = Collect(cut, box), expected = Collect(whole, box);
+            std::sort(found.begin(), found.end());
+            std::sort(expected.begin(), expected.end());
+            ASSERT_EQ(found, expected);
+        }
+    }
+}
+
 TEST(BoxTree, InvalidBoxesOnlyBuildFinitely)
 {
     // Every box has its minimum above its maximum on x: a split at the middle puts them all

@@ -300,6 +300,16 @@ void BoxTreeCore::Build()
     }
 
     while (!level.empty()) {
+        // A stopped build leaves the level's nodes leaves: their boxes and ranges are known,
+        // so the tree stays true, if slow.
+        if (m_stopped || StopAsked()) {
+            for (WorkItem& item : level) {
+                Node* node = m_nodes.New();
+                FillNode(node, item);
+                *item.slot = node;
+            }
+            break;
+        }
         next.clear();
         small.clear();
         for (WorkItem& item : level) {
@@ -326,8 +336,12 @@ void BoxTreeCore::Build()
 
         const int64_t n = int64_t(next.size());
         for (WorkItem& item : next)
-            if (item.end - item.begin > kLargeItem)
+            if (item.end - item.begin > kLargeItem && !m_stopped && !StopAsked())
                 PrepareLarge(item);
+        if (m_stopped) {
+            std::swap(level, next);
+            continue;
+        }
 #ifdef _OPENMP
 #pragma omp parallel for schedule(dynamic, 1) if (parallel)
 #endif
@@ -338,6 +352,12 @@ void BoxTreeCore::Build()
     }
     std::vector<void*>().swap(m_scratch_items);
     std::vector<Box>().swap(m_scratch_boxes);
+}
+
+bool BoxTreeCore::StopAsked()
+{
+    m_stopped = m_stop && m_stop();
+    return m_stopped;
 }
 
 BoxTreeCore::Node* BoxTreeCore::NodeBlocks::New()

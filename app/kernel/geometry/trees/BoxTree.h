@@ -54,6 +54,9 @@ public:
     const Node* GetRoot() const { return m_root; }
     size_t GetItemCount() const { return m_items.size(); }
     size_t GetNodeCount() const { return m_nodes.count; }
+    // Whether a stop cut the build short. Such a tree still answers every query rightly, its
+    // unfinished nodes being leaves, but it may be slow to ask: its builder is to drop it.
+    bool Stopped() const { return m_stopped; }
     unsigned GetLeafSize() const { return m_leaf_size; }
     bool CachesBoxes() const { return m_cache_boxes; }
     // The box of the i-th item of the tree's order (from the cache when there is one).
@@ -65,6 +68,8 @@ protected:
     // Throws std::length_error past 2^32 - 1 items (node ranges are 32-bit).
     void Append(void* item);
     void Build();
+    // Asked on the building thread between the stages of a build, never inside one.
+    void SetStop(std::function<bool()> stop) { m_stop = std::move(stop); }
     // Boxes are fetched through the getter from then on.
     void DropBoxCache();
     void* ItemAt(size_t i) const { return m_items[i]; }
@@ -165,6 +170,7 @@ private:
     void PartitionRangeOf(uint32_t begin, uint32_t end, int axis, int64_t split2, uint32_t& lo, uint32_t& hi,
                           Box groups[3]);
     bool ChooseSplit(WorkItem& item, int64_t& split2) const;
+    bool StopAsked();
     void Prepare(WorkItem& item);
     void PrepareLarge(WorkItem& item);
     // Items above kLargeItem are worked in chunks of kChunk; at most kSubtree items become a
@@ -182,6 +188,8 @@ private:
     MBlockArray<Box, kPage> m_boxes;
     Node* m_root = nullptr;
     NodeBlocks m_nodes;
+    std::function<bool()> m_stop;
+    bool m_stopped = false;
     // Only while building.
     std::vector<void*> m_scratch_items;
     std::vector<Box> m_scratch_boxes;
@@ -197,6 +205,16 @@ public:
     BoxTree(It first, It last, F getter, bool parallel, bool cacheBoxes, unsigned leafSize)
         : BoxTree(std::move(getter), parallel, cacheBoxes, leafSize)
     {
+        for (; first != last; ++first)
+            Append(const_cast<void*>(static_cast<const void*>(*first)));
+        Build();
+    }
+    // The same, asking `stop` now and then; see Stopped.
+    template <class It, class F>
+    BoxTree(It first, It last, F getter, bool parallel, bool cacheBoxes, unsigned leafSize, std::function<bool()> stop)
+        : BoxTree(std::move(getter), parallel, cacheBoxes, leafSize)
+    {
+        SetStop(std::move(stop));
         for (; first != last; ++first)
             Append(const_cast<void*>(static_cast<const void*>(*first)));
         Build();
