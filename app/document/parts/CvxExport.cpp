@@ -32,6 +32,7 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/CoordinateSystems.h"
 #include "model/scene/items/ItemPlacement.h"
 #include "model/scene/core/OperationContract.h"
 #include "model/scene/items/Material.h"
@@ -123,6 +124,16 @@ std::vector<CorvanCore::Part*> MainParts()
         for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(database->GetMainDataSet()))
             parts.push_back(part);
     return parts;
+}
+
+// The user's coordinate systems stay behind in these exports, which write meshes only: the
+// person is asked whether to go on without them.
+bool GoOnWithoutUserSystems()
+{
+    CorvanCore::Database* database = AppDatabase();
+    if (!database || Corvan::CountCoordinateSystems(database->GetMainDataSet()) == 0)
+        return true;
+    return AfxMessageBox(kCvxUcsQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 } // namespace
@@ -335,6 +346,8 @@ bool SaveCvxScripted(bool stlFolder, const std::wstring& path, const CString& pa
 void ExportCvx(CCorvanDoc& document)
 {
     (void)document;
+    if (!GoOnWithoutUserSystems())
+        return;
     std::vector<CorvanCore::Part*> offered;
     std::vector<bool> ticked;
     for (CorvanCore::Part* part : MainParts())
@@ -413,6 +426,8 @@ bool WriteIges(const std::wstring& path, const std::vector<std::vector<float>>& 
 void ExportWireframeAsIges(CCorvanDoc& document)
 {
     (void)document;
+    if (!GoOnWithoutUserSystems())
+        return;
     std::wstring folder;
     bool first = true;
     for (CorvanCore::Part* part : MainParts()) {

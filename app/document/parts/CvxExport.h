@@ -83,7 +83,8 @@ bool SaveCvxWithDialog(bool& cancelled, const std::wstring& path, CorvanCore::Pa
 // The automation entry: STL folder, or parts by index (-2 selected, -1 all, else one).
 bool SaveCvxScripted(bool stlFolder, const std::wstring& path, const CString& password, CCorvanDoc* document,
                      int partIndex);
-// Command 33504: export compressed mesh.
+// Command 33504: export compressed mesh. Both commands first ask whether to go on when the
+// scene holds user coordinate systems, which neither file carries; No writes nothing.
 void ExportCvx(CCorvanDoc& document);
 // Command 33611: the selected parts' border wireframes as IGES polylines.
 void ExportWireframeAsIges(CCorvanDoc& document);

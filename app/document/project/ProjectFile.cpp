@@ -449,33 +449,39 @@ std::wstring DescribeReadError(const MSAXError::MParse& error, const std::wstrin
            (error.detail.empty() ? L"" : L": " + error.detail) + L")";
 }
 
-bool Load(ISAXReadContext& context, CorvanSAXProjectFile& file, const std::wstring& path)
+bool Load(ISAXReadContext& context, CorvanSAXProjectFile& file, const std::wstring& path, std::wstring* error)
 {
     ISAXReadContext* previous = file.GetReadContext();
     file.SetReadContext(&context);
     DatabaseSnapshot snapshot(context.GetDatabase());
+    std::wstring refused;
+    bool loaded = false;
     try {
         MSAXReaderForProgress reader;
         reader.Parse(path.c_str(), &file);
         reader.InitHelpersAfterLoading();
         file.InitAfterLoading();
+        loaded = true;
     } catch (const MSAXError::MParse& failure) {
-        snapshot.Restore();
-        MessageBoxW(nullptr, DescribeReadError(failure, path).c_str(), nullptr, MB_OK | MB_ICONERROR);
-        file.SetReadContext(previous);
-        return false;
+        refused = DescribeReadError(failure, path);
     } catch (const MSAXError::MGeneric& failure) {
-        snapshot.Restore();
-        MessageBoxW(nullptr, DescribeReadError(failure, path).c_str(), nullptr, MB_OK | MB_ICONERROR);
-        file.SetReadContext(previous);
-        return false;
+        refused = DescribeReadError(failure, path);
     } catch (...) {
+    }
+    if (!loaded) {
         snapshot.Restore();
-        file.SetReadContext(previous);
-        return false;
+        if (error)
+            *error = refused;
+        else if (!refused.empty())
+            MessageBoxW(nullptr, refused.c_str(), nullptr, MB_OK | MB_ICONERROR);
     }
     file.SetReadContext(previous);
-    return true;
+    return loaded;
+}
+
+bool Load(ISAXReadContext& context, CorvanSAXProjectFile& file, const std::wstring& path)
+{
+    return Load(context, file, path, nullptr);
 }
 
 bool SaveProjectFile(CorvanSAXProjectFile& file, const std::wstring& path)

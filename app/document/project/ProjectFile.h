@@ -124,8 +124,11 @@ private:
 std::wstring GetProjectFileType(CorvanCore::ISAXWriteContext& context);
 
 bool Save(CorvanCore::ISAXWriteContext& context, CorvanSAXProjectFile& file, const std::wstring& path);
-// On failure the database holds nothing of what the load added.
+// On failure the database holds nothing of what the load added, and the reader's refusal is
+// shown in a message box; given `error`, it goes there instead, for runs that show none.
 bool Load(CorvanCore::ISAXReadContext& context, CorvanSAXProjectFile& file, const std::wstring& path);
+bool Load(CorvanCore::ISAXReadContext& context, CorvanSAXProjectFile& file, const std::wstring& path,
+          std::wstring* error);
 // What the user is told of a file the persistence library refused: its message, and for
 // text that is no XML the file and where it stops being XML.
 std::wstring DescribeReadError(const MSAXError::MGeneric& error, const std::wstring& path);

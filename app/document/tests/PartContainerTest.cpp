@@ -6,6 +6,7 @@
 #include "document/parts/CvxExport.h"
 #include "document/parts/PartContainer.h"
 #include "model/operations/commands/SectionExport.h"
+#include "model/scene/items/CoordinateSystems.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/items/Material.h"
 #include "visual/PartContainerImage.h"
@@ -426,6 +427,41 @@ TEST_F(PartContainer, ExportCompressedMeshWritesTheSelectedPartsAndTheFixturesTh
     for (CorvanCore::Part* part : Parts())
         names.push_back(part->GetName());
     EXPECT_EQ(names, (std::vector<std::wstring>{L"gear", L"Fixture 01"}));
+}
+
+// Neither export carries the user's coordinate systems: with one in the scene each asks
+// first, and No ends it before any file dialog; Yes goes on to the file.
+TEST_F(PartContainer, WithUserCoordinateSystemsTheMeshExportsAskBeforeWriting)
+{
+    std::vector<CorvanCore::Part*> parts = TwoParts();
+    parts[0]->SetSelected(true);
+    Db()->MoveItemToDataSet(Db()->GetMainDataSet(), new Corvan::CoordinateSystem, false);
+    std::vector<std::string> files = FolderNames();
+    const struct {
+        const char* name;
+        void (*run)(CCorvanDoc&);
+    } exports[] = {{"compressed mesh", ExportCvx}, {"wireframe", ExportWireframeAsIges}};
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.name);
+        Prompter::ClearLog();
+        Prompter::Script({IDNO});
+        e.run(*document);
+        const std::vector<hvn::win::Prompt> asked = Prompter::Log();
+        ASSERT_EQ(asked.size(), 1u) << "nothing after No";
+        EXPECT_EQ(asked[0].text, Text(kCvxUcsQuestion));
+        EXPECT_EQ(asked[0].buttons, UINT(MB_YESNO));
+    }
+    EXPECT_EQ(FolderNames(), files);
+    Prompter::ClearLog();
+    hvn::win::PromptStep save;
+    save.answer = IDOK;
+    save.text = Path("kept.cvx");
+    Prompter::ScriptSteps({hvn::win::PromptStep{IDYES, nullptr, L""}, save});
+    ExportCvx(*document);
+    EXPECT_EQ(Prompter::StepsLeft(), 0u);
+    files.push_back("kept.cvx");
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(FolderNames(), files);
 }
 
 // Records what the IGES export writes.

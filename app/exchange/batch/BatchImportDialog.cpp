@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "document/dialogs/FileDialogCorvan.h"
 #include "document/dialogs/SmallDialogs.h"
@@ -132,7 +133,7 @@ std::wstring CDlgBatchImport::GetFileTypeText(const std::wstring& path, std::map
         text = BatchImport::TextOr(1414, L"Compressed mesh");
     else if (lower == L"corvan")
         text = BatchImport::TextOr(1415, L"Project");
-    else if (lower == L"hvnpart")
+    else if (IsPartFile(path))
         text = BatchImport::TextOr(1416, L"Part file");
     else if (lower == L"qvkn")
         text = BatchImport::TextOr(1417, L"Exchange file");

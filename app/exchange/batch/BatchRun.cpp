@@ -15,6 +15,7 @@
 #include "common/files/MFileName.h"
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
+#include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "document/import/IgesVdaConversion.h"
 #include "document/parts/PartContainer.h"
@@ -416,18 +417,21 @@ RunOutcome Run::Execute(const std::vector<SourceFile>& files)
         CorvanCore::Database scene;
         std::vector<std::unique_ptr<CorvanCore::Part>> owned;
         bool oversized = false;
+        std::wstring readError;
         const std::wstring extension = LowerCase(sourcePath.extension().wstring());
         if (extension == L".stl") {
             if (auto part = ImportStl(source.path, m_settings, record, oversized))
                 owned.push_back(std::move(part));
-        } else if (extension == L".cvx") {
-            // Unattended: no question, no message, every mesh of the file.
-            LoadPartContainer(&scene, CString(source.password.c_str()), nullptr, MFileName(source.path.c_str()), 0,
-                              true, false, true, false);
-        } else if (extension == LowerCase(GetProjectExtension())) {
+        } else if (extension == L".cvx" || extension == L".ndo") {
+            // Unattended: no question, no message, every mesh of the file. The ".ndo" form is
+            // the program's own container under its built-in password, not a CAD file.
+            const CString password = extension == L".ndo" ? GetNdoContainerPassword() : CString(source.password.c_str());
+            LoadPartContainer(&scene, password, nullptr, MFileName(source.path.c_str()), 0, true, false, true, false);
+        } else if (extension == LowerCase(GetProjectExtension()) || IsPartFile(source.path)) {
+            // A refusal of the reader is the file's line in the report: no box stops the run.
             CorvanReadContext context(&scene);
             CorvanSAXProjectFile project;
-            Load(context, project, source.path);
+            Load(context, project, source.path, &readError);
         } else if (IsBuiltInCadRoute(source.path)) {
             // The STL file the program's own converter writes beside the file stays there.
             std::wstring stl;
@@ -454,7 +458,7 @@ RunOutcome Run::Execute(const std::vector<SourceFile>& files)
             parts.push_back(part);
         if (parts.empty()) {
             m_outcome.allSucceeded = false;
-            m_outcome.failures.push_back({source.path, {}});
+            m_outcome.failures.push_back({source.path, readError});
             continue;
         }
         m_outcome.importedCount += int32_t(parts.size());

@@ -76,7 +76,8 @@ public:
     std::function<bool()> aborted;
     // Position 0 to 100 and the text of the step.
     std::function<void(double, const std::wstring&)> progress;
-    // STL files, compressed meshes (".cvx") and projects are read by the program itself.
+    // STL files, compressed meshes (".cvx", ".ndo"), projects and part files are read by
+    // the program itself.
     // Any other file goes through the CAD converter: the converter's result file,
     // empty when it could not be converted. Without it such files fail.
     std::function<std::wstring(const std::wstring&)> convert;

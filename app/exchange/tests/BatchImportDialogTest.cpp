@@ -66,8 +66,11 @@ TEST(BatchImportDialog, AProtectedMeshIsAddedOnlyWithThePasswordThatOpensIt)
         ASSERT_TRUE(WriteCvxFile((folder / "plain.cvx").wstring(), L"", {part}, false));
     }
     std::ofstream(folder / "broken.stl") << "no mesh here";
+    std::ofstream(folder / "gear.CORVANPART") << "<Project/>";
+    std::ofstream(folder / "gear.ndo") << "HVNZ";
     const std::wstring locked = (folder / "locked.cvx").wstring(), plain = (folder / "plain.cvx").wstring(),
-                       broken = (folder / "broken.stl").wstring();
+                       broken = (folder / "broken.stl").wstring(), partFile = (folder / "gear.CORVANPART").wstring(),
+                       ndo = (folder / "gear.ndo").wstring();
 
     Prompter::ClearLog();
     Prompter::SetOverrunHandler([](const hvn::win::Prompt&) { ADD_FAILURE() << "unexpected question"; });
@@ -77,7 +80,7 @@ TEST(BatchImportDialog, AProtectedMeshIsAddedOnlyWithThePasswordThatOpensIt)
     batch.action = [&](HWND dialog) {
         auto* self = dynamic_cast<CDlgBatchImport*>(CWnd::FromHandlePermanent(dialog));
         ASSERT_NE(self, nullptr);
-        self->AddFiles({locked, broken, plain, locked});
+        self->AddFiles({locked, broken, plain, locked, partFile, ndo});
         rows = self->Rows();
         auto* list = dynamic_cast<MCtrlReport*>(CWnd::FromHandlePermanent(GetDlgItem(dialog, CDlgBatchImport::kList)));
         ASSERT_NE(list, nullptr);
@@ -98,12 +101,12 @@ TEST(BatchImportDialog, AProtectedMeshIsAddedOnlyWithThePasswordThatOpensIt)
     Prompter::ClearScript();
     Prompter::SetOverrunHandler(nullptr);
 
-    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].path, locked);
     EXPECT_EQ(rows[0].password, L"s3cret");
     EXPECT_EQ(rows[1].path, plain);
     EXPECT_EQ(rows[1].password, L"");
-    EXPECT_EQ(types, (std::vector<std::wstring>{L"Compressed mesh", L"Compressed mesh"}));
+    EXPECT_EQ(types, (std::vector<std::wstring>{L"Compressed mesh", L"Compressed mesh", L"Part file", L"Compressed mesh"}));
     EXPECT_EQ(titles, (std::vector<std::wstring>{L"Password for locked.cvx", L"Password for locked.cvx"}));
     fs::remove_all(folder);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/parts/CvxExport.h"
+#include "document/parts/PartContainer.h"
 #include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
 #include "exchange/batch/BatchRun.h"
@@ -18,8 +19,10 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/tests/SaxTestSupport.h"
 #include "platform/tests/FinishedProcess.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/system/Process.h"
+#include "platform/win/window/Prompter.h"
 
 namespace fs = std::filesystem;
 using namespace BatchImport;
@@ -85,6 +88,21 @@ size_t Count(const std::wstring& text, const std::wstring& what)
     for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + 1))
         ++n;
     return n;
+}
+
+// Parts "gear" and "shaft", cubes of 12 triangles, in the main data set.
+std::vector<CorvanCore::Part*> GearAndShaft(CorvanCore::Database& source)
+{
+    std::vector<CorvanCore::Part*> parts;
+    for (const wchar_t* name : {L"gear", L"shaft"}) {
+        auto* mesh = new MStlBase();
+        fixtures::AddCube(*mesh, 10);
+        auto* part = new CorvanCore::Part(mesh);
+        part->SetName(name);
+        source.MoveItemToDataSet(source.GetMainDataSet(), part, false);
+        parts.push_back(part);
+    }
+    return parts;
 }
 
 } // namespace
@@ -296,15 +314,7 @@ TEST(BatchRun, CompressedMeshesAndProjectsAreReadWithTheirPasswordsKeptOutOfEver
     Folder folder;
     // Parts "gear" and "shaft" of 12 triangles each, written every way the run reads them.
     CorvanCore::Database source;
-    std::vector<CorvanCore::Part*> parts;
-    for (const wchar_t* name : {L"gear", L"shaft"}) {
-        auto* mesh = new MStlBase();
-        fixtures::AddCube(*mesh, 10);
-        auto* part = new CorvanCore::Part(mesh);
-        part->SetName(name);
-        source.MoveItemToDataSet(source.GetMainDataSet(), part, false);
-        parts.push_back(part);
-    }
+    const std::vector<CorvanCore::Part*> parts = GearAndShaft(source);
     ASSERT_TRUE(WriteCvxFile(folder.W("plain.cvx"), L"", parts, false));
     ASSERT_TRUE(WriteCvxFile(folder.W("locked.cvx"), L"s3cret", parts, false));
     ASSERT_TRUE(WritePartListProjectFile(parts, folder.W("both.corvan")));
@@ -341,4 +351,42 @@ TEST(BatchRun, CompressedMeshesAndProjectsAreReadWithTheirPasswordsKeptOutOfEver
         EXPECT_EQ(Read(entry.path()).find("s3cret"), std::string::npos) << entry.path();
     }
     EXPECT_EQ(logs, 3u);
+}
+
+// The program's own part files and built-in-password containers are read by it, not handed
+// to the CAD converter; a project the reader refuses is listed with the reader's words and no
+// box stops the unattended run.
+TEST(BatchRun, OwnPartFilesAndContainersAreReadAndARefusedProjectIsReportedNotShown)
+{
+    Folder folder;
+    CorvanCore::Database source;
+    const std::vector<CorvanCore::Part*> parts = GearAndShaft(source);
+    {
+        PartListWriteContext context({parts[0]});
+        CorvanSAXProjectFile file;
+        ASSERT_TRUE(Save(context, file, folder.W("one.CorvanPart")));
+    }
+    SetNdoContainerPassword(L"418562");
+    ASSERT_TRUE(WriteCvxFile(folder.W("own.ndo"), L"418562", parts, false));
+    std::ofstream(folder.root / "broken.corvan") << "<Project><unclosed";
+    fs::create_directories(folder.root / "out");
+    hvn::win::Prompter::ClearLog();
+    BatchImport::Run run(RunSettings{}, folder.W("out"));
+    std::vector<std::wstring> converted;
+    run.convert = [&converted](const std::wstring& path) {
+        converted.push_back(path);
+        return std::wstring();
+    };
+    const RunOutcome outcome =
+        run.Execute({{folder.W("one.CorvanPart")}, {folder.W("own.ndo")}, {folder.W("broken.corvan")}});
+    SetNdoContainerPassword(L"");
+    EXPECT_TRUE(converted.empty());
+    EXPECT_EQ(outcome.importedCount, 3);
+    EXPECT_EQ(TrianglesOfParts(folder.W("out/one.corvan")), (std::vector<uint32_t>{12u}));
+    EXPECT_EQ(TrianglesOfParts(folder.W("out/own.corvan")), (std::vector<uint32_t>{12u, 12u}));
+    ASSERT_EQ(outcome.failures.size(), 1u);
+    EXPECT_EQ(outcome.failures[0].file, folder.W("broken.corvan"));
+    EXPECT_FALSE(outcome.failures[0].message.empty());
+    EXPECT_NE(ReportDetails(outcome).find(outcome.failures[0].message), std::wstring::npos);
+    EXPECT_TRUE(hvn::win::Prompter::Log().empty()) << hvn::win::WideToUtf8(hvn::win::Prompter::Log()[0].text);
 }
