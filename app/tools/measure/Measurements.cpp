@@ -683,12 +683,65 @@ uint32_t FollowItemTranslation(CorvanCore::DataSet& set, const CorvanCore::IPick
     return followed;
 }
 
+uint32_t RebindToReplacement(CorvanCore::Part& part, CorvanCore::DataSet* set, CorvanCore::Part* result)
+{
+    CorvanCore::DataSet* home = set ? set : part.GetDataSet();
+    if (!home || !result || result == &part)
+        return 0;
+    CorvanCore::Database* database = home->GetDatabase();
+    const CorvanCore::DataSet* main = database ? database->GetMainDataSet() : nullptr;
+    const auto inMain = [main](CorvanCore::IPickable* picked) {
+        const auto* item = dynamic_cast<const CorvanCore::IDataItem*>(picked);
+        return main && item && item->GetDataSet() == main;
+    };
+    // Every copy sharing the mesh carried the geometry the result replaces.
+    const MStlBase* mesh = part.GetPickStl();
+    const auto replaced = [&](CorvanCore::IPickable* picked) {
+        return picked && (picked == &part || (mesh && picked->GetPickStl() == mesh));
+    };
+    const bool resultInMain = inMain(result);
+    uint32_t changed = 0;
+    std::vector<RPMeasurement*> doomed;
+    for (CorvanCore::IDataItem* item : home->GetItems()) {
+        auto* measurement = dynamic_cast<RPMeasurement*>(item);
+        if (!measurement)
+            continue;
+        for (IMeasurementFeature* feature : measurement->features) {
+            if (!feature || !replaced(feature->pickedItem))
+                continue;
+            // A feature on a platform copy cannot lie on a main part, nor the other way round:
+            // the measurement would join what no view shows together.
+            if (inMain(feature->pickedItem) != resultInMain) {
+                doomed.push_back(measurement);
+                break;
+            }
+            feature->pickedItem = result;
+            ++changed;
+        }
+    }
+    const uint32_t removed = RemoveWithOwnFeatures(doomed, *home);
+    if (removed && database && home == database->GetActiveDataSet())
+        MeasurementsManager::Relabel(*home);
+    // The platform copies of a replaced main part go with it, and their measurements too.
+    uint32_t fromCopies = 0;
+    if (inMain(&part)) {
+        std::vector<CorvanCore::Part*> copies;
+        part.GetOtherVirtualCopies(copies);
+        for (CorvanCore::Part* copy : copies)
+            if (copy && copy->GetDataSet())
+                fromCopies += UpdateMeasurementsAfterOperation(9, copy, copy->GetDataSet(), {});
+    }
+    return changed + removed + fromCopies;
+}
+
 uint32_t UpdateMeasurementsAfterOperation(int32_t code, CorvanCore::Part* part, CorvanCore::DataSet* set,
                                           const CorvanCore::MeasurementUpdateRecord& data)
 {
     constexpr int32_t kPartsRemoved = 9;
     if (!part)
         return 0;
+    if (code == kPartReplaced)
+        return RebindToReplacement(*part, set, data.replacement);
     if (code != kPartsRemoved)
         return FollowPartOperation(code, *part, set, data);
     CorvanCore::DataSet* home = set ? set : part->GetDataSet();

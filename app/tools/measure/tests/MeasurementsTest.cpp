@@ -433,6 +433,72 @@ TEST(Measurements, DeletingAPartTakesTheMeasurementsOnItAndItsCopies)
     CorvanCore::GetPartOperationServices().updateMeasurements = nullptr;
 }
 
+// A part replaced by its result: what measured the part or a copy sharing its mesh now
+// measures the result; a measurement that would then join the main data set and a platform
+// goes, and so do the measurements on the replaced part's platform copies.
+TEST(Measurements, AReplacedPartsMeasurementsMeasureItsResult)
+{
+    CorvanCore::Database database;
+    MeasurementsManager manager(&database);
+    CorvanCore::DataSet& main = *database.GetMainDataSet();
+    auto* platform = new CorvanCore::DataSet();
+    database.AddDataSet(platform);
+    const auto partIn = [&](CorvanCore::DataSet& set) {
+        auto* part = new CorvanCore::Part(new MStlBase());
+        database.MoveItemToDataSet(&set, part, false);
+        return part;
+    };
+    CorvanCore::Part* original = partIn(main);
+    CorvanCore::Part* copy = original->CreateVirtualCopy();
+    database.MoveItemToDataSet(&main, copy, false);
+    CorvanCore::Part* onPlatform = original->CreateVirtualCopy();
+    database.MoveItemToDataSet(platform, onPlatform, false);
+    CorvanCore::Part* stranger = partIn(main);
+    CorvanCore::Part* result = partIn(main);
+    const auto measureOn = [&](CorvanCore::DataSet& set, CorvanCore::Part* first, CorvanCore::Part* second) {
+        auto* m = new RPMeasurement(MeasurementKind::DistancePointToPoint);
+        for (int i = 0; i < 2; ++i) {
+            m->features[i] = MakeFeature(FeatureKind::Point, {double(i), 0, 0});
+            m->features[i]->pickedItem = i == 0 ? first : second;
+            database.MoveItemToDataSet(&set, m->features[i], false);
+        }
+        manager.Add(m, set);
+        return m;
+    };
+    RPMeasurement* onOriginal = measureOn(main, original, stranger);
+    RPMeasurement* across = measureOn(main, stranger, onPlatform);
+    RPMeasurement* onCopies = measureOn(main, copy, original);
+    RPMeasurement* elsewhere = measureOn(main, stranger, stranger);
+    RPMeasurement* platformOnly = measureOn(*platform, onPlatform, onPlatform);
+    const auto held = [](CorvanCore::DataSet& set, CorvanCore::IDataItem* item) {
+        const auto& items = set.GetItems();
+        return std::find(items.begin(), items.end(), item) != items.end();
+    };
+
+    InstallMeasurementServices();
+    CorvanCore::MeasurementUpdateRecord record;
+    record.replacement = result;
+    CorvanCore::GetPartOperationServices().updateMeasurements(kPartReplaced, original, &main, record);
+    CorvanCore::GetPartOperationServices().updateMeasurements = nullptr;
+
+    EXPECT_EQ(onOriginal->features[0]->pickedItem, result);
+    EXPECT_EQ(onOriginal->features[1]->pickedItem, stranger);
+    EXPECT_EQ(onCopies->features[0]->pickedItem, result) << "the copy shared the replaced mesh";
+    EXPECT_EQ(onCopies->features[1]->pickedItem, result);
+    EXPECT_FALSE(held(main, across));
+    EXPECT_FALSE(held(main, across->features[1])) << "no other measurement used it";
+    EXPECT_FALSE(held(*platform, platformOnly)) << "the platform copy goes with its main part";
+    EXPECT_TRUE(held(main, elsewhere));
+    EXPECT_EQ(elsewhere->features[0]->pickedItem, stranger);
+    EXPECT_EQ(onCopies->name, L"B") << "named again without the gap";
+    EXPECT_EQ(elsewhere->name, L"C");
+
+    // Without a result nothing is rebound: no feature may point at what the caller did not name.
+    record.replacement = nullptr;
+    EXPECT_EQ(UpdateMeasurementsAfterOperation(kPartReplaced, result, &main, record), 0u);
+    EXPECT_EQ(onOriginal->features[0]->pickedItem, result);
+}
+
 // Activating a user coordinate system moves every main part by one transform: the features
 // on those parts follow it, in the given data set or, with the every-data-set bit, in all;
 // platform copies keep their own placement.
