@@ -433,6 +433,48 @@ TEST(Measurements, DeletingAPartTakesTheMeasurementsOnItAndItsCopies)
     CorvanCore::GetPartOperationServices().updateMeasurements = nullptr;
 }
 
+// Moves are looked up by what the features lie on: whatever changed since the last move (a
+// link written anywhere, a feature added or taken out of the set) is seen by the next one.
+TEST(Measurements, AMoveReachesTheFeaturesOnThePartAsTheyAreNow)
+{
+    using V = std::vector<double>;
+    CorvanCore::Database database;
+    CorvanCore::DataSet& set = *database.GetMainDataSet();
+    const auto partIn = [&] {
+        auto* part = new CorvanCore::Part(new MStlBase());
+        database.MoveItemToDataSet(&set, part, false);
+        return part;
+    };
+    CorvanCore::Part* a = partIn();
+    CorvanCore::Part* b = partIn();
+    const auto pointOn = [&](CorvanCore::Part* part) {
+        IMeasurementFeature* f = MakeFeature(FeatureKind::Point, {0, 0, 0});
+        f->pickedItem = part;
+        database.MoveItemToDataSet(&set, f, false);
+        return f;
+    };
+    IMeasurementFeature* first = pointOn(a);
+    IMeasurementFeature* second = pointOn(b);
+    CorvanCore::MeasurementUpdateRecord step;
+    step.values[0] = 1;
+    const auto moveA = [&] { return FollowPartOperation(40, *a, nullptr, step); };
+
+    EXPECT_EQ(moveA(), 1u);
+    second->pickedItem = a;
+    EXPECT_EQ(moveA(), 2u) << "relinked after the last move";
+    EXPECT_EQ(FollowPartOperation(40, *b, nullptr, step), 0u);
+    IMeasurementFeature* late = pointOn(a);
+    EXPECT_EQ(moveA(), 3u) << "added after the last move";
+    set.RemoveItem(first, false);
+    EXPECT_EQ(moveA(), 2u) << "out of the set";
+    EXPECT_EQ(FeatureValues(*first), (V{3, 0, 0}));
+    EXPECT_EQ(FeatureValues(*second), (V{3, 0, 0}));
+    EXPECT_EQ(FeatureValues(*late), (V{2, 0, 0}));
+    const double back[3] = {-2, 0, 0};
+    EXPECT_EQ(FollowItemTranslation(set, *a, back), 2u);
+    EXPECT_EQ(FeatureValues(*late), (V{0, 0, 0}));
+}
+
 // A part replaced by its result: what measured the part or a copy sharing its mesh now
 // measures the result; a measurement that would then join the main data set and a platform
 // goes, and so do the measurements on the replaced part's platform copies.
