@@ -610,6 +610,7 @@ struct FeatureIndex {
     uint64_t linkRevision = 0;
     std::unordered_map<CorvanCore::IPickable*, std::vector<IMeasurementFeature*>> byPicked;
     std::vector<RPMeasurement*> measurements;
+    std::vector<RPMeasurement*> boxes;
 };
 
 std::mutex& FeatureIndexMutex()
@@ -631,9 +632,13 @@ const FeatureIndex& FeatureIndexOf(const CorvanCore::DataSet& set)
         return index;
     index.byPicked.clear();
     index.measurements.clear();
+    index.boxes.clear();
     for (CorvanCore::IDataItem* item : set.GetItems()) {
-        if (auto* measurement = dynamic_cast<RPMeasurement*>(item))
+        if (auto* measurement = dynamic_cast<RPMeasurement*>(item)) {
             index.measurements.push_back(measurement);
+            if (measurement->kind == MeasurementKind::BoundingBox)
+                index.boxes.push_back(measurement);
+        }
         else if (auto* feature = dynamic_cast<IMeasurementFeature*>(item); feature && feature->pickedItem)
             index.byPicked[feature->pickedItem].push_back(feature);
     }
@@ -664,9 +669,10 @@ uint32_t FollowIndexedFeatures(int32_t code, CorvanCore::DataSet& set, const Cor
             if (reached(picked))
                 follow(features);
     }
-    for (RPMeasurement* measurement : index.measurements)
-        if (measurement->kind == MeasurementKind::BoundingBox && measurement->features[0] &&
-            measurement->features[0]->pickedItem && reached(measurement->features[0]->pickedItem))
+    // Which feature a box measures may have changed since: asked now.
+    for (RPMeasurement* measurement : index.boxes)
+        if (measurement->features[0] && measurement->features[0]->pickedItem &&
+            reached(measurement->features[0]->pickedItem))
             RefreshBoundingBoxExtents(*measurement);
     return followed;
 }

@@ -394,6 +394,20 @@ TEST(Measurements, PartOperationsReachTheFeaturesOfTheRightItems)
     EXPECT_EQ(FollowPartOperation(55, *original, nullptr, mirror), 0u) << "not a feature operation";
 }
 
+// A point-to-point distance from the first part to the second, added through the manager.
+RPMeasurement* AddDistance(MeasurementsManager& manager, CorvanCore::DataSet& set, CorvanCore::Part* first,
+                           CorvanCore::Part* second)
+{
+    auto* m = new RPMeasurement(MeasurementKind::DistancePointToPoint);
+    for (int i = 0; i < 2; ++i) {
+        m->features[i] = MakeFeature(FeatureKind::Point, {double(i), 0, 0});
+        m->features[i]->pickedItem = i == 0 ? first : second;
+        manager.GetDatabase()->MoveItemToDataSet(&set, m->features[i], false);
+    }
+    manager.Add(m, set);
+    return m;
+}
+
 TEST(Measurements, DeletingAPartTakesTheMeasurementsOnItAndItsCopies)
 {
     CorvanCore::Database database;
@@ -406,14 +420,7 @@ TEST(Measurements, DeletingAPartTakesTheMeasurementsOnItAndItsCopies)
     auto* stranger = new CorvanCore::Part(new MStlBase());
     database.MoveItemToDataSet(&set, stranger, false);
     const auto measureOn = [&](CorvanCore::Part* first, CorvanCore::Part* second) {
-        auto* m = new RPMeasurement(MeasurementKind::DistancePointToPoint);
-        for (int i = 0; i < 2; ++i) {
-            m->features[i] = MakeFeature(FeatureKind::Point, {double(i), 0, 0});
-            m->features[i]->pickedItem = i == 0 ? first : second;
-            database.MoveItemToDataSet(&set, m->features[i], false);
-        }
-        manager.Add(m, set);
-        return m;
+        return AddDistance(manager, set, first, second);
     };
     RPMeasurement* onOriginal = measureOn(original, stranger);
     RPMeasurement* onCopy = measureOn(stranger, copy);
@@ -498,14 +505,7 @@ TEST(Measurements, AReplacedPartsMeasurementsMeasureItsResult)
     CorvanCore::Part* stranger = partIn(main);
     CorvanCore::Part* result = partIn(main);
     const auto measureOn = [&](CorvanCore::DataSet& set, CorvanCore::Part* first, CorvanCore::Part* second) {
-        auto* m = new RPMeasurement(MeasurementKind::DistancePointToPoint);
-        for (int i = 0; i < 2; ++i) {
-            m->features[i] = MakeFeature(FeatureKind::Point, {double(i), 0, 0});
-            m->features[i]->pickedItem = i == 0 ? first : second;
-            database.MoveItemToDataSet(&set, m->features[i], false);
-        }
-        manager.Add(m, set);
-        return m;
+        return AddDistance(manager, set, first, second);
     };
     RPMeasurement* onOriginal = measureOn(main, original, stranger);
     RPMeasurement* across = measureOn(main, stranger, onPlatform);
