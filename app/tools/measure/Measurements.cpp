@@ -622,7 +622,8 @@ std::mutex& FeatureIndexMutex()
 // Called with FeatureIndexMutex() held.
 const FeatureIndex& FeatureIndexOf(const CorvanCore::DataSet& set)
 {
-    static std::unordered_map<const CorvanCore::DataSet*, FeatureIndex> indexes;
+    // Kept past the end of statics: a part operation in a late destructor still finds it.
+    static auto& indexes = *new std::unordered_map<const CorvanCore::DataSet*, FeatureIndex>();
     // Entries of data sets gone are never read again (their stamps do not return): drop
     // them now and then rather than follow every set's end.
     if (indexes.size() > 64 && !indexes.count(&set))
