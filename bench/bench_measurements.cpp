@@ -1,6 +1,7 @@
 // Measurements following their parts: N point-to-point distances (two point features each)
 // over 1000 parts, each distance on two neighbouring parts.
-// - Translate: one part moves; its features follow (a walk of the data set per operation).
+// - Translate: one part moves; its features follow (looked up by part); after a relink the
+//   lookup is built again first.
 // - DeletePart: one part goes with its distances (code 9), the rest are named again.
 // - DeleteAll: Delete all of the page (filter 1), every distance with its features.
 // - Relabel: the names after a removal.
@@ -53,11 +54,23 @@ struct Scene {
     }
 };
 
+// Each distance has one end on part i and one on part i + 1: part 7 carries 2N/1000 points.
+bool MovesItsOwnFeatures(Scene& scene, const CorvanCore::MeasurementUpdateRecord& record)
+{
+    const uint32_t moved = UpdateMeasurementsAfterOperation(kFeatureTranslated, scene.parts[7], &scene.set, record);
+    return int64_t(moved) == int64_t(CorvanCore::ItemsOf<IMeasurementFeature>(&scene.set).size()) / kParts;
+}
+
 void Translate(benchmark::State& state)
 {
     Scene scene(state.range(0));
     CorvanCore::MeasurementUpdateRecord record;
     record.values[0] = 1.0;
+    if (!MovesItsOwnFeatures(scene, record)) {
+        state.SkipWithError("the translation did not move exactly the part's features");
+        return;
+    }
+    record.values[0] = -1.0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(
             UpdateMeasurementsAfterOperation(kFeatureTranslated, scene.parts[7], &scene.set, record));
@@ -65,6 +78,22 @@ void Translate(benchmark::State& state)
     }
     state.counters["ns/measurement"] = benchmark::Counter(
         double(state.iterations()) * double(state.range(0)), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// A translation right after a feature was linked again: the lookup by part is built anew.
+void TranslateAfterRelink(benchmark::State& state)
+{
+    Scene scene(state.range(0));
+    CorvanCore::MeasurementUpdateRecord record;
+    record.values[0] = 1.0;
+    auto* relinked = CorvanCore::ItemsOf<IMeasurementFeature>(&scene.set).front();
+    for (auto _ : state) {
+        relinked->pickedItem = nullptr;
+        relinked->pickedItem = scene.parts[0];
+        benchmark::DoNotOptimize(
+            UpdateMeasurementsAfterOperation(kFeatureTranslated, scene.parts[7], &scene.set, record));
+        record.values[0] = -record.values[0];
+    }
 }
 
 // A timed removal counts only when it left exactly the measurements it should, each with
@@ -132,6 +161,7 @@ void Hover(benchmark::State& state)
 } // namespace
 
 BENCHMARK(Translate)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TranslateAfterRelink)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DeletePart)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(DeleteAll)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(DeleteSelected)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

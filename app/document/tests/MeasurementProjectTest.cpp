@@ -439,8 +439,8 @@ TEST_F(MeasurementProject, ABoxFeatureReadOnAPartSuppressesItsDimensions)
     const std::vector<IMeasurementFeature*> features = MeasuredItemsOf<IMeasurementFeature>(target.GetMainDataSet());
     ASSERT_EQ(features.size(), 3u);
     ASSERT_EQ(features[0]->GetKind(), FeatureKind::BoundingBox);
-    auto* boxed = dynamic_cast<Part*>(features[0]->pickedItem);
-    auto* other = dynamic_cast<Part*>(features[2]->pickedItem);
+    auto* boxed = dynamic_cast<Part*>(features[0]->pickedItem.get());
+    auto* other = dynamic_cast<Part*>(features[2]->pickedItem.get());
     ASSERT_TRUE(boxed && other);
     EXPECT_NE(boxed, other);
     EXPECT_EQ(features[1]->pickedItem, boxed);
@@ -501,7 +501,7 @@ TEST_F(MeasurementProject, ANameTagComesBackAsTheTextItShowed)
     ASSERT_NE(texts[0]->GetText(), nullptr);
     EXPECT_EQ(texts[0]->GetText()->GetLabelTemplate(), L"2.b.stl");
     ASSERT_NE(texts[0]->features[0], nullptr);
-    const auto* on = dynamic_cast<const Part*>(texts[0]->features[0]->pickedItem);
+    const auto* on = dynamic_cast<const Part*>(texts[0]->features[0]->pickedItem.get());
     ASSERT_NE(on, nullptr);
     EXPECT_EQ(on->GetName(), L"b.stl");
 }
@@ -617,7 +617,7 @@ TEST_F(MeasurementProject, RadiiAndTextsComeBackWithTheirFlagsPointsAndFonts)
     EXPECT_EQ(fixedBack->GetText()->GetFixedPoint()->GetPoint(), at);
     ASSERT_NE(fixedBack->GetText()->GetLabelFont(), nullptr);
     EXPECT_EQ(std::wstring(fixedBack->GetText()->GetLabelFont()->GetLogFont().lfFaceName), L"Courier");
-    const auto* anchored = dynamic_cast<const Part*>(fixedBack->features[0] ? fixedBack->features[0]->pickedItem : nullptr);
+    const auto* anchored = dynamic_cast<const Part*>(fixedBack->features[0] ? fixedBack->features[0]->pickedItem.get() : nullptr);
     ASSERT_NE(anchored, nullptr);
     EXPECT_EQ(anchored->GetName(), L"a.stl");
     EXPECT_EQ(plainBack->GetText()->GetLabelTemplate(), L"");

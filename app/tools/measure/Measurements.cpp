@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 #include <cmath>
 
@@ -600,12 +602,91 @@ bool OpenAttachment(const RPMeasurement& attachment, HWND owner)
 
 namespace {
 
+// The features of a data set by what they lie on, and its measurement items, in the set's
+// order. Built again whenever the set's list or any feature's link changed since, so it
+// never answers from a state that is gone; one translated part then costs its own features.
+struct FeatureIndex {
+    uint64_t setRevision = 0;
+    uint64_t linkRevision = 0;
+    std::unordered_map<CorvanCore::IPickable*, std::vector<IMeasurementFeature*>> byPicked;
+    std::vector<RPMeasurement*> measurements;
+    std::vector<RPMeasurement*> boxes;
+};
+
+std::mutex& FeatureIndexMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Called with FeatureIndexMutex() held.
+const FeatureIndex& FeatureIndexOf(const CorvanCore::DataSet& set)
+{
+    // Kept past the end of statics: a part operation in a late destructor still finds it.
+    static auto& indexes = *new std::unordered_map<const CorvanCore::DataSet*, FeatureIndex>();
+    // Entries of data sets gone are never read again (their stamps do not return): drop
+    // them now and then rather than follow every set's end.
+    if (indexes.size() > 64 && !indexes.count(&set))
+        indexes.clear();
+    FeatureIndex& index = indexes[&set];
+    if (index.setRevision == set.GetRevision() && index.linkRevision == PickedLink::Revision())
+        return index;
+    index.byPicked.clear();
+    index.measurements.clear();
+    index.boxes.clear();
+    for (CorvanCore::IDataItem* item : set.GetItems()) {
+        if (auto* measurement = dynamic_cast<RPMeasurement*>(item)) {
+            index.measurements.push_back(measurement);
+            if (measurement->kind == MeasurementKind::BoundingBox)
+                index.boxes.push_back(measurement);
+        }
+        else if (auto* feature = dynamic_cast<IMeasurementFeature*>(item); feature && feature->pickedItem)
+            index.byPicked[feature->pickedItem].push_back(feature);
+    }
+    index.setRevision = set.GetRevision();
+    index.linkRevision = PickedLink::Revision();
+    return index;
+}
+
+// The features of the set on a picked item the operation reached follow it (on `only` alone
+// when it is given); a box item's extents follow its feature.
+template <class Reached>
+uint32_t FollowIndexedFeatures(int32_t code, CorvanCore::DataSet& set, const CorvanCore::MeasurementUpdateRecord& data,
+                               Reached reached, CorvanCore::IPickable* only)
+{
+    const std::lock_guard<std::mutex> lock(FeatureIndexMutex());
+    const FeatureIndex& index = FeatureIndexOf(set);
+    uint32_t followed = 0;
+    const auto follow = [&](const std::vector<IMeasurementFeature*>& features) {
+        for (IMeasurementFeature* feature : features)
+            feature->FollowOperation(code, data);
+        followed += uint32_t(features.size());
+    };
+    if (only) {
+        if (auto found = index.byPicked.find(only); found != index.byPicked.end())
+            follow(found->second);
+    } else {
+        for (const auto& [picked, features] : index.byPicked)
+            if (reached(picked))
+                follow(features);
+    }
+    // Which feature a box measures may have changed since: asked now.
+    for (RPMeasurement* measurement : index.boxes)
+        if (measurement->features[0] && measurement->features[0]->pickedItem &&
+            reached(measurement->features[0]->pickedItem))
+            RefreshBoundingBoxExtents(*measurement);
+    return followed;
+}
+
 // The features of the set on a picked item the operation reached follow it; a general
 // transform also turns the extension vectors of the items that start on one.
 template <class Reached>
 uint32_t FollowReachedFeatures(int32_t code, CorvanCore::DataSet& set, const CorvanCore::MeasurementUpdateRecord& data,
-                               Reached reached)
+                               Reached reached, CorvanCore::IPickable* only = nullptr)
 {
+    // The items' turn hangs on their drawings' stubs, which no index follows.
+    if (code != kFeatureTransformed)
+        return FollowIndexedFeatures(code, set, data, reached, only);
     uint32_t followed = 0;
     for (CorvanCore::IDataItem* item : set.GetItems()) {
         if (auto* measurement = dynamic_cast<RPMeasurement*>(item); measurement && code == kFeatureTransformed) {
@@ -640,9 +721,12 @@ uint32_t FollowPartOperation(int32_t code, CorvanCore::Part& part, CorvanCore::D
     if (!set || code < kFeatureTranslated || code > kFeatureMirrored)
         return 0;
     const MStlBase* mesh = part.GetPickStl();
-    return FollowReachedFeatures(code, *set, data, [&](CorvanCore::IPickable* picked) {
-        return picked == &part || (code == kFeatureScaled && mesh && picked->GetPickStl() == mesh);
-    });
+    return FollowReachedFeatures(
+        code, *set, data,
+        [&](CorvanCore::IPickable* picked) {
+            return picked == &part || (code == kFeatureScaled && mesh && picked->GetPickStl() == mesh);
+        },
+        code == kFeatureScaled ? nullptr : &part);
 }
 
 uint32_t FollowMainPartsTransform(CorvanCore::DataSet& set, int32_t flags, const MMTransformMatrix& moved)
@@ -670,17 +754,70 @@ uint32_t FollowItemTranslation(CorvanCore::DataSet& set, const CorvanCore::IPick
     CorvanCore::MeasurementUpdateRecord record;
     for (int axis = 0; axis < 3; ++axis)
         record.values[axis] = vector[axis];
+    auto* on = const_cast<CorvanCore::IPickable*>(&item);
+    const std::lock_guard<std::mutex> lock(FeatureIndexMutex());
+    const FeatureIndex& index = FeatureIndexOf(set);
     uint32_t followed = 0;
-    for (CorvanCore::IDataItem* entry : set.GetItems()) {
-        if (auto* measurement = dynamic_cast<RPMeasurement*>(entry)) {
-            if (measurement->ownedAnchor && measurement->features[0] && measurement->features[0]->pickedItem == &item)
-                measurement->ownedAnchor->FollowOperation(kFeatureTranslated, record);
-        } else if (auto* feature = dynamic_cast<IMeasurementFeature*>(entry); feature && feature->pickedItem == &item) {
+    if (auto found = index.byPicked.find(on); found != index.byPicked.end())
+        for (IMeasurementFeature* feature : found->second) {
             feature->FollowOperation(kFeatureTranslated, record);
             ++followed;
         }
-    }
+    for (RPMeasurement* measurement : index.measurements)
+        if (measurement->ownedAnchor && measurement->features[0] && measurement->features[0]->pickedItem == &item)
+            measurement->ownedAnchor->FollowOperation(kFeatureTranslated, record);
     return followed;
+}
+
+uint32_t RebindToReplacement(CorvanCore::Part& part, CorvanCore::DataSet* set, CorvanCore::Part* result)
+{
+    CorvanCore::DataSet* home = set ? set : part.GetDataSet();
+    if (!home || !result || result == &part)
+        return 0;
+    CorvanCore::Database* database = home->GetDatabase();
+    const CorvanCore::DataSet* main = database ? database->GetMainDataSet() : nullptr;
+    const auto inMain = [main](CorvanCore::IPickable* picked) {
+        const auto* item = dynamic_cast<const CorvanCore::IDataItem*>(picked);
+        return main && item && item->GetDataSet() == main;
+    };
+    // Every copy sharing the mesh carried the geometry the result replaces.
+    const MStlBase* mesh = part.GetPickStl();
+    const auto replaced = [&](CorvanCore::IPickable* picked) {
+        return picked && (picked == &part || (mesh && picked->GetPickStl() == mesh));
+    };
+    const bool resultInMain = inMain(result);
+    uint32_t changed = 0;
+    std::vector<RPMeasurement*> doomed;
+    for (CorvanCore::IDataItem* item : home->GetItems()) {
+        auto* measurement = dynamic_cast<RPMeasurement*>(item);
+        if (!measurement)
+            continue;
+        for (IMeasurementFeature* feature : measurement->features) {
+            if (!feature || !replaced(feature->pickedItem))
+                continue;
+            // A feature on a platform copy cannot lie on a main part, nor the other way round:
+            // the measurement would join what no view shows together.
+            if (inMain(feature->pickedItem) != resultInMain) {
+                doomed.push_back(measurement);
+                break;
+            }
+            feature->pickedItem = result;
+            ++changed;
+        }
+    }
+    const uint32_t removed = RemoveWithOwnFeatures(doomed, *home);
+    if (removed && database && home == database->GetActiveDataSet())
+        MeasurementsManager::Relabel(*home);
+    // The platform copies of a replaced main part go with it, and their measurements too.
+    uint32_t fromCopies = 0;
+    if (inMain(&part)) {
+        std::vector<CorvanCore::Part*> copies;
+        part.GetOtherVirtualCopies(copies);
+        for (CorvanCore::Part* copy : copies)
+            if (copy && copy->GetDataSet())
+                fromCopies += UpdateMeasurementsAfterOperation(9, copy, copy->GetDataSet(), {});
+    }
+    return changed + removed + fromCopies;
 }
 
 uint32_t UpdateMeasurementsAfterOperation(int32_t code, CorvanCore::Part* part, CorvanCore::DataSet* set,
@@ -689,6 +826,8 @@ uint32_t UpdateMeasurementsAfterOperation(int32_t code, CorvanCore::Part* part, 
     constexpr int32_t kPartsRemoved = 9;
     if (!part)
         return 0;
+    if (code == kPartReplaced)
+        return RebindToReplacement(*part, set, data.replacement);
     if (code != kPartsRemoved)
         return FollowPartOperation(code, *part, set, data);
     CorvanCore::DataSet* home = set ? set : part->GetDataSet();

@@ -106,6 +106,15 @@ uint32_t FollowItemTranslation(CorvanCore::DataSet& set, const CorvanCore::IPick
 // (FollowPartOperation). Returns how many measurements went or features followed.
 uint32_t UpdateMeasurementsAfterOperation(int32_t code, CorvanCore::Part* part, CorvanCore::DataSet* set,
                                           const CorvanCore::MeasurementUpdateRecord& data);
+// The code an operation sends when it replaced a part by its result (`replacement` of the
+// record).
+inline constexpr int32_t kPartReplaced = 55;
+// The features of the data set (the part's own when none is given) on the part or on any
+// item sharing its mesh go over to the result; a measurement whose feature would cross
+// between the main data set and another goes instead, with its own features, and the active
+// set's are named again. When the part lies in the main data set its other virtual copies
+// go as when deleted. Returns how many features moved and measurements went.
+uint32_t RebindToReplacement(CorvanCore::Part& part, CorvanCore::DataSet* set, CorvanCore::Part* result);
 
 // The features of the data set (of every data set of the database when none is given)
 // that lie on a part an operation takes away are left on no part; the measurements and

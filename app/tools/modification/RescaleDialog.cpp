@@ -60,7 +60,7 @@ MeasuredLength LengthOfMeasurement(const Measure::RPMeasurement* measurement,
     } else if (measurement->kind == MeasurementKind::DistancePointToPoint) {
         const auto partOf = [&](int k) {
             const Measure::IMeasurementFeature* feature = measurement->features[size_t(k)];
-            return feature ? dynamic_cast<CorvanCore::Part*>(feature->pickedItem) : nullptr;
+            return feature ? dynamic_cast<CorvanCore::Part*>(feature->pickedItem.get()) : nullptr;
         };
         CorvanCore::Part* part = partOf(0);
         const Measure::MMeasurementDistance* distance = measurement->GetDistance();

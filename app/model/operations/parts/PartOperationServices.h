@@ -26,12 +26,14 @@ class Part;
 
 // What the measurements of a part hear after an operation changed it: code 40 translation
 // (vector in `values`), 41 rotation (`transform`), 42 scaling (centre in `values`, the
-// factors), 43 mirror (shift in values[0], `planeKind`, `transform`).
+// factors), 43 mirror (shift in values[0], `planeKind`, `transform`), 55 the part replaced
+// by its result (`replacement`).
 struct MeasurementUpdateRecord {
     double values[3] = {0.0, 0.0, 0.0};
     double factors[3] = {1.0, 1.0, 1.0};
     int32_t planeKind = 0;
     MMTransformMatrix transform;
+    Part* replacement = nullptr;
 };
 
 struct PartOperationServices {

@@ -1,6 +1,7 @@
 #include "model/scene/database/DataSet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_set>
 
 #include "kernel/mesh/tracking/MIDCardFileIO.h"
@@ -13,7 +14,7 @@ namespace CorvanCore {
 
 IDataItem::~IDataItem() = default;
 
-DataSet::DataSet() : m_object(std::make_unique<HvnAM::Object>(true, true)) {}
+DataSet::DataSet() : m_object(std::make_unique<HvnAM::Object>(true, true)) { Touch(); }
 
 DataSet::~DataSet() = default;
 
@@ -56,11 +57,18 @@ void DataSet::SetName(const std::wstring& name)
     }
 }
 
+void DataSet::Touch()
+{
+    static std::atomic<uint64_t> stamps{0};
+    m_revision = stamps.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void DataSet::AddItem(IDataItem* item)
 {
     if (!item)
         return;
     m_items.push_back(item);
+    Touch();
     item->m_owner = this;
     if (m_database) {
         Notifications::NewObjectNotificationT<IDataItem> n(item);
@@ -74,6 +82,7 @@ void DataSet::RemoveItem(IDataItem* item, bool recordHistory)
     if (it == m_items.end())
         return;
     m_items.erase(it);
+    Touch();
     AnnounceRemoved(*this, item, recordHistory);
 }
 
@@ -93,6 +102,7 @@ void DataSet::RemoveItems(const std::vector<IDataItem*>& items, bool recordHisto
         taken.insert(item);
         return true;
     });
+    Touch();
     for (IDataItem* item : items)
         if (taken.erase(item))
             AnnounceRemoved(*this, item, recordHistory);

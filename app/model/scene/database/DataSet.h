@@ -67,6 +67,9 @@ public:
     // emptying a data set of many items costs its length, not its square. The removals
     // are announced afterwards, in the batch's order.
     void RemoveItems(const std::vector<IDataItem*>& items, bool recordHistory);
+    // A stamp that changes with every change of the list and that no other data set of the
+    // process ever had, so a lookup built over the list knows when to build again.
+    uint64_t GetRevision() const { return m_revision; }
 
     Database* GetDatabase() const { return m_database; }
     HvnAM::Object* GetObject() const { return m_object.get(); }
@@ -95,10 +98,16 @@ public:
 private:
     friend class Database;
     // The list as an undo record restores it.
-    void ReplaceItems(std::vector<IDataItem*> items) { m_items = std::move(items); }
+    void ReplaceItems(std::vector<IDataItem*> items)
+    {
+        m_items = std::move(items);
+        Touch();
+    }
+    void Touch();
 
     Database* m_database = nullptr;
     std::vector<IDataItem*> m_items;
+    uint64_t m_revision = 0;
     std::unique_ptr<HvnAM::Object> m_object;
     ViewPoint m_viewPoint;
 };

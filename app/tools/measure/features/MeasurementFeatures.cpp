@@ -1,6 +1,7 @@
 #include "measure/features/MeasurementFeatures.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iterator>
 #include <typeinfo>
@@ -26,6 +27,14 @@
 #include "xmlpersist/MStreamText.h"
 
 namespace Measure {
+
+namespace {
+std::atomic<uint64_t> linkChanges{0};
+} // namespace
+
+uint64_t PickedLink::Revision() { return linkChanges.load(std::memory_order_relaxed); }
+
+void PickedLink::Changed() { linkChanges.fetch_add(1, std::memory_order_relaxed); }
 
 using FeaturePoint = MMPoint3d<double>;
 using CorvanCore::MeasurementUpdateRecord;
@@ -304,7 +313,7 @@ std::wstring IMeasurementFeature::GetDescription() const
 void IMeasurementFeature::SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo&)
 {
     // The picked item by its undo reference, never by its address.
-    stream.WriteReference(dynamic_cast<const CorvanCore::IUndoPersist*>(pickedItem));
+    stream.WriteReference(dynamic_cast<const CorvanCore::IUndoPersist*>(pickedItem.get()));
     SaveGeometry(stream);
 }
 
@@ -919,7 +928,7 @@ void RPMeasurementBoundingBox::FollowOperation(int32_t code, const MeasurementUp
 
 bool RPMeasurementBoundingBox::RefreshBox()
 {
-    auto* owner = dynamic_cast<CorvanCore::IBoundingBox*>(pickedItem);
+    auto* owner = dynamic_cast<CorvanCore::IBoundingBox*>(pickedItem.get());
     if (!owner)
         return false;
     CorvanCore::IntegerBox box;

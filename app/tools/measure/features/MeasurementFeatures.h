@@ -5,6 +5,7 @@
 // persist as elements, binary records and undo records, fill their information records and
 // show in trees. Measurements read their geometry through the stub interfaces.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,43 @@ struct MeasurementUpdateRecord;
 namespace Measure {
 
 class ICoordinateSystem;
+
+// A feature's link to what it lies on. Every change is counted process-wide, so that a
+// lookup of the features by what they lie on knows it must be built again; it reads like
+// the pointer it holds.
+class PickedLink {
+public:
+    PickedLink() = default;
+    PickedLink(CorvanCore::IPickable* item) : m_item(item) {}
+    PickedLink(const PickedLink& other) : m_item(other.m_item) {}
+    PickedLink& operator=(CorvanCore::IPickable* item)
+    {
+        if (item != m_item) {
+            m_item = item;
+            Changed();
+        }
+        return *this;
+    }
+    PickedLink& operator=(const PickedLink& other) { return *this = other.m_item; }
+    operator CorvanCore::IPickable*() const { return m_item; }
+    CorvanCore::IPickable* operator->() const { return m_item; }
+    CorvanCore::IPickable* get() const { return m_item; }
+    // Deduced, so that a comparison with any pointer is no closer to the built-in one.
+    template <class T>
+    friend bool operator==(const PickedLink& link, T* item)
+    {
+        return link.m_item == item;
+    }
+    friend bool operator==(const PickedLink& link, std::nullptr_t) { return link.m_item == nullptr; }
+    friend bool operator==(const PickedLink& a, const PickedLink& b) { return a.m_item == b.m_item; }
+
+    // How many links changed since start-up.
+    static uint64_t Revision();
+
+private:
+    static void Changed();
+    CorvanCore::IPickable* m_item = nullptr;
+};
 
 // The kinds measurements ask of their features (the bounding box is a part's box).
 enum class FeatureKind : int32_t { Point, Line, Plane, Arc, Cylinder, Sphere, BoundingBox };
@@ -153,7 +191,7 @@ public:
     UILayer::ITreeItem* CreateTreeItem();
 
     // The part or virtual copy the feature lies on; not owned.
-    CorvanCore::IPickable* pickedItem = nullptr;
+    PickedLink pickedItem;
 
 protected:
     virtual void SaveGeometry(CorvanCore::UndoStreamOut& stream) const = 0;

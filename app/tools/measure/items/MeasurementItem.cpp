@@ -286,7 +286,7 @@ bool RPMeasurement::IsShown() const
         m_drawing->CollectStubs(stubs);
     for (IMeasurementStub* stub : stubs) {
         const IMeasurementFeature* feature = ItemFeatureOf(stub);
-        const auto* visible = feature ? dynamic_cast<const CorvanCore::IVisible*>(feature->pickedItem) : nullptr;
+        const auto* visible = feature ? dynamic_cast<const CorvanCore::IVisible*>(feature->pickedItem.get()) : nullptr;
         if (visible && !visible->IsVisible())
             return false;
     }

@@ -126,7 +126,8 @@ public:
     // The extension vectors turn with the part the first feature lies on.
     void FollowTransform(const MMTransformMatrix& transform);
 
-    MeasurementKind kind;
+    // Fixed at construction: the lookups by part keep the bounding boxes apart by it.
+    const MeasurementKind kind;
     // The referenced features: the measured ones, a text's point and the feature it hangs on.
     std::array<IMeasurementFeature*, 4> features{};
     std::wstring name;

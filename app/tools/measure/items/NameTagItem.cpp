@@ -27,7 +27,7 @@ RPAnnotationStlTagName::RPAnnotationStlTagName(IMeasurementFeature& anchor)
 
 CorvanCore::Part* RPAnnotationStlTagName::GetPart() const
 {
-    return features[0] ? dynamic_cast<CorvanCore::Part*>(features[0]->pickedItem) : nullptr;
+    return features[0] ? dynamic_cast<CorvanCore::Part*>(features[0]->pickedItem.get()) : nullptr;
 }
 
 std::wstring RPAnnotationStlTagName::TagText(CorvanCore::Part& part, const PartTagDisplay& display)

@@ -258,7 +258,7 @@ bool CorvanSAXAnnotationDependencies::WriteDependencies(MSAXWriter& writer, Corv
         if (feature->pickedItem) {
             // What a feature lies on is named by its reference; a pickable thing that no
             // reference can name would load unbound, so the save fails instead.
-            const auto* target = dynamic_cast<const ISAXReference*>(feature->pickedItem);
+            const auto* target = dynamic_cast<const ISAXReference*>(feature->pickedItem.get());
             ok = target && writer.WriteReference(L"VirtualCopyID", target) && ok;
         }
         ok = writer.WriteEndTag(L"Feature") && ok;

@@ -60,7 +60,7 @@ std::wstring LabelOf(const RPMeasurement& item)
 
 const CorvanCore::Part* PartOf(const IMeasurementFeature* feature)
 {
-    return feature ? dynamic_cast<const CorvanCore::Part*>(feature->pickedItem) : nullptr;
+    return feature ? dynamic_cast<const CorvanCore::Part*>(feature->pickedItem.get()) : nullptr;
 }
 
 // The profile's nominal of the item's measured value, unrounded.

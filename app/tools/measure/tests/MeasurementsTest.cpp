@@ -394,6 +394,20 @@ TEST(Measurements, PartOperationsReachTheFeaturesOfTheRightItems)
     EXPECT_EQ(FollowPartOperation(55, *original, nullptr, mirror), 0u) << "not a feature operation";
 }
 
+// A point-to-point distance from the first part to the second, added through the manager.
+RPMeasurement* AddDistance(MeasurementsManager& manager, CorvanCore::DataSet& set, CorvanCore::Part* first,
+                           CorvanCore::Part* second)
+{
+    auto* m = new RPMeasurement(MeasurementKind::DistancePointToPoint);
+    for (int i = 0; i < 2; ++i) {
+        m->features[i] = MakeFeature(FeatureKind::Point, {double(i), 0, 0});
+        m->features[i]->pickedItem = i == 0 ? first : second;
+        manager.GetDatabase()->MoveItemToDataSet(&set, m->features[i], false);
+    }
+    manager.Add(m, set);
+    return m;
+}
+
 TEST(Measurements, DeletingAPartTakesTheMeasurementsOnItAndItsCopies)
 {
     CorvanCore::Database database;
@@ -406,14 +420,7 @@ TEST(Measurements, DeletingAPartTakesTheMeasurementsOnItAndItsCopies)
     auto* stranger = new CorvanCore::Part(new MStlBase());
     database.MoveItemToDataSet(&set, stranger, false);
     const auto measureOn = [&](CorvanCore::Part* first, CorvanCore::Part* second) {
-        auto* m = new RPMeasurement(MeasurementKind::DistancePointToPoint);
-        for (int i = 0; i < 2; ++i) {
-            m->features[i] = MakeFeature(FeatureKind::Point, {double(i), 0, 0});
-            m->features[i]->pickedItem = i == 0 ? first : second;
-            database.MoveItemToDataSet(&set, m->features[i], false);
-        }
-        manager.Add(m, set);
-        return m;
+        return AddDistance(manager, set, first, second);
     };
     RPMeasurement* onOriginal = measureOn(original, stranger);
     RPMeasurement* onCopy = measureOn(stranger, copy);
@@ -431,6 +438,107 @@ TEST(Measurements, DeletingAPartTakesTheMeasurementsOnItAndItsCopies)
     EXPECT_TRUE(held(elsewhere));
     EXPECT_EQ(elsewhere->name, L"A") << "named again";
     CorvanCore::GetPartOperationServices().updateMeasurements = nullptr;
+}
+
+// Moves are looked up by what the features lie on: whatever changed since the last move (a
+// link written anywhere, a feature added or taken out of the set) is seen by the next one.
+TEST(Measurements, AMoveReachesTheFeaturesOnThePartAsTheyAreNow)
+{
+    using V = std::vector<double>;
+    CorvanCore::Database database;
+    CorvanCore::DataSet& set = *database.GetMainDataSet();
+    const auto partIn = [&] {
+        auto* part = new CorvanCore::Part(new MStlBase());
+        database.MoveItemToDataSet(&set, part, false);
+        return part;
+    };
+    CorvanCore::Part* a = partIn();
+    CorvanCore::Part* b = partIn();
+    const auto pointOn = [&](CorvanCore::Part* part) {
+        IMeasurementFeature* f = MakeFeature(FeatureKind::Point, {0, 0, 0});
+        f->pickedItem = part;
+        database.MoveItemToDataSet(&set, f, false);
+        return f;
+    };
+    IMeasurementFeature* first = pointOn(a);
+    IMeasurementFeature* second = pointOn(b);
+    CorvanCore::MeasurementUpdateRecord step;
+    step.values[0] = 1;
+    const auto moveA = [&] { return FollowPartOperation(40, *a, nullptr, step); };
+
+    EXPECT_EQ(moveA(), 1u);
+    second->pickedItem = a;
+    EXPECT_EQ(moveA(), 2u) << "relinked after the last move";
+    EXPECT_EQ(FollowPartOperation(40, *b, nullptr, step), 0u);
+    IMeasurementFeature* late = pointOn(a);
+    EXPECT_EQ(moveA(), 3u) << "added after the last move";
+    set.RemoveItem(first, false);
+    EXPECT_EQ(moveA(), 2u) << "out of the set";
+    EXPECT_EQ(FeatureValues(*first), (V{3, 0, 0}));
+    EXPECT_EQ(FeatureValues(*second), (V{3, 0, 0}));
+    EXPECT_EQ(FeatureValues(*late), (V{2, 0, 0}));
+    const double back[3] = {-2, 0, 0};
+    EXPECT_EQ(FollowItemTranslation(set, *a, back), 2u);
+    EXPECT_EQ(FeatureValues(*late), (V{0, 0, 0}));
+}
+
+// A part replaced by its result: what measured the part or a copy sharing its mesh now
+// measures the result; a measurement that would then join the main data set and a platform
+// goes, and so do the measurements on the replaced part's platform copies.
+TEST(Measurements, AReplacedPartsMeasurementsMeasureItsResult)
+{
+    CorvanCore::Database database;
+    MeasurementsManager manager(&database);
+    CorvanCore::DataSet& main = *database.GetMainDataSet();
+    auto* platform = new CorvanCore::DataSet();
+    database.AddDataSet(platform);
+    const auto partIn = [&](CorvanCore::DataSet& set) {
+        auto* part = new CorvanCore::Part(new MStlBase());
+        database.MoveItemToDataSet(&set, part, false);
+        return part;
+    };
+    CorvanCore::Part* original = partIn(main);
+    CorvanCore::Part* copy = original->CreateVirtualCopy();
+    database.MoveItemToDataSet(&main, copy, false);
+    CorvanCore::Part* onPlatform = original->CreateVirtualCopy();
+    database.MoveItemToDataSet(platform, onPlatform, false);
+    CorvanCore::Part* stranger = partIn(main);
+    CorvanCore::Part* result = partIn(main);
+    const auto measureOn = [&](CorvanCore::DataSet& set, CorvanCore::Part* first, CorvanCore::Part* second) {
+        return AddDistance(manager, set, first, second);
+    };
+    RPMeasurement* onOriginal = measureOn(main, original, stranger);
+    RPMeasurement* across = measureOn(main, stranger, onPlatform);
+    RPMeasurement* onCopies = measureOn(main, copy, original);
+    RPMeasurement* elsewhere = measureOn(main, stranger, stranger);
+    RPMeasurement* platformOnly = measureOn(*platform, onPlatform, onPlatform);
+    const auto held = [](CorvanCore::DataSet& set, CorvanCore::IDataItem* item) {
+        const auto& items = set.GetItems();
+        return std::find(items.begin(), items.end(), item) != items.end();
+    };
+
+    InstallMeasurementServices();
+    CorvanCore::MeasurementUpdateRecord record;
+    record.replacement = result;
+    CorvanCore::GetPartOperationServices().updateMeasurements(kPartReplaced, original, &main, record);
+    CorvanCore::GetPartOperationServices().updateMeasurements = nullptr;
+
+    EXPECT_EQ(onOriginal->features[0]->pickedItem, result);
+    EXPECT_EQ(onOriginal->features[1]->pickedItem, stranger);
+    EXPECT_EQ(onCopies->features[0]->pickedItem, result) << "the copy shared the replaced mesh";
+    EXPECT_EQ(onCopies->features[1]->pickedItem, result);
+    EXPECT_FALSE(held(main, across));
+    EXPECT_FALSE(held(main, across->features[1])) << "no other measurement used it";
+    EXPECT_FALSE(held(*platform, platformOnly)) << "the platform copy goes with its main part";
+    EXPECT_TRUE(held(main, elsewhere));
+    EXPECT_EQ(elsewhere->features[0]->pickedItem, stranger);
+    EXPECT_EQ(onCopies->name, L"B") << "named again without the gap";
+    EXPECT_EQ(elsewhere->name, L"C");
+
+    // Without a result nothing is rebound: no feature may point at what the caller did not name.
+    record.replacement = nullptr;
+    EXPECT_EQ(UpdateMeasurementsAfterOperation(kPartReplaced, result, &main, record), 0u);
+    EXPECT_EQ(onOriginal->features[0]->pickedItem, result);
 }
 
 // Activating a user coordinate system moves every main part by one transform: the features
