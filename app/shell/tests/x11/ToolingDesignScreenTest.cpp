@@ -19,7 +19,9 @@
 // through its menu is cut out of the part when the feature step ends, as one undo step that
 // Edit > Undo takes back; a double click on a polyline's first point ends it with no sweep.
 // View's parting-planes command takes the page out of its box and back onto the field, and
-// Modules > Edit the mould set-up in the cavities step keeps the field and its planes.
+// Modules > Edit the mould set-up in the cavities step keeps the field and its planes. The
+// range's markers over the picture and in it, and the direction's indicator while the
+// direction window is open.
 // Each case starts from no tooling work, whatever the case before it left.
 #include <X11/keysym.h>
 
@@ -2095,6 +2097,119 @@ uint32_t BorderPointCount(MtlPartingSurface& surface)
     for (const MtlPartingBorderContour* c = surface.Border().head; c; c = c->next)
         n += c->pointCount;
     return n;
+}
+
+// After a set-up, with a range of two outline points and no mode on top: the view marks the
+// range's end in magenta over the picture; with Display > Show the range the picture itself
+// carries the end's marker. The Heights menu's picked projection opens the direction window,
+// and the view shows the direction's indicator without the direction mode; Cancel takes it
+// off the screen again.
+TEST_F(ToolingDesignScreenTest, TheViewMarksTheRangesEndAndShowsTheDirectionWhileItsWindowIsOpen)
+{
+    using Page = ToolingDesign::CToolPageMouldPartingPlanes;
+    using Direction = ToolingDesign::CDlgMouldPartingPlanesProjectionAngle;
+    constexpr UINT kShowRange = 33325, kFitView = 32813;
+    OneSurfaceSetUp setUp(*harness, frame);
+    ASSERT_NE(setUp.tooling, nullptr);
+    const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
+    HWND view = harness->Frame()->GetActiveView()->m_hWnd;
+    SettledView settled{view};
+    const MtlPartingBorderPoint* end = nullptr;
+    HWND direction = nullptr;
+    RECT around{}, shaft{};
+    int flatMarks = -1, pictureMarks = -1, black = -1, blackAfter = -1;
+    // The screen round the end after a full redraw.
+    const auto count = [&](const RECT& r, COLORREF colour, int tolerance) {
+        CorvanCore::RedrawAllViews();
+        ::UpdateWindow(view);
+        return AppScreenHarness::CountPixels(r, colour, tolerance);
+    };
+    std::vector<Step>& steps = setUp.steps;
+    steps.back().act = [&, attach = steps.back().act] {
+        attach();
+        Page::Instance()->State().SelectNumber(1);
+        Page::Instance()->State().showRange = false;
+        Page::Instance()->State().showRangeAlways = false;
+        // The surface lit and no border after it: what is drawn last must not be lit too.
+        Page::Instance()->State().SetSurfaceDisplay(1);
+        Page::Instance()->State().SetBorderDisplay(0);
+        // As the frame ends the line mode: an earlier case's join mode would otherwise keep
+        // the markers to the shared points.
+        ToolingPages::GetHooks().modes->UpdatePlaneMode(ToolingDesign::kLineClear);
+        ::SendMessageW(frame, WM_COMMAND, kFitView, 0);
+    };
+    steps.push_back({"the view settled, a range of two outline points",
+                     [&] {
+                         MtlPartingSurface* current = Page::Instance()->State().Current();
+                         MtlPartingBorderContour* line = current ? ToolingDesign::PartOutlineContour(*current) : nullptr;
+                         if (!settled() || !line || line->pointCount < 2)
+                             return false;
+                         current->selection.start = {current, line, line->head};
+                         current->selection.end = {current, line, line->head->next};
+                         current->selection.wholeContour = false;
+                         end = line->head->next;
+                         const POINT at = BorderPointOnScreen(view, setUp.part, *end);
+                         around = {at.x - 7, at.y - 7, at.x + 8, at.y + 8};
+                         return true;
+                     },
+                     {}});
+    steps.push_back({"the end marked over the picture, no mode on top",
+                     [&] {
+                         flatMarks = count(around, RGB(255, 0, 255), 30);
+                         return flatMarks > 10 && mouse()->GetActiveModeIndex() != ToolingDesign::MMouseTooling3D::kModeIndex;
+                     },
+                     [&] { ::PostMessageW(Page::Instance()->m_hWnd, WM_COMMAND, kShowRange, 0); }});
+    steps.push_back({"the range shown: the end's marker in the picture, lit",
+                     [&] {
+                         // Lit, never the flat marker's full magenta, which the picture's
+                         // overlay no longer draws.
+                         pictureMarks = count(around, RGB(160, 0, 160), 60);
+                         return Page::Instance()->State().showRange && pictureMarks > 10 &&
+                                AppScreenHarness::CountPixels(around, RGB(255, 0, 255), 20) == 0;
+                     },
+                     [&] {
+                         ::PostMessageW(Page::Instance()->m_hWnd, WM_COMMAND, kShowRange, 0);
+                         AppScreenHarness::Click(PageButton(Page::IDC_HEIGHTS_MENU));
+                     }});
+    steps.push_back({"the Heights menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },
+                     [] { AppScreenHarness::Key(XK_p); }});
+    steps.push_back({"the direction window, the direction mode not on top",
+                     [&] {
+                         direction = WindowWith({Direction::IDC_X, Direction::IDC_ANGLE, Direction::IDC_MINUS_X});
+                         return direction && AppScreenHarness::Mapped(direction) &&
+                                !mouse()->IsModeActive(ToolingDesign::MMouseToolingAngle::kModeIndex);
+                     },
+                     {}});
+    steps.push_back({"the indicator on the screen",
+                     [&] {
+                         CorvanCore::RedrawAllViews();
+                         ::UpdateWindow(view);
+                         const ToolingDesign::AngleIndicator& drawn = ToolingDesign::Sweep().indicator;
+                         // The arrow's shaft half way from the origin to its tip.
+                         POINT middle{(drawn.origin.x + drawn.tip.x) / 2, (drawn.origin.y + drawn.tip.y) / 2};
+                         ::ClientToScreen(view, &middle);
+                         shaft = {middle.x - 1, middle.y - 1, middle.x + 2, middle.y + 2};
+                         black = count(shaft, RGB(0, 0, 0), 30);
+                         return (drawn.tip.x != drawn.origin.x || drawn.tip.y != drawn.origin.y) && black > 0;
+                     },
+                     [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(direction, IDCANCEL)))); }});
+    steps.push_back({"cancelled: the window and the indicator gone",
+                     [&] {
+                         if (::IsWindowVisible(direction))
+                             return false;
+                         ::UpdateWindow(view);
+                         blackAfter = AppScreenHarness::CountPixels(shaft, RGB(0, 0, 0), 30);
+                         return !ToolingDesign::ProjectionAngleWindowShown();
+                     },
+                     {}});
+    const std::string stuck = harness->Run(steps);
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << "; magenta over the picture " << flatMarks
+                               << ", in it " << pictureMarks << "; the arrow's black " << black << ", after "
+                               << blackAfter;
+    if (Page* page = Page::Instance()) {
+        page->State().showRange = false;
+        page->State().SetBorderDisplay(1);
+    }
 }
 
 // After a mould set-up on a box, seen from the top: the page's Start button starts the

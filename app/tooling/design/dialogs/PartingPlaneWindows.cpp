@@ -14,6 +14,7 @@
 #include "tooling/design/pages/PartingPlanesPage.h"
 #include "tooling/design/render/ToolingModeRenderer.h"
 #include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/commands/ViewFit.h"
 
 namespace ToolingDesign {
 
@@ -328,12 +329,18 @@ void CDlgMouldPartingPlanesProjectionAngle::EndViewPick()
         ToolingPages::LeavePlaneModes();
 }
 
+void CDlgMouldPartingPlanesProjectionAngle::Hide()
+{
+    ShowWindow(SW_HIDE);
+    ViewFit::RedrawAllViews();
+}
+
 void CDlgMouldPartingPlanesProjectionAngle::OnOK()
 {
     interactive = false;
     CheckDlgButton(IDC_INTERACTIVE, BST_UNCHECKED);
     EndViewPick();
-    ShowWindow(SW_HIDE);
+    Hide();
     if (CToolPageMouldPartingPlanes* page = PlanesPage()) {
         page->EnableWindow(TRUE);
         page->ApplyProjection(x, y);
@@ -345,7 +352,7 @@ void CDlgMouldPartingPlanesProjectionAngle::OnCancel()
     interactive = false;
     CheckDlgButton(IDC_INTERACTIVE, BST_UNCHECKED);
     EndViewPick();
-    ShowWindow(SW_HIDE);
+    Hide();
     if (CToolPageMouldPartingPlanes* page = PlanesPage()) {
         page->EnableWindow(TRUE);
         page->CancelPendingWindow();

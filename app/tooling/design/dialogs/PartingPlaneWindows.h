@@ -98,6 +98,9 @@ private:
     void ShowAll(LONG vectorDecimals);
     void SendToFrame();
     void EndViewPick();
+    // Hidden, and the views drawn anew: while the window showed, the direction's indicator
+    // was part of their 3D picture, which a repaint of the overlays alone would keep.
+    void Hide();
     CMainFrame* m_frame;
     MEdit m_edits[3];
     bool m_updating = false;

@@ -1,7 +1,9 @@
 #include "tooling/design/modes/PartingLineMode.h"
 
+#include <array>
 #include <cmath>
 #include <memory>
+#include <unordered_set>
 
 #include "document/CorvanDoc.h"
 #include "model/operations/undo/UndoableAction.h"
@@ -12,10 +14,14 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
+#include "render/Render.h"
+#include "render/RenderFactory.h"
+#include "render/VertexFormats.h"
 #include "tooling/design/modes/ToolingPlaneModes.h"
 #include "tooling/design/pages/PartingPlanesPage.h"
 #include "tooling/model/ToolingGlobal.h"
 #include "ui/mainframe/commands/ViewFit.h"
+#include "ui/mouse/MouseManager.h"
 
 namespace ToolingDesign {
 
@@ -118,18 +124,16 @@ void PartingLinePicks::Build(MtlPartingSurface& surface, const ToScreen& toScree
         if (range.cursor.point && limit)
             m_segment.push_back(MakeCandidate(*range.cursor.point, toScreen));
     }
+    // Built on every frame the markers show: a long range against a long line stays linear.
+    std::unordered_set<const MtlPartingBorderPoint*> taken;
+    taken.reserve(m_segment.size());
+    for (const PartingLineCandidate& s : m_segment)
+        taken.insert(s.node);
     for (MtlPartingBorderContour* c = border.head; c; c = c->next) {
         MtlPartingBorderPoint* p = c->head;
-        for (uint32_t i = 0; p && i < c->pointCount; ++i, p = p->next) {
-            bool taken = false;
-            for (const PartingLineCandidate& s : m_segment)
-                if (s.node == p) {
-                    taken = true;
-                    break;
-                }
-            if (!taken)
+        for (uint32_t i = 0; p && i < c->pointCount; ++i, p = p->next)
+            if (!taken.count(p))
                 m_others.push_back(MakeCandidate(*p, toScreen));
-        }
     }
 }
 
@@ -255,7 +259,7 @@ MMPoint3d<double> MMouseTooling3D::PartPointToScreen(const MMTransformMatrix& pa
     return screen;
 }
 
-MtlPartingSurface* MMouseTooling3D::Prepare()
+void MMouseTooling3D::TakeFrameFlags()
 {
     ToolingPlaneModes& frameSide = PlaneModes();
     if (!m_flagsApplied || frameSide.PlaneGeneration() != m_appliedFlags) {
@@ -264,6 +268,11 @@ MtlPartingSurface* MMouseTooling3D::Prepare()
         m_appliedFlags = frameSide.PlaneGeneration();
         m_flagsApplied = true;
     }
+}
+
+MtlPartingSurface* MMouseTooling3D::Prepare()
+{
+    TakeFrameFlags();
     CToolPageMouldPartingPlanes* page = CToolPageMouldPartingPlanes::Instance();
     MtlPartingSurface* surface = page ? page->State().Current() : nullptr;
     CorvanCore::DataSetView* view = GetOwnerView();
@@ -341,9 +350,31 @@ void MMouseTooling3D::OnLButtonUp(UINT, POINT point)
 void MMouseTooling3D::DrawOverlay(CorvanCore::IRenderingContext* context)
 {
     CDC* dc = context ? context->GetDC() : nullptr;
+    // The markers themselves are the page's overlay and the tooling drawing's, shown also
+    // while the mode is not on top; the mode adds the point under the cursor.
     if (!dc || !Prepare())
         return;
-    DrawPartingLineMarkers(dc->m_hDC, m_picks);
+    DrawHoveredPoint(dc->m_hDC, m_picks);
+}
+
+PartingLinePicks& RangePicks()
+{
+    auto* mice = dynamic_cast<MMouseManagerBase*>(CorvanCore::IMouseManager::GetInstance());
+    if (auto* mode = dynamic_cast<MMouseTooling3D*>(mice ? mice->FindMode(MMouseTooling3D::kModeIndex) : nullptr)) {
+        mode->TakeFrameFlags();
+        return mode->Picks();
+    }
+    // No view made the mode yet: what it would take at its start.
+    static PartingLinePicks unstarted;
+    static uint32_t generation = 0;
+    static bool taken = false;
+    ToolingPlaneModes& frameSide = PlaneModes();
+    if (!taken || frameSide.PlaneGeneration() != generation) {
+        unstarted.SetEditContext(frameSide.PlaneFlags());
+        generation = frameSide.PlaneGeneration();
+        taken = true;
+    }
+    return unstarted;
 }
 
 namespace {
@@ -359,14 +390,14 @@ void Circle(HDC dc, int32_t x, int32_t y, int32_t r, COLORREF fill)
 
 } // namespace
 
-void DrawPartingLineMarkers(HDC dc, const PartingLinePicks& picks)
+void DrawPartingLineMarkers(HDC dc, const PartingLinePicks& picks, bool full)
 {
     if (!dc)
         return;
     HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
     HGDIOBJ oldPen = ::SelectObject(dc, pen);
     const bool allContours = (picks.Flags() & kLineAllContours) != 0;
-    if (!allContours) {
+    if (full && !allContours) {
         for (const PartingLineCandidate& c : picks.Others())
             Circle(dc, c.x, c.y, 3, RGB(236, 255, 25));
         for (const PartingLineCandidate& c : picks.Segment())
@@ -378,17 +409,156 @@ void DrawPartingLineMarkers(HDC dc, const PartingLinePicks& picks)
         Circle(dc, segment.back().x, segment.back().y, 4, RGB(255, 0, 255));
         Circle(dc, segment.front().x, segment.front().y, 4, RGB(0, 255, 0));
     }
-    if (const std::optional<POINT>& hover = picks.Hovered()) {
-        HPEN grey = ::CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
-        ::SelectObject(dc, grey);
-        const int previous = ::SetROP2(dc, R2_NOT);
-        Circle(dc, hover->x, hover->y, 4, RGB(128, 128, 128));
-        ::SetROP2(dc, previous);
-        ::SelectObject(dc, pen);
-        ::DeleteObject(grey);
-    }
     ::SelectObject(dc, oldPen);
     ::DeleteObject(pen);
+}
+
+void DrawHoveredPoint(HDC dc, const PartingLinePicks& picks)
+{
+    const std::optional<POINT>& hover = picks.Hovered();
+    if (!dc || !hover)
+        return;
+    HPEN grey = ::CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
+    HGDIOBJ oldPen = ::SelectObject(dc, grey);
+    const int previous = ::SetROP2(dc, R2_NOT);
+    Circle(dc, hover->x, hover->y, 4, RGB(128, 128, 128));
+    ::SetROP2(dc, previous);
+    ::SelectObject(dc, oldPen);
+    ::DeleteObject(grey);
+}
+
+// Named, so that the library's files built as one unit keep their helpers apart.
+namespace parting_line_markers {
+
+// The double pyramid about the origin for a size of 1: three corners round the point's
+// level and an apex above and below it, each face with its own normal.
+struct MarkerShape {
+    float corners[6][3][3];
+    float normals[6][3];
+    MarkerShape()
+    {
+        const float base[3][3] = {{-0.5f, -1.f / 3, 0}, {0.5f, -1.f / 3, 0}, {0, 0.866f - 1.f / 3, 0}};
+        const float top[3] = {0, 0, 0.5f}, bottom[3] = {0, 0, -0.5f};
+        for (int i = 0; i < 3; ++i) {
+            const float* a = base[i];
+            const float* b = base[(i + 1) % 3];
+            // Above: round the base the way it winds seen from above; below: the other way.
+            const float* faces[2][3] = {{a, b, top}, {b, a, bottom}};
+            for (int f = 0; f < 2; ++f) {
+                const int face = 2 * i + f;
+                for (int k = 0; k < 3; ++k)
+                    for (int d = 0; d < 3; ++d)
+                        corners[face][k][d] = faces[f][k][d];
+                const float* p = corners[face][0];
+                const float* q = corners[face][1];
+                const float* r = corners[face][2];
+                const float u[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+                const float v[3] = {r[0] - q[0], r[1] - q[1], r[2] - q[2]};
+                float* n = normals[face];
+                n[0] = u[1] * v[2] - u[2] * v[1];
+                n[1] = u[2] * v[0] - u[0] * v[2];
+                n[2] = u[0] * v[1] - u[1] * v[0];
+                const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+                for (int d = 0; d < 3; ++d)
+                    n[d] /= length;
+            }
+        }
+    }
+};
+
+const MarkerShape& Shape()
+{
+    static const MarkerShape shape;
+    return shape;
+}
+
+// The markers of one colour as one group of triangles, lit.
+class Markers {
+public:
+    explicit Markers(int32_t size) : m_size(float(size)) {}
+    void Add(const MtlPartingBorderPoint* p)
+    {
+        if (p)
+            m_at.push_back({float(p->x), float(p->y), float(p->data.height)});
+    }
+    void Draw(IVRender* renderer, uint32_t colour)
+    {
+        if (m_at.empty())
+            return;
+        renderer->lighting = true;
+        renderer->ApplyLightingSwitch();
+        renderer->SetMaterialColor(colour);
+        std::unique_ptr<IIVVertexStream<IVVertexPN>> stream(CreateVertexStream<IVVertexPN>(renderer, true, false));
+        if (stream) {
+            stream->wireColour = colour;
+            stream->BeginTriangles();
+            const MarkerShape& shape = Shape();
+            for (const std::array<float, 3>& at : m_at)
+                for (int f = 0; f < 6; ++f) {
+                    IVVertexPN v[3];
+                    for (int k = 0; k < 3; ++k)
+                        v[k] = IVVertexPN{{at[0] + m_size * shape.corners[f][k][0], at[1] + m_size * shape.corners[f][k][1],
+                                           at[2] + m_size * shape.corners[f][k][2]},
+                                          {shape.normals[f][0], shape.normals[f][1], shape.normals[f][2]}};
+                    stream->AddTriangle(v[0], v[1], v[2]);
+                }
+            stream->End();
+        }
+        m_at.clear();
+    }
+
+private:
+    float m_size;
+    std::vector<std::array<float, 3>> m_at;
+};
+
+constexpr uint32_t kOtherMarker = 0x0019FFEC; // RGB(236, 255, 25)
+constexpr uint32_t kRangeMarker = 0x000000FF, kLastMarker = 0x00FF00FF, kFirstMarker = 0x0000FF00;
+
+} // namespace parting_line_markers
+
+void DrawPartingLineMarkers3D(IVRender* renderer, const PartingLinePicks& picks, int32_t size, bool full,
+                              bool rangeInRed)
+{
+    using namespace parting_line_markers;
+    if (!renderer || size <= 0)
+        return;
+    Markers markers(size);
+    const std::vector<PartingLineCandidate>& segment = picks.Segment();
+    if (full) {
+        // Every contour's shared points alone show no range.
+        const bool withRange = !(picks.Flags() & kLineAllContours);
+        for (const PartingLineCandidate& c : picks.Others())
+            markers.Add(c.node);
+        if (withRange && !rangeInRed)
+            for (const PartingLineCandidate& c : segment)
+                markers.Add(c.node);
+        markers.Draw(renderer, kOtherMarker);
+        if (withRange && rangeInRed) {
+            for (const PartingLineCandidate& c : segment)
+                markers.Add(c.node);
+            markers.Draw(renderer, kRangeMarker);
+        }
+    }
+    if (segment.empty())
+        return;
+    markers.Add(segment.back().node);
+    markers.Draw(renderer, kLastMarker);
+    markers.Add(segment.front().node);
+    markers.Draw(renderer, kFirstMarker);
+}
+
+int32_t MarkerSize(const MMTransformMatrix& partToWorld, const MMTransformMatrix& view)
+{
+    MMPoint3d<double> world[2], part[2];
+    const MMPoint3d<double> screen[2] = {{0, 0, 0}, {0, 10, 0}};
+    for (int i = 0; i < 2; ++i)
+        if (!view.InverseTransform(world[i], screen[i], false) ||
+            !partToWorld.InverseTransform(part[i], world[i], false))
+            return 0;
+    const double dx = part[1].x - part[0].x, dy = part[1].y - part[0].y, dz = part[1].z - part[0].z;
+    const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    return std::isfinite(length) && length < 2e9 ? int32_t(length) : 0;
 }
 
 } // namespace ToolingDesign

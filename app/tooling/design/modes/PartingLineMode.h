@@ -16,6 +16,8 @@
 #include "platform/win/Geometry.h"
 #include "ui/mouse/MouseMode.h"
 
+class IVRender;
+
 namespace ToolingDesign {
 
 // What the frame's flag word means to the mode.
@@ -105,6 +107,8 @@ public:
     void DrawOverlay(CorvanCore::IRenderingContext* context) override;
 
     PartingLinePicks& Picks() { return m_picks; }
+    // The frame's latest flag word, once per start of the mode.
+    void TakeFrameFlags();
 
     // Where a border point of the tooled part's field shows in the view.
     static MMPoint3d<double> PartPointToScreen(const MMTransformMatrix& partToWorld, const MMTransformMatrix& view,
@@ -120,9 +124,25 @@ private:
     bool m_flagsApplied = false;
 };
 
-// Circles at the candidates (the others yellow, the range's red, unless every contour's
-// points are shown) and at the range's ends (its last magenta, its first green); the grey
-// point under the cursor inverted on top.
-void DrawPartingLineMarkers(HDC dc, const PartingLinePicks& picks);
+// The candidates the range's markers are drawn from outside the mode's own events (the
+// tooling drawing, the page's overlay): the mode's when a view made it, else kept here,
+// either with the frame's latest flags.
+PartingLinePicks& RangePicks();
+
+// Over the picture: the full form puts circles at the candidates (the others yellow, the
+// range's red, unless every contour's points are shown), the short form only at the range's
+// ends (its last magenta, its first green), which the full form ends with too.
+void DrawPartingLineMarkers(HDC dc, const PartingLinePicks& picks, bool full);
+// The grey point under the cursor, inverted.
+void DrawHoveredPoint(HDC dc, const PartingLinePicks& picks);
+
+// In the 3D picture, in the part's coordinates: a double pyramid of `size` at each marked
+// border point, in the same colours as above; the range's own points red only when
+// `rangeInRed`, else like the others.
+void DrawPartingLineMarkers3D(IVRender* renderer, const PartingLinePicks& picks, int32_t size, bool full,
+                              bool rangeInRed);
+// The part-space length of 10 pixels of the view, truncated: markers keep their size on the
+// screen. 0 when the view cannot be inverted.
+int32_t MarkerSize(const MMTransformMatrix& partToWorld, const MMTransformMatrix& view);
 
 } // namespace ToolingDesign

@@ -5,7 +5,9 @@
 
 #include "document/DocumentHooks.h"
 #include "model/scene/database/DataSetView.h"
+#include "model/scene/database/ViewPoint.h"
 #include "model/scene/render/Drawers.h"
+#include "model/scene/render/RenderingContext.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
@@ -162,17 +164,27 @@ void MMouseToolingAngle::OnLButtonUp(UINT flags, POINT point)
     DocumentHooks::GetCommandHost().RedrawAllViews();
 }
 
-void MMouseToolingAngle::DrawAngleIndicator(CorvanCore::IRenderingContext* context)
+void DrawDirectionIndicator(CorvanCore::IRenderingContext* context, SweepState& sweep)
 {
-    CorvanCore::DataSetView* view = GetOwnerView();
-    if (!context || !view || !view->GetDataSet())
+    const CorvanCore::ViewPoint* viewPoint = context ? context->GetViewPoint() : nullptr;
+    if (!viewPoint)
         return;
+    MMTransformMatrix view;
+    viewPoint->GetViewMatrix(view);
     // The scene's extent the view shows (x and y of its window), not its pixels.
     double window[6] = {0, 0, 0, 0, 0, 0};
-    view->GetViewPoint().GetViewWindow(window);
-    SweepState& sweep = Sweep();
-    UpdateIndicatorGeometry(sweep, view->GetViewTransformation(), std::fabs(window[1] - window[0]),
-                            std::fabs(window[3] - window[2]));
+    viewPoint->GetViewWindow(window);
+    std::array<double, 18> seen{};
+    view.GetMatrix(seen.data());
+    seen[16] = std::fabs(window[1] - window[0]);
+    seen[17] = std::fabs(window[3] - window[2]);
+    // Drawn on every frame while its window shows: a turned or zoomed view must not keep the
+    // pixels of the last one.
+    if (seen != sweep.drawnFor) {
+        sweep.geometryStale = true;
+        sweep.drawnFor = seen;
+    }
+    UpdateIndicatorGeometry(sweep, view, seen[16], seen[17]);
     std::unique_ptr<CorvanCore::IDrawer> drawer = CorvanCore::CreateContextDrawer(context);
     if (!drawer)
         return;
@@ -189,6 +201,21 @@ void MMouseToolingAngle::DrawAngleIndicator(CorvanCore::IRenderingContext* conte
     for (const POINT& head : at.heads)
         drawer->LineXY(at.tip.x, at.tip.y, head.x, head.y);
     drawer->End();
+}
+
+bool ProjectionAngleWindowShown()
+{
+    CMainFrame* frame = Frame();
+    CWnd* window = frame ? frame->GetToolWindow(FrameToolWindow::PartingPlanesProjectionAngle) : nullptr;
+    return window && window->m_hWnd && window->IsWindowVisible();
+}
+
+void MMouseToolingAngle::DrawOverlay(CorvanCore::IRenderingContext* context)
+{
+    CorvanCore::DataSetView* view = GetOwnerView();
+    if (!view || !view->GetDataSet() || ProjectionAngleWindowShown())
+        return;
+    DrawDirectionIndicator(context, Sweep());
 }
 
 } // namespace ToolingDesign

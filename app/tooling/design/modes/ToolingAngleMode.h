@@ -33,6 +33,8 @@ struct SweepState {
     }();
     bool geometryStale = true;
     AngleIndicator indicator;
+    // The view (its matrix and extent) the indicator was last drawn for.
+    std::array<double, 18> drawnFor{};
 };
 SweepState& Sweep();
 
@@ -46,6 +48,13 @@ void SnapAngle(MToolingAngle& angle);
 AngleIndicator ComputeIndicator(const SweepState& sweep, const MMTransformMatrix& view, double width, double height);
 // The indicator again from the view when it is stale; the stale flag clears.
 void UpdateIndicatorGeometry(SweepState& sweep, const MMTransformMatrix& view, double width, double height);
+
+// The indicator as the context's view shows it, computed again when stale or when the view
+// moved since its last drawing.
+void DrawDirectionIndicator(CorvanCore::IRenderingContext* context, SweepState& sweep);
+// The main window's projection-angle window is on the screen: the tooling drawing shows the
+// indicator then, whether the mode is on top or not.
+bool ProjectionAngleWindowShown();
 
 class MMouseToolingAngle : public MMOUSE {
 public:
@@ -63,9 +72,9 @@ public:
     void OnMove(UINT flags, POINT point) override;
     void OnLButtonUp(UINT flags, POINT point) override;
 
-    // The indicator over the view's picture while the mode is on top.
-    void DrawOverlay(CorvanCore::IRenderingContext* context) override { DrawAngleIndicator(context); }
-    void DrawAngleIndicator(CorvanCore::IRenderingContext* context);
+    // The indicator over the view's picture while the mode is on top, unless the tooling
+    // drawing has it already.
+    void DrawOverlay(CorvanCore::IRenderingContext* context) override;
 
 private:
     bool PickAt(POINT point);

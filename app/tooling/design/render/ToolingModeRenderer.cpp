@@ -12,7 +12,9 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/regions/MStlMemberOperator.h"
+#include "model/scene/core/IMouseManager.h"
 #include "model/scene/core/IPreferences.h"
+#include "model/scene/database/ViewPoint.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
@@ -22,12 +24,15 @@
 #include "platform/mfc/CWinApp.h"
 #include "render/RenderFactory.h"
 #include "tooling/design/dialogs/PartingPlaneWindows.h"
+#include "tooling/design/modes/PartingLineMode.h"
+#include "tooling/design/modes/ToolingAngleMode.h"
 #include "tooling/design/pages/PartingPlanesPage.h"
 #include "tooling/model/ToolingGlobal.h"
 #include "tooling/model/ToolingInformation.h"
 #include "tooling/model/draft/ToolingDraft.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainFrameHooks.h"
+#include "ui/mouse/MouseManager.h"
 #include "ui/view/CorvanView.h"
 #include "ui/view/FrameDrawing.h"
 
@@ -298,6 +303,20 @@ MRuzIvoerOperator* FixerOf(MStlBase* mesh)
     return mesh ? MRuzIvoerOperator::Get(mesh) : nullptr;
 }
 
+// The current surface's candidates where the view shows them; the markers' size in the
+// part's terms.
+int32_t BuildRangePicks(PartingLinePicks& picks, MtlPartingSurface& current, CorvanCore::Part* part,
+                        const CorvanCore::ViewPoint& viewPoint)
+{
+    MMTransformMatrix view;
+    viewPoint.GetViewMatrix(view);
+    const MMTransformMatrix partToWorld = part ? part->GetTransformation() : MMTransformMatrix();
+    picks.Build(current, [&](const MtlPartingBorderPoint& p) {
+        return MMouseTooling3D::PartPointToScreen(partToWorld, view, p);
+    });
+    return MarkerSize(partToWorld, view);
+}
+
 } // namespace tooling_render
 
 using namespace tooling_render;
@@ -499,13 +518,32 @@ void ToolingModeRenderer::DrawPartingGeometry(CorvanCore::IRenderingContext* con
     }
     if (current->joined && scene.splitMode)
         DrawSplitChord(renderer, *current);
+    if (current->joined && scene.showRange)
+        DrawRangeMarkers(context, scene, *current);
     if (scene.pickingHeight) {
         Lines picked;
         AddBorder(picked, *current);
         picked.Draw(renderer, kPickedBorderColour, false);
     }
+    if (scene.showDirection) {
+        // Flat strokes in their own colours: the surfaces leave the light on.
+        renderer->lighting = false;
+        renderer->ApplyLightingSwitch();
+        DrawDirectionIndicator(context, Sweep());
+    }
     if (scene.validateProjection)
         scene.validateProjection();
+}
+
+void ToolingModeRenderer::DrawRangeMarkers(CorvanCore::IRenderingContext* context, const ToolingScene& scene,
+                                           MtlPartingSurface& current)
+{
+    const CorvanCore::ViewPoint* viewPoint = context->GetViewPoint();
+    if (!scene.rangePicks || !viewPoint)
+        return;
+    const int32_t size = BuildRangePicks(*scene.rangePicks, current, scene.part, *viewPoint);
+    DrawPartingLineMarkers3D(context->GetRenderer(), *scene.rangePicks, size, scene.rangeMarkersFull,
+                             scene.rangeInRed);
 }
 
 void ToolingModeRenderer::DrawDraftColouring(IVRender* renderer, const ToolingScene& scene,
@@ -630,6 +668,11 @@ ToolingScene GatherToolingScene()
             scene.showRange = state.showRange;
             scene.showRangeExtra = state.showRangeExtra;
             scene.splitMode = page->InSplitMode();
+            auto* mice = dynamic_cast<MMouseManagerBase*>(CorvanCore::IMouseManager::GetInstance());
+            scene.rangePicks = &RangePicks();
+            scene.rangeMarkersFull = state.showRangeAlways ||
+                                     (mice && mice->GetActiveModeIndex() == MMouseTooling3D::kModeIndex);
+            scene.rangeInRed = !scene.splitMode;
         }
     }
     if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) {
@@ -638,8 +681,11 @@ ToolingScene GatherToolingScene()
             scene.pickingHeight = horizontal->m_hWnd && horizontal->IsEditing();
         if (auto* projection = dynamic_cast<CDlgPartingPlaneAutomaticProjection*>(
                 frame->GetToolWindow(FrameToolWindow::AutomaticProjection));
-            projection && projection->m_hWnd && projection->IsWindowVisible())
+            projection && projection->m_hWnd && projection->IsWindowVisible()) {
             scene.validateProjection = [projection] { projection->Validate(); };
+            scene.rangeInRed = false;
+        }
+        scene.showDirection = ProjectionAngleWindowShown();
     }
     if (scene.part)
         if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*scene.part)) {
@@ -647,6 +693,23 @@ ToolingScene GatherToolingScene()
             scene.materialColour = ColorToColorref(material->GetColor());
         }
     return scene;
+}
+
+void DrawRangeOverlay(CorvanCore::IRenderingContext* context, CorvanCore::DataSet*)
+{
+    CDC* dc = context ? context->GetDC() : nullptr;
+    const CorvanCore::ViewPoint* viewPoint = context ? context->GetViewPoint() : nullptr;
+    if (!dc || !viewPoint || MainFrameHooks::FrameHost().GetModule() != kToolingModule)
+        return;
+    const ToolingScene scene = GatherToolingScene();
+    if (!scene.field || scene.stage == ToolingModeRenderer::kCavitiesStage || scene.quotationHolds ||
+        scene.showRange || !scene.rangePicks)
+        return;
+    MtlPartingSurface* current = scene.field->RootPartingSurfaces().Current();
+    if (!current || !current->joined)
+        return;
+    BuildRangePicks(*scene.rangePicks, *current, scene.part, *viewPoint);
+    DrawPartingLineMarkers(dc->m_hDC, *scene.rangePicks, scene.rangeMarkersFull);
 }
 
 void DrawToolingLayer(CorvanCore::IRenderingContext* context, CorvanCore::DataSet*)
@@ -670,6 +733,14 @@ void InstallToolingRenderer()
         if (const Draw* target = layer.target<Draw>(); target && *target == &DrawToolingLayer)
             return;
     layers.emplace_back(&DrawToolingLayer);
+    // The range's markers under the point the parting-line mode hovers, whatever else the
+    // mouse-mode layer draws after them.
+    FrameLayer& mouseMode = CCorvanView::FrameLayers().mouseMode;
+    mouseMode = [after = mouseMode](CorvanCore::IRenderingContext* context, CorvanCore::DataSet* set) {
+        DrawRangeOverlay(context, set);
+        if (after)
+            after(context, set);
+    };
     CCorvanView::Hooks().renderingDataDiscarded.emplace_back([] {
         if (ToolingModeRenderer* renderer = ToolingModeRenderer::Current())
             renderer->Discard();

@@ -27,6 +27,8 @@ class Part;
 
 namespace ToolingDesign {
 
+class PartingLinePicks;
+
 // The tooling colours, packed as the renderer takes them (red in the low byte).
 struct ToolingColours {
     uint32_t planeActive = 0, planeNormal = 0, lineActive = 0, lineNormal = 0, lineSelected = 0,
@@ -55,8 +57,16 @@ struct ToolingScene {
     // The page's switches.
     int32_t surfaceDisplay = 1, borderDisplay = 1;
     bool showRange = false, showRangeExtra = false, splitMode = false;
+    // The parting-line mode's candidates, which the range's markers show while the range is
+    // shown; none, no markers. Their full form while that mode is on top or the page shows
+    // them always, else the range's ends alone; the range's own points red in it unless
+    // split mode or the automatic projection window is on.
+    PartingLinePicks* rangePicks = nullptr;
+    bool rangeMarkersFull = false, rangeInRed = true;
     // The frame's companion windows.
     bool pickingHeight = false;
+    // The projection-angle window is shown: the direction's indicator over the picture.
+    bool showDirection = false;
     // The automatic projection window's check of its split points, while it is shown.
     std::function<void()> validateProjection;
     // The draft step.
@@ -118,6 +128,9 @@ private:
 
     void DrawPartingGeometry(CorvanCore::IRenderingContext* context, const ToolingScene& scene,
                              const ToolingColours& colours);
+    // The range's markers in the view the context draws for.
+    void DrawRangeMarkers(CorvanCore::IRenderingContext* context, const ToolingScene& scene,
+                          MtlPartingSurface& current);
     void DrawSurface(IVRender* renderer, MtlPartingSurface* surface, uint32_t colour, bool transparent);
     void ForgetGoneSurfaces(M2dField* field);
     void DrawDraftColouring(IVRender* renderer, const ToolingScene& scene, const ToolingColours& colours);
@@ -135,8 +148,11 @@ private:
 // made at the first pass in the tooling module and dropped at the first outside it.
 void DrawToolingLayer(CorvanCore::IRenderingContext* context, CorvanCore::DataSet* set);
 ToolingScene GatherToolingScene();
-// The layer after the coordinate systems, and the renderer's streams dropped with the
-// view's render caches. Once at start-up.
+// The page's overlay of the range's markers over the picture while its range is not shown
+// in 3D (drawn by the renderer then), in the same forms.
+void DrawRangeOverlay(CorvanCore::IRenderingContext* context, CorvanCore::DataSet* set);
+// The layer after the coordinate systems, the range overlay before the mouse mode's, and
+// the renderer's streams dropped with the view's render caches. Once at start-up.
 void InstallToolingRenderer();
 
 } // namespace ToolingDesign

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/field2d/M2dField.h"
+#include "platform/win/gdi/Gdi.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "tooling/design/modes/AutoProjectionMode.h"
 #include "tooling/design/modes/PartingLineMode.h"
@@ -130,6 +131,49 @@ TEST(PartingLineMode, TheRangeIsWalkedFromItsStartAndEveryOtherPointIsAnotherCan
     rig.Range(0, 2, 2);
     rig.Build(picks);
     EXPECT_EQ(Nodes(picks.Segment()), (std::vector{p[0][2]}));
+}
+
+// The markers over the picture: the full form circles every candidate, the short form only
+// the range's ends; the point under the cursor is the mode's own, drawn apart.
+TEST(PartingLineMode, TheFullFormMarksEveryCandidateTheShortFormTheRangesEnds)
+{
+    Rig rig;
+    rig.Add({{10, 10}, {110, 10}, {110, 110}, {10, 110}});
+    rig.Range(0, 1, 2);
+    PartingLinePicks picks;
+    rig.Build(picks);
+    ASSERT_TRUE(picks.Hover({10, 10}, rig.surface.selection));
+    const COLORREF yellow = RGB(236, 255, 25), red = RGB(255, 0, 0), magenta = RGB(255, 0, 255),
+                   green = RGB(0, 255, 0);
+    struct Circle {
+        COLORREF brush;
+        POINT centre;
+        bool operator==(const Circle& o) const
+        {
+            return brush == o.brush && centre.x == o.centre.x && centre.y == o.centre.y;
+        }
+    };
+    const auto circles = [](HDC dc) {
+        std::vector<Circle> out;
+        for (const hvn::win::DrawRecord& r : hvn::win::RecordedPrimitives(dc))
+            if (r.op == "Ellipse" && r.points.size() == 2)
+                out.push_back({r.brush, {(r.points[0].x + r.points[1].x) / 2, (r.points[0].y + r.points[1].y) / 2}});
+        hvn::win::ClearRecordedPrimitives(dc);
+        return out;
+    };
+    HDC dc = hvn::win::CreateRecordingDC(200, 200);
+    DrawPartingLineMarkers(dc, picks, true);
+    EXPECT_EQ(circles(dc), (std::vector<Circle>{{yellow, {10, 10}},
+                                                {yellow, {10, 110}},
+                                                {red, {110, 10}},
+                                                {red, {110, 110}},
+                                                {magenta, {110, 110}},
+                                                {green, {110, 10}}}));
+    DrawPartingLineMarkers(dc, picks, false);
+    EXPECT_EQ(circles(dc), (std::vector<Circle>{{magenta, {110, 110}}, {green, {110, 10}}}));
+    DrawHoveredPoint(dc, picks);
+    EXPECT_EQ(circles(dc), (std::vector<Circle>{{RGB(128, 128, 128), {10, 10}}}));
+    ::DeleteDC(dc);
 }
 
 TEST(PartingLineMode, AClickSetsTheEndsTheFlagsAskForWithTheirUndoKinds)

@@ -3,6 +3,8 @@
 // surface's stream is built once and rebuilt exactly when the surface changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "../../../model/scene/render/tests/RecordingRenderer.h"
@@ -12,7 +14,10 @@
 #include "tooling/design/render/ToolingModeRenderer.h"
 #include "../../kernel/tests/FillFixtures.h"
 #include "tooling/design/dialogs/PartingPlaneWindows.h"
+#include "tooling/design/modes/PartingLineMode.h"
+#include "tooling/design/modes/ToolingAngleMode.h"
 #include "tooling/kernel/calculation/MtlProjectionSplit.h"
+#include "model/scene/database/ViewPoint.h"
 
 namespace {
 
@@ -293,4 +298,124 @@ TEST(ToolingModeRenderer, TheProjectionWindowIsCheckedEveryFrameItsPointsOnlyAft
     asked = nullptr;
     EXPECT_FALSE(frame());
     EXPECT_EQ(int32_t(check.Runs()), runs + 1);
+}
+
+namespace {
+
+// Two units of the scene to a pixel, 100 pixels square.
+CorvanCore::ViewPoint TwoUnitsAPixel()
+{
+    CorvanCore::ViewPoint view;
+    view.SetViewportRect(0, 0, 100, 100);
+    view.SetViewWindow(-100, -100, 100, 100);
+    view.SetDepthRange(-1000, 1000);
+    return view;
+}
+
+} // namespace
+
+// While the range shows, the parting-line mode's markers are drawn into the picture: every
+// candidate in the full form, the range's two ends alone in the short one.
+TEST(ToolingModeRenderer, TheRangesMarkersInTheirFullAndShortForms)
+{
+    using Group = Pass::Group;
+    constexpr uint32_t kYellow = 0x0019FFEC, kRed = 0x000000FF, kMagenta = 0x00FF00FF, kGreen = 0x0000FF00;
+    constexpr size_t kMarker = 18; // six triangles
+    struct Case {
+        const char* what;
+        bool showRange, joined, full, red;
+        std::vector<Group> groups;
+    } cases[] = {
+        {"full, the range red",
+         true, true, true, true,
+         {{'t', kYellow, 100, kMarker}, {'t', kRed, 100, 3 * kMarker}, {'t', kMagenta, 100, kMarker},
+          {'t', kGreen, 100, kMarker}}},
+        {"full, the range like the others (split mode, the automatic projection)",
+         true, true, true, false,
+         {{'t', kYellow, 100, 4 * kMarker}, {'t', kMagenta, 100, kMarker}, {'t', kGreen, 100, kMarker}}},
+        {"short: the range's ends", true, true, false, true, {{'t', kMagenta, 100, kMarker}, {'t', kGreen, 100, kMarker}}},
+        {"the range not shown", false, true, true, true, {}},
+        {"an unjoined surface", true, false, true, true, {}},
+    };
+    CorvanCore::ViewPoint view = TwoUnitsAPixel();
+    MMTransformMatrix matrix;
+    view.GetViewMatrix(matrix);
+    const int32_t size = ToolingDesign::MarkerSize(MMTransformMatrix(), matrix);
+    EXPECT_GE(size, 19) << "ten pixels of two units";
+    EXPECT_LE(size, 20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Field field(2);
+        MtlPartingSurface* current = field.list().Current();
+        // The range from the first point to the third, the fourth another candidate.
+        ASSERT_TRUE(current->SetSelectionPosition(current->selection.end, 0, 2));
+        current->joined = c.joined;
+        ToolingDesign::PartingLinePicks picks;
+        ToolingScene scene = SceneOf(field, 0, 0);
+        scene.showRange = c.showRange;
+        scene.rangePicks = &picks;
+        scene.rangeMarkersFull = c.full;
+        scene.rangeInRed = c.red;
+        Pass pass;
+        pass.context.viewPoint = &view;
+        pass.Draw(scene);
+        EXPECT_EQ(pass.Groups(), c.groups);
+        if (c.groups.empty())
+            continue;
+        // The last point's marker stands about it, its size across and in height.
+        const scenetest::Batch& last = pass.backEnd.log.batches[pass.backEnd.log.batches.size() - 2];
+        float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+        for (const scenetest::Vertex& v : last.vertices)
+            for (int d = 0; d < 3; ++d) {
+                lo[d] = std::min(lo[d], v.position[d]);
+                hi[d] = std::max(hi[d], v.position[d]);
+            }
+        const MtlPartingBorderPoint& end = *current->selection.end.point;
+        EXPECT_FLOAT_EQ(lo[0], float(end.x) - size / 2.f);
+        EXPECT_FLOAT_EQ(hi[0], float(end.x) + size / 2.f);
+        EXPECT_FLOAT_EQ(lo[2], 100.f - size / 2.f);
+        EXPECT_FLOAT_EQ(hi[2], 100.f + size / 2.f);
+    }
+}
+
+// While the projection-angle window shows, the direction's indicator is drawn with the
+// picture, where the view shows the origin now.
+TEST(ToolingModeRenderer, TheDirectionsIndicatorWhileItsWindowShowsFollowsTheView)
+{
+    ToolingDesign::SweepState& sweep = ToolingDesign::Sweep();
+    const ToolingDesign::SweepState saved = sweep;
+    sweep = ToolingDesign::SweepState();
+    sweep.origin = MMPoint3d<double>(5, 5, 100);
+    ASSERT_TRUE(sweep.angle.SetDirection(1, 0));
+    Field field(1);
+    CorvanCore::ViewPoint view = TwoUnitsAPixel();
+    // The white strokes (circle and cross) as drawn.
+    const auto white = [&](bool shown) {
+        ToolingScene scene = SceneOf(field, 0, 0);
+        scene.showDirection = shown;
+        Pass pass;
+        pass.context.viewPoint = &view;
+        pass.Draw(scene);
+        std::vector<std::pair<float, float>> points;
+        bool black = false;
+        for (const scenetest::Batch& b : pass.backEnd.log.batches)
+            for (const scenetest::Vertex& v : b.vertices) {
+                if (!v.hasColour)
+                    continue;
+                if (v.colour[0] == 255 && v.colour[1] == 255 && v.colour[2] == 255)
+                    points.emplace_back(v.position[0], v.position[1]);
+                black = black || (v.colour[0] == 0 && v.colour[1] == 0 && v.colour[2] == 0);
+            }
+        EXPECT_EQ(black, shown) << "the arrow";
+        return points;
+    };
+    EXPECT_TRUE(white(false).empty());
+    const std::vector<std::pair<float, float>> first = white(true);
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(white(true), first) << "an unchanged view, the same strokes";
+    view.SetViewWindow(-50, -50, 150, 150);
+    const std::vector<std::pair<float, float>> moved = white(true);
+    EXPECT_FALSE(moved.empty());
+    EXPECT_NE(moved, first) << "not the last view's pixels";
+    sweep = saved;
 }
