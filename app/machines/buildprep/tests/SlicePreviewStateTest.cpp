@@ -105,7 +105,7 @@ TEST_F(SlicePreviewThickness, SlicesShownInTheViewKeepThePreviewClosed)
     Db()->MoveItemToDataSet(set, part, false);
     buildprep::InstallSlicePreview(true);
     // The program answers from the active data set's slice manager.
-    FrameHandling::RegisterFrameFact(Fact::SliceManagerBusy, [set] {
+    FrameHandling::RegisterFrameFact(Fact::SliceManagerHoldsSlices, [set] {
         return int64_t(SliceViewer::GetSliceManager(*set).HasSlices());
     });
     for (int32_t mode : {SliceViewer::kSliceDisplayMode, 1}) {
@@ -120,7 +120,7 @@ TEST_F(SlicePreviewThickness, SlicesShownInTheViewKeepThePreviewClosed)
             EXPECT_EQ(shown.front().caption, Text(34053));
         }
     }
-    FrameHandling::RegisterFrameFact(Fact::SliceManagerBusy, nullptr);
+    FrameHandling::RegisterFrameFact(Fact::SliceManagerHoldsSlices, nullptr);
     buildprep::InstallSlicePreview(false);
 }
 
