@@ -249,8 +249,14 @@ void CDlgPreviewSlicer::ShowValues()
         m_slider.SetPos(m_state.SliderPos());
 }
 
-void CDlgPreviewSlicer::Apply()
+void CDlgPreviewSlicer::Apply(bool recompute)
 {
+    // The parts may have moved since the height was last snapped (it stays where it was put
+    // then): a change of what the cut shows puts it back on their layers.
+    if (recompute) {
+        m_state.SetHeight(m_state.Height());
+        ShowValues();
+    }
     // The view cuts the parts at the height it reads back through GetCurrentHeight.
     DocumentHooks::GetCommandHost().RedrawAllViews();
 }
@@ -351,13 +357,14 @@ void CDlgPreviewSlicer::ShowOptions()
 
 void CDlgPreviewSlicer::OnOptionClicked()
 {
+    const buildprep::preview::DisplayOptions before = m_options;
     m_options.showParts = IsDlgButtonChecked(int(IDC_SHOW_PARTS)) == BST_CHECKED;
     // Without the parts there is no front to hide.
     m_options.hideFront = m_options.showParts && IsDlgButtonChecked(int(IDC_HIDE_FRONT)) == BST_CHECKED;
     m_options.further = m_options.hideFront && IsDlgButtonChecked(int(IDC_FURTHER)) == BST_CHECKED;
     m_options.hatchings = m_mode != Mode::DivazozOdire && IsDlgButtonChecked(int(IDC_HATCHINGS)) == BST_CHECKED;
     ShowOptions();
-    Apply();
+    Apply(m_options.hideFront != before.hideFront || m_options.further != before.further);
 }
 
 void CDlgPreviewSlicer::SetMode(Mode mode)
@@ -389,7 +396,7 @@ void CDlgPreviewSlicer::OnDivazozClicked()
 {
     SetMode(IsDlgButtonChecked(int(IDC_DIVAZOZ)) == BST_CHECKED ? Mode::DivazozOdire : Mode::Plain);
     ShowValues();
-    Apply();
+    Apply(true);
 }
 
 void CDlgPreviewSlicer::OnProperties()
@@ -426,7 +433,7 @@ void CDlgPreviewSlicer::OnProperties()
         return;
     }
     ShowValues();
-    Apply();
+    Apply(true);
 }
 
 void CDlgPreviewSlicer::OnViewOptions()
@@ -436,7 +443,7 @@ void CDlgPreviewSlicer::OnViewOptions()
     if (options.DoModal() != IDOK)
         return;
     m_categories = options.m_flags;
-    Apply();
+    Apply(true);
 }
 
 FrameTools::SlicePreviewDisplay CDlgPreviewSlicer::GetDisplay() const

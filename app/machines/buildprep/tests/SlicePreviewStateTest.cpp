@@ -195,4 +195,28 @@ TEST_F(SlicePreviewWindow, TheFurtherOptionGoesWithHideFront)
     EXPECT_EQ(preview.IsDlgButtonChecked(int(CDlgPreviewSlicer::IDC_FURTHER)), UINT(BST_UNCHECKED));
 }
 
+// The parts moved up since the height was snapped: it stays where it was until hiding the
+// front, or the further option, cuts anew and puts it on the layers of the parts as they lie.
+TEST_F(SlicePreviewWindow, HidingTheFrontSnapsTheHeightOntoTheMovedParts)
+{
+    CDlgPreviewSlicer preview;
+    ASSERT_TRUE(preview.Create(nullptr));
+    preview.Open();
+    ASSERT_EQ(preview.State().Height(), 0);
+    auto shown = [&] {
+        CString text;
+        preview.GetDlgItemText(int(CDlgPreviewSlicer::IDC_HEIGHT), text);
+        return std::wstring(text.GetString());
+    };
+    preview.TakePartSpan(true, Mm(0.03), Mm(1.03));
+    EXPECT_EQ(preview.State().Height(), 0);
+    Click(preview, CDlgPreviewSlicer::IDC_HIDE_FRONT);
+    EXPECT_EQ(preview.State().Height(), Mm(0.03));
+    EXPECT_EQ(shown(), L"0.0300");
+    preview.TakePartSpan(true, Mm(0.05), Mm(1.05));
+    Click(preview, CDlgPreviewSlicer::IDC_FURTHER);
+    EXPECT_EQ(preview.State().Height(), Mm(0.05));
+    EXPECT_EQ(shown(), L"0.0500");
+}
+
 } // namespace
