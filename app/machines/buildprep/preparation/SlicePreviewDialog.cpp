@@ -8,6 +8,7 @@
 #include "document/DocumentHooks.h"
 #include "guicontrols/resize/WindowPlacement.h"
 #include "machines/MSAXMachine.h"
+#include "machines/process/MSlicer.h"
 #include "machines/buildprep/preparation/DivazozOdireDialog.h"
 #include "machines/buildprep/preparation/ZuduvSchedule.h"
 #include "machines/buildprep/preparation/ZuduvSlicerDialog.h"
@@ -379,12 +380,22 @@ void CDlgPreviewSlicer::SetMode(Mode mode)
     ShowOptions();
 }
 
-void CDlgPreviewSlicer::RebuildSchedule()
+namespace {
+
+// The active data set's machine, a new machine definition without one.
+const MSAXMachine& MachineDefinition()
 {
     static const MSAXMachine fallback;
     const CorvanCore::DataSet* set = ActiveDataSet();
     const MachineLayer::IMachine* machine = set ? MachineLayer::GetMachine(set) : nullptr;
-    const MSAXMachine& definition = machine ? machine->GetMachineDefinition() : fallback;
+    return machine ? machine->GetMachineDefinition() : fallback;
+}
+
+} // namespace
+
+void CDlgPreviewSlicer::RebuildSchedule()
+{
+    const MSAXMachine& definition = MachineDefinition();
     const buildprep::preview::PartSpan& span = m_state.Span();
     const buildprep::zuduv::Schedule schedule =
         span.set ? buildprep::zuduv::BuildSchedule(definition.GetSlicer().zuduv, span.lowest, span.highest)
@@ -453,6 +464,15 @@ FrameTools::SlicePreviewDisplay CDlgPreviewSlicer::GetDisplay() const
     display.hatchings = m_options.hatchings;
     display.showParts = m_options.showParts;
     display.kinds = m_categories;
+    if (m_mode == Mode::Zuduv) {
+        // The machine draws its further contours by layer: the layer shown decides.
+        ZuduvLayerSettings layer;
+        GetZuduvLayerSettings(m_state.Height(), MachineDefinition().GetSlicer().zuduv, layer);
+        if (layer.AdditionalInternalContours && layer.AdditionalContoursCount > 0 && layer.OffsetBetweenContours > 0) {
+            display.insideContours = layer.AdditionalContoursCount;
+            display.insideOffset = layer.OffsetBetweenContours;
+        }
+    }
     return display;
 }
 

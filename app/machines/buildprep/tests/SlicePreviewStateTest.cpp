@@ -219,4 +219,27 @@ TEST_F(SlicePreviewWindow, HidingTheFrontSnapsTheHeightOntoTheMovedParts)
     EXPECT_EQ(shown(), L"0.0500");
 }
 
+// A Zuduv machine's further contours reach the view by the layer shown, in Zuduv mode only.
+TEST_F(SlicePreviewWindow, TheViewDrawsTheZuduvMachinesFurtherContoursInZuduvModeOnly)
+{
+    auto* machine = new MachineLayer::MachineRP();
+    MVuvivOVParameters& zuduv = machine->GetMachineDefinition().GetSlicer().zuduv;
+    zuduv.AdditionalInternalContours = true;
+    zuduv.AdditionalContoursCount = 3;
+    zuduv.OffsetBetweenContours = 500;
+    MachineLayer::SetMachine(Db()->GetActiveDataSet(), machine);
+    CDlgPreviewSlicer preview;
+    ASSERT_TRUE(preview.Create(nullptr));
+    preview.Open(CDlgPreviewSlicer::Mode::Zuduv);
+    EXPECT_EQ(preview.GetDisplay().insideContours, 3);
+    EXPECT_EQ(preview.GetDisplay().insideOffset, 500);
+    preview.Open(CDlgPreviewSlicer::Mode::Plain);
+    EXPECT_EQ(preview.GetDisplay().insideContours, 0);
+    zuduv.AdditionalInternalContours = false;
+    preview.Open(CDlgPreviewSlicer::Mode::Zuduv);
+    EXPECT_EQ(preview.GetDisplay().insideContours, 0);
+    preview.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    MachineLayer::SetMachine(Db()->GetActiveDataSet(), nullptr);
+}
+
 } // namespace
