@@ -448,7 +448,7 @@ void Fill(bool install)
     fact(Fact::MenuTracking, [] { return int64_t(GetFrameMenuLoop().tracking ? 1 : 0); });
     fact(Fact::MenuCommandUnderCursor, [] { return int64_t(GetFrameMenuLoop().commandUnderCursor); });
     fact(Fact::ToolingValid, &ToolingValid);
-    fact(Fact::SliceManagerBusy, [] { return int64_t(ActiveDataSetShowsSlices()); });
+    fact(Fact::SliceManagerHoldsSlices, [] { return int64_t(ActiveDataSetShowsSlices()); });
     fact(Fact::SelectedPartSliceData, &SelectedPartSliceData);
     // Pick and place warns that the slices shown stay where they are.
     CCorvanView::Hooks().hasStoredSlices =

@@ -460,9 +460,9 @@ TEST_F(FrameServiceRows, TheSliceAndToolingFactsAnswerFromTheirOwners)
 {
     FrameHandling::IFrameServices& services = FrameHandling::Services();
     CorvanCore::DataSet* set = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
-    EXPECT_EQ(services.GetFact(Fact::SliceManagerBusy), 0);
+    EXPECT_EQ(services.GetFact(Fact::SliceManagerHoldsSlices), 0);
     CorvanCore::GetOrCreatePartMaterial(*Part())->SetViewMode(SliceViewer::kSliceDisplayMode);
-    EXPECT_EQ(services.GetFact(Fact::SliceManagerBusy), 1);
+    EXPECT_EQ(services.GetFact(Fact::SliceManagerHoldsSlices), 1);
     EXPECT_TRUE(CCorvanView::Hooks().hasStoredSlices(set)) << "pick and place warns";
     frame->SendMessage(WM_COMMAND, 32973);
     std::vector<hvn::win::Prompt> asked = hvn::win::Prompter::Log();
@@ -470,7 +470,7 @@ TEST_F(FrameServiceRows, TheSliceAndToolingFactsAnswerFromTheirOwners)
     EXPECT_EQ(asked[0].text, LoadResourceText(38894));
     EXPECT_EQ(asked[0].caption, LoadResourceText(34053));
     CorvanCore::GetOrCreatePartMaterial(*Part())->SetViewMode(0);
-    EXPECT_EQ(services.GetFact(Fact::SliceManagerBusy), 0);
+    EXPECT_EQ(services.GetFact(Fact::SliceManagerHoldsSlices), 0);
 
     // The slicing tool on a part that keeps slice sets asks first; Yes keeps the part.
     EXPECT_EQ(services.GetFact(Fact::SelectedPartSliceData), 0);

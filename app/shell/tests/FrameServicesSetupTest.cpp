@@ -36,7 +36,7 @@ TEST(FrameServicesSetup, FillsTheRowsWhoseOwnersExistAndEmptiesThemAgain)
                              Action::RelinkQuotation};
     const Fact facts[] = {Fact::ActiveMachine, Fact::DocumentExists, Fact::SelectedItems, Fact::SelectedPartMeshErrors,
                           Fact::MenuTracking, Fact::MenuCommandUnderCursor, Fact::ToolingValid,
-                          Fact::SliceManagerBusy, Fact::SelectedPartSliceData};
+                          Fact::SliceManagerHoldsSlices, Fact::SelectedPartSliceData};
     Corvan::InstallFrameServices(true);
     for (Action a : filled)
         EXPECT_NE(RegisteredAction(a), nullptr) << NameOf(a);
@@ -47,7 +47,7 @@ TEST(FrameServicesSetup, FillsTheRowsWhoseOwnersExistAndEmptiesThemAgain)
     EXPECT_EQ(Services().GetFact(Fact::DocumentExists), 0);
     EXPECT_EQ(Services().GetFact(Fact::SelectedItems), 0);
     EXPECT_EQ(Services().GetFact(Fact::ToolingValid), 0);
-    EXPECT_EQ(Services().GetFact(Fact::SliceManagerBusy), 0);
+    EXPECT_EQ(Services().GetFact(Fact::SliceManagerHoldsSlices), 0);
     EXPECT_TRUE(CCorvanView::Hooks().hasStoredSlices);
     // Without a document, a view or a mouse manager the work finds nothing to do.
     for (Action a : {Action::ShellRepair, Action::RefreshSelectedParts, Action::MouseMode, Action::ResetViewInteraction,

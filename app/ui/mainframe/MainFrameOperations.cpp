@@ -136,6 +136,8 @@ CorvanCore::SlicePreviewPlane CMainFrame::GetSlicePreviewPlane() const
     plane.hatchings = display.hatchings;
     plane.showParts = display.showParts;
     plane.kinds = display.kinds;
+    plane.insideContours = display.insideContours;
+    plane.insideOffset = display.insideOffset;
     auto* view = dynamic_cast<CorvanCore::DataSetView*>(GetActiveView());
     if (view && view->GetDataSet()) {
         MMPoint3d<double> up;

@@ -164,6 +164,10 @@ void DrawSlicePreviewContours(IRenderingContext& context, DataSet& set)
     slices->SetKindSwitches(k[0], k[1], k[2], k[3], k[4], k[5], k[6]);
     for (const M2DSliceContourLayer* cut : shown)
         slices->Draw(&context, *cut, preview.hatchings);
+    for (const SlicePreviewCuts::Source& source : sources)
+        for (const M2DSliceContourLayer* inside :
+             PreviewCuts().Inside(source.part, preview.insideContours, preview.insideOffset))
+            slices->Draw(&context, *inside, false);
     slices->DropUnusedLayers();
 }
 

@@ -32,6 +32,10 @@ public:
     // part is; the cuts of parts no longer listed are given up.
     std::vector<const M2DSliceContourLayer*> Update(const std::vector<Source>& sources, int32_t height);
     void Clear();
+    // The part's cut (from the last Update) with further contours inside it: the k-th of
+    // `count` lies k × `offset` (internal units) in from the cut. Kept with the cut; none for a
+    // count or offset not above 0, or a part Update did not cut.
+    std::vector<const M2DSliceContourLayer*> Inside(const CorvanCore::Part* part, int32_t count, int32_t offset);
     // How many cuts were made since construction.
     int64_t GetCutCount() const { return m_made; }
 

@@ -8,6 +8,7 @@
 #include "document/DocumentHooks.h"
 #include "guicontrols/resize/WindowPlacement.h"
 #include "machines/MSAXMachine.h"
+#include "machines/process/MSlicer.h"
 #include "machines/buildprep/preparation/DivazozOdireDialog.h"
 #include "machines/buildprep/preparation/ZuduvSchedule.h"
 #include "machines/buildprep/preparation/ZuduvSlicerDialog.h"
@@ -249,8 +250,14 @@ void CDlgPreviewSlicer::ShowValues()
         m_slider.SetPos(m_state.SliderPos());
 }
 
-void CDlgPreviewSlicer::Apply()
+void CDlgPreviewSlicer::Apply(bool recompute)
 {
+    // The parts may have moved since the height was last snapped (it stays where it was put
+    // then): a change of what the cut shows puts it back on their layers.
+    if (recompute) {
+        m_state.SetHeight(m_state.Height());
+        ShowValues();
+    }
     // The view cuts the parts at the height it reads back through GetCurrentHeight.
     DocumentHooks::GetCommandHost().RedrawAllViews();
 }
@@ -351,13 +358,14 @@ void CDlgPreviewSlicer::ShowOptions()
 
 void CDlgPreviewSlicer::OnOptionClicked()
 {
+    const buildprep::preview::DisplayOptions before = m_options;
     m_options.showParts = IsDlgButtonChecked(int(IDC_SHOW_PARTS)) == BST_CHECKED;
     // Without the parts there is no front to hide.
     m_options.hideFront = m_options.showParts && IsDlgButtonChecked(int(IDC_HIDE_FRONT)) == BST_CHECKED;
     m_options.further = m_options.hideFront && IsDlgButtonChecked(int(IDC_FURTHER)) == BST_CHECKED;
     m_options.hatchings = m_mode != Mode::DivazozOdire && IsDlgButtonChecked(int(IDC_HATCHINGS)) == BST_CHECKED;
     ShowOptions();
-    Apply();
+    Apply(m_options.hideFront != before.hideFront || m_options.further != before.further);
 }
 
 void CDlgPreviewSlicer::SetMode(Mode mode)
@@ -372,12 +380,22 @@ void CDlgPreviewSlicer::SetMode(Mode mode)
     ShowOptions();
 }
 
-void CDlgPreviewSlicer::RebuildSchedule()
+namespace {
+
+// The active data set's machine, a new machine definition without one.
+const MSAXMachine& MachineDefinition()
 {
     static const MSAXMachine fallback;
     const CorvanCore::DataSet* set = ActiveDataSet();
     const MachineLayer::IMachine* machine = set ? MachineLayer::GetMachine(set) : nullptr;
-    const MSAXMachine& definition = machine ? machine->GetMachineDefinition() : fallback;
+    return machine ? machine->GetMachineDefinition() : fallback;
+}
+
+} // namespace
+
+void CDlgPreviewSlicer::RebuildSchedule()
+{
+    const MSAXMachine& definition = MachineDefinition();
     const buildprep::preview::PartSpan& span = m_state.Span();
     const buildprep::zuduv::Schedule schedule =
         span.set ? buildprep::zuduv::BuildSchedule(definition.GetSlicer().zuduv, span.lowest, span.highest)
@@ -389,7 +407,7 @@ void CDlgPreviewSlicer::OnDivazozClicked()
 {
     SetMode(IsDlgButtonChecked(int(IDC_DIVAZOZ)) == BST_CHECKED ? Mode::DivazozOdire : Mode::Plain);
     ShowValues();
-    Apply();
+    Apply(true);
 }
 
 void CDlgPreviewSlicer::OnProperties()
@@ -426,7 +444,7 @@ void CDlgPreviewSlicer::OnProperties()
         return;
     }
     ShowValues();
-    Apply();
+    Apply(true);
 }
 
 void CDlgPreviewSlicer::OnViewOptions()
@@ -436,7 +454,7 @@ void CDlgPreviewSlicer::OnViewOptions()
     if (options.DoModal() != IDOK)
         return;
     m_categories = options.m_flags;
-    Apply();
+    Apply(true);
 }
 
 FrameTools::SlicePreviewDisplay CDlgPreviewSlicer::GetDisplay() const
@@ -446,6 +464,15 @@ FrameTools::SlicePreviewDisplay CDlgPreviewSlicer::GetDisplay() const
     display.hatchings = m_options.hatchings;
     display.showParts = m_options.showParts;
     display.kinds = m_categories;
+    if (m_mode == Mode::Zuduv) {
+        // The machine draws its further contours by layer: the layer shown decides.
+        ZuduvLayerSettings layer;
+        GetZuduvLayerSettings(m_state.Height(), MachineDefinition().GetSlicer().zuduv, layer);
+        if (layer.AdditionalInternalContours && layer.AdditionalContoursCount > 0 && layer.OffsetBetweenContours > 0) {
+            display.insideContours = layer.AdditionalContoursCount;
+            display.insideOffset = layer.OffsetBetweenContours;
+        }
+    }
     return display;
 }
 

@@ -143,7 +143,8 @@ private:
     void ReadHeight();
     void ShowValues();
     void ShowOptions();
-    void Apply();
+    // With `recompute` the height is first snapped again onto the parts' layers.
+    void Apply(bool recompute = false);
     void SetMode(Mode mode);
     void PlaceAtBottomRight();
     void RebuildSchedule();

@@ -105,7 +105,7 @@ TEST_F(SlicePreviewThickness, SlicesShownInTheViewKeepThePreviewClosed)
     Db()->MoveItemToDataSet(set, part, false);
     buildprep::InstallSlicePreview(true);
     // The program answers from the active data set's slice manager.
-    FrameHandling::RegisterFrameFact(Fact::SliceManagerBusy, [set] {
+    FrameHandling::RegisterFrameFact(Fact::SliceManagerHoldsSlices, [set] {
         return int64_t(SliceViewer::GetSliceManager(*set).HasSlices());
     });
     for (int32_t mode : {SliceViewer::kSliceDisplayMode, 1}) {
@@ -120,7 +120,7 @@ TEST_F(SlicePreviewThickness, SlicesShownInTheViewKeepThePreviewClosed)
             EXPECT_EQ(shown.front().caption, Text(34053));
         }
     }
-    FrameHandling::RegisterFrameFact(Fact::SliceManagerBusy, nullptr);
+    FrameHandling::RegisterFrameFact(Fact::SliceManagerHoldsSlices, nullptr);
     buildprep::InstallSlicePreview(false);
 }
 
@@ -193,6 +193,53 @@ TEST_F(SlicePreviewWindow, TheFurtherOptionGoesWithHideFront)
     EXPECT_FALSE(preview.Options().further);
     EXPECT_FALSE(enabled());
     EXPECT_EQ(preview.IsDlgButtonChecked(int(CDlgPreviewSlicer::IDC_FURTHER)), UINT(BST_UNCHECKED));
+}
+
+// The parts moved up since the height was snapped: it stays where it was until hiding the
+// front, or the further option, cuts anew and puts it on the layers of the parts as they lie.
+TEST_F(SlicePreviewWindow, HidingTheFrontSnapsTheHeightOntoTheMovedParts)
+{
+    CDlgPreviewSlicer preview;
+    ASSERT_TRUE(preview.Create(nullptr));
+    preview.Open();
+    ASSERT_EQ(preview.State().Height(), 0);
+    auto shown = [&] {
+        CString text;
+        preview.GetDlgItemText(int(CDlgPreviewSlicer::IDC_HEIGHT), text);
+        return std::wstring(text.GetString());
+    };
+    preview.TakePartSpan(true, Mm(0.03), Mm(1.03));
+    EXPECT_EQ(preview.State().Height(), 0);
+    Click(preview, CDlgPreviewSlicer::IDC_HIDE_FRONT);
+    EXPECT_EQ(preview.State().Height(), Mm(0.03));
+    EXPECT_EQ(shown(), L"0.0300");
+    preview.TakePartSpan(true, Mm(0.05), Mm(1.05));
+    Click(preview, CDlgPreviewSlicer::IDC_FURTHER);
+    EXPECT_EQ(preview.State().Height(), Mm(0.05));
+    EXPECT_EQ(shown(), L"0.0500");
+}
+
+// A Zuduv machine's further contours reach the view by the layer shown, in Zuduv mode only.
+TEST_F(SlicePreviewWindow, TheViewDrawsTheZuduvMachinesFurtherContoursInZuduvModeOnly)
+{
+    auto* machine = new MachineLayer::MachineRP();
+    MVuvivOVParameters& zuduv = machine->GetMachineDefinition().GetSlicer().zuduv;
+    zuduv.AdditionalInternalContours = true;
+    zuduv.AdditionalContoursCount = 3;
+    zuduv.OffsetBetweenContours = 500;
+    MachineLayer::SetMachine(Db()->GetActiveDataSet(), machine);
+    CDlgPreviewSlicer preview;
+    ASSERT_TRUE(preview.Create(nullptr));
+    preview.Open(CDlgPreviewSlicer::Mode::Zuduv);
+    EXPECT_EQ(preview.GetDisplay().insideContours, 3);
+    EXPECT_EQ(preview.GetDisplay().insideOffset, 500);
+    preview.Open(CDlgPreviewSlicer::Mode::Plain);
+    EXPECT_EQ(preview.GetDisplay().insideContours, 0);
+    zuduv.AdditionalInternalContours = false;
+    preview.Open(CDlgPreviewSlicer::Mode::Zuduv);
+    EXPECT_EQ(preview.GetDisplay().insideContours, 0);
+    preview.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    MachineLayer::SetMachine(Db()->GetActiveDataSet(), nullptr);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The volume removal wizard's two steps on a marked cube: nothing marked changes nothing,
 // copying leaves the part whole, moving takes the triangles out, and the first step is one
-// undo step.
+// undo step, logged with both parts' names.
 #include <gtest/gtest.h>
 
 #include "../../../document/tests/DocumentFixture.h"
+#include "base/tests/LogCapture.h"
+#include "platform/win/CodePage.h"
 #include "../../../kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "machines/buildprep/preparation/VolumeRemovalWizard.h"
@@ -91,13 +93,24 @@ TEST_F(VolumeRemoval, CopyingLeavesThePartWholeAndMovingTakesTheTrianglesOut)
     }
 }
 
-TEST_F(VolumeRemoval, TheFirstStepIsOneUndoStep)
+TEST_F(VolumeRemoval, TheFirstStepIsOneUndoStepLoggedWithBothNames)
 {
     Part* cube = AddCube(L"a", true);
     MarkTriangles(cube, 3);
     MRemoveVolumeWizard wizard(nullptr);
+    testlog::Capture log{"Log", log4cxx::Level::getTrace()};
     ASSERT_EQ(wizard.MoveMarkedTriangles(false), Step::Done);
     ASSERT_EQ(manager.GetUndoList().size(), 1u);
+    std::string made;
+    for (const Part* part : Parts())
+        if (part != cube)
+            made = hvn::win::WideToUtf8(part->GetName());
+    ASSERT_FALSE(made.empty());
+    bool logged = false;
+    for (const testlog::Event& e : log.Events())
+        logged = logged || e.message.find("Marked triangles of the \"a\" part moved to the \"" + made + "\" part.") !=
+                               std::string::npos;
+    EXPECT_TRUE(logged);
     ASSERT_TRUE(manager.Undo());
     const std::vector<Part*> parts = Parts();
     ASSERT_EQ(parts.size(), 1u);

@@ -75,6 +75,10 @@ struct SlicePreviewPlane {
     // The contour categories 100, 104, 101, 102, 103, 105 and 106 in the order the slice
     // renderer takes them.
     std::array<bool, 7> kinds{true, true, true, true, true, true, true};
+    // A Zuduv machine's further contours inside each cut: how many, and the distance from
+    // one to the next (internal units); none at 0.
+    int32_t insideContours = 0;
+    int32_t insideOffset = 0;
 };
 
 // Filled by the main frame while it has a slice preview; empty: no such plane.

@@ -45,7 +45,7 @@ const wchar_t* const kFactNames[] = {
     L"FirstPartSupportSurfaces",
     L"AlignmentData",
     L"DataSetsListed",
-    L"SliceManagerBusy",
+    L"SliceManagerHoldsSlices",
     L"SelectedPartDiffers",
     L"SelectedPartSliceData",
     L"SelectedItems",

@@ -59,7 +59,7 @@ enum class Fact : int {
     FirstPartSupportSurfaces, // surface counter of the first part's support data; -1 without
     AlignmentData,           // the active view's data set holds alignment steps
     DataSetsListed,          // data sets (platforms) the database lists besides the main one
-    SliceManagerBusy,        // the active view's data set's slice manager holds slices
+    SliceManagerHoldsSlices, // the active view's data set's slice manager holds slices
     SelectedPartDiffers,     // the first selected part's mesh differs from its file: 1, 0; -1 no part
     SelectedPartSliceData,   // the selected part's mesh holds data that slicing it would drop
     SelectedItems,           // selectable items (parts or not) selected in the active view's data set

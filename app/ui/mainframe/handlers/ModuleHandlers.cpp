@@ -257,7 +257,7 @@ void OnIgesPoint(CMainFrame&)
 // Slices shown in the view would lie under the preview's cut and mislead.
 bool RefuseSlicePreviewOverSlices()
 {
-    if (!S().GetFact(Fact::SliceManagerBusy))
+    if (!S().GetFact(Fact::SliceManagerHoldsSlices))
         return false;
     S().CaptionedMessageBox(38894, 34053, MB_OK);
     return true;

@@ -791,13 +791,13 @@ TEST_F(FrameHandlers, SliceStepsMoveAVisiblePreviewOnly)
     frame.SetToolWindow(FrameToolWindow::SlicePreview, nullptr);
 }
 
-TEST_F(FrameHandlers, ABusySliceManagerKeepsThePreviewClosed)
+TEST_F(FrameHandlers, HeldSlicesKeepThePreviewClosed)
 {
     services.facts[Fact::PartsPresent] = 1;
-    services.facts[Fact::SliceManagerBusy] = 1;
+    services.facts[Fact::SliceManagerHoldsSlices] = 1;
     Command(32973);
     EXPECT_EQ(TakeCalls(), (std::vector<Call>{{"contract", int64_t(Contract::StandardMode)}, {"box", 38894, MB_OK, 34053}}));
-    services.facts[Fact::SliceManagerBusy] = 0;
+    services.facts[Fact::SliceManagerHoldsSlices] = 0;
     Command(38248);
     EXPECT_EQ(TakeCalls(), (std::vector<Call>{{"contract", int64_t(Contract::StandardMode)}, Ran(Action::SlicePreview, 1)}));
 }

@@ -31,6 +31,9 @@ struct SlicePreviewDisplay {
     bool showParts = true;
     // The contour categories 100, 104, 101, 102, 103, 105 and 106.
     std::array<bool, 7> kinds{true, true, true, true, true, true, true};
+    // Further contours inside each cut, and the distance from one to the next; none at 0.
+    int32_t insideContours = 0;
+    int32_t insideOffset = 0;
 };
 
 class ISlicePreviewWindow {

@@ -632,6 +632,15 @@ TEST(FramePasses, EachPassShowsItsStatusTextWhileItDraws)
 
 namespace {
 
+// The active data set on a machine, its outer contours drawn in a colour of their own.
+CorvanCore::DataSet& PreviewPlatform(viewtest::ViewRig& rig)
+{
+    rig.preferences.SetValue(L"Visualisation/Colors/Slice_Preview", L"outer_contour", MColor(0.6f, 0, 0.2f, 1));
+    CorvanCore::DataSet& set = *rig.app.GetDatabase()->GetActiveDataSet();
+    MachineLayer::SetMachine(&set, new MachineLayer::MachineRP());
+    return set;
+}
+
 // The slice preview's cuts of several parts, made on several threads, draw what each part's
 // cut draws alone; a redraw at the same height draws them unchanged, another height moves
 // them.
@@ -639,10 +648,8 @@ TEST(FrameSlicePreview, EveryPartsCutDrawsAsItDoesAloneAndFollowsTheHeight)
 {
     LayersReset reset;
     viewtest::ViewRig rig;
-    rig.preferences.SetValue(L"Visualisation/Colors/Slice_Preview", L"outer_contour", MColor(0.6f, 0, 0.2f, 1));
     CorvanCore::Database& database = *rig.app.GetDatabase();
-    CorvanCore::DataSet& set = *database.GetActiveDataSet();
-    MachineLayer::SetMachine(&set, new MachineLayer::MachineRP());
+    CorvanCore::DataSet& set = PreviewPlatform(rig);
     std::vector<CorvanCore::Part*> parts;
     for (int32_t i = 0; i < 4; ++i) {
         auto* part = new CorvanCore::Part(doctest_support::CubeMesh(10000 * (i + 1), 30000 * i, 0, 0));
@@ -685,6 +692,57 @@ TEST(FrameSlicePreview, EveryPartsCutDrawsAsItDoesAloneAndFollowsTheHeight)
     EXPECT_NE(higher, all);
     preview.shown = false;
     EXPECT_TRUE(contour().empty());
+    CorvanCore::SetSlicePreviewPlaneSlot(nullptr);
+}
+
+// A Zuduv machine's further contours: each a step further into the cut, as many as fit
+// however many are asked for, drawn in the cut's own colours.
+TEST(FrameSlicePreview, FurtherContoursStepIntoTheCutAsFarAsThePartReaches)
+{
+    LayersReset reset;
+    viewtest::ViewRig rig;
+    CorvanCore::Database& database = *rig.app.GetDatabase();
+    CorvanCore::DataSet& set = PreviewPlatform(rig);
+    database.MoveItemToDataSet(&set, new CorvanCore::Part(doctest_support::CubeMesh(10000)), false);
+    CorvanCore::SlicePreviewPlane preview{true, false, 5000, false};
+    CorvanCore::SetSlicePreviewPlaneSlot([&] { return preview; });
+    scenetest::RecordingBackEnd backEnd;
+    // The left- and rightmost point of each outer contour drawn, sorted; the contours drawn
+    // in projection, so the steps are shares of the cut's own width.
+    const auto spans = [&] {
+        backEnd.log.Clear();
+        RenderingContext context(backEnd.renderer, nullptr, &set.GetViewPoint());
+        rig.view->Draw3DPass(context);
+        std::vector<std::pair<float, float>> out;
+        for (const scenetest::Batch& b : backEnd.log.batches) {
+            std::pair<float, float> span{INFINITY, -INFINITY};
+            for (const scenetest::Vertex& v : b.vertices)
+                if (b.kind == 'l' && v.hasColour && std::abs(int(v.colour[0]) - 153) <= 1 && v.colour[1] == 0)
+                    span = {std::min(span.first, v.position[0]), std::max(span.second, v.position[0])};
+            if (span.first <= span.second)
+                out.push_back(span);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto alone = spans();
+    ASSERT_EQ(alone.size(), 1u);
+    const float left = alone[0].first, right = alone[0].second, width = right - left;
+    ASSERT_GT(width, 0);
+    preview.insideContours = 2;
+    preview.insideOffset = 1000;
+    const auto two = spans();
+    ASSERT_EQ(two.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(two[k].first - left, width * 0.1f * float(k), width * 1e-3f) << k;
+        EXPECT_NEAR(right - two[k].second, width * 0.1f * float(k), width * 1e-3f) << k;
+    }
+    // Far more than fit in a millimetre cube at 0.1 mm apart: only those that fit.
+    preview.insideContours = 1000000;
+    const size_t many = spans().size();
+    EXPECT_EQ(many, 5u);
+    preview.insideContours = 0;
+    EXPECT_EQ(spans(), alone);
     CorvanCore::SetSlicePreviewPlaneSlot(nullptr);
 }
 
