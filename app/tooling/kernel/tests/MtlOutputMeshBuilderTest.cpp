@@ -2,6 +2,8 @@
 #include "SolidChecks.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/features/MStlFeature.h"
+#include "kernel/mesh/features/MStlSurface.h"
 #include "tooling/kernel/calculation/MtlOutputMeshBuilder.h"
 
 namespace {
@@ -105,4 +107,23 @@ TEST(OutputMesh, AThirdHeightAtOneEndSplitsTheWallThere)
             atFive += p->x == 0 && p->y == 0 && p->z == 5;
     });
     EXPECT_GT(atFive, 0u);
+}
+
+// Without sides or work-side layers a slab has only the part's layers and walls: the
+// "PartingPlanes" and "Cavity" folders made for every build are pruned with their empty
+// surfaces, and what stays holds every triangle.
+TEST(OutputMesh, AFieldWithoutSidesKeepsOnlyTheFoldersItFills)
+{
+    M2dField f = Square({{0, 0}, {10, 1}});
+    MStlBase mesh;
+    MtlOutputMeshBuilder builder(f, mesh, 0);
+    ASSERT_TRUE(builder.BuildOutputMesh());
+    MStlFeature& tree = mesh.GetSurfaceList();
+    ASSERT_EQ(tree.Features().Count(), 1u);
+    MStlFeature* model = tree.Features().Get(0);
+    EXPECT_STREQ(model->GetName(), L"Model");
+    EXPECT_EQ(model->Features().Count(), 0u);
+    ASSERT_EQ(model->Surfaces().Count(), 1u);
+    EXPECT_EQ(model->Surfaces().Get(0)->GetTriangles().GetCount(), mesh.CountTriangles());
+    EXPECT_EQ(tree.Surfaces().Count(), 0u);
 }

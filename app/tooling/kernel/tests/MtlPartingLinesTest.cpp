@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include "SolidChecks.h"
 #include "common/progress/ProgressDelegateLego.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -12,6 +13,7 @@
 #include "kernel/mesh/features/MStlFeature.h"
 #include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
+#include "tooling/kernel/calculation/MtlCavities.h"
 #include "tooling/kernel/calculation/MtlPartingLines.h"
 
 namespace {
@@ -293,6 +295,72 @@ TEST(PartingLines, HiddenLowerFacesBecomeUndercuts)
     EXPECT_GT(c.root.GetUndercutArea(), 0);
     ASSERT_NE(c.root.GetChild(FIELD_KIND_UNDERCUT), nullptr);
     EXPECT_GT(c.root.GetChild(FIELD_KIND_UNDERCUT)->GetTriangleCount(), 0u);
+}
+
+namespace {
+
+// A closed (r, z) profile (mm) swept round a square about the z axis: at radius r the ring
+// (±r, ±r), faced outwards when the profile runs anticlockwise in (r, z). Profile points on
+// the axis close the solid's floor and top.
+void AddSquareSweep(MStlBase& m, const std::vector<std::array<int32_t, 2>>& profile)
+{
+    const int32_t sx[4] = {1, -1, -1, 1}, sy[4] = {1, 1, -1, -1};
+    auto at = [&](size_t i, int k, int32_t (&p)[3]) {
+        p[0] = sx[k] * profile[i][0] * MM, p[1] = sy[k] * profile[i][0] * MM, p[2] = profile[i][1] * MM;
+    };
+    for (size_t i = 0; i < profile.size(); ++i)
+        for (int k = 0; k < 4; ++k) {
+            int32_t a[3], b[3], c[3], d[3];
+            at(i, k, a), at(i, (k + 1) % 4, b);
+            at((i + 1) % profile.size(), (k + 1) % 4, c), at((i + 1) % profile.size(), k, d);
+            m.AddTriangle(a, c, d);
+            m.AddTriangle(a, b, c);
+        }
+}
+
+} // namespace
+
+// A cup 60 mm square whose rim is turned inwards: the lip's underside faces down into the
+// cup, where the floor hides it from below; the plain cup hides nothing. The pocket under
+// the lip (a 50 mm square less the 30 mm opening, 20 mm high) is the undercuts' solid, and
+// the halves alone mould the part with it filled.
+TEST(PartingLines, ALippedCupHasUndercutAreaAndAPlainCupNone)
+{
+    const struct {
+        const char* name;
+        std::vector<std::array<int32_t, 2>> profile;
+        double volume; // mm³
+        bool undercut;
+    } cases[] = {
+        {"lipped", {{0, 0}, {30, 0}, {30, 30}, {15, 30}, {15, 25}, {25, 25}, {25, 5}, {0, 5}}, 53500, true},
+        {"plain", {{0, 0}, {30, 0}, {30, 30}, {25, 30}, {25, 5}, {0, 5}}, 45500, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Calculation calc;
+        AddSquareSweep(calc.part, c.profile);
+        ASSERT_TRUE(solidchecks::IsClosed(calc.part));
+        ASSERT_NEAR(solidchecks::SignedVolume(calc.part) / (double(MM) * MM * MM), c.volume, 1e-6);
+        ASSERT_TRUE(calc.Run(true, true, true));
+        EXPECT_EQ(calc.root.GetUndercutArea() > 0, c.undercut);
+        const M2dField* undercut = calc.root.GetChild(FIELD_KIND_UNDERCUT);
+        ASSERT_NE(undercut, nullptr);
+        EXPECT_EQ(const_cast<M2dField*>(undercut)->GetTriangleCount() > 0, c.undercut);
+
+        ASSERT_TRUE(CreateCavities(calc.root, true, true, true, true, 0, {}, &calc.nearLine));
+        for (const int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER})
+            EXPECT_TRUE(solidchecks::IsClosed(*calc.root.GetChild(kind)->GetGeneratedMesh())) << kind;
+        const auto volume = [](MStlBase& m) { return solidchecks::SignedVolume(m) / (double(MM) * MM * MM); };
+        const double pocket = c.undercut ? (50 * 50 - 30 * 30) * 20 : 0;
+        if (c.undercut) {
+            MStlBase& undercuts = *calc.root.GetChild(FIELD_KIND_UNDERCUT)->GetGeneratedMesh();
+            EXPECT_TRUE(solidchecks::IsClosed(undercuts));
+            EXPECT_NEAR(volume(undercuts), pocket, 1e-6);
+        }
+        MStlBase& moulded = *calc.root.GetGeneratedMesh();
+        EXPECT_TRUE(solidchecks::IsClosed(moulded));
+        EXPECT_NEAR(volume(moulded), c.volume + pocket, 1e-6);
+    }
 }
 
 TEST(PartingLines, AllVerticalPartGivesNoSurfacesAndCancelStops)
