@@ -1,6 +1,7 @@
 #include "shell/CorvanApp.h"
 
 #include "machines/buildprep/printqueue/PrintQueueCommands.h"
+#include "machines/editions/fluxmere/AspectRatioAnalysis.h"
 #include "machines/editions/jobmanager/KyvernManager.h"
 #include "machines/editions/tray/MachineKyvern.h"
 
@@ -925,6 +926,7 @@ BOOL CCorvanApp::InitInstance()
     RegisterQuotationDialogs();
     RegisterQuotationTechnologyDialogs();
     BatchImport::RegisterBatchImportCommand();
+    Fluxmere::RegisterFluxmereCommands();
     // ".cvx" saves ask which parts go in, loads of a file with several meshes which come out.
     CvxDialogs::InstallCvxDialogs();
     RenderTestFactory() = [](const RenderTestDialogDescription& description) -> HWND {

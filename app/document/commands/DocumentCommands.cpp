@@ -100,7 +100,7 @@ const DocumentCommandBinding kBindings[] = {
     {38694, L"Tools.WallThicknessAnalysis", &CCorvanDoc::OnToolPageCommand<38694>, &CCorvanDoc::OnUpdateToolPageCommand<38694>},
     {32834, L"Tools.ZCompensation", &CCorvanDoc::OnZCompensation, RULE},
     {32852, L"Tools.Boolean", &CCorvanDoc::OnToolPageCommand<32852>, &CCorvanDoc::OnUpdateToolPageCommand<32852>},
-    {38806, L"Fluxmere.AspectRatioAnalysis", CMD(38806), UI(38806), L"document tool commands"},
+    {38806, L"Fluxmere.AspectRatioAnalysis", &CCorvanDoc::OnToolPageCommand<38806>, &CCorvanDoc::OnUpdateToolPageCommand<38806>},
     {33524, L"Tools.DoubleSurfaceDetection", &CCorvanDoc::OnToolPageCommand<33524>, &CCorvanDoc::OnUpdateToolPageCommand<33524>},
     {33558, L"Tools.RemoveDoubleTriangles", CMD(33558), UI(33558), L"document tool commands"},
     {33560, L"Tools.AutoColor", CMD(33560), UI(33560), L"document tool commands"},
@@ -110,7 +110,7 @@ const DocumentCommandBinding kBindings[] = {
     {33753, L"Tools.SmallPartFilter", &CCorvanDoc::OnSmallPartFilter, RULE},
     // Part import.
     {32925, L"File.Part.Import", &CCorvanDoc::RunImportOperation, UI_EMPTY},
-    {38246, L"Fluxmere.DesignLinkImport", CMD(38246), UI(38246), L"part import"},
+    {38246, L"Fluxmere.DesignLinkImport", &CCorvanDoc::OnToolPageCommand<38246>, &CCorvanDoc::OnUpdateToolPageCommand<38246>},
     {33503, nullptr, CMD(33503), UI(33503), L"part import"},
     // Native part loading.
     // File.Project.New is the application's; the document holds it back while a drag holds.

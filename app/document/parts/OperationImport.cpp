@@ -44,6 +44,7 @@
 #include "model/scene/parts/UniquePartNames.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CString.h"
+#include "platform/win/files/Paths.h"
 
 using namespace CorvanCore;
 
@@ -66,6 +67,7 @@ constexpr UINT kPlacingParts = 34897;
 constexpr UINT kCadFailed = 34998;
 constexpr UINT kNoConverterText = 41447;
 constexpr UINT kUnreadable = 34826;
+constexpr UINT kNoExchangeFile = 37872;
 // Every file type the import reads.
 constexpr uint32_t kAllImportTypes = 0x3FFF;
 constexpr DWORD kDialogFlags = 0x800006 | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST;
@@ -422,6 +424,14 @@ bool OperationImport::_PreOperation()
         if (std::wstring name = Trimmed(file); !name.empty())
             names.push_back(std::move(name));
     m_parameters.files = std::move(names);
+    if (m_parameters.designLink)
+        for (const std::wstring& file : m_parameters.files) {
+            std::error_code error;
+            if (!std::filesystem::is_regular_file(hvn::win::ToFsPath(file), error)) {
+                AfxMessageBox((ResourceText(kNoExchangeFile) + L"\n" + file).c_str(), MB_OK | MB_ICONWARNING);
+                return false;
+            }
+        }
     FilterHistoryFiles();
     // Nothing left to read: no undo entry for an import that cannot change anything.
     return !m_parameters.files.empty();

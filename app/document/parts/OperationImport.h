@@ -61,6 +61,9 @@ struct ParametersImport {
     bool deselectExisting = true;
     // The caller asked the history question already (the drop asks once for all it drops).
     bool historyFiltered = false;
+    // The files are the design link's exchange mesh: one the program has not written yet is
+    // said so before anything is recorded.
+    bool designLink = false;
 };
 
 class OperationImport : public CorvanCore::OperationUndoFileToAddParts<ParametersImport> {

@@ -50,6 +50,9 @@ struct ProjectPathHooks {
     std::function<std::wstring()> currentProjectPath;
     // The active module (4: the fixture-design module, whose saves always ask).
     std::function<int()> activeModule;
+    // A product line that keeps its work in files of its own (the jewellery line's jobs):
+    // the project saves write that instead; the answer is the save's.
+    std::function<bool()> productLineSave;
 };
 ProjectPathHooks& GetProjectPathHooks();
 

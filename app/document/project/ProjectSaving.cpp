@@ -92,8 +92,10 @@ std::wstring ResolveSavePath(const std::wstring& chosen, const std::wstring& def
 
 bool CCorvanDoc::SaveProject()
 {
-    const std::wstring path = CurrentProjectPath();
     ProjectPathHooks& hooks = GetProjectPathHooks();
+    if (hooks.productLineSave)
+        return hooks.productLineSave();
+    const std::wstring path = CurrentProjectPath();
     if (path.empty() || (hooks.activeModule && hooks.activeModule() == 4))
         return SaveProjectAs();
     if (!WriteProject(path))
@@ -104,6 +106,8 @@ bool CCorvanDoc::SaveProject()
 
 bool CCorvanDoc::SaveProjectAs()
 {
+    if (const auto& ownSave = GetProjectPathHooks().productLineSave)
+        return ownSave();
     const std::vector<ProjectSaveType> types = ProjectSaveTypes();
     std::wstring filter;
     for (const ProjectSaveType& type : types)

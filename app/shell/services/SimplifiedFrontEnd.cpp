@@ -6,6 +6,7 @@
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "document/FrontEndSlots.h"
+#include "document/project/DocumentProjects.h"
 #include "machines/MSAXMachine.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/UndoableAction.h"
@@ -21,6 +22,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "machines/editions/pages/KyvernModule.h"
 #include "machines/editions/pages/ContainerDialogs.h"
+#include "machines/editions/pages/JewelleryJobs.h"
 #include "machines/editions/pages/MainDialogs.h"
 #include "shell/CorvanApp.h"
 #include "shell/services/ApplicationModules.h"
@@ -352,6 +354,9 @@ std::unique_ptr<SimplifiedFrontEnd> StartSimplifiedFrontEnd(Editions::EditionFac
             return active && Editions::IsKyvernMachine(&active->GetMachineDefinition());
         });
     }
+    // The jewellery line keeps its work in job files: the project saves write the job.
+    if (frontEnd->host->Facts().jewelleryLine)
+        GetProjectPathHooks().productLineSave = [] { return Editions::SaveJewelleryJobAs(true); };
     return frontEnd;
 }
 
@@ -360,6 +365,7 @@ void StopSimplifiedFrontEnd(std::unique_ptr<SimplifiedFrontEnd>& frontEnd)
     if (!frontEnd)
         return;
     DocumentFrontEnd::SetNewDocumentHandler({});
+    GetProjectPathHooks().productLineSave = {};
     CutTool::SetRepairAfterCut({});
     if (auto* app = dynamic_cast<CCorvanApp*>(AfxGetApp())) {
         app->GetModuleController().SetModule(1, {});

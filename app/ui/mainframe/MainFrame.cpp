@@ -35,6 +35,7 @@
 #include "ui/preferences/PreferenceLookup.h"
 #include "ui/preferences/PreferencesDialog.h"
 #include "ui/mainframe/registrars/GuiRegistrarDesktop.h"
+#include "ui/mainframe/registrars/GuiRegistrarFluxmere.h"
 #include "ui/mainframe/registrars/GuiRegistrarMain.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
 #include "ui/mainframe/commands/ViewFit.h"
@@ -198,13 +199,22 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
     return CFrameWnd::PreCreateWindow(cs);
 }
 
+std::unique_ptr<MGuiRegistrar> CMainFrame::CreateEditionRegistrar(MainFrameHooks::Edition edition, CCmdTarget* target)
+{
+    switch (edition) {
+    case MainFrameHooks::Edition::Desktop:
+        return std::make_unique<MGuiRegistrarCorvanBLDesktop>(target);
+    case MainFrameHooks::Edition::Fluxmere:
+        return std::make_unique<MGuiRegistrarCorvanFluxmere>(target);
+    default:
+        return std::make_unique<MGuiRegistrarCorvanMain>(target);
+    }
+}
+
 std::vector<std::unique_ptr<MGuiRegistrar>> CMainFrame::CreateRegistrars()
 {
     std::vector<std::unique_ptr<MGuiRegistrar>> registrars;
-    if (MainFrameHooks::FrameHost().GetProduct().edition == MainFrameHooks::Edition::Desktop)
-        registrars.push_back(std::make_unique<MGuiRegistrarCorvanBLDesktop>(this));
-    else
-        registrars.push_back(std::make_unique<MGuiRegistrarCorvanMain>(this));
+    registrars.push_back(CreateEditionRegistrar(MainFrameHooks::FrameHost().GetProduct().edition, this));
     return registrars;
 }
 

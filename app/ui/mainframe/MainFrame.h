@@ -305,6 +305,9 @@ public:
     // The status texts' memory (WM_USER+1500).
     void RememberStatusText(const CString& text);
 
+    // The edition's registrar, routing to the target.
+    static std::unique_ptr<MGuiRegistrar> CreateEditionRegistrar(MainFrameHooks::Edition edition, CCmdTarget* target);
+
 protected:
     // The fixed toolbars (the flow toolbar, then the view toolbar at the side) are made,
     // filled and docked here, as bars of the toolbar id; false when one cannot be made. They

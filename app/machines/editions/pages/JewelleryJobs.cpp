@@ -18,6 +18,8 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/files/Paths.h"
+#include "ui/preferences/CPreferencesRP.h"
+#include "ui/preferences/GeneralChapters.h"
 
 namespace Corvan::Editions {
 
@@ -35,6 +37,13 @@ std::vector<CorvanCore::Part*> ActiveParts()
     std::vector<CorvanCore::Part*> parts;
     CorvanCore::CollectPartsOfDataSet(parts, PagesActiveDataSet());
     return parts;
+}
+
+PreferenceText* JewelleryProjectFolder()
+{
+    CPreferencesRP* preferences = CPreferencesRP::GetInstance();
+    CPreferencesRPGeneral* general = preferences ? preferences->GetGeneral() : nullptr;
+    return general && general->workingFolders ? general->workingFolders->jewelryProjectFolder : nullptr;
 }
 
 std::wstring Lower(std::wstring text)
@@ -147,6 +156,31 @@ bool SaveJewelleryJob(std::wstring path, const std::wstring& folder)
     }
     CurrentJobFileName() = path.substr(FolderOfPath(path).size());
     return true;
+}
+
+bool SaveJewelleryJobAs(bool noAsk)
+{
+    if (!noAsk) {
+        const int answer = AskSaveJewelleryChanges();
+        if (answer == IDNO)
+            return true;
+        if (answer != IDYES)
+            return false;
+    }
+    PreferenceText* remembered = JewelleryProjectFolder();
+    std::wstring folder = remembered ? remembered->GetValue() : std::wstring();
+    if (!folder.empty())
+        folder += L'\\';
+    std::wstring path = folder + (CurrentJobFileName().empty() ? DefaultJobFileName() : CurrentJobFileName());
+    if (!ChooseJewelleryJobFile(folder, AfxGetMainWnd(), path))
+        return false;
+    if (remembered) {
+        std::wstring chosen = FolderOfPath(path);
+        if (chosen.size() > 1)
+            chosen.pop_back();
+        remembered->SetValue(chosen);
+    }
+    return SaveJewelleryJob(path, folder);
 }
 
 } // namespace Corvan::Editions

@@ -39,4 +39,9 @@ bool CreateFoldersOfPath(const std::wstring& path);
 // and makes it the current job; false, after saying so, when it could not be written.
 bool SaveJewelleryJob(std::wstring path, const std::wstring& folder);
 
+// The jewellery line's save: unless noAsk, whether to save at all (No: true, nothing written;
+// Cancel: false); then the job file chosen from the remembered job folder and the current
+// job name, that folder remembered, and the job written. False when cancelled or not written.
+bool SaveJewelleryJobAs(bool noAsk);
+
 } // namespace Corvan::Editions

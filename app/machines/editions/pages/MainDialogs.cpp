@@ -60,13 +60,6 @@ void SendToMainWindow(unsigned command)
         frame->SendMessage(WM_COMMAND, WPARAM(command), 0);
 }
 
-PreferenceText* JewelleryProjectFolder()
-{
-    CPreferencesRP* preferences = CPreferencesRP::GetInstance();
-    CPreferencesRPGeneral* general = preferences ? preferences->GetGeneral() : nullptr;
-    return general && general->workingFolders ? general->workingFolders->jewelryProjectFolder : nullptr;
-}
-
 int ActiveModule()
 {
     const auto& module = GetProjectPathHooks().activeModule;
@@ -480,23 +473,8 @@ void CDlgCorvanLiteBaseImpl::NewProject()
     const int answer = AskSaveJewelleryChanges();
     if (answer == IDCANCEL)
         return;
-    if (answer == IDYES) {
-        PreferenceText* remembered = JewelleryProjectFolder();
-        std::wstring folder = remembered ? remembered->GetValue() : std::wstring();
-        if (!folder.empty())
-            folder += L'\\';
-        std::wstring path = folder + (CurrentJobFileName().empty() ? DefaultJobFileName() : CurrentJobFileName());
-        if (!ChooseJewelleryJobFile(folder, this, path))
-            return;
-        if (remembered) {
-            std::wstring chosen = FolderOfPath(path);
-            if (chosen.size() > 1)
-                chosen.pop_back();
-            remembered->SetValue(chosen);
-        }
-        if (!SaveJewelleryJob(path, folder))
-            return;
-    }
+    if (answer == IDYES && !SaveJewelleryJobAs(true))
+        return;
     if (!UnloadEveryActivePart())
         return;
     CurrentJobFileName().clear();

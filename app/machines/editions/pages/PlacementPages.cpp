@@ -17,6 +17,7 @@
 #include "machines/editions/pages/PolylineCutPage.h"
 #include "machines/editions/pages/TeethCutPage.h"
 #include "machines/editions/pages/PageServices.h"
+#include "machines/editions/pages/JewelleryJobs.h"
 #include "machines/editions/pages/SaveAndUnload.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/OperationUnloadPart.h"
@@ -63,11 +64,6 @@ BOOL CDlgSubAddPart::OnInitDialog()
 {
     SubPageDialog::OnInitDialog();
     m_parts.Attach();
-    // Unloading in the jewellery line first offers to save the job, which this program
-    // cannot write yet: the button stays greyed there.
-    if (m_jewelleryLine)
-        if (CWnd* unload = GetDlgItem(kAddPartUnloadButton))
-            unload->EnableWindow(FALSE);
     return TRUE;
 }
 
@@ -99,9 +95,19 @@ void CDlgSubAddPart::AddParts()
 
 void CDlgSubAddPart::UnloadParts()
 {
-    if (m_jewelleryLine)
-        return;
-    Run(std::make_unique<OperationUnloadPart>());
+    if (m_jewelleryLine) {
+        // The job is offered for saving first; the parts go only when it was written or the
+        // person did not want it saved.
+        const int answer = AskSaveJewelleryChanges();
+        if (answer == IDCANCEL || (answer == IDYES && !SaveJewelleryJobAs(true)))
+            return;
+        auto unload = std::make_unique<OperationUnloadPart>();
+        unload->GetParameters().skipPartQuestions = true;
+        unload->GetParameters().skipSupportQuestions = true;
+        Run(std::move(unload));
+    } else {
+        Run(std::make_unique<OperationUnloadPart>());
+    }
     Reenter();
     CorvanCore::RedrawAllViews();
 }

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "../../../model/scene/tests/SceneTestSupport.h"
+#include "document/project/ProjectContexts.h"
+#include "document/project/ProjectFile.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "machines/editions/pages/JewelleryExport.h"
 #include "machines/editions/pages/JewelleryJobs.h"
 #include "machines/editions/pages/MainDialogs.h"
@@ -114,6 +117,23 @@ TEST(JewelleryJobs, ABareNameIsSavedInTheFolderMadeOnTheWay)
     std::error_code ec;
     EXPECT_GT(std::filesystem::file_size(written, ec), 0u) << written;
     EXPECT_EQ(CurrentJobFileName(), L"ring.cjp");
+    // A job is a project: the project reader gives the part back.
+    {
+        part->SetName(L"ring");
+        ASSERT_TRUE(SaveJewelleryJob(L"ring.cjp", folder));
+        CorvanCore::Database scene;
+        CorvanReadContext context(&scene);
+        CorvanSAXProjectFile file;
+        ASSERT_TRUE(Load(context, file, written.wstring()));
+        std::vector<std::wstring> names;
+        std::vector<uint32_t> triangles;
+        for (CorvanCore::Part* read : CorvanCore::DataSetQuery<CorvanCore::Part>(scene.GetActiveDataSet())) {
+            names.push_back(read->GetName());
+            triangles.push_back(read->GetStl() ? uint32_t(read->GetStl()->CountTriangles()) : 0u);
+        }
+        EXPECT_EQ(names, std::vector<std::wstring>{L"ring"});
+        EXPECT_EQ(triangles, std::vector<uint32_t>{part->GetStl()->CountTriangles()});
+    }
 
     // A file where a folder should go: refused, and the job stays the one saved before.
     std::filesystem::create_directories(std::filesystem::path(temp.Path()) / "blocked", ec);

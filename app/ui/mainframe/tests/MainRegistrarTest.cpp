@@ -18,6 +18,8 @@
 #include "ui/guiframework/MGuiProfileDockState.h"
 #include "ui/guiframework/MGuiProfileRecords.h"
 #include "ui/guiframework/tests/GuiFrameworkTestSupport.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/registrars/GuiRegistrarFluxmere.h"
 #include "ui/mainframe/registrars/GuiRegistrarMain.h"
 #include "ui/mainframe/tests/RegistrarTestSupport.h"
 
@@ -282,3 +284,51 @@ TEST(MainRegistrar, TheUndoDropDownShowsItsListAtTheButtonsLowerLeft)
 }
 
 } // namespace
+
+TEST(FluxmereRegistrar, TheDefaultProfileRefillsTheThreeMeshToolbarsInPlaceAndKeepsTheModesOtherBars)
+{
+    HostScope host;
+    auto registrar = CMainFrame::CreateEditionRegistrar(MainFrameHooks::Edition::Fluxmere, nullptr);
+    auto* fluxmere = dynamic_cast<MGuiRegistrarCorvanFluxmere*>(registrar.get());
+    ASSERT_NE(fluxmere, nullptr) << "the edition gets its own registrar";
+    EXPECT_EQ(dynamic_cast<MGuiRegistrarCorvanFluxmere*>(
+                  CMainFrame::CreateEditionRegistrar(MainFrameHooks::Edition::Main, nullptr).get()),
+              nullptr);
+
+    MGuiProfile profile{MSAXProductInfo(), MSAXApplicationInfo()};
+    auto* mode = new MGuiProfileMode(L"Main");
+    profile.AddMode(mode);
+    mode->GetOrCreateToolbar(L"Own", L"Own bar")->AddCommand(L"File.Exit");
+    mode->GetOrCreateToolbar(L"StlCorrection", L"Old caption")->AddCommand(L"File.Exit");
+    fluxmere->BuildDefaultProfile(profile);
+    fluxmere->BuildDefaultProfile(profile);
+
+    ASSERT_EQ(profile.FindMode(L"Main"), mode);
+    EXPECT_EQ(mode->m_mainHelpPage, L"Welcome_to_Fluxmere_CorvanMeshwise_4_0.htm");
+    const struct {
+        const wchar_t* id;
+        const wchar_t* caption;
+        std::vector<std::wstring> commands;
+    } bars[] = {
+        {L"Own", L"Own bar", {L"File.Exit"}},
+        {L"StlCorrection", L"Stl Correction", {L"File.Part.Import", L"Tools.FixWizard", L"File.Part.Save"}},
+        {L"StlSimplification", L"Stl Simplification",
+         {L"Tools.Mark.Surface", L"Tools.Mark.Plane", L"Tools.Mark.Polyline", L"Tools.Mark.ColorSurfaces",
+          L"Gui.Separator", L"Tools.Mark.Color", L"Gui.Separator", L"Tools.AutoFix.Holes"}},
+        {L"StlMeshOptimization", L"Stl Mesh Optimization",
+         {L"View.Shading.Triangle", L"Tools.TriangleReduction", L"Fluxmere.AspectRatioAnalysis", L"Fluxmere.Remesh",
+          L"Gui.Separator", L"Tools.FixWizard", L"Gui.Separator", L"File.Part.Save"}},
+    };
+    ASSERT_EQ(mode->m_toolbars.size(), std::size(bars)) << "found again, not added twice";
+    for (size_t i = 0; i < std::size(bars); ++i) {
+        EXPECT_EQ(mode->m_toolbars[i]->m_id, bars[i].id);
+        EXPECT_EQ(mode->m_toolbars[i]->m_name, bars[i].caption);
+        EXPECT_EQ(mode->m_toolbars[i]->m_commands, bars[i].commands) << bars[i].id;
+    }
+
+    // A profile without the mode gets it.
+    MGuiProfile empty{MSAXProductInfo(), MSAXApplicationInfo()};
+    fluxmere->BuildDefaultProfile(empty);
+    ASSERT_NE(empty.FindMode(L"Main"), nullptr);
+    EXPECT_EQ(empty.FindMode(L"Main")->m_toolbars.size(), 3u);
+}

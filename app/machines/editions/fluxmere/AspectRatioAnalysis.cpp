@@ -1,0 +1,159 @@
+#include "machines/editions/fluxmere/AspectRatioAnalysis.h"
+
+#include <cmath>
+#include <cwchar>
+#include <memory>
+
+#include "common/MColor.h"
+#include "document/DocumentHooks.h"
+#include "kernel/mesh/storage/MStlOnDiskStore.h"
+#include "machines/editions/fluxmere/DesignLink.h"
+#include "machines/editions/pages/PageServices.h"
+#include "model/operations/manager/MemoryStates.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/PartCollection.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/core/Notifications.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/Format.h"
+
+namespace Fluxmere {
+
+bool OperationAspectRatioAnalysis::_PreOperation()
+{
+    CleanupStaleStlOnDiskFiles(); // works on the first call of the process only
+    std::vector<CorvanCore::Part*> active;
+    CorvanCore::CollectPartsOfDataSet(active, Corvan::Editions::PagesActiveDataSet());
+    return CorvanCore::EnsurePartsInMemory(active, true);
+}
+
+bool OperationAspectRatioAnalysis::_DoOperation()
+{
+    // The parts were recorded by the undo file before this step; nothing of them changes.
+    return true;
+}
+
+} // namespace Fluxmere
+
+namespace {
+
+int ColourByte(float channel)
+{
+    const double scaled = double(channel) * 255.0 + 0.5;
+    return scaled <= 0.0 ? 0 : scaled >= 255.0 ? 255 : int(scaled);
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CDlgFluxmereAspectRatioAnalysis, CDialogCorvan)
+ON_BN_CLICKED(CDlgFluxmereAspectRatioAnalysis::kUseColour, OnUseColour)
+END_MESSAGE_MAP()
+
+CDlgFluxmereAspectRatioAnalysis::CDlgFluxmereAspectRatioAnalysis(CWnd* parent) : CDialogCorvan(kTemplate, parent) {}
+
+void CDlgFluxmereAspectRatioAnalysis::LoadSettings()
+{
+    useColour = CorvanCore::GetPreference<int32_t>(kChapter, L"is_color_used", 1) != 0 ? 1 : 0;
+    const MColor c = CorvanCore::GetPreference<MColor>(kChapter, L"color", MColor(1, 0, 1, 1));
+    colour = COLORREF(ColourByte(c.red) | ColourByte(c.green) << 8 | ColourByte(c.blue) << 16);
+    aspectRatio = CorvanCore::GetPreference<float>(kChapter, L"aspect_ratio", 100.0f);
+}
+
+void CDlgFluxmereAspectRatioAnalysis::SaveSettings()
+{
+    CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance();
+    if (!preferences)
+        return;
+    preferences->SetValue(kChapter, L"is_color_used", int32_t(useColour));
+    // The fourth component is stored as -1: readers of this colour take only red, green and
+    // blue, and files written before carry it so.
+    preferences->SetValue(kChapter, L"color",
+                          MColor(float(colour & 0xFF) / 255.0f, float(colour >> 8 & 0xFF) / 255.0f,
+                                 float(colour >> 16 & 0xFF) / 255.0f, -1.0f));
+    preferences->SetValue(kChapter, L"aspect_ratio", aspectRatio);
+}
+
+BOOL CDlgFluxmereAspectRatioAnalysis::OnInitDialog()
+{
+    LoadSettings();
+    CDialogCorvan::OnInitDialog();
+    if (GetDlgItem(kFoldOut)) {
+        AddDropContainer(nullptr, kFoldOut, false, true, false);
+        InitDropContainers();
+    }
+    m_colourButton.Attach(kColour, this, colour);
+    SetDlgItemText(int(kRatio), hvn::win::FormatW(L"%.4f", double(aspectRatio)).c_str());
+    CheckDlgButton(int(kUseColour), useColour ? BST_CHECKED : BST_UNCHECKED);
+    if (CWnd* button = GetDlgItem(kColour))
+        button->EnableWindow(useColour != 0);
+    return TRUE;
+}
+
+void CDlgFluxmereAspectRatioAnalysis::OnUseColour()
+{
+    useColour = IsDlgButtonChecked(int(kUseColour)) == BST_CHECKED ? 1 : 0;
+    if (CWnd* button = GetDlgItem(kColour))
+        button->EnableWindow(useColour != 0);
+}
+
+void CDlgFluxmereAspectRatioAnalysis::OnOK()
+{
+    CString text;
+    GetDlgItemText(int(kRatio), text);
+    wchar_t* end = nullptr;
+    const double typed = std::wcstod(text.GetString(), &end);
+    while (end && (*end == L' ' || *end == L'\t'))
+        ++end;
+    const bool number = end && end != text.GetString() && *end == 0 && std::isfinite(typed);
+    // Text that is no number is refused like a ratio too small: nothing sensible to store.
+    if (!number || float(typed) <= kMinimumRatio) {
+        AfxMessageBox(kRatioTooSmallText, MB_OK);
+        if (CWnd* edit = GetDlgItem(kRatio))
+            GotoDlgCtrl(edit);
+        return;
+    }
+    aspectRatio = float(typed);
+    colour = m_colourButton.m_hWnd ? m_colourButton.GetColor() & 0xFFFFFFu : colour;
+    useColour = IsDlgButtonChecked(int(kUseColour)) == BST_CHECKED ? 1 : 0;
+    SaveSettings();
+    EndDialog(IDOK);
+}
+
+Fluxmere::OperationAspectRatioAnalysisParameters CDlgFluxmereAspectRatioAnalysis::BuildParameters() const
+{
+    return {useColour != 0, aspectRatio, uint32_t(colour)};
+}
+
+namespace Fluxmere {
+
+bool RunAspectRatioAnalysisCommand(CWnd* parent)
+{
+    CDlgFluxmereAspectRatioAnalysis dialog(parent);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::CollectSelectedPartsOfDataSet(parts, Corvan::Editions::PagesActiveDataSet());
+    auto operation = std::make_unique<OperationAspectRatioAnalysis>();
+    operation->SetParts(std::move(parts));
+    operation->GetParameters() = dialog.BuildParameters();
+    std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
+    const bool done = ExecuteOperation(owned);
+    CorvanCore::RedrawAllViews();
+    return done;
+}
+
+void RegisterFluxmereCommands()
+{
+    DocumentHooks::ToolPageCommand& analysis = DocumentHooks::GetToolPageCommand(kAspectRatioCommand);
+    analysis.run = [] { RunAspectRatioAnalysisCommand(AfxGetMainWnd()); };
+    analysis.enabled = [] {
+        std::vector<CorvanCore::Part*> parts;
+        CorvanCore::CollectPartsOfDataSet(parts, Corvan::Editions::PagesActiveDataSet());
+        return !parts.empty();
+    };
+    DocumentHooks::ToolPageCommand& designLink = DocumentHooks::GetToolPageCommand(kDesignLinkImportCommand);
+    designLink.run = [] { RunDesignLinkImport(); };
+    designLink.enabled = [] { return true; };
+}
+
+} // namespace Fluxmere
