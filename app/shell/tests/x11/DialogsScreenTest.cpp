@@ -463,6 +463,7 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
     struct Row {
         const char* name;
         UINT command;
+        int windows = 1; // shown one after the other, each closed by Cancel
     };
     // Grouped by what each needs: the selected parts, then nothing but the program.
     const Row rows[] = {
@@ -470,6 +471,7 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
         {"Tools.Rotate", 32776},
         {"Tools.Rescale", 32778},
         {"Tools.Mirror", 32775},
+        {"Tools.Label", 33508, 2},
         {"Tools.Cut", 32896},
         {"Tools.Boolean", 32852},
         {"Tools.Perforator", 38760},
@@ -486,6 +488,8 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
         {"Edit.Create", 32897},
         {"File.Part.Import", 32925},
         {"File.BatchImport", 38669},
+        {"Fluxmere.UdmExport", 38259, 2},
+        {"MultiPlatform.MachineLibrary", 32877, 2},
         {"Options.Main.Customize.All", 38321},
         {"Tooling.MouldSetup", 33146},
         {"Tooling.Preprocessor", 33519},
@@ -503,20 +507,21 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         HWND dialog = nullptr;
-        std::vector<std::string> faults;
-        const std::string stuck = harness->Run(
-            {
-                {"the command", [&] { return opened() == nullptr; },
-                 [&] { PostMessageW(frame, WM_COMMAND, row.command, 0); }},
-                {"the dialog shows", [&] { return (dialog = opened()) != nullptr; }, {}},
-                // Painting follows the showing: the controls are waited for, the last look kept.
-                {"every control shows", [&] { return (faults = CoveredOrBlank(dialog)).empty(); },
-                 [&] { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); }},
-                {"Cancel closes it", [&] { return opened() == nullptr; }, {}},
-            },
-            6);
-        EXPECT_EQ(stuck, "") << ::testing::PrintToString(faults) << " in "
-                             << (dialog ? hvn::win::WideToUtf8(TextOf(dialog)) : std::string("no dialog"));
+        std::vector<std::string> faults, titles;
+        std::vector<Step> steps = {{"the command", [&] { return opened() == nullptr; },
+                                    [&] { PostMessageW(frame, WM_COMMAND, row.command, 0); }}};
+        for (int k = 0; k < row.windows; ++k) {
+            steps.push_back({"a dialog shows", [&] { return (dialog = opened()) != nullptr; },
+                             [&] { titles.push_back(hvn::win::WideToUtf8(TextOf(dialog))); }});
+            // Painting follows the showing: the controls are waited for, the last look kept.
+            steps.push_back({"every control shows", [&] { return (faults = CoveredOrBlank(dialog)).empty(); },
+                             [&] { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); }});
+            steps.push_back({"Cancel closes it", [&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, {}});
+        }
+        steps.push_back({"nothing more opens", [&] { return opened() == nullptr; }, {}});
+        const std::string stuck = harness->Run(steps, 6);
+        EXPECT_EQ(stuck, "") << ::testing::PrintToString(faults) << " in " << ::testing::PrintToString(titles)
+                             << (opened() ? " with " + hvn::win::WideToUtf8(TextOf(opened())) + " open" : "");
     }
     for (size_t i = 0; i < parts.size(); ++i)
         parts[i]->SetSelected(selected[i]);
