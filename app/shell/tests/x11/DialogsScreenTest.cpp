@@ -14,6 +14,11 @@
 #include <map>
 #include <set>
 
+#include "model/operations/parts/PartCollection.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Display.h"
@@ -43,6 +48,37 @@ std::set<HWND> ShownDialogs()
         },
         LPARAM(&shown));
     return shown;
+}
+
+// The first shown dialog that was not among those shown before, null when none.
+HWND ShownSince(const std::set<HWND>& before)
+{
+    for (HWND w : ShownDialogs())
+        if (!before.count(w))
+            return w;
+    return nullptr;
+}
+
+// Whether the pixels show nothing but one colour: under a few differ from the most common one
+// (the background) by more than the gradients' banding.
+bool OnlyBackground(const std::vector<unsigned long>& pixels)
+{
+    std::map<unsigned long, size_t> counts;
+    for (unsigned long p : pixels)
+        ++counts[p];
+    unsigned long background = 0;
+    size_t most = 0;
+    for (const auto& [colour, n] : counts)
+        if (n > most)
+            background = colour, most = n;
+    constexpr int kBanding = 24;
+    const auto far = [&](unsigned long p) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((p >> shift) & 0xFF) - int((background >> shift) & 0xFF)) > kBanding)
+                return true;
+        return false;
+    };
+    return std::count_if(pixels.begin(), pixels.end(), far) < 4;
 }
 
 std::wstring ClassOf(HWND w)
@@ -90,8 +126,7 @@ Controls Survey(HWND dialog)
     return c;
 }
 
-// The labels and buttons with a text whose screen area shows none: under a few pixels there
-// differ from its most common colour (its background) by more than the gradients' banding.
+// The labels and buttons with a text whose screen area shows none.
 std::vector<std::string> BlankOnScreen(HWND dialog)
 {
     std::vector<HWND> children;
@@ -113,22 +148,7 @@ std::vector<std::string> BlankOnScreen(HWND dialog)
         const std::vector<unsigned long> pixels = AppScreenHarness::ScreenPixels(r);
         if (pixels.empty())
             continue;
-        std::map<unsigned long, size_t> counts;
-        for (unsigned long p : pixels)
-            ++counts[p];
-        unsigned long background = 0;
-        size_t most = 0;
-        for (const auto& [colour, n] : counts)
-            if (n > most)
-                background = colour, most = n;
-        constexpr int kBanding = 24;
-        const auto far = [&](unsigned long p) {
-            for (int shift : {0, 8, 16})
-                if (std::abs(int((p >> shift) & 0xFF) - int((background >> shift) & 0xFF)) > kBanding)
-                    return true;
-            return false;
-        };
-        if (std::count_if(pixels.begin(), pixels.end(), far) < 4)
+        if (OnlyBackground(pixels))
             blank.push_back(hvn::win::WideToUtf8(cls + L" " + TextOf(w)) + " " + std::to_string(GetDlgCtrlID(w)));
     }
     return blank;
@@ -149,12 +169,7 @@ TEST_F(DialogsScreenTest, DialogsOpenedByTheirCommandsShowEveryTextAndTabReaches
     };
     // Shown before any command (the tool pages' own pop-ups): not the dialogs looked for.
     const std::set<HWND> before = ShownDialogs();
-    const auto opened = [&before]() -> HWND {
-        for (HWND w : ShownDialogs())
-            if (!before.count(w))
-                return w;
-        return nullptr;
-    };
+    const auto opened = [&before] { return ShownSince(before); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HWND dialog = nullptr;
@@ -362,4 +377,152 @@ TEST_F(DialogsScreenTest, TheFixWizardsManualGroupsShowTheirFoldButtonAndFoldOnI
     }
     EXPECT_TRUE(folded.count(1300)) << "the automatic page's manual group was never folded";
     EXPECT_TRUE(fix.Close()) << "Close left it open";
+}
+
+namespace {
+
+// Every control a dialog shows, its own and its pages', but the group boxes and drop
+// containers (they lie behind what they hold) and the pages themselves.
+std::vector<HWND> ShownControlsDeep(HWND dialog)
+{
+    std::vector<HWND> all, shown;
+    EnumChildWindows(
+        dialog,
+        [](HWND w, LPARAM l) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(l)->push_back(w);
+            return TRUE;
+        },
+        LPARAM(&all));
+    for (HWND w : all) {
+        const LONG style = LONG(GetWindowLongW(w, GWL_STYLE));
+        const std::wstring cls = ClassOf(w);
+        const bool groupBox = cls == L"Button" && (style & 0x0F) == BS_GROUPBOX;
+        const RECT r = AppScreenHarness::ScreenRect(w);
+        // A tab control lies under the page it shows, as a group box under its controls.
+        if (!IsWindowVisible(w) || groupBox || cls == L"#32770" || cls == L"SysTabControl32" || r.right - r.left < 2 || r.bottom - r.top < 2 ||
+            dynamic_cast<CDropContainer*>(CWnd::FromHandlePermanent(w)))
+            continue;
+        // A child of a control (an edit inside a combo box, a list's header) is the control's own.
+        HWND parent = GetParent(w);
+        if (parent != dialog && ClassOf(parent) != L"#32770" &&
+            !dynamic_cast<CDropContainer*>(CWnd::FromHandlePermanent(parent)))
+            continue;
+        shown.push_back(w);
+    }
+    return shown;
+}
+
+std::string NameOf(HWND w)
+{
+    return hvn::win::WideToUtf8(ClassOf(w) + L" '" + TextOf(w)) + "' " + std::to_string(GetDlgCtrlID(w));
+}
+
+// The controls of a shown dialog another window covers at their centre, and those whose
+// screen area shows nothing but one colour (within the gradients' banding).
+std::vector<std::string> CoveredOrBlank(HWND dialog)
+{
+    std::vector<std::string> faults;
+    RECT client{};
+    GetClientRect(dialog, &client);
+    for (HWND w : ShownControlsDeep(dialog)) {
+        POINT centre = app_screen::Centre(AppScreenHarness::ScreenRect(w));
+        ScreenToClient(dialog, &centre);
+        if (!PtInRect(&client, centre))
+            continue; // laid out beyond the dialog's edge: no window shows it
+        HWND at = hvn::win::WindowShownAt(dialog, centre);
+        if (at != w && !IsChild(w, at)) {
+            faults.push_back(NameOf(w) + " covered by " + (at ? NameOf(at) : std::string("nothing")));
+            continue;
+        }
+        // A label its class leaves empty (a unit, a result to come) and a picture given no
+        // image have nothing to draw yet.
+        const LONG style = LONG(GetWindowLongW(w, GWL_STYLE));
+        const LONG kind = style & 0x1F;
+        if (ClassOf(w) == L"Static" && ((kind <= 2 && TextOf(w).empty()) ||
+                                        ((kind == SS_BITMAP || kind == SS_ICON) &&
+                                         !SendMessageW(w, STM_GETIMAGE, IMAGE_BITMAP, 0) &&
+                                         !SendMessageW(w, STM_GETIMAGE, IMAGE_ICON, 0))))
+            continue;
+        const std::vector<unsigned long> pixels = AppScreenHarness::ScreenPixels(AppScreenHarness::ScreenRect(w));
+        if (pixels.empty())
+            continue;
+        if (OnlyBackground(pixels))
+            faults.push_back(NameOf(w) + " draws nothing");
+    }
+    return faults;
+}
+
+} // namespace
+
+// The dialogs of the main menus and the main tool bar, opened by their commands over the run's
+// two selected parts: every control shows where its template puts it, uncovered, and draws
+// something (a label its text, an edit its frame); a label or button given a text shows it.
+// Modeless tool dialogs and modal ones alike are closed again by Cancel.
+TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
+{
+    struct Row {
+        const char* name;
+        UINT command;
+        int windows = 1; // shown one after the other, each closed by Cancel
+    };
+    // Grouped by what each needs: the selected parts, then nothing but the program.
+    const Row rows[] = {
+        // the selected parts
+        {"Tools.Rotate", 32776},
+        {"Tools.Rescale", 32778},
+        {"Tools.Mirror", 32775},
+        {"Tools.Label", 33508, 2},
+        {"Tools.Cut", 32896},
+        {"Tools.Boolean", 32852},
+        {"Tools.Perforator", 38760},
+        {"Tools.Offset", 32975},
+        {"Tools.Hollow", 32972},
+        {"Tools.TriangleReduction", 32959},
+        {"Tools.SmallPartFilter", 33753},
+        {"Tools.BottomPlane", 32889},
+        {"File.Part.SaveAllInDirectory", 33622},
+        {"File.Print", 57607},
+        {"View.ExportToJpeg", 33670},
+        {"View.ExportToImage", 38705},
+        // the program alone
+        {"Edit.Create", 32897},
+        {"File.Part.Import", 32925},
+        {"File.BatchImport", 38669},
+        {"Fluxmere.UdmExport", 38259, 2},
+        {"MultiPlatform.MachineLibrary", 32877, 2},
+        {"Options.Main.Customize.All", 38321},
+        {"Tooling.MouldSetup", 33146},
+        {"Tooling.Preprocessor", 33519},
+    };
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::CollectPartsOfDataSet(parts, CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
+    ASSERT_GE(parts.size(), 2u);
+    std::vector<bool> selected;
+    for (CorvanCore::Part* part : parts) {
+        selected.push_back(part->IsSelected());
+        part->SetSelected(true);
+    }
+    const std::set<HWND> before = ShownDialogs();
+    const auto opened = [&before] { return ShownSince(before); };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HWND dialog = nullptr;
+        std::vector<std::string> faults, titles;
+        std::vector<Step> steps = {{"the command", [&] { return opened() == nullptr; },
+                                    [&] { PostMessageW(frame, WM_COMMAND, row.command, 0); }}};
+        for (int k = 0; k < row.windows; ++k) {
+            steps.push_back({"a dialog shows", [&] { return (dialog = opened()) != nullptr; },
+                             [&] { titles.push_back(hvn::win::WideToUtf8(TextOf(dialog))); }});
+            // Painting follows the showing: the controls are waited for, the last look kept.
+            steps.push_back({"every control shows", [&] { return (faults = CoveredOrBlank(dialog)).empty(); },
+                             [&] { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); }});
+            steps.push_back({"Cancel closes it", [&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, {}});
+        }
+        steps.push_back({"nothing more opens", [&] { return opened() == nullptr; }, {}});
+        const std::string stuck = harness->Run(steps, 6);
+        EXPECT_EQ(stuck, "") << ::testing::PrintToString(faults) << " in " << ::testing::PrintToString(titles)
+                             << (opened() ? " with " + hvn::win::WideToUtf8(TextOf(opened())) + " open" : "");
+    }
+    for (size_t i = 0; i < parts.size(); ++i)
+        parts[i]->SetSelected(selected[i]);
 }

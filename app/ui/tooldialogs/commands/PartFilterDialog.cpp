@@ -137,10 +137,9 @@ void CDlgPartFilter::SaveSettings()
 BOOL CDlgPartFilter::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
-    if (GetDlgItem(int(kDropContainer))) {
+    const bool contained = GetDlgItem(int(kDropContainer)) != nullptr;
+    if (contained)
         AddDropContainer(nullptr, kDropContainer, true, true, false);
-        InitDropContainers();
-    }
     m_tabs.SubclassDlgItem(kTabs, this);
     for (int i = 0; i < 3; ++i)
         m_tabs.InsertItem(i, PartFilterText(kTabTexts[i]).c_str());
@@ -160,6 +159,10 @@ BOOL CDlgPartFilter::OnInitDialog()
     m_page.MoveWindow(area);
     m_page.SetWindowPos(&m_tabs, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     m_page.ShowWindow(SW_SHOW);
+    // The container takes what lies in it when it is set up: the page too, so that folding
+    // hides the page with its tabs.
+    if (contained)
+        InitDropContainers();
     LoadSettings();
     m_tabs.SetCurSel(criterion);
     m_page.Relabel(criterion);

@@ -21,6 +21,7 @@
 #include "platform/win/system/Locale.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
+#include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/tooldialogs/commands/PartFilterDialog.h"
 #include "ui/tooldialogs/commands/ToolCommandDialogs.h"
 #include "ToolDialogsTestSupport.h"
@@ -151,6 +152,46 @@ TEST_F(PartFilterDialog, TabsKeepWhatWasTypedAndRelabelThePage)
     EXPECT_EQ(values.areaLimit, 2.5);
     EXPECT_EQ(values.volumeLimit, 7.0);
     EXPECT_EQ(values.triangleLimit, 40);
+}
+
+// The fold button of the dialog's container folds everything it holds, the criterion page
+// over the tabs too (the page, made after the container, lay outside it and stayed), and
+// brings back what was shown.
+TEST_F(PartFilterDialog, FoldingTheContainerHidesTheTabsWithTheirPageAndOpensThemAgain)
+{
+    CDropContainer::SetDropIcon(1253); // as the frame sets it: containers get their fold button
+    struct Look {
+        bool tabs, page, scope;
+    };
+    std::vector<Look> looks;
+    bool contained = false;
+    Script(
+        [&](HWND d) {
+            auto* container =
+                dynamic_cast<CDropContainer*>(CWnd::FromHandlePermanent(::GetDlgItem(d, int(Filter::kDropContainer))));
+            contained = container && container->IsControlMy(Filter::kTabs) && container->IsControlMy(Filter::kAllParts);
+            const auto look = [&] {
+                looks.push_back({::IsWindowVisible(::GetDlgItem(d, int(Filter::kTabs))) != FALSE,
+                                 ::IsWindowVisible(PageOf(d)) != FALSE,
+                                 ::IsWindowVisible(::GetDlgItem(d, int(Filter::kAllParts))) != FALSE});
+            };
+            look();
+            if (!container)
+                return;
+            container->Undrop();
+            look();
+            container->Drop();
+            look();
+        },
+        IDCANCEL);
+    Filter dialog(&main);
+    dialog.DoModal();
+    CDropContainer::SetDropIcon(0);
+    EXPECT_TRUE(contained) << "the container holds the scope and the tabs";
+    ASSERT_EQ(looks.size(), 3u);
+    EXPECT_TRUE(looks[0].tabs && looks[0].page && looks[0].scope);
+    EXPECT_FALSE(looks[1].tabs || looks[1].page || looks[1].scope) << "shown while folded";
+    EXPECT_TRUE(looks[2].tabs && looks[2].page && looks[2].scope);
 }
 
 TEST_F(PartFilterDialog, InchesShowFiveDecimalsAndWriteOnlyTheInchValue)
