@@ -5,6 +5,7 @@
 #include <limits>
 #include <initializer_list>
 #include <optional>
+#include <queue>
 #include <unordered_map>
 #include <unordered_set>
 #include "kernel/mesh/features/MStlFeature.h"
@@ -425,19 +426,134 @@ std::unique_ptr<M2dFieldCrossing> WalkRecord(const M2dField& f, uint32_t edge, i
 
 } // namespace
 
-uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::vector<void*>* hidden,
-                    const boost::shared_ptr<IProgressDelegate>& progress, MtlReduction reduction)
-{
-    // The reduction's marks start clear, whichever way it runs.
-    for (auto [kind, on] : {std::pair{FIELD_KIND_LOWER, lower}, {FIELD_KIND_UPPER, upper}})
-        if (M2dField* side = on ? root.GetChild(kind) : nullptr)
-            for (M2dFieldPoint& p : side->Points())
-                p.flags = uint8_t(p.flags & ~(FIELD_POINT_KEEP | FIELD_POINT_JUNCTION));
-    M2dFieldContourMaker maker(root, lower, upper, undercut, CONTOUR_MAKER_SIDE_FIELDS);
-    if (auto* sub = dynamic_cast<M2dFieldSubFieldContourFiller*>(maker.Filler())) {
-        sub->SetHiddenTriangles(hidden);
-        sub->SetHandOver(reduction == MtlReduction::WhileDividing);
+namespace {
+
+// Items of a sweep band by their closed ranges in y, in levels of buckets whose height
+// grows eightfold from one level to the next: an item stands in the lowest level where it
+// spans at most two buckets. A query then visits few buckets a level, and most items in
+// them overlap it, whatever the band's width. Items are numbered 0..n-1; an item found
+// gone is dropped from the buckets it is met in.
+class BandIndex {
+public:
+    BandIndex(int64_t minY, int64_t maxY, std::vector<int64_t> heights) : m_minY(minY), m_seen(heights.size(), 0)
+    {
+        int64_t cell = 1;
+        if (!heights.empty()) {
+            std::erase(heights, 0);
+            if (!heights.empty()) {
+                std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+                cell = std::max<int64_t>(1, heights[heights.size() / 2]);
+            }
+        }
+        const int64_t range = std::max<int64_t>(0, maxY - minY);
+        // Bounded by the square root of the count: the band holds about that many at once.
+        const int64_t most = 4 * int64_t(std::sqrt(double(m_seen.size()))) + 64;
+        cell = std::max(cell, range / most + 1);
+        for (;;) {
+            m_cells.push_back(cell);
+            m_buckets.emplace_back(size_t(range / cell + 1));
+            if (range / cell < 2 || cell > std::numeric_limits<int64_t>::max() / 8)
+                break;
+            cell *= 8;
+        }
     }
+
+    void Insert(uint32_t id, int64_t lo, int64_t hi)
+    {
+        lo -= m_minY;
+        hi -= m_minY;
+        size_t level = 0;
+        while (level + 1 < m_cells.size() && hi / m_cells[level] - lo / m_cells[level] > 1)
+            ++level;
+        auto& buckets = m_buckets[level];
+        const int64_t last = std::min<int64_t>(hi / m_cells[level], int64_t(buckets.size()) - 1);
+        for (int64_t b = lo / m_cells[level]; b <= last; ++b)
+            buckets[size_t(b)].push_back(id);
+    }
+
+    // Every live item whose bucket meets [lo, hi] once, in ascending number.
+    template <class Gone>
+    const std::vector<uint32_t>& Query(int64_t lo, int64_t hi, Gone gone)
+    {
+        if (++m_stamp == 0) {
+            std::fill(m_seen.begin(), m_seen.end(), 0);
+            m_stamp = 1;
+        }
+        m_found.clear();
+        lo = std::max<int64_t>(lo - m_minY, 0);
+        hi -= m_minY;
+        if (hi < lo)
+            return m_found;
+        for (size_t level = 0; level < m_cells.size(); ++level) {
+            auto& buckets = m_buckets[level];
+            const int64_t last = std::min<int64_t>(hi / m_cells[level], int64_t(buckets.size()) - 1);
+            for (int64_t b = lo / m_cells[level]; b <= last; ++b) {
+                std::vector<uint32_t>& items = buckets[size_t(b)];
+                for (size_t k = 0; k < items.size();) {
+                    const uint32_t id = items[k];
+                    if (gone(id)) {
+                        items[k] = items.back();
+                        items.pop_back();
+                        continue;
+                    }
+                    if (m_seen[id] != m_stamp) {
+                        m_seen[id] = m_stamp;
+                        m_found.push_back(id);
+                    }
+                    ++k;
+                }
+            }
+        }
+        std::sort(m_found.begin(), m_found.end());
+        return m_found;
+    }
+
+private:
+    int64_t m_minY;
+    std::vector<int64_t> m_cells;
+    std::vector<std::vector<std::vector<uint32_t>>> m_buckets;
+    std::vector<uint32_t> m_seen;
+    std::vector<uint32_t> m_found;
+    uint32_t m_stamp = 0;
+};
+
+template <class B>
+std::pair<int64_t, int64_t> SpanInY(const std::vector<B>& boxes, const std::vector<uint32_t>& order,
+                                    std::vector<int64_t>& heights)
+{
+    int64_t lo = std::numeric_limits<int64_t>::max(), hi = std::numeric_limits<int64_t>::min();
+    heights.reserve(order.size());
+    for (const uint32_t i : order) {
+        lo = std::min(lo, boxes[i].minY);
+        hi = std::max(hi, boxes[i].maxY);
+        heights.push_back(boxes[i].maxY - boxes[i].minY);
+    }
+    return order.empty() ? std::pair<int64_t, int64_t>{0, 0} : std::pair{lo, hi};
+}
+
+// The maker fed by the sweep.
+class MakerFeed : public MtlDividingSweepVisitor {
+public:
+    MakerFeed(const M2dField& root, M2dFieldContourMaker& maker) : m_root(root), m_maker(maker) {}
+    void Crossing(const MtlSweptCrossing& c, const std::vector<uint32_t>& inside) override
+    {
+        for (int side = 0; side < 2; ++side) {
+            m_maker.AddCrossing(c.on, side, WalkRecord(m_root, c.on, side, c.n, c.off, c.m, c.d, inside));
+            m_maker.AddCrossing(c.off, side, WalkRecord(m_root, c.off, side, c.m, c.on, c.n, c.d, inside));
+        }
+    }
+    void Passed(uint32_t triangle) override { m_maker.Advance(triangle); }
+
+private:
+    const M2dField& m_root;
+    M2dFieldContourMaker& m_maker;
+};
+
+} // namespace
+
+uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visitor,
+                            const boost::shared_ptr<IProgressDelegate>& progress)
+{
     const uint32_t edgeCount = uint32_t(root.Edges().size());
     std::vector<EdgeBox> edgeBoxes(edgeCount);
     std::vector<uint32_t> edges;
@@ -461,26 +577,46 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
         return triBoxes[a].minX != triBoxes[b].minX ? triBoxes[a].minX < triBoxes[b].minX : a < b;
     });
 
+    // Both indexes number their items by place in x order, so a query's answer sorted by
+    // number is in the order the band held them.
+    std::vector<int64_t> heights;
+    const auto [edgeLow, edgeHigh] = SpanInY(edgeBoxes, edges, heights);
+    BandIndex edgeIndex(edgeLow, edgeHigh, std::move(heights));
+    heights = {};
+    const auto [triLow, triHigh] = SpanInY(triBoxes, triangles, heights);
+    BandIndex triangleIndex(triLow, triHigh, std::move(heights));
+    std::vector<uint8_t> passed(triangles.size(), 0);
+    // Triangles in the band by their highest x, to pass those left behind.
+    using Ending = std::pair<int64_t, uint32_t>;
+    std::priority_queue<Ending, std::vector<Ending>, std::greater<Ending>> ending;
+    std::vector<uint32_t> leaving, inside;
+
     std::optional<MStlProgressSteps> steps;
     if (progress)
         steps.emplace(progress, "Dividing data", edges.size());
-    std::vector<uint32_t> activeEdges, activeTriangles, inside;
     size_t nextTriangle = 0;
     uint32_t crossings = 0;
-    for (const uint32_t e : edges) {
+    for (uint32_t rank = 0; rank < edges.size(); ++rank) {
+        const uint32_t e = edges[rank];
         if (steps)
             steps->Step();
         const EdgeBox& eb = edgeBoxes[e];
-        std::erase_if(activeEdges, [&](uint32_t a) { return edgeBoxes[a].maxX < eb.minX; });
-        for (; nextTriangle < triangles.size() && triBoxes[triangles[nextTriangle]].minX <= eb.maxX; ++nextTriangle)
-            activeTriangles.push_back(triangles[nextTriangle]);
-        std::erase_if(activeTriangles, [&](uint32_t t) {
-            if (triBoxes[t].maxX >= eb.minX)
-                return false;
-            maker.Advance(t);
-            return true;
-        });
-        for (const uint32_t a : activeEdges) {
+        for (; nextTriangle < triangles.size() && triBoxes[triangles[nextTriangle]].minX <= eb.maxX; ++nextTriangle) {
+            const Box& tb = triBoxes[triangles[nextTriangle]];
+            triangleIndex.Insert(uint32_t(nextTriangle), tb.minY, tb.maxY);
+            ending.emplace(tb.maxX, uint32_t(nextTriangle));
+        }
+        leaving.clear();
+        for (; !ending.empty() && ending.top().first < eb.minX; ending.pop())
+            leaving.push_back(ending.top().second);
+        std::sort(leaving.begin(), leaving.end());
+        for (const uint32_t r : leaving) {
+            passed[r] = 1;
+            visitor.Passed(triangles[r]);
+        }
+        const auto edgeGone = [&](uint32_t r) { return edgeBoxes[edges[r]].maxX < eb.minX; };
+        for (const uint32_t ar : edgeIndex.Query(eb.minY, eb.maxY, edgeGone)) {
+            const uint32_t a = edges[ar];
             const EdgeBox& ab = edgeBoxes[a];
             if (ab.maxY < eb.minY || ab.minY > eb.maxY)
                 continue;
@@ -497,26 +633,41 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
             const M2dFieldPointValue at = EdgePositionPoint(root, on, int64_t(n), int64_t(d));
             const long double px = at.X(), py = at.Y();
             inside.clear();
-            for (const uint32_t t : activeTriangles) {
+            const auto low = int64_t(std::floor(py)) - 1, high = int64_t(std::ceil(py)) + 1;
+            for (const uint32_t tr : triangleIndex.Query(low, high, [&](uint32_t r) { return passed[r] != 0; })) {
+                const uint32_t t = triangles[tr];
                 const Box& tb = triBoxes[t];
                 if (px < tb.minX - 1 || px > tb.maxX + 1 || py < tb.minY - 1 || py > tb.maxY + 1)
                     continue;
                 if (ClassifyInTriangle(root, on, int64_t(n), int64_t(d), t) == 64)
                     inside.push_back(t);
             }
-            for (int side = 0; side < 2; ++side) {
-                maker.AddCrossing(on, side, WalkRecord(root, on, side, int64_t(n), off, int64_t(m), int64_t(d), inside));
-                maker.AddCrossing(off, side, WalkRecord(root, off, side, int64_t(m), on, int64_t(n), int64_t(d), inside));
-            }
+            visitor.Crossing({on, off, int64_t(n), int64_t(m), int64_t(d)}, inside);
             ++crossings;
         }
-        activeEdges.push_back(e);
+        edgeIndex.Insert(rank, eb.minY, eb.maxY);
     }
-    for (const uint32_t t : activeTriangles)
-        maker.Advance(t);
-    for (; nextTriangle < triangles.size(); ++nextTriangle)
-        maker.Advance(triangles[nextTriangle]);
-    steps.reset();
+    for (uint32_t r = 0; r < triangles.size(); ++r)
+        if (!passed[r])
+            visitor.Passed(triangles[r]);
+    return crossings;
+}
+
+uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::vector<void*>* hidden,
+                    const boost::shared_ptr<IProgressDelegate>& progress, MtlReduction reduction)
+{
+    // The reduction's marks start clear, whichever way it runs.
+    for (auto [kind, on] : {std::pair{FIELD_KIND_LOWER, lower}, {FIELD_KIND_UPPER, upper}})
+        if (M2dField* side = on ? root.GetChild(kind) : nullptr)
+            for (M2dFieldPoint& p : side->Points())
+                p.flags = uint8_t(p.flags & ~(FIELD_POINT_KEEP | FIELD_POINT_JUNCTION));
+    M2dFieldContourMaker maker(root, lower, upper, undercut, CONTOUR_MAKER_SIDE_FIELDS);
+    if (auto* sub = dynamic_cast<M2dFieldSubFieldContourFiller*>(maker.Filler())) {
+        sub->SetHiddenTriangles(hidden);
+        sub->SetHandOver(reduction == MtlReduction::WhileDividing);
+    }
+    MakerFeed feed(root, maker);
+    const uint32_t crossings = SweepEdgeCrossings(root, feed, progress);
     maker.SetProgressDelegate(progress);
     maker.Finish();
     for (auto [kind, on] : {std::pair{FIELD_KIND_LOWER, lower}, {FIELD_KIND_UPPER, upper}, {FIELD_KIND_UNDERCUT, undercut}}) {

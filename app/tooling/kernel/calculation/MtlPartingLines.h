@@ -62,6 +62,31 @@ void ResetPass(M2dField& root);
 // after the division; or only after it.
 enum class MtlReduction { WhileDividing, AfterDividing };
 
+// A proper crossing of two of the root's edges, at n/d along `on` and m/d along `off`.
+struct MtlSweptCrossing {
+    uint32_t on, off;
+    int64_t n, m, d;
+};
+
+// What the dividing sweep meets, in the order it meets it.
+class MtlDividingSweepVisitor {
+public:
+    virtual ~MtlDividingSweepVisitor() = default;
+    // `inside`: the triangles the crossing lies strictly inside, in the triangles' x order.
+    virtual void Crossing(const MtlSweptCrossing& crossing, const std::vector<uint32_t>& inside) = 0;
+    // Every live triangle once: as soon as the sweep has left it behind, the rest at the end.
+    virtual void Passed(uint32_t triangle) = 0;
+};
+
+// The sweep in x over the root's edges that carry sides (in the order of their lowest x,
+// then their number): each edge against the earlier ones still reaching its x, every
+// crossing found strictly inside both edges reported with the triangles round it, each in
+// the order of the earlier edges, and the triangles passed between edges. Each edge meets
+// only the edges and triangles whose y range meets its own, so the time grows with the
+// number of edges, not with the width of the band. Returns the crossings found.
+uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visitor,
+                            const boost::shared_ptr<IProgressDelegate>& progress = {});
+
 // Finds every proper crossing of the root's edges in one sweep in x (the triangles a
 // crossing lies strictly inside listed with it), lets the contour maker write the pieces
 // into the side fields asked for and record the outlines of the part's shadow as the

@@ -849,3 +849,224 @@ TEST(SurfacePartingLines, ZeroAreaFeaturesAndMissingOnesGiveTheFirstOrNothing)
         EXPECT_EQ(ChooseBaseFeature(root), nullptr);
     }
 }
+
+namespace {
+
+// What a dividing sweep reports, in order: crossings with the triangles round them, and
+// the triangles it leaves behind.
+struct SweepEvent {
+    bool crossing;
+    uint32_t on, off;
+    int64_t n, m, d;
+    std::vector<uint32_t> inside;
+    bool operator==(const SweepEvent&) const = default;
+};
+
+struct SweepLog : MtlDividingSweepVisitor {
+    std::vector<SweepEvent> events;
+    void Crossing(const MtlSweptCrossing& c, const std::vector<uint32_t>& inside) override
+    {
+        events.push_back({true, c.on, c.off, c.n, c.m, c.d, inside});
+    }
+    void Passed(uint32_t t) override { events.push_back({false, t, 0, 0, 0, 0, {}}); }
+};
+
+struct XYBox {
+    int64_t minX, maxX, minY, maxY;
+};
+
+XYBox BoxOf(const M2dField& f, std::initializer_list<uint32_t> points)
+{
+    XYBox b{INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN};
+    for (uint32_t p : points) {
+        const auto x = int64_t(f.Point(p).GetX()), y = int64_t(f.Point(p).GetY());
+        b = {std::min(b.minX, x), std::max(b.maxX, x), std::min(b.minY, y), std::max(b.maxY, y)};
+    }
+    return b;
+}
+
+__int128 Gcd128(__int128 a, __int128 b)
+{
+    a = a < 0 ? -a : a;
+    b = b < 0 ? -b : b;
+    while (b != 0)
+        a = std::exchange(b, a % b);
+    return a;
+}
+
+// The sweep as first written: a list of every edge and triangle still in the x band,
+// each edge tested against the whole list. What the indexed sweep must reproduce.
+std::vector<SweepEvent> BandSweep(const M2dField& root)
+{
+    std::vector<SweepEvent> out;
+    std::vector<XYBox> eb(root.Edges().size());
+    std::vector<uint32_t> edges;
+    for (uint32_t e = 0; e < eb.size(); ++e) {
+        eb[e] = BoxOf(root, {root.Edge(e).first, root.Edge(e).second});
+        if (!root.Edge(e).sides[0].empty() || !root.Edge(e).sides[1].empty())
+            edges.push_back(e);
+    }
+    std::stable_sort(edges.begin(), edges.end(), [&](uint32_t a, uint32_t b) { return eb[a].minX < eb[b].minX; });
+    std::vector<XYBox> tb(root.GetTriangleSlotCount());
+    std::vector<uint32_t> triangles;
+    for (uint32_t t = 0; t < tb.size(); ++t)
+        if (!root.Triangle(t).IsRemoved()) {
+            const auto& c = root.Triangle(t).corners;
+            tb[t] = BoxOf(root, {c[0], c[1], c[2]});
+            triangles.push_back(t);
+        }
+    std::stable_sort(triangles.begin(), triangles.end(),
+                     [&](uint32_t a, uint32_t b) { return tb[a].minX < tb[b].minX; });
+    std::vector<uint32_t> activeEdges, activeTriangles;
+    size_t next = 0;
+    for (const uint32_t e : edges) {
+        std::erase_if(activeEdges, [&](uint32_t a) { return eb[a].maxX < eb[e].minX; });
+        for (; next < triangles.size() && tb[triangles[next]].minX <= eb[e].maxX; ++next)
+            activeTriangles.push_back(triangles[next]);
+        std::erase_if(activeTriangles, [&](uint32_t t) {
+            if (tb[t].maxX >= eb[e].minX)
+                return false;
+            out.push_back({false, t, 0, 0, 0, 0, {}});
+            return true;
+        });
+        for (const uint32_t a : activeEdges) {
+            if (eb[a].maxY < eb[e].minY || eb[a].minY > eb[e].maxY)
+                continue;
+            M2dSegmentCrossing test;
+            test.SetA(root, e);
+            test.SetB(root, a);
+            if (!test.EdgesCross())
+                continue;
+            __int128 n = test.numerator, m = test.otherNumerator, d = test.denominator;
+            if (n <= 0 || n >= d || m <= 0 || m >= d)
+                continue;
+            if (const __int128 g = Gcd128(Gcd128(n, m), d); g > 1) {
+                n /= g;
+                m /= g;
+                d /= g;
+            }
+            while (d > INT64_MAX || n > INT64_MAX || m > INT64_MAX) {
+                n >>= 1;
+                m >>= 1;
+                d >>= 1;
+            }
+            d = d == 0 ? 1 : d;
+            const M2dFieldPointValue at = EdgePositionPoint(root, test.onEdge, int64_t(n), int64_t(d));
+            const long double px = at.X(), py = at.Y();
+            SweepEvent c{true, test.onEdge, test.otherEdge, int64_t(n), int64_t(m), int64_t(d), {}};
+            for (const uint32_t t : activeTriangles)
+                if (px >= tb[t].minX - 1 && px <= tb[t].maxX + 1 && py >= tb[t].minY - 1 && py <= tb[t].maxY + 1 &&
+                    ClassifyInTriangle(root, test.onEdge, int64_t(n), int64_t(d), t) == 64)
+                    c.inside.push_back(t);
+            out.push_back(std::move(c));
+        }
+        activeEdges.push_back(e);
+    }
+    for (const uint32_t t : activeTriangles)
+        out.push_back({false, t, 0, 0, 0, 0, {}});
+    for (; next < triangles.size(); ++next)
+        out.push_back({false, triangles[next], 0, 0, 0, 0, {}});
+    return out;
+}
+
+} // namespace
+
+TEST(PartingLines, TheIndexedSweepMeetsWhatTheBandSweepMeetsInItsOrder)
+{
+    const struct {
+        const char* what;
+        void (*build)(OverlapField&, PlateParts&);
+        bool crosses;
+    } cases[] = {
+        {"two long faces, one moved by a third of its legs",
+         [](OverlapField& o, PlateParts& p) {
+             constexpr double S = 900000000;
+             o.Add({0, 0}, {0, S}, {S, 0}, 0, &p.plateA);
+             o.Add({S / 3, S / 3}, {S / 3, S / 3 + S}, {S / 3 + S, S / 3}, 10, &p.hiddenFace);
+         },
+         true},
+        {"squares overlapping in a square",
+         [](OverlapField& o, PlateParts& p) {
+             const double m = MM;
+             o.Add({0, 0}, {0, 20 * m}, {20 * m, 20 * m}, 0, &p.plateA);
+             o.Add({0, 0}, {20 * m, 20 * m}, {20 * m, 0}, 0, &p.plateA);
+             o.Add({10 * m, 10 * m}, {10 * m, 30 * m}, {30 * m, 10 * m}, 100, &p.top);
+             o.Add({10 * m, 30 * m}, {30 * m, 30 * m}, {30 * m, 10 * m}, 100, &p.top);
+         },
+         true},
+        {"coplanar faces overlapping along a common line",
+         [](OverlapField& o, PlateParts& p) {
+             const double m = MM;
+             o.Add({0, 0}, {0, 20 * m}, {20 * m, 0}, 0, &p.plateA);
+             o.Add({5 * m, 0}, {5 * m, 20 * m}, {25 * m, 0}, 0, &p.plateB);
+             o.Add({-5 * m, 10 * m}, {30 * m, 10 * m}, {10 * m, -5 * m}, 0, &p.plateB);
+         },
+         true},
+        {"faces touching at corners and along sides",
+         [](OverlapField& o, PlateParts& p) {
+             const double m = MM;
+             o.Add({0, 0}, {0, 10 * m}, {10 * m, 0}, 0, &p.plateA);
+             o.Add({10 * m, 0}, {5 * m, 5 * m}, {20 * m, 10 * m}, 10, &p.hiddenFace);
+             o.Add({0, 10 * m}, {10 * m, 20 * m}, {5 * m, 5 * m}, 20, &p.plateB);
+         },
+         false},
+        {"eight long sides crossing at one point",
+         [](OverlapField& o, PlateParts& p) {
+             const double m = MM;
+             for (int k = 0; k < 8; ++k) {
+                 const double a = k * M_PI / 8, c = std::cos(a) * 20 * m, s = std::sin(a) * 20 * m;
+                 const double h = a + M_PI / 2;
+                 o.Add({-c, -s}, {c, s}, {std::cos(h) * (6 + k) * m, std::sin(h) * (6 + k) * m}, 10 * k,
+                       k % 2 ? &p.plateA : &p.hiddenFace);
+             }
+         },
+         true},
+        {"a hexagram",
+         [](OverlapField& o, PlateParts& p) {
+             const double m = MM;
+             o.Add({0, 30 * m}, {26 * m, -15 * m}, {-26 * m, -15 * m}, 0, &p.plateA);
+             o.Add({0, -30 * m}, {-26 * m, 15 * m}, {26 * m, 15 * m}, 10 * MM, &p.hiddenFace);
+         },
+         true},
+        {"a plate of cells under a hidden face and one looking up", [](OverlapField& o, PlateParts& p) { p.AddTo(o, true); },
+         true},
+        {"a fine grid under a coarse one, with long slivers across both",
+         [](OverlapField& o, PlateParts& p) {
+             const double m = MM;
+             for (int j = 0; j < 24; ++j)
+                 for (int i = 0; i < 24; ++i) {
+                     const XY a{m * i, m * j}, b{m * i, m * (j + 1)}, c{m * (i + 1), m * (j + 1)}, d{m * (i + 1), m * j};
+                     o.Add(a, b, c, 0, &p.plateA);
+                     o.Add(a, c, d, 0, &p.plateA);
+                 }
+             for (int j = 0; j < 3; ++j)
+                 for (int i = 0; i < 3; ++i) {
+                     const double s = 7.3 * m;
+                     const XY a{1.1 * m + s * i, 0.7 * m + s * j}, b{a.first, a.second + s},
+                         c{a.first + s, a.second + s}, d{a.first + s, a.second};
+                     o.Add(a, b, c, 10 * MM, &p.hiddenFace);
+                     o.Add(a, c, d, 10 * MM, &p.hiddenFace);
+                 }
+             for (int k = 0; k < 5; ++k)
+                 o.Add({0.5 * m, (3.3 + 4 * k) * m}, {23.5 * m, (5.1 + 4 * k) * m}, {23.5 * m, (4.2 + 4 * k) * m},
+                       20 * MM, &p.top);
+         },
+         true},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        PlateParts parts;
+        OverlapField o;
+        tc.build(o, parts);
+        PrepareDataMode2(o.root, nullptr);
+        o.root.BuildEdgeList();
+        const std::vector<SweepEvent> band = BandSweep(o.root);
+        SweepLog indexed;
+        const uint32_t crossings = SweepEdgeCrossings(o.root, indexed);
+        EXPECT_EQ(crossings, uint32_t(std::count_if(band.begin(), band.end(), [](auto& e) { return e.crossing; })));
+        EXPECT_EQ(crossings > 0, tc.crosses);
+        ASSERT_EQ(indexed.events.size(), band.size());
+        for (size_t i = 0; i < band.size(); ++i)
+            ASSERT_EQ(indexed.events[i], band[i]) << "event " << i << (band[i].crossing ? " (crossing)" : " (passed)");
+    }
+}
