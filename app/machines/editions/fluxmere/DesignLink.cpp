@@ -7,6 +7,7 @@
 #include "document/CorvanDoc.h"
 #include "document/parts/OperationImport.h"
 #include "kernel/mesh/storage/MProcessSlots.h"
+#include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/files/Registry.h"
 
