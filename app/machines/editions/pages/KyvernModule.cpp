@@ -103,8 +103,10 @@ std::wstring KyvernMachineName()
 
 unsigned KyvernOpenRefusal(const MSAXMachine* activeMachine, machines_ui::IKyvernManager* jobManager)
 {
+    if (!activeMachine)
+        return kNoMachineText;
     if (!IsKyvernMachine(activeMachine))
-        return kNoKyvernMachineText;
+        return kNotKyvernMachineText;
     if (jobManager && !jobManager->IsConnected() && !jobManager->Connect(*activeMachine))
         return kJobManagerUnreachableText;
     return 0;

@@ -32,7 +32,8 @@ class GuiStateMachine;
 class ISubPagePreparePlatform;
 
 inline constexpr int kKyvernAddPartPage = 0, kKyvernBottomPlanePage = 4, kKyvernNestingPage = 7;
-inline constexpr unsigned kNoKyvernMachineText = 37413, kJobManagerUnreachableText = 37366, kJobManagerStatusText = 37402;
+inline constexpr unsigned kNoMachineText = 37413, kNotKyvernMachineText = 37375, kJobManagerUnreachableText = 37366,
+                          kJobManagerStatusText = 37402;
 
 // Whether the two texts are the same but for the case of their letters.
 bool SameNoCase(const std::wstring& a, const std::wstring& b);
@@ -43,8 +44,10 @@ bool IsKyvernMachine(const MSAXMachine* definition);
 // The name of the active data set's machine; empty without one.
 std::wstring KyvernMachineName();
 
-// Why the module cannot open on the machine: 0 when it can, else the message. A job-manager
-// client that cannot connect refuses; without a client the tray pages that need none work.
+// Why the module cannot open on the machine: 0 when it can, else the message. No machine and
+// a machine of another maker are told apart, and only a Kyvern machine is worth connecting the
+// job manager for. A job-manager client that cannot connect refuses; without a client the
+// tray pages that need none work.
 unsigned KyvernOpenRefusal(const MSAXMachine* activeMachine, machines_ui::IKyvernManager* jobManager);
 
 // Shows the part's quality in its colour (glossy for any quality but 0, matte for 0) and

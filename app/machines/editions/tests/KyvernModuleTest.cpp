@@ -58,8 +58,8 @@ TEST(KyvernModule, OpensOnlyOnAKyvernMachineWithAReachableJobManager)
         unsigned refusal;
     };
     const Case cases[] = {
-        {nullptr, &reachable, kNoKyvernMachineText},
-        {&general, &reachable, kNoKyvernMachineText},
+        {nullptr, &reachable, kNoMachineText},
+        {&general, &reachable, kNotKyvernMachineText},
         {&kyvern, &unreachable, kJobManagerUnreachableText},
         {&kyvern, &reachable, 0},
         {&kyvern, &connected, 0},
@@ -69,6 +69,7 @@ TEST(KyvernModule, OpensOnlyOnAKyvernMachineWithAReachableJobManager)
     for (const Case& c : cases)
         EXPECT_EQ(KyvernOpenRefusal(c.machine, c.jobManager), c.refusal)
             << (c.machine ? c.machine->GetMachineClass().size() : 0) << " " << (c.jobManager != nullptr);
+    EXPECT_EQ(reachable.connectCalls, 1) << "only for the Kyvern machine";
     EXPECT_EQ(connected.connectCalls, 0) << "a connected job manager is not connected again";
     EXPECT_EQ(unreachable.connectCalls, 1);
 }

@@ -1,5 +1,6 @@
 // The Kyvern machine item: its striped tray, the plates it keeps instead, and its place in
-// projects.
+// projects; the module on the tray (opening, its colours and level) and the build parameters
+// page's material choice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 
 #include "../../../document/tests/DocumentFixture.h"
 #include "../../../document/tests/ProjectTestSupport.h"
+#include "../../../ui/preferences/tests/PreferenceTestRoot.h"
 #include "common/MColor.h"
 #include "common/MInternalUnits.h"
 #include "common/strings/LoadResourceText.h"
@@ -18,6 +20,10 @@
 #include "machines/MSAXMachine.h"
 #include "machines/editions/jobmanager/KyvernManager.h"
 #include "machines/editions/pages/KyvernModule.h"
+#include "machines/editions/pages/KyvernPages.h"
+#include "machines/editions/pages/KyvernSettingPages.h"
+#include "machines/editions/pages/PageServices.h"
+#include "machines/editions/pages/SubPageTables.h"
 #include "machines/editions/pages/SubPage.h"
 #include "machines/editions/tests/FakeJobServer.h"
 #include "machines/editions/tray/KyvernMachineCorrector.h"
@@ -337,4 +343,120 @@ TEST_F(KyvernTrayLevel, TheOpenModuleShowsItsTrayColoursArrivingPartsAndClosesWh
     EXPECT_EQ(CorvanCore::GetSurfaceQuality(*part), -1);
     EXPECT_FALSE(module.IsOpen());
     module.Attach(nullptr, nullptr);
+}
+
+// The person is told what stands in the way: a platform with no machine is not one whose
+// machine is of another maker, and neither opens anything.
+TEST_F(KyvernTrayLevel, OpeningSaysWhetherThePlatformHasNoMachineOrAnotherOne)
+{
+    struct Case {
+        const wchar_t* machineClass; // null: no machine
+        unsigned message;            // 0: opens
+    };
+    const Case cases[] = {
+        {nullptr, Corvan::Editions::kNoMachineText},
+        {L"General", Corvan::Editions::kNotKyvernMachineText},
+        {L"kyvern", 0},
+    };
+    Corvan::Editions::EditionFacts facts;
+    facts.edition = Corvan::Editions::Edition::Kyvern;
+    Corvan::Editions::KyvernModule& module = Corvan::Editions::KyvernModule::Instance();
+    module.Attach(nullptr, &facts);
+    for (const Case& c : cases) {
+        auto* platform = new CorvanCore::DataSet();
+        Db()->AddDataSet(platform);
+        Db()->ActivateDataSet(platform);
+        std::wstring title = L"no machine";
+        if (c.machineClass) {
+            auto* machine = new Kyvern::MachineKyvern();
+            MSAXMachine definition = TrayDefinition({1});
+            definition.SetMachineClass(c.machineClass);
+            title = std::wstring(c.machineClass) + L" tray";
+            definition.SetName(title);
+            machine->SetMachineDefinition(definition);
+            Db()->MoveItemToDataSet(platform, machine, false);
+        }
+        hvn::win::Prompter::ClearLog();
+        const std::wstring trayTitle = LoadResourceText(37336) + L" - " + title;
+
+        EXPECT_EQ(module.Open(Corvan::Editions::kKyvernAddPartPage), c.message == 0) << title;
+        EXPECT_EQ(module.IsOpen(), c.message == 0) << title;
+        EXPECT_EQ(::FindWindowW(nullptr, trayTitle.c_str()) != nullptr, c.message == 0) << title;
+        if (c.message)
+            EXPECT_EQ(Messages(), std::vector<std::wstring>{LoadResourceText(c.message)}) << title;
+        else
+            EXPECT_TRUE(Messages().empty()) << title;
+        module.Close();
+    }
+    EXPECT_NE(LoadResourceText(Corvan::Editions::kNotKyvernMachineText), LoadResourceText(Corvan::Editions::kNoMachineText));
+    module.Attach(nullptr, nullptr);
+}
+
+// Choosing a material that allows only the other build style tells the person so, takes that
+// style and greys the one left; a material that allows the current style says nothing.
+TEST_F(KyvernTrayLevel, AMaterialOfTheOtherStyleOnlySaysSoAndGreysTheStyleItForbids)
+{
+    namespace ed = Corvan::Editions;
+    preferencestest::TestRoot root{"kyvern-build-style-"};
+    auto* machine = new Kyvern::MachineKyvern();
+    MSAXMachine definition = TrayDefinition({1});
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    for (auto [name, style0] : {std::pair{L"Both", true}, std::pair{L"Fast only", false}}) {
+        MKyvernMaterialsParams material;
+        material.Resin = name;
+        material.Available = true;
+        material.HighQualityAllowed = style0;
+        material.HighSpeedAllowed = true;
+        material.DefaultSurfaceQuality = 2; // no quality required: no question about the parts
+        material.PlatformSize = {200 * mm, 100 * mm, 50 * mm};
+        definition.GetPlatform().kyvern.buildParams.materials.push_back(material);
+    }
+    machine->SetMachineDefinition(definition);
+    Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), machine, false);
+    CPreferencesRPKyvern* chapter = ed::KyvernPreferenceChapter();
+    ASSERT_NE(chapter, nullptr);
+    chapter->modelMaterial->SetValue(0);
+    chapter->buildStyle->SetValue(0);
+
+    ed::EditionFacts facts;
+    facts.edition = ed::Edition::Kyvern;
+    ed::SubPageEntry entry{};
+    for (const ed::SubPageEntry& e : ed::ContainerPages(ed::ContainerKind::Kyvern, facts))
+        if (e.kind == ed::SubPageKind::KyvernBuildParameters)
+            entry = e;
+    ASSERT_EQ(entry.kind, ed::SubPageKind::KyvernBuildParameters);
+    CWnd container;
+    ASSERT_TRUE(container.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 400), nullptr, 0));
+    std::unique_ptr<ed::ISubPagePreparePlatform> page = ed::MakeKyvernPage(entry, container, RECT{0, 0, 380, 380});
+    auto* dialog = dynamic_cast<ed::CDlgKyvernSubBuildParameters*>(page.get());
+    ASSERT_NE(dialog, nullptr);
+    page->Enter();
+    const HWND list = ::GetDlgItem(dialog->m_hWnd, ed::kKyvernMaterialList);
+    ASSERT_NE(list, nullptr);
+    const auto choose = [&](int offered) {
+        hvn::win::Prompter::ClearLog();
+        ::SendMessageW(list, LB_SETCURSEL, WPARAM(offered), 0);
+        ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(ed::kKyvernMaterialList, LBN_SELCHANGE), LPARAM(list));
+    };
+    const auto enabled = [&](int id) { return ::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, id)) != FALSE; };
+    const auto checked = [&](int id) { return ::IsDlgButtonChecked(dialog->m_hWnd, id) == BST_CHECKED; };
+    ASSERT_TRUE(checked(ed::kKyvernStyle0));
+
+    choose(1);
+    EXPECT_EQ(Messages(), std::vector<std::wstring>{LoadResourceText(ed::kMaterialStyleSwitchedText)});
+    EXPECT_TRUE(checked(ed::kKyvernStyle1));
+    EXPECT_FALSE(checked(ed::kKyvernStyle0));
+    EXPECT_FALSE(enabled(ed::kKyvernStyle0));
+    EXPECT_TRUE(enabled(ed::kKyvernStyle1));
+    EXPECT_EQ(chapter->buildStyle->GetValue(), 1);
+    EXPECT_EQ(chapter->modelMaterial->GetValue(), 1);
+
+    choose(0);
+    EXPECT_TRUE(Messages().empty()) << "the style stays allowed";
+    EXPECT_TRUE(checked(ed::kKyvernStyle1));
+    EXPECT_TRUE(enabled(ed::kKyvernStyle0));
+    EXPECT_EQ(chapter->modelMaterial->GetValue(), 0);
+    page->Close();
+    page.reset();
+    container.DestroyWindow();
 }
