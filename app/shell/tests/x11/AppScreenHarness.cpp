@@ -617,9 +617,8 @@ std::vector<CorvanCore::Part*> ActiveParts()
 {
     std::vector<CorvanCore::Part*> parts;
     CorvanCore::Application* application = CorvanCore::Application::Instance();
-    if (CorvanCore::DataSet* set = application && application->GetDatabase()
-                                       ? application->GetDatabase()->GetActiveDataSet()
-                                       : nullptr)
+    if (CorvanCore::DataSet* set =
+            application && application->GetDatabase() ? application->GetDatabase()->GetActiveDataSet() : nullptr)
         for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
             parts.push_back(part);
     return parts;

@@ -97,7 +97,7 @@ protected:
         return found;
     }
 
-    // The cancel step a run of steps ends with: Escape closes the preferences.
+    // The last step of a run: the preferences gone, as Escape closes them.
     app_screen::Step Closing()
     {
         return {"the preferences closed", [] { return Preferences() == nullptr; }, {}};
@@ -144,10 +144,9 @@ TEST_F(HelpScreenTest, ThePreferencesHelpOpensTheManualBesideTheProgram)
     const std::string manual = hvn::win::ProgramFolder() + "/help/Manual.html";
     ManualOpener opener;
     hvn::win::ILauncher* previous = hvn::win::SetLauncherForTesting(&opener);
-    const std::string stuck =
-        ClickThePreferencesHelp({{"the manual opened", [&] { return !opener.requests.empty(); },
-                                  [] { AppScreenHarness::Key(XK_Escape); }},
-                                 Closing()});
+    const std::string stuck = ClickThePreferencesHelp(
+        {{"the manual opened", [&] { return !opener.requests.empty(); }, [] { AppScreenHarness::Key(XK_Escape); }},
+         Closing()});
     hvn::win::SetLauncherForTesting(previous);
     EXPECT_EQ(stuck, "");
     ASSERT_EQ(opener.requests.size(), 1u);
@@ -165,7 +164,8 @@ TEST_F(HelpScreenTest, WithTheHelpFolderRenamedThePreferencesHelpSaysThereIsNone
     testsupport::TempFolder install;
     ASSERT_TRUE(install.IsValid());
     std::filesystem::create_directories(install.File("help.renamed"));
-    std::filesystem::copy_file(hvn::win::ProgramFolder() + "/help/Manual.html", install.File("help.renamed/Manual.html"));
+    std::filesystem::copy_file(hvn::win::ProgramFolder() + "/help/Manual.html",
+                               install.File("help.renamed/Manual.html"));
 
     // Where that installation looks: its program's help file and its help folder's manual.
     hvn::win::HelpViewer& viewer = hvn::win::HelpViewer::Instance();

@@ -457,7 +457,8 @@ TEST_F(PicturesScreenTest, AMenuEntryShowsThePictureOfItsSubToolbarButton)
               return same >= 0.9;
           },
           [] { AppScreenHarness::Key(XK_Escape); }},
-         Closed(frame)[0], Closed(frame)[1]},
+         Closed(frame)[0],
+         Closed(frame)[1]},
         10);
     if (AppScreenHarness::MenuPopup())
         AppScreenHarness::Key(XK_Escape);
@@ -525,8 +526,7 @@ TEST_F(PicturesScreenTest, EveryMenuEntryWithAPictureShowsOneOfItsOwn)
               [&] {
                   for (int at = 0; at < ::GetMenuItemCount(popup); ++at) {
                       const UINT id = ::GetMenuItemID(popup, at);
-                      const _MMenuItem* record =
-                          id && id != UINT(-1) ? pictures->FindMenuItem(int(id)) : nullptr;
+                      const _MMenuItem* record = id && id != UINT(-1) ? pictures->FindMenuItem(int(id)) : nullptr;
                       RECT entry{};
                       if (!record || record->image < 0 ||
                           !::GetMenuItemRect(frame->GetSafeHwnd(), popup, UINT(at), &entry))
@@ -546,7 +546,8 @@ TEST_F(PicturesScreenTest, EveryMenuEntryWithAPictureShowsOneOfItsOwn)
                   }
                   AppScreenHarness::Key(XK_Escape);
               }},
-             Closed(frame)[0], Closed(frame)[1]},
+             Closed(frame)[0],
+             Closed(frame)[1]},
             10);
         if (AppScreenHarness::MenuPopup())
             AppScreenHarness::Key(XK_Escape);
@@ -555,7 +556,8 @@ TEST_F(PicturesScreenTest, EveryMenuEntryWithAPictureShowsOneOfItsOwn)
         for (const Shown& e : entries) {
             std::vector<unsigned long> colours = e.pixels;
             std::sort(colours.begin(), colours.end());
-            EXPECT_GE(std::unique(colours.begin(), colours.end()) - colours.begin(), 8) << e.where << " shows no picture";
+            EXPECT_GE(std::unique(colours.begin(), colours.end()) - colours.begin(), 8)
+                << e.where << " shows no picture";
         }
         for (size_t i = 0; i < entries.size(); ++i)
             for (size_t j = i + 1; j < entries.size(); ++j)
