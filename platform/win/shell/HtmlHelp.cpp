@@ -86,6 +86,13 @@ void HelpViewer::SetFallbackPage(const std::wstring& page, const std::wstring& m
     impl.missingMessage = missingMessage;
 }
 
+std::pair<std::wstring, std::wstring> HelpViewer::FallbackPage() const
+{
+    Impl& impl = _Impl();
+    std::lock_guard<std::mutex> guard(impl.lock);
+    return {impl.fallbackPage, impl.missingMessage};
+}
+
 HelpViewer::Impl& HelpViewer::_Impl() const
 {
     static auto* impl = new Impl;

@@ -7,6 +7,7 @@
 // opener; with neither it shows the missing-help message once per request. It answers null
 // whenever nothing opened.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win/Export.h"
@@ -73,6 +74,8 @@ public:
     // The page opened on a display when a help file has no HTML page of its own, and the
     // message shown when that page is missing too (empty: none set).
     void SetFallbackPage(const std::wstring& page, const std::wstring& missingMessage);
+    // What SetFallbackPage set: the page and the message.
+    std::pair<std::wstring, std::wstring> FallbackPage() const;
     // The HTML page a help file stands for on this disk, empty when there is none.
     static std::wstring PageFor(const std::wstring& file);
     void Reset(); // no scripts, no requests, no fallback

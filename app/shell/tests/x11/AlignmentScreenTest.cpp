@@ -55,6 +55,8 @@ TEST(AlignmentScreenTest, AlignmentAndCoordinateSystemCommandsMapTheirWindows)
     ASSERT_NE(frame, nullptr);
     AppScreenHarness::FocusOnScreen(frame);
     AppScreenHarness& harness = *run;
+    // Select all chooses every part for the alignment; the run's selection comes back after.
+    const app_screen::PartSelectionKept selection;
 
     const auto window = [&](FrameToolWindow slot) -> HWND {
         CWnd* made = harness.Frame() ? harness.Frame()->GetToolWindow(slot) : nullptr;
@@ -156,8 +158,7 @@ TEST(AlignmentScreenTest, AlignmentAndCoordinateSystemCommandsMapTheirWindows)
          }},
         {"a click on its visible cell hides it", [&] { return !systemsDialog()->Rows()[1]->visible; },
          [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(systems, IDOK)))); }},
-        {"the coordinate-system window hidden by OK", [&] { return !AppScreenHarness::Mapped(systems); },
-         [&] { ::PostMessageW(frame, WM_COMMAND, 38533, 0); }}, // Edit.SelectedInvert: all were selected
+        {"the coordinate-system window hidden by OK", [&] { return !AppScreenHarness::Mapped(systems); }, {}},
     });
     EXPECT_TRUE(stuck.empty()) << stuck;
 }

@@ -13,6 +13,10 @@
 #include <iterator>
 
 #include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 #include "platform/tests/x11/XServer.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/files/Registry.h"
@@ -606,6 +610,32 @@ bool CommandRecorder::Heard(UINT id) const
 POINT Centre(const RECT& r)
 {
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+namespace {
+std::vector<CorvanCore::Part*> ActiveParts()
+{
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    if (CorvanCore::DataSet* set =
+            application && application->GetDatabase() ? application->GetDatabase()->GetActiveDataSet() : nullptr)
+        for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
+            parts.push_back(part);
+    return parts;
+}
+} // namespace
+
+PartSelectionKept::PartSelectionKept()
+{
+    for (CorvanCore::Part* part : ActiveParts())
+        if (part->IsSelected())
+            selected_.push_back(part);
+}
+
+PartSelectionKept::~PartSelectionKept()
+{
+    for (CorvanCore::Part* part : ActiveParts())
+        part->SetSelected(std::find(selected_.begin(), selected_.end(), part) != selected_.end());
 }
 
 size_t UndoSteps()

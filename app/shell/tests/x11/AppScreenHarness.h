@@ -150,6 +150,20 @@ protected:
     HWND frame = nullptr;
 };
 
+// The parts of the active set selected when a case starts, and only they, selected again when
+// it ends: the cases after it in the run meet the selection the run had (File > Save part,
+// for one, is offered only with a part selected), whatever the case clicked or chose.
+class PartSelectionKept {
+public:
+    PartSelectionKept();
+    ~PartSelectionKept();
+    PartSelectionKept(const PartSelectionKept&) = delete;
+    PartSelectionKept& operator=(const PartSelectionKept&) = delete;
+
+private:
+    std::vector<const void*> selected_;
+};
+
 // The middle of a window rectangle, where a person clicks a button.
 POINT Centre(const RECT& r);
 // The steps on the program's undo list, and the kind of its last one (-1 with none).

@@ -1126,6 +1126,7 @@ TEST_F(MeasureScreenTest, TheTagNamesCommandTagsEveryPartBesideItsCentre)
 // nothing: the drag's step is still open and the tag still held.
 TEST_F(MeasureScreenTest, ADraggedNameTagIsPutBackByCtrlZ)
 {
+    const app_screen::PartSelectionKept selection;
     AppScreenHarness& harness = *this->harness;
     CorvanCore::Part* cube = nullptr;
     Measure::RPAnnotationStlTagName* tag = nullptr;
@@ -1179,8 +1180,6 @@ TEST_F(MeasureScreenTest, ADraggedNameTagIsPutBackByCtrlZ)
     // A button left held by a stuck step would spoil the next test's clicks.
     if (!stuck.empty())
         AppScreenHarness::Button(dropped, false);
-    for (CorvanCore::Part* part : ItemsOfActiveSet<CorvanCore::Part>())
-        part->SetSelected(false);
 }
 
 // Another program takes the keyboard focus while a name tag is held in a drag: the release
@@ -1189,6 +1188,7 @@ TEST_F(MeasureScreenTest, ADraggedNameTagIsPutBackByCtrlZ)
 // nothing, and Ctrl+Z puts the tag back.
 TEST_F(MeasureScreenTest, AFocusLostInADragEndsItAsTheReleaseWould)
 {
+    const app_screen::PartSelectionKept selection;
     AppScreenHarness& harness = *this->harness;
     CorvanCore::Part* cube = nullptr;
     Measure::RPAnnotationStlTagName* tag = nullptr;
@@ -1261,8 +1261,6 @@ TEST_F(MeasureScreenTest, AFocusLostInADragEndsItAsTheReleaseWould)
     XDestroyWindow(observer, other);
     XSync(observer, False);
     AppScreenHarness::FocusOnScreen(frame);
-    for (CorvanCore::Part* part : ItemsOfActiveSet<CorvanCore::Part>())
-        part->SetSelected(false);
 }
 
 // Delete all (1065) on the distance page as a person presses it: once asked not to be asked,

@@ -1,11 +1,12 @@
 // The pictures the program's frame shows, read back from the screen: the flow bar's steps,
-// each of its five sub-toolbars in turn, the view bar, the view page's three buttons and the
-// fix wizard's picture buttons page by page.
+// each of its five sub-toolbars in turn, the view bar, the top bar, each menu's entries, the
+// view page's three buttons and the fix wizard's picture buttons page by page.
 // Every image is a picture (at least 8 colours, none on over 70 % of it), and no two
 // commands (or states) show the same image.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -18,11 +19,15 @@
 #include <X11/keysym.h>
 
 #include "guicontrols/buttons/MButtonBitmap.h"
+#include "guicontrols/menus/MMenuEnhancer.h"
+#include "ui/guiframework/MGuiController.h"
+#include "ui/toolpages/smallpages/TopBar.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "platform/tests/x11/XServer.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Display.h"
 #include "ui/controlkit/toolbars/FlowToolbar.h"
@@ -160,15 +165,23 @@ TEST_F(PicturesScreenTest, EveryToolbarPictureIsAPictureAndEachCommandShowsItsOw
     CFlowToolbar* flow = FixedToolbars::FindFlowToolbar(*mainFrame);
     ASSERT_NE(flow, nullptr);
     CSimpleToolbar* view = nullptr;
+    CTopBar* top = nullptr;
     for (CControlBar* bar : mainFrame->GetControlBars())
-        if (auto* s = dynamic_cast<CSimpleToolbar*>(bar); s && s != flow && s->GetParent() != flow)
+        if (auto* t = dynamic_cast<CTopBar*>(bar))
+            top = t;
+        else if (auto* s = dynamic_cast<CSimpleToolbar*>(bar); s && s != flow && s->GetParent() != flow)
             view = view ? view : s;
     ASSERT_NE(view, nullptr);
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(top->IsWindowVisible()) << "the top bar is hidden";
     harness.PumpUntil([] { return false; }, 1); // the first paint of every bar
 
     std::vector<Shown> shown;
     ReadButtons(*flow, "flow step", shown);
     ReadButtons(*view, "view bar", shown);
+    const size_t beforeTop = shown.size();
+    ReadButtons(*top, "top bar", shown);
+    EXPECT_GE(shown.size() - beforeTop, 3u) << "the top bar's enabled buttons: Options and Help at least";
     const struct {
         UINT step;
         const char* name;
@@ -379,6 +392,18 @@ double BestMatch(const std::vector<unsigned long>& picture, int size, const RECT
     return best;
 }
 
+// The steps after Escape closed a menu: Escape leaves the bar's item chosen for the keys; a
+// click on the status bar, where no tool starts, gives the bar back to the next click.
+std::array<app_screen::Step, 2> Closed(CMainFrame* frame)
+{
+    return {app_screen::Step{"the menu closed", [] { return AppScreenHarness::MenuPopup() == nullptr; },
+                             [frame] {
+                                 const RECT main = AppScreenHarness::ScreenRect(frame->GetSafeHwnd());
+                                 AppScreenHarness::Click(POINT{(main.left + main.right) / 2, main.bottom - 8});
+                             }},
+            app_screen::Step{"the status bar clicked", [] { return true; }, {}}};
+}
+
 } // namespace
 
 // A command in a menu shows the picture its button shows on a sub-toolbar: File > Import is
@@ -432,19 +457,115 @@ TEST_F(PicturesScreenTest, AMenuEntryShowsThePictureOfItsSubToolbarButton)
               return same >= 0.9;
           },
           [] { AppScreenHarness::Key(XK_Escape); }},
-         // Escape closes the pop-up and leaves the bar's item chosen for the keys; a click on
-         // the status bar, where no tool starts, gives the bar back to the next click.
-         {"the menu closed", [] { return AppScreenHarness::MenuPopup() == nullptr; },
-          [&] {
-              const RECT main = AppScreenHarness::ScreenRect(frame->GetSafeHwnd());
-              AppScreenHarness::Click(POINT{(main.left + main.right) / 2, main.bottom - 8});
-          }},
-         {"the status bar clicked", [] { return true; }, {}}},
+         Closed(frame)[0],
+         Closed(frame)[1]},
         10);
     if (AppScreenHarness::MenuPopup())
         AppScreenHarness::Key(XK_Escape);
     EXPECT_EQ(stuck, "") << "Import's entry matches its button in " << same * 100 << " % of the drawn pixels";
     EXPECT_LT(other, 0.6) << "the entry looks like Save's button too: the comparison tells nothing";
+}
+
+// Each menu of the menu bar opened by a click, as a person opens it: every enabled entry the
+// menus draw with a picture shows one (at least 8 colours) in its picture column, and two
+// entries of one menu for different commands show different pictures unless the picture map
+// gives one command's cell the other's picture.
+TEST_F(PicturesScreenTest, EveryMenuEntryWithAPictureShowsOneOfItsOwn)
+{
+    AppScreenHarness& harness = *this->harness;
+    CMainFrame* frame = harness.Frame();
+    ASSERT_NE(frame, nullptr);
+    MGuiController* controller = frame->GetController();
+    ASSERT_NE(controller, nullptr);
+    const MMenuEnhancer* pictures = controller->GetMenuEnhancer();
+    ASSERT_NE(pictures, nullptr) << "the menus draw no pictures";
+    HMENU bar = ::GetMenu(frame->GetSafeHwnd());
+    ASSERT_NE(bar, nullptr);
+
+    // Commands whose pictures are one on purpose: the move and rotate tools and their
+    // interactive forms, the view's pan and the move tool.
+    const auto sharing = [&](UINT a, UINT b) {
+        const std::vector<std::vector<const wchar_t*>> alike = {
+            {L"Tools.Translate", L"Tools.InteractiveTranslate", L"View.Pan"},
+            {L"Tools.Rotate", L"Tools.InteractiveRotate"}};
+        for (const auto& group : alike) {
+            bool hasA = false, hasB = false;
+            for (const wchar_t* name : group) {
+                const int32_t id = controller->GetCommandId(name);
+                hasA = hasA || UINT(id) == a;
+                hasB = hasB || UINT(id) == b;
+            }
+            if (hasA && hasB)
+                return true;
+        }
+        return false;
+    };
+
+    size_t judged = 0;
+    for (int menu = 0; menu < ::GetMenuItemCount(bar); ++menu) {
+        HMENU popup = ::GetSubMenu(bar, menu);
+        if (!popup)
+            continue;
+        wchar_t title[100] = {};
+        ::GetMenuStringW(bar, UINT(menu), title, 100, MF_BYPOSITION);
+        const std::string where = "menu " + std::to_string(menu) + " (" + hvn::win::WideToUtf8(title) + ")";
+        RECT item{};
+        if (!::GetMenuItemRect(frame->GetSafeHwnd(), bar, UINT(menu), &item) || item.right <= item.left)
+            continue; // a menu the bar does not show
+        std::vector<Shown> entries;
+        unsigned long long openedAt = 0;
+        const std::string stuck = harness.Run(
+            {{"the frame at rest", [] { return true; }, [&] { AppScreenHarness::Click(app_screen::Centre(item)); }},
+             {"the menu open",
+              [&] {
+                  if (!AppScreenHarness::MenuPopup())
+                      return false;
+                  openedAt = openedAt ? openedAt : ::GetTickCount64();
+                  return ::GetTickCount64() > openedAt + 300; // its entries drawn
+              },
+              [&] {
+                  for (int at = 0; at < ::GetMenuItemCount(popup); ++at) {
+                      const UINT id = ::GetMenuItemID(popup, at);
+                      const _MMenuItem* record = id && id != UINT(-1) ? pictures->FindMenuItem(int(id)) : nullptr;
+                      RECT entry{};
+                      if (!record || record->image < 0 ||
+                          !::GetMenuItemRect(frame->GetSafeHwnd(), popup, UINT(at), &entry))
+                          continue;
+                      const std::string name = where + " entry " + std::to_string(at) + " \"" +
+                                               hvn::win::WideToUtf8(record->text.GetString()) + "\" (cell " +
+                                               std::to_string(record->image) + ")";
+                      // A disabled entry shows its picture embossed, flat by design.
+                      if (::GetMenuState(popup, UINT(at), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) {
+                          std::printf("not judged, disabled: %s\n", name.c_str());
+                          continue;
+                      }
+                      Shown s{name, id, 16, {}};
+                      // The picture column, left of the entry's text.
+                      RichestSquare(CRect(entry.left, entry.top, entry.left + 24, entry.bottom), 16, s.pixels);
+                      entries.push_back(std::move(s));
+                  }
+                  AppScreenHarness::Key(XK_Escape);
+              }},
+             Closed(frame)[0],
+             Closed(frame)[1]},
+            10);
+        if (AppScreenHarness::MenuPopup())
+            AppScreenHarness::Key(XK_Escape);
+        ASSERT_EQ(stuck, "") << where;
+        // A menu's 16 pixel pictures are drawn thin on a wide margin: judged by their colours.
+        for (const Shown& e : entries) {
+            std::vector<unsigned long> colours = e.pixels;
+            std::sort(colours.begin(), colours.end());
+            EXPECT_GE(std::unique(colours.begin(), colours.end()) - colours.begin(), 8)
+                << e.where << " shows no picture";
+        }
+        for (size_t i = 0; i < entries.size(); ++i)
+            for (size_t j = i + 1; j < entries.size(); ++j)
+                if (entries[i].command != entries[j].command && !sharing(entries[i].command, entries[j].command))
+                    EXPECT_NE(entries[i].pixels, entries[j].pixels) << entries[i].where << " and " << entries[j].where;
+        judged += entries.size();
+    }
+    EXPECT_GE(judged, 10u) << "the menus' enabled entries with pictures";
 }
 
 TEST_F(PicturesScreenTest, TheMainWindowCarriesTheProgramsIconInBothSizes)

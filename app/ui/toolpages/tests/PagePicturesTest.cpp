@@ -117,6 +117,7 @@ const LibraryStrip kLibraryStrips[] = {
     {"report tree glyphs", MAKEINTRESOURCEW(1666), LibraryStrip::kBitmap, RGB(192, 192, 192), 16, 16, 2},
     {"mouse commands", MAKEINTRESOURCEW(1295), LibraryStrip::kBitmap, RGB(192, 192, 192), 24, 24, 3},
     {"tree images", MAKEINTRESOURCEW(192), LibraryStrip::kPng, CLR_NONE, 16, 16, 4},
+    {"customise dialog's page tree", MAKEINTRESOURCEW(2026), LibraryStrip::kBitmap, RGB(0, 128, 128), 16, 16, 4},
     {"measuring and constraint entities", L"POPUP::ALIGNMENT", LibraryStrip::kPng, CLR_NONE, 16, 16, 19},
     {"constraint operations", L"POPUP::ALIGN_OPERATION", LibraryStrip::kPng, CLR_NONE, 16, 16, 6},
     {"fix wizard icon", MAKEINTRESOURCEW(969), LibraryStrip::kIcon, CLR_NONE, 16, 16, 1},
