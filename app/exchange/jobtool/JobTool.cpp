@@ -1,6 +1,5 @@
 #include "exchange/jobtool/JobTool.h"
 
-#include <cwctype>
 #include <exception>
 #include <fcntl.h>
 #include <filesystem>
@@ -88,12 +87,7 @@ JobXmlElement Element(const wchar_t* localName, const wchar_t* prefix)
 
 bool EqualsNoCase(const std::wstring& a, const std::wstring& b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i]))
-            return false;
-    return true;
+    return CString(a.c_str()).CompareNoCase(b.c_str()) == 0;
 }
 
 bool ReadString(HKEY key, const wchar_t* valueName, std::wstring& text)
