@@ -27,6 +27,7 @@
 #include "document/CorvanDoc.h"
 #include "document/commands/CommandReasons.h"
 #include "document/tooling/ToolingFiles.h"
+#include "exchange/ordrix/OrdrixBridge.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
 #include "model/operations/manager/OperationManager.h"
@@ -356,6 +357,23 @@ TEST_F(FrameServiceRows, TheSelectedPartGoesToTheJobToolsFrontEnd)
     ASSERT_EQ(data.size(), 1u);
     EXPECT_GT(fs::file_size(data[0]), 0u) << "the part was written";
     EXPECT_NE(text.find("URI=\"" + data[0].string() + "\""), std::string::npos) << text;
+}
+
+// The order system's picture of a platform that is not the active one, drawn in the running
+// program: the file is a JPEG and the parts scene is active again afterwards.
+TEST_F(FrameServiceRows, APlatformsPictureForTheOrderSystemLeavesTheActiveDataSet)
+{
+    CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
+    CorvanCore::DataSet* active = db->GetActiveDataSet();
+    auto* platform = new CorvanCore::DataSet();
+    db->AddDataSet(platform);
+    const std::string path = temp.File("platform.jpg");
+    EXPECT_TRUE(Ordrix::SavePlatformPicture(platform, hvn::win::Utf8ToWide(path)));
+    EXPECT_EQ(db->GetActiveDataSet(), active);
+    std::ifstream in(path, std::ios::binary);
+    char head[2] = {};
+    in.read(head, 2);
+    EXPECT_EQ(std::string(head, 2), "\xFF\xD8") << "a JPEG file";
 }
 
 // The tool dialogs of other modules that the frame opens and closes: the command opens its
