@@ -8,6 +8,7 @@
 #include "document/DocumentHooks.h"
 #include "document/parts/SplitByColour.h"
 #include "document/tooling/ToolingFiles.h"
+#include "exchange/jobtool/JobTool.h"
 #include "shell/services/QuotationDialogs.h"
 #include "dyndialog/progress/MProgressController.h"
 #include "fixtures/items/MFFixtureData.h"
@@ -16,6 +17,7 @@
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IMouseManager.h"
+#include "ui/preferences/PreferencesDialog.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/ItemInterfaces.h"
@@ -420,6 +422,15 @@ void Fill(bool install)
     action(Action::VendorPreviewFinished, [](int64_t, int64_t, int64_t) { EndZiduPreview(); });
     action(Action::NewQuotation, [](int64_t bind, int64_t, int64_t) { NewQuotation(bind == 1); });
     action(Action::RelinkQuotation, [](int64_t, int64_t, int64_t) { RelinkQuotation(); });
+    action(Action::SendPlatform, [](int64_t, int64_t, int64_t) { JobTool::SendData(JobTool::DataType::Platform); });
+    action(Action::SendSelectedParts,
+           [](int64_t, int64_t, int64_t) { JobTool::SendData(JobTool::DataType::SelectedParts); });
+    JobTool::ShowFrontEndPreferences() = install ? std::function<void()>([] {
+        CString page;
+        page.LoadString(JobTool::kPreferencesPage);
+        ShowPreferencesDialog(page.GetString());
+    })
+                                                 : std::function<void()>();
 
     const auto window = [install](Window which, FrameWindowAccess access) {
         RegisterFrameWindow(which, install ? std::move(access) : nullptr);

@@ -1,5 +1,6 @@
 #include "shell/startup/ReportTags.h"
 
+#include "exchange/ordrix/OrdrixBridge.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "reports/engine/template/HeaderTags.h"
@@ -49,6 +50,17 @@ void RegisterProgramReportTags()
     };
     // The View and StlView tags and the measurement loop's pictures.
     reports::InstallReportPictures();
+    // The order system's platform pictures are drawn like the reports' platform pictures.
+    Ordrix::PlatformPictureWriter() = [](CorvanCore::DataSet* set, const std::wstring& path,
+                                         const Ordrix::PictureParameters& asked) {
+        reports::MSViewParams view = reports::DefaultViewParams();
+        view.width = asked.width;
+        view.height = asked.height;
+        view.viewDirection = asked.view;
+        view.background = reports::GetDefaultPictureBackground();
+        return set && reports::RenderPlatformPicture(*set, path, reports::PictureParameters(view, asked.jpegQuality)) ==
+                          reports::kPictureWritten;
+    };
     reports::RegisterHeaderTextTag(kMachineTag, FillFromDatabase<&SupportGeneration::BuildMachinePlatZCompText>);
     reports::RegisterHeaderTextTag(kDensityTag, FillFromDatabase<&SupportGeneration::BuildNestingDensityText>);
     reports::RegisterHeaderTextTag(kSupportTag, FillFromDatabase<&SupportGeneration::BuildMachineSupportText>);
@@ -59,6 +71,7 @@ void UnregisterProgramReportTags()
     CCorvanView::FrameLayers().orientationIndicator = nullptr;
     reports::GetReportServices().renderPartPicture = nullptr;
     reports::GetReportServices().renderPlatformPicture = nullptr;
+    Ordrix::PlatformPictureWriter() = nullptr;
     Measure::ReportPictureRendererFactory() = nullptr;
     reports::UnregisterHeaderTextTag(kMachineTag);
     reports::UnregisterHeaderTextTag(kDensityTag);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -26,6 +27,7 @@
 #include "document/CorvanDoc.h"
 #include "document/commands/CommandReasons.h"
 #include "document/tooling/ToolingFiles.h"
+#include "exchange/ordrix/OrdrixBridge.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
 #include "model/operations/manager/OperationManager.h"
@@ -312,6 +314,66 @@ TEST_F(FrameServiceRows, FilledCommandsEnableAndDoTheirWork)
         EXPECT_TRUE(row.done());
     }
     hvn::win::SetMailTransport(previous);
+}
+
+// Send selected parts in the running program: the front end comes from the job tool's
+// version key, the selected part goes out as a project file and the front end gets the job
+// file naming it. Send platform stays greyed with its reason on the parts scene.
+TEST_F(FrameServiceRows, TheSelectedPartGoesToTheJobToolsFrontEnd)
+{
+    const std::string frontEnd = temp.File("quenly/quenlyexec.exe");
+    fs::create_directories(temp.Path() + "/quenly");
+    fs::create_directories(temp.Path() + "/tmp");
+    std::ofstream(frontEnd) << "#!/bin/sh\ncp \"$1\" \"" << temp.File("job.xml") << "\"\n";
+    fs::permissions(frontEnd, fs::perms::owner_all);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Harrowgrove\\Quenly\\2.0", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    for (const auto& [name, value] :
+         {std::pair<const wchar_t*, std::wstring>{L"Version", L"2.0"}, {L"Front End location", hvn::win::Utf8ToWide(frontEnd)}})
+        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), DWORD((value.size() + 1) * 2));
+    RegCloseKey(key);
+    SetEnv("TMP", temp.Path() + "/tmp");
+
+    EXPECT_EQ(Update(32900), std::make_pair(true, std::wstring()));
+    const std::pair<bool, std::wstring> platform = Update(32844);
+    EXPECT_FALSE(platform.first);
+    EXPECT_FALSE(platform.second.empty()) << "greyed with its reason";
+    frame->SendMessage(WM_COMMAND, 32900);
+    EXPECT_TRUE(hvn::win::Prompter::Log().empty()) << "no question, no error";
+    const fs::path job = temp.File("job.xml");
+    for (int i = 0; i < 100 && !fs::exists(job); ++i)
+        ::usleep(50000);
+    std::ifstream in(job, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text += bytes[i];
+    std::vector<fs::path> data;
+    for (const auto& entry : fs::directory_iterator(temp.Path() + "/tmp"))
+        if (entry.path().extension() == ".HvnAMX")
+            data.push_back(entry.path());
+    ASSERT_EQ(data.size(), 1u);
+    EXPECT_GT(fs::file_size(data[0]), 0u) << "the part was written";
+    EXPECT_NE(text.find("URI=\"" + data[0].string() + "\""), std::string::npos) << text;
+}
+
+// The order system's picture of a platform that is not the active one, drawn in the running
+// program: the file is a JPEG and the parts scene is active again afterwards.
+TEST_F(FrameServiceRows, APlatformsPictureForTheOrderSystemLeavesTheActiveDataSet)
+{
+    CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
+    CorvanCore::DataSet* active = db->GetActiveDataSet();
+    auto* platform = new CorvanCore::DataSet();
+    db->AddDataSet(platform);
+    const std::string path = temp.File("platform.jpg");
+    EXPECT_TRUE(Ordrix::SavePlatformPicture(platform, hvn::win::Utf8ToWide(path)));
+    EXPECT_EQ(db->GetActiveDataSet(), active);
+    std::ifstream in(path, std::ios::binary);
+    char head[2] = {};
+    in.read(head, 2);
+    EXPECT_EQ(std::string(head, 2), "\xFF\xD8") << "a JPEG file";
 }
 
 // The tool dialogs of other modules that the frame opens and closes: the command opens its

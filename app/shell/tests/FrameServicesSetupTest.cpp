@@ -33,7 +33,9 @@ TEST(FrameServicesSetup, FillsTheRowsWhoseOwnersExistAndEmptiesThemAgain)
                              Action::MachineConfigUpdate,
                              Action::SplitByColour,
                              Action::NewQuotation,
-                             Action::RelinkQuotation};
+                             Action::RelinkQuotation,
+                             Action::SendPlatform,
+                             Action::SendSelectedParts};
     const Fact facts[] = {Fact::ActiveMachine, Fact::DocumentExists, Fact::SelectedItems, Fact::SelectedPartMeshErrors,
                           Fact::MenuTracking, Fact::MenuCommandUnderCursor, Fact::ToolingValid,
                           Fact::SliceManagerHoldsSlices, Fact::SelectedPartSliceData};

@@ -45,8 +45,14 @@ CPreferencesRP::CPreferencesRP() : CPreferenceRoot(L"preferences")
     AddChapter(empty(L"Ordrix_Module"));
     AddChapter(MakeModuleSettingsChapter());
     AddChapter(std::make_unique<CPreferencesRPCorvanLite>());
-    for (const wchar_t* tag : {L"Pylonix", L"Quenly"})
-        AddChapter(empty(tag));
+    // Where the support-generation program is installed.
+    auto pylonix = empty(L"Pylonix");
+    pylonix->AddSimple<std::wstring>(L"browse_map", std::wstring(L"C:\\Program Files\\Harrowgrove\\Pylonix"));
+    AddChapter(std::move(pylonix));
+    // The job tool's front end; found in the registry when it names none.
+    auto quenly = empty(L"Quenly");
+    quenly->AddSimple<std::wstring>(L"quenly_gui_executable", std::wstring());
+    AddChapter(std::move(quenly));
     AddChapter(std::make_unique<CPreferencesRPTalbrook>());
     AddChapter(std::make_unique<CPreferencesRPEOS>());
     // Made before any file is read, so that a file's mode shortcuts find their list.

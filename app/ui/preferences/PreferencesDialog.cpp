@@ -18,6 +18,7 @@
 #include "ui/preferences/pages/FolderPages.h"
 #include "ui/preferences/PreferenceLookup.h"
 #include "ui/preferences/pages/PreferencesPageRPQuality.h"
+#include "ui/preferences/pages/JobToolPage.h"
 #include "ui/preferences/pages/TalbrookMachinesPage.h"
 #include "ui/preferences/pages/UnitSnappingPages.h"
 #include "ui/preferences/pages/ViewPages.h"
@@ -38,6 +39,7 @@ const PageEntry kPages[] = {
     {36252, 36251}, {37444, 36252}, {36256, 36252}, {36258, 36252}, {37458, 36252}, {7106, 36251},  {36260, 36251}, {36280, 0},
     {36281, 36280}, {36245, 36281}, {36247, 36280}, {1656, 36244},  {1760, 36281},
     {CPreferencesPageRPTalbrookMachines::kCaption, 36280},
+    {CPreferencesPageRPJobTool::kCaption, 36280},
     {CPreferencesPageRPViewColorsTooling::kCaption, 36252},
 };
 
@@ -175,6 +177,8 @@ IPreferencesPage* MakePreferencePage(UINT caption)
         return new CPreferencesPageRPLighting;
     case CPreferencesPageRPTalbrookMachines::kCaption:
         return new CPreferencesPageRPTalbrookMachines;
+    case CPreferencesPageRPJobTool::kCaption:
+        return new CPreferencesPageRPJobTool;
     case CPreferencesPageRPViewColorsTooling::kCaption:
         return new CPreferencesPageRPViewColorsTooling;
     default:

@@ -104,7 +104,7 @@ TEST_F(ConnectorExport, SupportFilesAreCheckedInTheUsersSupportFolder)
 {
     const std::string program = m_folder.File("pylonix");
     std::ofstream(program) << "#!/bin/sh\nlog=\"${2#/l:}\"\nfile=$(printf '%s' \"$1\" | tr '\\\\' /)\n"
-                              "echo \"ValidationCode=$(cat \"$file\")\" > \"$log\"\n";
+                              "echo \"<PylonixLogInfo><ValidationInfo>$(cat \"$file\")</ValidationInfo></PylonixLogInfo>\" > \"$log\"\n";
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     const std::wstring before = Pylonix::ProgramPath();
     Pylonix::ProgramPath() = hvn::win::Utf8ToWide(program);

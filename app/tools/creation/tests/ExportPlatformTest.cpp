@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "CreationTestSupport.h"
@@ -134,24 +135,45 @@ TEST(ExportPlatformNames, TheBasePlateLiesUnderThePartsWithItsMargin)
     EXPECT_EQ(box.low[0] + box.high[0], low[0] + high[0]);
 }
 
-TEST(ExportPlatformNames, ValidationCodesComeFromTheLog)
+TEST(ExportPlatformNames, TheSupportProgramsLogGivesTheValidationCode)
 {
-    const std::string dir = std::filesystem::temp_directory_path().string();
+    const std::string path = std::filesystem::temp_directory_path().string() + "/corvan-validation-log-" +
+                             std::to_string(::getpid()) + ".tmp";
     const struct {
         const char* text;
         int code;
-    } cases[] = {{"ValidationCode=0\n", 0}, {"x\nValidationCode=2\n", 2}, {"ValidationCode=3", 3},
-                 {"ValidationCode=9\n", -1}, {"ValidationCode=\n", -1}, {"nothing\n", -1}};
-    const std::string path = dir + "/corvan-validation-log.tmp";
+    } cases[] = {{"<PylonixLogInfo><ValidationInfo>2</ValidationInfo></PylonixLogInfo>", 2},
+                 {"<PylonixLogInfo><ValidationInfo></ValidationInfo></PylonixLogInfo>", -1},
+                 {"<PylonixLogInfo><Status><ValidationInfo>3</ValidationInfo></Status></PylonixLogInfo>", 3},
+                 {"<PylonixLogInfo><Extra><ValidationInfo>2</ValidationInfo></Extra></PylonixLogInfo>", -1},
+                 {"<PylonixLogInfo><ValidationInfo>2x</ValidationInfo></PylonixLogInfo>", -1},
+                 {"<PylonixLogInfo><ValidationInfo>2", -1},
+                 {"ValidationInfo=2\n", -1},
+                 {"", -1}};
     for (const auto& c : cases) {
         std::ofstream(path) << c.text;
-        EXPECT_EQ(Pylonix::ReadValidationCode(std::wstring(path.begin(), path.end())), c.code) << c.text;
+        EXPECT_EQ(Pylonix::ReadValidationCode(hvn::win::Utf8ToWide(path)), c.code) << c.text;
     }
+    std::ofstream(path) << "<PylonixLogInfo><Errors><Error><Description>a</Description><SubInfo>s</SubInfo></Error>"
+                           "<Error><Description>b</Description></Error></Errors>"
+                           "<Extra><Description>hidden</Description></Extra><Finished>No</Finished>"
+                           "<ParameterFilePath>p.par</ParameterFilePath></PylonixLogInfo>";
+    Pylonix::PylonixLog log;
+    ASSERT_TRUE(log.Read(hvn::win::Utf8ToWide(path)));
+    EXPECT_EQ(log.errorCount, 2);
+    EXPECT_EQ(log.descriptions, (std::vector<std::wstring>{L"a", L"b"})) << "none from an unknown element";
+    EXPECT_EQ(log.subInfos, std::vector<std::wstring>{L"s"});
+    EXPECT_FALSE(log.finished);
+    EXPECT_EQ(log.parameterFilePath, L"p.par");
     std::remove(path.c_str());
     EXPECT_EQ(Pylonix::ReadValidationCode(L"/nonexistent/log.tmp"), -1);
-    EXPECT_EQ(Pylonix::CommandLine(L"p.exe", L"/a:validate", L"a b.par", L"l.tmp", true),
-              L"\"p.exe\" \"a b.par\" /l:\"l.tmp\" /a:validate /i");
-    // No program set up: the check says the program did not run.
+
+    using Args = std::vector<std::wstring>;
+    EXPECT_EQ(Pylonix::Arguments(L"p.exe", L"/a:validate", L"a \"b\".par", L"l .tmp", true),
+              (Args{L"p.exe", L"a \"b\".par", L"/l:l .tmp", L"/a:validate", L"/i"}));
+    EXPECT_EQ(Pylonix::Arguments(L"p.exe", L"/a:validate", L"a.par", L"l.tmp", false),
+              (Args{L"p.exe", L"a.par", L"/l:l.tmp", L"/a:validate"}));
+    // No program set up, and none in the installation folder: the check says it did not run.
     EXPECT_EQ(ValidatePylonixParameters(L"x.pylonix_par"), -1);
 }
 
@@ -462,9 +484,32 @@ std::string WriteSupportProgram(const std::string& folder)
 {
     const std::string program = folder + "/pylonix";
     std::ofstream(program) << "#!/bin/sh\nlog=\"${2#/l:}\"\nfile=$(printf '%s' \"$1\" | tr '\\\\' /)\n"
-                              "echo \"ValidationCode=$(cat \"$file\")\" > \"$log\"\n";
+                              "echo \"<PylonixLogInfo><ValidationInfo>$(cat \"$file\")</ValidationInfo></PylonixLogInfo>\" > \"$log\"\n";
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     return program;
+}
+
+// The validation runs the program with a log of its own in the temporary folder, takes the
+// code from it and removes it; a name already taken moves the count on.
+TEST(ExportPlatformNames, AValidationReadsItsOwnLogAndLeavesNoneBehind)
+{
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("pylonix-run-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "tmp");
+    const char* previous = std::getenv("TMP");
+    const std::string kept = previous ? previous : "";
+    ::setenv("TMP", (root / "tmp").c_str(), 1);
+    Pylonix::ProgramPath() = hvn::win::Utf8ToWide(WriteSupportProgram(root.string()));
+    std::ofstream(root / "p.par") << 2;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ValidatePylonixParameters((root / "p.par").wstring()), 2);
+    Pylonix::ProgramPath().clear();
+    if (previous)
+        ::setenv("TMP", kept.c_str(), 1);
+    else
+        ::unsetenv("TMP");
+    EXPECT_TRUE(std::filesystem::is_empty(root / "tmp")) << "the log never outlives the run";
+    std::filesystem::remove_all(root);
 }
 
 // On a platform, with the user's coordinate system in the part list: the system's question

@@ -18,34 +18,8 @@ namespace {
 
 using namespace buildtime;
 using machines_ui_test::MachineUiTest;
-
-PLATEAU_DATA Record(double realTime, double volume = 0, double laserPower = 0, const wchar_t* name = L"p")
-{
-    PLATEAU_DATA r;
-    r.RealTime = realTime;
-    r.Volume = volume;
-    r.LaserPower = laserPower;
-    r.Filename = name;
-    return r;
-}
-
-MSAXMachine SelfLearningMachine(std::initializer_list<PLATEAU_DATA> records)
-{
-    MSAXMachine machine;
-    BUILD_TIME_CALCULATIE& calc = machine.GetBuildTimeCalculation();
-    calc.Method = BUILD_TIME_CALCULATIE::SelfLearning;
-    SELF_LEARNING_PARAMETERS& learned = calc.selfLearning;
-    learned = SELF_LEARNING_PARAMETERS();
-    learned.LaserBased = 0;
-    for (bool* flag : {&learned.FixedTimeUse, &learned.VolumeUse, &learned.ProjectAreaUse, &learned.ZProjectAreaUse,
-                       &learned.SurfaceUse, &learned.SupportVolumeUse, &learned.ZMinimumUse, &learned.DeltaXUse,
-                       &learned.DeltaYUse, &learned.DeltaZUse, &learned.VolumeLaser, &learned.FixedTimeLaser})
-        *flag = false;
-    learned.FixedTimeUse = true;
-    for (const PLATEAU_DATA& r : records)
-        learned.plateaus.push_back(r);
-    return machine;
-}
+using machines_ui_test::Record;
+using machines_ui_test::SelfLearningMachine;
 
 // Worked by hand from the model's formulas (float steps as stored): laser diameter 0.2 mm,
 // penetration depth 0.15 mm, critical exposure 10, power 100; parts 0.1 mm layers, border

@@ -3,12 +3,14 @@
 // folder of their own, and machine files written there.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "common/files/MFileName.h"
 #include "machines/MSAXMachine.h"
+#include "machines/process/BuildTimeParameters.h"
 #include "ui/machines/MachineFiles.h"
 #include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CDialog.h"
@@ -18,6 +20,36 @@
 #include "platform/win/window/Prompter.h"
 
 namespace machines_ui_test {
+
+// A measured platform of the self-learning records.
+inline PLATEAU_DATA Record(double realTime, double volume = 0, double laserPower = 0, const wchar_t* name = L"p")
+{
+    PLATEAU_DATA r;
+    r.RealTime = realTime;
+    r.Volume = volume;
+    r.LaserPower = laserPower;
+    r.Filename = name;
+    return r;
+}
+
+// A self-learning machine whose fit uses the fixed time alone.
+inline MSAXMachine SelfLearningMachine(std::initializer_list<PLATEAU_DATA> records)
+{
+    MSAXMachine machine;
+    BUILD_TIME_CALCULATIE& calc = machine.GetBuildTimeCalculation();
+    calc.Method = BUILD_TIME_CALCULATIE::SelfLearning;
+    SELF_LEARNING_PARAMETERS& learned = calc.selfLearning;
+    learned = SELF_LEARNING_PARAMETERS();
+    learned.LaserBased = 0;
+    for (bool* flag : {&learned.FixedTimeUse, &learned.VolumeUse, &learned.ProjectAreaUse, &learned.ZProjectAreaUse,
+                       &learned.SurfaceUse, &learned.SupportVolumeUse, &learned.ZMinimumUse, &learned.DeltaXUse,
+                       &learned.DeltaYUse, &learned.DeltaZUse, &learned.VolumeLaser, &learned.FixedTimeLaser})
+        *flag = false;
+    learned.FixedTimeUse = true;
+    for (const PLATEAU_DATA& r : records)
+        learned.plateaus.push_back(r);
+    return machine;
+}
 
 // Preferences by element name alone; registered as the process's while they live.
 class MapPreferences : public CorvanCore::IPreferences {

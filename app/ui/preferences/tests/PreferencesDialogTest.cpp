@@ -171,7 +171,7 @@ TEST_F(PreferencesDialog, TheTreeFollowsTheCaptionsAndAnUnknownStartOpensTheFirs
               L"General(Units Snapping Measurement quality) Import(CAD converter) "
               L"Visualisation(Colours(Part colours Fixture colours Other colours Kyvern colours Tooling colours) "
               L"Measurements Renderer) "
-              L"System(Folders(Working folders Tolerance profiles) File associations Connector machines)");
+              L"System(Folders(Working folders Tolerance profiles) File associations Connector machines Quenly)");
     EXPECT_EQ(Selected(), L"General");
     // The library opens it at 675 x 440; the dialog's minimum wins.
     CRect window;

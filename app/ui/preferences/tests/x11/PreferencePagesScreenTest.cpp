@@ -12,6 +12,8 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/tests/x11/XServer.h"
+#include "platform/tests/x11/XTestInput.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/modules/Module.h"
@@ -25,6 +27,7 @@
 #include "ui/preferences/PreferenceLookup.h"
 #include "ui/preferences/PreferencesDialog.h"
 #include "ui/preferences/pages/ColourPages.h"
+#include "ui/preferences/pages/JobToolPage.h"
 #include "ui/preferences/pages/ViewPages.h"
 #include "ui/preferences/pages/TalbrookMachinesPage.h"
 #include "ui/preferences/TalbrookChapter.h"
@@ -198,6 +201,34 @@ TEST_F(PreferencesScreen, AddingAConnectorMachineAndOkStoresIt)
     EXPECT_EQ(stored->networkId->GetValue(), L"sla600");
     EXPECT_EQ(stored->folderJobs->GetValue(), L"jobs");
     EXPECT_EQ(stored->folderProfiles->GetValue(), L"");
+    if (dialog.GetSafeHwnd())
+        dialog.DestroyWindow();
+}
+
+// The job tool's page under System: the front end's path typed into its field is stored by OK.
+TEST_F(PreferencesScreen, TheJobToolsFrontEndTypedOnItsPageIsStoredByOk)
+{
+    ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
+    ASSERT_NE(m_english, nullptr);
+    SetPreferenceValue<std::wstring>(L"Quenly", L"quenly_gui_executable", L"/opt/quenly/quenlyexec.ex");
+    CDlgPreferencesRP dialog;
+    HWND field = OpenOn(dialog, L"\\System\\Quenly", CPreferencesPageRPJobTool::kPath);
+    ASSERT_NE(field, nullptr);
+    wchar_t shown[64]{};
+    ::GetWindowTextW(field, shown, 64);
+    EXPECT_STREQ(shown, L"/opt/quenly/quenlyexec.ex");
+    Click(On(field));
+    ASSERT_TRUE(x11_test::PumpUntil([&] { return ::GetFocus() == field; }));
+    x11_test::Key(XK_End);
+    x11_test::Key(XK_e);
+    ASSERT_TRUE(x11_test::PumpUntil([&] {
+        ::GetWindowTextW(field, shown, 64);
+        return std::wstring(shown) == L"/opt/quenly/quenlyexec.exe";
+    })) << hvn::win::WideToUtf8(shown);
+    Click(On(::GetDlgItem(dialog.m_hWnd, IDOK)));
+    EXPECT_TRUE(x11_test::PumpUntil([&] {
+        return PreferenceValue<std::wstring>(L"Quenly", L"quenly_gui_executable") == L"/opt/quenly/quenlyexec.exe";
+    }));
     if (dialog.GetSafeHwnd())
         dialog.DestroyWindow();
 }
