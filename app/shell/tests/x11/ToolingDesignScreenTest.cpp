@@ -2099,119 +2099,6 @@ uint32_t BorderPointCount(MtlPartingSurface& surface)
     return n;
 }
 
-// After a set-up, with a range of two outline points and no mode on top: the view marks the
-// range's end in magenta over the picture; with Display > Show the range the picture itself
-// carries the end's marker. The Heights menu's picked projection opens the direction window,
-// and the view shows the direction's indicator without the direction mode; Cancel takes it
-// off the screen again.
-TEST_F(ToolingDesignScreenTest, TheViewMarksTheRangesEndAndShowsTheDirectionWhileItsWindowIsOpen)
-{
-    using Page = ToolingDesign::CToolPageMouldPartingPlanes;
-    using Direction = ToolingDesign::CDlgMouldPartingPlanesProjectionAngle;
-    constexpr UINT kShowRange = 33325, kFitView = 32813;
-    OneSurfaceSetUp setUp(*harness, frame);
-    ASSERT_NE(setUp.tooling, nullptr);
-    const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
-    HWND view = harness->Frame()->GetActiveView()->m_hWnd;
-    SettledView settled{view};
-    const MtlPartingBorderPoint* end = nullptr;
-    HWND direction = nullptr;
-    RECT around{}, shaft{};
-    int flatMarks = -1, pictureMarks = -1, black = -1, blackAfter = -1;
-    // The screen round the end after a full redraw.
-    const auto count = [&](const RECT& r, COLORREF colour, int tolerance) {
-        CorvanCore::RedrawAllViews();
-        ::UpdateWindow(view);
-        return AppScreenHarness::CountPixels(r, colour, tolerance);
-    };
-    std::vector<Step>& steps = setUp.steps;
-    steps.back().act = [&, attach = steps.back().act] {
-        attach();
-        Page::Instance()->State().SelectNumber(1);
-        Page::Instance()->State().showRange = false;
-        Page::Instance()->State().showRangeAlways = false;
-        // The surface lit and no border after it: what is drawn last must not be lit too.
-        Page::Instance()->State().SetSurfaceDisplay(1);
-        Page::Instance()->State().SetBorderDisplay(0);
-        // As the frame ends the line mode: an earlier case's join mode would otherwise keep
-        // the markers to the shared points.
-        ToolingPages::GetHooks().modes->UpdatePlaneMode(ToolingDesign::kLineClear);
-        ::SendMessageW(frame, WM_COMMAND, kFitView, 0);
-    };
-    steps.push_back({"the view settled, a range of two outline points",
-                     [&] {
-                         MtlPartingSurface* current = Page::Instance()->State().Current();
-                         MtlPartingBorderContour* line = current ? ToolingDesign::PartOutlineContour(*current) : nullptr;
-                         if (!settled() || !line || line->pointCount < 2)
-                             return false;
-                         current->selection.start = {current, line, line->head};
-                         current->selection.end = {current, line, line->head->next};
-                         current->selection.wholeContour = false;
-                         end = line->head->next;
-                         const POINT at = BorderPointOnScreen(view, setUp.part, *end);
-                         around = {at.x - 7, at.y - 7, at.x + 8, at.y + 8};
-                         return true;
-                     },
-                     {}});
-    steps.push_back({"the end marked over the picture, no mode on top",
-                     [&] {
-                         flatMarks = count(around, RGB(255, 0, 255), 30);
-                         return flatMarks > 10 && mouse()->GetActiveModeIndex() != ToolingDesign::MMouseTooling3D::kModeIndex;
-                     },
-                     [&] { ::PostMessageW(Page::Instance()->m_hWnd, WM_COMMAND, kShowRange, 0); }});
-    steps.push_back({"the range shown: the end's marker in the picture, lit",
-                     [&] {
-                         // Lit, never the flat marker's full magenta, which the picture's
-                         // overlay no longer draws.
-                         pictureMarks = count(around, RGB(160, 0, 160), 60);
-                         return Page::Instance()->State().showRange && pictureMarks > 10 &&
-                                AppScreenHarness::CountPixels(around, RGB(255, 0, 255), 20) == 0;
-                     },
-                     [&] {
-                         ::PostMessageW(Page::Instance()->m_hWnd, WM_COMMAND, kShowRange, 0);
-                         AppScreenHarness::Click(PageButton(Page::IDC_HEIGHTS_MENU));
-                     }});
-    steps.push_back({"the Heights menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },
-                     [] { AppScreenHarness::Key(XK_p); }});
-    steps.push_back({"the direction window, the direction mode not on top",
-                     [&] {
-                         direction = WindowWith({Direction::IDC_X, Direction::IDC_ANGLE, Direction::IDC_MINUS_X});
-                         return direction && AppScreenHarness::Mapped(direction) &&
-                                !mouse()->IsModeActive(ToolingDesign::MMouseToolingAngle::kModeIndex);
-                     },
-                     {}});
-    steps.push_back({"the indicator on the screen",
-                     [&] {
-                         CorvanCore::RedrawAllViews();
-                         ::UpdateWindow(view);
-                         const ToolingDesign::AngleIndicator& drawn = ToolingDesign::Sweep().indicator;
-                         // The arrow's shaft half way from the origin to its tip.
-                         POINT middle{(drawn.origin.x + drawn.tip.x) / 2, (drawn.origin.y + drawn.tip.y) / 2};
-                         ::ClientToScreen(view, &middle);
-                         shaft = {middle.x - 1, middle.y - 1, middle.x + 2, middle.y + 2};
-                         black = count(shaft, RGB(0, 0, 0), 30);
-                         return (drawn.tip.x != drawn.origin.x || drawn.tip.y != drawn.origin.y) && black > 0;
-                     },
-                     [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(direction, IDCANCEL)))); }});
-    steps.push_back({"cancelled: the window and the indicator gone",
-                     [&] {
-                         if (::IsWindowVisible(direction))
-                             return false;
-                         ::UpdateWindow(view);
-                         blackAfter = AppScreenHarness::CountPixels(shaft, RGB(0, 0, 0), 30);
-                         return !ToolingDesign::ProjectionAngleWindowShown();
-                     },
-                     {}});
-    const std::string stuck = harness->Run(steps);
-    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << "; magenta over the picture " << flatMarks
-                               << ", in it " << pictureMarks << "; the arrow's black " << black << ", after "
-                               << blackAfter;
-    if (Page* page = Page::Instance()) {
-        page->State().showRange = false;
-        page->State().SetBorderDisplay(1);
-    }
-}
-
 // After a mould set-up on a box, seen from the top: the page's Start button starts the
 // parting-line point mode, and a click on a point of the box's outline makes it the range's
 // start, one undo step of kind 1007. Its Point button starts the point pick: with Show only
@@ -2998,6 +2885,136 @@ TEST_F(ToolingDesignScreenTest, TheViewsPageCommandTakesThePageOutOfItsBoxAndARe
         << "the planes themselves, not planes made anew";
     ToolingDesign::CorvanMouldToolingDesign::Installed()->ClearFieldResults();
     EndTooling(tooling, part);
+}
+
+// After a set-up, with a range of two outline points and no mode on top: the view marks the
+// range's end in magenta over the picture; with Display > Show the range the picture itself
+// carries the end's marker. The Heights menu's picked projection opens the direction window,
+// and the view shows the direction's indicator without the direction mode; Cancel takes it
+// off the screen again. After the draft step and the page's re-dock of the cases before, the
+// view keeps its width and its scale: no draft page stands beside the parting step's page.
+TEST_F(ToolingDesignScreenTest, TheViewMarksTheRangesEndAndShowsTheDirectionWhileItsWindowIsOpen)
+{
+    using Page = ToolingDesign::CToolPageMouldPartingPlanes;
+    using Direction = ToolingDesign::CDlgMouldPartingPlanesProjectionAngle;
+    constexpr UINT kShowRange = 33325, kFitView = 32813;
+    OneSurfaceSetUp setUp(*harness, frame);
+    ASSERT_NE(setUp.tooling, nullptr);
+    const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
+    HWND view = harness->Frame()->GetActiveView()->m_hWnd;
+    SettledView settled{view};
+    const MtlPartingBorderPoint* end = nullptr;
+    HWND direction = nullptr;
+    RECT around{}, shaft{};
+    int flatMarks = -1, pictureMarks = -1, black = -1, blackAfter = -1;
+    long viewWidth = -1, frameWidth = -1, circleWidth = -1;
+    bool draftPageShown = true;
+    // The screen round the end after a full redraw.
+    const auto count = [&](const RECT& r, COLORREF colour, int tolerance) {
+        CorvanCore::RedrawAllViews();
+        ::UpdateWindow(view);
+        return AppScreenHarness::CountPixels(r, colour, tolerance);
+    };
+    std::vector<Step>& steps = setUp.steps;
+    steps.back().act = [&, attach = steps.back().act] {
+        attach();
+        Page::Instance()->State().SelectNumber(1);
+        Page::Instance()->State().showRange = false;
+        Page::Instance()->State().showRangeAlways = false;
+        // The surface lit and no border after it: what is drawn last must not be lit too.
+        Page::Instance()->State().SetSurfaceDisplay(1);
+        Page::Instance()->State().SetBorderDisplay(0);
+        // As the frame ends the line mode: an earlier case's join mode would otherwise keep
+        // the markers to the shared points.
+        ToolingPages::GetHooks().modes->UpdatePlaneMode(ToolingDesign::kLineClear);
+        ::SendMessageW(frame, WM_COMMAND, kFitView, 0);
+    };
+    steps.push_back({"the view settled, a range of two outline points",
+                     [&] {
+                         MtlPartingSurface* current = Page::Instance()->State().Current();
+                         MtlPartingBorderContour* line = current ? ToolingDesign::PartOutlineContour(*current) : nullptr;
+                         if (!settled() || !line || line->pointCount < 2)
+                             return false;
+                         current->selection.start = {current, line, line->head};
+                         current->selection.end = {current, line, line->head->next};
+                         current->selection.wholeContour = false;
+                         end = line->head->next;
+                         RECT client{}, whole{};
+                         ::GetClientRect(view, &client);
+                         ::GetClientRect(frame, &whole);
+                         viewWidth = client.right - client.left;
+                         frameWidth = whole.right - whole.left;
+                         const CDockToolPage* draftPage = ToolingDesign::CToolPageMouldDraft::Instance();
+                         draftPageShown = draftPage && harness->Frame()->GetToolSheetManager()->IsShown(draftPage);
+                         const POINT at = BorderPointOnScreen(view, setUp.part, *end);
+                         around = {at.x - 7, at.y - 7, at.x + 8, at.y + 8};
+                         return true;
+                     },
+                     {}});
+    steps.push_back({"the end marked over the picture, no mode on top",
+                     [&] {
+                         flatMarks = count(around, RGB(255, 0, 255), 30);
+                         return flatMarks > 10 && mouse()->GetActiveModeIndex() != ToolingDesign::MMouseTooling3D::kModeIndex;
+                     },
+                     [&] { ::PostMessageW(Page::Instance()->m_hWnd, WM_COMMAND, kShowRange, 0); }});
+    steps.push_back({"the range shown: the end's marker in the picture, lit",
+                     [&] {
+                         // Lit, never the flat marker's full magenta, which the picture's
+                         // overlay no longer draws.
+                         pictureMarks = count(around, RGB(160, 0, 160), 60);
+                         return Page::Instance()->State().showRange && pictureMarks > 10 &&
+                                AppScreenHarness::CountPixels(around, RGB(255, 0, 255), 20) == 0;
+                     },
+                     [&] {
+                         ::PostMessageW(Page::Instance()->m_hWnd, WM_COMMAND, kShowRange, 0);
+                         AppScreenHarness::Click(PageButton(Page::IDC_HEIGHTS_MENU));
+                     }});
+    steps.push_back({"the Heights menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },
+                     [] { AppScreenHarness::Key(XK_p); }});
+    steps.push_back({"the direction window, the direction mode not on top",
+                     [&] {
+                         direction = WindowWith({Direction::IDC_X, Direction::IDC_ANGLE, Direction::IDC_MINUS_X});
+                         return direction && AppScreenHarness::Mapped(direction) &&
+                                !mouse()->IsModeActive(ToolingDesign::MMouseToolingAngle::kModeIndex);
+                     },
+                     {}});
+    steps.push_back({"the indicator on the screen",
+                     [&] {
+                         CorvanCore::RedrawAllViews();
+                         ::UpdateWindow(view);
+                         const ToolingDesign::AngleIndicator& drawn = ToolingDesign::Sweep().indicator;
+                         // The arrow's shaft half way from the origin to its tip.
+                         POINT middle{(drawn.origin.x + drawn.tip.x) / 2, (drawn.origin.y + drawn.tip.y) / 2};
+                         ::ClientToScreen(view, &middle);
+                         shaft = {middle.x - 1, middle.y - 1, middle.x + 2, middle.y + 2};
+                         circleWidth = drawn.box.right - drawn.box.left;
+                         black = count(shaft, RGB(0, 0, 0), 30);
+                         return (drawn.tip.x != drawn.origin.x || drawn.tip.y != drawn.origin.y) && black > 0;
+                     },
+                     [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(direction, IDCANCEL)))); }});
+    steps.push_back({"cancelled: the window and the indicator gone",
+                     [&] {
+                         if (::IsWindowVisible(direction))
+                             return false;
+                         ::UpdateWindow(view);
+                         blackAfter = AppScreenHarness::CountPixels(shaft, RGB(0, 0, 0), 30);
+                         return !ToolingDesign::ProjectionAngleWindowShown();
+                     },
+                     {}});
+    const std::string stuck = harness->Run(steps);
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << "; magenta over the picture " << flatMarks
+                               << ", in it " << pictureMarks << "; the arrow's black " << black << ", after "
+                               << blackAfter;
+    // The cases before this one end a draft step by leaving the module: the draft page must
+    // not come back with the module and narrow the view to a strip that draws the part at a
+    // fraction of its scale.
+    EXPECT_FALSE(draftPageShown) << "the draft page outside the draft step";
+    EXPECT_GT(viewWidth * 3, frameWidth) << "the view's width beside the step's tool boxes";
+    EXPECT_GT(circleWidth * 20, frameWidth) << "the indicator at the view's scale";
+    if (Page* page = Page::Instance()) {
+        page->State().showRange = false;
+        page->State().SetBorderDisplay(1);
+    }
 }
 
 } // namespace

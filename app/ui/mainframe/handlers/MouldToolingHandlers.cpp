@@ -51,6 +51,16 @@ using ToolingPages::ToolingPage;
 IFrameServices& S() { return Services(); }
 constexpr int32_t kToolingModuleNumber = 2;
 
+// The module comes back with its tool boxes as they stood when it was last left, and it
+// may have been left in the draft step (by the program's close, say): the draft page
+// belongs to that step alone, which shows it itself. Left standing, its box takes a column
+// of the view's width in every other step.
+void EnterToolingModule()
+{
+    MainFrameHooks::FrameHost().SwitchModule(0, kToolingModuleNumber);
+    Design().ShowPage(ToolingPage::Draft, false);
+}
+
 MToolingGlobal* ToolingOf(CMainFrame& frame)
 {
     auto* document = dynamic_cast<ICorvanDoc*>(frame.GetActiveDocument());
@@ -238,7 +248,7 @@ bool RunSetup(MToolingGlobal& tooling, CorvanCore::Part* part, const ToolingPage
         S().MessageBoxWithValue(35451, reported * 100.0 / partArea, MB_ICONINFORMATION);
     tooling.SetMode(1);
     if (switchModule)
-        MainFrameHooks::FrameHost().SwitchModule(0, kToolingModuleNumber);
+        EnterToolingModule();
     design.ShowPartingLine();
     design.BuildPlanes(LengthToInternal(v.resolution), v.angle);
     ClearUndoHistory();
@@ -477,8 +487,6 @@ namespace FrameHandling {
 
 namespace {
 
-constexpr int32_t kToolingModule = 2;
-
 // The document's reader restores a step through these, each ending in its own state.
 class ToolingSteps : public IToolingFrame {
 public:
@@ -509,10 +517,7 @@ public:
         Design().ShowPage(ToolingPage::PartingPlanes, false);
         OnDraft(m_frame);
     }
-    void SwitchToToolingModule() override
-    {
-        MainFrameHooks::FrameHost().SwitchModule(0, kToolingModule);
-    }
+    void SwitchToToolingModule() override { EnterToolingModule(); }
 
 private:
     CMainFrame& m_frame;
