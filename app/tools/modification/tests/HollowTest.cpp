@@ -69,7 +69,7 @@ class Hollow : public modtest::DialogTest {
 protected:
     ~Hollow() override { MProgress::ResetAbortFlag(); }
     bool Run(const std::vector<Part*>& parts, HollowParameters p,
-             OperationHollow::MeshStep step = HollowMesh)
+             OperationHollow::MeshStep step = {})
     {
         auto operation = std::make_unique<OperationHollow>();
         operation->GetParameters() = p;
@@ -172,6 +172,41 @@ TEST_F(Hollow, ACancelBetweenPartsPutsEveryPartBackAndRecordsNothing)
     EXPECT_TRUE(operations.GetUndoList().empty());
     EXPECT_FALSE(MProgress::GetAbortFlag());
     EXPECT_FALSE(Run({first}, Wall(0))) << "no wall, no step";
+}
+
+TEST_F(Hollow, ACancelWhileOneLargePartIsHollowedIsHeardWithinIt)
+{
+    // 5000 triangles in a 50 x 50 plate: its pass reports at its start and after 4096 of them.
+    auto* mesh = new MStlBase();
+    const int32_t w = 10000;
+    for (int32_t j = 0; j < 50; ++j)
+        for (int32_t i = 0; i < 50; ++i) {
+            mesh->AddTriangle(w * i, w * j, 0, w * (i + 1), w * j, 0, w * (i + 1), w * (j + 1), 0);
+            mesh->AddTriangle(w * i, w * j, 0, w * (i + 1), w * (j + 1), 0, w * i, w * (j + 1), 0);
+        }
+    mesh->Update(0xffff);
+    auto* plate = new Part(mesh);
+    db.MoveItemToDataSet(db.GetActiveDataSet(), plate, false);
+    plate->SetSelected(true);
+
+    // The level's text is the first report, the start of the pass the second; a Cancel
+    // clicked at the third must end the pass there.
+    struct CancelAtThirdReport : IProgressSink {
+        void OnProgressChanged() override
+        {
+            if (++reports == 3)
+                MProgress::SetAbortFlag(true);
+        }
+        int reports = 0;
+    } sink;
+    MProgressManager::SetSink(&sink);
+    const bool ran = Run({plate}, Wall(5000));
+    MProgressManager::SetSink(nullptr);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(sink.reports, 3) << "nothing more is done after the Cancel";
+    EXPECT_EQ(plate->GetStl()->CountTriangles(), 5000u);
+    EXPECT_TRUE(operations.GetUndoList().empty());
+    EXPECT_FALSE(MProgress::GetAbortFlag());
 }
 
 TEST_F(Hollow, TheDialogsValuesConvertHalfAwayFromZero)
