@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/progress/MProgress.h"
+#include "common/tests/ProgressTestSupport.h"
 #include "document/RepairServices.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
@@ -179,31 +180,16 @@ TEST(RepairServices, ACancelWhileOneLargePartIsOffsetIsHeardWithinIt)
     // 5000 triangles in a 50 x 50 plate: the pass reports at its start and after 4096 of
     // them; a Cancel clicked at the second report ends it there.
     auto* plate = new MStlBase();
-    const int32_t w = 1000;
-    for (int32_t j = 0; j < 50; ++j)
-        for (int32_t i = 0; i < 50; ++i) {
-            plate->AddTriangle(w * i, w * j, 0, w * (i + 1), w * j, 0, w * (i + 1), w * (j + 1), 0);
-            plate->AddTriangle(w * i, w * j, 0, w * (i + 1), w * (j + 1), 0, w * i, w * (j + 1), 0);
-        }
+    fixtures::AddGrid(*plate, 50, 1000);
     plate->Update(0xffff);
     CorvanCore::Part part(plate);
-    struct CancelAtSecondReport : IProgressSink {
-        void OnProgressChanged() override
-        {
-            if (++reports == 2)
-                MProgress::SetAbortFlag(true);
-        }
-        int reports = 0;
-    } sink;
     for (const int32_t thickness : {0, 1}) {
-        sink.reports = 0;
+        progress_test::CancelAtReport sink(2);
         OperationOffsetPartParameters p;
         p.offsetX = 500;
         p.directionOutside = 1;
         p.createThickness = thickness;
-        MProgressManager::SetSink(&sink);
         EXPECT_FALSE(GetOperationShellServices().offset(p, {&part})) << thickness;
-        MProgressManager::SetSink(nullptr);
         MProgress::ResetAbortFlag();
         EXPECT_EQ(sink.reports, 2) << thickness;
         EXPECT_EQ(part.GetStl()->CountTriangles(), 5000u) << thickness;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/progress/MProgress.h"
+#include "common/tests/ProgressTestSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/PartOperationServices.h"
@@ -137,18 +138,9 @@ TEST_F(DuplicateToolTest, ACancelBetweenCopiesTakesTheCopiesMadeBackAndRecordsNo
 {
     // The level's text is the first report, the first copy's step the second: a Cancel
     // clicked then is heard before the second copy.
-    struct CancelAtSecondReport : IProgressSink {
-        void OnProgressChanged() override
-        {
-            if (++reports == 2)
-                MProgress::SetAbortFlag(true);
-        }
-        int reports = 0;
-    } sink;
     Add(db.GetMainDataSet(), L"gear");
-    MProgressManager::SetSink(&sink);
+    progress_test::CancelAtReport sink(2);
     const bool ran = Run({3, 3, 1, 1, 20000, 0, 0});
-    MProgressManager::SetSink(nullptr);
     const bool flagLeft = MProgress::GetAbortFlag();
     MProgress::ResetAbortFlag();
     EXPECT_FALSE(ran);

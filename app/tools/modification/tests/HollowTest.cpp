@@ -12,6 +12,8 @@
 
 #include "ModificationTestSupport.h"
 #include "common/progress/MProgress.h"
+#include "common/tests/ProgressTestSupport.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "platform/win/controls/CommCtrl.h"
@@ -178,30 +180,15 @@ TEST_F(Hollow, ACancelWhileOneLargePartIsHollowedIsHeardWithinIt)
 {
     // 5000 triangles in a 50 x 50 plate: its pass reports at its start and after 4096 of them.
     auto* mesh = new MStlBase();
-    const int32_t w = 10000;
-    for (int32_t j = 0; j < 50; ++j)
-        for (int32_t i = 0; i < 50; ++i) {
-            mesh->AddTriangle(w * i, w * j, 0, w * (i + 1), w * j, 0, w * (i + 1), w * (j + 1), 0);
-            mesh->AddTriangle(w * i, w * j, 0, w * (i + 1), w * (j + 1), 0, w * i, w * (j + 1), 0);
-        }
+    fixtures::AddGrid(*mesh, 50, 10000);
     mesh->Update(0xffff);
     auto* plate = new Part(mesh);
     db.MoveItemToDataSet(db.GetActiveDataSet(), plate, false);
     plate->SetSelected(true);
-
     // The level's text is the first report, the start of the pass the second; a Cancel
     // clicked at the third must end the pass there.
-    struct CancelAtThirdReport : IProgressSink {
-        void OnProgressChanged() override
-        {
-            if (++reports == 3)
-                MProgress::SetAbortFlag(true);
-        }
-        int reports = 0;
-    } sink;
-    MProgressManager::SetSink(&sink);
+    progress_test::CancelAtReport sink(3);
     const bool ran = Run({plate}, Wall(5000));
-    MProgressManager::SetSink(nullptr);
     EXPECT_FALSE(ran);
     EXPECT_EQ(sink.reports, 3) << "nothing more is done after the Cancel";
     EXPECT_EQ(plate->GetStl()->CountTriangles(), 5000u);
