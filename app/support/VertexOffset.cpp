@@ -41,11 +41,14 @@ std::array<int32_t, 3> Position(const MStlPoint& p)
 // may wait, and the hook's cost disappears beside them.
 constexpr size_t kTrianglesBetweenReports = 4096;
 
-bool Stopped(const VertexOffsetSettings& s, size_t done, size_t total)
+bool Stopped(const VertexOffsetSettings& s, double done)
 {
-    if (!s.stop || done % kTrianglesBetweenReports != 0)
-        return false;
-    return s.stop(total ? double(done) / double(total) : 1.0);
+    return s.stop && s.stop(done);
+}
+
+bool StoppedAt(const VertexOffsetSettings& s, size_t done, size_t total)
+{
+    return done % kTrianglesBetweenReports == 0 && Stopped(s, double(done) / double(total));
 }
 
 } // namespace
@@ -104,7 +107,7 @@ std::unique_ptr<MStlBase> OffsetMesh(const VertexOffsetSettings& settings)
     std::unique_ptr<MStlBase> r(settings.mesh->CreateEmpty());
     const std::vector<MStlTriangle*> source = MeshTriangles(*settings.mesh);
     for (size_t i = 0; i < source.size(); ++i) {
-        if (Stopped(settings, i, source.size()))
+        if (StoppedAt(settings, i, source.size()))
             return nullptr;
         MStlTriangle* t = source[i];
         MStlPoint* p[3];
@@ -128,7 +131,7 @@ std::unique_ptr<MStlBase> ThickenMesh(const VertexOffsetSettings& settings)
     };
     const std::vector<MStlTriangle*> source = MeshTriangles(*settings.mesh);
     for (size_t i = 0; i < source.size(); ++i) {
-        if (Stopped(settings, i, source.size()))
+        if (StoppedAt(settings, i, source.size()))
             return nullptr;
         MStlTriangle* t = source[i];
         MStlPoint* o[3];
@@ -172,7 +175,8 @@ bool ApplyOffsetInPlace(const VertexOffsetSettings& settings)
         return false;
     MStlBase& mesh = *settings.mesh;
     std::unique_ptr<MStlBase> r = OffsetMesh(settings);
-    if (!r)
+    // The last moment the mesh can be left as it was: replacing it runs to its end.
+    if (!r || Stopped(settings, 1.0))
         return false;
     const MHistory history = mesh.GetHistory();
     for (MStlTriangle* t : MeshTriangles(mesh))
@@ -196,7 +200,8 @@ bool ApplyThickeningInPlace(const VertexOffsetSettings& settings)
         return false;
     MStlBase& mesh = *settings.mesh;
     std::unique_ptr<MStlBase> r = ThickenMesh(settings);
-    if (!r)
+    // The last moment the mesh can be left as it was: replacing it runs to its end.
+    if (!r || Stopped(settings, 1.0))
         return false;
     const MHistory history = mesh.GetHistory();
     const std::wstring name = mesh.GetName();

@@ -22,8 +22,9 @@ struct VertexOffsetSettings {
     bool twoSided = false;
     // A factor per triangle; empty for 1 everywhere.
     std::function<float(const MStlTriangle*)> weight;
-    // Told how far the pass over the source is (0 to 1) every few thousand triangles, so that
-    // a caller shows progress and hears a Cancel during one large mesh; true ends the pass.
+    // Told how far the pass over the source is (0 to 1) every few thousand triangles and once
+    // more before the mesh is replaced, so that a caller shows progress and hears a Cancel
+    // during one large mesh; true ends the pass.
     std::function<bool(double done)> stop;
 };
 

@@ -114,7 +114,8 @@ TEST(VertexOffset, OpenPlateThickensIntoAClosedShell)
 
 TEST(VertexOffset, AStopAskedWithinOneMeshLeavesItUntouched)
 {
-    // 5000 triangles: the pass asks at its start and again after 4096 of them.
+    // 5000 triangles: the pass asks at its start, after 4096 of them and once more before the
+    // mesh is replaced.
     const struct {
         const char* name;
         bool (*apply)(const VertexOffsetSettings&);
@@ -122,7 +123,7 @@ TEST(VertexOffset, AStopAskedWithinOneMeshLeavesItUntouched)
     } passes[] = {{"offset", ApplyOffsetInPlace, {300}}, {"thickening", ApplyThickeningInPlace, {0, 300}}};
     for (const auto& pass : passes) {
         SCOPED_TRACE(pass.name);
-        for (const int stopAt : {1, 2, 0}) {
+        for (const int stopAt : {1, 2, 3, 0}) {
             MStlBase plate;
             AddPlate(plate, 50, 1000);
             VertexOffsetSettings s;
@@ -135,11 +136,13 @@ TEST(VertexOffset, AStopAskedWithinOneMeshLeavesItUntouched)
             };
             const bool applied = pass.apply(s);
             EXPECT_EQ(applied, stopAt == 0) << stopAt;
-            EXPECT_EQ(told.size(), stopAt == 0 ? 2u : size_t(stopAt));
+            EXPECT_EQ(told.size(), stopAt == 0 ? 3u : size_t(stopAt));
             ASSERT_FALSE(told.empty());
             EXPECT_EQ(told.front(), 0.0);
             if (told.size() > 1)
                 EXPECT_NEAR(told[1], 4096.0 / 5000.0, 1e-12);
+            if (told.size() > 2)
+                EXPECT_EQ(told[2], 1.0);
             EXPECT_EQ(Heights(plate), applied ? pass.heights : std::set<int32_t>{0}) << stopAt;
             if (!applied)
                 EXPECT_EQ(plate.CountTriangles(), 5000u);
