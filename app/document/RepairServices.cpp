@@ -161,22 +161,26 @@ bool OffsetParts(const OperationOffsetPartParameters& p, const std::vector<Corva
     if (sign < 0 && std::find(d.begin(), d.end(), INT32_MIN) != d.end())
         return false;
     bool changed = false;
-    for (CorvanCore::Part* part : parts) {
-        MStlBase* mesh = part ? part->GetStl() : nullptr;
+    MProgress progress(0, double(parts.size()));
+    for (size_t i = 0; i < parts.size(); ++i) {
+        MStlBase* mesh = parts[i] ? parts[i]->GetStl() : nullptr;
         if (!mesh || mesh->CountTriangles() == 0)
             continue;
         VertexOffsetSettings settings;
         settings.mesh = mesh;
         for (int k = 0; k < 3; ++k)
             settings.outer[k] = sign * d[k];
-        if (MProgress::GetAbortFlag())
+        // One large part is one long pass: its window moves and hears Cancel within it.
+        settings.stop = [&progress, i](double done) {
+            progress.Increment(std::max(0.0, double(i) + done - progress.GetPosition()));
+            return MProgress::GetAbortFlag();
+        };
+        const bool applied = p.createThickness ? ApplyThickeningInPlace(settings) : ApplyOffsetInPlace(settings);
+        if (!applied || MProgress::GetAbortFlag())
             return false;
-        if (p.createThickness)
-            ApplyThickeningInPlace(settings);
-        else
-            ApplyOffsetInPlace(settings);
         MeshChanged(mesh);
         changed = true;
+        progress.Increment(std::max(0.0, double(i + 1) - progress.GetPosition()));
     }
     return changed && !MProgress::GetAbortFlag();
 }

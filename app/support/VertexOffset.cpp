@@ -37,6 +37,20 @@ std::array<int32_t, 3> Position(const MStlPoint& p)
     return {p.x, p.y, p.z};
 }
 
+// A few thousand triangles take a few milliseconds, well inside the time a Cancel click
+// may wait, and the hook's cost disappears beside them.
+constexpr size_t kTrianglesBetweenReports = 4096;
+
+bool Stopped(const VertexOffsetSettings& s, double done)
+{
+    return s.stop && s.stop(done);
+}
+
+bool StoppedAt(const VertexOffsetSettings& s, size_t done, size_t total)
+{
+    return done % kTrianglesBetweenReports == 0 && Stopped(s, double(done) / double(total));
+}
+
 } // namespace
 
 std::vector<MStlTriangle*> MeshTriangles(MStlBase& mesh)
@@ -91,7 +105,11 @@ std::unique_ptr<MStlBase> OffsetMesh(const VertexOffsetSettings& settings)
     if (!settings.mesh)
         return nullptr;
     std::unique_ptr<MStlBase> r(settings.mesh->CreateEmpty());
-    for (MStlTriangle* t : MeshTriangles(*settings.mesh)) {
+    const std::vector<MStlTriangle*> source = MeshTriangles(*settings.mesh);
+    for (size_t i = 0; i < source.size(); ++i) {
+        if (StoppedAt(settings, i, source.size()))
+            return nullptr;
+        MStlTriangle* t = source[i];
         MStlPoint* p[3];
         for (int k = 0; k < 3; ++k)
             p[k] = Add(*r, OffsetPoint(*t->points[k], settings, t, false));
@@ -111,7 +129,11 @@ std::unique_ptr<MStlBase> ThickenMesh(const VertexOffsetSettings& settings)
         if (MStlTriangle* n = r->AddTriangle(a, b, c))
             n->CopyAttributesFrom(source, false, true);
     };
-    for (MStlTriangle* t : MeshTriangles(*settings.mesh)) {
+    const std::vector<MStlTriangle*> source = MeshTriangles(*settings.mesh);
+    for (size_t i = 0; i < source.size(); ++i) {
+        if (StoppedAt(settings, i, source.size()))
+            return nullptr;
+        MStlTriangle* t = source[i];
         MStlPoint* o[3];
         MStlPoint* in[3];
         for (int k = 0; k < 3; ++k) {
@@ -147,12 +169,15 @@ std::unique_ptr<MStlBase> ThickenMesh(const VertexOffsetSettings& settings)
     return r;
 }
 
-void ApplyOffsetInPlace(const VertexOffsetSettings& settings)
+bool ApplyOffsetInPlace(const VertexOffsetSettings& settings)
 {
     if (!settings.mesh)
-        return;
+        return false;
     MStlBase& mesh = *settings.mesh;
     std::unique_ptr<MStlBase> r = OffsetMesh(settings);
+    // The last moment the mesh can be left as it was: replacing it runs to its end.
+    if (!r || Stopped(settings, 1.0))
+        return false;
     const MHistory history = mesh.GetHistory();
     for (MStlTriangle* t : MeshTriangles(mesh))
         mesh.RemoveTriangle(t);
@@ -166,14 +191,18 @@ void ApplyOffsetInPlace(const VertexOffsetSettings& settings)
     r.reset();
     mesh.GetHistory() = history;
     mesh.RemoveUnusedPointsAndUpdate(true);
+    return true;
 }
 
-void ApplyThickeningInPlace(const VertexOffsetSettings& settings)
+bool ApplyThickeningInPlace(const VertexOffsetSettings& settings)
 {
     if (!settings.mesh)
-        return;
+        return false;
     MStlBase& mesh = *settings.mesh;
     std::unique_ptr<MStlBase> r = ThickenMesh(settings);
+    // The last moment the mesh can be left as it was: replacing it runs to its end.
+    if (!r || Stopped(settings, 1.0))
+        return false;
     const MHistory history = mesh.GetHistory();
     const std::wstring name = mesh.GetName();
     mesh.Clear(true);
@@ -182,4 +211,5 @@ void ApplyThickeningInPlace(const VertexOffsetSettings& settings)
     mesh.GetHistory() = history;
     mesh.SetName(name.c_str());
     mesh.Update(0xffff);
+    return true;
 }

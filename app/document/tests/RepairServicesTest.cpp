@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "common/progress/MProgress.h"
+#include "common/tests/ProgressTestSupport.h"
 #include "document/RepairServices.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
@@ -170,6 +172,30 @@ TEST(RepairServices, OffsetMovesWholePartsAlongTheirNormals)
     EXPECT_FALSE(offset(OperationOffsetPartParameters{}, {&part})) << "no distance";
     DocumentRepair::InstallPartOffset(false);
     EXPECT_FALSE(GetOperationShellServices().offset);
+}
+
+TEST(RepairServices, ACancelWhileOneLargePartIsOffsetIsHeardWithinIt)
+{
+    DocumentRepair::InstallPartOffset(true);
+    // 5000 triangles in a 50 x 50 plate: the pass reports at its start and after 4096 of
+    // them; a Cancel clicked at the second report ends it there.
+    auto* plate = new MStlBase();
+    fixtures::AddGrid(*plate, 50, 1000);
+    plate->Update(0xffff);
+    CorvanCore::Part part(plate);
+    for (const int32_t thickness : {0, 1}) {
+        progress_test::CancelAtReport sink(2);
+        OperationOffsetPartParameters p;
+        p.offsetX = 500;
+        p.directionOutside = 1;
+        p.createThickness = thickness;
+        EXPECT_FALSE(GetOperationShellServices().offset(p, {&part})) << thickness;
+        MProgress::ResetAbortFlag();
+        EXPECT_EQ(sink.reports, 2) << thickness;
+        EXPECT_EQ(part.GetStl()->CountTriangles(), 5000u) << thickness;
+        EXPECT_EQ(part.GetStl()->GetBoundingBoxMaxZ(), 0) << thickness;
+    }
+    DocumentRepair::InstallPartOffset(false);
 }
 
 TEST(RepairServices, AnInwardOffsetOfTheLowestDistanceIsRefused)

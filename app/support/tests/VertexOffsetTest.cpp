@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
@@ -108,6 +109,44 @@ TEST(VertexOffset, OpenPlateThickensIntoAClosedShell)
                                 t->normal[2] > 0);
         });
         EXPECT_TRUE(upward);
+    }
+}
+
+TEST(VertexOffset, AStopAskedWithinOneMeshLeavesItUntouched)
+{
+    // 5000 triangles: the pass asks at its start, after 4096 of them and once more before the
+    // mesh is replaced.
+    const struct {
+        const char* name;
+        bool (*apply)(const VertexOffsetSettings&);
+        std::set<int32_t> heights;
+    } passes[] = {{"offset", ApplyOffsetInPlace, {300}}, {"thickening", ApplyThickeningInPlace, {0, 300}}};
+    for (const auto& pass : passes) {
+        SCOPED_TRACE(pass.name);
+        for (const int stopAt : {1, 2, 3, 0}) {
+            MStlBase plate;
+            AddPlate(plate, 50, 1000);
+            VertexOffsetSettings s;
+            s.mesh = &plate;
+            s.outer = {300, 300, 300};
+            std::vector<double> told;
+            s.stop = [&](double done) {
+                told.push_back(done);
+                return int(told.size()) == stopAt;
+            };
+            const bool applied = pass.apply(s);
+            EXPECT_EQ(applied, stopAt == 0) << stopAt;
+            EXPECT_EQ(told.size(), stopAt == 0 ? 3u : size_t(stopAt));
+            ASSERT_FALSE(told.empty());
+            EXPECT_EQ(told.front(), 0.0);
+            if (told.size() > 1)
+                EXPECT_NEAR(told[1], 4096.0 / 5000.0, 1e-12);
+            if (told.size() > 2)
+                EXPECT_EQ(told[2], 1.0);
+            EXPECT_EQ(Heights(plate), applied ? pass.heights : std::set<int32_t>{0}) << stopAt;
+            if (!applied)
+                EXPECT_EQ(plate.CountTriangles(), 5000u);
+        }
     }
 }
 

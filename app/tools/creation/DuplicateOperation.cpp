@@ -9,8 +9,10 @@
 #include <string>
 
 #include "common/MUserUnit.h"
+#include "common/progress/MProgress.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
+#include "dyndialog/progress/MProgressController.h"
 #include "model/operations/assemblies/CompositeObjects.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/operations/undo/LogUtilities.h"
@@ -150,6 +152,11 @@ bool RunDuplicateStep(const OperationDuplicateParameters& p)
     }
 
     DocumentHooks::ScopedStatusMessage status(CreatePart::Text(kStatus));
+    // A hundred copies of a large part take long: one step a copy, and a Cancel stops before
+    // the next one; the step then fails and the copies made go with it.
+    MProgressController window(CreatePart::Text(kProgressTitle).c_str(), false, false, true, true, nullptr, false);
+    MProgress progress(0, double(composites.size() * cells.size()));
+    progress.SetText(L"");
     const double perUnit = double(MUnit::GetIE()) * MUserUnit::GetInstance().ConvertFromUIToMm(1.0);
     bool groupSkipped = false;
     for (const auto& composite : composites) {
@@ -168,6 +175,11 @@ bool RunDuplicateStep(const OperationDuplicateParameters& p)
         if (mainMode)
             names.InitUniquePartNames(db, 0, false, 1);
         for (const Cell& c : cells) {
+            if (MProgress::GetAbortFlag()) {
+                MProgress::ResetAbortFlag();
+                return false;
+            }
+            progress.Increment();
             std::shared_ptr<CorvanCore::ICompositeObject> copy =
                 mainMode ? composite->CreateCopy() : composite->CreateVirtualCopy();
             if (!copy)

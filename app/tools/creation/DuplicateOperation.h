@@ -22,7 +22,7 @@ struct OperationDuplicateParameters {
 namespace DuplicateTool {
 
 constexpr int32_t kMaxCount = 1000;
-constexpr uint32_t kStatus = 34867, kOutOfRange = 37550, kGroupsSkipped = 37551;
+constexpr uint32_t kStatus = 34867, kOutOfRange = 37550, kGroupsSkipped = 37551, kProgressTitle = 35077;
 
 // The counts as the dialog holds them while the user types.
 struct Grid {

@@ -91,23 +91,23 @@ HollowReference ChooseHollowReference(const std::vector<Part*>& parts)
     return best;
 }
 
-void HollowMesh(MStlBase& mesh, const HollowParameters& p)
+bool HollowMesh(MStlBase& mesh, const HollowParameters& p, const std::function<bool(double done)>& stop)
 {
     if (p.wallThickness <= 0 || mesh.CountTriangles() == 0)
-        return;
+        return true;
     VertexOffsetSettings settings;
     settings.mesh = &mesh;
+    settings.stop = stop;
     const int32_t inwards = -p.wallThickness;
     if (p.keepCoreOnly) {
         settings.outer = {inwards, inwards, inwards};
-        ApplyOffsetInPlace(settings);
-        return;
+        return ApplyOffsetInPlace(settings);
     }
     // The source surface stays as it is; the offset copy comes in reversed, so the wall
     // is closed between two shells of opposite orientation.
     const int32_t d = p.firstDirection ? inwards : p.wallThickness;
     settings.outer = {d, d, d};
-    ApplyThickeningInPlace(settings);
+    return ApplyThickeningInPlace(settings);
 }
 
 OperationHollow::OperationHollow() : OperationUndoFileBase<HollowParameters>(kKind)
@@ -163,18 +163,26 @@ bool OperationHollow::_DoOperation()
     MProgressController progressWindow(title.c_str(), false, false, true, true, nullptr, false);
     MProgress progress(0, double(parts.size()));
     progress.SetText(L"");
-    for (Part* part : parts) {
+    for (size_t i = 0; i < parts.size(); ++i) {
         if (MProgress::GetAbortFlag())
             break;
-        MStlBase* mesh = part->GetStl();
+        MStlBase* mesh = parts[i]->GetStl();
         {
             // The wall is measured in the scene, whatever the part's placement scales.
-            Utilities::TempTransformedStl scene(part, true);
-            m_step(*mesh, m_parameters);
+            Utilities::TempTransformedStl scene(parts[i], true);
+            if (m_step)
+                m_step(*mesh, m_parameters);
+            else
+                HollowMesh(*mesh, m_parameters, [&progress, i](double done) {
+                    progress.Increment(std::max(0.0, double(i) + done - progress.GetPosition()));
+                    return MProgress::GetAbortFlag();
+                });
         }
+        if (MProgress::GetAbortFlag())
+            break;
         mesh->Update(0x05);
         MarkMeshRevisionChanged(mesh);
-        progress.Increment();
+        progress.Increment(std::max(0.0, double(i + 1) - progress.GetPosition()));
     }
     if (MProgress::GetAbortFlag()) {
         MProgress::ResetAbortFlag();

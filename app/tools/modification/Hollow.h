@@ -50,8 +50,9 @@ HollowReference ChooseHollowReference(const std::vector<CorvanCore::Part*>& part
 
 // The step on one mesh: the wall grows inwards from the surface (first direction) or
 // outwards around it (the surface becomes the cavity); keeping only the core leaves the
-// inward-offset solid.
-void HollowMesh(MStlBase& mesh, const HollowParameters& p);
+// inward-offset solid. `stop`, when given, is told how far the pass is (0 to 1) every few
+// thousand triangles; true ends it with the mesh untouched, and then the result is false.
+bool HollowMesh(MStlBase& mesh, const HollowParameters& p, const std::function<bool(double done)>& stop = {});
 
 class OperationHollow : public CorvanCore::OperationUndoFileBase<HollowParameters> {
 public:
@@ -61,7 +62,7 @@ public:
 
     OperationHollow();
     void AddPart(CorvanCore::Part* part);
-    // Whoever hollows each mesh (default: HollowMesh).
+    // Whoever hollows each mesh (unset: HollowMesh, which hears a Cancel inside a mesh).
     void SetMeshStep(MeshStep step) { m_step = std::move(step); }
 
     bool _PreOperation() override;
@@ -72,5 +73,5 @@ public:
 
 private:
     std::vector<CorvanCore::Part*> m_parts;
-    MeshStep m_step = HollowMesh;
+    MeshStep m_step;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/progress/MProgress.h"
 #include "common/progress/ProgressDelegate.h"
 #include "common/progress/ProgressDelegateProvider.h"
 
@@ -91,6 +92,25 @@ public:
 
 private:
     ProgressDelegateProvider::ProviderFunction m_saved;
+};
+
+// A Cancel clicked at the progress window's `at`-th report: the manager's abort flag is set
+// then. The manager's sink while it lives.
+class CancelAtReport : public IProgressSink {
+public:
+    explicit CancelAtReport(int at) : m_at(at) { MProgressManager::SetSink(this); }
+    ~CancelAtReport() { MProgressManager::SetSink(nullptr); }
+    CancelAtReport(const CancelAtReport&) = delete;
+    CancelAtReport& operator=(const CancelAtReport&) = delete;
+    void OnProgressChanged() override
+    {
+        if (++reports == m_at)
+            MProgress::SetAbortFlag(true);
+    }
+    int reports = 0;
+
+private:
+    int m_at;
 };
 
 } // namespace progress_test

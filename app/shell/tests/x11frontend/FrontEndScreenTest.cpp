@@ -639,7 +639,14 @@ TEST(FrontEndScreen, TheMainWindowsButtonsOpenTheContainersAndTheOffsetPageIsOne
              stepsBefore = app_screen::UndoSteps();
              ClickControl(GetDlgItem(container, kApply));
          }},
-        {"the offset done", [&] { return app_screen::UndoSteps() == stepsBefore + 1; },
+        // The step is listed while it runs, and its progress window lets this check run
+        // inside it: done is when that window has gone too.
+        {"the offset done",
+         [&] {
+             const HWND progress = ShownWindowWhere(
+                 [&](HWND w) { return w != container && GetDlgItem(w, int(CDlgProgress::kCancel)) != nullptr; });
+             return app_screen::UndoSteps() == stepsBefore + 1 && !progress;
+         },
          [&] {
              EXPECT_EQ(app_screen::LastKind(), 61);
              const double width = part->GetStl()->GetBoundingBoxMaxX() - part->GetStl()->GetBoundingBoxMinX();

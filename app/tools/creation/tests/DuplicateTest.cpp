@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "common/progress/MProgress.h"
+#include "common/tests/ProgressTestSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/PartOperationServices.h"
@@ -130,6 +132,22 @@ TEST_F(DuplicateToolTest, MainListCopiesAreRealPartsWithUniqueNamesInOneStepThat
     EXPECT_EQ(names.size(), 3u);
     EXPECT_TRUE(operations.Undo());
     EXPECT_EQ(PartsOf(db.GetMainDataSet()).size(), 1u);
+}
+
+TEST_F(DuplicateToolTest, ACancelBetweenCopiesTakesTheCopiesMadeBackAndRecordsNothing)
+{
+    // The level's text is the first report, the first copy's step the second: a Cancel
+    // clicked then is heard before the second copy.
+    Add(db.GetMainDataSet(), L"gear");
+    progress_test::CancelAtReport sink(2);
+    const bool ran = Run({3, 3, 1, 1, 20000, 0, 0});
+    const bool flagLeft = MProgress::GetAbortFlag();
+    MProgress::ResetAbortFlag();
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(sink.reports, 2);
+    EXPECT_EQ(PartsOf(db.GetMainDataSet()).size(), 1u);
+    EXPECT_TRUE(operations.GetUndoList().empty());
+    EXPECT_FALSE(flagLeft) << "the next step starts without a Cancel";
 }
 
 TEST_F(DuplicateToolTest, PlatformCopiesShareTheSourceMesh)

@@ -12,6 +12,8 @@
 
 #include "ModificationTestSupport.h"
 #include "common/progress/MProgress.h"
+#include "common/tests/ProgressTestSupport.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "platform/win/controls/CommCtrl.h"
@@ -69,7 +71,7 @@ class Hollow : public modtest::DialogTest {
 protected:
     ~Hollow() override { MProgress::ResetAbortFlag(); }
     bool Run(const std::vector<Part*>& parts, HollowParameters p,
-             OperationHollow::MeshStep step = HollowMesh)
+             OperationHollow::MeshStep step = {})
     {
         auto operation = std::make_unique<OperationHollow>();
         operation->GetParameters() = p;
@@ -172,6 +174,26 @@ TEST_F(Hollow, ACancelBetweenPartsPutsEveryPartBackAndRecordsNothing)
     EXPECT_TRUE(operations.GetUndoList().empty());
     EXPECT_FALSE(MProgress::GetAbortFlag());
     EXPECT_FALSE(Run({first}, Wall(0))) << "no wall, no step";
+}
+
+TEST_F(Hollow, ACancelWhileOneLargePartIsHollowedIsHeardWithinIt)
+{
+    // 5000 triangles in a 50 x 50 plate: its pass reports at its start and after 4096 of them.
+    auto* mesh = new MStlBase();
+    fixtures::AddGrid(*mesh, 50, 10000);
+    mesh->Update(0xffff);
+    auto* plate = new Part(mesh);
+    db.MoveItemToDataSet(db.GetActiveDataSet(), plate, false);
+    plate->SetSelected(true);
+    // The level's text is the first report, the start of the pass the second; a Cancel
+    // clicked at the third must end the pass there.
+    progress_test::CancelAtReport sink(3);
+    const bool ran = Run({plate}, Wall(5000));
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(sink.reports, 3) << "nothing more is done after the Cancel";
+    EXPECT_EQ(plate->GetStl()->CountTriangles(), 5000u);
+    EXPECT_TRUE(operations.GetUndoList().empty());
+    EXPECT_FALSE(MProgress::GetAbortFlag());
 }
 
 TEST_F(Hollow, TheDialogsValuesConvertHalfAwayFromZero)
