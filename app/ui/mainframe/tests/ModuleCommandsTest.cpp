@@ -710,8 +710,8 @@ TEST_F(MouldTooling, ASavedToolingFileLoadsBackToItsStepThroughTheFramesSteps)
     ASSERT_TRUE(window->LoadToolingFile(path.wstring()));
     EXPECT_EQ(State(), 5);
     EXPECT_EQ(host.switches, (Switches{{0, 2}}));
-    EXPECT_EQ(design.TakeCalls(), (std::vector<std::string>{"link", "hide planes", "reset draft", "refresh", "views",
-                                                             "show 2D", "show features"}));
+    EXPECT_EQ(design.TakeCalls(), (std::vector<std::string>{"link", "hide draft", "hide planes", "reset draft", "refresh",
+                                                             "views", "show 2D", "show features"}));
     ASSERT_NE(tooling->GetMainPart(), nullptr);
     EXPECT_EQ(tooling->GetMainPart()->GetName(), L"insert");
 
@@ -814,8 +814,8 @@ TEST_F(MouldTooling, TheSetupEntersTheModuleAtTheFoundPartingLine)
     ASSERT_NEAR(mesh->GetProperties().GetMeshSurfaceArea(UnitInternal), 600.0, 1e-6);
     const int32_t units = int32_t(StdBase::MInternalUnits::Get());
     using Strings = std::vector<std::string>;
-    const Strings entered = {"setup dialog ", "field " + std::to_string(2 * units), "search", "line", "planes built",
-                             "show planes"};
+    const Strings entered = {"setup dialog ", "field " + std::to_string(2 * units), "search", "hide draft", "line",
+                             "planes built", "show planes"};
     struct Case {
         const char* what;
         bool a, b, c;
