@@ -401,7 +401,8 @@ TEST(CadFin, PolylineCurveIsSampledThroughItsVertices)
         for (size_t i = 0; i < points.size(); ++i) {
             const MCADUVLoopPoint& p = points[i];
             corner = corner || (p.m_u == 1.0 && p.m_v == 0.5);
-            EXPECT_TRUE((p.m_v == 0.5 && p.m_u >= 0.0 && p.m_u <= 1.0) || (p.m_u == 1.0 && p.m_v >= 0.5 && p.m_v <= 2.0))
+            EXPECT_TRUE((p.m_v == 0.5 && p.m_u >= 0.0 && p.m_u <= 1.0) ||
+                        (p.m_u == 1.0 && p.m_v >= 0.5 && p.m_v <= 2.0))
                 << i;
             EXPECT_NEAR(p.m_x, 2.0 * std::cos(p.m_u), 1e-12) << i;
             EXPECT_NEAR(p.m_z, p.m_v, 1e-12) << i;
