@@ -514,6 +514,19 @@ MCAD2DVPolyLine::MCAD2DVPolyLine() : _AnObject(Class())
     UpdateRange();
 }
 
+void MCAD2DVPolyLine::ParametersForRange(MCADParameterList_1d& params, double a, double b) const
+{
+    params.clear();
+    if (m_points.empty() || !(a <= b))
+        return;
+    params.push_back(a);
+    for (size_t i = 0; i < m_points.size(); ++i)
+        if (double(i) > a && double(i) < b)
+            params.push_back(double(i));
+    if (b > a)
+        params.push_back(b);
+}
+
 void MCAD2DVPolyLine::GetStartPoint(MCADUV& out) const
 {
     if (!m_points.empty())

@@ -180,7 +180,9 @@ public:
     {
         RangeParametersAndPoints(params, points, a, b);
     }
-    void ParametersForRange(MCADParameterList_1d&, double, double) const override {}
+    // a, the vertices strictly between, b: what a fin's sampling refines from. Without them
+    // a polyline would be sampled into no points at all.
+    void ParametersForRange(MCADParameterList_1d& params, double a, double b) const override;
     void GetStartPoint(MCADUV& out) const override;
     void GetEndPoint(MCADUV& out) const override;
     // Linear between the neighbouring vertices; t is brought into the range first.

@@ -7,9 +7,11 @@
 #include <locale>
 
 #include "cad/face/MCADFace.h"
+#include "cad/field/MCADUVField.h"
 #include "cad/loops/MCADLoop.h"
 #include "cad/loops/MCADLoopSegmentIterator.h"
 #include "cad/surfaces/MCADSurface.h"
+#include "kernel/mesh/elements/MStlElements.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/files/DriveRoots.h"
 #include "platform/win/files/NoFollow.h"
@@ -229,10 +231,13 @@ std::wstring MDumpFileMatlab::WriteLoopMesh(const MCADLoop& loop, const std::wst
 {
     const std::wstring name = WriteLoopUVAnd3D(loop, base);
     WriteLine(base + L"_stl = [");
-    // Loop points carry no mesh point of their own: the position of none.
     if (loop.HasAtLeastPoints(4))
-        ForEachWalkPoint(loop, [&](const MCADUVLoopPoint&) {
-            *this << 0 << L" " << 0 << L" " << 0 << L" ";
+        ForEachWalkPoint(loop, [&](const MCADUVLoopPoint& p) {
+            const MStlPoint* mesh = m_field ? m_field->GetMeshPoint(p.m_fieldPoint) : nullptr;
+            if (mesh)
+                *this << mesh->x << L" " << mesh->y << L" " << mesh->z << L" ";
+            else
+                *this << 0 << L" " << 0 << L" " << 0 << L" ";
             EndLine();
         });
     WriteLine(L"];");

@@ -18,6 +18,7 @@
 class MCADLoop;
 class MCADLoopList;
 class MCADLoopExtremes;
+class MCADUVField;
 class MCADUVSurface;
 
 // The next name of the chosen counter's sequence: "c:/temp/m0000_<label>.m", then m0001 ...
@@ -72,6 +73,11 @@ class MDumpFileMatlab : public MDumpFile {
 public:
     using MDumpFile::MDumpFile;
 
+    // The field the loops were put into: a loop point's source is the field point it became,
+    // whose mesh point `WriteLoopMesh` writes. Without one (loops not yet in a field) every
+    // point has no source.
+    void SetField(const MCADUVField* field) { m_field = field; }
+
     virtual int WriteScalar(double value, const std::wstring& name);
     virtual std::wstring WriteLoopUV(const MCADLoop& loop, const std::wstring& base);
     virtual std::wstring WriteFinsUV(const MCADLoop& loop, const std::wstring& base);
@@ -101,6 +107,7 @@ public:
     virtual int WriteSurfaceProfile(const MCADUVSurface* surface, const std::wstring& name);
 
 private:
+    const MCADUVField* m_field = nullptr;
     void WriteLengths(const std::wstring& name, const std::vector<double>& lengths);
     template <class Entry>
     int WriteLoopListOf(const MCADLoopList& list, const std::wstring& label, bool commentEmpty, Entry entry);

@@ -298,7 +298,14 @@ int MCADUVField::WriteTriangles(MStlSurface* surface)
         MStlPoint* m2 = GetMeshPoint(t.corners[2]);
         if (!m0 || !m1 || !m2 || m0 == m1 || m1 == m2 || m0 == m2)
             continue;
-        if (m_mesh->FindTriangle(m0, m1, m2))
+        // A triangle on the same three points is found from any of them: the search walks the
+        // smallest fan, as the coarse corners gather thousands of triangles.
+        MStlPoint* const corners[3] = {m0, m1, m2};
+        int k = 0;
+        for (int i = 1; i < 3; ++i)
+            if (corners[i]->fanCount < corners[k]->fanCount)
+                k = i;
+        if (m_mesh->FindTriangle(corners[k], corners[(k + 1) % 3], corners[(k + 2) % 3]))
             continue;
         m_mesh->AddTriangle(m0, m1, m2, surface);
     }

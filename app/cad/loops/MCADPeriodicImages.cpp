@@ -1,7 +1,10 @@
 #include "cad/loops/MCADPeriodicImages.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+
+#include "kernel/geometry/predicates/PlanarPredicates.h"
 
 namespace {
 
@@ -87,19 +90,47 @@ void FindNearestPeriodicImage(const MCADUVSurfaceLimits& limits, MCADUV& out, co
     }
 }
 
-bool SegmentIntersectionPoint(const MCADUV& p0, const MCADUV& p1, const MCADUV& q0, const MCADUV& q1, MCADUV& out)
+bool SharedSegmentEndpoint(const MCADUV& a0, const MCADUV& a1, const MCADUV& b0, const MCADUV& b1, MCADUV& out)
 {
-    const double rx = p1.x - p0.x, ry = p1.y - p0.y, sx = q1.x - q0.x, sy = q1.y - q0.y;
-    const double denominator = rx * sy - ry * sx;
-    if (denominator == 0 || !std::isfinite(denominator))
+    for (const MCADUV* a : {&a0, &a1})
+        for (const MCADUV* b : {&b0, &b1})
+            if (a->x == b->x && a->y == b->y) {
+                out = *a;
+                return true;
+            }
+    return false;
+}
+
+bool SegmentIntersectionPoint(const MCADUV& a0, const MCADUV& a1, const MCADUV& b0, const MCADUV& b1, MCADUV& out)
+{
+    constexpr double kTolerance = 3.140185e-16;
+    if (SharedSegmentEndpoint(a0, a1, b0, b1, out))
+        return true;
+    if (!SegmentsIntersect2D(a0, a1, b0, b1, kTolerance))
         return false;
-    const double wx = q0.x - p0.x, wy = q0.y - p0.y;
-    const double t = (wx * sy - wy * sx) / denominator;
-    const double s = (wx * ry - wy * rx) / denominator;
-    if (!(t >= 0 && t <= 1 && s >= 0 && s <= 1))
-        return false;
-    out = {p0.x + t * rx, p0.y + t * ry};
-    return true;
+    const MCADUV da = a1 - a0, db = b1 - b0;
+    const double denominator = da.x * db.y - da.y * db.x;
+    if (std::fabs(denominator) > kTolerance) {
+        const double s = ((a0.y - b0.y) * db.x - (a0.x - b0.x) * db.y) / denominator;
+        out = a0 + da * s;
+        return true;
+    }
+    // Parallel and meeting: they overlap, and an end of one lies inside the other.
+    const auto inside = [](double x, double e0, double e1) { return x > std::min(e0, e1) && x < std::max(e0, e1); };
+    const struct {
+        const MCADUV& point;
+        const MCADUV& s0;
+        const MCADUV& s1;
+    } order[] = {{a0, b0, b1}, {a1, b0, b1}, {b1, a0, a1}, {b0, a0, a1}};
+    for (int axis = 0; axis < 2; ++axis)
+        for (const auto& c : order) {
+            const auto coordinate = [axis](const MCADUV& p) { return axis == 0 ? p.x : p.y; };
+            if (inside(coordinate(c.point), coordinate(c.s0), coordinate(c.s1))) {
+                out = c.point;
+                return true;
+            }
+        }
+    return false;
 }
 
 bool FindSeamCrossing(MCADSeamCrossing& record, const MCADUV& a, const MCADUVSurface* surface, const MCADUV& b,

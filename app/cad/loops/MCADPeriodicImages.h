@@ -28,6 +28,9 @@ void FindNearestPeriodicImage(const MCADUVSurfaceLimits& limits, MCADUV& out, co
 // meets the side. False without a surface or a candidate.
 bool FindSeamCrossing(MCADSeamCrossing& record, const MCADUV& a, const MCADUVSurface* surface, const MCADUV& b,
                       const MCADPoint3& a3, const MCADPoint3& b3);
-// Where the segments p0-p1 and q0-q1 meet (ends included); false when they are parallel
-// or do not meet.
-bool SegmentIntersectionPoint(const MCADUV& p0, const MCADUV& p1, const MCADUV& q0, const MCADUV& q1, MCADUV& out);
+// An end of a0-a1 that is exactly an end of b0-b1 (a0 tried first, each against b0, then b1).
+bool SharedSegmentEndpoint(const MCADUV& a0, const MCADUV& a1, const MCADUV& b0, const MCADUV& b1, MCADUV& out);
+// Where the segments a0-a1 and b0-b1 meet: a shared end; else, when the tolerant segment test
+// finds them meeting, the crossing of their lines or, for parallel ones, the first end lying
+// strictly inside the other's u range, then v range (a0, a1, b1, b0). False when they do not.
+bool SegmentIntersectionPoint(const MCADUV& a0, const MCADUV& a1, const MCADUV& b0, const MCADUV& b1, MCADUV& out);

@@ -10,6 +10,8 @@
 #include "CadLoopTestSupport.h"
 #include "CadTestSurfaces.h"
 #include "cad/debug/MDumpFileMatlab.h"
+#include "cad/field/MCADUVField.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/files/DriveRoots.h"
 
@@ -66,12 +68,21 @@ TEST(CadDump, NumberedFilesOfTheSampleLoopUnderTheMappedDrive)
     EXPECT_FALSE(DumpLoopListMatlab(face->GetLoops(), L"x"));
     EXPECT_FALSE(std::filesystem::exists(folder.root.File("elsewhere.m")));
 
-    // Where octave is at hand, the script runs with a plotting function of no effect.
+    // Where octave is at hand, the script runs with plotting functions of no effect and
+    // leaves the loop's matrices behind.
     if (std::system("command -v octave-cli > /dev/null 2>&1") == 0) {
-        const std::string script = folder.File("m0002_x.m");
-        const std::string command = "cd '" + folder.root.Path() +
-                                    "' && octave-cli --no-gui --eval \"figure = @() 0; PlotLoopF = @(l, c) 0; source('" +
-                                    script + "');\" > /dev/null 2>&1";
+        const std::string stubs = folder.root.File("stubs");
+        std::filesystem::create_directory(stubs);
+        for (const char* name : {"figure", "hold", "axis", "PlotLoopF"})
+            std::ofstream(stubs + "/" + name + ".m") << "function " << name << "(varargin)\nend\n";
+        const std::string checks = "assert(isequal(x_0000_uv, [0 0; 1 0; 1 1; 0 1; 0 0]));"
+                                   "assert(isequal(x_0000_3d(:, 3), 0.125 * ones(5, 1)));"
+                                   "assert(isequal(size(x_0000_all_points), [8 2]));"
+                                   "assert(isequal(segments_lengths, ones(4, 1)));"
+                                   "assert(isequal(bounds, [0 1 0 1]));";
+        const std::string command = "cd '" + folder.root.Path() + "' && octave-cli --no-gui --norc --eval \"addpath('" +
+                                    stubs + "'); source('" + folder.File("m0002_x.m") + "'); " + checks +
+                                    "\" > /dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0);
     }
 }
@@ -129,6 +140,48 @@ TEST(CadDump, ShortLoopsNullEntriesAndEmptyLoops)
               "loop_counter = 1;\nloop = k_0001;\nPlotLoopF(k_0001,loop_counter);\n"
               "loop_counter = 2;\nloop = k_0002;\nPlotLoopF(k_0002,loop_counter);\n"
               "loop = k_0002_uv;\n");
+}
+
+TEST(CadDump, MeshMatrixHoldsTheMeshPointsOfTheFieldPointsTheLoopBecame)
+{
+    DumpFolder folder;
+    AHandle<MCADFace> face = cadtest::NewCadFaceOn(new UnitSquarePlane());
+    MCADLoop* loop = cadtest::AddCadPolygon(*face, {{0.25, 0.25}, {0.75, 0.25}, {0.75, 0.75}, {0.25, 0.75}});
+    // 3D positions off the integer grid: the mesh points are them rounded.
+    for (AHandle<MCADFin>& fin : loop->Fins())
+        for (MCADUVLoopPoint& p : fin->Points()) {
+            p.m_x = p.m_u * 100 + 0.4;
+            p.m_y = p.m_v * 100 - 0.4;
+            p.m_z = 7.6;
+        }
+    const auto write = [&](const MCADUVField* field) {
+        {
+            MDumpFileMatlab file(L"c:/temp/mesh.m");
+            file.SetPrecision(10);
+            file.SetField(field);
+            file.WriteLoopMesh(*loop, L"b");
+        }
+        const std::string text = ReadAll(folder.File("mesh.m"));
+        const size_t at = text.find("b_stl = [\n");
+        return at == std::string::npos ? std::string() : text.substr(at);
+    };
+    // Not yet in a field: no point has a source.
+    const std::string none = "b_stl = [\n0 0 0 \n0 0 0 \n0 0 0 \n0 0 0 \n0 0 0 \n];\n";
+    EXPECT_EQ(write(nullptr), none);
+
+    MStlBase mesh;
+    MCADUVField field(nullptr, &mesh);
+    const uint32_t corners[4] = {field.CreateFieldPoint({0, 0}, {0, 0, 0}), field.CreateFieldPoint({1, 0}, {100, 0, 0}),
+                                 field.CreateFieldPoint({1, 1}, {100, 100, 0}),
+                                 field.CreateFieldPoint({0, 1}, {0, 100, 0})};
+    field.AddTriangle(corners[0], corners[1], corners[2]);
+    field.AddTriangle(corners[0], corners[2], corners[3]);
+    EXPECT_EQ(write(&field), none);
+    ASSERT_EQ(field.InsertLoop(*loop, false), 1);
+    EXPECT_EQ(write(&field), "b_stl = [\n25 25 8 \n75 25 8 \n75 75 8 \n25 75 8 \n25 25 8 \n];\n");
+    // A point that was left out of the field has none.
+    loop->Fins().front()->Points().front().m_fieldPoint = MCADUVField::kNoPoint;
+    EXPECT_EQ(write(&field), "b_stl = [\n0 0 0 \n75 25 8 \n75 75 8 \n25 75 8 \n25 25 8 \n];\n");
 }
 
 } // namespace

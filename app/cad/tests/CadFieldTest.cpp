@@ -105,6 +105,26 @@ TEST(CadField, TrianglesOnTheSameMeshPointsAreWrittenOnce)
     }
 }
 
+TEST(CadField, TriangleOnTheSameMeshPointsIsFoundFromAnyCorner)
+{
+    // The repeat (0, 1, 2) comes after (0, 2, 3): its first corner then has the larger fan,
+    // its second the smallest; the one beside it on (1, 3, 2) is a new triangle.
+    MStlBase mesh;
+    MStlSurface* surface = mesh.GetSurfaceList().AddSurface();
+    MCADUVField field(nullptr, &mesh);
+    const MCADUV uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    std::vector<uint32_t> p;
+    for (int i = 0; i < 4; ++i)
+        p.push_back(field.CreateFieldPoint(uv[i], {uv[i].x * 10, uv[i].y * 10, 0}));
+    field.AddTriangle(p[0], p[1], p[2]);
+    field.AddTriangle(p[0], p[2], p[3]);
+    field.AddTriangle(p[0], p[1], p[2]);
+    field.AddTriangle(p[2], p[0], p[1]);
+    field.AddTriangle(p[1], p[3], p[2]);
+    EXPECT_EQ(field.WriteTriangles(surface), 5);
+    EXPECT_EQ(CadFieldMeshTriangles(mesh), 3);
+}
+
 // The unit square as two triangles (0, 1, 2) and (0, 2, 3), 3D = 1000 x UV.
 void CadFieldSquare(MCADUVField& field)
 {

@@ -150,21 +150,32 @@ TEST(CadSeams, SeamCrossingOfJumpingSegments)
 TEST(CadSeams, SegmentIntersectionPoint)
 {
     struct Case {
-        MCADUV p0, p1, q0, q1;
+        MCADUV a0, a1, b0, b1;
         bool meets;
         MCADUV at;
     };
     const Case cases[] = {
         {{0, 0}, {2, 2}, {0, 2}, {2, 0}, true, {1, 1}},
         {{0, 0}, {1, 1}, {1, 1}, {2, 0}, true, {1, 1}}, // at a shared end
+        {{0, 0}, {1, 1}, {1, 1}, {0, 0}, true, {0, 0}}, // a0 is tried first
         {{0, 0}, {1, 1}, {2, 0}, {3, 1}, false, {0, 0}}, // parallel
+        {{0, 0}, {2, 2}, {1, 0}, {3, 2}, false, {0, 0}}, // parallel, boxes overlapping
         {{0, 0}, {1, 0}, {2, -1}, {2, 1}, false, {0, 0}}, // beyond the first's end
-        {{0, 0}, {2, 0}, {1, 0}, {3, 0}, false, {0, 0}}, // collinear overlap
+        {{0, 0}, {2, 0}, {1, 0}, {1, 1}, true, {1, 0}}, // an end on the other
+        // Collinear overlaps: the first end inside the other, by u, then by v.
+        {{0, 0}, {2, 0}, {1, 0}, {3, 0}, true, {2, 0}},
+        {{0, 0}, {3, 0}, {1, 0}, {2, 0}, true, {2, 0}},
+        {{0, 0}, {0, 2}, {0, 1}, {0, 3}, true, {0, 2}},
+        {{0, 0}, {1, 0}, {1, 0}, {2, 0}, true, {1, 0}}, // end to end
     };
     for (const Case& c : cases) {
         MCADUV at{-7, -7};
-        EXPECT_EQ(SegmentIntersectionPoint(c.p0, c.p1, c.q0, c.q1, at), c.meets);
+        EXPECT_EQ(SegmentIntersectionPoint(c.a0, c.a1, c.b0, c.b1, at), c.meets);
         if (c.meets)
-            EXPECT_EQ(at, c.at);
+            EXPECT_EQ(at, c.at) << c.a0.x << " " << c.a1.x << " " << c.b0.x;
     }
+    MCADUV shared{-7, -7};
+    EXPECT_FALSE(SharedSegmentEndpoint({0, 0}, {1, 0}, {0, 1e-300}, {1, 1}, shared));
+    EXPECT_TRUE(SharedSegmentEndpoint({0, 0}, {1, 0}, {2, 2}, {1, 0}, shared));
+    EXPECT_EQ(shared, MCADUV(1, 0));
 }

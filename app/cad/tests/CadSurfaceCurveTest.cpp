@@ -1,6 +1,7 @@
 // Curves on surfaces (given in UV or in 3D) and the fins that segment them into loop points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <vector>
@@ -370,6 +371,55 @@ TEST(CadFin, SegmentContinuesFromThePreviousFin)
     ASSERT_EQ(second->Points().size(), before.size());
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_TRUE(second->Points()[i].SameStrict(before[i]));
+}
+
+TEST(CadFin, PolylineCurveIsSampledThroughItsVertices)
+{
+    // Along the cylinder at v = 0.5, then up its side: the first leg bends in 3D, the second
+    // is straight.
+    const std::vector<MCADUV> vertices = {{0.0, 0.5}, {1.0, 0.5}, {1.0, 2.0}};
+    for (const bool sameSense : {true, false}) {
+        SCOPED_TRACE(sameSense);
+        FinLoop l(new cadtest::CylinderSurface());
+        AHandle<MCAD2DVPolyLine> line(new MCAD2DVPolyLine());
+        for (const MCADUV& v : vertices)
+            line->AddVertex(v);
+        MCADFin* fin = l.Add();
+        fin->SetCurve2D(line.Get(), sameSense);
+        ASSERT_EQ(fin->GetCurveKind(), 1);
+        fin->Segment(Segmentation(0.05), nullptr);
+
+        std::vector<MCADUVLoopPoint> points = fin->Points();
+        ASSERT_GT(points.size(), 3u);
+        if (!sameSense)
+            std::reverse(points.begin(), points.end());
+        EXPECT_EQ(points.front().m_u, 0.0);
+        EXPECT_EQ(points.front().m_v, 0.5);
+        EXPECT_EQ(points.back().m_u, 1.0);
+        EXPECT_EQ(points.back().m_v, 2.0);
+        bool corner = false;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const MCADUVLoopPoint& p = points[i];
+            corner = corner || (p.m_u == 1.0 && p.m_v == 0.5);
+            EXPECT_TRUE((p.m_v == 0.5 && p.m_u >= 0.0 && p.m_u <= 1.0) ||
+                        (p.m_u == 1.0 && p.m_v >= 0.5 && p.m_v <= 2.0))
+                << i;
+            EXPECT_NEAR(p.m_x, 2.0 * std::cos(p.m_u), 1e-12) << i;
+            EXPECT_NEAR(p.m_z, p.m_v, 1e-12) << i;
+            if (i > 0)
+                EXPECT_GT(p.m_u + p.m_v, points[i - 1].m_u + points[i - 1].m_v) << i;
+        }
+        EXPECT_TRUE(corner);
+    }
+
+    MCAD2DVPolyLine line;
+    for (const MCADUV& v : vertices)
+        line.AddVertex(v);
+    MCADParameterList_1d params;
+    line.ParametersForRange(params, 0.5, 1.5);
+    EXPECT_EQ(std::vector<double>(params.begin(), params.end()), (std::vector<double>{0.5, 1.0, 1.5}));
+    line.ParametersForRange(params, 1.0, 2.0);
+    EXPECT_EQ(std::vector<double>(params.begin(), params.end()), (std::vector<double>{1.0, 2.0}));
 }
 
 TEST(CadFin, EndPointsAndAssignment)
