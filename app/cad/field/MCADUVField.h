@@ -167,6 +167,7 @@ private:
     enum class EdgeRule { Projection, Conforming, ChordDistance };
     bool SplitLongEdges(uint32_t triangle, std::vector<uint32_t>& created, double length, EdgeRule rule);
     bool SplitLongestEdge(uint32_t triangle, std::vector<uint32_t>& created, double cosine, bool turnForSense);
+    int InsertSegmentLocal(uint32_t a, uint32_t b);
     MMPoint3d<double> MeshPosition(uint32_t point) const;
     uint32_t CreateSurfacePoint(const MCADUV& uv);
     uint32_t SplitInside(uint32_t& triangle, const MCADUV& uv, const MMPoint3d<double>& point);

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "base/logging/MLogManager.h"
+#include "base/logging/MLogPlugIn.h"
+#include "base/tests/LogCapture.h"
 #include "cad/field/MCADUVField.h"
 #include "cad/field/MCADUVFieldEdges.h"
 #include "cad/loops/MCADLoop.h"
@@ -796,6 +800,84 @@ TEST_F(CadFieldLoopTest, LoopsTurningLikeTheOuterOneTrimTogether)
     ASSERT_EQ(field.InsertLoops(parameters, loops), 1);
     EXPECT_EQ(field.TrimOutside(loops), 1);
     EXPECT_NEAR(CadFieldArea(field), 9.0 + 6.0 + holeArea, 1e-9);
+}
+
+// Loops whose fins all run on UV curves.
+class CadFieldUVCurveLoops : public MCADLoopList {
+public:
+    int GetCommonCurveKind() const override { return 1; }
+};
+
+TEST_F(CadFieldLoopTest, BorderSegmentsAreSkippedOnlyForUndividedChords)
+{
+    // The first two points claim the domain's lower side: their segment is left to the
+    // border's own edges only when the chord was not divided.
+    struct Case {
+        double divisor;
+        bool edge;
+    };
+    for (const Case& c : {Case{1.0, false}, Case{2.0, true}}) {
+        MStlBase m;
+        MCADUVField f(face.Get(), &m);
+        MCADTriangulationResult r;
+        static_cast<cadtest::PlaneSurface*>(plane.Get())->TriangulateDomain(r, f, MCADTriangulationParameters());
+        AHandle<MCADLoop> loop = Loop({{1, 1}, {8.3, 3.7}, {2.1, 4.2}, {1, 1}});
+        std::vector<MCADUVLoopPoint>& points = loop->Fins().front()->Points();
+        points[0].SetPointFlags(0x400000, true);
+        points[1].SetPointFlags(0x400000, true);
+        CadFieldUVCurveLoops loops;
+        loops.push_back(loop);
+        MCADTriangulationParameters parameters;
+        parameters.SetChordDivisor(c.divisor);
+        parameters.GetSegmentation().SetPointTolerance(1e-9);
+        ASSERT_EQ(f.InsertLoops(parameters, loops), 1) << c.divisor;
+        EXPECT_EQ(CadFieldHasEdge(f, points[0].m_fieldPoint, points[1].m_fieldPoint), c.edge) << c.divisor;
+        EXPECT_TRUE(CadFieldHasEdge(f, points[1].m_fieldPoint, points[2].m_fieldPoint)) << c.divisor;
+        // The location tolerances are the parameters' own.
+        EXPECT_EQ(f.m_snapTolerance, 1e-9);
+        EXPECT_EQ(f.m_edgeTolerance, parameters.GetEdgeTolerance());
+        EXPECT_EQ(f.m_vertexTolerance, parameters.GetVertexTolerance());
+    }
+}
+
+TEST(CadField, EndlessFlippedNormalsStopAtTheStepLimitAndTellIt)
+{
+    // On the plane, clockwise triangles face against the surface and every split makes more
+    // of them; counter-clockwise ones are kept and nothing is logged.
+    MLogManager manager;
+    MLogPlugIn& plugIn = MLogManager::GetPlugIn();
+    const LONG mask = plugIn.GetLevel(MLogPlugIn::OUTPUT_FILE);
+    plugIn.SetLevel(MLogPlugIn::OUTPUT_FILE, mask | 3);
+    AHandle<MCADUVSurface> plane(new cadtest::PlaneSurface());
+    AHandle<MCADFace> face = cadtest::NewCadFaceOn(plane.Get());
+    for (bool clockwise : {true, false}) {
+        testlog::Capture log("Log");
+        MStlBase mesh;
+        MCADUVField field(face.Get(), &mesh);
+        const MCADUV corners[4] = {{0, 0}, {10, 0}, {10, 5}, {0, 5}};
+        for (const MCADUV& p : corners)
+            field.CreateFieldPoint(p, {p.x * 1e5, p.y * 1e5, 0});
+        if (clockwise) {
+            field.AddTriangle(0, 2, 1);
+            field.AddTriangle(0, 3, 2);
+        } else {
+            field.AddTriangle(0, 1, 2);
+            field.AddTriangle(0, 2, 3);
+        }
+        MCADTriangulationParameters parameters;
+        parameters.SetLogEnabled(true);
+        parameters.SetLogPlugIn(&plugIn);
+        MCADTriangulationResult status;
+        EXPECT_TRUE(field.RefineFlippedNormals(status, parameters));
+        EXPECT_EQ(status.GetCodes(), std::vector<int32_t>{0});
+        EXPECT_EQ(field.GetField().GetTriangleCount() > 2, clockwise);
+        std::vector<std::string> lines;
+        for (const testlog::Event& e : log.Events())
+            lines.push_back(e.message);
+        EXPECT_EQ(lines, clockwise ? std::vector<std::string>{"Refine flipping normals iteration exceeded"}
+                                   : std::vector<std::string>{});
+    }
+    plugIn.SetLevel(MLogPlugIn::OUTPUT_FILE, mask);
 }
 
 TEST(CadField, SegmentsOfDenselySampledArcsBecomeEdges)
