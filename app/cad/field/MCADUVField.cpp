@@ -8,6 +8,7 @@
 #include "cad/face/MCADFace.h"
 #include "cad/loops/MCADFin.h"
 #include "cad/loops/MCADLoop.h"
+#include "cad/loops/MCADLoopMarks.h"
 #include "cad/loops/MCADLoopPointEditing.h"
 #include "cad/surfaces/MCADSurface.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -61,6 +62,10 @@ int MCADUVField::Trim(MCADLoopList& loops, MCADTriangulationResult& status,
     if (parameters.GetRefine())
         for (uint32_t t = 0, n = m_field.GetTriangleSlotCount(); t < n; ++t)
             m_field.Triangle(t).flags |= kSettled;
+    // The outer loop's points on the field's border are marked first: those inside a run
+    // along one side stay out of the field, whose own border already carries them.
+    MCADUVSurface* surface = loops.front() ? CadFieldSurfaceOf(loops.front()->GetFace()) : nullptr;
+    MarkBorderPoints(loops, surface ? surface : m_surface, *this, parameters);
     const int r = InsertLoops(parameters, loops);
     if (r != 1)
         return r;

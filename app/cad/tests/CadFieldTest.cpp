@@ -840,6 +840,31 @@ TEST_F(CadFieldLoopTest, BorderSegmentsAreSkippedOnlyForUndividedChords)
     }
 }
 
+TEST_F(CadFieldLoopTest, PointsInsideARunAlongTheBorderStayOutOfTheField)
+{
+    // The lower side of the loop runs along the domain's lower side: its inner points are
+    // marked as a run and left to the field's own border; the upper side goes in.
+    AHandle<MCADLoop> loop = Loop(CadFieldPolygonPoints({{0, 0}, {10, 0}, {10, 3}, {0, 3}}, 5));
+    CadFieldUVCurveLoops loops;
+    loops.push_back(loop);
+    loops.AttachLoops(face.Get());
+    MCADTriangulationResult status;
+    EXPECT_EQ(field.Trim(loops, status, MCADTriangulationParameters()), 1);
+    EXPECT_NEAR(CadFieldArea(field), 30.0, 1e-9);
+    const std::vector<MCADUVLoopPoint>& points = loop->Fins().front()->Points();
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const MCADUVLoopPoint& p = points[i];
+        const bool inRun = p.m_v == 0.0 && p.m_u > 0.0 && p.m_u < 10.0;
+        if (inRun) {
+            EXPECT_TRUE(p.HasPointFlags(0x40000)) << p.m_u;
+            EXPECT_EQ(p.m_fieldPoint, MCADUVField::kNoPoint) << p.m_u;
+        } else if (p.m_v == 3.0) {
+            EXPECT_FALSE(p.HasPointFlags(0x40000)) << p.m_u;
+            EXPECT_NE(p.m_fieldPoint, MCADUVField::kNoPoint) << p.m_u;
+        }
+    }
+}
+
 TEST(CadField, EndlessFlippedNormalsStopAtTheStepLimitAndTellIt)
 {
     // On the plane, clockwise triangles face against the surface and every split makes more
