@@ -556,6 +556,61 @@ TEST_F(CadFieldRefineTest, GenerationsSplitUntilChordsFollowTheSurface)
 }
 
 
+TEST(CadField, ProjectionRefinementExaminesEdgesFrom1234AndAHalfUnits)
+{
+    // With the default parameters: an edge whose chord midpoint lies far off the plane's
+    // domain is split once it is longer than the chord length 1234 + 0.5, not before. The
+    // edge runs 1234 along x and y across: 1234.36 long for 30, 1234.65 for 40.
+    AHandle<MCADUVSurface> plane(new cadtest::PlaneSurface());
+    AHandle<MCADFace> face = cadtest::NewCadFaceOn(plane.Get());
+    struct Case {
+        double y;
+        uint32_t triangles;
+    };
+    for (const Case& c : {Case{30, 1}, Case{40, 2}}) {
+        MStlBase mesh;
+        MCADUVField field(face.Get(), &mesh);
+        const uint32_t v0 = field.CreateFieldPoint({0, 0}, {4383, 0, 0});
+        const uint32_t v1 = field.CreateFieldPoint({4, 0}, {5617, c.y, 0});
+        const uint32_t v2 = field.CreateFieldPoint({0, 4}, {5000, 1, 0});
+        field.AddTriangle(v0, v1, v2);
+        MCADTriangulationParameters parameters;
+        parameters.SetMaxGenerations(1);
+        MCADTriangulationResult status;
+        EXPECT_TRUE(field.RefineByProjection(status, parameters)) << c.y;
+        EXPECT_EQ(field.GetField().GetTriangleCount(), c.triangles) << c.y;
+    }
+}
+
+TEST(CadField, DiagonalsOfNearlyOneLengthIn3DAreDecidedInUV)
+{
+    // On the plane, the corner at UV (4, 0), lifted to 100 in 3D, marks the two edges at
+    // it; their new points sit at (2, 0, 0) and (2, 2, 0). The diagonal from (2, 0) to the
+    // far corner is 3 long in 3D, the one from (2, 2) to the origin corner as long as that
+    // corner's 3D place makes it. Within 0.866 the diagonal shorter in UV, (2, 2) to the
+    // origin, is taken; beyond it the one shorter in 3D.
+    AHandle<MCADUVSurface> plane(new cadtest::PlaneSurface());
+    AHandle<MCADFace> face = cadtest::NewCadFaceOn(plane.Get());
+    struct Case {
+        MMPoint3d<double> origin;
+        bool uvDecides;
+    };
+    for (const Case& c : {Case{{2, 5, 1}, true}, Case{{2, 6, 0}, false}}) {
+        MStlBase mesh;
+        MCADUVField field(face.Get(), &mesh);
+        const uint32_t v0 = field.CreateFieldPoint({0, 0}, c.origin);
+        const uint32_t v1 = field.CreateFieldPoint({4, 0}, {4, 0, 100});
+        const uint32_t v2 = field.CreateFieldPoint({0, 4}, {2, 3, 0});
+        std::vector<uint32_t> created;
+        ASSERT_TRUE(field.RefineTriangleByProjection(field.AddTriangle(v0, v1, v2), created, 10.0)) << c.origin.y;
+        ASSERT_EQ(created.size(), 3u) << c.origin.y;
+        const uint32_t xp = field.GetField().FindPointValue(M2dFieldPointValue::Double(2, 0));
+        const uint32_t xs = field.GetField().FindPointValue(M2dFieldPointValue::Double(2, 2));
+        EXPECT_EQ(CadFieldHasEdge(field, xs, v0), c.uvDecides) << c.origin.y;
+        EXPECT_EQ(CadFieldHasEdge(field, xp, v2), !c.uvDecides) << c.origin.y;
+    }
+}
+
 TEST(CadField, RefineContextsMeasureTrianglesIn3D)
 {
     struct Case {
