@@ -21,3 +21,16 @@ private:
     int32_t m_code;
     std::wstring m_message;
 };
+
+// Runs one named step of the kernel's own work: whatever escapes it becomes an error of code
+// 7 that names the step, so the face driver can log which step failed. An outer step's
+// wrapper replaces an inner one's, so the name that reaches the driver is the outermost.
+template <class Step>
+auto MCADRunStep(const wchar_t* name, Step&& step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (...) {
+        throw MCADException(7, std::wstring(L"Exception: ") + name);
+    }
+}

@@ -2,13 +2,13 @@
 #include "cad/correction/MCADCorrectorSupport.h"
 
 #include <cmath>
-#include <limits>
 #include <new>
 #include <vector>
 
 #include "cad/correction/MCADLoopAnalysis.h"
 #include "cad/correction/MCADSetCorrectors.h"
 #include "cad/curves/MCAD2DCurve.h"
+#include "cad/loops/MCADBoundingBox3D2D.h"
 #include "cad/loops/MCADLoop.h"
 #include "cad/loops/MCADLoopPointEditing.h"
 #include "cad/surfaces/MCADSurface.h"
@@ -25,40 +25,6 @@ double PointTolerance(const MCADLoopCorrectorParameters* parameters)
 {
     return parameters ? parameters->m_triangulationParameters.GetSegmentation().GetPointTolerance() : 0.0;
 }
-
-// A 3D box with a UV box, inverted while empty.
-struct BoxBoth {
-    double lo[5];
-    double hi[5];
-    BoxBoth() { Reset(); }
-    void Reset()
-    {
-        for (int i = 0; i < 5; ++i) {
-            lo[i] = std::numeric_limits<double>::infinity();
-            hi[i] = -std::numeric_limits<double>::infinity();
-        }
-    }
-    void Add(const MCADUVLoopPoint& p)
-    {
-        const double c[5] = {p.m_x, p.m_y, p.m_z, p.m_u, p.m_v};
-        for (int i = 0; i < 5; ++i) {
-            lo[i] = std::fmin(lo[i], c[i]);
-            hi[i] = std::fmax(hi[i], c[i]);
-        }
-    }
-    void Unite(const BoxBoth& o)
-    {
-        for (int i = 0; i < 5; ++i) {
-            lo[i] = std::fmin(lo[i], o.lo[i]);
-            hi[i] = std::fmax(hi[i], o.hi[i]);
-        }
-    }
-    double Extent(int i) const { return hi[i] >= lo[i] ? hi[i] - lo[i] : 0.0; }
-    bool IsSmall(double t, double du, double dv) const
-    {
-        return !(Extent(0) > t || Extent(1) > t || Extent(2) > t || Extent(3) > du || Extent(4) > dv);
-    }
-};
 
 bool UVClose(const MCADUVLoopPoint& a, const MCADUVLoopPoint& b, double du, double dv)
 {
@@ -111,24 +77,19 @@ int32_t MCADLoopCorrectorSmallFins::FindSmallFins(bool correct)
     if (!loop || !m_parameters)
         return CorrectionNone;
     int32_t result = CorrectionNone;
-    BoxBoth loopBox, finBox, previous;
-    for (const AHandle<MCADFin>& fin : loop->Fins())
-        if (fin)
-            for (const MCADUVLoopPoint& p : fin->Points())
-                loopBox.Add(p);
-    const double du = loopBox.Extent(3) / 25.0;
-    const double dv = loopBox.Extent(4) / 25.0;
+    MCADBoundingBox3D2D loopBox, finBox, previous;
+    loopBox.SetFromLoop(*loop);
+    const double du = loopBox.UVLength(0) / 25.0;
+    const double dv = loopBox.UVLength(1) / 25.0;
     const double t = m_parameters->GetDistance3D();
     bool previousSmall = false;
     for (AHandle<MCADFin>& fin : loop->Fins()) {
         if (!fin)
             continue;
-        finBox.Reset();
-        for (const MCADUVLoopPoint& p : fin->Points())
-            finBox.Add(p);
+        finBox.SetFromFin(*fin);
         if (previousSmall)
-            finBox.Unite(previous);
-        previousSmall = finBox.IsSmall(t, du, dv);
+            finBox.Extend(previous);
+        previousSmall = finBox.FitsWithin(t, du, dv);
         if (!previousSmall)
             continue;
         previous = finBox;
@@ -336,18 +297,15 @@ int32_t MCADLoopCorrectorClosePoints::Correct()
     MCADLoop* loop = GetLoop();
     if (!loop || !m_parameters)
         return CorrectionNone;
-    BoxBoth box;
-    for (const AHandle<MCADFin>& fin : loop->Fins())
-        if (fin)
-            for (const MCADUVLoopPoint& p : fin->Points())
-                box.Add(p);
+    MCADBoundingBox3D2D box;
+    box.SetFromLoop(*loop);
     const double tol = PointTolerance(m_parameters);
     int32_t result = CorrectionNone;
     for (AHandle<MCADFin>& fin : loop->Fins())
         if (fin && fin->HasSegment())
             CombineCorrectionResults(result, RemoveClosePointsInFin(*fin, tol, tol));
-    const double du = box.Extent(3) / 25.0;
-    const double dv = box.Extent(4) / 25.0;
+    const double du = box.UVLength(0) / 25.0;
+    const double dv = box.UVLength(1) / 25.0;
     for (AHandle<MCADFin>& fin : loop->Fins())
         if (fin)
             CombineCorrectionResults(result,

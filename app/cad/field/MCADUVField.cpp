@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include "cad/core/MCADException.h"
 #include "cad/face/MCADFace.h"
 #include "cad/loops/MCADFin.h"
 #include "cad/loops/MCADLoop.h"
+#include "cad/loops/MCADLoopMarks.h"
 #include "cad/loops/MCADLoopPointEditing.h"
 #include "cad/surfaces/MCADSurface.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -60,6 +62,10 @@ int MCADUVField::Trim(MCADLoopList& loops, MCADTriangulationResult& status,
     if (parameters.GetRefine())
         for (uint32_t t = 0, n = m_field.GetTriangleSlotCount(); t < n; ++t)
             m_field.Triangle(t).flags |= kSettled;
+    // The outer loop's points on the field's border are marked first: those inside a run
+    // along one side stay out of the field, whose own border already carries them.
+    MCADUVSurface* surface = loops.front() ? CadFieldSurfaceOf(loops.front()->GetFace()) : nullptr;
+    MarkBorderPoints(loops, surface ? surface : m_surface, *this, parameters);
     const int r = InsertLoops(parameters, loops);
     if (r != 1)
         return r;
@@ -71,7 +77,13 @@ int MCADUVField::Trim(MCADLoopList& loops, MCADTriangulationResult& status,
 
 int MCADUVField::InsertLoops(const MCADTriangulationParameters& parameters, MCADLoopList& loops)
 {
-    const bool skip = loops.GetCommonCurveKind() == 1 || parameters.GetBorderSegmentMode() != 2;
+    // Border segments are left to the domain's own edges only when the loops were segmented
+    // at the chord length itself; a divided chord puts loop points between the border's.
+    const bool skip = (loops.GetCommonCurveKind() == 1 || parameters.GetBorderSegmentMode() != 2) &&
+                      std::fabs(parameters.GetChordDivisor() - 1.0) <= 2.220446e-16;
+    m_snapTolerance = parameters.GetSegmentation().GetPointTolerance();
+    m_edgeTolerance = parameters.GetEdgeTolerance();
+    m_vertexTolerance = parameters.GetVertexTolerance();
     int result = 1;
     for (auto it = loops.begin(); it != loops.end() && result == 1; ++it)
         if (*it) {
@@ -144,7 +156,7 @@ int MCADUVField::InsertLoopPoints(MCADLoop& loop)
             continue;
         MCADLoopPointIterator at(&loop);
         at.Set(f->first, f->second);
-        EraseLoopPointAt(at);
+        MCADRunStep(L"EraseSegmentPoint", [&] { EraseLoopPointAt(at); });
     }
     return loop.GetPointCount(false) < 5 * int(failed.size()) ? 0 : 1;
 }
@@ -580,6 +592,11 @@ uint64_t FieldPairKey(uint32_t a, uint32_t b)
 } // namespace
 
 int MCADUVField::InsertSegment(uint32_t a, uint32_t b)
+{
+    return MCADRunStep(L"_RemoveIntersectionsLocal", [&] { return InsertSegmentLocal(a, b); });
+}
+
+int MCADUVField::InsertSegmentLocal(uint32_t a, uint32_t b)
 {
     const uint32_t n = m_field.GetPointCount();
     if (a >= n || b >= n || a == b || m_field.Point(a).triangles.empty() || m_field.Point(b).triangles.empty())

@@ -40,9 +40,10 @@ public:
     // The surface point, placed by the face's placement; nothing without a surface.
     virtual void EvaluatePoint(MMPoint3d<double>& out, const MCADUV& uv) const;
 
-    // Inserts the loops' points and segments and removes the triangles outside them (no
-    // refinement yet): 1 success, 0 failure, 2 error. Each loop point is linked to its
-    // field point.
+    // Marks the outer loop's border points, inserts the loops' points (those inside a run
+    // along the border left out) and segments, removes the triangles outside them and
+    // refines the new ones: 1 success, 0 failure, 2 error. Each inserted loop point is
+    // linked to its field point.
     int Trim(MCADLoopList& loops, MCADTriangulationResult& status, const MCADTriangulationParameters& parameters);
     // Every field triangle once into the output surface (one already on the same three mesh
     // points is not added again; one whose mesh points repeat is no triangle in 3D and is
@@ -111,6 +112,8 @@ public:
     // appended to created); true when kept, also for a triangle too small to measure.
     virtual bool RefineTriangleByNormalAngle(uint32_t triangle, std::vector<uint32_t>& created, double cosine);
     virtual bool RefineTriangleFlippedNormal(uint32_t triangle, std::vector<uint32_t>& created, double cosine);
+    // With the parameters' snap, edge and vertex tolerances; segments along a domain side
+    // skipped for UV-based fins or another border mode, unless the chord was divided.
     int InsertLoops(const MCADTriangulationParameters& parameters, MCADLoopList& loops);
     // Points, then (when they all went in) segments; a failed segment insertion fails the loop.
     int InsertLoop(MCADLoop& loop, bool skipBorderSegments);
@@ -167,6 +170,7 @@ private:
     enum class EdgeRule { Projection, Conforming, ChordDistance };
     bool SplitLongEdges(uint32_t triangle, std::vector<uint32_t>& created, double length, EdgeRule rule);
     bool SplitLongestEdge(uint32_t triangle, std::vector<uint32_t>& created, double cosine, bool turnForSense);
+    int InsertSegmentLocal(uint32_t a, uint32_t b);
     MMPoint3d<double> MeshPosition(uint32_t point) const;
     uint32_t CreateSurfacePoint(const MCADUV& uv);
     uint32_t SplitInside(uint32_t& triangle, const MCADUV& uv, const MMPoint3d<double>& point);

@@ -2,6 +2,8 @@
 // correctors land.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "cad/core/MCADException.h"
@@ -74,6 +76,28 @@ TEST(CadException, TextsByCode)
         EXPECT_EQ(e.GetDescription(), c.description);
         EXPECT_EQ(e.GetMessage(), L"Exception: _CorrectLoops");
     }
+}
+
+TEST(CadException, FailedStepsAreNamedByTheOutermostStep)
+{
+    EXPECT_EQ(MCADRunStep(L"_FillGap upper", [] { return 3; }), 3);
+    const auto thrown = [](auto step) {
+        try {
+            step();
+        } catch (const MCADException& e) {
+            return std::make_pair(e.GetCode(), e.GetMessage());
+        }
+        return std::make_pair(-1, std::wstring());
+    };
+    // Any exception, the kernel's own with another code too, becomes code 7 with the step's name.
+    EXPECT_EQ(thrown([] { MCADRunStep(L"EraseSegmentPoint", []() -> int { throw std::length_error("list"); }); }),
+              std::make_pair(7, std::wstring(L"Exception: EraseSegmentPoint")));
+    EXPECT_EQ(thrown([] {
+                  MCADRunStep(L"_RemoveIntersectionsLocal", [] {
+                      MCADRunStep(L"_FillGap lower", [] { throw MCADException(2, L"inner"); });
+                  });
+              }),
+              std::make_pair(7, std::wstring(L"Exception: _RemoveIntersectionsLocal")));
 }
 
 } // namespace

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "base/logging/MLogManager.h"
+#include "base/logging/MLogPlugIn.h"
+#include "base/tests/LogCapture.h"
 #include "cad/field/MCADUVField.h"
 #include "cad/field/MCADUVFieldEdges.h"
 #include "cad/loops/MCADLoop.h"
@@ -572,6 +576,61 @@ TEST_F(CadFieldRefineTest, GenerationsSplitUntilChordsFollowTheSurface)
 }
 
 
+TEST(CadField, ProjectionRefinementExaminesEdgesFrom1234AndAHalfUnits)
+{
+    // With the default parameters: an edge whose chord midpoint lies far off the plane's
+    // domain is split once it is longer than the chord length 1234 + 0.5, not before. The
+    // edge runs 1234 along x and y across: 1234.36 long for 30, 1234.65 for 40.
+    AHandle<MCADUVSurface> plane(new cadtest::PlaneSurface());
+    AHandle<MCADFace> face = cadtest::NewCadFaceOn(plane.Get());
+    struct Case {
+        double y;
+        uint32_t triangles;
+    };
+    for (const Case& c : {Case{30, 1}, Case{40, 2}}) {
+        MStlBase mesh;
+        MCADUVField field(face.Get(), &mesh);
+        const uint32_t v0 = field.CreateFieldPoint({0, 0}, {4383, 0, 0});
+        const uint32_t v1 = field.CreateFieldPoint({4, 0}, {5617, c.y, 0});
+        const uint32_t v2 = field.CreateFieldPoint({0, 4}, {5000, 1, 0});
+        field.AddTriangle(v0, v1, v2);
+        MCADTriangulationParameters parameters;
+        parameters.SetMaxGenerations(1);
+        MCADTriangulationResult status;
+        EXPECT_TRUE(field.RefineByProjection(status, parameters)) << c.y;
+        EXPECT_EQ(field.GetField().GetTriangleCount(), c.triangles) << c.y;
+    }
+}
+
+TEST(CadField, DiagonalsOfNearlyOneLengthIn3DAreDecidedInUV)
+{
+    // On the plane, the corner at UV (4, 0), lifted to 100 in 3D, marks the two edges at
+    // it; their new points sit at (2, 0, 0) and (2, 2, 0). The diagonal from (2, 0) to the
+    // far corner is 3 long in 3D, the one from (2, 2) to the origin corner as long as that
+    // corner's 3D place makes it. Within 0.866 the diagonal shorter in UV, (2, 2) to the
+    // origin, is taken; beyond it the one shorter in 3D.
+    AHandle<MCADUVSurface> plane(new cadtest::PlaneSurface());
+    AHandle<MCADFace> face = cadtest::NewCadFaceOn(plane.Get());
+    struct Case {
+        MMPoint3d<double> origin;
+        bool uvDecides;
+    };
+    for (const Case& c : {Case{{2, 5, 1}, true}, Case{{2, 6, 0}, false}}) {
+        MStlBase mesh;
+        MCADUVField field(face.Get(), &mesh);
+        const uint32_t v0 = field.CreateFieldPoint({0, 0}, c.origin);
+        const uint32_t v1 = field.CreateFieldPoint({4, 0}, {4, 0, 100});
+        const uint32_t v2 = field.CreateFieldPoint({0, 4}, {2, 3, 0});
+        std::vector<uint32_t> created;
+        ASSERT_TRUE(field.RefineTriangleByProjection(field.AddTriangle(v0, v1, v2), created, 10.0)) << c.origin.y;
+        ASSERT_EQ(created.size(), 3u) << c.origin.y;
+        const uint32_t xp = field.GetField().FindPointValue(M2dFieldPointValue::Double(2, 0));
+        const uint32_t xs = field.GetField().FindPointValue(M2dFieldPointValue::Double(2, 2));
+        EXPECT_EQ(CadFieldHasEdge(field, xs, v0), c.uvDecides) << c.origin.y;
+        EXPECT_EQ(CadFieldHasEdge(field, xp, v2), !c.uvDecides) << c.origin.y;
+    }
+}
+
 TEST(CadField, RefineContextsMeasureTrianglesIn3D)
 {
     struct Case {
@@ -816,6 +875,109 @@ TEST_F(CadFieldLoopTest, LoopsTurningLikeTheOuterOneTrimTogether)
     ASSERT_EQ(field.InsertLoops(parameters, loops), 1);
     EXPECT_EQ(field.TrimOutside(loops), 1);
     EXPECT_NEAR(CadFieldArea(field), 9.0 + 6.0 + holeArea, 1e-9);
+}
+
+// Loops whose fins all run on UV curves.
+class CadFieldUVCurveLoops : public MCADLoopList {
+public:
+    int GetCommonCurveKind() const override { return 1; }
+};
+
+TEST_F(CadFieldLoopTest, BorderSegmentsAreSkippedOnlyForUndividedChords)
+{
+    // The first two points claim the domain's lower side: their segment is left to the
+    // border's own edges only when the chord was not divided.
+    struct Case {
+        double divisor;
+        bool edge;
+    };
+    for (const Case& c : {Case{1.0, false}, Case{2.0, true}}) {
+        MStlBase m;
+        MCADUVField f(face.Get(), &m);
+        MCADTriangulationResult r;
+        static_cast<cadtest::PlaneSurface*>(plane.Get())->TriangulateDomain(r, f, MCADTriangulationParameters());
+        AHandle<MCADLoop> loop = Loop({{1, 1}, {8.3, 3.7}, {2.1, 4.2}, {1, 1}});
+        std::vector<MCADUVLoopPoint>& points = loop->Fins().front()->Points();
+        points[0].SetPointFlags(0x400000, true);
+        points[1].SetPointFlags(0x400000, true);
+        CadFieldUVCurveLoops loops;
+        loops.push_back(loop);
+        MCADTriangulationParameters parameters;
+        parameters.SetChordDivisor(c.divisor);
+        parameters.GetSegmentation().SetPointTolerance(1e-9);
+        ASSERT_EQ(f.InsertLoops(parameters, loops), 1) << c.divisor;
+        EXPECT_EQ(CadFieldHasEdge(f, points[0].m_fieldPoint, points[1].m_fieldPoint), c.edge) << c.divisor;
+        EXPECT_TRUE(CadFieldHasEdge(f, points[1].m_fieldPoint, points[2].m_fieldPoint)) << c.divisor;
+        // The location tolerances are the parameters' own.
+        EXPECT_EQ(f.m_snapTolerance, 1e-9);
+        EXPECT_EQ(f.m_edgeTolerance, parameters.GetEdgeTolerance());
+        EXPECT_EQ(f.m_vertexTolerance, parameters.GetVertexTolerance());
+    }
+}
+
+TEST_F(CadFieldLoopTest, PointsInsideARunAlongTheBorderStayOutOfTheField)
+{
+    // The lower side of the loop runs along the domain's lower side: its inner points are
+    // marked as a run and left to the field's own border; the upper side goes in.
+    AHandle<MCADLoop> loop = Loop(CadFieldPolygonPoints({{0, 0}, {10, 0}, {10, 3}, {0, 3}}, 5));
+    CadFieldUVCurveLoops loops;
+    loops.push_back(loop);
+    loops.AttachLoops(face.Get());
+    MCADTriangulationResult status;
+    EXPECT_EQ(field.Trim(loops, status, MCADTriangulationParameters()), 1);
+    EXPECT_NEAR(CadFieldArea(field), 30.0, 1e-9);
+    const std::vector<MCADUVLoopPoint>& points = loop->Fins().front()->Points();
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const MCADUVLoopPoint& p = points[i];
+        const bool inRun = p.m_v == 0.0 && p.m_u > 0.0 && p.m_u < 10.0;
+        if (inRun) {
+            EXPECT_TRUE(p.HasPointFlags(0x40000)) << p.m_u;
+            EXPECT_EQ(p.m_fieldPoint, MCADUVField::kNoPoint) << p.m_u;
+        } else if (p.m_v == 3.0) {
+            EXPECT_FALSE(p.HasPointFlags(0x40000)) << p.m_u;
+            EXPECT_NE(p.m_fieldPoint, MCADUVField::kNoPoint) << p.m_u;
+        }
+    }
+}
+
+TEST(CadField, EndlessFlippedNormalsStopAtTheStepLimitAndTellIt)
+{
+    // On the plane, clockwise triangles face against the surface and every split makes more
+    // of them; counter-clockwise ones are kept and nothing is logged.
+    MLogManager manager;
+    MLogPlugIn& plugIn = MLogManager::GetPlugIn();
+    const LONG mask = plugIn.GetLevel(MLogPlugIn::OUTPUT_FILE);
+    plugIn.SetLevel(MLogPlugIn::OUTPUT_FILE, mask | 3);
+    AHandle<MCADUVSurface> plane(new cadtest::PlaneSurface());
+    AHandle<MCADFace> face = cadtest::NewCadFaceOn(plane.Get());
+    for (bool clockwise : {true, false}) {
+        testlog::Capture log("Log");
+        MStlBase mesh;
+        MCADUVField field(face.Get(), &mesh);
+        const MCADUV corners[4] = {{0, 0}, {10, 0}, {10, 5}, {0, 5}};
+        for (const MCADUV& p : corners)
+            field.CreateFieldPoint(p, {p.x * 1e5, p.y * 1e5, 0});
+        if (clockwise) {
+            field.AddTriangle(0, 2, 1);
+            field.AddTriangle(0, 3, 2);
+        } else {
+            field.AddTriangle(0, 1, 2);
+            field.AddTriangle(0, 2, 3);
+        }
+        MCADTriangulationParameters parameters;
+        parameters.SetLogEnabled(true);
+        parameters.SetLogPlugIn(&plugIn);
+        MCADTriangulationResult status;
+        EXPECT_TRUE(field.RefineFlippedNormals(status, parameters));
+        EXPECT_EQ(status.GetCodes(), std::vector<int32_t>{0});
+        EXPECT_EQ(field.GetField().GetTriangleCount() > 2, clockwise);
+        std::vector<std::string> lines;
+        for (const testlog::Event& e : log.Events())
+            lines.push_back(e.message);
+        EXPECT_EQ(lines, clockwise ? std::vector<std::string>{"Refine flipping normals iteration exceeded"}
+                                   : std::vector<std::string>{});
+    }
+    plugIn.SetLevel(MLogPlugIn::OUTPUT_FILE, mask);
 }
 
 TEST(CadField, SegmentsOfDenselySampledArcsBecomeEdges)

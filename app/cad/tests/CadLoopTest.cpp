@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <vector>
 
+#include "cad/loops/MCADBoundingBox3D2D.h"
 #include "cad/loops/MCADLoopMeasures.h"
 #include "cad/loops/MCADLoopSegmentIterator.h"
 #include "cad/tests/CadLoopTestSupport.h"
@@ -230,6 +233,41 @@ TEST(CadLoop, FinIteratorSkipsEmptyFins)
     MCADFinListIteratorNoEmptyFins cyclic(loop.Get(), std::next(loop->Fins().begin(), 3));
     cyclic.NextCyclic();
     EXPECT_EQ(cyclic.GetNode(), loop->Fins().begin());
+}
+
+TEST(CadLoop, BoxesInBothSpacesStartFromTheFirstPoint)
+{
+    // Far from the origin, so a box that kept a corner at 0 would show it. Points carry
+    // 3D positions ten times their UV.
+    AHandle<MCADLoop> loop = NewCadLoop();
+    AddCadFins(*loop, {{{5, 7}, {6, 7}, {6, 7.5}}, {{6, 7.5}, {5, 7}}, {}});
+    MCADBoundingBox3D2D box;
+    EXPECT_TRUE(box.FitsWithin(0, 0, 0)); // empty
+    EXPECT_EQ(box.SetFromLoop(*loop), 0);
+    EXPECT_EQ(box.UVLength(0), 1.0);
+    EXPECT_EQ(box.UVLength(1), 0.5);
+    EXPECT_EQ(box.Minimum(), (MMPoint3d<double>{50, 70, 0}));
+    EXPECT_EQ(box.Maximum(), (MMPoint3d<double>{60, 75, 0}));
+    struct Case {
+        double size, maxU, maxV;
+        bool fits;
+    };
+    for (const Case& c : {Case{10, 1, 0.5, true}, Case{std::nextafter(10.0, 0.0), 1, 0.5, false},
+                          Case{10, std::nextafter(1.0, 0.0), 0.5, false}, Case{10, 1, 0.49, false}})
+        EXPECT_EQ(box.FitsWithin(c.size, c.maxU, c.maxV), c.fits) << c.size << " " << c.maxU << " " << c.maxV;
+    // One fin alone, then joined with another fin's box; an empty box adds nothing.
+    MCADBoundingBox3D2D second, empty;
+    box.SetFromFin(*loop->Fins().front());
+    second.SetFromFin(**std::next(loop->Fins().begin()));
+    EXPECT_EQ(second.UVLength(0), 1.0);
+    second.SetFromFin(*loop->Fins().back());
+    EXPECT_EQ(second.UVLength(0), 0.0);
+    box.Extend(empty);
+    EXPECT_EQ(box.UVLength(1), 0.5);
+    second.SetFromLoop(*loop);
+    second.Extend(box);
+    EXPECT_EQ(second.Minimum(), (MMPoint3d<double>{50, 70, 0}));
+    EXPECT_EQ(second.GetRectangle().Limits(1).GetLower(), 7.0);
 }
 
 TEST(CadLoopPoint, BorderPositionsAndFlags)

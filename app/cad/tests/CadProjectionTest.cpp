@@ -173,6 +173,25 @@ TEST(CadProjection, LineSearchNeedsALengthAndARealGain)
     EXPECT_EQ(step, MCADUV(2, 0));
 }
 
+TEST(CadProjection, NewtonStepsFarBeyondTheDomainGiveWayToTheGradient)
+{
+    // Cylinder of radius 2, target 0.5 off the axis: Newton's step in u is -tan(u), about
+    // -10^6 just before u = pi/2, more than 10000 x the period; the scaled gradient (-0.5 sin u,
+    // 0) is taken instead and the second iteration starts from there.
+    AHandle<MCADUVSurface> cylinder(new cadtest::CylinderSurface());
+    MCADUVSurfaceProjection projection(cylinder.Get());
+    MCADUVSurfaceProjectionParameters params;
+    params.SetAllowGlobalSearch(false);
+    params.SetMaxDistance(1e-9);
+    params.SetIterations(2);
+    const double start = cadtest::kPi / 2 - 1e-6;
+    MCADUV uv(start, 1.5);
+    double distance = 0.0;
+    EXPECT_FALSE(projection.ProjectNewton(distance, uv, {0.5, 0, 1.5}, params));
+    EXPECT_NEAR(uv.x, start - 0.5 * std::sin(start), 1e-12);
+    EXPECT_EQ(uv.y, 1.5);
+}
+
 TEST(CadProjection, ResultsWithinTheMaximumDistance)
 {
     AHandle<MCADUVSurface> plane(new cadtest::PlaneSurface());
