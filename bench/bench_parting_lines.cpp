@@ -239,8 +239,8 @@ struct Shape {
     // The undercut area in mm², or -1 for any positive area.
     std::function<double(int64_t)> undercut;
     bool mouldedIsPart;
-    // The standing torus's lower cavity comes out open (a fault of the cavity build, not
-    // of the passes): its cavities are not checked until that is mended.
+    // The standing torus's lower cavity comes out open, a fault not mended yet: its
+    // cavities and moulded part are not checked until it is.
     bool cavitiesClosed = true;
 };
 
