@@ -22,6 +22,7 @@
 #include "model/scene/database/Database.h"
 #include "tooling/model/ToolingModelHost.h"
 #include "model/scene/parts/Part.h"
+#include "platform/mfc/CDialog.h"
 #include "tooling/design/SceneRecord.h"
 #include "tooling/design/pages/FeaturesPage.h"
 #include "tooling/kernel/calculation/MtlCavities.h"
@@ -36,6 +37,7 @@ namespace {
 
 constexpr uint32_t kProgressText = 35452;
 constexpr uint32_t kStepName = 34792;
+constexpr uint32_t kNoPartingSurface = 34796;
 // Held in memory: the scene's structure and the tooling's slots before and after.
 constexpr int32_t kStepKind = 1023;
 // Slots 1 and 2 of the tooling: the lower and upper cavity, the editor's operands.
@@ -233,6 +235,11 @@ bool CreateCavityResults(MToolingGlobal& tooling, const MtlNearLineTable* nearLi
     M2dField* field = CalculatedField(tooling);
     if (!field)
         return false;
+    // Without a parting line the cavities would be open sheets, not cavities: said, none made.
+    if (!HasCavityPartingSurfaces(*field)) {
+        AfxMessageBox(kNoPartingSurface, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     std::unique_ptr<CorvanCore::IOperation> operation =
         std::make_unique<OperationCreateCavities>(tooling, *field, nearLine);
     bool made;

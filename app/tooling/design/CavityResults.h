@@ -16,7 +16,8 @@ namespace ToolingDesign {
 // Whether the tooling holds any result part.
 bool HasCavityResults(const MToolingGlobal& tooling);
 // False when the moulded part has no calculated half-field, when the step was cancelled or
-// when it gave no part; nothing changed then.
+// when it gave no part; nothing changed then. A calculation that found no parting line is
+// refused with a message saying why.
 bool CreateCavityResults(MToolingGlobal& tooling, const MtlNearLineTable* nearLine);
 // The result parts taken out of the scene and deleted, their mesh operands and the
 // operations on them gone, the moulded part shown again. Not undoable: the caller clears

@@ -195,6 +195,46 @@ TEST_F(CavityResultsTest, OneStepThatUndoesAndRedoesAndACancelThatLeavesNothing)
     EXPECT_TRUE(moulded->IsVisible());
 }
 
+// A part of upright walls only has no parting line: the step says so and makes nothing,
+// instead of cavities that are only the block's floor and lid.
+TEST_F(CavityResultsTest, APartWithoutAPartingLineIsRefusedWithItsReason)
+{
+    auto* mesh = new MStlBase;
+    for (auto [a, b] : {std::pair{0, 50 * kMm}, {50 * kMm, 100 * kMm}}) {
+        int32_t p[3] = {a, 30 * kMm, 0}, q[3] = {b, 30 * kMm, 0}, r[3] = {b, 30 * kMm, 40 * kMm};
+        mesh->AddTriangle(p, q, r);
+    }
+    mesh->Update(0xffff);
+    auto* sheet = new Part(mesh);
+    sheet->SetName(L"fence");
+    db.MoveItemToDataSet(db.GetActiveDataSet(), sheet, false);
+    M2dField& field = *GetOrCreateToolingInformation(sheet);
+    field.AttachMesh(mesh, 0, 0);
+    MtlNearLineTable table;
+    ASSERT_TRUE(CalculatePartingLines(field, -1, true, true, false, block, table));
+    tooling->SetMainPart(sheet);
+    hvn::win::Prompter::ClearLog();
+
+    EXPECT_FALSE(ToolingDesign::CreateCavityResults(*tooling, &table));
+    EXPECT_EQ(Messages(), std::vector<std::wstring>{Resource(34796)});
+    EXPECT_FALSE(Resource(34796).empty());
+    EXPECT_EQ(PartsInScene(), 2u) << "no cavity part";
+    EXPECT_FALSE(ToolingDesign::HasCavityResults(*tooling));
+    EXPECT_TRUE(tooling->meshOperands.empty());
+    EXPECT_TRUE(operations.GetUndoList().empty());
+    EXPECT_TRUE(sheet->IsVisible());
+    EXPECT_EQ(field.GetGeneratedMesh(), nullptr);
+    for (const int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER})
+        if (const M2dField* half = field.GetChild(kind))
+            EXPECT_EQ(half->GetGeneratedMesh(), nullptr) << kind;
+
+    // The box's parting line still makes its cavities, without a word.
+    hvn::win::Prompter::ClearLog();
+    tooling->SetMainPart(moulded);
+    EXPECT_TRUE(ToolingDesign::CreateCavityResults(*tooling, &nearLine));
+    EXPECT_TRUE(Messages().empty());
+}
+
 // The preview's cavities switch: the parting plane takes the field part's place (the
 // moulded part made before goes), and the history with it; off hides it.
 TEST_F(CavityResultsTest, ThePreviewsFieldPartReplacesTheOneShownThere)

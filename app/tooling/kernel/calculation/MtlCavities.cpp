@@ -263,9 +263,16 @@ private:
 
 } // namespace
 
+bool HasCavityPartingSurfaces(M2dField& root)
+{
+    return root.PartingSurfaces().size() > 0;
+}
+
 bool CreateCavities(M2dField& root, bool lower, bool upper, bool undercuts, bool mouldedPart, int32_t opening,
                     const boost::shared_ptr<IProgressDelegate>& progress, const MtlNearLineTable* nearLine)
 {
+    if (!HasCavityPartingSurfaces(root))
+        return false;
     const bool drafted = root.HasDraftedCavity();
     M2dField* lowerField = lower ? root.GetChild(FIELD_KIND_LOWER) : nullptr;
     M2dField* upperField = upper ? root.GetChild(FIELD_KIND_UPPER) : nullptr;

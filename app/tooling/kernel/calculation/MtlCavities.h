@@ -37,10 +37,15 @@ bool CreateMouldedPart(M2dField& root, int32_t opening, const boost::shared_ptr<
 // filled yet filled first, then the root's field output ("Creating Cavities ..."). Nothing
 // (false) without both half-fields; false too when the delegate cancels.
 bool CreateFieldPart(M2dField& root, const boost::shared_ptr<IProgressDelegate>& progress = {});
+// Whether the calculation found a parting line to make cavities from. A part without one
+// (walls standing in the pull only) has no parting surface, and each half's cavity would be
+// only the block's floor or lid: an open sheet, not a cavity.
+bool HasCavityPartingSurfaces(M2dField& root);
 // The asked cavities whose fields exist ("Creating Cavities ..."), surfaces not filled yet
 // filled first, then the moulded part when asked. With the near-line records, the part's
 // triangles along the parting lines are pulled onto the planes for the builds and put
-// back afterwards. False when the delegate cancels.
+// back afterwards. False when the delegate cancels, and at once, with nothing built, when
+// the root has no parting surface.
 bool CreateCavities(M2dField& root, bool lower, bool upper, bool undercuts, bool mouldedPart, int32_t opening,
                     const boost::shared_ptr<IProgressDelegate>& progress = {}, const MtlNearLineTable* nearLine = nullptr);
 

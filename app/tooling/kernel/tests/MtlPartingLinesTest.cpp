@@ -374,6 +374,13 @@ TEST(PartingLines, AllVerticalPartGivesNoSurfacesAndCancelStops)
     EXPECT_EQ(c.Sides(FIELD_KIND_LOWER), 0u);
     EXPECT_EQ(c.Sides(FIELD_KIND_UPPER), 0u);
     EXPECT_EQ(c.root.PartingSurfaces().size(), 0u);
+    // Its cavities would be the block's floor and lid alone, open sheets: refused, none made.
+    EXPECT_FALSE(HasCavityPartingSurfaces(c.root));
+    EXPECT_FALSE(CreateCavities(c.root, true, true, false, true, 0, {}, &c.nearLine));
+    EXPECT_EQ(c.root.GetGeneratedMesh(), nullptr);
+    for (const int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER})
+        if (const M2dField* half = c.root.GetChild(kind))
+            EXPECT_EQ(half->GetGeneratedMesh(), nullptr) << kind;
 
     Calculation cancelled;
     fixtures::AddBox(cancelled.part, 0, 0, 0, 10 * MM, 10 * MM, 10 * MM);
