@@ -12,15 +12,18 @@
 
 #include "../../../document/tests/DocumentFixture.h"
 #include "../../../model/scene/tests/SceneTestSupport.h"
+#include "QuietFrontEndHost.h"
 #include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
 #include "machines/editions/EditionFacts.h"
+#include "machines/editions/pages/MainDialogs.h"
 #include "machines/editions/pages/ModificationPages.h"
 #include "machines/editions/pages/PlacementPages.h"
 #include "machines/editions/pages/PolylineCutPage.h"
 #include "machines/editions/pages/SaveAndUnload.h"
 #include "machines/editions/pages/SubPageTables.h"
 #include "machines/editions/pages/TeethCutPage.h"
+#include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
@@ -154,13 +157,23 @@ TEST_F(PagesAtWork, TwoPartsEachGetTheCopiesOnTheFirstPartsStep)
     EXPECT_EQ(Parts().size(), 2u);
 }
 
-// A turn in the plane asks nothing, turns all parts about their common centre and leaves the
-// lowest point where it was.
+// A turn in the plane asks nothing about the parts' supports (only a tilt would), turns all
+// parts about their common centre and leaves the lowest point where it was.
 TEST_F(PagesAtWork, RotatingAboutTheVerticalAsksNothingAndKeepsTheLowestPoint)
 {
     Part* left = Cube("left.stl", 0, 4, 3);
     Part* right = Cube("right.stl", 20, 4, 5);
     ASSERT_TRUE(left && right);
+    CorvanCore::PartOperationServices& services = CorvanCore::GetPartOperationServices();
+    struct Supported {
+        explicit Supported(CorvanCore::PartOperationServices& s) : services(s), own(s.hasSupport)
+        {
+            s.hasSupport = [](MStlBase*) { return true; };
+        }
+        ~Supported() { services.hasSupport = own; }
+        CorvanCore::PartOperationServices& services;
+        std::function<bool(MStlBase*)> own;
+    } supported(services);
     ASSERT_TRUE(Open(SubPageKind::Rotate, 5499));
     const CorvanCore::IntegerBox before[2] = {Box(left), Box(right)};
     hvn::win::Prompter::ClearLog();
@@ -177,6 +190,14 @@ TEST_F(PagesAtWork, RotatingAboutTheVerticalAsksNothingAndKeepsTheLowestPoint)
     // Side by side along x before, one behind the other along y after.
     EXPECT_LT(std::abs(after[0][0] - after[1][0]), 10);
     EXPECT_GT(std::abs(after[0][2] - after[1][2]), before[0][1] - before[0][0]);
+
+    // The same supported parts tilted: the question comes.
+    Type(kRotateEdits[0], L"30");
+    Type(kRotateEdits[2], L"0");
+    hvn::win::Prompter::Script({IDCANCEL});
+    page->Apply();
+    hvn::win::Prompter::ClearScript();
+    EXPECT_EQ(hvn::win::Prompter::Log().size(), 1u);
 }
 
 TEST_F(PagesAtWork, TwoSelectedPartsAreHollowedInTwoSteps)
@@ -287,4 +308,41 @@ TEST_F(PagesAtWork, TheMeridexPageExportsThePlatformMergedIntoTheTemporaryFolder
         names.push_back(read->GetName());
     ASSERT_EQ(names.size(), 1u) << "merged into one part";
     EXPECT_EQ(names.front().rfind(L"M_", 0), 0u) << "named after the machine";
+}
+
+// The light main window's save and unload: each part is offered for saving; the saved ones go,
+// one the person did not save stays loaded and is selected.
+TEST_F(PagesAtWork, SaveAndUnloadKeepsThePartsThatWereNotSavedSelected)
+{
+    editions_test::QuietFrontEndHost host;
+    GuiStateMachine machine(host);
+    CDlgCorvanLiteMain dialog(machine, &main);
+    ASSERT_TRUE(dialog.Create());
+    struct Case {
+        bool saveFirst, saveSecond;
+        size_t left;
+    };
+    for (const Case& c : {Case{true, true, 0}, Case{true, false, 1}, Case{false, false, 2}}) {
+        SCOPED_TRACE(c.left);
+        for (Part* part : Parts())
+            Db()->RemoveItem(part, false);
+        Part* first = Cube("first.stl", 0, 4);
+        Part* second = Cube("second.stl", 10, 4);
+        ASSERT_TRUE(first && second);
+        SelectOnly(Parts(), {});
+        const auto answer = [this](bool save, const char* name) {
+            return save ? hvn::win::PromptStep{IDOK, nullptr, W(folder.File(name))}
+                        : hvn::win::PromptStep{IDCANCEL, nullptr, {}};
+        };
+        hvn::win::Prompter::ScriptSteps({answer(c.saveFirst, "saved-first.stl"), answer(c.saveSecond, "saved-second.stl")});
+        dialog.RunCommand(MainCommand::SaveAndUnload);
+        hvn::win::Prompter::ClearScript();
+        const std::vector<Part*> left = Parts();
+        ASSERT_EQ(left.size(), c.left);
+        if (c.left == 1)
+            EXPECT_EQ(left.front(), second);
+        for (Part* part : left)
+            EXPECT_TRUE(part->IsSelected()) << "what stays is selected";
+    }
+    dialog.DestroyWindow();
 }
