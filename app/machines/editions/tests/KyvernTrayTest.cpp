@@ -20,12 +20,14 @@
 #include "machines/MSAXMachine.h"
 #include "machines/editions/jobmanager/KyvernManager.h"
 #include "machines/editions/pages/KyvernModule.h"
+#include "machines/editions/pages/MainDialogs.h"
 #include "machines/editions/pages/KyvernPages.h"
 #include "machines/editions/pages/KyvernSettingPages.h"
 #include "machines/editions/pages/PageServices.h"
 #include "machines/editions/pages/SubPageTables.h"
 #include "machines/editions/pages/SubPage.h"
 #include "machines/editions/tests/FakeJobServer.h"
+#include "machines/editions/tests/QuietFrontEndHost.h"
 #include "machines/editions/tray/KyvernMachineCorrector.h"
 #include "machines/editions/tray/MachineKyvern.h"
 #include "model/scene/core/Application.h"
@@ -299,6 +301,43 @@ TEST_F(KyvernTrayLevel, APageOutsideTheTrayContainerOpensTheModuleOnItsKindAlone
     EXPECT_FALSE(module.IsOpen());
     module.SetHostingPage(nullptr);
     EXPECT_EQ(Messages().size(), 1u);
+    module.Attach(nullptr, nullptr);
+}
+
+// The main window's module button hands the screen to the module's tray container; a module
+// that cannot open leaves the main window where it was.
+TEST_F(KyvernTrayLevel, TheMainWindowsModuleButtonHidesItWhileTheModuleIsOpen)
+{
+    auto* machine = new Kyvern::MachineKyvern();
+    MSAXMachine definition = TrayDefinition({1});
+    definition.SetName(L"Main tray");
+    machine->SetMachineDefinition(definition);
+    Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), machine, false);
+    editions_test::QuietFrontEndHost host;
+    host.facts.edition = Corvan::Editions::Edition::Kyvern;
+    Corvan::Editions::KyvernModule& module = Corvan::Editions::KyvernModule::Instance();
+    module.Attach(nullptr, &host.facts);
+    Corvan::Editions::GuiStateMachine states(host);
+    Corvan::Editions::CDlgCorvanKyvernMain dialog(states, nullptr);
+    ASSERT_TRUE(dialog.Create());
+    dialog.ShowWindow(SW_SHOW);
+
+    dialog.RunCommand(Corvan::Editions::MainCommand::KyvernModule);
+    EXPECT_TRUE(module.IsOpen());
+    EXPECT_FALSE(dialog.IsWindowVisible()) << "the tray container takes its place";
+    module.Close();
+
+    MSAXMachine general = machine->GetMachineDefinition();
+    general.SetMachineClass(L"General");
+    machine->SetMachineDefinition(general);
+    dialog.ShowWindow(SW_SHOW);
+    hvn::win::Prompter::Script({IDOK});
+    dialog.RunCommand(Corvan::Editions::MainCommand::KyvernModule);
+    hvn::win::Prompter::ClearScript();
+    EXPECT_FALSE(module.IsOpen());
+    EXPECT_TRUE(dialog.IsWindowVisible()) << "refused: nothing takes its place";
+    EXPECT_EQ(Messages().size(), 1u);
+    dialog.DestroyWindow();
     module.Attach(nullptr, nullptr);
 }
 
