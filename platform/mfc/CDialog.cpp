@@ -7,6 +7,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
 #include "platform/win/controls/CommCtrl.h"
+#include "platform/win/dialogs/Dialog.h"
 #include "platform/win/system/GlobalMemory.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
@@ -393,11 +394,22 @@ INT_PTR AfxDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM)
     auto* dialog = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(hwnd));
     if (!dialog)
         return TRUE;
+    RECT before{};
+    ::GetWindowRect(hwnd, &before);
+    const bool hidden = !IsWindowVisible(hwnd);
+    INT_PTR result = TRUE;
     try {
-        return dialog->OnInitDialog();
+        result = dialog->OnInitDialog();
     } catch (const CUserException&) {
-        return TRUE;
+        result = TRUE;
     }
+    // A dialog that placed, showed or made itself a child while it started up keeps that.
+    RECT after{};
+    if (IsWindow(hwnd) && dialog->CentresOnOwner() && hidden && !IsWindowVisible(hwnd) &&
+        !(GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) && ::GetWindowRect(hwnd, &after) && after.left == before.left &&
+        after.top == before.top)
+        dialog->CenterWindow();
+    return result;
 }
 
 const void* CDialog::TemplateBytes(HINSTANCE& instance) const
@@ -428,6 +440,11 @@ BOOL CDialog::CreateFromTemplate(const void* bytes, HWND owner, HINSTANCE instan
 {
     if (!bytes || m_hWnd)
         return FALSE;
+    hvn::win::DialogTemplateInfo info;
+    const std::size_t size = hvn::win::KnownTemplateSize(bytes);
+    m_centre = (m_modal || !owner || !::IsWindowEnabled(owner)) &&
+               hvn::win::ParseDialogTemplate(bytes, size ? size : std::size_t(1) << 16, info) &&
+               !(info.style & (DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN | WS_CHILD)) && info.x == 0 && info.y == 0;
     hvn::win::SetCreationHook([this](HWND hwnd) { SubclassWindow(hwnd); });
     HWND hwnd = CreateDialogIndirectParamW(instance, static_cast<const DLGTEMPLATE*>(bytes), owner, &AfxDlgProc,
                                            reinterpret_cast<LPARAM>(this));

@@ -112,8 +112,14 @@ protected:
     const void* TemplateBytes(HINSTANCE& instance) const;
     HWND OwnerForModal() const;
 
+public:
+    // Whether the framework centres the dialog on its owner once it is initialised: a modal
+    // or unowned dialog whose template asks for no centring of its own and gives no place.
+    bool CentresOnOwner() const { return m_centre; }
+
 private:
     bool m_modal = false;
+    bool m_centre = false;
 };
 
 // The dialog procedure the framework's dialogs run with.

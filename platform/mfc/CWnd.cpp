@@ -1,5 +1,6 @@
 #include "platform/mfc/CWnd.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -1023,15 +1024,24 @@ void CWnd::CenterWindow(CWnd* alternateOwner)
     GetWindowRect(&own);
     HWND over = alternateOwner ? alternateOwner->m_hWnd : ::GetParent(m_hWnd);
     const bool child = (GetStyle() & WS_CHILD) != 0;
+    const RECT screen{0, 0, GetSystemMetrics(0), GetSystemMetrics(1)};
+    // A hidden or minimised owner gives no place: the screen does.
+    if (!child && over && (!::IsWindowVisible(over) || ::IsIconic(over)))
+        over = nullptr;
     if (child && over) {
         ::GetClientRect(over, &area);
     } else if (over) {
         ::GetWindowRect(over, &area);
     } else {
-        area = RECT{0, 0, GetSystemMetrics(0), GetSystemMetrics(1)};
+        area = screen;
     }
     const int w = own.right - own.left, h = own.bottom - own.top;
-    const int x = area.left + (area.right - area.left - w) / 2, y = area.top + (area.bottom - area.top - h) / 2;
+    int x = area.left + (area.right - area.left - w) / 2, y = area.top + (area.bottom - area.top - h) / 2;
+    // A top-level window stays on the screen, its top-left corner first.
+    if (!child) {
+        x = std::max(std::min(x, int(screen.right) - w), int(screen.left));
+        y = std::max(std::min(y, int(screen.bottom) - h), int(screen.top));
+    }
     ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -3,6 +3,7 @@
 // application's run and profile.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -687,6 +688,57 @@ TEST_F(DialogTest, CancelSkipsTheExchange)
     hvn::win::Prompter::ScriptSteps({{0, [](HWND d) { Type(d, 100, L"40"); }, {}}, {IDCANCEL, nullptr, {}}});
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(dlg.m_count, 3);
+}
+
+class CPlacedDialog : public CValuesDialog {
+public:
+    explicit CPlacedDialog(bool placesItself) : m_placesItself(placesItself) {}
+    BOOL OnInitDialog() override
+    {
+        CValuesDialog::OnInitDialog();
+        if (m_placesItself)
+            SetWindowPos(nullptr, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return TRUE;
+    }
+
+private:
+    bool m_placesItself;
+};
+
+// The framework centres a modal dialog on its owner once it has started up, unless its
+// template gives it a place or it placed itself meanwhile.
+TEST_F(DialogTest, AModalDialogWithNoPlaceOfItsOwnOpensCentredOnItsOwner)
+{
+    HWND owner = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED | WS_VISIBLE, 100, 80, 600, 400, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    struct Case {
+        const char* name;
+        short x, y;
+        bool placesItself, centred;
+    };
+    const Case cases[] = {
+        {"no place", 0, 0, false, true},
+        {"a place in its template", 20, 10, false, false},
+        {"placed while starting up", 0, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* head = static_cast<DLGTEMPLATE*>(GlobalLock(block));
+        head->x = c.x;
+        head->y = c.y;
+        GlobalUnlock(block);
+        CPlacedDialog dlg(c.placesItself);
+        dlg.InitModalIndirect(block, CWnd::FromHandle(owner));
+        RECT shown{};
+        hvn::win::Prompter::ScriptSteps({{0, [&shown](HWND d) { GetWindowRect(d, &shown); }, {}}, {IDCANCEL, nullptr, {}}});
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        ASSERT_GT(shown.right, shown.left);
+        const bool centred = std::abs((shown.left + shown.right) - 2 * 400) <= 1 &&
+                             std::abs((shown.top + shown.bottom) - 2 * 280) <= 1;
+        EXPECT_EQ(centred, c.centred) << shown.left << "," << shown.top << " to " << shown.right << "," << shown.bottom;
+    }
+    DestroyWindow(owner);
 }
 
 TEST_F(DialogTest, EmptyItemlessTemplatesWorkAndLyingCountsFail)

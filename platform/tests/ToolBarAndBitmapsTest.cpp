@@ -100,6 +100,49 @@ TEST(ToolBar, ButtonsComeFromTheToolbarResourceInOrder)
     DestroyWindow(parent);
 }
 
+// A bitmap static made from a template that names its picture loads it from the module that
+// makes it and takes its size, as the program's dialog pictures expect; a name no resource
+// has leaves it empty and as it was made.
+TEST(PictureStatic, ABitmapStaticLoadsThePictureItsTemplateNames)
+{
+    ResourceModule module;
+    const HMODULE program = module.Handle();
+    const std::vector<uint8_t> bitmap = SolidBitmap(20, 12, RGB(255, 0, 255));
+    hvn::win::RegisterResource(program, RT_BITMAP, MAKEINTRESOURCEW(7411), bitmap.data(), bitmap.size());
+    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    struct Case {
+        const wchar_t* name;
+        DWORD style;
+        bool loaded;
+        SIZE size;
+    };
+    const Case cases[] = {
+        {L"#7411", 0, true, {20, 12}},
+        {L"#7411", SS_CENTERIMAGE, true, {50, 40}},
+        {L"#7412", 0, false, {50, 40}},
+        {L"", 0, false, {50, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::wcslen(c.name)));
+        HWND picture = CreateWindowExW(0, L"Static", c.name, WS_CHILD | SS_BITMAP | c.style, 4, 4, 50, 40, parent,
+                                       nullptr, HINSTANCE(program), nullptr);
+        ASSERT_NE(picture, nullptr);
+        const auto image = HBITMAP(SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0));
+        EXPECT_EQ(image != nullptr, c.loaded);
+        RECT client{};
+        GetClientRect(picture, &client);
+        EXPECT_EQ(client.right, c.size.cx);
+        EXPECT_EQ(client.bottom, c.size.cy);
+        if (image) {
+            BITMAP info{};
+            EXPECT_TRUE(GetObjectW(image, sizeof info, &info));
+            EXPECT_EQ(info.bmWidth, 20);
+        }
+        DestroyWindow(picture);
+    }
+    DestroyWindow(parent);
+}
+
 std::wstring WindowText(HWND hwnd)
 {
     wchar_t text[256] = {};

@@ -91,6 +91,23 @@ class CheckResources(unittest.TestCase):
                     self.assertIn(f'{problem} is asked for and no resource defines it', out)
                     self.assertEqual(len(out.strip().splitlines()), 1, out)
 
+    def test_a_template_picture_control_names_a_defined_picture(self):
+        cases = [
+            # (a control of dialog 701, the problem reported; '' for none)
+            ('control "#148" 5 "Static" SS_BITMAP 0 0 9 9', ''),
+            ('control "" 5 "Static" SS_BITMAP 0 0 9 9', ''),
+            ('control "#149" 5 "Static" SS_BITMAP 0 0 9 9', 'picture 149'),
+            ('control "#150" 5 "Static" WS_GROUP|SS_ICON 0 0 9 9', 'picture 150'),
+            ('control "#151" 5 "Button" BS_PUSHBUTTON 0 0 9 9', ''),
+        ]
+        for control, problem in cases:
+            with self.subTest(control=control):
+                tree = {**TREE, 'resources/lang/English/B.rc.txt': f'dialog 701 0 0 10 10\n  {control}\nend\n'}
+                code, out = run_tree(tree)
+                self.assertEqual(code, 1 if problem else 0, out)
+                if problem:
+                    self.assertIn(f'B.rc.txt:2: {problem} is asked for and no resource defines it', out)
+
     def test_tests_are_not_scanned_and_libraries_are(self):
         code, out = run_tree({**TREE, 'app/ui/tests/PageTest.cpp': 'void T() { Text(512); }'})
         self.assertEqual(code, 0, out)

@@ -63,11 +63,13 @@ KEYED 1 Keyed.Inherited only-here
 '''
 
 # A dialog's small picture on the face colour; one of 20 px holding the 16 px icon (the theme's
-# 22 px one is another drawing); an icon group of one 16 px image; a cursor with the icon as badge.
+# 22 px one is another drawing); an icon group of one 16 px image; a cursor with the icon as badge;
+# one drawn over a dialog's own background, keyed on magenta.
 PICTURE = '''picture 10 pictures/small.bmp bitmap edit-copy 16
 picture 11 pictures/centred.bmp bitmap edit-copy 20 16
 picture 12 pictures/one icon edit-copy 12 16
 picture 13 pictures/pointer cursor edit-copy 13
+picture 14 pictures/over.bmp keyed edit-copy 20 16
 '''
 
 
@@ -112,6 +114,8 @@ class ComposeIcons(unittest.TestCase):
             ('pictures/small.bmp', (16, 16), (0, 0), (240, 240, 240)),           # on the dialog face
             ('pictures/centred.bmp', (20, 20), (5, 10), (200, 0, 0)),            # the 16 px icon...
             ('pictures/centred.bmp', (20, 20), (1, 10), (240, 240, 240)),        # ...centred, unscaled
+            ('pictures/over.bmp', (20, 20), (5, 10), (200, 0, 0)),               # the 16 px icon...
+            ('pictures/over.bmp', (20, 20), (1, 10), (255, 0, 255)),             # ...on magenta
         ]
         for name, size, pixel, colour in cases:
             with self.subTest(name=name, pixel=pixel):

@@ -301,6 +301,11 @@ BOOL CDlgBoolean::OnInitDialog()
                         kFirstName + 3})
             Enable(id, false);
     }
+    if (CWnd* picture = GetDlgItem(int(kPicture)); picture && !m_picture.m_hWnd)
+        m_picture.SubclassWindow(picture->m_hWnd);
+    for (size_t k = 0; k < m_pictures.size(); ++k)
+        if (!m_pictures[k].GetSafeHandle())
+            m_pictures[k].LoadBitmap(kOperationPictures[k]);
     LoadSettings();
     Check(kOperationChecks[m_currentOperation], true);
     Check(kUnloadOriginals, m_unload);
@@ -377,6 +382,10 @@ void CDlgBoolean::OnOperationClicked(int k)
                 if (j != k && Checked(kOperationChecks[j]))
                     Check(kOperationChecks[j], false);
         Enable(kSingleName, ShowsNewPart(kSingleTarget));
+        if (ticked && m_picture.m_hWnd) {
+            m_picture.SetBitmap(HBITMAP(m_pictures[size_t(k)].GetSafeHandle()));
+            m_picture.Invalidate();
+        }
     }
     bool any = false;
     for (UINT id : kOperationChecks)

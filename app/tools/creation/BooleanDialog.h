@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/creation/BooleanOperation.h"
+#include "ui/controlkit/controls/TransparentControls.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 #include "ui/controlkit/dialogs/DialogWithLog.h"
 
@@ -23,6 +24,8 @@ public:
     static constexpr UINT kSingleTarget = 4966, kFirstTarget = 4967, kSingleName = 1173, kFirstName = 1175;
     static constexpr UINT kClearanceOption = 6608, kClearance = 4132, kClearanceUnit = 6606, kPicture = 5307;
     static constexpr UINT kSingleTargetLabel = 5304, kTargetLabel = 5305, kSingleNameLabel = 1417, kNameLabel = 6062;
+    // By operation number, the picture single mode shows.
+    static constexpr UINT kOperationPictures[4] = {1129, 1130, 1131, 1132};
     static constexpr UINT kNewPartItem = 37541, kNameInUse = 37542, kDefaultName = 34852, kBadClearance = 37549;
     static constexpr const wchar_t* kChapter = L"Dialog_Settings/Boolean";
 
@@ -69,6 +72,8 @@ private:
 
     std::vector<CorvanCore::Part*> m_parts;
     std::unique_ptr<OperationBooleanParameters> m_result;
+    CTransparentImage m_picture{RGB(255, 0, 255)};
+    std::array<CBitmap, 4> m_pictures;
     int m_currentOperation = 0;
     bool m_unload = true, m_multiple = false, m_clearanceOption = false;
     double m_clearance = 0; // user unit

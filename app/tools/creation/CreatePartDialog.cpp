@@ -112,6 +112,11 @@ BOOL CDlgCreateSTL::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
     LoadSettings();
+    if (CWnd* picture = GetDlgItem(int(kPicture)); picture && !m_picture.m_hWnd)
+        m_picture.SubclassWindow(picture->m_hWnd);
+    for (size_t shape = 0; shape < m_pictures.size(); ++shape)
+        if (!m_pictures[shape].GetSafeHandle())
+            m_pictures[shape].LoadBitmap(kShapePictures[shape]);
     SendDlgItemMessage(int(kList), LB_RESETCONTENT, 0, 0);
     for (int shape = 0; shape < kShapeCount; ++shape) {
         const std::wstring text = Text(GetShape(shape).listText);
@@ -161,6 +166,10 @@ void CDlgCreateSTL::SwitchShape(int from, int to)
         SetDlgItemText(int(kCentreUnits[axis]), UnitName().c_str());
     }
     m_writingPartner = false;
+    if (m_picture.m_hWnd) {
+        m_picture.SetBitmap(HBITMAP(m_pictures[size_t(to)].GetSafeHandle()));
+        m_picture.Invalidate();
+    }
     SetDlgItemText(int(kShapeName), Text(shape.listText).c_str());
     SendDlgItemMessage(int(kList), LB_SETCURSEL, WPARAM(to), 0);
 }

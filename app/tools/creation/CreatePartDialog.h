@@ -7,11 +7,15 @@
 #include <cstdint>
 
 #include "tools/creation/CreatePartShapes.h"
+#include "ui/controlkit/controls/TransparentControls.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 
 class CDlgCreateSTL : public CDialogCorvan {
 public:
     static constexpr UINT kTemplate = 1114, kList = 1340, kPicture = 5285, kShapeName = 5916;
+    // By shape index, its picture.
+    static constexpr UINT kShapePictures[CreatePart::kShapeCount] = {1189, 1193, 1190, 1197, 1196, 1199,
+                                                                     1200, 1201, 1191, 1195, 1198, 1194};
     static constexpr UINT kFirstEdit = 5835, kFirstUnit = 5699;
     static constexpr UINT kSlotLabels[CreatePart::kSlotCount] = {5286, 5287, 5288, 5289, 5290, 5291,
                                                                  5292, 5293, 5294, 5295, 5297, 5296};
@@ -46,6 +50,8 @@ private:
     std::wstring BuildLogText(const CreatePart::Parameters& p) const;
 
     int m_shape = 0;
+    CTransparentImage m_picture{RGB(255, 0, 255)};
+    std::array<CBitmap, CreatePart::kShapeCount> m_pictures;
     // Set while a slot's partner is written, so the partner's own change is not echoed back.
     bool m_writingPartner = false;
 };

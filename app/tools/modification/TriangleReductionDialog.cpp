@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "common/MInternalUnits.h"
@@ -38,6 +39,10 @@ CDlgTriangleReductionTab::CDlgTriangleReductionTab(CDlgTriangleReductionBaseImpl
 BOOL CDlgTriangleReductionTab::OnInitDialog()
 {
     CGradientTabDialog::OnInitDialog();
+    // The template names both pictures; they are drawn over the page's gradient.
+    for (auto [id, picture] : {std::pair{kWholePicture, &m_wholePicture}, std::pair{kMarkedPicture, &m_markedPicture}})
+        if (CWnd* control = GetDlgItem(int(id)); control && !picture->m_hWnd)
+            picture->SubclassWindow(control->m_hWnd);
     ShowModePicture();
     return TRUE;
 }

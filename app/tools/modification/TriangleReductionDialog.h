@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "guicontrols/skin/CGradientTabCtrl.h"
+#include "ui/controlkit/controls/TransparentControls.h"
 #include "ui/controlkit/controls/UnitControls.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 #include "ui/controlkit/dialogs/CGradientTabDialog.h"
@@ -36,6 +37,7 @@ protected:
 private:
     CDlgTriangleReductionBaseImpl& m_owner;
     MStaticUnit m_unit{L"{unit}"};
+    CTransparentImage m_wholePicture{RGB(255, 0, 255)}, m_markedPicture{RGB(255, 0, 255)};
 };
 
 // The values, the settings and the run, whatever frames the page.

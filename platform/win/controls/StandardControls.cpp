@@ -510,7 +510,57 @@ LRESULT CALLBACK_Button(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 struct StaticData : ControlBase {
     HANDLE image = nullptr;
+    bool owned = false; // loaded by the control from its template's name, deleted with it
 };
+
+// The picture a template names in a bitmap or icon static's text ("#1227" or a name), loaded
+// from the module that created the control, as the dialog templates of the program's pictures
+// expect; null when the text names none.
+HANDLE TemplatePicture(const CREATESTRUCTW& cs, UINT type)
+{
+    if (!cs.lpszName || (!IS_INTRESOURCE(cs.lpszName) && !*cs.lpszName) || !cs.hInstance)
+        return nullptr;
+    if (type == SS_BITMAP)
+        return LoadBitmapW(cs.hInstance, cs.lpszName);
+    return LoadImageW(cs.hInstance, cs.lpszName, IMAGE_ICON, 0, 0, 0);
+}
+
+// A picture static takes its picture's size, its top-left corner staying, unless it centres
+// the picture in its own size.
+void FitToPicture(HWND hwnd, HANDLE image)
+{
+    const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+    if (!image || (style & SS_CENTERIMAGE))
+        return;
+    int cx = 0, cy = 0;
+    if ((style & SS_TYPEMASK) == SS_BITMAP) {
+        BITMAP info{};
+        if (!GetObjectW(image, sizeof info, &info))
+            return;
+        cx = info.bmWidth;
+        cy = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
+    } else {
+        std::vector<uint32_t> pixels;
+        if (!hvn::win::IconPixels(static_cast<HICON>(image), cx, cy, pixels))
+            return;
+    }
+    RECT frame{0, 0, cx, cy};
+    AdjustWindowRectEx(&frame, DWORD(style), FALSE, DWORD(GetWindowLongW(hwnd, GWL_EXSTYLE)));
+    SetWindowPos(hwnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void DeleteOwnedPicture(HWND hwnd, StaticData& d)
+{
+    if (!d.owned || !d.image)
+        return;
+    if ((GetWindowLongW(hwnd, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+        DestroyIcon(static_cast<HICON>(d.image));
+    else
+        DeleteObject(d.image);
+    d.image = nullptr;
+    d.owned = false;
+}
 
 void PaintStatic(HWND hwnd, StaticData& d, HDC dc)
 {
@@ -618,20 +668,26 @@ LRESULT StaticProc(HWND hwnd, StaticData& d, UINT message, WPARAM wParam, LPARAM
         return (style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
     case WM_GETDLGCODE:
         return DLGC_STATIC;
+    case WM_CREATE: {
+        const UINT type = UINT(style) & SS_TYPEMASK;
+        if (type == SS_BITMAP || type == SS_ICON) {
+            d.image = TemplatePicture(*reinterpret_cast<const CREATESTRUCTW*>(lParam), type);
+            d.owned = d.image != nullptr;
+            FitToPicture(hwnd, d.image);
+        }
+        break;
+    }
+    case WM_NCDESTROY:
+        DeleteOwnedPicture(hwnd, d);
+        break;
     case STM_SETIMAGE:
     case STM_SETICON: {
+        // The picture replaced goes back to the caller, the control's own one too.
         HANDLE old = d.image;
+        d.owned = false;
         d.image = message == STM_SETICON ? reinterpret_cast<HANDLE>(wParam) : reinterpret_cast<HANDLE>(lParam);
-        // A bitmap static takes the bitmap's size, its top-left corner staying (unless it
-        // centres the picture in its own size).
-        BITMAP info{};
-        if (message == STM_SETIMAGE && wParam == IMAGE_BITMAP && (style & SS_TYPEMASK) == SS_BITMAP &&
-            !(style & SS_CENTERIMAGE) && d.image && GetObjectW(d.image, sizeof info, &info)) {
-            RECT frame{0, 0, info.bmWidth, info.bmHeight < 0 ? -info.bmHeight : info.bmHeight};
-            AdjustWindowRectEx(&frame, DWORD(style), FALSE, DWORD(GetWindowLongW(hwnd, GWL_EXSTYLE)));
-            SetWindowPos(hwnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
+        if (message == STM_SETIMAGE && wParam == IMAGE_BITMAP && (style & SS_TYPEMASK) == SS_BITMAP)
+            FitToPicture(hwnd, d.image);
         InvalidateRect(hwnd, nullptr, TRUE);
         return reinterpret_cast<LRESULT>(old);
     }

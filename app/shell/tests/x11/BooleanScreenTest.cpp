@@ -92,7 +92,7 @@ TEST(BooleanScreenTest, TwoCubesSubtractedOnTheScreenLeaveOnePartInTheirPlace)
     LRESULT listed = 0;
     std::array<int, 2> before{}, open{};
     const COLORREF kRed = RGB(230, 0, 0), kGreen = RGB(0, 230, 0);
-    RECT view{};
+    RECT view{}, opened{};
     // Pixels near the pure red and green the dialog gives the two parts.
     const auto coloured = [&](COLORREF c) { return AppScreenHarness::CountPixels(view, c, 90); };
     const std::string stuck = harness.Run({
@@ -125,14 +125,27 @@ TEST(BooleanScreenTest, TwoCubesSubtractedOnTheScreenLeaveOnePartInTheirPlace)
              dialog = ::FindWindowW(nullptr, L"Boolean");
              return dialog && AppScreenHarness::Mapped(dialog);
          },
-         [&] { AppScreenHarness::Click(MiddleOf(::GetDlgItem(dialog, int(CDlgBoolean::kOperationChecks[2])))); }},
+         [&] {
+             // It opens centred over the cubes: put aside to the frame's corner, as a person
+             // drags it to watch their colours.
+             ::GetWindowRect(dialog, &opened);
+             POINT corner{0, 0};
+             ::ClientToScreen(frame, &corner);
+             ::SetWindowPos(dialog, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+             AppScreenHarness::Click(MiddleOf(::GetDlgItem(dialog, int(CDlgBoolean::kOperationChecks[2]))));
+         }},
         {"the difference ticked alone, the cubes red and green",
          [&] {
              return ::IsDlgButtonChecked(dialog, int(CDlgBoolean::kOperationChecks[2])) == BST_CHECKED &&
                     ::IsDlgButtonChecked(dialog, int(CDlgBoolean::kOperationChecks[0])) != BST_CHECKED &&
                     (open = {coloured(kRed), coloured(kGreen)}, open[0] > before[0] + 200 && open[1] > before[1] + 200);
          },
-         [&] { AppScreenHarness::Click(MiddleOf(::GetDlgItem(dialog, IDOK))); }},
+         [&] {
+             // Back where it opened, so that the place the dialog remembers for the next
+             // opening (other screen tests of the run) stays its first one.
+             ::SetWindowPos(dialog, nullptr, opened.left, opened.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+             AppScreenHarness::Click(MiddleOf(::GetDlgItem(dialog, IDOK)));
+         }},
         {"one boolean step, one part in place of the two, the dialog closed",
          [&] { return UndoSteps() == steps + 1 && ActiveParts().size() == parts - 1 && !::IsWindow(dialog); },
          [&] {

@@ -14,6 +14,8 @@
 #include <map>
 #include <set>
 
+#include "document/CorvanDoc.h"
+#include "document/tooling/ToolingFiles.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
@@ -434,15 +436,17 @@ std::vector<std::string> CoveredOrBlank(HWND dialog)
             faults.push_back(NameOf(w) + " covered by " + (at ? NameOf(at) : std::string("nothing")));
             continue;
         }
-        // A label its class leaves empty (a unit, a result to come) and a picture given no
-        // image have nothing to draw yet.
+        // A label its class leaves empty (a unit, a result to come) has nothing to draw yet;
+        // a picture always has its picture.
         const LONG style = LONG(GetWindowLongW(w, GWL_STYLE));
         const LONG kind = style & 0x1F;
-        if (ClassOf(w) == L"Static" && ((kind <= 2 && TextOf(w).empty()) ||
-                                        ((kind == SS_BITMAP || kind == SS_ICON) &&
-                                         !SendMessageW(w, STM_GETIMAGE, IMAGE_BITMAP, 0) &&
-                                         !SendMessageW(w, STM_GETIMAGE, IMAGE_ICON, 0))))
+        if (ClassOf(w) == L"Static" && kind <= 2 && TextOf(w).empty())
             continue;
+        if (ClassOf(w) == L"Static" && (kind == SS_BITMAP || kind == SS_ICON) &&
+            !SendMessageW(w, STM_GETIMAGE, IMAGE_BITMAP, 0) && !SendMessageW(w, STM_GETIMAGE, IMAGE_ICON, 0)) {
+            faults.push_back(NameOf(w) + " has no picture");
+            continue;
+        }
         const std::vector<unsigned long> pixels = AppScreenHarness::ScreenPixels(AppScreenHarness::ScreenRect(w));
         if (pixels.empty())
             continue;
@@ -452,47 +456,99 @@ std::vector<std::string> CoveredOrBlank(HWND dialog)
     return faults;
 }
 
+// Where a modal dialog whose template gives no place of its own shows: centred on the frame
+// (within a pixel of rounding); empty when it does, else where it is.
+std::string OffTheFramesCentre(HWND dialog, HWND frame)
+{
+    const RECT d = AppScreenHarness::ScreenRect(dialog), f = AppScreenHarness::ScreenRect(frame);
+    const int dx = (d.left + d.right) - (f.left + f.right), dy = (d.top + d.bottom) - (f.top + f.bottom);
+    if (std::abs(dx) <= 2 && std::abs(dy) <= 2)
+        return "";
+    return "at " + std::to_string(d.left) + "," + std::to_string(d.top) + " " + std::to_string(d.right - d.left) +
+           "x" + std::to_string(d.bottom - d.top) + " over the frame at " + std::to_string(f.left) + "," +
+           std::to_string(f.top) + " " + std::to_string(f.right - f.left) + "x" + std::to_string(f.bottom - f.top);
+}
+
+} // namespace
+
+namespace {
+
+struct Row {
+    const char* name;
+    UINT command;
+    int windows = 1;      // shown one after the other, each closed by Cancel
+    bool centred = false; // modal with no place in its template: the first window centred on the frame
+};
+
+// Each row's command posted to the frame, and each window it shows in turn checked and closed
+// by Cancel; nothing else may open.
+void CheckRows(AppScreenHarness& harness, HWND frame, const std::vector<Row>& rows)
+{
+    const std::set<HWND> before = ShownDialogs();
+    const auto opened = [&before] { return ShownSince(before); };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HWND dialog = nullptr;
+        std::vector<std::string> faults, titles;
+        std::string placed;
+        std::vector<Step> steps = {{"the command", [&] { return opened() == nullptr; },
+                                    [&] { PostMessageW(frame, WM_COMMAND, row.command, 0); }}};
+        for (int k = 0; k < row.windows; ++k) {
+            steps.push_back({"a dialog shows", [&] { return (dialog = opened()) != nullptr; }, [&, k] {
+                                 titles.push_back(hvn::win::WideToUtf8(TextOf(dialog)));
+                                 if (row.centred && k == 0)
+                                     placed = OffTheFramesCentre(dialog, frame);
+                             }});
+            // Painting follows the showing: the controls are waited for, the last look kept.
+            steps.push_back({"every control shows", [&] { return (faults = CoveredOrBlank(dialog)).empty(); },
+                             [&] { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); }});
+            steps.push_back({"Cancel closes it", [&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, {}});
+        }
+        steps.push_back({"nothing more opens", [&] { return opened() == nullptr; }, {}});
+        const std::string stuck = harness.Run(steps, 6);
+        EXPECT_EQ(stuck, "") << ::testing::PrintToString(faults) << " in " << ::testing::PrintToString(titles)
+                             << (opened() ? " with " + hvn::win::WideToUtf8(TextOf(opened())) + " open" : "");
+        EXPECT_EQ(placed, "") << "not centred on the frame";
+    }
+}
+
 } // namespace
 
 // The dialogs of the main menus and the main tool bar, opened by their commands over the run's
 // two selected parts: every control shows where its template puts it, uncovered, and draws
-// something (a label its text, an edit its frame); a label or button given a text shows it.
-// Modeless tool dialogs and modal ones alike are closed again by Cancel.
+// something (a label its text, an edit its frame, a picture its picture); a label or button
+// given a text shows it. A modal dialog whose template gives no place opens centred on the
+// frame. Modeless tool dialogs and modal ones alike are closed again by Cancel.
 TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
 {
-    struct Row {
-        const char* name;
-        UINT command;
-        int windows = 1; // shown one after the other, each closed by Cancel
-    };
     // Grouped by what each needs: the selected parts, then nothing but the program.
-    const Row rows[] = {
+    const std::vector<Row> rows = {
         // the selected parts
         {"Tools.Rotate", 32776},
-        {"Tools.Rescale", 32778},
+        {"Tools.Rescale", 32778, 1, true},
         {"Tools.Mirror", 32775},
         {"Tools.Label", 33508, 2},
         {"Tools.Cut", 32896},
-        {"Tools.Boolean", 32852},
+        {"Tools.Boolean", 32852, 1, true},
         {"Tools.Perforator", 38760},
         {"Tools.Offset", 32975},
-        {"Tools.Hollow", 32972},
+        {"Tools.Hollow", 32972, 1, true},
         {"Tools.TriangleReduction", 32959},
-        {"Tools.SmallPartFilter", 33753},
+        {"Tools.SmallPartFilter", 33753, 1, true},
         {"Tools.BottomPlane", 32889},
         {"File.Part.SaveAllInDirectory", 33622},
         {"File.Print", 57607},
         {"View.ExportToJpeg", 33670},
         {"View.ExportToImage", 38705},
         // the program alone
-        {"Edit.Create", 32897},
+        {"Edit.Create", 32897, 1, true},
         {"File.Part.Import", 32925},
-        {"File.BatchImport", 38669},
+        {"File.BatchImport", 38669, 1, true},
         {"Fluxmere.UdmExport", 38259, 2},
         {"MultiPlatform.MachineLibrary", 32877, 2},
         {"Options.Main.Customize.All", 38321},
         {"Tooling.MouldSetup", 33146},
-        {"Tooling.Preprocessor", 33519},
+        {"Tooling.Preprocessor", 33519, 1, true},
     };
     std::vector<CorvanCore::Part*> parts;
     CorvanCore::CollectPartsOfDataSet(parts, CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
@@ -502,27 +558,42 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
         selected.push_back(part->IsSelected());
         part->SetSelected(true);
     }
-    const std::set<HWND> before = ShownDialogs();
-    const auto opened = [&before] { return ShownSince(before); };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        HWND dialog = nullptr;
-        std::vector<std::string> faults, titles;
-        std::vector<Step> steps = {{"the command", [&] { return opened() == nullptr; },
-                                    [&] { PostMessageW(frame, WM_COMMAND, row.command, 0); }}};
-        for (int k = 0; k < row.windows; ++k) {
-            steps.push_back({"a dialog shows", [&] { return (dialog = opened()) != nullptr; },
-                             [&] { titles.push_back(hvn::win::WideToUtf8(TextOf(dialog))); }});
-            // Painting follows the showing: the controls are waited for, the last look kept.
-            steps.push_back({"every control shows", [&] { return (faults = CoveredOrBlank(dialog)).empty(); },
-                             [&] { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); }});
-            steps.push_back({"Cancel closes it", [&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, {}});
-        }
-        steps.push_back({"nothing more opens", [&] { return opened() == nullptr; }, {}});
-        const std::string stuck = harness->Run(steps, 6);
-        EXPECT_EQ(stuck, "") << ::testing::PrintToString(faults) << " in " << ::testing::PrintToString(titles)
-                             << (opened() ? " with " + hvn::win::WideToUtf8(TextOf(opened())) + " open" : "");
+    CheckRows(*harness, frame, rows);
+    for (size_t i = 0; i < parts.size(); ++i)
+        parts[i]->SetSelected(selected[i]);
+}
+
+// The quotation's own dialogs, in a quotation of the first part alone (entering one asks for a
+// single selected part): the currency rates and the snapshot of the proposed record.
+TEST_F(DialogsScreenTest, EveryControlOfTheQuotationsDialogsShowsUncoveredAndDrawn)
+{
+    constexpr UINT kEnterQuotation = 33680, kLeaveQuotation = 33679;
+    const auto quotation = [this]() -> MPricoraData* {
+        CMainFrame* main = harness->Frame();
+        auto* document = main ? dynamic_cast<ICorvanDoc*>(main->GetActiveDocument()) : nullptr;
+        return document && document->HasQuotationData() ? document->GetQuotationData() : nullptr;
+    };
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::CollectPartsOfDataSet(parts, CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
+    ASSERT_FALSE(parts.empty());
+    std::vector<bool> selected;
+    for (CorvanCore::Part* part : parts) {
+        selected.push_back(part->IsSelected());
+        part->SetSelected(part == parts.front());
     }
+    ASSERT_EQ(harness->Run({{"the program ready", [] { return true; },
+                             [&] { PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0); }},
+                            {"the quotation entered", [&] { return quotation() != nullptr; }, {}}},
+                           10),
+              "");
+    CheckRows(*harness, frame, {{"Quotation.CurrencyRates", 4324}, {"Quotation.TakeSnapshot", 33718}});
+    if (MPricoraData* data = quotation())
+        data->modified = false;
+    EXPECT_EQ(harness->Run({{"the rows done", [] { return true; },
+                             [&] { PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0); }},
+                            {"out of the quotation", [&] { return quotation() == nullptr; }, {}}},
+                           10),
+              "");
     for (size_t i = 0; i < parts.size(); ++i)
         parts[i]->SetSelected(selected[i]);
 }

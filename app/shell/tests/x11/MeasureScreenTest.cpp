@@ -1474,6 +1474,7 @@ TEST_F(MeasureScreenTest, RescaleTakesADistanceMeasuredWithTheMouseWhileItWaits)
     std::vector<CorvanCore::Part*> wereSelected;
     HWND dialog = nullptr;
     POINT corners[2]{};
+    RECT opened{};
     size_t before = 0, measurements = 0;
     double width = 0;
     unsigned long posted = 0, cornersSeen = 0;
@@ -1499,7 +1500,15 @@ TEST_F(MeasureScreenTest, RescaleTakesADistanceMeasuredWithTheMouseWhileItWaits)
              dialog = ::FindWindowW(nullptr, L"Rescale");
              return dialog && AppScreenHarness::Mapped(dialog);
          },
-         [&] { app_screen::ClickRescaleTab(dialog, CDlgRescale::kMatchPage); }},
+         [&] {
+             // It opens centred over the block: put aside to the frame's corner, as a person
+             // drags it to reach the block's corners.
+             ::GetWindowRect(dialog, &opened);
+             POINT corner{0, 0};
+             ::ClientToScreen(frame, &corner);
+             ::SetWindowPos(dialog, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+             app_screen::ClickRescaleTab(dialog, CDlgRescale::kMatchPage);
+         }},
         {"the match page shown",
          [&] { return ::IsWindowVisible(::GetParent(control(CDlgRescale::kMatchPick))) != FALSE; },
          [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(control(CDlgRescale::kMatchPick)))); }},
@@ -1562,7 +1571,11 @@ TEST_F(MeasureScreenTest, RescaleTakesADistanceMeasuredWithTheMouseWhileItWaits)
          }},
         {"a factor of 2 on the factor page",
          [&] { return std::abs(std::wcstod(app_screen::RescaleFactorX(dialog).c_str(), nullptr) - 2.0) < 1e-3; },
-         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK)))); }},
+         [&] {
+             // Back where it opened, so that the place the dialog remembers stays its first one.
+             ::SetWindowPos(dialog, nullptr, opened.left, opened.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK))));
+         }},
         {"one rescale step doubling the block",
          [&] { return UndoSteps() == before + 2 && !::IsWindow(dialog); },
          [&] {

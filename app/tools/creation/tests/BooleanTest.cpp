@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 
@@ -330,6 +331,29 @@ TEST_F(BooleanToolTest, ThreePartsOfferOnlyTheFirstTwoOperationsAndAStoredDiffer
             EXPECT_TRUE(Checked(d, Dlg::kOperationChecks[0]));
             EXPECT_FALSE(Enabled(d, Dlg::kClearanceOption));
             EXPECT_EQ(Items(d, Dlg::kSingleTarget), (std::vector<std::wstring>{L"<New part>", L"a", L"b", L"c"}));
+        },
+        IDCANCEL);
+}
+
+// Single mode shows the ticked operation's own picture; multiple mode shows none.
+TEST_F(BooleanToolTest, SingleModeShowsThePictureOfTheTickedOperation)
+{
+    Add(L"a");
+    Add(L"b", kShift);
+    RunDialog(
+        [](HWND d) {
+            HWND picture = ::GetDlgItem(d, int(Dlg::kPicture));
+            std::set<HBITMAP> shown;
+            for (int k : {0, 1, 2, 3}) {
+                Click(d, Dlg::kOperationChecks[k]);
+                const auto image = HBITMAP(::SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0));
+                EXPECT_NE(image, nullptr) << "operation " << k;
+                shown.insert(image);
+            }
+            EXPECT_EQ(shown.size(), 4u) << "each operation its own picture";
+            EXPECT_TRUE(::IsWindowVisible(picture));
+            Click(d, Dlg::kMultiple);
+            EXPECT_FALSE(::IsWindowVisible(picture));
         },
         IDCANCEL);
 }

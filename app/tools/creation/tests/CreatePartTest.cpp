@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "common/MUserUnit.h"
@@ -159,6 +160,20 @@ TEST_F(CreateDialog, AFreshSetOpensOnTheBoxInEitherUnitAndInchesKeepTheMillimetr
     EXPECT_FLOAT_EQ(x->GetCurrent(), 2.0f);
     MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
     EXPECT_FLOAT_EQ(x->GetCurrent(), 10.0f);
+}
+
+TEST_F(CreateDialog, EveryShapeShowsItsOwnPicture)
+{
+    Open();
+    HWND picture = ::GetDlgItem(dialog->m_hWnd, int(CDlgCreateSTL::kPicture));
+    std::set<HBITMAP> shown;
+    for (int shape = 0; shape < CreatePart::kShapeCount; ++shape) {
+        Choose(shape);
+        const auto image = HBITMAP(::SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0));
+        EXPECT_NE(image, nullptr) << "shape " << shape;
+        shown.insert(image);
+    }
+    EXPECT_EQ(shown.size(), size_t(CreatePart::kShapeCount));
 }
 
 TEST_F(CreateDialog, RadiusAndDiameterFollowEachOtherOnceAndMinusSignsGo)
