@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <new>
+#include <vector>
 
 #include "cad/correction/MCADLoopAnalysis.h"
 #include "cad/curves/MCADSurfaceCurve.h"
@@ -397,6 +398,9 @@ int32_t MCADLoopSetCorrector::CorrectLoopSetAdvanced()
     if (!polyline.BuildFromLoops(loops))
         return CorrectionFailed;
     const double lengthBefore = LoopListLength(loops);
+    // The polyline's points refer to the points of these loops, and a second rebuild reads
+    // them after the first has replaced the list's loops: hold them until the end.
+    const std::vector<AHandle<MCADLoop>> sources(loops.begin(), loops.end());
 
     int32_t state = CorrectionNone;
     ResolvePolylineSelfIntersections(false, false, polyline);
@@ -437,7 +441,10 @@ int32_t MCADLoopSetCorrector::CorrectLoopSetAdvanced()
     }
     if (state == CorrectionDone) {
         const double lengthAfter = LoopListLength(loops);
-        if (lengthAfter > 0.0 && std::fabs(std::fabs(lengthBefore / lengthAfter) - 1.0) > 0.01) {
+        // Lengths a hundredth apart give a ratio rounded to just above 1.01; a change of
+        // exactly a hundredth is not large, so the bound allows for that rounding.
+        constexpr double largeChange = 0.01 + 1e-12;
+        if (lengthAfter > 0.0 && std::fabs(std::fabs(lengthBefore / lengthAfter) - 1.0) > largeChange) {
             state = CorrectionLarge;
             m_parameters->m_triangulationParameters.LogWarning(L"Large correction (intersection removal)");
         }

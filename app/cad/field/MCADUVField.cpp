@@ -84,6 +84,12 @@ int MCADUVField::InsertLoops(const MCADTriangulationParameters& parameters, MCAD
     m_snapTolerance = parameters.GetSegmentation().GetPointTolerance();
     m_edgeTolerance = parameters.GetEdgeTolerance();
     m_vertexTolerance = parameters.GetVertexTolerance();
+    // Every loop point becomes a field point and adds about two triangles.
+    size_t loopPoints = 0;
+    for (const AHandle<MCADLoop>& loop : loops)
+        if (loop)
+            loopPoints += size_t(loop->GetPointCount(true));
+    m_field.Reserve(loopPoints, 2 * loopPoints);
     int result = 1;
     for (auto it = loops.begin(); it != loops.end() && result == 1; ++it)
         if (*it) {

@@ -1,6 +1,8 @@
 // The correctors of a whole loop list, and the point moves the per-loop correctors share.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "CadLoopTestSupport.h"
@@ -192,6 +194,83 @@ TEST(CadSetCorrectors, DegenerateLoopsAndTheDescription)
     EXPECT_EQ(properties.Describe(), L"error in loop 3: closedintersectionsloop directions");
     properties.Reset();
     EXPECT_EQ(properties.Describe(), L"");
+}
+
+// Room enough that the loops' close points are well apart in 3D as well.
+class WidePlane : public cadtest::PlaneSurface {
+public:
+    WidePlane() : _AnObject(MCADUVSurface::Class()) { m_limits.SetRanges(0, 10000, -100, 2000); }
+};
+
+// A 9000 x 1000 triangle whose sides cross at (9000, 500) and go on by d into a lobe of
+// area d * s: a figure eight.
+std::vector<MCADUV> FigureEight(double d)
+{
+    const double s = 500 * d / 9000;
+    return {{0, 0}, {9000 + d, 500 + s}, {9000 + d, 500 - s}, {0, 1000}};
+}
+
+// A 1000 x h loop crossing its bottom side at (400, 0) into an a x 5 lobe: the lobe's
+// length is 2 (a + 5), the rest's 2 (1000 + h).
+std::vector<MCADUV> NotchedLoop(double a, double h)
+{
+    return {{0, 0}, {400 + a, 0}, {400 + a, -5}, {400, -5}, {400, 10}, {1000, 10}, {1000, h}, {0, h}};
+}
+
+TEST(CadSetCorrectors, AdvancedCorrectionDropsTinyPiecesAndTellsLargeLengthChanges)
+{
+    struct Case {
+        const char* name;
+        std::vector<MCADUV> loop;
+        size_t loops;
+        int32_t state;
+        double largestArea;
+    };
+    const Case cases[] = {
+        // Against 0.0001 of the 9120 x 1000 box: a lobe of 800 is dropped (and the length
+        // change is large), one of 1042.7 is kept.
+        {"lobe below", FigureEight(120), 1, CorrectionLarge, 4.5e6},
+        {"lobe above", FigureEight(137), 2, CorrectionDone, 4.5e6},
+        // A lobe of 75 dropped: 39.9 of 3990 is exactly a hundredth and not large, 40 of
+        // 3990 is.
+        {"a hundredth", NotchedLoop(14.95, 995), 1, CorrectionDone, 1000 * 995 - 600 * 10},
+        {"above a hundredth", NotchedLoop(15, 995), 1, CorrectionLarge, 1000 * 995 - 600 * 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopsOn loops(new WidePlane());
+        loops.Add(c.loop);
+        MCADLoopSetCorrector corrector;
+        corrector.SetParameters(&loops.Parameters());
+        EXPECT_EQ(corrector.CorrectLoopSetAdvanced(), c.state);
+        const MCADLoopList& after = loops.face->GetLoops();
+        EXPECT_EQ(after.size(), c.loops);
+        double largest = 0;
+        for (const AHandle<MCADLoop>& loop : after)
+            largest = std::max(largest, std::fabs(GetLoopArea(loop.Get())));
+        EXPECT_NEAR(largest, c.largestArea, 1e-5 * c.largestArea);
+    }
+}
+
+TEST(CadSetCorrectors, ASecondRebuildFromThePolylineKeepsItsSourcePoints)
+{
+    // A hole crossing the top side leaves a piece touching the outer loop along a side,
+    // which the first rebuild cannot clean: the loops are rebuilt once more from the
+    // polyline, whose points still refer to the loops the first rebuild replaced.
+    LoopsOn loops(new WidePlane());
+    loops.Add({{0, 0}, {1500, 0}, {1500, 490}, {0, 490}});
+    loops.Add({{700, 480}, {700, 500}, {710, 500}, {710, 480}});
+    MCADLoopSetCorrector corrector;
+    corrector.SetParameters(&loops.Parameters());
+    corrector.CorrectLoopSetAdvanced();
+    ASSERT_FALSE(loops.face->GetLoops().empty());
+    for (const AHandle<MCADLoop>& loop : loops.face->GetLoops())
+        for (MCADLoopPointIterator it(loop.Get()); !it.IsEnd(); it.Advance()) {
+            // A copied point keeps the test's 3D (ten times its UV), a made one the plane's.
+            const bool copied = std::fabs(it->m_x - 10 * it->m_u) < 1 && std::fabs(it->m_y - 10 * it->m_v) < 1;
+            const bool made = std::fabs(it->m_x - it->m_u) < 1e-6 && std::fabs(it->m_y - it->m_v) < 1e-6;
+            EXPECT_TRUE(copied || made) << it->m_u << " " << it->m_v;
+        }
 }
 
 } // namespace

@@ -681,6 +681,14 @@ void M2dField::AddMeshTriangles(MStlBase& mesh)
     mesh.ForEachTriangle([this, &cache](MStlTriangle* t) { AddMeshTriangleWith(t, true, &cache); });
 }
 
+void M2dField::Reserve(size_t points, size_t triangles)
+{
+    m_triangles.reserve(m_triangles.size() + triangles);
+    m_points.reserve(m_points.size() + points);
+    if (m_slots.size() < (m_points.size() + points + 1) * 2)
+        RebuildPointIndex(m_points.size() + points + 1);
+}
+
 void M2dField::ReplaceCorner(uint32_t t, int k, uint32_t p)
 {
     M2dFieldTriangle& tri = m_triangles[t];

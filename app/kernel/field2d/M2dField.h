@@ -254,6 +254,9 @@ public:
     uint32_t AddMeshTriangleAsIs(MStlTriangle* t);
     // Every triangle of the mesh, with search (the root of a part).
     void AddMeshTriangles(MStlBase& mesh);
+    // Room for this many more points and triangles, so a field about to grow by a known
+    // amount is not copied and its point index not rebuilt on every doubling.
+    void Reserve(size_t points, size_t triangles);
     // For every triangle of a whose corner after a is b: it gets p in place of b and a new
     // triangle (p, b, c) is made; every Z record gets z_a (1 - t) + z_b t at p, truncated.
     void SplitEdgeAt(uint32_t a, uint32_t p, uint32_t b, double t);
