@@ -1131,17 +1131,25 @@ CWnd* CCorvanApp::GetSplashWindow() const
 
 void CCorvanApp::SwitchModule(int32_t previous, int32_t next, int32_t code)
 {
+    // The switch applies the next module's tool-box layout, whose pages judge whether they
+    // are offered by the model's module and the application mode: both name the next module
+    // while it runs, as this application's own module does.
+    CorvanCore::Application* model = CorvanCore::Application::Instance();
     m_activeModule = next;
+    m_applicationMode = ApplicationModeOfModule(next);
+    if (model)
+        model->SetActiveModule(next);
     auto operation = std::make_unique<ModuleSwitching::OperationModuleSwitch>([this] { PrepareModules(); });
     operation->GetParameters() = ModuleSwitching::ParametersModuleSwitch{previous, next, code};
     std::unique_ptr<CorvanCore::IOperation> owned(std::move(operation));
-    if (!ExecuteOperation(owned))
+    // A switch that did not run leaves the module, and so the mode, where they were.
+    if (!ExecuteOperation(owned)) {
         m_activeModule = previous;
-    // The frame's, the document's and the view's rules by module ask the application mode;
-    // a switch that did not run leaves the module, and so the mode, where it was.
-    m_applicationMode = ApplicationModeOfModule(m_activeModule);
-    if (CorvanCore::Application* model = CorvanCore::Application::Instance()) {
-        model->SetActiveModule(m_activeModule);
+        m_applicationMode = ApplicationModeOfModule(previous);
+        if (model)
+            model->SetActiveModule(previous);
+    }
+    if (model) {
         if (m_activeModule == Holdrex::kFixtureModule && next != previous)
             Holdrex::EnterFixtureModule(model->GetDatabase());
     }

@@ -51,6 +51,7 @@
 #include "model/operations/commands/OperationShells.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
+#include "support/editing/pages/SupportSurfaceListPage.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/core/IPreferences.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -841,6 +842,34 @@ TEST_F(Startup, AModuleSwitchThatCannotRunLeavesThePreviousModule)
     EXPECT_EQ(GetCurrentMode(), L"Holdrex") << "alignment has no mode of its own";
     app->SwitchModule(3, 0);
     EXPECT_EQ(GetModeStack(), std::vector<std::wstring>{L"Main"});
+    SwitchMode(nullptr, L"");
+}
+
+// The support module's tool-box layout is made while the switch runs: its pages, which judge
+// whether they are offered by the model's module and the application mode, find both at the
+// support module already, and a switch back finds them at the main module.
+TEST_F(Startup, TheNextModulesLayoutIsMadeWithTheModuleAndItsModeInPlace)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    CorvanCore::Application* model = CorvanCore::Application::Instance();
+    ASSERT_NE(model, nullptr);
+    std::vector<std::pair<int32_t, int32_t>> seen;
+    CToolSheetManager::RegisterPageFactory(CToolSheetManager::SupportSurfaceList, [&]() -> CDockToolPage* {
+        seen.emplace_back(model->GetActiveModule(), app->GetApplicationMode());
+        return new CToolPageSupportSurfaceList();
+    });
+    app->SwitchModule(0, 1);
+    const auto made = seen;
+    app->SwitchModule(1, 0);
+    CToolSheetManager::RegisterPageFactory(CToolSheetManager::SupportSurfaceList,
+                                           []() -> CDockToolPage* { return new CToolPageSupportSurfaceList(); });
+    ASSERT_FALSE(made.empty()) << "the support layout holds the surface list";
+    for (const auto& [module, mode] : made) {
+        EXPECT_EQ(module, 1);
+        EXPECT_EQ(mode, 1);
+    }
+    EXPECT_EQ(model->GetActiveModule(), 0);
+    EXPECT_EQ(app->GetApplicationMode(), 0);
     SwitchMode(nullptr, L"");
 }
 

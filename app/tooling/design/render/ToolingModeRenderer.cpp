@@ -590,17 +590,35 @@ void ToolingModeRenderer::DrawTriangleEdges(IVRender* renderer, const ToolingSce
     MRuzIvoerOperator* fixer = FixerOf(mesh);
     const bool overlayHasTriangles = fixer && fixer->GetPreviewTriangles().count > 0;
     CorvanCore::StlMarking* marking = scene.part->GetMarking();
-    Lines lines;
+    // Three edges a triangle on every frame: written straight into the stream, in the order
+    // the lines' list would hand them on, without a frame-sized copy of every edge first.
+    // The stream is opened at the first edge: a part with none draws nothing.
+    std::unique_ptr<IIVVertexStream<IVVertexP>> stream;
+    bool opened = false;
     mesh->ForEachTriangle([&](MStlTriangle* t) {
         if (!t->IsVisible() || (overlayHasTriangles && marking && marking->IsMarked(t)))
             return;
-        Point3 p[3];
+        if (!opened) {
+            opened = true;
+            renderer->lighting = false;
+            renderer->ApplyLightingSwitch();
+            renderer->SetMaterialColor(scene.materialColour);
+            stream.reset(CreateVertexStream<IVVertexP>(renderer, true, false));
+            if (stream) {
+                stream->wireColour = scene.materialColour;
+                stream->BeginLines();
+            }
+        }
+        if (!stream)
+            return;
+        IVVertexP p[3];
         for (int k = 0; k < 3; ++k)
-            p[k] = {float(t->points[k]->x), float(t->points[k]->y), float(t->points[k]->z)};
+            p[k] = IVVertexP{{float(t->points[k]->x), float(t->points[k]->y), float(t->points[k]->z)}};
         for (int k = 0; k < 3; ++k)
-            lines.Add(p[k], p[(k + 1) % 3]);
+            stream->AddLine(p[k], p[(k + 1) % 3]);
     });
-    lines.Draw(renderer, scene.materialColour, false);
+    if (stream)
+        stream->End();
 }
 
 bool IsDraftedWall(const MStlTriangle& t, double degrees)

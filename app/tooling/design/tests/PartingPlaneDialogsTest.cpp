@@ -19,6 +19,10 @@
 #include "tooling/design/dialogs/PartingPlaneDialogs.h"
 #include "tooling/design/dialogs/PartingPlaneWindows.h"
 #include "tooling/design/dialogs/ViewToolingDialogs.h"
+#include "tooling/design/modes/AutoProjectionMode.h"
+#include "tooling/design/modes/DraftMarkingMode.h"
+#include "tooling/design/modes/ToolingPlaneModes.h"
+#include "ui/mouse/MouseManager.h"
 
 namespace {
 
@@ -209,6 +213,98 @@ TEST(AutomaticProjection, OkRefusesInOrder)
                  {"runs", true, all, true, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(AutomaticProjectionRefusal(c.points, c.cuts, c.same), c.refusal) << c.what;
+}
+
+namespace {
+
+// The automatic projection window on a page attached to a ring: an outline round one square
+// hole, whose bottom runs within a millimetre of the hole's so that the lower side's image
+// onto the outline is missing. The hole's corners pass their check; the split itself fails.
+class ProjectionWindow : public PlaneDialogs {
+protected:
+    ProjectionWindow()
+    {
+        MtlPartingSurfaceList& list = field.RootPartingSurfaces();
+        MtlPartingSurface& s = list.Append();
+        const auto contour = [&](std::vector<std::pair<double, double>> corners) {
+            s.Border().AppendNewContour();
+            for (auto [x, y] : corners) {
+                MPartingBorderPointElement* own = list.PointElements().AddDistinct(MPartingBorderPointElement::NONE,
+                                                                                    MPartingBorderPointElement::NONE);
+                s.Border().AppendPoint(MtlPartingBorder::NewPoint(own, int32_t(x * mm), int32_t(y * mm)));
+            }
+        };
+        contour({{0, 39.5}, {0, 100}, {100, 100}, {100, 39.5}});
+        contour({{40, 40}, {60, 40}, {60, 60}, {40, 60}});
+        page.State().Attach(&field);
+        field.SetAutoFill(false);
+        page.State().snapshot = [this](int32_t kind) { kinds.push_back(kind); };
+        hooks = ToolingPages::GetHooks();
+    }
+    ~ProjectionWindow() override
+    {
+        Close(window);
+        mice.DeleteAllModes();
+        RegisterToolingDesignModes(false);
+        ToolingPages::InstallHooks(hooks);
+        page.State().Detach();
+    }
+    void Press(UINT id) { window.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    const double mm = StdBase::MInternalUnits::Get();
+    M2dField field;
+    CToolPageMouldPartingPlanes page;
+    std::vector<int32_t> kinds;
+    ToolingPages::Hooks hooks;
+    MMouseManager mice;
+    CDlgPartingPlaneAutomaticProjection window{nullptr};
+};
+
+} // namespace
+
+// A corner's pick button switches the corner pick on, the same button again switches it
+// off; another corner's button moves the pick to its corner.
+TEST_F(ProjectionWindow, APickButtonPressedTwiceTogglesTheCornersPick)
+{
+    ASSERT_NE(english, nullptr);
+    RegisterToolingDesignModes(true);
+    InstallPlaneModes();
+    ASSERT_NE(mice.GetOrCreateMode(&host, MMousePartingPlaneAutoProjection::kModeIndex), nullptr);
+    using W = CDlgPartingPlaneAutomaticProjection;
+    ASSERT_TRUE(window.Create(W::IDD, &host));
+    EXPECT_TRUE(Enabled(window, int(W::kPick[0])));
+    const struct {
+        int corner;
+        bool picking;
+    } presses[] = {{0, true}, {0, false}, {0, true}, {2, true}, {2, false}};
+    for (const auto& p : presses) {
+        SCOPED_TRACE(testing::Message() << "corner " << p.corner << (p.picking ? " on" : " off"));
+        Press(W::kPick[p.corner]);
+        EXPECT_EQ(mice.GetActiveModeIndex() == MMousePartingPlaneAutoProjection::kModeIndex, p.picking);
+        EXPECT_EQ(window.picking, p.picking ? p.corner : -1);
+        if (p.picking)
+            EXPECT_EQ(MMousePartingPlaneAutoProjection::Corner(), p.corner);
+    }
+}
+
+// OK with passing split points, a cut at every corner and the surface unchanged registers the
+// split's undo step before the split runs; the split's failure then shows its reason, the step
+// stays, and the window closes with the surface uncut.
+TEST_F(ProjectionWindow, AFailedSplitShowsItsReasonAndKeepsItsUndoStep)
+{
+    ASSERT_NE(english, nullptr);
+    using W = CDlgPartingPlaneAutomaticProjection;
+    ASSERT_TRUE(window.Create(W::IDD, &host));
+    window.FillFromField();
+    EXPECT_TRUE(Enabled(window, IDOK)) << "the hole's corners pass";
+    window.ShowWindow(SW_SHOW);
+    Press(IDOK);
+    CString expected;
+    expected.Format(static_cast<const wchar_t*>(CString(Resource(W::kSplitFailed).c_str())),
+                    MtlProjectionSplit::SplitErrorText(MtlProjectionSplit::kProjectionMissing).c_str());
+    EXPECT_EQ(Messages(), std::vector<std::wstring>{static_cast<LPCWSTR>(expected)});
+    EXPECT_EQ(kinds, std::vector<int32_t>{1020});
+    EXPECT_EQ(field.RootPartingSurfaces().Surfaces().size(), 1u);
+    EXPECT_FALSE(window.IsWindowVisible());
 }
 
 TEST_F(PlaneDialogs, PartingLineDialogOffersThePositionsWithTheMiddleFirstAndRefusesAStrayAngle)

@@ -10,6 +10,8 @@
 #include "../../../model/scene/render/tests/RecordingRenderer.h"
 #include "kernel/field2d/M2dField.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/scene/parts/Part.h"
 #include "model/scene/render/RenderingContext.h"
 #include "tooling/design/render/ToolingModeRenderer.h"
 #include "../../kernel/tests/FillFixtures.h"
@@ -419,3 +421,53 @@ TEST(ToolingModeRenderer, TheDirectionsIndicatorWhileItsWindowShowsFollowsTheVie
     EXPECT_NE(moved, first) << "not the last view's pixels";
     sweep = saved;
 }
+
+namespace {
+
+// The draft stage draws the part's visible triangles, then their three edges each as one
+// unlit group of lines in the part's colour, in the triangles' order; a part with nothing
+// visible draws no edges at all.
+TEST(ToolingModeRenderer, TheDraftStageOutlinesEveryVisibleTriangle)
+{
+    auto* mesh = new MStlBase();
+    const auto add = [mesh](float z) {
+        mesh->AddTriangle(mesh->AddPoint(0, 0, z, true), mesh->AddPoint(10, 0, z, true),
+                          mesh->AddPoint(0, 10, z, true));
+    };
+    add(1), add(2), add(3);
+    CorvanCore::Part part(mesh);
+    std::vector<MStlTriangle*> triangles;
+    mesh->ForEachTriangle([&](MStlTriangle* t) { triangles.push_back(t); });
+    ASSERT_EQ(triangles.size(), 3u);
+    triangles[1]->attributes[1] &= uint8_t(~STL_TRI_VISIBLE);
+    ToolingScene scene;
+    scene.stage = ToolingModeRenderer::kDraftStage;
+    scene.part = &part;
+    scene.materialColour = 0x00BFBFBF;
+    Pass pass;
+    pass.Draw(scene);
+    const std::vector<scenetest::Batch>& batches = pass.backEnd.log.batches;
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(batches[0].kind, 't');
+    EXPECT_EQ(batches[0].vertices.size(), 6u) << "the hidden triangle is left out";
+    const scenetest::Batch& edges = batches[1];
+    EXPECT_EQ(edges.kind, 'l');
+    EXPECT_EQ(edges.wireColour, scene.materialColour);
+    ASSERT_EQ(edges.vertices.size(), 12u);
+    const float corners[3][2] = {{0, 0}, {10, 0}, {0, 10}};
+    for (size_t i = 0; i < 12; ++i) {
+        const size_t triangle = i / 6, corner = (i % 6 + 1) / 2 % 3;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(edges.vertices[i].position[0], corners[corner][0]);
+        EXPECT_EQ(edges.vertices[i].position[1], corners[corner][1]);
+        EXPECT_EQ(edges.vertices[i].position[2], triangle == 0 ? 1.f : 3.f);
+    }
+
+    for (MStlTriangle* t : triangles)
+        t->attributes[1] &= uint8_t(~STL_TRI_VISIBLE);
+    pass.Draw(scene);
+    for (const scenetest::Batch& b : pass.backEnd.log.batches)
+        EXPECT_NE(b.kind, 'l');
+}
+
+} // namespace
