@@ -113,9 +113,12 @@ TEST_F(SmallDialogs, NameDialogGrowsForItsTitleUpToALimit)
         Prompter::ScriptSteps({Act([&](HWND d) {
             dialogWidth = WindowWidth(d);
             editWidth = WindowWidth(GetDlgItem(d, CDlgName::IDC_NAME));
-            RECT ok{};
+            // From the dialog's own left: a modal dialog opens centred, so a wider one starts
+            // further left on the screen.
+            RECT ok{}, frame{};
             GetWindowRect(GetDlgItem(d, IDOK), &ok);
-            okLeft = ok.left;
+            GetWindowRect(d, &frame);
+            okLeft = ok.left - frame.left;
             Click(d, IDCANCEL);
         })});
         CDlgName dialog(title);
