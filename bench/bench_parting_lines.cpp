@@ -285,24 +285,13 @@ MStlBase& MeshOf(int shape, int64_t n, bool calculation = true)
     if (!calculation || calculated == std::pair{shape, n})
         return *mesh;
     calculated = {shape, n};
-    // The undercut area as the halves' passes find it, each hidden layer once (the undercut
-    // pass adds its layers again).
-    double area = 0;
-    {
-        M2dField halves;
-        halves.AttachMesh(mesh.get(), 0, 0);
-        MtlNearLineTable nearLine;
-        const M2dFieldBox box = *halves.GetBox();
-        if (!CalculatePartingLines(halves, -1, true, true, false, box, nearLine))
-            Fail(s, "the calculation of the halves failed", 0, 0);
-        area = halves.GetUndercutArea() / (kMm * kMm);
-    }
     M2dField root;
     root.AttachMesh(mesh.get(), 0, 0);
     MtlNearLineTable nearLine;
     const M2dFieldBox box = *root.GetBox();
     if (!CalculatePartingLines(root, -1, true, true, true, box, nearLine))
         Fail(s, "the calculation failed", 0, 0);
+    const double area = root.GetUndercutArea() / (kMm * kMm);
     const double surfaces = double(root.PartingSurfaces().size());
     const double expected = s.undercut(n);
     std::fprintf(stderr, "%s, %u triangles: %g parting surfaces, undercut area %g mm2 (expected %g)\n", s.name,

@@ -956,7 +956,11 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
         }
         root.SnapAndOrient();
         PrepareDataMode2(root, nullptr);
+        // The halves have measured the hidden layers already; this pass divides them again
+        // and its filler would measure each of them a second time.
+        const double measured = root.GetUndercutArea();
         DivideData(root, false, false, true, nullptr);
+        root.SetUndercutArea(measured);
         ResetPass(root);
         if (step)
             *step += 4;

@@ -363,6 +363,20 @@ TEST(PartingLines, ALippedCupHasUndercutAreaAndAPlainCupNone)
     }
 }
 
+// The lip's underside (a 50 mm square less the 30 mm opening) is hidden from below by the
+// floor, and the floor's top under it from above by the lip: 2 × 1600 mm² of hidden layers,
+// each measured once whether the undercuts are searched or not.
+TEST(PartingLines, TheUndercutAreaCountsEachHiddenLayerOnce)
+{
+    for (const bool undercuts : {false, true}) {
+        SCOPED_TRACE(undercuts ? "undercuts searched" : "halves only");
+        Calculation calc;
+        AddSquareSweep(calc.part, {{0, 0}, {30, 0}, {30, 30}, {15, 30}, {15, 25}, {25, 25}, {25, 5}, {0, 5}});
+        ASSERT_TRUE(calc.Run(true, true, undercuts));
+        EXPECT_NEAR(calc.root.GetUndercutArea() / (double(MM) * MM), 2 * (50 * 50 - 30 * 30), 1e-6);
+    }
+}
+
 TEST(PartingLines, AllVerticalPartGivesNoSurfacesAndCancelStops)
 {
     Calculation c;
