@@ -126,11 +126,11 @@ TEST(BooleanScreenTest, TwoCubesSubtractedOnTheScreenLeaveOnePartInTheirPlace)
              return dialog && AppScreenHarness::Mapped(dialog);
          },
          [&] {
-             // It opens centred over the cubes: put aside to the frame's corner, as a person
-             // drags it to watch their colours.
+             // It opens centred over the cubes: put aside to the screen's lower right corner,
+             // away from the cubes the view centres, as a person drags it to watch their colours.
              ::GetWindowRect(dialog, &opened);
-             POINT corner{0, 0};
-             ::ClientToScreen(frame, &corner);
+             const int w = opened.right - opened.left, h = opened.bottom - opened.top;
+             const POINT corner{::GetSystemMetrics(SM_CXSCREEN) - w, ::GetSystemMetrics(SM_CYSCREEN) - h};
              ::SetWindowPos(dialog, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
              AppScreenHarness::Click(MiddleOf(::GetDlgItem(dialog, int(CDlgBoolean::kOperationChecks[2]))));
          }},
