@@ -4,6 +4,8 @@
 // one undo step of kind 50, also in the part list; undo brings the cubes back.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "AppScreenHarness.h"
 
 #include "kernel/mesh/core/MStlBase.h"
@@ -93,6 +95,7 @@ TEST(BooleanScreenTest, TwoCubesSubtractedOnTheScreenLeaveOnePartInTheirPlace)
     std::array<int, 2> before{}, open{};
     const COLORREF kRed = RGB(230, 0, 0), kGreen = RGB(0, 230, 0);
     RECT view{}, opened{};
+    std::chrono::steady_clock::time_point movedAt;
     // Pixels near the pure red and green the dialog gives the two parts.
     const auto coloured = [&](COLORREF c) { return AppScreenHarness::CountPixels(view, c, 90); };
     const std::string stuck = harness.Run({
@@ -132,8 +135,13 @@ TEST(BooleanScreenTest, TwoCubesSubtractedOnTheScreenLeaveOnePartInTheirPlace)
              const int w = opened.right - opened.left, h = opened.bottom - opened.top;
              const POINT corner{::GetSystemMetrics(SM_CXSCREEN) - w, ::GetSystemMetrics(SM_CYSCREEN) - h};
              ::SetWindowPos(dialog, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-             AppScreenHarness::Click(MiddleOf(::GetDlgItem(dialog, int(CDlgBoolean::kOperationChecks[2]))));
+             movedAt = std::chrono::steady_clock::now();
          }},
+        {"the dialog at its new place",
+         // The move reaches the display on the program's own connection, the click on the
+         // test's: a click sent at once could land where the dialog was.
+         [&] { return std::chrono::steady_clock::now() - movedAt > std::chrono::milliseconds(500); },
+         [&] { AppScreenHarness::Click(MiddleOf(::GetDlgItem(dialog, int(CDlgBoolean::kOperationChecks[2])))); }},
         {"the difference ticked alone, the cubes red and green",
          [&] {
              return ::IsDlgButtonChecked(dialog, int(CDlgBoolean::kOperationChecks[2])) == BST_CHECKED &&

@@ -7,6 +7,8 @@
 // pick button takes a distance measured so while its dialog waits.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -1475,6 +1477,7 @@ TEST_F(MeasureScreenTest, RescaleTakesADistanceMeasuredWithTheMouseWhileItWaits)
     HWND dialog = nullptr;
     POINT corners[2]{};
     RECT opened{};
+    std::chrono::steady_clock::time_point movedAt;
     size_t before = 0, measurements = 0;
     double width = 0;
     unsigned long posted = 0, cornersSeen = 0;
@@ -1507,8 +1510,13 @@ TEST_F(MeasureScreenTest, RescaleTakesADistanceMeasuredWithTheMouseWhileItWaits)
              POINT corner{0, 0};
              ::ClientToScreen(frame, &corner);
              ::SetWindowPos(dialog, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-             app_screen::ClickRescaleTab(dialog, CDlgRescale::kMatchPage);
+             movedAt = std::chrono::steady_clock::now();
          }},
+        {"the dialog at its new place",
+         // The move reaches the display on the program's own connection, the click on the
+         // test's: a click sent at once could land where the dialog was.
+         [&] { return std::chrono::steady_clock::now() - movedAt > std::chrono::milliseconds(500); },
+         [&] { app_screen::ClickRescaleTab(dialog, CDlgRescale::kMatchPage); }},
         {"the match page shown",
          [&] { return ::IsWindowVisible(::GetParent(control(CDlgRescale::kMatchPick))) != FALSE; },
          [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(control(CDlgRescale::kMatchPick)))); }},
