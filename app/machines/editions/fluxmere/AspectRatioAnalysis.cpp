@@ -1,19 +1,29 @@
 #include "machines/editions/fluxmere/AspectRatioAnalysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <limits>
 #include <memory>
 
 #include "common/MColor.h"
 #include "document/DocumentHooks.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/mesh/storage/MStlOnDiskStore.h"
 #include "machines/editions/fluxmere/DesignLink.h"
 #include "machines/editions/pages/PageServices.h"
+#include "model/operations/commands/MarkingOperations.h"
 #include "model/operations/manager/MemoryStates.h"
 #include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/ColorOperations.h"
 #include "model/operations/parts/PartCollection.h"
+#include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/core/Notifications.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/PartUtilities.h"
+#include "model/scene/parts/StlMarking.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
 
@@ -27,9 +37,85 @@ bool OperationAspectRatioAnalysis::_PreOperation()
     return CorvanCore::EnsurePartsInMemory(active, true);
 }
 
+double TriangleAspectRatio(const MStlTriangle& t)
+{
+    const MStlPoint* p[3] = {t.points[0], t.points[1], t.points[2]};
+    if (!p[0] || !p[1] || !p[2])
+        return std::numeric_limits<double>::infinity();
+    double e[3][3];
+    double longest = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const MStlPoint& a = *p[i];
+        const MStlPoint& b = *p[(i + 1) % 3];
+        e[i][0] = double(b.x) - double(a.x);
+        e[i][1] = double(b.y) - double(a.y);
+        e[i][2] = double(b.z) - double(a.z);
+        longest = std::max(longest, e[i][0] * e[i][0] + e[i][1] * e[i][1] + e[i][2] * e[i][2]);
+    }
+    const double cx = e[0][1] * e[1][2] - e[0][2] * e[1][1];
+    const double cy = e[0][2] * e[1][0] - e[0][0] * e[1][2];
+    const double cz = e[0][0] * e[1][1] - e[0][1] * e[1][0];
+    const double twiceArea = std::sqrt(cx * cx + cy * cy + cz * cz);
+    // The longest edge over the shortest height: longest^2 / (2 * area).
+    return twiceArea > 0.0 ? longest / twiceArea : std::numeric_limits<double>::infinity();
+}
+
+void OperationAspectRatioAnalysis::SetParts(std::vector<CorvanCore::Part*> parts)
+{
+    m_parts = std::move(parts);
+    for (CorvanCore::Part* part : m_parts)
+        AddToUndoScope(part);
+}
+
 bool OperationAspectRatioAnalysis::_DoOperation()
 {
-    // The parts were recorded by the undo file before this step; nothing of them changes.
+    using CorvanCore::Part;
+    const OperationAspectRatioAnalysisParameters& p = m_parameters;
+    if (m_parts.empty())
+        return false;
+    // Marks left from earlier work would read as found here.
+    Marking::UnmarkAll unmark;
+    {
+        auto clear = std::make_unique<OperationMarkBase>(0);
+        for (Part* part : m_parts)
+            clear->AddToUndoScope(part);
+        clear->GetParameters().functor = &unmark;
+        std::unique_ptr<CorvanCore::IOperation> owned(clear.release());
+        ExecuteOperation(owned);
+    }
+    const CorvanCore::DataSet* active = Corvan::Editions::PagesActiveDataSet();
+    std::vector<Part*> distinct;
+    CorvanCore::CollectDistinctMeshes(distinct, m_parts);
+    m_found = 0;
+    for (Part* part : distinct) {
+        MStlBase* mesh = part->GetStl();
+        if (!mesh)
+            continue;
+        mesh->UnmarkAllTriangles();
+        IStlMarkTriangles& marking = mesh->GetMarking();
+        const double threshold = double(p.aspectRatio);
+        mesh->ForEachTriangle([&](MStlTriangle* t) {
+            if (TriangleAspectRatio(*t) > threshold) {
+                marking.Mark(t);
+                ++m_found;
+            }
+        });
+        Part::SyncMarkingFromMesh(part);
+        std::vector<Part*> copies;
+        Part::GetVirtualCopiesInDataSet(copies, part, active);
+        for (Part* copy : copies)
+            if (copy != part && copy->GetMarking() && part->GetMarking())
+                copy->GetMarking()->CopyMarksFrom(*part->GetMarking());
+        CorvanCore::PostDocumentNotification(CorvanCore::DocMarkingChanged, part);
+    }
+    CorvanCore::OperationFake::LogExtendedInfo(hvn::win::FormatW(
+        L"Triangles above the aspect ratio %.4f: %llu", double(p.aspectRatio), (unsigned long long)m_found));
+    if (p.useColour && m_found > 0) {
+        OperationColorMarkedTrianglesParameters colouring;
+        colouring.color = p.colour;
+        colouring.keep_marking = true;
+        CorvanCore::ExecuteColorMarkedTriangles(colouring, m_parts, 0);
+    }
     return true;
 }
 

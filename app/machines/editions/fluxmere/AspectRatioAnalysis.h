@@ -1,8 +1,9 @@
 #pragma once
 // The Fluxmere edition's aspect-ratio analysis: the settings dialog (threshold, whether and
 // in which colour to show the result), kept in its chapter of the dialog settings, and the
-// undoable step it runs on the selected parts. The step itself measures nothing: it records
-// the parts' state so that the analysis stands in the undo list as one step.
+// undoable step that marks, on the selected parts, every triangle whose longest edge is more
+// than the threshold times its shortest height, and colours them when asked. An equilateral
+// triangle has the smallest such ratio, 2/sqrt(3).
 #include <cstdint>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "model/operations/undo/OperationTemplates.h"
 #include "platform/win/Types.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
+
+struct MStlTriangle;
 
 namespace CorvanCore {
 class Part;
@@ -30,8 +33,11 @@ public:
     static constexpr int32_t kKind = 604;
 
     OperationAspectRatioAnalysis() : OperationUndoFile(kKind) {}
-    void SetParts(std::vector<CorvanCore::Part*> parts) { m_parts = std::move(parts); }
+    // The parts analysed, and what the step records for its undo.
+    void SetParts(std::vector<CorvanCore::Part*> parts);
     const std::vector<CorvanCore::Part*>& GetParts() const { return m_parts; }
+    // Triangles the last run found above the threshold, over distinct meshes.
+    uint64_t FoundTriangles() const { return m_found; }
 
     // The parts of the active data set into memory first (asking when the preferences say
     // so); false, with nothing recorded, when the person declines.
@@ -40,7 +46,11 @@ public:
 
 private:
     std::vector<CorvanCore::Part*> m_parts;
+    uint64_t m_found = 0;
 };
+
+// The longest edge over the shortest height; infinite for a triangle of no area.
+double TriangleAspectRatio(const MStlTriangle& t);
 
 } // namespace Fluxmere
 
@@ -48,7 +58,8 @@ class CDlgFluxmereAspectRatioAnalysis : public CDialogCorvan {
 public:
     static constexpr UINT kTemplate = 1363;
     static constexpr UINT kUseColour = 6601, kColour = 6602, kRatio = 6603, kFoldOut = 6604;
-    // Said when the threshold is not above the smallest ratio a triangle can sensibly have.
+    // Shown when the threshold is not above the ratio of an equilateral triangle (2/sqrt(3),
+    // rounded): no triangle could be found below it.
     static constexpr UINT kRatioTooSmallText = 37871;
     static constexpr const wchar_t* kChapter = L"Dialog_Settings/Aspect_Ratio_Analysis";
     static constexpr float kMinimumRatio = 1.15f;

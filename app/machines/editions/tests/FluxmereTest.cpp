@@ -1,10 +1,13 @@
 // The Fluxmere edition's aspect-ratio analysis (the dialog's threshold, colour and switch kept
-// in its settings, the run as one undo step of its own kind) and the design link: the newest
+// in its settings, the triangles above the threshold marked and coloured as one undo step of
+// its own kind) and the design link: the newest
 // numbered version in the registry, and the import of its exchange mesh.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -17,6 +20,9 @@
 #include "common/files/MFileMemory.h"
 #include "document/parts/OperationImport.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
 #include "document/DocumentHooks.h"
 #include "machines/editions/fluxmere/AspectRatioAnalysis.h"
 #include "machines/editions/fluxmere/DesignLink.h"
@@ -180,6 +186,69 @@ TEST_F(Fluxmere, TheCommandRunsTheAnalysisAsOneStepOfItsKindOverTheSelectedParts
     std::wstring caption;
     run->GetName(caption);
     EXPECT_EQ(caption, Text(37874));
+}
+
+TEST(FluxmereAspectRatio, TheLongestEdgeOverTheShortestHeight)
+{
+    const auto ratio = [](std::array<int32_t, 9> c) {
+        MStlPoint a, b, d;
+        a.x = c[0], a.y = c[1], a.z = c[2];
+        b.x = c[3], b.y = c[4], b.z = c[5];
+        d.x = c[6], d.y = c[7], d.z = c[8];
+        MStlTriangle t;
+        t.points[0] = &a, t.points[1] = &b, t.points[2] = &d;
+        return ::Fluxmere::TriangleAspectRatio(t);
+    };
+    // Equilateral (to within the integer grid): the smallest ratio there is.
+    EXPECT_NEAR(ratio({0, 0, 0, 1000000, 0, 0, 500000, 866025, 0}), 2.0 / std::sqrt(3.0), 1e-6);
+    EXPECT_DOUBLE_EQ(ratio({0, 0, 0, 10, 0, 0, 0, 10, 0}), 2.0) << "half a square";
+    EXPECT_NEAR(ratio({0, 0, 0, 0, 0, 1000, 1, 0, 0}), 1000.001, 1e-9) << "a sliver: (1000^2 + 1) / 1000";
+    EXPECT_TRUE(std::isinf(ratio({0, 0, 0, 5, 5, 5, 10, 10, 10}))) << "no area";
+}
+
+// A cube's faces are halves of squares (ratio 2): a threshold below marks and colours all
+// twelve, above marks none and leaves the colours; undo takes the colours back.
+TEST_F(Fluxmere, TheAnalysisMarksAndColoursTheTrianglesAboveTheThresholdAsOneStep)
+{
+    DocumentHooks::ToolPageCommand& command = DocumentHooks::GetToolPageCommand(::Fluxmere::kAspectRatioCommand);
+    CorvanCore::Part* part = Import("cube.stl", 0);
+    ASSERT_NE(part, nullptr);
+    part->SetSelected(true);
+    MStlBase* mesh = part->GetStl();
+    const auto coloured = [&] {
+        int n = 0;
+        if (auto* mask = mesh->GetTriangleColors().GetMask())
+            mesh->ForEachTriangle([&](MStlTriangle* t) { n += mask->GetInfo(*t) == 0x00FF00u; });
+        return n;
+    };
+    const auto run = [&](float threshold) {
+        ASSERT_TRUE(CorvanCore::IPreferences::GetInstance()->SetValue(Dlg::kChapter, L"aspect_ratio", threshold));
+        ASSERT_TRUE(CorvanCore::IPreferences::GetInstance()->SetValue(Dlg::kChapter, L"color",
+                                                                      MColor(0.0f, 1.0f, 0.0f, -1.0f)));
+        hvn::win::Prompter::ScriptSteps({{0, [](HWND d) { ::SendMessageW(d, WM_COMMAND, IDOK, 0); }, {}}});
+        command.run();
+        hvn::win::Prompter::ClearScript();
+    };
+    const int before = UndoSteps(manager);
+    run(2.01f);
+    auto* analysis = dynamic_cast<::Fluxmere::OperationAspectRatioAnalysis*>(manager.GetLastOperation());
+    ASSERT_NE(analysis, nullptr);
+    EXPECT_EQ(analysis->FoundTriangles(), 0u);
+    EXPECT_EQ(part->GetMarking() ? part->GetMarking()->CountMarkedTriangles() : 0u, 0u);
+    EXPECT_EQ(coloured(), 0);
+
+    run(1.99f);
+    ASSERT_EQ(UndoSteps(manager), before + 2);
+    analysis = dynamic_cast<::Fluxmere::OperationAspectRatioAnalysis*>(manager.GetLastOperation());
+    ASSERT_NE(analysis, nullptr);
+    EXPECT_EQ(analysis->FoundTriangles(), 12u);
+    ASSERT_NE(part->GetMarking(), nullptr);
+    EXPECT_EQ(part->GetMarking()->CountMarkedTriangles(), 12u);
+    EXPECT_EQ(coloured(), 12);
+
+    ASSERT_TRUE(manager.Undo());
+    mesh = part->GetStl();
+    EXPECT_EQ(coloured(), 0) << "the colours go with the step";
 }
 
 TEST_F(Fluxmere, TheDesignLinkIsTheNewestNumberedVersionOfTheFirstKeyThatHasAny)

@@ -170,7 +170,7 @@ const std::vector<ScopeRow>& ScopeRows()
          {I::AP, I::A},
          {{Rec::P, 140}, {Rec::U, 2}, {Rec::D, 1}}},
         {{{107, 107}, {162, 162}}, When::Always, {I::AP, I::M, I::A}, {{Rec::P, 255}, {Rec::U, 7}, {Rec::D, 1}}},
-        {{{143, 143}, {300, 300}, {304, 305}}, When::Always, {I::AP}, {{Rec::P, 156}, {Rec::U, 1}}},
+        {{{143, 143}, {300, 300}, {304, 305}, {604, 604}}, When::Always, {I::AP}, {{Rec::P, 156}, {Rec::U, 1}}},
         {{{150, 151}}, When::Always, {I::MS}, {{Rec::ME, 0}}},
         {{{154, 155}, {158, 158}}, When::Always, {I::AI, I::DS}, {{Rec::P, 255}, {Rec::U, 7}, {Rec::D, 1}}},
         {{{166, 166}}, When::Always, {I::AP, I::MS, I::A}, {{Rec::P, 141}, {Rec::U, 1}, {Rec::ME, 0}, {Rec::D, 1}}},
