@@ -126,8 +126,8 @@ std::vector<CorvanCore::Part*> MainParts()
     return parts;
 }
 
-// The user's coordinate systems stay behind in these exports, which write meshes only: the
-// person is asked whether to go on without them.
+} // namespace
+
 bool GoOnWithoutUserSystems()
 {
     CorvanCore::Database* database = AppDatabase();
@@ -135,8 +135,6 @@ bool GoOnWithoutUserSystems()
         return true;
     return AfxMessageBox(kCvxUcsQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
-
-} // namespace
 
 void SetCvxConverterPath(const std::wstring& path)
 {

@@ -55,6 +55,11 @@ struct FixtureSceneChoice {
 bool ExportFixtureScene(const CString& password, const std::wstring& path, const FixtureSceneChoice& choice,
                         CorvanCore::DataSet* set);
 
+// The user's coordinate systems stay behind in the exports and part files, which write meshes
+// only: with systems in the main data set the person is asked whether to go on without them
+// (true when there are none).
+bool GoOnWithoutUserSystems();
+
 // Joins the converter ("cvx2stl.exe" beside the program) in front of the container.
 bool AttachCvxConverter(const std::wstring& cvxPath, const std::wstring& exePath);
 // Where the converter is looked for; tests point it elsewhere (empty: beside the program).

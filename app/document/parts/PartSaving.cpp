@@ -334,6 +334,8 @@ bool SavePartsAs(const std::vector<Part*>& parts, CCorvanDoc& document)
     }
     if (parts.empty())
         return false;
+    if (!GoOnWithoutUserSystems())
+        return false;
     const std::wstring filter = PartSaveFilter(types);
     const std::wstring title = Text(kSaveTitle, L"Save Part");
     UniquePartNames names;

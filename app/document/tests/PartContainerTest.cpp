@@ -5,6 +5,7 @@
 #include "common/files/MFileMemory.h"
 #include "document/parts/CvxExport.h"
 #include "document/parts/PartContainer.h"
+#include "document/parts/PartSaving.h"
 #include "model/operations/commands/SectionExport.h"
 #include "model/scene/items/CoordinateSystems.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -429,8 +430,8 @@ TEST_F(PartContainer, ExportCompressedMeshWritesTheSelectedPartsAndTheFixturesTh
     EXPECT_EQ(names, (std::vector<std::wstring>{L"gear", L"Fixture 01"}));
 }
 
-// Neither export carries the user's coordinate systems: with one in the scene each asks
-// first, and No ends it before any file dialog; Yes goes on to the file.
+// Neither the exports nor a part file carries the user's coordinate systems: with one in the
+// scene each asks first, and No ends it before any file dialog; Yes goes on to the file.
 TEST_F(PartContainer, WithUserCoordinateSystemsTheMeshExportsAskBeforeWriting)
 {
     std::vector<CorvanCore::Part*> parts = TwoParts();
@@ -440,7 +441,9 @@ TEST_F(PartContainer, WithUserCoordinateSystemsTheMeshExportsAskBeforeWriting)
     const struct {
         const char* name;
         void (*run)(CCorvanDoc&);
-    } exports[] = {{"compressed mesh", ExportCvx}, {"wireframe", ExportWireframeAsIges}};
+    } exports[] = {{"compressed mesh", ExportCvx},
+                   {"wireframe", ExportWireframeAsIges},
+                   {"part file", [](CCorvanDoc& d) { SaveSelectedParts(d); }}};
     for (const auto& e : exports) {
         SCOPED_TRACE(e.name);
         Prompter::ClearLog();
