@@ -2,6 +2,7 @@
 
 #include "exchange/batch/ParametersDialog.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -39,6 +40,7 @@ ON_BN_CLICKED(CDlgBatchImport::kIntoSourceFolder, OnFolderChoice)
 ON_BN_CLICKED(CDlgBatchImport::kBrowse, OnBrowseFolder)
 ON_BN_CLICKED(CDlgBatchImport::kParameters, OnParameters)
 ON_NOTIFY(LVN_ITEMCHANGED, CDlgBatchImport::kList, OnListItemChanged)
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CDlgBatchImport::CDlgBatchImport(CWnd* parent) : CDialogCorvan(kTemplate, parent)
@@ -58,6 +60,14 @@ std::wstring CDlgBatchImport::SizeText(uint64_t bytes)
 BOOL CDlgBatchImport::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
+    m_initialised = true;
+    AddDropContainer(nullptr, kFrame, false, true, true);
+    InitDropContainers();
+    // A resize moves by the change against the size the dialog has now, whatever size an
+    // earlier batch dialog was left at.
+    CRect client;
+    GetClientRect(&client);
+    s_lastSize = CSize(client.Width(), client.Height());
     m_list.SubclassDlgItem(int(kList), this);
     m_list.INIT(nullptr);
     m_list.EnableMultipleSelection(true);
@@ -73,6 +83,34 @@ BOOL CDlgBatchImport::OnInitDialog()
     UpdateRemove();
     OnFolderChoice();
     return TRUE;
+}
+
+void CDlgBatchImport::OnSize(UINT type, int cx, int cy)
+{
+    CDialogCorvan::OnSize(type, cx, cy);
+    const int dx = cx - s_lastSize.cx, dy = cy - s_lastSize.cy;
+    s_lastSize = CSize(cx, cy);
+    if (!m_initialised || type == SIZE_MINIMIZED || (dx == 0 && dy == 0))
+        return;
+    auto change = [this](UINT id, int moveX, int moveY, int growX, int growY) {
+        CWnd* control = GetDlgItem(int(id));
+        if (!control)
+            return;
+        CRect r;
+        control->GetWindowRect(&r);
+        ScreenToClient(&r);
+        control->SetWindowPos(nullptr, r.left + moveX, r.top + moveY, std::max(0, r.Width() + growX),
+                              std::max(0, r.Height() + growY), SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    for (UINT id : {kBrowse, kSign, UINT(IDCANCEL), UINT(IDOK)})
+        change(id, dx, dy, 0, 0);
+    for (UINT id : {kAdd, kRemove, kParameters, kUp, kDown, kRule, kIntoFolder, kIntoSourceFolder})
+        change(id, 0, dy, 0, 0);
+    // The container follows the dialog's width itself; its height follows the list's.
+    change(kFrame, 0, 0, 0, dy);
+    change(kList, 0, 0, dx, dy);
+    change(kFolder, 0, dy, dx, 0);
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void CDlgBatchImport::AskPasswordIfNeeded(const std::wstring& path)

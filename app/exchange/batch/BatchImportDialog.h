@@ -19,7 +19,8 @@ class CDlgBatchImport : public CDialogCorvan {
 public:
     static constexpr UINT kTemplate = 1340;
     static constexpr UINT kList = 1340, kAdd = 1384, kRemove = 5742, kUp = 5707, kDown = 5708, kParameters = 5706,
-                          kIntoFolder = 5875, kIntoSourceFolder = 5876, kFolder = 4848, kBrowse = 3426;
+                          kIntoFolder = 5875, kIntoSourceFolder = 5876, kFolder = 4848, kBrowse = 3426,
+                          kFrame = 5580, kRule = 5917, kSign = 57670;
     static constexpr UINT kCommand = 38669;
     // The list's columns.
     enum Column { kTitle, kFix, kType, kPath, kSize };
@@ -65,10 +66,17 @@ protected:
     void OnBrowseFolder();
     void OnParameters();
     void OnListItemChanged(NMHDR* header, LRESULT* result);
+    // The list and the folder edit take the change of the dialog's size, the controls under
+    // them follow its lower edge, the folder's browse button and the run buttons its corner.
+    void OnSize(UINT type, int cx, int cy);
     DECLARE_MESSAGE_MAP()
 
 private:
     void UpdateRemove();
+
+    bool m_initialised = false;
+    // The client size of the last resize of any batch dialog: the next one moves by the change.
+    static inline CSize s_lastSize{0, 0};
 
     MCtrlReport m_list;
     // The password of each protected compressed mesh of the list (empty: none needed); held

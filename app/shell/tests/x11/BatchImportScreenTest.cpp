@@ -6,9 +6,11 @@
 // for it, opens the file, and the run reads it with that password.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "AppScreenHarness.h"
 #include "PartListOnScreen.h"
@@ -19,6 +21,7 @@
 #include "exchange/batch/ParametersDialog.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/window/Display.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 
@@ -129,6 +132,66 @@ TEST_F(BatchImportScreenTest, TheCommandOpensTheDialogAndRunShowsTheReport)
         ReportClosed(),
     });
     fs::remove_all(folder);
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
+// A person makes the dialog larger: the list and the folder edit take the new room, the
+// buttons under the list and the folder choice follow the lower edge, the browse and run
+// buttons the lower right corner; everything stays on the screen where it was put.
+TEST_F(BatchImportScreenTest, ItsControlsFollowTheDialogsResize)
+{
+    const UINT ids[] = {CDlgBatchImport::kList, CDlgBatchImport::kFrame, CDlgBatchImport::kAdd,
+                        CDlgBatchImport::kIntoSourceFolder, CDlgBatchImport::kFolder, CDlgBatchImport::kBrowse,
+                        IDOK, IDCANCEL};
+    std::vector<RECT> before;
+    auto rectsNow = [&] {
+        std::vector<RECT> rects;
+        for (UINT id : ids) {
+            RECT r = AppScreenHarness::ScreenRect(::GetDlgItem(dialog, int(id)));
+            const RECT d = AppScreenHarness::ScreenRect(dialog);
+            ::OffsetRect(&r, -d.left, -d.top);
+            rects.push_back(r);
+        }
+        return rects;
+    };
+    const int dx = 120, dy = 80;
+    const std::string stuck = harness->Run({
+        ProgramReady(),
+        {"the batch dialog made larger",
+         [&] { return DialogShown(); },
+         [&] {
+             before = rectsNow();
+             RECT r;
+             ::GetWindowRect(dialog, &r);
+             ::SetWindowPos(dialog, nullptr, 0, 0, r.right - r.left + dx, r.bottom - r.top + dy,
+                            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+             const std::vector<RECT> after = rectsNow();
+             // {left, top, right, bottom} each control's change: moved, grown or both. The
+             // list's container takes the dialog's width by its own rule (kAny): it must
+             // still hold the list.
+             constexpr int kAny = INT_MIN;
+             const int expected[][4] = {{0, 0, dx, dy}, {0, 0, kAny, dy}, {0, dy, 0, dy}, {0, dy, 0, dy},
+                                        {0, dy, dx, dy}, {dx, dy, dx, dy}, {dx, dy, dx, dy}, {dx, dy, dx, dy}};
+             for (size_t i = 0; i < std::size(ids); ++i) {
+                 SCOPED_TRACE(ids[i]);
+                 const LONG change[4] = {after[i].left - before[i].left, after[i].top - before[i].top,
+                                         after[i].right - before[i].right, after[i].bottom - before[i].bottom};
+                 for (int side = 0; side < 4; ++side)
+                     if (expected[i][side] != kAny)
+                         EXPECT_EQ(change[side], expected[i][side]) << "side " << side;
+             }
+             EXPECT_GE(after[1].right, after[0].right) << "the container holds the list";
+         }},
+        {"the run button shown at the new corner",
+         [&] {
+             HWND ok = ::GetDlgItem(dialog, IDOK);
+             POINT centre = MiddleOf(ok);
+             ::ScreenToClient(dialog, &centre);
+             return hvn::win::WindowShownAt(dialog, centre) == ok;
+         },
+         [&] { AppScreenHarness::Click(MiddleOf(::GetDlgItem(dialog, IDCANCEL))); }},
+        {"the batch dialog closed", [&] { return !::IsWindow(dialog); }, [] {}},
+    });
     EXPECT_TRUE(stuck.empty()) << stuck;
 }
 
