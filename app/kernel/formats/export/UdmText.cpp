@@ -82,11 +82,10 @@ char* PutUdmCoordinate(char* at, int32_t coordinate)
         return at + 13;
     }
     uint64_t magnitude = coordinate < 0 ? uint64_t(-int64_t(coordinate)) : uint64_t(coordinate);
-    char digits[20];
     int count = 0;
     for (uint64_t m = magnitude; m != 0; m /= 10)
-        digits[count++] = char('0' + m % 10);
-    // digits[count - 1] is the leading digit; the value is 0.d... x 10^(count - 7).
+        ++count;
+    // With `count` digits the value is 0.d... x 10^(count - 7).
     int exponent = count - 1 - 7;
     uint64_t kept = 0;
     if (count > 7) {

@@ -1602,9 +1602,9 @@ void MStlHybrid::VisitTriangles(const std::function<void(const int32_t c[9])>& f
 
 void EnterStlStorageState(MStlBase* mesh, int state, MStlStorageStateScope& scope)
 {
-    MStlStorageState s;
-    if (!StlStorageStateFromInt(state, s) && mesh)
-        s = mesh->GetStorageState(); // entering the state it is in converts nothing
+    // Entering the state the mesh is in converts nothing; without a mesh nothing is entered.
+    MStlStorageState s = mesh ? mesh->GetStorageState() : MStlStorageState::Standard;
+    StlStorageStateFromInt(state, s);
     EnterStlStorageState(mesh, s, scope);
 }
 
