@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 
 #include "common/MUserUnit.h"
@@ -102,6 +103,7 @@
 #include "shell/services/QuotationTechnologySetup.h"
 #include "exchange/batch/BatchImportDialog.h"
 #include "exchange/cvx/CvxDialogs.h"
+#include "exchange/ordrix/OrdrixBridge.h"
 #include "shell/services/FrameServicesSetup.h"
 #include "slicing/formats/properties/CLProperties.h"
 #include "shell/startup/LanguageLibrary.h"
@@ -243,7 +245,8 @@ void RegisterIgesConverterPath(const std::wstring& programFolder)
     bool wanted = false;
     if (all) {
         wchar_t value[1024] = {};
-        DWORD size = sizeof value - sizeof(wchar_t);
+        // The registry counts two bytes per character, whatever wchar_t holds here.
+        DWORD size = DWORD((std::size(value) - 1) * 2);
         DWORD type = 0;
         const LONG r = RegQueryValueExW(open[2], L"InstallPath", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
         wanted = r != ERROR_SUCCESS || value[0] == 0;
@@ -929,6 +932,8 @@ BOOL CCorvanApp::InitInstance()
     Fluxmere::RegisterFluxmereCommands();
     // ".cvx" saves ask which parts go in, loads of a file with several meshes which come out.
     CvxDialogs::InstallCvxDialogs();
+    // An installed order system reaches the program through its plug-in object.
+    Ordrix::AttachPlugin();
     RenderTestFactory() = [](const RenderTestDialogDescription& description) -> HWND {
         static std::unique_ptr<CDlgRenderTest> dialog;
         dialog = std::make_unique<CDlgRenderTest>(description.view, description.parent);
@@ -1306,6 +1311,8 @@ int CCorvanApp::ExitInstance()
     InstallSupportEditingServices(false);
     RemoveSupportServices();
     RemoveQuestionDialogs();
+    // The order system lets go of the program's services before the model goes.
+    Ordrix::DetachPlugin();
     if (m_model)
         m_model->SetOperationManager(nullptr);
     m_operationManager.reset();

@@ -15,6 +15,7 @@
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
 #include "platform/win/window/Prompter.h"
+#include "ui/machines/buildtime/BuildTimeEstimator.h"
 #include "ui/machines/tests/MachineUiTestSupport.h"
 
 using namespace Ordrix;
@@ -146,6 +147,34 @@ TEST(OrdrixBridge, TheEstimateFollowsTheMachinesMethod)
     for (int32_t method : {int32_t(BUILD_TIME_CALCULATIE::DrawingSpeed), int32_t(BUILD_TIME_CALCULATIE::None), 7}) {
         useMachine(method, {Record(100), Record(200)});
         EXPECT_EQ(EstimateBuildTime(set), 0.0) << method;
+    }
+    // Method 0 with a process model: the three components summed, not the fit. Its platform
+    // holds a 10 mm cube, large enough for the scan model.
+    {
+        MSAXMachine definition = machines_ui_test::SelfLearningMachine({Record(100), Record(200)});
+        BUILD_TIME_CALCULATIE& calc = definition.GetBuildTimeCalculation();
+        calc.Method = BUILD_TIME_CALCULATIE::SlaParameters;
+        MACHINE_EN_RESIN_PARAMETERS& m = calc.buildTime.machineAndResin;
+        m.LaserDiameter = 2000, m.Dp = 0.15f, m.Ec = 10, m.LaserPower = 100, m.AskLaserPowerDuringEstimation = false;
+        BUILD_TIME_PARAMETERS& bt = calc.buildTime;
+        bt.part.LayerThickness = 1000, bt.part.BorderOC = 500, bt.part.HatchOC = 300, bt.part.HatchDistance = 1000;
+        bt.part.RecoatTime = 20, bt.SupportHeight = 5;
+        bt.support.LayerThickness = 1000, bt.support.BorderOC = 200, bt.support.HatchDistance = 2000;
+        auto* platform = new CorvanCore::DataSet();
+        db->AddDataSet(platform);
+        auto* mesh = new MStlBase();
+        fixtures::AddCube(*mesh, 100000);
+        db->MoveItemToDataSet(platform, new CorvanCore::Part(mesh), false);
+        auto* machine = new MachineLayer::MachineRP();
+        machine->SetMachineDefinition(definition);
+        MachineLayer::SetMachine(platform, machine);
+        double components[3] = {};
+        ASSERT_TRUE(buildtime::BuildTimeEstimatorCached(definition, nullptr).GetBuildTimes(components, platform));
+        const double sum = components[0] + components[1] + components[2];
+        EXPECT_GT(sum, 0.0);
+        EXPECT_NE(sum, 150.0);
+        EXPECT_DOUBLE_EQ(EstimateBuildTime(platform), sum);
+        EXPECT_DOUBLE_EQ(Plugin().EstimateBuildTime(platform), sum) << "the same through the plug-in object";
     }
     // Too few records: no time, and the user is told why.
     useMachine(BUILD_TIME_CALCULATIE::SelfLearning, {Record(100)});

@@ -72,7 +72,8 @@ bool ReadDefault(HKEY root, const std::wstring& fullPath, std::wstring& value)
     if (RegOpenKeyExW(root, fullPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
     std::vector<wchar_t> buffer(2049, 0);
-    DWORD type = 0, bytes = DWORD(2048 * sizeof(wchar_t));
+    // The registry counts two bytes per character, whatever wchar_t holds here.
+    DWORD type = 0, bytes = DWORD(2048 * 2);
     const LONG r = RegQueryValueExW(key, L"", nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &bytes);
     RegCloseKey(key);
     if (r != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))

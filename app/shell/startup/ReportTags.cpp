@@ -3,6 +3,7 @@
 #include "exchange/ordrix/OrdrixBridge.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
+#include "model/scene/parts/Part.h"
 #include "reports/engine/template/HeaderTags.h"
 #include "reports/ReportServices.h"
 #include "reports/pictures/PreviewRenderer.h"
@@ -35,6 +36,17 @@ bool FillFromDatabase(std::wstring& value)
     return done;
 }
 
+// The order system's pictures are the reports' pictures at the size and view it asks for.
+reports::PictureParameters OrderPicture(const Ordrix::PictureParameters& asked)
+{
+    reports::MSViewParams view = reports::DefaultViewParams();
+    view.width = asked.width;
+    view.height = asked.height;
+    view.viewDirection = asked.view;
+    view.background = reports::GetDefaultPictureBackground();
+    return reports::PictureParameters(view, asked.jpegQuality);
+}
+
 } // namespace
 
 void RegisterProgramReportTags()
@@ -50,16 +62,15 @@ void RegisterProgramReportTags()
     };
     // The View and StlView tags and the measurement loop's pictures.
     reports::InstallReportPictures();
-    // The order system's platform pictures are drawn like the reports' platform pictures.
+    // The order system's part and platform pictures are drawn like the reports' pictures.
     Ordrix::PlatformPictureWriter() = [](CorvanCore::DataSet* set, const std::wstring& path,
                                          const Ordrix::PictureParameters& asked) {
-        reports::MSViewParams view = reports::DefaultViewParams();
-        view.width = asked.width;
-        view.height = asked.height;
-        view.viewDirection = asked.view;
-        view.background = reports::GetDefaultPictureBackground();
-        return set && reports::RenderPlatformPicture(*set, path, reports::PictureParameters(view, asked.jpegQuality)) ==
-                          reports::kPictureWritten;
+        return set && reports::RenderPlatformPicture(*set, path, OrderPicture(asked)) == reports::kPictureWritten;
+    };
+    Ordrix::PartPictureWriter() = [](CorvanCore::Part* part, const std::wstring& path,
+                                     const Ordrix::PictureParameters& asked) {
+        CorvanCore::DataSet* set = part ? part->GetDataSet() : nullptr;
+        return set && reports::RenderPartPicture(*set, *part, path, OrderPicture(asked)) == reports::kPictureWritten;
     };
     reports::RegisterHeaderTextTag(kMachineTag, FillFromDatabase<&SupportGeneration::BuildMachinePlatZCompText>);
     reports::RegisterHeaderTextTag(kDensityTag, FillFromDatabase<&SupportGeneration::BuildNestingDensityText>);
@@ -72,6 +83,7 @@ void UnregisterProgramReportTags()
     reports::GetReportServices().renderPartPicture = nullptr;
     reports::GetReportServices().renderPlatformPicture = nullptr;
     Ordrix::PlatformPictureWriter() = nullptr;
+    Ordrix::PartPictureWriter() = nullptr;
     Measure::ReportPictureRendererFactory() = nullptr;
     reports::UnregisterHeaderTextTag(kMachineTag);
     reports::UnregisterHeaderTextTag(kDensityTag);

@@ -86,7 +86,8 @@ bool ReadRegistryText(const wchar_t* value, std::wstring& text)
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kUndoKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
     std::vector<wchar_t> buffer(4097, 0);
-    DWORD type = 0, bytes = 4096 * sizeof(wchar_t);
+    // The registry counts two bytes per character, whatever wchar_t holds here.
+    DWORD type = 0, bytes = 4096 * 2;
     const LONG r = RegQueryValueExW(key, value, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &bytes);
     RegCloseKey(key);
     if (r != ERROR_SUCCESS || type != REG_SZ)

@@ -29,6 +29,7 @@
 #include "document/tooling/ToolingFiles.h"
 #include "exchange/ordrix/OrdrixBridge.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
@@ -374,6 +375,30 @@ TEST_F(FrameServiceRows, APlatformsPictureForTheOrderSystemLeavesTheActiveDataSe
     char head[2] = {};
     in.read(head, 2);
     EXPECT_EQ(std::string(head, 2), "\xFF\xD8") << "a JPEG file";
+}
+
+// The order system's part picture and its request for a platform, served by the running
+// program: the picture is a JPEG, and the main window makes a new platform the active one.
+TEST_F(FrameServiceRows, TheOrderSystemsPartPictureAndNewPlatformComeFromTheRunningProgram)
+{
+    CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
+    auto* mesh = new MStlBase();
+    fixtures::AddCube(*mesh, 100000);
+    auto* part = new CorvanCore::Part(mesh);
+    db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+    const std::string path = temp.File("part.jpg");
+    ASSERT_TRUE(Ordrix::Plugin().SavePartPicture(part, hvn::win::Utf8ToWide(path)));
+    std::ifstream in(path, std::ios::binary);
+    char head[2] = {};
+    in.read(head, 2);
+    EXPECT_EQ(std::string(head, 2), "\xFF\xD8") << "a JPEG file";
+
+    const std::vector<CorvanCore::DataSet*> before = db->GetDataSets();
+    CorvanCore::DataSet* platform = Ordrix::Plugin().GetActivePlatform();
+    ASSERT_NE(platform, nullptr);
+    EXPECT_EQ(platform, db->GetActiveDataSet());
+    EXPECT_EQ(std::count(before.begin(), before.end(), platform), 0) << "a new platform";
+    EXPECT_EQ(db->GetDataSets().size(), before.size() + 1);
 }
 
 // The tool dialogs of other modules that the frame opens and closes: the command opens its

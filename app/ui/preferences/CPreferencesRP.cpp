@@ -42,7 +42,10 @@ CPreferencesRP::CPreferencesRP() : CPreferenceRoot(L"preferences")
     auto dialogSettings = std::make_unique<CPreferencesRPDialogSettings>();
     m_dialogSettings = dialogSettings.get();
     AddChapter(std::move(dialogSettings));
-    AddChapter(empty(L"Ordrix_Module"));
+    // The order system's version name; kept for it, read by nothing here.
+    auto ordrix = empty(L"Ordrix_Module");
+    ordrix->AddSimple<std::wstring>(L"m_ordrix_version_name", std::wstring());
+    AddChapter(std::move(ordrix));
     AddChapter(MakeModuleSettingsChapter());
     AddChapter(std::make_unique<CPreferencesRPCorvanLite>());
     // Where the support-generation program is installed.

@@ -1,6 +1,7 @@
 #include "guicontrols/skin/CTheme.h"
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "platform/win/files/Registry.h"
@@ -94,7 +95,8 @@ int CTheme::GetAppearance()
     if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Appearance", 0, KEY_READ, &key) != ERROR_SUCCESS)
         return 0;
     wchar_t scheme[100] = {};
-    DWORD type = 0, bytes = sizeof scheme - sizeof(wchar_t);
+    // The registry counts two bytes per character, whatever wchar_t holds here.
+    DWORD type = 0, bytes = DWORD((std::size(scheme) - 1) * 2);
     const LONG read = RegQueryValueExW(key, L"Current", nullptr, &type, reinterpret_cast<BYTE*>(scheme), &bytes);
     RegCloseKey(key);
     if (read != ERROR_SUCCESS || type != REG_SZ)

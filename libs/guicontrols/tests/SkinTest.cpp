@@ -157,6 +157,10 @@ TEST(Skin, VisualStylesFollowTheAppearanceSchemeAndUxtheme)
     EXPECT_EQ(theme.GetAppearance(), 0);
     scheme(L"Luna");
     EXPECT_EQ(theme.GetAppearance(), 1);
+    // A scheme name longer than the reader's buffer is refused, never copied past its end.
+    scheme(std::wstring(150, L'x').c_str());
+    EXPECT_EQ(theme.GetAppearance(), 0);
+    scheme(L"Luna");
 
     // Bound, but the system has no "Button" theme data: classic frames.
     CDC dc;

@@ -113,6 +113,10 @@ HVN_PLATFORM_API void SetProgramPath(const std::wstring& name, const std::string
 // an existing file.
 HVN_PLATFORM_API std::string ResolveProgram(const std::wstring& nameOrPath);
 // Starts a program through the launcher, as CreateProcessW does; false with the error set.
+// `arguments` is the whole argument vector, argv[0] first: that first word is the program's
+// own name, which the started program sees as the resolved path instead, so callers put
+// the program (or a name standing for it) there and the real arguments after it; an empty
+// vector starts the program without arguments.
 // `show` is the SW_ value the program's window is asked to take (0 hides it).
 HVN_PLATFORM_API bool StartProgram(const std::wstring& nameOrPath, const std::vector<std::wstring>& arguments,
                                    const std::wstring& folder, std::shared_ptr<IProcess>* process = nullptr,

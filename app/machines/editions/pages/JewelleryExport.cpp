@@ -108,7 +108,8 @@ bool FindOutsideProgram(std::wstring& path)
     HKEY key = nullptr;
     if (!entry.empty() && RegOpenKeyExW(uninstall, entry.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
         wchar_t text[kTextMax + 1] = {};
-        DWORD bytes = DWORD(kTextMax * sizeof(wchar_t));
+        // The registry counts two bytes per character, whatever wchar_t holds here.
+        DWORD bytes = DWORD(kTextMax * 2);
         DWORD type = 0;
         if (RegQueryValueExW(key, L"DisplayIcon", nullptr, &type, reinterpret_cast<LPBYTE>(text), &bytes) ==
                 ERROR_SUCCESS &&

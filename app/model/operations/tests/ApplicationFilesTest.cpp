@@ -289,6 +289,9 @@ TEST_F(Files, DocumentTypeRegistration)
     EXPECT_TRUE(IsFileExtensionRegistered(L".stl", prog));
     // Only the user's and the machine's trees are written.
     EXPECT_FALSE(SetClassesDefaultValue(L".x", HKEY_CLASSES_ROOT, prog, nullptr));
+    // A value longer than the reader's buffer is refused, never copied past its end.
+    EXPECT_TRUE(SetClassesDefaultValue(L".long", HKEY_CURRENT_USER, std::wstring(3000, L'x'), nullptr));
+    EXPECT_FALSE(ReadClassesDefaultValue(HKEY_CURRENT_USER, L".long", value));
 }
 
 TEST(PartColours, PackingAndRoundTrips)
