@@ -397,10 +397,11 @@ TEST_F(ExportRun, WhatTheSettingsAndAnswersLeaveBehind)
     struct Case {
         const char* name;
         bool project, partFiles, support;
-        bool result, projectWritten, partWritten, asked;
+        ExportOutcome result;
+        bool projectWritten, partWritten, asked;
     } cases[] = {
-        {"project only: no undo step", true, false, false, true, true, false, false},
-        {"support parameters unusable: unattended No", true, true, true, false, false, false, true},
+        {"project only: no undo step", true, false, false, ExportOutcome::Exported, true, false, false},
+        {"support parameters unusable: unattended No", true, true, true, ExportOutcome::Stopped, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -410,7 +411,7 @@ TEST_F(ExportRun, WhatTheSettingsAndAnswersLeaveBehind)
         log.clear();
         Settings(c.project, c.partFiles, false, c.support);
         const size_t undoBefore = operations.GetUndoList().size();
-        EXPECT_EQ(RunExportPlatform(Folder()), c.result);
+        EXPECT_EQ(ExportActivePlatform(Folder()), c.result);
         EXPECT_EQ(Exists("Untitled.corvan"), c.projectWritten);
         EXPECT_EQ(Exists("gear.zcp"), c.partWritten);
         EXPECT_EQ(operations.GetUndoList().size(), undoBefore);
@@ -721,7 +722,7 @@ TEST_F(ExportRun, ACancelledExportKeepsWhatItWroteAndRecordsNoStep)
     Settings(true, true, false, false);
     const size_t undoBefore = operations.GetUndoList().size();
     MProgress::SetAbortFlag(true);
-    EXPECT_FALSE(RunExportPlatform(Folder()));
+    EXPECT_EQ(ExportActivePlatform(Folder()), ExportOutcome::Stopped) << "a cancel is no failure";
     EXPECT_FALSE(MProgress::GetAbortFlag()) << "the manager takes the cancel back";
     MProgress::ResetAbortFlag();
     EXPECT_TRUE(Exists("Untitled.corvan"));
@@ -733,7 +734,7 @@ TEST_F(ExportRun, APlatformWithoutAMachineWritesNothing)
 {
     MachineLayer::SetMachine(db.GetActiveDataSet(), nullptr);
     AddPart(L"gear", 0, 0, 100000, 100000);
-    EXPECT_FALSE(RunExportPlatform(Folder()));
+    EXPECT_EQ(ExportActivePlatform(Folder()), ExportOutcome::Failed);
     EXPECT_FALSE(Exists("Untitled.corvan"));
     EXPECT_FALSE(CanExportPlatform());
 }
