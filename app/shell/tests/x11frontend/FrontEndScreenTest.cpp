@@ -38,6 +38,7 @@
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/KyvernProperties.h"
+#include "machines/editions/pages/BottomPlaneCopies.h"
 #include "machines/editions/pages/KyvernModule.h"
 #include "machines/editions/tests/FakeJobServer.h"
 #include "model/scene/parts/Part.h"
@@ -420,7 +421,30 @@ TEST(FrontEndScreen, TypedCopiesAndApplyOnTheDuplicatePageLeaveFourParts)
              EXPECT_EQ(app_screen::LastKind(), 32);
          }},
         {"the page's part list with the copies",
-         [&] { return SendMessageW(ShownChild(container, kDuplicatePartList), CB_GETCOUNT, 0, 0) == 4; }, [] {}},
+         [&] { return SendMessageW(ShownChild(container, kDuplicatePartList), CB_GETCOUNT, 0, 0) == 4; },
+         [&] {
+             TypeOver(copies, "10");
+             AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(container, kApply))));
+         }},
+        // More parts than the list's own height holds: clicked open, it shows every one.
+        {"the list following the ten more copies",
+         [&] {
+             const std::size_t parts = CorvanCore::DataSet::CountParts(platform, false);
+             return parts >= 14u && SendMessageW(ShownChild(container, kDuplicatePartList), CB_GETCOUNT, 0, 0) == LRESULT(parts);
+         },
+         [&] { AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(ShownChild(container, kDuplicatePartList)))); }},
+        {"the part list dropped",
+         [&] {
+             HWND dropped = FindWindowW(L"ComboLBox", nullptr);
+             return dropped && IsWindowVisible(dropped);
+         },
+         [&] {
+             HWND parts = ShownChild(container, kDuplicatePartList);
+             const RECT r = AppScreenHarness::ScreenRect(FindWindowW(L"ComboLBox", nullptr));
+             const LRESULT rows = SendMessageW(parts, CB_GETCOUNT, 0, 0);
+             EXPECT_EQ(r.bottom - r.top, LONG(rows * SendMessageW(parts, CB_GETITEMHEIGHT, 0, 0) + 2)) << rows << " rows";
+             SendMessageW(parts, CB_SHOWDROPDOWN, FALSE, 0);
+         }},
     });
     EXPECT_EQ(stuck, "");
 }
@@ -1100,6 +1124,15 @@ TEST(FrontEndScreen, TheKyvernToolsBottomPlanePageOpensTheTrayModuleWhileShownAn
     const auto trayContainer = [&] {
         return ShownWindowTitled(L"Prepare Tray - " + machine->GetMachineDefinition().GetName());
     };
+    // Where the main window loads the bottom-plane tool's settings from: the front end's copy
+    // it names, or none (the preferences).
+    const auto settingsCopy = [&run]() -> const IBottomPlaneStore* {
+        BottomPlaneParameters settings;
+        if (!run.Frame() || !run.Frame()->ReadBottomPlane(settings))
+            return nullptr;
+        EXPECT_EQ(settings.positioning, 1) << "a copy keeps the bottom's height";
+        return MainFrameHooks::FrameHost().GetFrontEndBottomPlaneStore();
+    };
     HWND main = nullptr, tools = nullptr, list = nullptr;
     const std::string stuck = run.Run({
         {"the Kyvern main window shown", [&] { return (main = ShownMainWindow()) != nullptr; },
@@ -1121,6 +1154,7 @@ TEST(FrontEndScreen, TheKyvernToolsBottomPlanePageOpensTheTrayModuleWhileShownAn
          [&] { return SelectedItem(list) == kBottomPlaneItem && ShownChild(tools, kPickButton) && module.IsOpen(); },
          [&] {
              EXPECT_EQ(module.PageKind(), 4);
+             EXPECT_EQ(settingsCopy(), &Corvan::Editions::TheKyvernBottomPlaneBlock());
              EXPECT_TRUE(stepChecked()) << "the frame's bottom-plane step follows the page";
              const std::wstring reported = statusPane();
              EXPECT_EQ(reported.substr(0, 5), L"     ");
@@ -1135,6 +1169,7 @@ TEST(FrontEndScreen, TheKyvernToolsBottomPlanePageOpensTheTrayModuleWhileShownAn
          [&] {
              EXPECT_TRUE(IsWindow(tools) && IsWindowVisible(tools)) << "closing the module keeps the tools";
              EXPECT_FALSE(IsWindowVisible(main));
+             EXPECT_EQ(settingsCopy(), &Corvan::Editions::TheFrontEndBottomPlaneRecord()) << "the tools state's";
              EXPECT_FALSE(stepChecked());
              AppScreenHarness::Click(ItemCentre(list, kBottomPlaneItem));
          }},
@@ -1146,6 +1181,7 @@ TEST(FrontEndScreen, TheKyvernToolsBottomPlanePageOpensTheTrayModuleWhileShownAn
              EXPECT_FALSE(module.IsOpen());
              EXPECT_EQ(module.PageKind(), -1);
              EXPECT_EQ(trayContainer(), nullptr);
+             EXPECT_EQ(settingsCopy(), nullptr) << "the main state leaves them to the preferences";
          }},
     });
     EXPECT_EQ(stuck, "");
