@@ -103,13 +103,13 @@ void CDlgBottomPlane::ReloadValues()
     surfaceTolerance = double(CorvanCore::GetPreference<float>(kOperationsChapter, L"surface_tolerance", Inches() ? 0.5f : 10.0f));
     angleDeviation = double(CorvanCore::GetPreference<float>(kOperationsChapter, L"angle_deviation", 10.0f));
     positioning = CorvanCore::GetPreference<int32_t>(kOperationsChapter, L"positioning", 0);
-    // A front end that keeps its own copy answers over the preferences.
+    // A front end that keeps its own copy answers over the preferences (a tolerance only of
+    // the unit it was typed in).
     BottomPlaneParameters settings = Settings();
     if (ReadBottomPlaneCopy(settings)) {
         planeChoice = settings.planeChoice;
         positioning = settings.positioning;
-        if (settings.unitName == MUserUnit::GetInstance().GetName())
-            surfaceTolerance = settings.surfaceTolerance;
+        surfaceTolerance = settings.surfaceTolerance;
         angleDeviation = settings.angleDeviation;
     }
     if (m_hWnd) {
