@@ -133,6 +133,8 @@ namespace {
 
 // Set while an export runs when the person stops it: questions answered No, a cancel.
 bool g_stoppedByPerson = false;
+// Set while an export runs when a part's file could not be written; the others are kept.
+bool g_partFileFailed = false;
 
 // The step ends because the person said so.
 bool StoppedByPerson()
@@ -313,6 +315,7 @@ void OperationExportPlatform::WritePartFiles()
             m_wrotePartFiles = true;
         } else {
             m_errors.push_back(writer.GetError());
+            g_partFileFailed = true;
             CorvanCore::LogUtilities::LogMultilineMessage(writer.GetError(), log4cxx::Level::ERROR_INT);
         }
         progress.Increment();
@@ -389,9 +392,10 @@ ExportOutcome ExportActivePlatform(const std::wstring& path)
     if (auto* chapter = dynamic_cast<CPreferencesRPExportPlatform*>(PreferenceChapter(L"Export/ExportPlatform")))
         chapter->RegisterBuild(std::time(nullptr));
     std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
-    g_stoppedByPerson = false;
+    g_stoppedByPerson = g_partFileFailed = false;
+    // A platform with a part whose file is missing has not reached its folder.
     if (ExecuteOperation(owned))
-        return ExportOutcome::Exported;
+        return g_partFileFailed ? ExportOutcome::Failed : ExportOutcome::Exported;
     return g_stoppedByPerson ? ExportOutcome::Stopped : ExportOutcome::Failed;
 }
 

@@ -106,7 +106,8 @@ private:
 // True when the active platform has a machine and something to export.
 bool CanExportPlatform();
 // How an export of the platform ended: written, stopped by the person (a question answered
-// No, the dialog or the progress window cancelled) or failed.
+// No, the dialog or the progress window cancelled) or failed (also when one part's file could
+// not be written while the others were).
 enum class ExportOutcome { Exported, Stopped, Failed };
 // The export of the active platform; an empty path shows the dialog, any other path is the
 // project to write (a folder ending in a separator gets "Untitled").
