@@ -380,6 +380,20 @@ TEST(FrontEndScreen, LightStartShowsThePreparePlatformContainer)
     EXPECT_EQ(stuck, "");
 }
 
+// The shown list a combo box has dropped, found at the box's field (just below it, or above
+// it where the screen ends); earlier cases' boxes may have left theirs.
+HWND DroppedListOf(HWND combo)
+{
+    const RECT field = AppScreenHarness::ScreenRect(combo);
+    for (HWND list = FindWindowExW(nullptr, nullptr, L"ComboLBox", nullptr); list;
+         list = FindWindowExW(nullptr, list, L"ComboLBox", nullptr)) {
+        const RECT r = AppScreenHarness::ScreenRect(list);
+        if (IsWindowVisible(list) && r.left == field.left && (r.top == field.bottom || r.bottom == field.top))
+            return list;
+    }
+    return nullptr;
+}
+
 TEST(FrontEndScreen, TypedCopiesAndApplyOnTheDuplicatePageLeaveFourParts)
 {
     testsupport::TempFolder program{"corvan-light-"};
@@ -433,14 +447,20 @@ TEST(FrontEndScreen, TypedCopiesAndApplyOnTheDuplicatePageLeaveFourParts)
              return parts >= 14u && SendMessageW(ShownChild(container, kDuplicatePartList), CB_GETCOUNT, 0, 0) == LRESULT(parts);
          },
          [&] { AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(ShownChild(container, kDuplicatePartList)))); }},
+        // The view may take the focus a moment after the copies, which closes a list that
+        // dropped before: the field is clicked again then.
         {"the part list dropped",
-         [&] {
-             HWND dropped = FindWindowW(L"ComboLBox", nullptr);
-             return dropped && IsWindowVisible(dropped);
+         [&, polls = 0]() mutable {
+             HWND parts = ShownChild(container, kDuplicatePartList);
+             if (DroppedListOf(parts))
+                 return true;
+             if (++polls % 50 == 0 && !SendMessageW(parts, CB_GETDROPPEDSTATE, 0, 0))
+                 ClickControl(parts);
+             return false;
          },
          [&] {
              HWND parts = ShownChild(container, kDuplicatePartList);
-             const RECT r = AppScreenHarness::ScreenRect(FindWindowW(L"ComboLBox", nullptr));
+             const RECT r = AppScreenHarness::ScreenRect(DroppedListOf(parts));
              const LRESULT rows = SendMessageW(parts, CB_GETCOUNT, 0, 0);
              EXPECT_EQ(r.bottom - r.top, LONG(rows * SendMessageW(parts, CB_GETITEMHEIGHT, 0, 0) + 2)) << rows << " rows";
              SendMessageW(parts, CB_SHOWDROPDOWN, FALSE, 0);
