@@ -9,6 +9,7 @@
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/machines/MachineSelectionDialog.h"
 #include "machines/buildprep/MachineChoices.h"
+#include "machines/editions/pages/BottomPlaneCopies.h"
 #include "machines/buildprep/connector/ConnectorExport.h"
 #include "machines/buildprep/preparation/HatchProfileDialog.h"
 #include "machines/buildprep/preparation/SlicePreviewDialog.h"
@@ -303,6 +304,7 @@ public:
             app->SwitchModule(previous, next);
     }
     void OpenManual() override { OpenHelpDocument(nullptr); }
+    IBottomPlaneStore* GetFrontEndBottomPlaneStore() override { return Corvan::Editions::CurrentBottomPlaneCopy(); }
     HMODULE GetShortcutLibrary() const override
     {
         const auto* app = dynamic_cast<const CCorvanApp*>(AfxGetApp());

@@ -345,8 +345,11 @@ bool SavePartsAs(const std::vector<Part*>& parts, CCorvanDoc& document)
         if (!part)
             continue;
         const PartSaveDefaults defaults = ChoosePartSaveDefaults(*part, types);
+        // The part's own type where the dialog answers no entry of the list.
+        const auto InList = [&types](int index) { return index >= 1 && size_t(index) <= types.size(); };
+        const int fallback = InList(defaults.filterIndex) ? defaults.filterIndex : 1;
         if (filterIndex == 0)
-            filterIndex = defaults.filterIndex;
+            filterIndex = fallback;
         std::wstring name = defaults.fileName;
         names.MakeUniquePartName(name);
         for (wchar_t& c : name)
@@ -363,9 +366,9 @@ bool SavePartsAs(const std::vector<Part*>& parts, CCorvanDoc& document)
             if (dialog.DoModal() != IDOK)
                 break;
             filterIndex = int(dialog.m_ofn.nFilterIndex);
+            if (!InList(filterIndex))
+                filterIndex = fallback;
             const std::wstring path = dialog.GetPathName().GetString();
-            if (filterIndex < 1 || size_t(filterIndex) > types.size())
-                throw std::out_of_range("invalid vector<T> subscript");
             {
                 HistoryUtilities::ScopedOperationEvent event =
                     HistoryUtilities::ScopedOperationEvent::ScopedOperationEventForPart(part, 56);

@@ -120,9 +120,10 @@ bool CCorvanDoc::SaveProjectAs()
     dialog->SetFilter(filter);
     if (dialog->DoModal() != IDOK)
         return false;
-    const size_t index = dialog->m_ofn.nFilterIndex == 0 ? 0 : size_t(dialog->m_ofn.nFilterIndex - 1);
+    // An entry the list does not have saves as its first type, the project.
+    size_t index = dialog->m_ofn.nFilterIndex == 0 ? 0 : size_t(dialog->m_ofn.nFilterIndex - 1);
     if (index >= types.size())
-        throw std::out_of_range("invalid vector<T> subscript");
+        index = 0;
     const std::wstring extension = types[index].extension;
     const std::wstring path =
         ResolveSavePath(dialog->GetPathName().GetString(), dialog->GetDefaultExtension(), extension);

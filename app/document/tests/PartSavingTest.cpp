@@ -227,6 +227,14 @@ TEST_F(PartSaving, DefaultsRepairNamesAndTheDialogProposesDistinctNames)
     hvn::win::Prompter::ScriptSteps({step});
     EXPECT_TRUE(SavePartsAs({first}, *document));
     EXPECT_EQ(projecttest::ReadBytes(folder.File("answered.stl")).rfind("solid", 0), 0u);
+
+    // An entry the list does not have: the part's own type, the coloured STL, is written.
+    step.text = L"#99|" + W(folder.File("beyond"));
+    hvn::win::Prompter::ScriptSteps({step});
+    EXPECT_TRUE(SavePartsAs({first}, *document));
+    const std::string beyond = projecttest::ReadBytes(folder.File("beyond.stl"));
+    EXPECT_FALSE(beyond.empty());
+    EXPECT_NE(beyond.rfind("solid", 0), 0u) << "binary, as the proposed entry";
 }
 
 TEST_F(PartSaving, BatchSaveWritesValidDistinctNamesAndSilentSaveAppendsTheExtension)

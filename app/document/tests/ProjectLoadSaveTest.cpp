@@ -263,9 +263,11 @@ TEST_F(ProjectDocument, SaveAsCompressedMeshWritesAContainerAndKeepsTheProjectPa
     // Not a project: the document keeps its title, path and modified state.
     EXPECT_TRUE(recentProjects.empty());
     EXPECT_TRUE(document->IsModified());
-    // An entry beyond the list is refused as the vector refuses it.
+    // An entry the list does not have saves a project, the first type.
     AnswerSaveDialog(L"#9|" + W(folder.File("other")));
-    EXPECT_THROW(document->SaveProjectAs(), std::out_of_range);
+    EXPECT_TRUE(document->SaveProjectAs());
+    EXPECT_TRUE(std::filesystem::exists(folder.File("other.corvan")));
+    EXPECT_FALSE(document->IsModified());
 }
 
 TEST_F(ProjectDocument, ImportsPickPartsAndFailuresKeepTheScene)

@@ -5,7 +5,6 @@
 // A window or page takes a relay by deriving from its interface; the frame asks each window
 // it knows (and the tool-sheet manager each page) whether it does, so none of them is named
 // here and none has to exist.
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -40,13 +39,15 @@ public:
     virtual void SetCurrentItem(int32_t item) = 0;
 };
 
-// The bottom plane as the plane-marking mode, the plane rotation and the view exchange it.
+// The bottom-plane tool's settings: the face that ends at the bottom, how the turned parts
+// are placed in height, and the picking's tolerances with the name of the unit the surface
+// tolerance is in.
 struct BottomPlaneParameters {
-    int32_t mode = 0;
-    int32_t axis = 0;
-    std::wstring name;
-    std::array<uint8_t, 32> plane{};
-    double values[4] = {0, 0, 0, 0};
+    int32_t planeChoice = 1; // 1: the picked face ends at the bottom, facing down
+    int32_t positioning = 1; // 0 none, 1 keep the bottom's height, 2 translate, 3 machine height
+    std::wstring unitName;
+    double surfaceTolerance = 10.0; // in the named unit
+    double angleDeviation = 10.0;   // degrees
 };
 
 // The cut-and-punch window: its controls' enabled states follow the view (message 1267).
@@ -64,11 +65,21 @@ public:
     virtual void ClearEditingFlag() = 0;
 };
 
-// Who keeps the bottom-plane parameters: the bottom-plane dialog (which refreshes its
-// controls when it stores them) or an edition front end's own store.
+// A keeper of the bottom-plane tool's settings other than the tool's preference chapters:
+// an edition front end's own copy while it runs the tool.
 class IBottomPlaneStore {
 public:
     virtual ~IBottomPlaneStore() = default;
+    // Leaves what it does not keep (or everything, before the first store) as given.
     virtual void ReadBottomPlane(BottomPlaneParameters& parameters) const = 0;
     virtual void StoreBottomPlane(const BottomPlaneParameters& parameters) = 0;
+};
+
+// The main window's load and store of the bottom-plane tool's settings: false when nobody
+// keeps a copy, and the tool reads and writes its preference chapters itself.
+class IBottomPlaneSettingsHost {
+public:
+    virtual ~IBottomPlaneSettingsHost() = default;
+    virtual bool ReadBottomPlane(BottomPlaneParameters& parameters) const = 0;
+    virtual bool StoreBottomPlane(const BottomPlaneParameters& parameters) = 0;
 };

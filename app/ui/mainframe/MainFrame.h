@@ -85,7 +85,8 @@ public:
     virtual void ApplySettings(const DocumentHooks::ToolWindowSettings& settings) = 0;
 };
 
-class CMainFrame : public MFCA::CmdTargetAdapter<MFCA::WndAdapter<CFrameWnd>>, public MGuiManagedWnd {
+class CMainFrame : public MFCA::CmdTargetAdapter<MFCA::WndAdapter<CFrameWnd>>, public MGuiManagedWnd,
+                   public IBottomPlaneSettingsHost {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     // Identifiers of the frame's bars.
@@ -212,10 +213,10 @@ public:
     // page of a visible box.
     void RelaySectionPlane(double a, double b, double c);
     void RelaySectionUpdate();
-    // The bottom-plane dialog's parameters (an edition front end's own store when one runs
-    // the window); false when neither exists.
-    bool ReadBottomPlane(BottomPlaneParameters& parameters) const;
-    bool StoreBottomPlane(const BottomPlaneParameters& parameters);
+    // The bottom-plane tool's settings go to the running edition front end's own copy; false
+    // when none keeps one, and the tool uses its preference chapters.
+    bool ReadBottomPlane(BottomPlaneParameters& parameters) const override;
+    bool StoreBottomPlane(const BottomPlaneParameters& parameters) override;
     // The support-surface list and the support editor follow the first part of the active
     // data set.
     void RefreshSupportSurfaceList();

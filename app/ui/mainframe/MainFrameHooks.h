@@ -96,8 +96,8 @@ public:
     // successor made current and the ended one deleted; false when the chain is empty (the
     // default).
     virtual bool EndCurrentScope() { return false; }
-    // The bottom-plane store of the edition front end that runs the main window; null when
-    // none does (the default): the frame's bottom-plane dialog keeps them.
+    // The edition front end's copy of the bottom-plane tool's settings while it keeps one;
+    // null (the default) leaves them to the tool's preference chapters.
     virtual IBottomPlaneStore* GetFrontEndBottomPlaneStore() { return nullptr; }
     // Opens the program's manual (default: nothing).
     virtual void OpenManual() {}

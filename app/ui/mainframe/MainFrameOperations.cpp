@@ -361,20 +361,9 @@ void CMainFrame::RelaySectionUpdate()
             page->OnSectionUpdateRequest();
 }
 
-namespace {
-
-IBottomPlaneStore* BottomPlaneStore(CWnd* dialog)
-{
-    if (IBottomPlaneStore* frontEnd = MainFrameHooks::FrameHost().GetFrontEndBottomPlaneStore())
-        return frontEnd;
-    return dynamic_cast<IBottomPlaneStore*>(dialog);
-}
-
-} // namespace
-
 bool CMainFrame::ReadBottomPlane(BottomPlaneParameters& parameters) const
 {
-    IBottomPlaneStore* store = BottomPlaneStore(GetToolWindow(FrameToolWindow::BottomPlane));
+    IBottomPlaneStore* store = MainFrameHooks::FrameHost().GetFrontEndBottomPlaneStore();
     if (store)
         store->ReadBottomPlane(parameters);
     return store != nullptr;
@@ -382,7 +371,7 @@ bool CMainFrame::ReadBottomPlane(BottomPlaneParameters& parameters) const
 
 bool CMainFrame::StoreBottomPlane(const BottomPlaneParameters& parameters)
 {
-    IBottomPlaneStore* store = BottomPlaneStore(GetToolWindow(FrameToolWindow::BottomPlane));
+    IBottomPlaneStore* store = MainFrameHooks::FrameHost().GetFrontEndBottomPlaneStore();
     if (store)
         store->StoreBottomPlane(parameters);
     return store != nullptr;

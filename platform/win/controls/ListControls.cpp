@@ -942,9 +942,10 @@ LRESULT ComboProc(HWND hwnd, ComboData& d, UINT message, WPARAM wParam, LPARAM l
     case CB_GETDROPPEDSTATE:
         return d.dropped;
     case CB_GETDROPPEDCONTROLRECT: {
+        // The field and the list below it, as tall as the list opens.
         if (auto* r = reinterpret_cast<RECT*>(lParam)) {
             GetWindowRect(hwnd, r);
-            r->bottom += static_cast<LONG>(HeightOf(list, 0)) * std::min(list.Count(), 8);
+            r->bottom += static_cast<LONG>(DroppedRows(hwnd, d) * static_cast<int>(HeightOf(list, 0)) + 2);
         }
         return TRUE;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "guicontrols/input/ComboBoxes.h"
 #include "machines/editions/pages/PageServices.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/PartCollection.h"
@@ -174,6 +175,7 @@ void CDlgSubPageBoolean::OnEnter()
         list.ResetContent();
         for (const std::wstring& name : *names[k])
             list.AddString(name.c_str());
+        SetComboBoxDropDownHeight(list.m_hWnd, list.GetCount());
         list.SetCurSel(choices[k]);
     }
     CorvanCore::RedrawAllViews();

@@ -4,6 +4,7 @@
 
 #include "common/strings/LoadResourceText.h"
 #include "document/dialogs/FileDialogCorvan.h"
+#include "guicontrols/input/ComboBoxes.h"
 #include "machines/editions/pages/JewelleryJobs.h"
 #include "machines/editions/pages/MainDialogs.h"
 #include "platform/mfc/CWinApp.h"
@@ -154,9 +155,11 @@ BOOL CDlgJewelryExportPlatformChild::OnInitDialog()
     m_programFolder = ProgramFolder();
     m_saveJob = true;
     m_ownConfiguration = m_third = false;
-    if (CWnd* list = GetDlgItem(kLayerCombo))
+    if (CWnd* list = GetDlgItem(kLayerCombo)) {
         for (const std::wstring& text : LayerThicknessTexts())
             list->SendMessage(CB_ADDSTRING, 0, LPARAM(text.c_str()));
+        SetComboBoxDropDownHeight(list->m_hWnd, int(list->SendMessage(CB_GETCOUNT, 0, 0)));
+    }
     const PreferenceText* project = WorkingFolder(&CPreferencesRPWorkingFolders::jewelryProjectFolder);
     const PreferenceText* result = WorkingFolder(&CPreferencesRPWorkingFolders::jewelryResultFolder);
     m_jobFolder = WithSeparator(project ? project->GetValue() : std::wstring());

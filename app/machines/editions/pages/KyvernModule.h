@@ -97,6 +97,10 @@ public:
     const ISubPagePreparePlatform* HostingPage() const { return m_hostingPage; }
     // Whether the Kyvern front end shows its tools dialog.
     bool InKyvernTools() const;
+    // Whether the running front end (any edition's) is in its tools state.
+    bool FrontEndInTools() const;
+    // Whether the module runs its bottom-plane command: open on that page kind.
+    bool RunsBottomPlane() const { return m_open && m_pageKind == kKyvernBottomPlanePage; }
 
     // The main window's status bar (its second pane) names what the job manager reports
     // while the module is open, and always in the Kyvern edition; empty otherwise.
@@ -135,7 +139,6 @@ private:
     class Listener;
     void ContainerClosed(ContainerStateDialog* dialog);
     void BackToMain();
-    bool FrontEndInTools() const;
 
     std::unique_ptr<Listener> m_listener;
 

@@ -6,6 +6,7 @@
 #include "common/strings/LoadResourceText.h"
 #include "document/CorvanDoc.h"
 #include "machines/MSAXMachine.h"
+#include "machines/editions/pages/BottomPlaneCopies.h"
 #include "machines/editions/pages/KyvernModule.h"
 #include "machines/editions/pages/KyvernPages.h"
 #include "machines/editions/pages/PageServices.h"
@@ -415,6 +416,8 @@ BOOL CDlgKyvernSubPageBottomPlane::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     if (LOWORD(wParam) == kBottomPlanePick && HIWORD(wParam) == BN_CLICKED) {
+        // The bottom-plane tool, should it load its settings meanwhile, finds the same face.
+        TheKyvernBottomPlaneBlock().SetPlaneChoice(FaceDown());
         MMouseMarkPlane::SetBottomPlaneDialog(this);
         m_registered = true;
         MMouseManager* mouse = MMouseManager::GetInstance();
@@ -430,6 +433,7 @@ BOOL CDlgKyvernSubPageBottomPlane::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void CDlgKyvernSubPageBottomPlane::Apply()
 {
+    TheKyvernBottomPlaneBlock().SetPlaneChoice(FaceDown());
     std::vector<CorvanCore::Part*> parts;
     CorvanCore::CollectSelectedPartsOfDataSet(parts, PagesActiveDataSet());
     if (!m_picked || parts.empty())

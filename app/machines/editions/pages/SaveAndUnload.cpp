@@ -245,8 +245,12 @@ void CDlgSubSaveAndUnload::Apply()
         SetStatus(kMergeFailedText);
         return;
     }
-    // A platform that did not reach its folder is still the user's only copy: keep it.
-    if (!ExportPlatform::RunExportPlatform(ExportFolderText(m_folder))) {
+    // A platform that did not reach its folder is still the user's only copy: keep it. A
+    // stop the person chose needs no warning; the page stays for another try.
+    const ExportPlatform::ExportOutcome outcome = ExportPlatform::ExportActivePlatform(ExportFolderText(m_folder));
+    if (outcome == ExportPlatform::ExportOutcome::Stopped)
+        return;
+    if (outcome == ExportPlatform::ExportOutcome::Failed) {
         SetStatus(kExportFailedText);
         AfxMessageBox(UINT(kExportFailedText), MB_OK | MB_ICONWARNING);
         return;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "guicontrols/input/ComboBoxes.h"
 #include "machines/editions/pages/PageServices.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/parts/Part.h"
@@ -118,6 +119,7 @@ void PagePartList::Fill()
         if (part->IsSelected())
             chosen = row;
     }
+    SetComboBoxDropDownHeight(m_list.m_hWnd, m_list.GetCount());
     m_list.SetCurSel(chosen);
 }
 

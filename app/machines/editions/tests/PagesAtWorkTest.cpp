@@ -16,6 +16,7 @@
 #include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
 #include "machines/editions/EditionFacts.h"
+#include "machines/editions/pages/BooleanPage.h"
 #include "machines/editions/pages/MainDialogs.h"
 #include "machines/editions/pages/ModificationPages.h"
 #include "machines/editions/pages/PlacementPages.h"
@@ -25,6 +26,7 @@
 #include "machines/editions/pages/TeethCutPage.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/core/Notifications.h"
+#include "model/scene/items/CoordinateSystems.h"
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
 #include "platform/win/window/Prompter.h"
@@ -59,10 +61,11 @@ protected:
     }
 
     // The page of that kind and template, made and entered.
-    HWND Open(SubPageKind kind, unsigned dialogTemplate, Edition edition = Edition::Light)
+    HWND Open(SubPageKind kind, unsigned dialogTemplate, Edition edition = Edition::Light, bool jewelleryLine = false)
     {
         EditionFacts facts;
         facts.edition = edition;
+        facts.jewelleryLine = jewelleryLine;
         page = MakeEditionPage({kind, 0, 0, dialogTemplate}, container, CRect(0, 0, 300, 200), facts);
         auto* window = dynamic_cast<CWnd*>(page.get());
         if (!window || !window->m_hWnd)
@@ -345,4 +348,77 @@ TEST_F(PagesAtWork, SaveAndUnloadKeepsThePartsThatWereNotSavedSelected)
             EXPECT_TRUE(part->IsSelected()) << "what stays is selected";
     }
     dialog.DestroyWindow();
+}
+
+// Each part list opens as tall as it has parts, more than its template's own height holds:
+// read back from the list that drops and from the box's dropped rectangle.
+TEST_F(PagesAtWork, PartListsDropDownToShowEveryPart)
+{
+    constexpr int kParts = 14;
+    for (int i = 0; i < kParts; ++i)
+        ASSERT_TRUE(Cube("part" + std::to_string(i) + ".stl", 10.0f * float(i), 4));
+    const struct {
+        SubPageKind kind;
+        unsigned dialogTemplate;
+        int list;
+        bool jewelleryLine;
+    } cases[] = {{SubPageKind::AddPart, 5486, kAddPartList, false}, {SubPageKind::Duplicate, 5487, kDuplicatePartList, false},
+        {SubPageKind::Rescale, 5493, kRescalePartList, false}, {SubPageKind::Rotate, 5499, kRotatePartList, true},
+        {SubPageKind::Boolean, 1378, kBooleanFirstList, true}, {SubPageKind::Boolean, 1378, kBooleanSecondList, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        ASSERT_TRUE(Open(c.kind, c.dialogTemplate, c.jewelleryLine ? Edition::Other : Edition::Light, c.jewelleryLine));
+        const HWND list = ::GetDlgItem(Window(), c.list);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(::SendMessageW(list, CB_GETCOUNT, 0, 0), kParts);
+        const int row = int(::SendMessageW(list, CB_GETITEMHEIGHT, 0, 0));
+        ::SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
+        const HWND dropped = ::FindWindowW(L"ComboLBox", nullptr);
+        ASSERT_NE(dropped, nullptr);
+        RECT r{}, field{}, both{};
+        ::GetWindowRect(dropped, &r);
+        EXPECT_EQ(r.bottom - r.top, kParts * row + 2) << "every part shows at once";
+        ::GetWindowRect(list, &field);
+        ::SendMessageW(list, CB_GETDROPPEDCONTROLRECT, 0, LPARAM(&both));
+        EXPECT_EQ(both.bottom - field.bottom, r.bottom - r.top);
+        ::SendMessageW(list, CB_SHOWDROPDOWN, FALSE, 0);
+        page->Leave();
+        page->Close();
+        page.reset();
+    }
+}
+
+// The person's No to the export's question keeps the platform with no warning and the page
+// stays for another try; an export that fails keeps it too, with its warning; only a written
+// one unloads the parts added.
+TEST_F(PagesAtWork, AStoppedExportKeepsThePartsWithoutTheFailureWarning)
+{
+    GiveMachine();
+    Db()->MoveItemToDataSet(Db()->GetMainDataSet(), new Corvan::CoordinateSystem, false);
+    ASSERT_TRUE(Open(SubPageKind::SaveAndUnload, 5490));
+    dynamic_cast<IUnloadGuard&>(*page).TakeSnapshot();
+    ASSERT_TRUE(Cube("a.stl", 0, 4));
+    // A file where the folder should be: nothing can be written below it.
+    const std::string blocked = folder.File("blocked");
+    doctest_support::WriteFile(blocked, "x");
+    const std::wstring failed = Text(kExportFailedText);
+    const struct {
+        int answer;
+        std::string folder;
+        bool warned;
+        size_t left;
+    } cases[] = {{IDNO, folder.File("out"), false, 1}, {IDYES, blocked + "/inside", true, 1}, {IDYES, folder.File("out"), false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder + " " + std::to_string(c.answer));
+        ::CheckDlgButton(Window(), kSaveMergeCheck, BST_UNCHECKED);
+        Type(kSaveFolderEdit, W(c.folder).c_str());
+        hvn::win::Prompter::ClearLog();
+        hvn::win::PromptStep answer;
+        answer.answer = c.answer;
+        hvn::win::Prompter::ScriptSteps({answer});
+        page->Apply();
+        const std::vector<std::wstring> shown = Messages();
+        EXPECT_EQ(std::find(shown.begin(), shown.end(), failed) != shown.end(), c.warned);
+        EXPECT_EQ(Parts().size(), c.left);
+    }
 }

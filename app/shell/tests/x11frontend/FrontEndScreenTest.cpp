@@ -38,6 +38,7 @@
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/KyvernProperties.h"
+#include "machines/editions/pages/BottomPlaneCopies.h"
 #include "machines/editions/pages/KyvernModule.h"
 #include "machines/editions/tests/FakeJobServer.h"
 #include "model/scene/parts/Part.h"
@@ -379,6 +380,20 @@ TEST(FrontEndScreen, LightStartShowsThePreparePlatformContainer)
     EXPECT_EQ(stuck, "");
 }
 
+// The shown list a combo box has dropped, found at the box's field (just below it, or above
+// it where the screen ends); earlier cases' boxes may have left theirs.
+HWND DroppedListOf(HWND combo)
+{
+    const RECT field = AppScreenHarness::ScreenRect(combo);
+    for (HWND list = FindWindowExW(nullptr, nullptr, L"ComboLBox", nullptr); list;
+         list = FindWindowExW(nullptr, list, L"ComboLBox", nullptr)) {
+        const RECT r = AppScreenHarness::ScreenRect(list);
+        if (IsWindowVisible(list) && r.left == field.left && (r.top == field.bottom || r.bottom == field.top))
+            return list;
+    }
+    return nullptr;
+}
+
 TEST(FrontEndScreen, TypedCopiesAndApplyOnTheDuplicatePageLeaveFourParts)
 {
     testsupport::TempFolder program{"corvan-light-"};
@@ -420,7 +435,36 @@ TEST(FrontEndScreen, TypedCopiesAndApplyOnTheDuplicatePageLeaveFourParts)
              EXPECT_EQ(app_screen::LastKind(), 32);
          }},
         {"the page's part list with the copies",
-         [&] { return SendMessageW(ShownChild(container, kDuplicatePartList), CB_GETCOUNT, 0, 0) == 4; }, [] {}},
+         [&] { return SendMessageW(ShownChild(container, kDuplicatePartList), CB_GETCOUNT, 0, 0) == 4; },
+         [&] {
+             TypeOver(copies, "10");
+             AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(container, kApply))));
+         }},
+        // More parts than the list's own height holds: clicked open, it shows every one.
+        {"the list following the ten more copies",
+         [&] {
+             const std::size_t parts = CorvanCore::DataSet::CountParts(platform, false);
+             return parts >= 14u && SendMessageW(ShownChild(container, kDuplicatePartList), CB_GETCOUNT, 0, 0) == LRESULT(parts);
+         },
+         [&] { AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(ShownChild(container, kDuplicatePartList)))); }},
+        // The view may take the focus a moment after the copies, which closes a list that
+        // dropped before: the field is clicked again then.
+        {"the part list dropped",
+         [&, polls = 0]() mutable {
+             HWND parts = ShownChild(container, kDuplicatePartList);
+             if (DroppedListOf(parts))
+                 return true;
+             if (++polls % 50 == 0 && !SendMessageW(parts, CB_GETDROPPEDSTATE, 0, 0))
+                 ClickControl(parts);
+             return false;
+         },
+         [&] {
+             HWND parts = ShownChild(container, kDuplicatePartList);
+             const RECT r = AppScreenHarness::ScreenRect(DroppedListOf(parts));
+             const LRESULT rows = SendMessageW(parts, CB_GETCOUNT, 0, 0);
+             EXPECT_EQ(r.bottom - r.top, LONG(rows * SendMessageW(parts, CB_GETITEMHEIGHT, 0, 0) + 2)) << rows << " rows";
+             SendMessageW(parts, CB_SHOWDROPDOWN, FALSE, 0);
+         }},
     });
     EXPECT_EQ(stuck, "");
 }
@@ -1100,6 +1144,15 @@ TEST(FrontEndScreen, TheKyvernToolsBottomPlanePageOpensTheTrayModuleWhileShownAn
     const auto trayContainer = [&] {
         return ShownWindowTitled(L"Prepare Tray - " + machine->GetMachineDefinition().GetName());
     };
+    // Where the main window loads the bottom-plane tool's settings from: the front end's copy
+    // it names, or none (the preferences).
+    const auto settingsCopy = [&run]() -> const IBottomPlaneStore* {
+        BottomPlaneParameters settings;
+        if (!run.Frame() || !run.Frame()->ReadBottomPlane(settings))
+            return nullptr;
+        EXPECT_EQ(settings.positioning, 1) << "a copy keeps the bottom's height";
+        return MainFrameHooks::FrameHost().GetFrontEndBottomPlaneStore();
+    };
     HWND main = nullptr, tools = nullptr, list = nullptr;
     const std::string stuck = run.Run({
         {"the Kyvern main window shown", [&] { return (main = ShownMainWindow()) != nullptr; },
@@ -1121,6 +1174,7 @@ TEST(FrontEndScreen, TheKyvernToolsBottomPlanePageOpensTheTrayModuleWhileShownAn
          [&] { return SelectedItem(list) == kBottomPlaneItem && ShownChild(tools, kPickButton) && module.IsOpen(); },
          [&] {
              EXPECT_EQ(module.PageKind(), 4);
+             EXPECT_EQ(settingsCopy(), &Corvan::Editions::TheKyvernBottomPlaneBlock());
              EXPECT_TRUE(stepChecked()) << "the frame's bottom-plane step follows the page";
              const std::wstring reported = statusPane();
              EXPECT_EQ(reported.substr(0, 5), L"     ");
@@ -1135,6 +1189,7 @@ TEST(FrontEndScreen, TheKyvernToolsBottomPlanePageOpensTheTrayModuleWhileShownAn
          [&] {
              EXPECT_TRUE(IsWindow(tools) && IsWindowVisible(tools)) << "closing the module keeps the tools";
              EXPECT_FALSE(IsWindowVisible(main));
+             EXPECT_EQ(settingsCopy(), &Corvan::Editions::TheFrontEndBottomPlaneRecord()) << "the tools state's";
              EXPECT_FALSE(stepChecked());
              AppScreenHarness::Click(ItemCentre(list, kBottomPlaneItem));
          }},
@@ -1146,6 +1201,7 @@ TEST(FrontEndScreen, TheKyvernToolsBottomPlanePageOpensTheTrayModuleWhileShownAn
              EXPECT_FALSE(module.IsOpen());
              EXPECT_EQ(module.PageKind(), -1);
              EXPECT_EQ(trayContainer(), nullptr);
+             EXPECT_EQ(settingsCopy(), nullptr) << "the main state leaves them to the preferences";
          }},
     });
     EXPECT_EQ(stuck, "");

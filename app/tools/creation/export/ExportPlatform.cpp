@@ -129,6 +129,22 @@ Box BasePlateBox(const int64_t low[3], const int64_t high[3], int32_t offset, in
     return box;
 }
 
+namespace {
+
+// Set while an export runs when the person stops it: questions answered No, a cancel.
+bool g_stoppedByPerson = false;
+// Set while an export runs when a part's file could not be written; the others are kept.
+bool g_partFileFailed = false;
+
+// The step ends because the person said so.
+bool StoppedByPerson()
+{
+    g_stoppedByPerson = true;
+    return false;
+}
+
+} // namespace
+
 int Ask(unsigned textId, unsigned style, int unattendedAnswer)
 {
     return MessageBoxOrLog(textId, style, unattendedAnswer);
@@ -152,7 +168,7 @@ bool OperationExportPlatform::_PreOperation()
         const std::wstring folder = PreferenceValue<std::wstring>(kWorkingFolders, L"pylonix_working_folder", L"");
         const std::wstring file = std::wstring(MFileName(folder.c_str(), settings.PylonixParFile.c_str(), L"pylonix_par"));
         if (ValidatePylonixParameters(file) != 2 && Ask(kInvalidParametersQuestion, MB_YESNO | MB_ICONQUESTION, IDNO) != IDYES)
-            return false;
+            return StoppedByPerson();
     }
     return AnalyzePlatform(MachineLayer::GetMachine(p.dataSet), p.parts, p.dataSet);
 }
@@ -180,7 +196,7 @@ bool OperationExportPlatform::_DoOperation()
             if (const size_t at = text.find(L"%s"); at != std::wstring::npos)
                 text.replace(at, 2, std::filesystem::path(hvn::win::ToFsPath(p.projectPath)).filename().wstring());
             if (MessageBoxOrLog(text, MB_YESNO | MB_ICONQUESTION, IDYES) != IDYES)
-                return false;
+                return StoppedByPerson();
             overwriteConfirmed = true;
         }
         if (!SavePlatformAsProject(p.dataSet, p.projectPath)) {
@@ -196,9 +212,17 @@ bool OperationExportPlatform::_DoOperation()
     CorvanCore::CollectPartsOfDataSet(p.parts, p.dataSet);
     if (settings.Stl && !overwriteConfirmed && settings.GenerateSupport && SupportFilesExist() &&
         Ask(kSupportFilesExistQuestion, MB_YESNO | MB_ICONQUESTION, IDYES) != IDYES)
-        return false;
+        return StoppedByPerson();
     if (settings.Zcp)
         WritePartFiles();
+    return true;
+}
+
+bool OperationExportPlatform::OnExecuteFailed()
+{
+    // The manager takes a cancel back after this: it is noted while it is still set.
+    if (MProgress::GetAbortFlag())
+        g_stoppedByPerson = true;
     return true;
 }
 
@@ -291,6 +315,7 @@ void OperationExportPlatform::WritePartFiles()
             m_wrotePartFiles = true;
         } else {
             m_errors.push_back(writer.GetError());
+            g_partFileFailed = true;
             CorvanCore::LogUtilities::LogMultilineMessage(writer.GetError(), log4cxx::Level::ERROR_INT);
         }
         progress.Increment();
@@ -309,17 +334,17 @@ bool CanExportPlatform()
     return CorvanCore::CollectPartsOfDataSet(parts, set) > 0;
 }
 
-bool RunExportPlatform(const std::wstring& path)
+ExportOutcome ExportActivePlatform(const std::wstring& path)
 {
     CorvanCore::Database* db = TheDatabase();
     CorvanCore::DataSet* set = db ? db->GetActiveDataSet() : nullptr;
     MachineLayer::IMachine* machine = set ? MachineLayer::GetMachine(set) : nullptr;
     // Without a machine there are no export settings: nothing is written.
     if (!machine)
-        return false;
+        return ExportOutcome::Failed;
     // The user's systems are items of the main data set, whichever platform is exported.
     if (Corvan::CountCoordinateSystems(db->GetMainDataSet()) > 0 && Ask(kCoordinateSystemsQuestion, MB_YESNO | MB_ICONQUESTION, IDYES) != IDYES)
-        return false;
+        return ExportOutcome::Stopped;
     auto operation = std::make_unique<OperationExportPlatform>();
     OperationParameters& p = operation->GetParameters();
     p.dataSet = set;
@@ -335,7 +360,7 @@ bool RunExportPlatform(const std::wstring& path)
         CDlgExportPlatform dialog(machine->GetMachineDefinition(), AfxGetMainWnd());
         if (dialog.DoModal() != IDOK) {
             connector.Cancelled();
-            return false;
+            return ExportOutcome::Stopped;
         }
         p.outputFolder = dialog.GetFolder();
         p.projectPath = dialog.GetPath();
@@ -367,7 +392,16 @@ bool RunExportPlatform(const std::wstring& path)
     if (auto* chapter = dynamic_cast<CPreferencesRPExportPlatform*>(PreferenceChapter(L"Export/ExportPlatform")))
         chapter->RegisterBuild(std::time(nullptr));
     std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
-    return ExecuteOperation(owned);
+    g_stoppedByPerson = g_partFileFailed = false;
+    // A platform with a part whose file is missing has not reached its folder.
+    if (ExecuteOperation(owned))
+        return g_partFileFailed ? ExportOutcome::Failed : ExportOutcome::Exported;
+    return g_stoppedByPerson ? ExportOutcome::Stopped : ExportOutcome::Failed;
+}
+
+bool RunExportPlatform(const std::wstring& path)
+{
+    return ExportActivePlatform(path) == ExportOutcome::Exported;
 }
 
 void RegisterExportCommands()

@@ -86,7 +86,7 @@ public:
     // Only an export that wrote part files keeps its step; the others changed no part.
     bool IsDiscardedAfterExecute() override { return !m_wrotePartFiles; }
     // Files already written stay written; an export that stopped has nothing to take back.
-    bool OnExecuteFailed() override { return true; }
+    bool OnExecuteFailed() override;
 
     // The part files written and those that failed (with the writer's reason).
     const std::vector<std::wstring>& GetWrittenFiles() const { return m_written; }
@@ -105,9 +105,14 @@ private:
 
 // True when the active platform has a machine and something to export.
 bool CanExportPlatform();
+// How an export of the platform ended: written, stopped by the person (a question answered
+// No, the dialog or the progress window cancelled) or failed (also when one part's file could
+// not be written while the others were).
+enum class ExportOutcome { Exported, Stopped, Failed };
 // The export of the active platform; an empty path shows the dialog, any other path is the
-// project to write (a folder ending in a separator gets "Untitled"). The operation
-// manager's result; false when the user stopped before.
+// project to write (a folder ending in a separator gets "Untitled").
+ExportOutcome ExportActivePlatform(const std::wstring& path);
+// The same, true only when it exported.
 bool RunExportPlatform(const std::wstring& path);
 // Binds the document's export commands (33093, 38753) to the export.
 void RegisterExportCommands();

@@ -396,24 +396,29 @@ TEST_F(ExportRun, WhatTheSettingsAndAnswersLeaveBehind)
     SetUnattendedMessageLog({true, &log});
     struct Case {
         const char* name;
-        bool project, partFiles, support;
-        bool result, projectWritten, partWritten, asked;
+        bool project, partFiles, support, partFileBlocked;
+        ExportOutcome result;
+        bool projectWritten, partWritten, asked;
+        size_t steps;
     } cases[] = {
-        {"project only: no undo step", true, false, false, true, true, false, false},
-        {"support parameters unusable: unattended No", true, true, true, false, false, false, true},
+        {"project only: no undo step", true, false, false, false, ExportOutcome::Exported, true, false, false, 0},
+        {"support parameters unusable: unattended No", true, true, true, false, ExportOutcome::Stopped, false, false, true, 0},
+        {"a folder where the part's file goes: failed", true, true, false, true, ExportOutcome::Failed, true, false, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::error_code error;
         std::filesystem::remove(folder + "/Untitled.corvan", error);
         std::filesystem::remove(folder + "/gear.zcp", error);
+        if (c.partFileBlocked)
+            std::filesystem::create_directories(folder + "/gear.zcp/inside");
         log.clear();
         Settings(c.project, c.partFiles, false, c.support);
         const size_t undoBefore = operations.GetUndoList().size();
-        EXPECT_EQ(RunExportPlatform(Folder()), c.result);
+        EXPECT_EQ(ExportActivePlatform(Folder()), c.result);
         EXPECT_EQ(Exists("Untitled.corvan"), c.projectWritten);
-        EXPECT_EQ(Exists("gear.zcp"), c.partWritten);
-        EXPECT_EQ(operations.GetUndoList().size(), undoBefore);
+        EXPECT_EQ(std::filesystem::is_regular_file(folder + "/gear.zcp"), c.partWritten);
+        EXPECT_EQ(operations.GetUndoList().size(), undoBefore + c.steps);
         EXPECT_EQ(log.find(L"parameter file") != std::wstring::npos, c.asked) << std::string(log.begin(), log.end());
     }
 }
@@ -721,7 +726,7 @@ TEST_F(ExportRun, ACancelledExportKeepsWhatItWroteAndRecordsNoStep)
     Settings(true, true, false, false);
     const size_t undoBefore = operations.GetUndoList().size();
     MProgress::SetAbortFlag(true);
-    EXPECT_FALSE(RunExportPlatform(Folder()));
+    EXPECT_EQ(ExportActivePlatform(Folder()), ExportOutcome::Stopped) << "a cancel is no failure";
     EXPECT_FALSE(MProgress::GetAbortFlag()) << "the manager takes the cancel back";
     MProgress::ResetAbortFlag();
     EXPECT_TRUE(Exists("Untitled.corvan"));
@@ -733,7 +738,7 @@ TEST_F(ExportRun, APlatformWithoutAMachineWritesNothing)
 {
     MachineLayer::SetMachine(db.GetActiveDataSet(), nullptr);
     AddPart(L"gear", 0, 0, 100000, 100000);
-    EXPECT_FALSE(RunExportPlatform(Folder()));
+    EXPECT_EQ(ExportActivePlatform(Folder()), ExportOutcome::Failed);
     EXPECT_FALSE(Exists("Untitled.corvan"));
     EXPECT_FALSE(CanExportPlatform());
 }

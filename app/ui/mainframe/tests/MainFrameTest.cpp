@@ -908,8 +908,7 @@ std::vector<std::string>& Heard()
 
 // A window or page that takes every relay, telling which it heard under its name.
 template <class Base>
-class Relayed : public Base, public IUnitsListener, public ISectionPlaneListener, public ISupportSurfaceListPage,
-                public IBottomPlaneStore {
+class Relayed : public Base, public IUnitsListener, public ISectionPlaneListener, public ISupportSurfaceListPage {
 public:
     template <class... Args>
     explicit Relayed(std::string name, Args&&... args) : Base(std::forward<Args>(args)...), m_name(std::move(name))
@@ -923,9 +922,6 @@ public:
     void OnSectionUpdateRequest() override { Heard().push_back(m_name + " update"); }
     void ReReadCurrentSupport() override { Heard().push_back(m_name + " reread"); }
     void SetCurrentItem(int32_t item) override { Heard().push_back(m_name + " item " + std::to_string(item)); }
-    void ReadBottomPlane(BottomPlaneParameters& p) const override { p = stored; }
-    void StoreBottomPlane(const BottomPlaneParameters& p) override { stored = p; }
-    BottomPlaneParameters stored;
 
 private:
     std::string m_name;
@@ -1035,7 +1031,7 @@ TEST_F(MainFrameTest, UnitsSectionsAndTheSupportListReachOnlyTheWindowsAndPagesT
         CToolSheetManager::RegisterPageFactory(kind, nullptr);
 }
 
-TEST_F(MainFrameTest, TheBottomPlaneIsExchangedWithTheDialogOrTheFrontEndsStore)
+TEST_F(MainFrameTest, TheBottomPlaneSettingsGoToTheFrontEndsCopyOnlyWhileItKeepsOne)
 {
     struct FrontEnd : Host, IBottomPlaneStore {
         IBottomPlaneStore* GetFrontEndBottomPlaneStore() override { return runs ? this : nullptr; }
@@ -1046,25 +1042,20 @@ TEST_F(MainFrameTest, TheBottomPlaneIsExchangedWithTheDialogOrTheFrontEndsStore)
     } frontEnd;
     MainFrameHooks::InstallFrameHost(&frontEnd);
     ASSERT_TRUE(Make());
+    auto* settings = dynamic_cast<IBottomPlaneSettingsHost*>(static_cast<CWnd*>(frame));
+    ASSERT_NE(settings, nullptr) << "the tool finds the main window's load and store";
     BottomPlaneParameters p;
-    EXPECT_FALSE(frame->ReadBottomPlane(p)) << "no dialog yet";
-    auto dialog = std::make_unique<RelayedWindow>("plane");
-    RelayedWindow* kept = dialog.get();
-    frame->SetToolWindow(FrameToolWindow::BottomPlane, std::move(dialog));
-    p.name = L"base";
-    p.plane[31] = 7;
-    p.values[3] = 2.5;
-    ASSERT_TRUE(frame->StoreBottomPlane(p));
-    EXPECT_EQ(kept->stored.name, L"base");
+    p.unitName = L"mm";
+    p.surfaceTolerance = 2.5;
+    EXPECT_FALSE(settings->StoreBottomPlane(p)) << "the tool's preference chapters keep them";
+    EXPECT_FALSE(settings->ReadBottomPlane(p));
+    EXPECT_EQ(frontEnd.kept.surfaceTolerance, 10.0);
     frontEnd.runs = true;
-    p.name = L"front";
-    ASSERT_TRUE(frame->StoreBottomPlane(p));
-    EXPECT_EQ(kept->stored.name, L"base");
+    ASSERT_TRUE(settings->StoreBottomPlane(p));
     BottomPlaneParameters read;
-    ASSERT_TRUE(frame->ReadBottomPlane(read));
-    EXPECT_EQ(read.name, L"front");
-    EXPECT_EQ(read.plane[31], 7);
-    EXPECT_EQ(read.values[3], 2.5);
+    ASSERT_TRUE(settings->ReadBottomPlane(read));
+    EXPECT_EQ(read.unitName, L"mm");
+    EXPECT_EQ(read.surfaceTolerance, 2.5);
     frame->DestroyWindow();
     MainFrameHooks::InstallFrameHost(&host);
 }

@@ -19,6 +19,7 @@
 #include "model/scene/core/Notifications.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
+#include "platform/mfc/CWinApp.h"
 #include "ui/mouse/PickQueries.h"
 #include "ui/mouse/TrianglePicker.h"
 
@@ -86,13 +87,29 @@ void MMouseMarkPlane::WithdrawBottomPlaneDialog(const IBottomPlaneDialog* dialog
 
 IBottomPlaneDialog* MMouseMarkPlane::GetBottomPlaneDialog() { return g_dialog; }
 
+bool ReadBottomPlaneCopy(BottomPlaneParameters& settings)
+{
+    const auto* host = dynamic_cast<const IBottomPlaneSettingsHost*>(AfxGetMainWnd());
+    return host && host->ReadBottomPlane(settings);
+}
+
+bool StoreBottomPlaneCopy(const BottomPlaneParameters& settings)
+{
+    auto* host = dynamic_cast<IBottomPlaneSettingsHost*>(AfxGetMainWnd());
+    return host && host->StoreBottomPlane(settings);
+}
+
 void MMouseMarkPlane::ReadBottomPlaneTolerances(float& angle, float& distance)
 {
-    angle = float(CorvanCore::GetPreference<float>(kBottomPlane, L"angle_deviation", 10.0f) * 0.017453292519943295);
+    BottomPlaneParameters settings;
+    settings.angleDeviation = double(CorvanCore::GetPreference<float>(kBottomPlane, L"angle_deviation", 10.0f));
     // The preference answers the value of the current unit.
     const bool inches = MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH;
-    const float tolerance = CorvanCore::GetPreference<float>(kBottomPlane, L"surface_tolerance", inches ? 0.5f : 10.0f);
-    distance = float(UnitValueToFixed(MUserUnit::GetInstance(), double(tolerance)));
+    settings.surfaceTolerance = double(CorvanCore::GetPreference<float>(kBottomPlane, L"surface_tolerance", inches ? 0.5f : 10.0f));
+    settings.unitName = MUserUnit::GetInstance().GetName();
+    ReadBottomPlaneCopy(settings);
+    angle = float(settings.angleDeviation * 0.017453292519943295);
+    distance = float(UnitValueToFixed(MUserUnit::GetInstance(), settings.surfaceTolerance));
 }
 
 void MMouseMarkPlane::OnActivate(bool active)

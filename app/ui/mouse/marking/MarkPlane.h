@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/guiframework/FrameRelays.h"
 #include "ui/mouse/marking/MarkBase.h"
 
 class MStlBase;
@@ -34,6 +35,12 @@ public:
     virtual void ReceivePlane(const BottomPlaneRecord& record) = 0;
 };
 
+// The main window's load and store of the bottom-plane tool's settings: true when an
+// edition front end keeps its own copy and took or gave them (the preference chapters are
+// then left alone); false when the tool uses its preference chapters.
+bool ReadBottomPlaneCopy(BottomPlaneParameters& settings);
+bool StoreBottomPlaneCopy(const BottomPlaneParameters& settings);
+
 class MMouseMarkPlane : public MMouseMarkBase {
 public:
     explicit MMouseMarkPlane(CWnd* owner);
@@ -46,7 +53,8 @@ public:
     static void SetBottomPlaneDialog(IBottomPlaneDialog* dialog);
     static void WithdrawBottomPlaneDialog(const IBottomPlaneDialog* dialog);
     static IBottomPlaneDialog* GetBottomPlaneDialog();
-    // The bottom-plane tolerances of the preferences: radians, internal units.
+    // The bottom-plane tolerances (the front end's copy when one keeps it, else the
+    // preferences): radians, internal units.
     static void ReadBottomPlaneTolerances(float& angle, float& distance);
 
 private:

@@ -103,8 +103,30 @@ void CDlgBottomPlane::ReloadValues()
     surfaceTolerance = double(CorvanCore::GetPreference<float>(kOperationsChapter, L"surface_tolerance", Inches() ? 0.5f : 10.0f));
     angleDeviation = double(CorvanCore::GetPreference<float>(kOperationsChapter, L"angle_deviation", 10.0f));
     positioning = CorvanCore::GetPreference<int32_t>(kOperationsChapter, L"positioning", 0);
-    if (m_hWnd)
+    // A front end that keeps its own copy answers over the preferences (a tolerance only of
+    // the unit it was typed in).
+    BottomPlaneParameters settings = Settings();
+    if (ReadBottomPlaneCopy(settings)) {
+        planeChoice = settings.planeChoice;
+        positioning = settings.positioning;
+        surfaceTolerance = settings.surfaceTolerance;
+        angleDeviation = settings.angleDeviation;
+    }
+    if (m_hWnd) {
         UpdateData(FALSE);
+        ShowPicture();
+    }
+}
+
+BottomPlaneParameters CDlgBottomPlane::Settings() const
+{
+    BottomPlaneParameters settings;
+    settings.planeChoice = planeChoice;
+    settings.positioning = positioning;
+    settings.unitName = MUserUnit::GetInstance().GetName();
+    settings.surfaceTolerance = surfaceTolerance;
+    settings.angleDeviation = angleDeviation;
+    return settings;
 }
 
 void CDlgBottomPlane::DoDataExchange(CDataExchange* dx)
@@ -142,6 +164,8 @@ bool CDlgBottomPlane::StoreValues()
 {
     if (!UpdateData(TRUE))
         return false;
+    if (StoreBottomPlaneCopy(Settings()))
+        return true;
     SetPreference(kOperationsChapter, L"surface_tolerance", float(surfaceTolerance));
     SetPreference(kOperationsChapter, L"angle_deviation", float(angleDeviation));
     SetPreference(kOperationsChapter, L"positioning", int32_t(positioning));
@@ -211,8 +235,10 @@ bool CDlgBottomPlane::Apply()
         return false;
     if (CWnd* apply = GetDlgItem(int(kApply)))
         apply->EnableWindow(FALSE);
-    SetPreference(kSettingsChapter, L"plane", int32_t(planeChoice));
-    SetPreference(kSettingsChapter, L"position", int32_t(positioning));
+    if (!StoreBottomPlaneCopy(Settings())) {
+        SetPreference(kSettingsChapter, L"plane", int32_t(planeChoice));
+        SetPreference(kSettingsChapter, L"position", int32_t(positioning));
+    }
     if (!m_picked)
         return true;
     m_picked = false;

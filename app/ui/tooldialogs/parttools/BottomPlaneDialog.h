@@ -3,7 +3,7 @@
 // plane-marking mode's bottom-plane kind), chooses whether that face or its opposite ends at
 // the bottom and how the turned parts are placed in height, and applies the rotation to
 // the selected parts as one undoable step. The tolerances of the picking and the choices
-// are kept in the preferences.
+// are kept in the preferences, or in an edition front end's own copy while it runs the tool.
 #include <cstdint>
 #include <string>
 
@@ -46,8 +46,11 @@ public:
     // positioning in the preferences; false, with the range message shown, for a value out
     // of range.
     bool StoreValues();
-    // The shown values from the preferences.
+    // The shown values from the preferences, or from the front end's copy while one keeps
+    // it.
     void ReloadValues();
+    // What is loaded and stored through the main window.
+    BottomPlaneParameters Settings() const;
 
     void PrepareIndication(BottomPlaneRecord& record) override;
     void ReceivePlane(const BottomPlaneRecord& record) override;
