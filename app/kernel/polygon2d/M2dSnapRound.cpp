@@ -232,6 +232,10 @@ bool M2dBoolean::SnapRound()
                 // A pixel the line passes has its centre within a unit of it.
                 grid.Near(a.ExactX(), a.ExactY(), b.ExactX(), b.ExactY(), 1.0, [&](const auto& e) {
                     const Pixel h{e.x, e.y};
+                    // A line meets a pixel in one stretch: its own end pixels come first and
+                    // last whatever their entries, and the chain has them already.
+                    if (h == from || h == to)
+                        return;
                     Bound entry;
                     if (Passes(s, h, entry))
                         passed.push_back({entry, h});
