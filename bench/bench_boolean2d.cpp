@@ -275,7 +275,7 @@ void BM_ResolveLoop_Corvan(benchmark::State& state)
     state.counters["contours"] = double(contours);
     state.SetItemsProcessed(state.iterations() * int64_t(loop.size()));
 }
-BENCHMARK(BM_ResolveLoop_Corvan)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_ResolveLoop_Corvan)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 #ifdef CORVAN_BENCH_CLIPPER
 void BM_UnionRectangles_Clipper(benchmark::State& state)
@@ -323,7 +323,7 @@ void BM_ResolveLoop_Clipper(benchmark::State& state)
     state.counters["contours"] = double(contours);
     state.SetItemsProcessed(state.iterations() * int64_t(loop.size()));
 }
-BENCHMARK(BM_ResolveLoop_Clipper)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_ResolveLoop_Clipper)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(1);
 #endif
 
 } // namespace

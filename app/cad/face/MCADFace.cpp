@@ -1,7 +1,9 @@
 #include "cad/face/MCADFace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "base/logging/MLogPlugIn.h"
 #include "cad/core/MCADException.h"
@@ -185,7 +187,16 @@ void MCADFace::ClearOutputSurface(MStlSurface* surface)
 void MCADFace::ResetLoops()
 {
     m_loops.ResetLoops();
-    m_workLoops.ResetLoops();
+    // The working list mostly holds the face's own loops, just cleared: a long loop's fins
+    // lie all over the heap, and a second walk over them costs as much as the first.
+    std::vector<const MCADLoop*> own;
+    own.reserve(m_loops.size());
+    for (const AHandle<MCADLoop>& loop : m_loops)
+        own.push_back(loop.Get());
+    std::sort(own.begin(), own.end());
+    for (AHandle<MCADLoop>& loop : m_workLoops)
+        if (loop && !std::binary_search(own.begin(), own.end(), loop.Get()))
+            loop->ClearSampling();
 }
 
 int MCADFace::WriteTriangles(MCADTriangulationResult& result, MCADUVField& field,

@@ -118,8 +118,12 @@ int MCADUVField::InsertLoopPoints(MCADLoop& loop)
     std::vector<std::pair<MCADFinList::iterator, size_t>> failed;
     MCADUVLoopPoint* first = nullptr;
     MCADUVLoopPoint* last = nullptr;
+    MCADLoopPointIterator ahead(&loop);
     for (MCADLoopPointIterator it(&loop); !it.IsEnd(); it.Advance()) {
         MCADUVLoopPoint& p = *it;
+        // The next point's index slot loads while this one is located and inserted.
+        if (!ahead.IsEnd() && !ahead.Advance().IsEnd())
+            m_field.PrefetchPointValue(M2dFieldPointValue::Double(ahead->m_u + 0.0, ahead->m_v + 0.0));
         if (!first)
             first = &p;
         if (p.HasPointFlags(kNotInField))

@@ -59,6 +59,16 @@ protected:
         }
         return points;
     }
+    // The points the loops' fins still hold; none once a triangulation has ended.
+    static size_t SampledPoints(const MCADLoopList& loops)
+    {
+        size_t n = 0;
+        for (const AHandle<MCADLoop>& loop : loops)
+            if (loop)
+                for (const AHandle<MCADFin>& fin : loop->Fins())
+                    n += fin ? fin->Points().size() : 0;
+        return n;
+    }
     MStlBase mesh;
     MStlSurface* output = mesh.GetSurfaceList().AddSurface();
     MCADTriangulationParameters parameters;
@@ -141,6 +151,9 @@ TEST_F(CadTrimmedFaces, LoopsTheChainCannotCleanGoThroughTheAdvancedCorrectionOr
         EXPECT_EQ(run.GetCodes(), c.trace);
         EXPECT_EQ(run.GetOutcome(), c.outcome);
         EXPECT_GT(run.GetTriangleCount(), 0);
+        // The rebuilt working loops are not the face's own, and are cleared as well.
+        EXPECT_EQ(SampledPoints(face->GetLoops()), 0u);
+        EXPECT_EQ(SampledPoints(face->GetWorkLoops()), 0u);
     }
 }
 

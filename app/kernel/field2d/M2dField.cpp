@@ -386,6 +386,12 @@ uint32_t M2dField::FindPointValue(const M2dFieldPointValue& v) const
     }
 }
 
+void M2dField::PrefetchPointValue(const M2dFieldPointValue& v) const
+{
+    if (!m_slots.empty())
+        __builtin_prefetch(&m_slots[FieldValueHash(v) & (m_slots.size() - 1)]);
+}
+
 uint32_t M2dField::FindOrAddPointValue(const M2dFieldPointValue& v, bool* inserted)
 {
     if (v.w < 0)

@@ -231,6 +231,9 @@ public:
     // given, callers reduce them). New points are free, without payload.
     uint32_t FindOrAddPointValue(const M2dFieldPointValue& v, bool* inserted = nullptr);
     uint32_t FindPointValue(const M2dFieldPointValue& v) const;
+    // Starts loading the index slot where a lookup of the value begins: a caller that
+    // knows its next point while it works on this one hides the cache miss of a large field.
+    void PrefetchPointValue(const M2dFieldPointValue& v) const;
     // The point numbers in the exact sort order of the point list.
     std::vector<uint32_t> SortedPoints() const;
 

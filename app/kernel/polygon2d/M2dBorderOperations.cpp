@@ -1,7 +1,7 @@
 #include "kernel/polygon2d/M2dBorderOperations.h"
 #include <algorithm>
 #include <cstdlib>
-#include <unordered_map>
+#include <vector>
 #include <utility>
 #include "stdbase/MDataMask.h"
 #include "kernel/polygon2d/M2dBoolean.h"
@@ -144,15 +144,26 @@ bool ResolvePolylineSelfIntersections(bool keepTouching, bool cleanResult, MIntB
         return true;
     const bool clockwise = border.GetArea() >= 0;
     // Each input position's data (the first point there wins), found again by position
-    // once the boolean has rebuilt the rings.
-    std::unordered_map<uint64_t, void*> dataAt;
+    // once the boolean has rebuilt the rings. A sorted array: one allocation, where a hash
+    // map's node per point cost a small loop more than its search.
+    std::vector<std::pair<uint64_t, void*>> dataAt;
     const auto key = [](int32_t x, int32_t y) { return uint64_t(uint32_t(x)) << 32 | uint32_t(y); };
+    size_t inputPoints = 0;
+    for (const MIntBorderContour* c = border.head; c; c = c->next)
+        inputPoints += c->pointCount;
+    dataAt.reserve(inputPoints);
     for (const MIntBorderContour* c = border.head; c; c = c->next) {
-        dataAt.reserve(dataAt.size() + c->pointCount);
         const MIntBorderPoint* p = c->head;
         for (uint32_t i = 0; p && i < c->pointCount; ++i, p = MIntBorderContour::Next(p))
-            dataAt.emplace(key(p->x, p->y), p->data);
+            dataAt.emplace_back(key(p->x, p->y), p->data);
     }
+    const auto byKey = [](const std::pair<uint64_t, void*>& a, const std::pair<uint64_t, void*>& b) {
+        return a.first < b.first;
+    };
+    std::stable_sort(dataAt.begin(), dataAt.end(), byKey);
+    dataAt.erase(std::unique(dataAt.begin(), dataAt.end(),
+                             [](const auto& a, const auto& b) { return a.first == b.first; }),
+                 dataAt.end());
     M2dBoolean boolean;
     boolean.keepTouching = keepTouching;
     boolean.AddBorder(false, border, false, true);
@@ -168,8 +179,9 @@ bool ResolvePolylineSelfIntersections(bool keepTouching, bool cleanResult, MIntB
     for (MIntBorderContour* c = border.head; c; c = c->next) {
         MIntBorderPoint* p = c->head;
         for (uint32_t i = 0; p && i < c->pointCount; ++i, p = MIntBorderContour::Next(p)) {
-            const auto found = dataAt.find(key(p->x, p->y));
-            p->data = found == dataAt.end() ? nullptr : found->second;
+            const std::pair<uint64_t, void*> probe(key(p->x, p->y), nullptr);
+            const auto found = std::lower_bound(dataAt.begin(), dataAt.end(), probe, byKey);
+            p->data = found == dataAt.end() || found->first != probe.first ? nullptr : found->second;
         }
         // The boolean leaves outer rings clockwise and holes counter-clockwise.
         c->outer = c->GetArea() >= 0 ? 1 : 0;

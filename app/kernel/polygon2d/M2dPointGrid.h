@@ -18,6 +18,11 @@ public:
         Value value;
     };
 
+    // Square cells of `cell` units (at least 64, which keeps a margin's cell numbers in the
+    // keys' 32 bits); best about the length of the segments asked for, so that a segment
+    // spans few columns and a cell holds few points.
+    explicit M2dPointGrid(int64_t cell = 64) : m_cell(std::max<int64_t>(cell, 64)) {}
+
     void Add(int32_t x, int32_t y, const Value& value) { m_entries.push_back({Key(CellOf(x), CellOf(y)), x, y, value}); }
     // After the last Add, before the first query.
     void Build()
@@ -40,8 +45,8 @@ public:
             // The segment's y range over this column of cells, widened by the margin.
             double ya = y0, yb = y1;
             if (x1 > x0) {
-                const double left = std::clamp(double(cx * CELL) - margin, x0, x1);
-                const double right = std::clamp(double((cx + 1) * CELL) + margin, x0, x1);
+                const double left = std::clamp(double(cx * m_cell) - margin, x0, x1);
+                const double right = std::clamp(double((cx + 1) * m_cell) + margin, x0, x1);
                 ya = y0 + (left - x0) * slope;
                 yb = y0 + (right - x0) * slope;
             }
@@ -61,12 +66,11 @@ public:
     }
 
 private:
-    static constexpr int64_t CELL = 64;
-    static int64_t CellOf(double v) { return int64_t(std::floor(v / double(CELL))); }
-    static int64_t CellOf(int32_t v)
+    int64_t CellOf(double v) const { return int64_t(std::floor(v / double(m_cell))); }
+    int64_t CellOf(int32_t v) const
     {
         const int64_t w = v;
-        return w >= 0 ? w / CELL : -((-w + CELL - 1) / CELL);
+        return w >= 0 ? w / m_cell : -((-w + m_cell - 1) / m_cell);
     }
     static int64_t ColumnOf(uint64_t key) { return int64_t(key >> 32) - (int64_t(1) << 31); }
     static uint64_t Key(int64_t cx, int64_t cy)
@@ -74,5 +78,6 @@ private:
         return (uint64_t(cx + (int64_t(1) << 31)) << 32) ^ uint64_t(cy + (int64_t(1) << 31));
     }
 
+    int64_t m_cell;
     std::vector<Entry> m_entries;
 };

@@ -137,6 +137,31 @@ bool Passes(const Support& s, const Pixel& pixel, Bound& entry)
     return true;
 }
 
+// The hot pixels' grid cell: about the median line's length, so that a line spans few
+// columns, but no more than the hot pixels' mean spacing over their box, so that a cell
+// holds few of them where long lines cross densely.
+int64_t HotPixelCell(const M2dGraph::LineNode* head, const std::vector<Pixel>& hot)
+{
+    std::vector<int64_t> spans;
+    for (const M2dGraph::LineNode* n = head; n; n = n->next) {
+        const M2dGraphLine& l = n->value;
+        spans.push_back(std::abs(int64_t(l.end->x) - l.start->x) + std::abs(int64_t(l.end->y) - l.start->y));
+    }
+    if (spans.empty() || hot.empty())
+        return 0;
+    std::nth_element(spans.begin(), spans.begin() + ptrdiff_t(spans.size() / 2), spans.end());
+    int32_t minX = hot.front().x, maxX = minX, minY = hot.front().y, maxY = minY;
+    for (const Pixel& h : hot) {
+        minX = std::min(minX, h.x);
+        maxX = std::max(maxX, h.x);
+        minY = std::min(minY, h.y);
+        maxY = std::max(maxY, h.y);
+    }
+    const double area = (double(maxX) - minX + 1) * (double(maxY) - minY + 1);
+    const double spacing = std::sqrt(area / double(hot.size()));
+    return std::min(spans[spans.size() / 2], int64_t(spacing));
+}
+
 } // namespace
 
 bool M2dBoolean::SnapRound()
@@ -167,7 +192,7 @@ bool M2dBoolean::SnapRound()
                 hot.push_back(PixelOf(n->value));
         std::sort(hot.begin(), hot.end());
         hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
-        M2dPointGrid<uint8_t> grid;
+        M2dPointGrid<uint8_t> grid(HotPixelCell(lines.head, hot));
         for (const Pixel& h : hot)
             grid.Add(h.x, h.y, 0);
         grid.Build();
@@ -207,6 +232,10 @@ bool M2dBoolean::SnapRound()
                 // A pixel the line passes has its centre within a unit of it.
                 grid.Near(a.ExactX(), a.ExactY(), b.ExactX(), b.ExactY(), 1.0, [&](const auto& e) {
                     const Pixel h{e.x, e.y};
+                    // A line meets a pixel in one stretch: its own end pixels come first and
+                    // last whatever their entries, and the chain has them already.
+                    if (h == from || h == to)
+                        return;
                     Bound entry;
                     if (Passes(s, h, entry))
                         passed.push_back({entry, h});

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -28,12 +29,14 @@ TEST(M2dPointGrid, NearFindsEveryPointWithinTheMarginOnce)
         int32_t spread; // points in [-spread, spread]²
         int count;
     };
+    // Cells of the smallest size, about the segments' length and far larger than the spread.
+    for (const int64_t cell : {int64_t(64), int64_t(5000), int64_t(1) << 24})
     for (const Layout layout :
          {Layout{"dense", 300, 2000}, Layout{"sparse", 3000000, 300}, Layout{"clustered", 2000, 50}}) {
-        SCOPED_TRACE(layout.name);
+        SCOPED_TRACE(std::string(layout.name) + ", cell " + std::to_string(cell));
         std::mt19937 rng(7);
         std::uniform_int_distribution<int32_t> coordinate(-layout.spread, layout.spread);
-        M2dPointGrid<int> grid;
+        M2dPointGrid<int> grid(cell);
         std::vector<std::pair<int32_t, int32_t>> points;
         for (int i = 0; i < layout.count; ++i) {
             points.push_back({coordinate(rng), coordinate(rng)});
