@@ -112,6 +112,13 @@ TEST(GdiShapes, GradientRectanglesRunBetweenTheirColours)
     EXPECT_EQ(GetPixel(c.dc, 5, 1), RGB(128, 0, 128));
     GRADIENT_RECT bad{0, 7};
     EXPECT_FALSE(GradientFill(c.dc, v, 2, &bad, 1, GRADIENT_FILL_RECT_H)) << "vertex index out of range";
+    // Top to bottom over eight rows, the upper four off the canvas: the visible rows carry
+    // the colours of the whole rectangle's lower half.
+    Canvas tall(3, 4);
+    TRIVERTEX w[2] = {{0, -4, 0xFF00, 0, 0, 0}, {3, 4, 0, 0, 0xFF00, 0}};
+    ASSERT_TRUE(GradientFill(tall.dc, w, 2, &g, 1, GRADIENT_FILL_RECT_V));
+    EXPECT_EQ(GetPixel(tall.dc, 1, 0), RGB(109, 0, 146));
+    EXPECT_EQ(GetPixel(tall.dc, 2, 3), RGB(0, 0, 255));
 }
 
 TEST(GdiShapes, GradientTrianglesBlendTheirCornersAndStayInside)

@@ -8,6 +8,7 @@
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/window/Window.h"
+#include "render/gl/LitProgramOGL.h"
 
 namespace {
 
@@ -408,6 +409,7 @@ void COGLEngine::Teardown()
     }
     m_windowFormat = 0;
     m_bitmapFormat = 0;
+    ForgetOGLBothFacesPrograms();
     // The entry points belonged to the context just deleted: the next context probes again.
     g_bufferObjectsProbed = false;
     g_bufferObjectsAvailable = false;

@@ -18,6 +18,7 @@
 #include "render/VertexStream.h"
 #include "render/gl/BufferObjectsOGL.h"
 #include "render/gl/DrawStateOGL.h"
+#include "render/gl/LitProgramOGL.h"
 #include "render/gl/RenderOGL.h"
 
 template <class V> constexpr OGLBatchFormat kOGLBatchOf = kOGLBatchP;
@@ -113,9 +114,10 @@ protected:
             const bool bothFaces = this->fill && render.twoSided && BothFacesInOnePass(render);
             if (this->fill) {
                 ApplyFillState(render);
-                if (bothFaces)
-                    ApplyBothFacesState(render, captured);
+                const bool program = bothFaces && ApplyBothFacesState(render, captured);
                 draw();
+                if (program)
+                    EndOGLBothFacesProgram();
             }
             if (render.twoSided && !bothFaces) {
                 ApplyBackState(render, captured);
@@ -206,7 +208,8 @@ private:
                 return false;
         return true;
     }
-    void ApplyBothFacesState(IVRenderOGL& render, const OGLMaterialRecord& captured)
+    // True when the vertex program lights the pass (to be ended after the draw).
+    bool ApplyBothFacesState(IVRenderOGL& render, const OGLMaterialRecord& captured)
     {
         glDisable(GL_CULL_FACE);
         glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
@@ -217,6 +220,7 @@ private:
         glMaterialfv(GL_BACK, GL_AMBIENT, captured.backAmbient);
         glMaterialfv(GL_BACK, GL_SPECULAR, none);
         glMaterialfv(GL_BACK, GL_EMISSION, &render.frontMaterial.emission.r);
+        return BeginOGLBothFacesProgram();
     }
     void ApplyBackState(IVRenderOGL& render, const OGLMaterialRecord& captured)
     {

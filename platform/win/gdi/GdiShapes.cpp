@@ -2,6 +2,7 @@
 // Windows draws its own curves.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/win/Errors.h"
 #include "platform/win/gdi/GdiState.h"
@@ -367,18 +368,25 @@ BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG vertexCount, void* me
         const RECT r = Box(*c, a.x, a.y, b.x, b.y);
         const bool across = mode == GRADIENT_FILL_RECT_H;
         const double span = across ? double(r.right - r.left) : double(r.bottom - r.top);
-        // The colour at each pixel centre between the two vertices' colours.
+        // The colour at each pixel centre between the two vertices' colours. It changes only
+        // along the gradient: worked out once per column (or row), not per pixel.
         const bool flipped = across ? b.x < a.x : b.y < a.y;
+        std::vector<COLORREF> colours(size_t(std::max(0.0, span)));
+        for (size_t k = 0; k < colours.size(); ++k) {
+            double t = span > 1 ? double(k) / (span - 1) : 0.0;
+            if (flipped)
+                t = 1 - t;
+            auto mix = [t](COLOR16 u, COLOR16 v) {
+                return uint8_t(std::lround(Channel(u) + (double(Channel(v)) - Channel(u)) * t));
+            };
+            colours[k] = RGB(mix(a.Red, b.Red), mix(a.Green, b.Green), mix(a.Blue, b.Blue));
+        }
         ForEachVisible(*c, r, [&](const RECT& p) {
             for (int y = p.top; y < p.bottom; ++y)
                 for (int x = p.left; x < p.right; ++x) {
-                    double t = span > 1 ? ((across ? x - r.left : y - r.top)) / (span - 1) : 0.0;
-                    if (flipped)
-                        t = 1 - t;
-                    auto mix = [t](COLOR16 u, COLOR16 v) {
-                        return uint8_t(std::lround(Channel(u) + (double(Channel(v)) - Channel(u)) * t));
-                    };
-                    c->raster->Put(x, y, RGB(mix(a.Red, b.Red), mix(a.Green, b.Green), mix(a.Blue, b.Blue)));
+                    const long k = across ? long(x) - r.left : long(y) - r.top;
+                    if (k >= 0 && size_t(k) < colours.size())
+                        c->raster->Put(x, y, colours[size_t(k)]);
                 }
         });
     }

@@ -1,9 +1,8 @@
 // A camera drag on a large part on a real screen (a private Xvfb) with the OpenGL back-end:
 // a full frame slower than the minimum frame rate makes the drag run in fast frames, which
 // draw the part's clustered copy, and the release draws one full frame of the whole part.
-// The part has 200 000 triangles (the rule is the same at a million, and the test stays
-// cheap under the sanitizers); on the virtual clock each 3D pass takes 200 ms, so that the
-// frame-rate rule does not hang on the machine's speed.
+// The part has a million triangles; on the virtual clock each 3D pass takes 200 ms, so that
+// the frame-rate rule does not hang on the machine's speed.
 #include <cmath>
 #include <cstdint>
 
@@ -142,9 +141,9 @@ TEST(ViewFastFramesScreen, ADragOnALargePartRunsFastFramesOfTheCopyAndEndsInOneF
         clock.Advance(frameMs);
     };
     view->SetPasses(counted);
-    auto* part = new CorvanCore::Part(TorusMesh(400, 250));
+    auto* part = new CorvanCore::Part(TorusMesh(1000, 500));
     app.GetDatabase()->MoveItemToDataSet(app.GetDatabase()->GetActiveDataSet(), part, false);
-    ASSERT_EQ(part->GetStl()->CountTriangles(), 200000u);
+    ASSERT_EQ(part->GetStl()->CountTriangles(), 1000000u);
     ASSERT_TRUE(x11_test::PumpUntil([&] { return x11_test::Mapped(view->m_hWnd); }));
     view->RequestRedraw();
     ASSERT_TRUE(x11_test::PumpUntil([&] { return fullScenes > 0; }));
@@ -188,7 +187,7 @@ TEST(ViewFastFramesScreen, ADragOnALargePartRunsFastFramesOfTheCopyAndEndsInOneF
     ASSERT_NE(data->GetReduced(), nullptr) << "fast frames draw the clustered copy";
     EXPECT_GT(data->GetReduced()->GetTriangleCount(), 0u);
     EXPECT_LT(data->GetReduced()->GetTriangleCount(), 100000u);
-    EXPECT_EQ(part->GetStl()->CountTriangles(), 200000u) << "the part keeps every triangle";
+    EXPECT_EQ(part->GetStl()->CountTriangles(), 1000000u) << "the part keeps every triangle";
 
     XTestFakeButtonEvent(d, 3, False, CurrentTime);
     XFlush(d);
