@@ -9,9 +9,11 @@
 // 1 M does. Where the view's frame goes: the same paint taken apart through the composer
 // (the 3D pass waited for, the read-back into the picture, the overlay pass on its copy,
 // the present into the window).
-// Beside it a camera drag of 30 steps on the 1 M part with the minimum frame rate at 10: the
-// full frame before it is slower, so the drag runs in fast frames (the part's clustered
-// copy, built on the first drag, which is timed apart), and the release draws one full frame.
+// Beside it a camera drag of 30 steps on the 1 M part with the minimum frame rate at 25 (above
+// what a full frame of 1 M reaches on the software rasteriser, so that the row keeps timing
+// fast frames; the drag is to reach 10 a second): the full frame before it is slower, so the
+// drag runs in fast frames (the part's clustered copy, built on the first drag, which is timed
+// apart), and the release draws one full frame.
 // Beside the wall times, the drawing thread's processor time: where a frame takes much longer
 // than that, it waited (a busy machine), it did not work.
 #include <benchmark/benchmark.h>
@@ -366,7 +368,7 @@ void BM_ViewCameraDragFastFrames(benchmark::State& state)
         return;
     }
     scene.preferences.values[{L"Visualisation/Renderer", L"fast_render"}] = true;
-    scene.preferences.values[{L"Visualisation/Renderer", L"minimum_framerate"}] = 10.0f;
+    scene.preferences.values[{L"Visualisation/Renderer", L"minimum_framerate"}] = 25.0f;
     scene.Use(state.range(0));
     scene.Frame();
     scene.Frame(); // timed by the view: slower than 10 a second makes the next drag fast
