@@ -188,7 +188,8 @@ std::vector<uint32_t> SplitTriangle(M2dField& f, uint32_t t, uint32_t p, int sid
                     if (old.corners[i] == q[j])
                         copy.z[j] = r.z[i];
             }
-            f.Triangle(n).zdata.Insert(copy);
+            // A reused triangle may start at another corner than q does.
+            f.InsertRecord(n, q.data(), copy);
         }
         made.push_back(n);
     }

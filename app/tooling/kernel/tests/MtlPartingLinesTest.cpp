@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
+#include <chrono>
 #include "SolidChecks.h"
 #include "common/progress/ProgressDelegateLego.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
@@ -1089,5 +1091,116 @@ TEST(PartingLines, TheIndexedSweepMeetsWhatTheBandSweepMeetsInItsOrder)
         ASSERT_EQ(indexed.events.size(), band.size());
         for (size_t i = 0; i < band.size(); ++i)
             ASSERT_EQ(indexed.events[i], band[i]) << "event " << i << (band[i].crossing ? " (crossing)" : " (passed)");
+    }
+}
+
+namespace {
+
+// A torus of radii R, r (mm) standing on its rim: its axis along x, u steps round the
+// axis and v round the tube.
+void AddStandingTorus(MStlBase& m, double R, double r, int u, int v)
+{
+    auto at = [&](int i, int j, int32_t (&p)[3]) {
+        const double a = 2 * M_PI * (i % u) / u, b = 2 * M_PI * (j % v) / v;
+        p[0] = int32_t(std::lround(r * MM * std::sin(b)));
+        p[1] = int32_t(std::lround((R + r * std::cos(b)) * MM * std::sin(a)));
+        p[2] = int32_t(std::lround((R + r * std::cos(b)) * MM * std::cos(a)));
+    };
+    for (int i = 0; i < u; ++i)
+        for (int j = 0; j < v; ++j) {
+            int32_t a[3], b[3], c[3], d[3];
+            at(i, j, a), at(i + 1, j, b), at(i + 1, j + 1, c), at(i, j + 1, d);
+            m.AddTriangle(a, d, c);
+            m.AddTriangle(a, c, b);
+        }
+}
+
+} // namespace
+
+// A torus standing on its rim hides its hole's faces from both halves. Where the part's
+// profile lies in the plane of a view (its meridians at the top and the bottom), the tube's
+// outer and inner faces have corners at the same XY places, and the projection meets the
+// same field triangles again from the other layer, starting at another corner. The
+// cavities must still close, and with the moulded part fill the block.
+TEST(PartingLines, AStandingTorusGetsClosedCavitiesThatFillTheBlockWithTheMouldedPart)
+{
+    for (const int around : {15, 16, 48}) {
+        SCOPED_TRACE(around);
+        Calculation calc;
+        AddStandingTorus(calc.part, 50, 20, around, around / 2);
+        ASSERT_TRUE(solidchecks::IsClosed(calc.part));
+        ASSERT_GT(solidchecks::SignedVolume(calc.part), 0);
+        ASSERT_TRUE(calc.Run(true, true, true));
+        ASSERT_TRUE(CreateCavities(calc.root, true, true, true, true, 0, {}, &calc.nearLine));
+        double sum = 0;
+        for (const int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER}) {
+            MStlBase& cavity = *calc.root.GetChild(kind)->GetGeneratedMesh();
+            EXPECT_TRUE(solidchecks::IsClosed(cavity)) << kind;
+            EXPECT_EQ(solidchecks::CountDuplicateFaces(cavity), 0u) << kind;
+            EXPECT_GT(solidchecks::SignedVolume(cavity), 0) << kind;
+            sum += solidchecks::SignedVolume(cavity);
+        }
+        MStlBase& moulded = *calc.root.GetGeneratedMesh();
+        EXPECT_TRUE(solidchecks::IsClosed(moulded));
+        sum += solidchecks::SignedVolume(moulded);
+        const M2dFieldBox& box = *calc.root.GetBox();
+        double outline = 0;
+        for (size_t k = 0; k < box.outline.size(); ++k) {
+            const M2dOutlinePoint &a = box.outline[k], &b = box.outline[(k + 1) % box.outline.size()];
+            outline += (double(a.x) * b.y - double(b.x) * a.y) / 2;
+        }
+        EXPECT_NEAR(sum, std::fabs(outline) * (double(box.maxZ) - box.minZ), 1e-9 * sum);
+    }
+}
+
+namespace {
+
+void AddThreadedRod(MStlBase& m, int around, int rings)
+{
+    const double r0 = 10 * MM, depth = 1 * MM, pitch = 2.5 * MM, height = 50 * MM;
+    const auto radius = [&](double a, double z) {
+        double t = std::fmod(z / pitch - a / (2 * M_PI), 1.0);
+        if (t < 0)
+            t += 1;
+        const double fade = std::min(1.0, std::min(z, height - z) / pitch);
+        return r0 + fade * depth * (1 - std::fabs(2 * t - 1));
+    };
+    const auto at = [&](int i, int j, int32_t (&out)[3]) {
+        const double a = 2 * M_PI * (i % around) / around, z = height * j / rings;
+        const double rr = radius(a, z);
+        out[0] = int32_t(std::lround(rr * std::cos(a)));
+        out[1] = int32_t(std::lround(rr * std::sin(a)));
+        out[2] = int32_t(std::lround(z));
+    };
+    int32_t bottom[3] = {0, 0, 0}, lid[3] = {0, 0, int32_t(height)};
+    for (int i = 0; i < around; ++i) {
+        for (int j = 0; j < rings; ++j) {
+            int32_t p[4][3];
+            at(i, j, p[0]), at(i + 1, j, p[1]), at(i + 1, j + 1, p[2]), at(i, j + 1, p[3]);
+            m.AddTriangle(p[0], p[1], p[2]);
+            m.AddTriangle(p[0], p[2], p[3]);
+        }
+        int32_t a[3], b[3];
+        at(i, 0, a), at(i + 1, 0, b);
+        m.AddTriangle(bottom, b, a);
+        at(i, rings, a), at(i + 1, rings, b);
+        m.AddTriangle(lid, a, b);
+    }
+}
+
+} // namespace
+
+TEST(PartingLines, ExploreThreadedRod)
+{
+    for (auto [around, rings] : {std::pair{36, 20}, {72, 40}, {72, 80}, {144, 80}}) {
+        Calculation calc;
+        AddThreadedRod(calc.part, around, rings);
+        ASSERT_TRUE(solidchecks::IsClosed(calc.part));
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool ok = calc.Run(true, true, true);
+        const auto t1 = std::chrono::steady_clock::now();
+        std::printf("around %d rings %d tris %u ok %d %.2f s surfaces %zu area %g\n", around, rings, calc.part.CountTriangles(), ok,
+                    std::chrono::duration<double>(t1 - t0).count(), calc.root.PartingSurfaces().size(), calc.root.GetUndercutArea() / (double(MM) * MM));
+        std::fflush(stdout);
     }
 }
