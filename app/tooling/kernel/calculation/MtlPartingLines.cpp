@@ -553,8 +553,10 @@ private:
 } // namespace
 
 uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visitor,
-                            const boost::shared_ptr<IProgressDelegate>& progress)
+                            const boost::shared_ptr<IProgressDelegate>& progress, bool* cancelled)
 {
+    if (cancelled)
+        *cancelled = false;
     const uint32_t edgeCount = uint32_t(root.Edges().size());
     std::vector<EdgeBox> edgeBoxes(edgeCount);
     std::vector<uint32_t> edges;
@@ -594,13 +596,18 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
 
     std::optional<MStlProgressSteps> steps;
     if (progress)
-        steps.emplace(progress, "Dividing data", edges.size());
+        steps.emplace(progress, "Dividing data", edges.size(), true);
     size_t nextTriangle = 0;
     uint32_t crossings = 0;
     for (uint32_t rank = 0; rank < edges.size(); ++rank) {
         const uint32_t e = edges[rank];
-        if (steps)
-            steps->Step();
+        // A part whose layers cross everywhere (a fine thread) divides for long: a cancel
+        // must stop it here, not after the pass.
+        if (steps && steps->StepAndAborted()) {
+            if (cancelled)
+                *cancelled = true;
+            return crossings;
+        }
         const EdgeBox& eb = edgeBoxes[e];
         for (; nextTriangle < triangles.size() && triBoxes[triangles[nextTriangle]].minX <= eb.maxX; ++nextTriangle) {
             const Box& tb = triBoxes[triangles[nextTriangle]];
@@ -655,7 +662,8 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
 }
 
 uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::vector<void*>* hidden,
-                    const boost::shared_ptr<IProgressDelegate>& progress, MtlReduction reduction)
+                    const boost::shared_ptr<IProgressDelegate>& progress, MtlReduction reduction,
+                    std::vector<void*>* hiding)
 {
     // The reduction's marks start clear, whichever way it runs.
     for (auto [kind, on] : {std::pair{FIELD_KIND_LOWER, lower}, {FIELD_KIND_UPPER, upper}})
@@ -664,11 +672,17 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
                 p.flags = uint8_t(p.flags & ~(FIELD_POINT_KEEP | FIELD_POINT_JUNCTION));
     M2dFieldContourMaker maker(root, lower, upper, undercut, CONTOUR_MAKER_SIDE_FIELDS);
     if (auto* sub = dynamic_cast<M2dFieldSubFieldContourFiller*>(maker.Filler())) {
-        sub->SetHiddenTriangles(hidden);
+        sub->SetHiddenTriangles(hidden, hiding);
         sub->SetHandOver(reduction == MtlReduction::WhileDividing);
     }
     MakerFeed feed(root, maker);
-    const uint32_t crossings = SweepEdgeCrossings(root, feed, progress);
+    bool cancelled = false;
+    const uint32_t crossings = SweepEdgeCrossings(root, feed, progress, &cancelled);
+    if (cancelled) {
+        // The side fields are left half-written for ReleaseData.
+        root.FreeEdgeList();
+        return crossings;
+    }
     maker.SetProgressDelegate(progress);
     maker.Finish();
     for (auto [kind, on] : {std::pair{FIELD_KIND_LOWER, lower}, {FIELD_KIND_UPPER, upper}, {FIELD_KIND_UNDERCUT, undercut}}) {
@@ -921,7 +935,10 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
 
     RenewHalfFields(root, box, nearLine, lower, upper, undercuts);
 
-    std::vector<void*> hidden;
+    // The hidden layers' triangles, and those of the layers that hide them: among the hidden
+    // ones alone, a layer under another facing the same way (two shells overlapping) would
+    // come out lowest in the undercut pass and be taken for the visible one.
+    std::vector<void*> hidden, hiding;
     const struct {
         bool on;
         double low, high;
@@ -938,7 +955,10 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
             PrepareDataMode2(root, &boundary);
             if (MtlSingleBorderContour* c = AddBoxContour(root); c && c->GetArea() < 0)
                 c->Reverse();
-            DivideData(root, h.kind == FIELD_KIND_LOWER, h.kind == FIELD_KIND_UPPER, false, &hidden);
+            DivideData(root, h.kind == FIELD_KIND_LOWER, h.kind == FIELD_KIND_UPPER, false, &hidden, progress,
+                       MtlReduction::WhileDividing, &hiding);
+            if (cancelled())
+                return false;
             HandOverContours(root, {&root.EnsureChild(h.kind)});
         }
         ResetPass(root);
@@ -949,19 +969,27 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
     }
     if (undercuts) {
         if (lower && upper) {
-            for (void* t : hidden)
-                hiddenTriangles.push_back(static_cast<MStlTriangle*>(t));
+            std::unordered_set<void*> taken;
+            for (const auto* list : {&hidden, &hiding})
+                for (void* t : *list)
+                    if (taken.insert(t).second)
+                        hiddenTriangles.push_back(static_cast<MStlTriangle*>(t));
             AddUndercutTriangles(root, hiddenTriangles);
         } else {
             SelectTriangles(root, -1, 1, nullptr);
         }
         root.SnapAndOrient();
         PrepareDataMode2(root, nullptr);
-        // The halves have measured the hidden layers already; this pass divides them again
-        // and its filler would measure each of them a second time.
+        // Both halves have measured every hidden layer already, and this pass would measure
+        // each again. One half has measured only those facing its way; this pass, over all
+        // the part's layers, measures each hidden one once.
         const double measured = root.GetUndercutArea();
-        DivideData(root, false, false, true, nullptr);
-        root.SetUndercutArea(measured);
+        root.SetUndercutArea(0);
+        DivideData(root, false, false, true, nullptr, progress);
+        if (cancelled())
+            return false;
+        if (lower && upper)
+            root.SetUndercutArea(measured);
         ResetPass(root);
         if (step)
             *step += 4;

@@ -299,6 +299,11 @@ void M2dFieldSubFieldContourFiller::PlaceLayers(const M2dFieldZList& layers, con
     const uint32_t low = count > 0 && FillerPartFacing(layers[0]) < 0 ? 0 : count;
     const uint32_t high = count > 0 && FillerPartFacing(layers[count - 1]) > 0 ? count - 1 : count;
     auto send = [&](M2dField* target, const M2dFieldZData& z) { AddLayerTo(target, corners, expected, z); };
+    auto note = [](std::vector<void*>* list, std::unordered_set<void*>& seen, const M2dFieldZData& z) {
+        if (list && z.source && seen.insert(z.source).second)
+            list->push_back(z.source);
+    };
+    bool hides = false;
     for (uint32_t i = 0; i < count; ++i) {
         const M2dFieldZData& z = layers[i];
         if (z.IsPartRecord()) {
@@ -314,8 +319,8 @@ void M2dFieldSubFieldContourFiller::PlaceLayers(const M2dFieldZList& layers, con
                 M2dField& root = m_field.Root();
                 root.SetUndercutArea(root.GetUndercutArea() + double(area));
                 send(m_undercut, z);
-                if (m_hidden && z.source && m_hiddenSeen.insert(z.source).second)
-                    m_hidden->push_back(z.source);
+                note(m_hidden, m_hiddenSeen, z);
+                hides = true;
             }
         } else {
             M2dFieldZData below = z, above = z;
@@ -324,6 +329,13 @@ void M2dFieldSubFieldContourFiller::PlaceLayers(const M2dFieldZList& layers, con
             send(m_lower, below);
             send(m_upper, above);
         }
+    }
+    // The layers round hidden ones, for the undercut pass to tell the hidden ones apart.
+    if (hides) {
+        if (low < count)
+            note(m_hiding, m_hidingSeen, layers[low]);
+        if (high < count)
+            note(m_hiding, m_hidingSeen, layers[high]);
     }
 }
 

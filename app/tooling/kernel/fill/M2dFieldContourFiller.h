@@ -135,8 +135,14 @@ class M2dFieldSubFieldContourFiller : public M2dFieldContourFiller {
 public:
     M2dFieldSubFieldContourFiller(M2dField& field, bool lower, bool upper, bool undercut);
     void FillTriangle(uint32_t triangle) override;
-    // Receives the mesh triangle of every part layer found between others (each once).
-    void SetHiddenTriangles(std::vector<void*>* hidden) { m_hidden = hidden; }
+    // `hidden` receives the mesh triangle of every part layer found between others (each
+    // once); `hiding` (when given) those of the lowest and highest part layers where there
+    // are such, each once.
+    void SetHiddenTriangles(std::vector<void*>* hidden, std::vector<void*>* hiding = nullptr)
+    {
+        m_hidden = hidden;
+        m_hiding = hiding;
+    }
 
 protected:
     void ProcessTriangles(const std::vector<const MtlDividedPoint*>& triples) override;
@@ -150,6 +156,8 @@ private:
     M2dField* m_undercut = nullptr;
     std::vector<void*>* m_hidden = nullptr;
     std::unordered_set<void*> m_hiddenSeen;
+    std::vector<void*>* m_hiding = nullptr;
+    std::unordered_set<void*> m_hidingSeen;
 };
 
 // Into the half-field's drafted field, only the lowest layer of each piece (keepLowest)

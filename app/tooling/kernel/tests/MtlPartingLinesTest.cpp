@@ -5,8 +5,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <tuple>
-#include <chrono>
 #include "SolidChecks.h"
 #include "common/progress/ProgressDelegateLego.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
@@ -367,16 +365,48 @@ TEST(PartingLines, ALippedCupHasUndercutAreaAndAPlainCupNone)
 
 // The lip's underside (a 50 mm square less the 30 mm opening) is hidden from below by the
 // floor, and the floor's top under it from above by the lip: 2 × 1600 mm² of hidden layers,
-// each measured once whether the undercuts are searched or not.
+// each measured once when the undercuts are searched, whichever halves run with them. A
+// half alone, without the undercuts, measures the hidden layers facing its own way.
 TEST(PartingLines, TheUndercutAreaCountsEachHiddenLayerOnce)
 {
-    for (const bool undercuts : {false, true}) {
-        SCOPED_TRACE(undercuts ? "undercuts searched" : "halves only");
+    const struct {
+        bool lower, upper, undercuts;
+        double area; // mm²
+    } cases[] = {
+        {true, true, false, 3200}, {true, true, true, 3200}, {true, false, true, 3200},
+        {false, true, true, 3200}, {false, false, true, 3200}, {true, false, false, 1600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lower << c.upper << c.undercuts);
         Calculation calc;
         AddSquareSweep(calc.part, {{0, 0}, {30, 0}, {30, 30}, {15, 30}, {15, 25}, {25, 25}, {25, 5}, {0, 5}});
-        ASSERT_TRUE(calc.Run(true, true, undercuts));
-        EXPECT_NEAR(calc.root.GetUndercutArea() / (double(MM) * MM), 2 * (50 * 50 - 30 * 30), 1e-6);
+        ASSERT_TRUE(calc.Run(c.lower, c.upper, c.undercuts));
+        EXPECT_NEAR(calc.root.GetUndercutArea() / (double(MM) * MM), c.area, 1e-6);
     }
+}
+
+// Two shells overlapping: a 50 mm square slab 20 mm thick and a 30 mm square block in it
+// from 10 to 30 mm. Over the block the block's floor lies under the slab's lid, and
+// among the hidden layers alone it would come out lowest, facing down, as if seen from
+// below. The undercut field carries both hidden layers over the block, each once.
+TEST(PartingLines, TheUndercutFieldKeepsAHiddenLayerUnderAnotherFacingTheSameWay)
+{
+    Calculation calc;
+    fixtures::AddBox(calc.part, 0, 0, 0, 50 * MM, 50 * MM, 20 * MM);
+    fixtures::AddBox(calc.part, 10 * MM, 10 * MM, 10 * MM, 40 * MM, 40 * MM, 30 * MM);
+    ASSERT_TRUE(calc.Run(true, true, true));
+    const double mm2 = double(MM) * MM;
+    EXPECT_NEAR(calc.root.GetUndercutArea() / mm2, 2 * 900, 1e-6);
+    const M2dField& undercut = *calc.root.GetChild(FIELD_KIND_UNDERCUT);
+    std::map<int32_t, double> layers; // area by height at the first corner
+    for (uint32_t t = 0; t < undercut.GetTriangleSlotCount(); ++t)
+        if (!undercut.Triangle(t).IsRemoved())
+            for (uint32_t r = 0; r < undercut.Triangle(t).zdata.size(); ++r)
+                layers[undercut.Triangle(t).zdata[r].z[0] / MM] += std::fabs(TriangleSignedArea(undercut, t)) / mm2;
+    const std::map<int32_t, double> expected = {{10, 900}, {20, 900}};
+    ASSERT_EQ(layers.size(), expected.size());
+    for (const auto& [z, area] : expected)
+        EXPECT_NEAR(layers[z], area, 1e-6) << z;
 }
 
 TEST(PartingLines, AllVerticalPartGivesNoSurfacesAndCancelStops)
@@ -1153,54 +1183,24 @@ TEST(PartingLines, AStandingTorusGetsClosedCavitiesThatFillTheBlockWithTheMoulde
     }
 }
 
-namespace {
-
-void AddThreadedRod(MStlBase& m, int around, int rings)
+// A part whose layers cross everywhere divides for long: a cancel while the first pass
+// divides stops it there, before its reduction and before any later pass.
+TEST(PartingLines, ACancelWhileDividingStopsTheCalculation)
 {
-    const double r0 = 10 * MM, depth = 1 * MM, pitch = 2.5 * MM, height = 50 * MM;
-    const auto radius = [&](double a, double z) {
-        double t = std::fmod(z / pitch - a / (2 * M_PI), 1.0);
-        if (t < 0)
-            t += 1;
-        const double fade = std::min(1.0, std::min(z, height - z) / pitch);
-        return r0 + fade * depth * (1 - std::fabs(2 * t - 1));
-    };
-    const auto at = [&](int i, int j, int32_t (&out)[3]) {
-        const double a = 2 * M_PI * (i % around) / around, z = height * j / rings;
-        const double rr = radius(a, z);
-        out[0] = int32_t(std::lround(rr * std::cos(a)));
-        out[1] = int32_t(std::lround(rr * std::sin(a)));
-        out[2] = int32_t(std::lround(z));
-    };
-    int32_t bottom[3] = {0, 0, 0}, lid[3] = {0, 0, int32_t(height)};
-    for (int i = 0; i < around; ++i) {
-        for (int j = 0; j < rings; ++j) {
-            int32_t p[4][3];
-            at(i, j, p[0]), at(i + 1, j, p[1]), at(i + 1, j + 1, p[2]), at(i, j + 1, p[3]);
-            m.AddTriangle(p[0], p[1], p[2]);
-            m.AddTriangle(p[0], p[2], p[3]);
-        }
-        int32_t a[3], b[3];
-        at(i, 0, a), at(i + 1, 0, b);
-        m.AddTriangle(bottom, b, a);
-        at(i, rings, a), at(i + 1, rings, b);
-        m.AddTriangle(lid, a, b);
-    }
-}
-
-} // namespace
-
-TEST(PartingLines, ExploreThreadedRod)
-{
-    for (auto [around, rings] : {std::pair{36, 20}, {72, 40}, {72, 80}, {144, 80}}) {
-        Calculation calc;
-        AddThreadedRod(calc.part, around, rings);
-        ASSERT_TRUE(solidchecks::IsClosed(calc.part));
-        const auto t0 = std::chrono::steady_clock::now();
-        const bool ok = calc.Run(true, true, true);
-        const auto t1 = std::chrono::steady_clock::now();
-        std::printf("around %d rings %d tris %u ok %d %.2f s surfaces %zu area %g\n", around, rings, calc.part.CountTriangles(), ok,
-                    std::chrono::duration<double>(t1 - t0).count(), calc.root.PartingSurfaces().size(), calc.root.GetUndercutArea() / (double(MM) * MM));
-        std::fflush(stdout);
-    }
+    Calculation calc;
+    AddStandingTorus(calc.part, 50, 20, 64, 32);
+    calc.root.AttachMesh(&calc.part, 0, 0);
+    std::vector<std::string> started;
+    auto delegate = ProgressDelegateLego::Create();
+    delegate->SetHandlerOnStart([&](const ProgressInfo& info) {
+        started.push_back(info.GetProgressId());
+        if (info.GetProgressId() == "Dividing data")
+            delegate->TurnCancelFlagOn();
+    });
+    EXPECT_FALSE(CalculatePartingLines(calc.root, -1, true, true, true, *calc.root.GetBox(), calc.nearLine, delegate));
+    EXPECT_EQ(std::count(started.begin(), started.end(), "Dividing data"), 1);
+    for (const char* later : {"Reducing data mode 1", "Creating field border", "linking parting planes"})
+        EXPECT_EQ(std::count(started.begin(), started.end(), later), 0) << later;
+    calc.root.ReleaseData();
+    EXPECT_EQ(calc.root.GetChild(FIELD_KIND_LOWER), nullptr);
 }
