@@ -663,7 +663,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
 
 uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::vector<void*>* hidden,
                     const boost::shared_ptr<IProgressDelegate>& progress, MtlReduction reduction,
-                    std::vector<void*>* hiding)
+                    MtlHiddenLayerSets* sets)
 {
     // The reduction's marks start clear, whichever way it runs.
     for (auto [kind, on] : {std::pair{FIELD_KIND_LOWER, lower}, {FIELD_KIND_UPPER, upper}})
@@ -672,7 +672,9 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
                 p.flags = uint8_t(p.flags & ~(FIELD_POINT_KEEP | FIELD_POINT_JUNCTION));
     M2dFieldContourMaker maker(root, lower, upper, undercut, CONTOUR_MAKER_SIDE_FIELDS);
     if (auto* sub = dynamic_cast<M2dFieldSubFieldContourFiller*>(maker.Filler())) {
-        sub->SetHiddenTriangles(hidden, hiding);
+        sub->SetHiddenTriangles(hidden, sets);
+        if (undercut && !lower && !upper && sets)
+            sub->SetWhollyHidden(&sets->whollyHidden);
         sub->SetHandOver(reduction == MtlReduction::WhileDividing);
     }
     MakerFeed feed(root, maker);
@@ -685,6 +687,8 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
     }
     maker.SetProgressDelegate(progress);
     maker.Finish();
+    if (auto* sub = dynamic_cast<M2dFieldSubFieldContourFiller*>(maker.Filler()))
+        sub->CollectHiddenLayers();
     for (auto [kind, on] : {std::pair{FIELD_KIND_LOWER, lower}, {FIELD_KIND_UPPER, upper}, {FIELD_KIND_UNDERCUT, undercut}}) {
         M2dField* side = on ? root.GetChild(kind) : nullptr;
         if (!side)
@@ -935,10 +939,11 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
 
     RenewHalfFields(root, box, nearLine, lower, upper, undercuts);
 
-    // The hidden layers' triangles, and those of the layers that hide them: among the hidden
-    // ones alone, a layer under another facing the same way (two shells overlapping) would
-    // come out lowest in the undercut pass and be taken for the visible one.
-    std::vector<void*> hidden, hiding;
+    // The hidden layers' triangles, and what the undercut pass needs to tell them apart
+    // among themselves: a layer under another facing the same way (two shells overlapping)
+    // would come out lowest there and be taken for the visible one.
+    std::vector<void*> hidden;
+    MtlHiddenLayerSets sets;
     const struct {
         bool on;
         double low, high;
@@ -956,7 +961,7 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
             if (MtlSingleBorderContour* c = AddBoxContour(root); c && c->GetArea() < 0)
                 c->Reverse();
             DivideData(root, h.kind == FIELD_KIND_LOWER, h.kind == FIELD_KIND_UPPER, false, &hidden, progress,
-                       MtlReduction::WhileDividing, &hiding);
+                       MtlReduction::WhileDividing, &sets);
             if (cancelled())
                 return false;
             HandOverContours(root, {&root.EnsureChild(h.kind)});
@@ -970,7 +975,7 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
     if (undercuts) {
         if (lower && upper) {
             std::unordered_set<void*> taken;
-            for (const auto* list : {&hidden, &hiding})
+            for (const auto* list : {&hidden, &sets.hiding})
                 for (void* t : *list)
                     if (taken.insert(t).second)
                         hiddenTriangles.push_back(static_cast<MStlTriangle*>(t));
@@ -985,7 +990,8 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
         // the part's layers, measures each hidden one once.
         const double measured = root.GetUndercutArea();
         root.SetUndercutArea(0);
-        DivideData(root, false, false, true, nullptr, progress);
+        DivideData(root, false, false, true, nullptr, progress, MtlReduction::WhileDividing,
+                   lower && upper ? &sets : nullptr);
         if (cancelled())
             return false;
         if (lower && upper)

@@ -15,6 +15,7 @@
 
 class IProgressDelegate;
 class MStlFeature;
+struct MtlHiddenLayerSets;
 
 // XY places of mesh vertices, sorted by x, then y, each once.
 using MtlBoundaryPoints = std::vector<std::pair<int32_t, int32_t>>;
@@ -92,12 +93,12 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
 // crossing lies strictly inside listed with it), lets the contour maker write the pieces
 // into the side fields asked for and record the outlines of the part's shadow as the
 // root's border, and reduces the side fields' data. `hidden` (when given) receives the
-// mesh triangles of part layers found between others, `hiding` those of the lowest and
-// highest part layers round them. Returns the crossings found. A
+// mesh triangles of part layers found between others; `sets` (with `hidden`) gathers what
+// the undercut pass needs besides them, and is read by an undercut pass. Returns the crossings found. A
 // cancel of the delegate stops it in the sweep, the side fields left for ReleaseData.
 uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::vector<void*>* hidden,
                     const boost::shared_ptr<IProgressDelegate>& progress = {},
-                    MtlReduction reduction = MtlReduction::WhileDividing, std::vector<void*>* hiding = nullptr);
+                    MtlReduction reduction = MtlReduction::WhileDividing, MtlHiddenLayerSets* sets = nullptr);
 
 // Index -2's feature: of the mesh's top-level features whose triangles (those of the
 // surfaces directly in it) cover more than 2^-26 in XY, the one of the highest mean normal
