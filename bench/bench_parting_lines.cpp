@@ -246,7 +246,7 @@ struct Shape {
     bool mouldedIsPart;
 };
 
-constexpr double kBudgetSeconds = 300;
+constexpr double kBudgetSeconds = 120;
 
 // A delegate that cancels once the budget is spent; `seconds` the time to the cancel.
 boost::shared_ptr<ProgressDelegateLego> Budget(double& seconds)
