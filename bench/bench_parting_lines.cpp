@@ -3,14 +3,18 @@
 // on its outer and inner equator, nothing hidden), a standing torus (its hole's inner faces
 // hidden from both halves), a finned heat sink, a threaded rod, a plate with 10^4 holes and
 // a 300 mm box of CAD-like slivers as long as the box. Each is checked first: its parting
-// surfaces, its undercut area, closed and outward cavities, and a moulded part of the part's
-// own volume where nothing is hidden.
+// surfaces, its undercut area, closed and outward cavities that fill the block with the
+// moulded part, and a moulded part of the part's own volume where nothing is hidden. A
+// calculation still dividing after kBudgetSeconds is cancelled and its shape reported as
+// not finished (the threaded rod: its flanks, turn over turn, hide each other everywhere,
+// and the division meets every crossing of every pair of turns).
 //
 // Beside it the crossing search of the lower pass: the conforming projection's edges
 // searched for proper crossings with CGAL's box_intersection_d and exact segment tests,
 // against the division's own count on the same edges.
 #include <benchmark/benchmark.h>
 #include <array>
+#include <chrono>
 #include <memory>
 #include <algorithm>
 #include <cmath>
@@ -21,6 +25,7 @@
 #include <vector>
 #include <CGAL/box_intersection_d.h>
 #include "BenchMemory.h"
+#include "common/progress/ProgressDelegateLego.h"
 #include "StlBenchMeshes.h"
 #include "kernel/field2d/M2dField.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -239,10 +244,25 @@ struct Shape {
     // The undercut area in mm², or -1 for any positive area.
     std::function<double(int64_t)> undercut;
     bool mouldedIsPart;
-    // The standing torus's lower cavity comes out open, a fault not mended yet: its
-    // cavities and moulded part are not checked until it is.
-    bool cavitiesClosed = true;
 };
+
+constexpr double kBudgetSeconds = 120;
+
+// A delegate that cancels once the budget is spent; `seconds` the time to the cancel.
+boost::shared_ptr<ProgressDelegateLego> Budget(double& seconds)
+{
+    auto delegate = ProgressDelegateLego::Create();
+    const auto start = std::chrono::steady_clock::now();
+    ProgressDelegateLego* raw = delegate.get();
+    delegate->SetHandlerOnAdvance([raw, start, &seconds](const ProgressInfo&) {
+        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (spent > kBudgetSeconds && !raw->IsProgressCanceled()) {
+            seconds = spent;
+            raw->TurnCancelFlagOn();
+        }
+    });
+    return delegate;
+}
 
 const double kTorusR = 500 * kMm, kTorusr = 200 * kMm;
 
@@ -252,7 +272,7 @@ const Shape kShapes[] = {
     // tube's top, each over the columns whose line meets the tube's inner circle,
     // |y| < R - sqrt(r^2 - x^2): 4Rr - pi r^2 each.
     {"standing torus", [](int64_t n) { return StandingTorus(n, kTorusR, kTorusr); }, -1,
-     [](int64_t) { return 2 * (4 * kTorusR * kTorusr - M_PI * kTorusr * kTorusr) / (kMm * kMm); }, false, false},
+     [](int64_t) { return 2 * (4 * kTorusR * kTorusr - M_PI * kTorusr * kTorusr) / (kMm * kMm); }, false},
     {"heat sink", HeatSink, 1, [](int64_t) { return 0.0; }, true},
     {"threaded rod", ThreadedRod, -1, [](int64_t) { return -1.0; }, false},
     {"plate with 10^4 holes", HoledPlate, -1, [](int64_t) { return 0.0; }, true},
@@ -266,8 +286,9 @@ const Shape kShapes[] = {
 }
 
 // The shape built once per size, checked as a solid; its whole calculation checked too
-// when asked, the first time.
-MStlBase& MeshOf(int shape, int64_t n, bool calculation = true)
+// when asked, the first time. `unfinished` (when asked) tells a calculation cancelled
+// after the budget; it is then not checked.
+MStlBase& MeshOf(int shape, int64_t n, bool calculation = true, bool* unfinished = nullptr)
 {
     static std::map<std::pair<int, int64_t>, std::unique_ptr<MStlBase>> meshes;
     static std::pair<int, int64_t> calculated{-1, 0};
@@ -289,8 +310,19 @@ MStlBase& MeshOf(int shape, int64_t n, bool calculation = true)
     root.AttachMesh(mesh.get(), 0, 0);
     MtlNearLineTable nearLine;
     const M2dFieldBox box = *root.GetBox();
-    if (!CalculatePartingLines(root, -1, true, true, true, box, nearLine))
-        Fail(s, "the calculation failed", 0, 0);
+    double cancelledAt = 0;
+    const auto start = std::chrono::steady_clock::now();
+    if (!CalculatePartingLines(root, -1, true, true, true, box, nearLine, Budget(cancelledAt))) {
+        if (!(cancelledAt > 0))
+            Fail(s, "the calculation failed", 0, 0);
+        const double stopped = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::fprintf(stderr, "%s, %u triangles: not finished in %g s; cancelled, it stopped %.2f s later\n", s.name,
+                     mesh->CountTriangles(), kBudgetSeconds, stopped - cancelledAt);
+        root.ReleaseData();
+        if (unfinished)
+            *unfinished = true;
+        return *mesh;
+    }
     const double area = root.GetUndercutArea() / (kMm * kMm);
     const double surfaces = double(root.PartingSurfaces().size());
     const double expected = s.undercut(n);
@@ -302,15 +334,29 @@ MStlBase& MeshOf(int shape, int64_t n, bool calculation = true)
         Fail(s, "undercut area", area, expected);
     if (!CreateCavities(root, true, true, true, true, 0))
         Fail(s, "the cavities were not made", 0, 0);
+    double filled = 0;
     for (const int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER}) {
         MStlBase* cavity = root.GetChild(kind)->GetGeneratedMesh();
-        if (!cavity || (s.cavitiesClosed && (!solidchecks::IsClosed(*cavity) || !(solidchecks::SignedVolume(*cavity) > 0))))
+        if (!cavity || !solidchecks::IsClosed(*cavity) || !(solidchecks::SignedVolume(*cavity) > 0))
             Fail(s, "a cavity is not a closed, outward solid", kind, 0);
+        filled += solidchecks::SignedVolume(*cavity);
     }
     MStlBase* moulded = root.GetGeneratedMesh();
     const double volume = solidchecks::SignedVolume(*mesh);
-    if (!moulded || (s.cavitiesClosed && !solidchecks::IsClosed(*moulded)))
+    if (!moulded || !solidchecks::IsClosed(*moulded))
         Fail(s, "the moulded part is not closed", 0, 0);
+    // The two cavities and the moulded part (the part with its undercuts filled) make up
+    // the block.
+    filled += solidchecks::SignedVolume(*moulded);
+    const M2dFieldBox& used = *root.GetBox();
+    double outline = 0;
+    for (size_t k = 0; k < used.outline.size(); ++k) {
+        const M2dOutlinePoint &a = used.outline[k], &b = used.outline[(k + 1) % used.outline.size()];
+        outline += (double(a.x) * b.y - double(b.x) * a.y) / 2;
+    }
+    const double block = std::fabs(outline) * (double(used.maxZ) - used.minZ);
+    if (std::fabs(filled - block) > 1e-9 * block)
+        Fail(s, "the cavities and the moulded part do not fill the block", filled, block);
     if (s.mouldedIsPart && std::abs(solidchecks::SignedVolume(*moulded) - volume) > 1e-9 * volume)
         Fail(s, "the moulded part's volume is not the part's", solidchecks::SignedVolume(*moulded), volume);
     return *mesh;
@@ -327,8 +373,13 @@ void Counters(benchmark::State& state, MStlBase& mesh)
 // range(0): the shape; range(1): triangles asked for.
 void BM_PartingLines(benchmark::State& state)
 {
-    MStlBase& mesh = MeshOf(int(state.range(0)), state.range(1));
+    bool unfinished = false;
+    MStlBase& mesh = MeshOf(int(state.range(0)), state.range(1), true, &unfinished);
     state.SetLabel(kShapes[state.range(0)].name);
+    if (unfinished) {
+        state.SkipWithError("not finished within the budget; cancelled");
+        return;
+    }
     for (auto _ : state) {
         M2dField root;
         root.AttachMesh(&mesh, 0, 0);

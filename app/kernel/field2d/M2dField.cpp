@@ -591,6 +591,17 @@ uint32_t M2dField::GetOrCreateTriangle(uint32_t a, uint32_t b, uint32_t c, bool 
     return AppendTriangle(a, b, c);
 }
 
+void M2dField::InsertRecord(uint32_t t, const uint32_t points[3], M2dFieldZData record)
+{
+    M2dFieldTriangle& T = m_triangles[t];
+    const M2dFieldZData given = record;
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 3; ++j)
+            if (T.corners[k] == points[j])
+                record.z[k] = given.z[j];
+    T.zdata.Insert(record);
+}
+
 void M2dField::RemoveTriangle(uint32_t t)
 {
     if (t >= m_triangles.size() || m_triangles[t].IsRemoved())
@@ -654,7 +665,8 @@ uint32_t M2dField::AddMeshTriangleWith(MStlTriangle* t, bool searchExisting, Mes
     r.facing = facesUp ? 1 : 0;
     r.origin = 0;
     r.source = t;
-    m_triangles[f].zdata.Insert(r);
+    // An existing triangle on these corners may start at another of them.
+    InsertRecord(f, p, r);
     return f;
 }
 

@@ -245,6 +245,10 @@ public:
     // NONE when two of the points are the same; with `searchExisting` the triangle of a
     // whose corners read b then c after a is returned; otherwise a new one.
     uint32_t GetOrCreateTriangle(uint32_t a, uint32_t b, uint32_t c, bool searchExisting);
+    // A record whose heights are given in the order of `points` (the corners of triangle t
+    // in any rotation, as GetOrCreateTriangle may find it) inserted with each height at
+    // its own corner.
+    void InsertRecord(uint32_t t, const uint32_t points[3], M2dFieldZData record);
     // Unlinks the triangle from its edges and points and frees its records; its slot is
     // reused by the next triangle made. A triangle whose one record is a side's (origin 2,
     // its source the MtlSinglePartingSurface) goes back to that side's own list.

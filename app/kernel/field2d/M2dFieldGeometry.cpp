@@ -454,7 +454,7 @@ void CopyTrianglesFrom(M2dField& target, const M2dField& source, int32_t zOffset
             M2dFieldZData r = t.zdata[k];
             for (int32_t& z : r.z)
                 z = int32_t(std::clamp<int64_t>(int64_t(z) + zOffset, INT32_MIN, INT32_MAX));
-            target.Triangle(u).zdata.Insert(r);
+            target.InsertRecord(u, p, r);
         }
     }
 }

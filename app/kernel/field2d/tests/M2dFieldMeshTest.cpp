@@ -87,6 +87,44 @@ TEST(M2dFieldMesh, HeightsFollowTheCornersOfTheClockwiseTriangle)
     EXPECT_EQ(tri.zdata[0].origin, 0);
 }
 
+// Layers over the same three places meet the field triangle the first made, whichever
+// corner their own triangle starts at: each height stays at its own corner.
+TEST(M2dFieldMesh, LayersOnAnExistingTriangleKeepEachHeightAtItsCorner)
+{
+    const std::array<std::array<int32_t, 2>, 3> corners = {{{0, 0}, {100, 0}, {0, 100}}};
+    MStlBase m;
+    M2dField f;
+    std::vector<int32_t> bases;
+    for (int layer = 0; layer < 6; ++layer) {
+        // Every start corner, facing up (counter-clockwise) and down.
+        const int first = layer % 3;
+        const bool up = layer < 3;
+        const int32_t base = 1000 * (layer + 1);
+        bases.push_back(base);
+        std::array<std::array<int32_t, 3>, 3> v;
+        for (int k = 0; k < 3; ++k) {
+            const auto& c = corners[(first + (up ? k : 3 - k)) % 3];
+            v[k] = {c[0], c[1], base + c[0] + 3 * c[1]};
+        }
+        ASSERT_NE(f.AddMeshTriangle(Tri(m, v[0], v[1], v[2]), true), M2dField::NONE);
+    }
+    ASSERT_EQ(f.GetTriangleCount(), 1u);
+    uint32_t t = 0;
+    while (f.Triangle(t).IsRemoved())
+        ++t;
+    const M2dFieldTriangle& tri = f.Triangle(t);
+    ASSERT_EQ(tri.zdata.size(), bases.size());
+    for (uint32_t r = 0; r < tri.zdata.size(); ++r) {
+        const int32_t base = tri.zdata[r].z[0] - int32_t(f.Point(tri.corners[0]).GetX()) -
+                             3 * int32_t(f.Point(tri.corners[0]).GetY());
+        EXPECT_NE(std::find(bases.begin(), bases.end(), base), bases.end()) << r;
+        for (int k = 0; k < 3; ++k) {
+            const M2dFieldPoint& p = f.Point(tri.corners[k]);
+            EXPECT_EQ(tri.zdata[r].z[k], base + int32_t(p.GetX()) + 3 * int32_t(p.GetY())) << r << " " << k;
+        }
+    }
+}
+
 TEST(M2dFieldMesh, AClosedPartGivesItsDistinctPointsAndOneRecordPerNonVerticalTriangle)
 {
     MStlBase m;

@@ -10,8 +10,10 @@
 class MStlProgressSteps {
 public:
     // total 0: a progress without a total (every batch is a pulse).
-    MStlProgressSteps(boost::shared_ptr<IProgressDelegate> delegate, const std::string& text, uint64_t total)
-        : m_progress(std::move(delegate), text, total, false)
+    // `allowToCancel`: the delegate's cancel is heard through IsAborted.
+    MStlProgressSteps(boost::shared_ptr<IProgressDelegate> delegate, const std::string& text, uint64_t total,
+                      bool allowToCancel = false)
+        : m_progress(std::move(delegate), text, total, allowToCancel)
     {
     }
     ~MStlProgressSteps() { Flush(); }
@@ -28,6 +30,15 @@ public:
         m_pending += n;
         if (m_pending >= BATCH)
             Flush();
+    }
+    bool IsAborted() const { return m_progress.IsAborted(); }
+    // Whether the delegate has cancelled, asked once a batch: true at a step that ends one.
+    bool StepAndAborted()
+    {
+        if (++m_pending < BATCH)
+            return false;
+        Flush();
+        return IsAborted();
     }
     void Flush()
     {

@@ -188,13 +188,105 @@ std::vector<uint32_t> SplitTriangle(M2dField& f, uint32_t t, uint32_t p, int sid
                     if (old.corners[i] == q[j])
                         copy.z[j] = r.z[i];
             }
-            f.Triangle(n).zdata.Insert(copy);
+            // A reused triangle may start at another corner than q does.
+            f.InsertRecord(n, q.data(), copy);
         }
         made.push_back(n);
     }
     f.RemoveTriangle(t);
     return made;
 }
+
+// Items of a sweep band by their closed ranges in y, in levels of buckets whose height
+// grows eightfold from one level to the next: an item stands in the lowest level where it
+// spans at most two buckets. A query then visits few buckets a level, and most items in
+// them overlap it, whatever the band's width. Items are numbered from 0 (the count given
+// grows as needed); an item found gone is dropped from the buckets it is met in.
+class BandIndex {
+public:
+    BandIndex(int64_t minY, int64_t maxY, std::vector<int64_t> heights) : m_minY(minY), m_seen(heights.size(), 0)
+    {
+        int64_t cell = 1;
+        if (!heights.empty()) {
+            std::erase(heights, 0);
+            if (!heights.empty()) {
+                std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+                cell = std::max<int64_t>(1, heights[heights.size() / 2]);
+            }
+        }
+        const int64_t range = std::max<int64_t>(0, maxY - minY);
+        // Bounded by the square root of the count: the band holds about that many at once.
+        const int64_t most = 4 * int64_t(std::sqrt(double(m_seen.size()))) + 64;
+        cell = std::max(cell, range / most + 1);
+        for (;;) {
+            m_cells.push_back(cell);
+            m_buckets.emplace_back(size_t(range / cell + 1));
+            if (range / cell < 2 || cell > std::numeric_limits<int64_t>::max() / 8)
+                break;
+            cell *= 8;
+        }
+    }
+
+    void Insert(uint32_t id, int64_t lo, int64_t hi)
+    {
+        if (id >= m_seen.size())
+            m_seen.resize(size_t(id) + 1, 0);
+        lo -= m_minY;
+        hi -= m_minY;
+        size_t level = 0;
+        while (level + 1 < m_cells.size() && hi / m_cells[level] - lo / m_cells[level] > 1)
+            ++level;
+        auto& buckets = m_buckets[level];
+        const int64_t last = std::min<int64_t>(hi / m_cells[level], int64_t(buckets.size()) - 1);
+        for (int64_t b = lo / m_cells[level]; b <= last; ++b)
+            buckets[size_t(b)].push_back(id);
+    }
+
+    // Every live item whose bucket meets [lo, hi] once, in ascending number.
+    template <class Gone>
+    const std::vector<uint32_t>& Query(int64_t lo, int64_t hi, Gone gone)
+    {
+        if (++m_stamp == 0) {
+            std::fill(m_seen.begin(), m_seen.end(), 0);
+            m_stamp = 1;
+        }
+        m_found.clear();
+        lo = std::max<int64_t>(lo - m_minY, 0);
+        hi -= m_minY;
+        if (hi < lo)
+            return m_found;
+        for (size_t level = 0; level < m_cells.size(); ++level) {
+            auto& buckets = m_buckets[level];
+            const int64_t last = std::min<int64_t>(hi / m_cells[level], int64_t(buckets.size()) - 1);
+            for (int64_t b = lo / m_cells[level]; b <= last; ++b) {
+                std::vector<uint32_t>& items = buckets[size_t(b)];
+                for (size_t k = 0; k < items.size();) {
+                    const uint32_t id = items[k];
+                    if (gone(id)) {
+                        items[k] = items.back();
+                        items.pop_back();
+                        continue;
+                    }
+                    if (m_seen[id] != m_stamp) {
+                        m_seen[id] = m_stamp;
+                        m_found.push_back(id);
+                    }
+                    ++k;
+                }
+            }
+        }
+        std::sort(m_found.begin(), m_found.end());
+        return m_found;
+    }
+
+private:
+    int64_t m_minY;
+    std::vector<int64_t> m_cells;
+    std::vector<std::vector<std::vector<uint32_t>>> m_buckets;
+    std::vector<uint32_t> m_seen;
+    std::vector<uint32_t> m_found;
+    uint32_t m_stamp = 0;
+};
 
 // One family of sweeps of points in x order against the triangles: splits while any
 // point lies on (or, with `inside`, in) a triangle. Returns the splits made.
@@ -214,57 +306,77 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
         std::sort(queue.begin(), queue.end(), [&](uint32_t a, uint32_t b) { return boxes[a].minX < boxes[b].minX; });
         // Per slot: 1 active, 2 split away (a queued entry of it is skipped; a triangle
         // made later in the slot is active already).
-        std::vector<uint8_t> state(boxes.size(), 0);
-        std::vector<uint32_t> active, made;
+        std::vector<uint8_t> state(boxes.size(), 0), inMade(boxes.size(), 0);
+        std::vector<uint32_t> made;
+        // The triangles reaching the point's x, by their ranges in y: a point meets only those
+        // round its own y, however many long ones the band holds.
+        std::vector<int64_t> heights;
+        int64_t low = std::numeric_limits<int64_t>::max(), high = std::numeric_limits<int64_t>::min();
+        for (const uint32_t t : queue) {
+            low = std::min(low, boxes[t].minY);
+            high = std::max(high, boxes[t].maxY);
+            heights.push_back(boxes[t].maxY - boxes[t].minY);
+        }
+        BandIndex band(low, high, std::move(heights));
+        // Reaching x: entered and not yet left behind in x nor split away.
+        int64_t x = 0;
+        const auto gone = [&](uint32_t t) {
+            return state[t] != 1 || boxes[t].maxX < x || f.Triangle(t).IsRemoved() || f.Triangle(t).zdata.empty();
+        };
         size_t next = 0;
         for (size_t i = 0; i < points.size(); ++i) {
-            const int64_t x = points[i].first, y = points[i].second;
+            x = points[i].first;
+            const int64_t y = points[i].second;
             for (; next < queue.size() && boxes[queue[next]].minX <= x; ++next)
                 if (state[queue[next]] == 0) {
                     state[queue[next]] = 1;
-                    active.push_back(queue[next]);
+                    band.Insert(queue[next], boxes[queue[next]].minY, boxes[queue[next]].maxY);
                 }
-            std::erase_if(active, [&](uint32_t t) {
-                if (boxes[t].maxX >= x)
-                    return false;
-                state[t] = 2;
-                return true;
-            });
-            for (size_t k = 0; k < active.size(); ++k) {
-                const uint32_t t = active[k];
-                const Box& b = boxes[t];
-                if (y < b.minY || y > b.maxY || f.Triangle(t).IsRemoved() || f.Triangle(t).zdata.empty())
-                    continue;
-                const int code = LocateInTriangle(f, t, x, y);
-                int side = code == 8 ? 0 : code == 16 ? 1 : code == 32 ? 2 : -1;
-                if (side < 0 && code == 64 && inside) {
-                    const uint32_t p = f.FindPoint(int32_t(x), int32_t(y));
-                    if (p == M2dField::NONE || !StarIsComplete(f, p))
-                        side = 3;
+            // The point may lie on one of a split's parts' other sides too: asked again
+            // until nothing splits.
+            for (bool split = true; split;) {
+                split = false;
+                const std::vector<uint32_t> found = band.Query(y, y, gone);
+                for (const uint32_t t : found) {
+                    const Box& b = boxes[t];
+                    if (gone(t) || y < b.minY || y > b.maxY)
+                        continue;
+                    const int code = LocateInTriangle(f, t, x, y);
+                    int side = code == 8 ? 0 : code == 16 ? 1 : code == 32 ? 2 : -1;
+                    if (side < 0 && code == 64 && inside) {
+                        const uint32_t p = f.FindPoint(int32_t(x), int32_t(y));
+                        if (p == M2dField::NONE || !StarIsComplete(f, p))
+                            side = 3;
+                    }
+                    if (side < 0)
+                        continue;
+                    const uint32_t p = f.FindOrAddPoint(int32_t(x), int32_t(y), FIELD_POINT_FREE, 0);
+                    const std::vector<uint32_t> parts = SplitTriangle(f, t, p, side, searchExisting);
+                    ++splits;
+                    state[t] = 2;
+                    inMade[t] = 0;
+                    if (boxes.size() < f.GetTriangleSlotCount()) {
+                        boxes.resize(f.GetTriangleSlotCount() * 2);
+                        state.resize(boxes.size(), 0);
+                        inMade.resize(boxes.size(), 0);
+                    }
+                    for (uint32_t n : parts) {
+                        boxes[n] = TriangleBox(f, n);
+                        if (state[n] != 1) {
+                            state[n] = 1;
+                            band.Insert(n, boxes[n].minY, boxes[n].maxY);
+                        }
+                        if (!inMade[n]) {
+                            inMade[n] = 1;
+                            made.push_back(n);
+                        }
+                    }
+                    split = true;
+                    break;
                 }
-                if (side < 0)
-                    continue;
-                const uint32_t p = f.FindOrAddPoint(int32_t(x), int32_t(y), FIELD_POINT_FREE, 0);
-                const std::vector<uint32_t> parts = SplitTriangle(f, t, p, side, searchExisting);
-                ++splits;
-                std::erase(active, t);
-                std::erase(made, t);
-                state[t] = 2;
-                if (boxes.size() < f.GetTriangleSlotCount()) {
-                    boxes.resize(f.GetTriangleSlotCount() * 2);
-                    state.resize(boxes.size(), 0);
-                }
-                for (uint32_t n : parts) {
-                    boxes[n] = TriangleBox(f, n);
-                    if (std::find(active.begin(), active.end(), n) == active.end())
-                        active.push_back(n);
-                    state[n] = 1;
-                    if (std::find(made.begin(), made.end(), n) == made.end())
-                        made.push_back(n);
-                }
-                k = size_t(-1); // the point may lie on one of the parts' other sides too
             }
         }
+        std::erase_if(made, [&](uint32_t t) { return !inMade[t]; });
         queue = std::move(made);
     }
     return splits;
@@ -428,95 +540,6 @@ std::unique_ptr<M2dFieldCrossing> WalkRecord(const M2dField& f, uint32_t edge, i
 
 namespace {
 
-// Items of a sweep band by their closed ranges in y, in levels of buckets whose height
-// grows eightfold from one level to the next: an item stands in the lowest level where it
-// spans at most two buckets. A query then visits few buckets a level, and most items in
-// them overlap it, whatever the band's width. Items are numbered 0..n-1; an item found
-// gone is dropped from the buckets it is met in.
-class BandIndex {
-public:
-    BandIndex(int64_t minY, int64_t maxY, std::vector<int64_t> heights) : m_minY(minY), m_seen(heights.size(), 0)
-    {
-        int64_t cell = 1;
-        if (!heights.empty()) {
-            std::erase(heights, 0);
-            if (!heights.empty()) {
-                std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-                cell = std::max<int64_t>(1, heights[heights.size() / 2]);
-            }
-        }
-        const int64_t range = std::max<int64_t>(0, maxY - minY);
-        // Bounded by the square root of the count: the band holds about that many at once.
-        const int64_t most = 4 * int64_t(std::sqrt(double(m_seen.size()))) + 64;
-        cell = std::max(cell, range / most + 1);
-        for (;;) {
-            m_cells.push_back(cell);
-            m_buckets.emplace_back(size_t(range / cell + 1));
-            if (range / cell < 2 || cell > std::numeric_limits<int64_t>::max() / 8)
-                break;
-            cell *= 8;
-        }
-    }
-
-    void Insert(uint32_t id, int64_t lo, int64_t hi)
-    {
-        lo -= m_minY;
-        hi -= m_minY;
-        size_t level = 0;
-        while (level + 1 < m_cells.size() && hi / m_cells[level] - lo / m_cells[level] > 1)
-            ++level;
-        auto& buckets = m_buckets[level];
-        const int64_t last = std::min<int64_t>(hi / m_cells[level], int64_t(buckets.size()) - 1);
-        for (int64_t b = lo / m_cells[level]; b <= last; ++b)
-            buckets[size_t(b)].push_back(id);
-    }
-
-    // Every live item whose bucket meets [lo, hi] once, in ascending number.
-    template <class Gone>
-    const std::vector<uint32_t>& Query(int64_t lo, int64_t hi, Gone gone)
-    {
-        if (++m_stamp == 0) {
-            std::fill(m_seen.begin(), m_seen.end(), 0);
-            m_stamp = 1;
-        }
-        m_found.clear();
-        lo = std::max<int64_t>(lo - m_minY, 0);
-        hi -= m_minY;
-        if (hi < lo)
-            return m_found;
-        for (size_t level = 0; level < m_cells.size(); ++level) {
-            auto& buckets = m_buckets[level];
-            const int64_t last = std::min<int64_t>(hi / m_cells[level], int64_t(buckets.size()) - 1);
-            for (int64_t b = lo / m_cells[level]; b <= last; ++b) {
-                std::vector<uint32_t>& items = buckets[size_t(b)];
-                for (size_t k = 0; k < items.size();) {
-                    const uint32_t id = items[k];
-                    if (gone(id)) {
-                        items[k] = items.back();
-                        items.pop_back();
-                        continue;
-                    }
-                    if (m_seen[id] != m_stamp) {
-                        m_seen[id] = m_stamp;
-                        m_found.push_back(id);
-                    }
-                    ++k;
-                }
-            }
-        }
-        std::sort(m_found.begin(), m_found.end());
-        return m_found;
-    }
-
-private:
-    int64_t m_minY;
-    std::vector<int64_t> m_cells;
-    std::vector<std::vector<std::vector<uint32_t>>> m_buckets;
-    std::vector<uint32_t> m_seen;
-    std::vector<uint32_t> m_found;
-    uint32_t m_stamp = 0;
-};
-
 template <class B>
 std::pair<int64_t, int64_t> SpanInY(const std::vector<B>& boxes, const std::vector<uint32_t>& order,
                                     std::vector<int64_t>& heights)
@@ -552,8 +575,10 @@ private:
 } // namespace
 
 uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visitor,
-                            const boost::shared_ptr<IProgressDelegate>& progress)
+                            const boost::shared_ptr<IProgressDelegate>& progress, bool* cancelled)
 {
+    if (cancelled)
+        *cancelled = false;
     const uint32_t edgeCount = uint32_t(root.Edges().size());
     std::vector<EdgeBox> edgeBoxes(edgeCount);
     std::vector<uint32_t> edges;
@@ -593,13 +618,18 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
 
     std::optional<MStlProgressSteps> steps;
     if (progress)
-        steps.emplace(progress, "Dividing data", edges.size());
+        steps.emplace(progress, "Dividing data", edges.size(), true);
     size_t nextTriangle = 0;
     uint32_t crossings = 0;
     for (uint32_t rank = 0; rank < edges.size(); ++rank) {
         const uint32_t e = edges[rank];
-        if (steps)
-            steps->Step();
+        // A part whose layers cross everywhere (a fine thread) divides for long: a cancel
+        // must stop it here, not after the pass.
+        if (steps && steps->StepAndAborted()) {
+            if (cancelled)
+                *cancelled = true;
+            return crossings;
+        }
         const EdgeBox& eb = edgeBoxes[e];
         for (; nextTriangle < triangles.size() && triBoxes[triangles[nextTriangle]].minX <= eb.maxX; ++nextTriangle) {
             const Box& tb = triBoxes[triangles[nextTriangle]];
@@ -654,7 +684,8 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
 }
 
 uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::vector<void*>* hidden,
-                    const boost::shared_ptr<IProgressDelegate>& progress, MtlReduction reduction)
+                    const boost::shared_ptr<IProgressDelegate>& progress, MtlReduction reduction,
+                    MtlHiddenLayerSets* sets)
 {
     // The reduction's marks start clear, whichever way it runs.
     for (auto [kind, on] : {std::pair{FIELD_KIND_LOWER, lower}, {FIELD_KIND_UPPER, upper}})
@@ -663,13 +694,23 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
                 p.flags = uint8_t(p.flags & ~(FIELD_POINT_KEEP | FIELD_POINT_JUNCTION));
     M2dFieldContourMaker maker(root, lower, upper, undercut, CONTOUR_MAKER_SIDE_FIELDS);
     if (auto* sub = dynamic_cast<M2dFieldSubFieldContourFiller*>(maker.Filler())) {
-        sub->SetHiddenTriangles(hidden);
+        sub->SetHiddenTriangles(hidden, sets);
+        if (undercut && !lower && !upper && sets)
+            sub->SetWhollyHidden(&sets->whollyHidden);
         sub->SetHandOver(reduction == MtlReduction::WhileDividing);
     }
     MakerFeed feed(root, maker);
-    const uint32_t crossings = SweepEdgeCrossings(root, feed, progress);
+    bool cancelled = false;
+    const uint32_t crossings = SweepEdgeCrossings(root, feed, progress, &cancelled);
+    if (cancelled) {
+        // The side fields are left half-written for ReleaseData.
+        root.FreeEdgeList();
+        return crossings;
+    }
     maker.SetProgressDelegate(progress);
     maker.Finish();
+    if (auto* sub = dynamic_cast<M2dFieldSubFieldContourFiller*>(maker.Filler()))
+        sub->CollectHiddenLayers();
     for (auto [kind, on] : {std::pair{FIELD_KIND_LOWER, lower}, {FIELD_KIND_UPPER, upper}, {FIELD_KIND_UNDERCUT, undercut}}) {
         M2dField* side = on ? root.GetChild(kind) : nullptr;
         if (!side)
@@ -920,7 +961,11 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
 
     RenewHalfFields(root, box, nearLine, lower, upper, undercuts);
 
+    // The hidden layers' triangles, and what the undercut pass needs to tell them apart
+    // among themselves: a layer under another facing the same way (two shells overlapping)
+    // would come out lowest there and be taken for the visible one.
     std::vector<void*> hidden;
+    MtlHiddenLayerSets sets;
     const struct {
         bool on;
         double low, high;
@@ -937,7 +982,10 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
             PrepareDataMode2(root, &boundary);
             if (MtlSingleBorderContour* c = AddBoxContour(root); c && c->GetArea() < 0)
                 c->Reverse();
-            DivideData(root, h.kind == FIELD_KIND_LOWER, h.kind == FIELD_KIND_UPPER, false, &hidden);
+            DivideData(root, h.kind == FIELD_KIND_LOWER, h.kind == FIELD_KIND_UPPER, false, &hidden, progress,
+                       MtlReduction::WhileDividing, &sets);
+            if (cancelled())
+                return false;
             HandOverContours(root, {&root.EnsureChild(h.kind)});
         }
         ResetPass(root);
@@ -948,19 +996,28 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
     }
     if (undercuts) {
         if (lower && upper) {
-            for (void* t : hidden)
-                hiddenTriangles.push_back(static_cast<MStlTriangle*>(t));
+            std::unordered_set<void*> taken;
+            for (const auto* list : {&hidden, &sets.hiding})
+                for (void* t : *list)
+                    if (taken.insert(t).second)
+                        hiddenTriangles.push_back(static_cast<MStlTriangle*>(t));
             AddUndercutTriangles(root, hiddenTriangles);
         } else {
             SelectTriangles(root, -1, 1, nullptr);
         }
         root.SnapAndOrient();
         PrepareDataMode2(root, nullptr);
-        // The halves have measured the hidden layers already; this pass divides them again
-        // and its filler would measure each of them a second time.
+        // Both halves have measured every hidden layer already, and this pass would measure
+        // each again. One half has measured only those facing its way; this pass, over all
+        // the part's layers, measures each hidden one once.
         const double measured = root.GetUndercutArea();
-        DivideData(root, false, false, true, nullptr);
-        root.SetUndercutArea(measured);
+        root.SetUndercutArea(0);
+        DivideData(root, false, false, true, nullptr, progress, MtlReduction::WhileDividing,
+                   lower && upper ? &sets : nullptr);
+        if (cancelled())
+            return false;
+        if (lower && upper)
+            root.SetUndercutArea(measured);
         ResetPass(root);
         if (step)
             *step += 4;

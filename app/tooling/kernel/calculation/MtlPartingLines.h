@@ -15,6 +15,7 @@
 
 class IProgressDelegate;
 class MStlFeature;
+struct MtlHiddenLayerSets;
 
 // XY places of mesh vertices, sorted by x, then y, each once.
 using MtlBoundaryPoints = std::vector<std::pair<int32_t, int32_t>>;
@@ -83,18 +84,21 @@ public:
 // crossing found strictly inside both edges reported with the triangles round it, each in
 // the order of the earlier edges, and the triangles passed between edges. Each edge meets
 // only the edges and triangles whose y range meets its own, so the time grows with the
-// number of edges, not with the width of the band. Returns the crossings found.
+// number of edges, not with the width of the band. Returns the crossings found. A cancel
+// of the delegate stops the sweep (`cancelled` then set).
 uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visitor,
-                            const boost::shared_ptr<IProgressDelegate>& progress = {});
+                            const boost::shared_ptr<IProgressDelegate>& progress = {}, bool* cancelled = nullptr);
 
 // Finds every proper crossing of the root's edges in one sweep in x (the triangles a
 // crossing lies strictly inside listed with it), lets the contour maker write the pieces
 // into the side fields asked for and record the outlines of the part's shadow as the
 // root's border, and reduces the side fields' data. `hidden` (when given) receives the
-// mesh triangles of part layers found between others. Returns the crossings found.
+// mesh triangles of part layers found between others; `sets` (with `hidden`) gathers what
+// the undercut pass needs besides them, and is read by an undercut pass. Returns the crossings found. A
+// cancel of the delegate stops it in the sweep, the side fields left for ReleaseData.
 uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::vector<void*>* hidden,
                     const boost::shared_ptr<IProgressDelegate>& progress = {},
-                    MtlReduction reduction = MtlReduction::WhileDividing);
+                    MtlReduction reduction = MtlReduction::WhileDividing, MtlHiddenLayerSets* sets = nullptr);
 
 // Index -2's feature: of the mesh's top-level features whose triangles (those of the
 // surfaces directly in it) cover more than 2^-26 in XY, the one of the highest mean normal

@@ -296,16 +296,19 @@ void M2dFieldSubFieldContourFiller::PlaceLayers(const M2dFieldZList& layers, con
                                                 const uint32_t expected[3])
 {
     const uint32_t count = layers.size();
-    const uint32_t low = count > 0 && FillerPartFacing(layers[0]) < 0 ? 0 : count;
-    const uint32_t high = count > 0 && FillerPartFacing(layers[count - 1]) > 0 ? count - 1 : count;
+    const auto wholly = [&](uint32_t i) { return m_wholly && m_wholly->count(layers[i].source) > 0; };
+    const uint32_t low = count > 0 && FillerPartFacing(layers[0]) < 0 && !wholly(0) ? 0 : count;
+    const uint32_t high =
+        count > 0 && FillerPartFacing(layers[count - 1]) > 0 && !wholly(count - 1) ? count - 1 : count;
     auto send = [&](M2dField* target, const M2dFieldZData& z) { AddLayerTo(target, corners, expected, z); };
+    const bool gather = m_sets && m_hidden;
     for (uint32_t i = 0; i < count; ++i) {
         const M2dFieldZData& z = layers[i];
         if (z.IsPartRecord()) {
-            if (i == low) {
-                send(m_lower, z);
-            } else if (i == high) {
-                send(m_upper, z);
+            if (i == low || i == high) {
+                send(i == low ? m_lower : m_upper, z);
+                if (gather && z.source)
+                    m_visible.insert(z.source);
             } else {
                 const long double ax = corners[0].X(), ay = corners[0].Y();
                 const long double area = std::fabs((corners[1].X() - ax) * (corners[2].Y() - ay) -
@@ -316,6 +319,13 @@ void M2dFieldSubFieldContourFiller::PlaceLayers(const M2dFieldZList& layers, con
                 send(m_undercut, z);
                 if (m_hidden && z.source && m_hiddenSeen.insert(z.source).second)
                     m_hidden->push_back(z.source);
+                if (gather && z.source) {
+                    std::vector<void*>& hiders = m_hidersOf[z.source];
+                    for (const uint32_t k : {low, high})
+                        if (k < count && layers[k].source &&
+                            std::find(hiders.begin(), hiders.end(), layers[k].source) == hiders.end())
+                            hiders.push_back(layers[k].source);
+                }
             }
         } else {
             M2dFieldZData below = z, above = z;
@@ -325,6 +335,21 @@ void M2dFieldSubFieldContourFiller::PlaceLayers(const M2dFieldZList& layers, con
             send(m_upper, above);
         }
     }
+}
+
+void M2dFieldSubFieldContourFiller::CollectHiddenLayers()
+{
+    if (!m_sets)
+        return;
+    for (auto& [hidden, hiders] : m_hidersOf) {
+        if (!m_visible.count(hidden)) {
+            m_sets->whollyHidden.insert(hidden);
+            continue;
+        }
+        m_sets->hiding.insert(m_sets->hiding.end(), hiders.begin(), hiders.end());
+    }
+    m_hidersOf.clear();
+    m_visible.clear();
 }
 
 void M2dFieldSubFieldContourFiller::FillTriangle(uint32_t triangle)

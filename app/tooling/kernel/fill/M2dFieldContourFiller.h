@@ -128,6 +128,16 @@ private:
     bool m_doubleCorners;
 };
 
+// What the halves' passes learn of the hidden layers for the undercut pass, which sees only
+// them and the layers named here.
+struct MtlHiddenLayerSets {
+    // Mesh triangles of hidden layers never seen from their own side.
+    std::unordered_set<const void*> whollyHidden;
+    // Mesh triangles of the layers round hidden ones that are seen elsewhere: with them the
+    // undercut pass tells where such a layer is hidden.
+    std::vector<void*> hiding;
+};
+
 // Each layer of a piece into the side field it belongs to: the lowest down-facing part
 // layer below, the highest up-facing one above, part layers between into the undercut
 // field (their area added to the root's undercut area), surface layers to both sides.
@@ -135,8 +145,19 @@ class M2dFieldSubFieldContourFiller : public M2dFieldContourFiller {
 public:
     M2dFieldSubFieldContourFiller(M2dField& field, bool lower, bool upper, bool undercut);
     void FillTriangle(uint32_t triangle) override;
-    // Receives the mesh triangle of every part layer found between others (each once).
-    void SetHiddenTriangles(std::vector<void*>* hidden) { m_hidden = hidden; }
+    // `hidden` receives the mesh triangle of every part layer found between others (each
+    // once); `sets` (when given) gathers what CollectHiddenLayers adds to it.
+    void SetHiddenTriangles(std::vector<void*>* hidden, MtlHiddenLayerSets* sets = nullptr)
+    {
+        m_hidden = hidden;
+        m_sets = sets;
+    }
+    // After the division: the hidden layers' triangles never placed as the visible layer go
+    // to whollyHidden, the layers round the others to hiding.
+    void CollectHiddenLayers();
+    // For the undercut pass: a lowest down-facing (highest up-facing) layer of a triangle
+    // named here is hidden all the same (another shell's layer lies under it).
+    void SetWhollyHidden(const std::unordered_set<const void*>* wholly) { m_wholly = wholly; }
 
 protected:
     void ProcessTriangles(const std::vector<const MtlDividedPoint*>& triples) override;
@@ -150,6 +171,10 @@ private:
     M2dField* m_undercut = nullptr;
     std::vector<void*>* m_hidden = nullptr;
     std::unordered_set<void*> m_hiddenSeen;
+    MtlHiddenLayerSets* m_sets = nullptr;
+    std::unordered_set<const void*> m_visible;
+    std::unordered_map<void*, std::vector<void*>> m_hidersOf;
+    const std::unordered_set<const void*>* m_wholly = nullptr;
 };
 
 // Into the half-field's drafted field, only the lowest layer of each piece (keepLowest)

@@ -1,4 +1,5 @@
 #include "tooling/kernel/fill/M2dFieldLayers.h"
+#include <algorithm>
 
 uint32_t AddRecordOver(M2dField& f, const uint32_t points[3], const int32_t heights[3], const M2dFieldZData& record)
 {
@@ -10,12 +11,8 @@ uint32_t AddRecordOver(M2dField& f, const uint32_t points[3], const int32_t heig
     const uint32_t t = f.GetOrCreateTriangle(points[first], points[(first + 1) % 3], points[(first + 2) % 3], true);
     if (t == M2dField::NONE)
         return t;
-    M2dFieldTriangle& T = f.Triangle(t);
     M2dFieldZData z = record;
-    for (int k = 0; k < 3; ++k)
-        for (int j = 0; j < 3; ++j)
-            if (T.corners[k] == points[j])
-                z.z[k] = heights[j];
-    T.zdata.Insert(z);
+    std::copy(heights, heights + 3, z.z);
+    f.InsertRecord(t, points, z);
     return t;
 }

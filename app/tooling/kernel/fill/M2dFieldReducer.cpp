@@ -160,11 +160,12 @@ uint32_t M2dFieldReducer::ReduceMode1(bool clearMarks)
             p.flags = uint8_t(p.flags & ~(FIELD_POINT_KEEP | FIELD_POINT_JUNCTION));
     std::optional<MStlProgressSteps> steps;
     if (m_progress)
-        steps.emplace(m_progress, "Reducing data mode 1", m_field.GetPointCount());
+        steps.emplace(m_progress, "Reducing data mode 1", m_field.GetPointCount(), true);
     uint32_t removed = 0;
     for (uint32_t p = 0; p < m_field.GetPointCount(); ++p) {
-        if (steps)
-            steps->Step();
+        // Stopping early leaves the heights as they were, only less thinned out.
+        if (steps && steps->StepAndAborted())
+            break;
         removed += TryRemoveMode1(p);
     }
     return removed;
@@ -289,11 +290,11 @@ uint32_t M2dFieldReducer::ReduceMode2()
         m_field.Triangle(t).flags = 0;
     std::optional<MStlProgressSteps> steps;
     if (m_progress)
-        steps.emplace(m_progress, "Reducing data mode 2", m_field.GetPointCount());
+        steps.emplace(m_progress, "Reducing data mode 2", m_field.GetPointCount(), true);
     uint32_t emptied = 0;
     for (uint32_t p = 0; p < m_field.GetPointCount(); ++p) {
-        if (steps)
-            steps->Step();
+        if (steps && steps->StepAndAborted())
+            break;
         emptied += !m_field.Point(p).triangles.empty() && ProcessMode2(p);
     }
     return emptied;

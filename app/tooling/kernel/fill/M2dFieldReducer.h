@@ -34,7 +34,8 @@ class IProgressDelegate;
 class M2dFieldReducer {
 public:
     explicit M2dFieldReducer(M2dField& field) : m_field(field) {}
-    // The passes report one step per point ("Reducing data mode 1", "... mode 2").
+    // The passes report one step per point ("Reducing data mode 1", "... mode 2"); a cancel
+    // of the delegate stops them, the points not reached left as they are.
     void SetProgressDelegate(boost::shared_ptr<IProgressDelegate> delegate) { m_progress = std::move(delegate); }
 
     // Single-layer fields (the half-fields): every point tried once, in order. With

@@ -365,16 +365,48 @@ TEST(PartingLines, ALippedCupHasUndercutAreaAndAPlainCupNone)
 
 // The lip's underside (a 50 mm square less the 30 mm opening) is hidden from below by the
 // floor, and the floor's top under it from above by the lip: 2 × 1600 mm² of hidden layers,
-// each measured once whether the undercuts are searched or not.
+// each measured once when the undercuts are searched, whichever halves run with them. A
+// half alone, without the undercuts, measures the hidden layers facing its own way.
 TEST(PartingLines, TheUndercutAreaCountsEachHiddenLayerOnce)
 {
-    for (const bool undercuts : {false, true}) {
-        SCOPED_TRACE(undercuts ? "undercuts searched" : "halves only");
+    const struct {
+        bool lower, upper, undercuts;
+        double area; // mm²
+    } cases[] = {
+        {true, true, false, 3200}, {true, true, true, 3200}, {true, false, true, 3200},
+        {false, true, true, 3200}, {false, false, true, 3200}, {true, false, false, 1600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lower << c.upper << c.undercuts);
         Calculation calc;
         AddSquareSweep(calc.part, {{0, 0}, {30, 0}, {30, 30}, {15, 30}, {15, 25}, {25, 25}, {25, 5}, {0, 5}});
-        ASSERT_TRUE(calc.Run(true, true, undercuts));
-        EXPECT_NEAR(calc.root.GetUndercutArea() / (double(MM) * MM), 2 * (50 * 50 - 30 * 30), 1e-6);
+        ASSERT_TRUE(calc.Run(c.lower, c.upper, c.undercuts));
+        EXPECT_NEAR(calc.root.GetUndercutArea() / (double(MM) * MM), c.area, 1e-6);
     }
+}
+
+// Two shells overlapping: a 50 mm square slab 20 mm thick and a 30 mm square block in it
+// from 10 to 30 mm. Over the block the block's floor lies under the slab's lid, and
+// among the hidden layers alone it would come out lowest, facing down, as if seen from
+// below. The undercut field carries both hidden layers over the block, each once.
+TEST(PartingLines, TheUndercutFieldKeepsAHiddenLayerUnderAnotherFacingTheSameWay)
+{
+    Calculation calc;
+    fixtures::AddBox(calc.part, 0, 0, 0, 50 * MM, 50 * MM, 20 * MM);
+    fixtures::AddBox(calc.part, 10 * MM, 10 * MM, 10 * MM, 40 * MM, 40 * MM, 30 * MM);
+    ASSERT_TRUE(calc.Run(true, true, true));
+    const double mm2 = double(MM) * MM;
+    EXPECT_NEAR(calc.root.GetUndercutArea() / mm2, 2 * 900, 1e-6);
+    const M2dField& undercut = *calc.root.GetChild(FIELD_KIND_UNDERCUT);
+    std::map<int32_t, double> layers; // area by height at the first corner
+    for (uint32_t t = 0; t < undercut.GetTriangleSlotCount(); ++t)
+        if (!undercut.Triangle(t).IsRemoved())
+            for (uint32_t r = 0; r < undercut.Triangle(t).zdata.size(); ++r)
+                layers[undercut.Triangle(t).zdata[r].z[0] / MM] += std::fabs(TriangleSignedArea(undercut, t)) / mm2;
+    const std::map<int32_t, double> expected = {{10, 900}, {20, 900}};
+    ASSERT_EQ(layers.size(), expected.size());
+    for (const auto& [z, area] : expected)
+        EXPECT_NEAR(layers[z], area, 1e-6) << z;
 }
 
 TEST(PartingLines, AllVerticalPartGivesNoSurfacesAndCancelStops)
@@ -1090,4 +1122,85 @@ TEST(PartingLines, TheIndexedSweepMeetsWhatTheBandSweepMeetsInItsOrder)
         for (size_t i = 0; i < band.size(); ++i)
             ASSERT_EQ(indexed.events[i], band[i]) << "event " << i << (band[i].crossing ? " (crossing)" : " (passed)");
     }
+}
+
+namespace {
+
+// A torus of radii R, r (mm) standing on its rim: its axis along x, u steps round the
+// axis and v round the tube.
+void AddStandingTorus(MStlBase& m, double R, double r, int u, int v)
+{
+    auto at = [&](int i, int j, int32_t (&p)[3]) {
+        const double a = 2 * M_PI * (i % u) / u, b = 2 * M_PI * (j % v) / v;
+        p[0] = int32_t(std::lround(r * MM * std::sin(b)));
+        p[1] = int32_t(std::lround((R + r * std::cos(b)) * MM * std::sin(a)));
+        p[2] = int32_t(std::lround((R + r * std::cos(b)) * MM * std::cos(a)));
+    };
+    for (int i = 0; i < u; ++i)
+        for (int j = 0; j < v; ++j) {
+            int32_t a[3], b[3], c[3], d[3];
+            at(i, j, a), at(i + 1, j, b), at(i + 1, j + 1, c), at(i, j + 1, d);
+            m.AddTriangle(a, d, c);
+            m.AddTriangle(a, c, b);
+        }
+}
+
+} // namespace
+
+// A torus standing on its rim hides its hole's faces from both halves. Where the part's
+// profile lies in the plane of a view (its meridians at the top and the bottom), the tube's
+// outer and inner faces have corners at the same XY places, and the projection meets the
+// same field triangles again from the other layer, starting at another corner. The
+// cavities must still close, and with the moulded part fill the block.
+TEST(PartingLines, AStandingTorusGetsClosedCavitiesThatFillTheBlockWithTheMouldedPart)
+{
+    for (const int around : {15, 16, 48}) {
+        SCOPED_TRACE(around);
+        Calculation calc;
+        AddStandingTorus(calc.part, 50, 20, around, around / 2);
+        ASSERT_TRUE(solidchecks::IsClosed(calc.part));
+        ASSERT_GT(solidchecks::SignedVolume(calc.part), 0);
+        ASSERT_TRUE(calc.Run(true, true, true));
+        ASSERT_TRUE(CreateCavities(calc.root, true, true, true, true, 0, {}, &calc.nearLine));
+        double sum = 0;
+        for (const int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER}) {
+            MStlBase& cavity = *calc.root.GetChild(kind)->GetGeneratedMesh();
+            EXPECT_TRUE(solidchecks::IsClosed(cavity)) << kind;
+            EXPECT_EQ(solidchecks::CountDuplicateFaces(cavity), 0u) << kind;
+            EXPECT_GT(solidchecks::SignedVolume(cavity), 0) << kind;
+            sum += solidchecks::SignedVolume(cavity);
+        }
+        MStlBase& moulded = *calc.root.GetGeneratedMesh();
+        EXPECT_TRUE(solidchecks::IsClosed(moulded));
+        sum += solidchecks::SignedVolume(moulded);
+        const M2dFieldBox& box = *calc.root.GetBox();
+        double outline = 0;
+        for (size_t k = 0; k < box.outline.size(); ++k) {
+            const M2dOutlinePoint &a = box.outline[k], &b = box.outline[(k + 1) % box.outline.size()];
+            outline += (double(a.x) * b.y - double(b.x) * a.y) / 2;
+        }
+        EXPECT_NEAR(sum, std::fabs(outline) * (double(box.maxZ) - box.minZ), 1e-9 * sum);
+    }
+}
+
+// A part whose layers cross everywhere divides for long: a cancel while the first pass
+// divides stops it there, before its reduction and before any later pass.
+TEST(PartingLines, ACancelWhileDividingStopsTheCalculation)
+{
+    Calculation calc;
+    AddStandingTorus(calc.part, 50, 20, 64, 32);
+    calc.root.AttachMesh(&calc.part, 0, 0);
+    std::vector<std::string> started;
+    auto delegate = ProgressDelegateLego::Create();
+    delegate->SetHandlerOnStart([&](const ProgressInfo& info) {
+        started.push_back(info.GetProgressId());
+        if (info.GetProgressId() == "Dividing data")
+            delegate->TurnCancelFlagOn();
+    });
+    EXPECT_FALSE(CalculatePartingLines(calc.root, -1, true, true, true, *calc.root.GetBox(), calc.nearLine, delegate));
+    EXPECT_EQ(std::count(started.begin(), started.end(), "Dividing data"), 1);
+    for (const char* later : {"Reducing data mode 1", "Creating field border", "linking parting planes"})
+        EXPECT_EQ(std::count(started.begin(), started.end(), later), 0) << later;
+    calc.root.ReleaseData();
+    EXPECT_EQ(calc.root.GetChild(FIELD_KIND_LOWER), nullptr);
 }
