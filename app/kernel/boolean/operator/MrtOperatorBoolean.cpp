@@ -297,14 +297,16 @@ void MrtOperatorBoolean::CollectOperands()
         m_winding[i] = o.winding.get();
         o.mesh->RemoveUnusedPointsAndUpdate(false);
         o.mesh->MergeCoincidentPoints();
-        // The pair tests and the sweep order walk point fans.
-        m_fans.push_back(std::make_unique<MStlFansForWalk>(o.mesh));
     }
-    // One walk of each point list: the order for the point merge and the sweep order, and
-    // every point's operand position. It only reads the operand's own points (the edits
-    // above post notifications and stay on this thread), so each operand has a thread.
+    // The edits above post notifications and stay on this thread. What follows touches only
+    // the operand's own mesh (an operand set holds a mesh once), so each operand has a
+    // thread: the point fans, which the pair tests and the sweep order walk; one walk of the
+    // point list for the order of the point merge and the sweep, and every point's operand
+    // position.
+    m_fans.resize(m_count);
     m_orderedPoints.assign(m_count, {});
     MrtForEachOperand(m_count, GetOperandThreadCount(), [this](size_t i) {
+        m_fans[i] = std::make_unique<MStlFansForWalk>(m_meshes[i]);
         m_orderedPoints[i] = MrtOrderedPoints(m_meshes[i], false);
         for (MStlPoint* p : m_orderedPoints[i])
             p->state = uint8_t(i);
