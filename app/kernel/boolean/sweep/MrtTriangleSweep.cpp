@@ -228,10 +228,7 @@ void MrtTriangleSweep::Scan(Slot& slot, unsigned cx, unsigned cy, bool report)
         // whose graph the visitor deleted was closed then and needs no look.
         const bool open = int64_t(e.highZ) + m_zMargin >= m_lowZ;
         if (open) {
-            // Most scans close nothing: the entries then stay where they are, unwritten.
-            if (w != i)
-                entries[w] = e;
-            ++w;
+            entries[w++] = e;
             // The box test here spares the caller a look at every record of the cell.
             if (report && !((e.x0 < cx && s->x0 < cx) || (e.y0 < cy && s->y0 < cy)) &&
                 int64_t(s->box[1]) + m_xyMargin >= e.box[0] && int64_t(e.box[1]) + m_xyMargin >= s->box[0] &&
