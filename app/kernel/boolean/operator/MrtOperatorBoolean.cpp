@@ -18,6 +18,7 @@
 #include "kernel/boolean/arrangement/MrtPredicates.h"
 #include "kernel/boolean/numbers/MrtRationalStlTriangle.h"
 #include "kernel/boolean/arrangement/MrtTrianglePair.h"
+#include "kernel/boolean/sweep/MrtOperandThreads.h"
 #include "kernel/boolean/sweep/MrtTriangleSweep.h"
 #include "kernel/geometry/Parallel.h"
 #include "kernel/geometry/predicates/RobustPredicates.h"
@@ -253,19 +254,31 @@ int MrtOperatorBoolean::Run()
     return ok ? kDone : kAssemblyFailed;
 }
 
+int MrtOperatorBoolean::GetOperandThreadCount() const
+{
+    size_t triangles = 0;
+    for (size_t i = 0; i < m_operandSet->GetCount(); ++i)
+        triangles += size_t(m_operandSet->GetOperand(i).mesh->CountTriangles());
+    return triangles < kMrtTrianglesForOperandThreads ? 1 : GetThreadCount();
+}
+
 bool MrtOperatorBoolean::CheckCoordinates() const
 {
-    for (size_t i = 0; i < m_operandSet->GetCount(); ++i) {
+    const size_t n = m_operandSet->GetCount();
+    std::vector<uint8_t> inside(n, 1);
+    MrtForEachOperand(n, GetOperandThreadCount(), [&](size_t i) {
         MStlTriangleCursor cursor(m_operandSet->GetOperand(i).mesh);
         while (const MStlTriangle* t = cursor.Take()) {
             for (const MStlPoint* p : t->points) {
                 if (p->x < -kCoordinateLimit || p->x > kCoordinateLimit || p->y < -kCoordinateLimit ||
-                    p->y > kCoordinateLimit || p->z < -kCoordinateLimit || p->z > kCoordinateLimit)
-                    return false;
+                    p->y > kCoordinateLimit || p->z < -kCoordinateLimit || p->z > kCoordinateLimit) {
+                    inside[i] = 0;
+                    return;
+                }
             }
         }
-    }
-    return true;
+    });
+    return std::find(inside.begin(), inside.end(), 0) == inside.end();
 }
 
 void MrtOperatorBoolean::CollectOperands()
@@ -284,17 +297,20 @@ void MrtOperatorBoolean::CollectOperands()
         m_winding[i] = o.winding.get();
         o.mesh->RemoveUnusedPointsAndUpdate(false);
         o.mesh->MergeCoincidentPoints();
-        // The pair tests and the sweep order walk point fans.
-        m_fans.push_back(std::make_unique<MStlFansForWalk>(o.mesh));
     }
-    // One walk of each point list: the order for the point merge and the sweep order, and
-    // every point's operand position.
+    // The edits above post notifications and stay on this thread. What follows touches only
+    // the operand's own mesh (an operand set holds a mesh once), so each operand has a
+    // thread: the point fans, which the pair tests and the sweep order walk; one walk of the
+    // point list for the order of the point merge and the sweep, and every point's operand
+    // position.
+    m_fans.resize(m_count);
     m_orderedPoints.assign(m_count, {});
-    for (unsigned i = 0; i < m_count; ++i) {
+    MrtForEachOperand(m_count, GetOperandThreadCount(), [this](size_t i) {
+        m_fans[i] = std::make_unique<MStlFansForWalk>(m_meshes[i]);
         m_orderedPoints[i] = MrtOrderedPoints(m_meshes[i], false);
         for (MStlPoint* p : m_orderedPoints[i])
             p->state = uint8_t(i);
-    }
+    });
 }
 
 bool MrtOperatorBoolean::Prepare()
@@ -496,7 +512,8 @@ bool MrtOperatorBoolean::SweepPairs(MrtGridSetup& setup, const PairVisitor& pair
     m_again = false;
     BeginProgressStage(16, "Performing boolean operation");
     setup.groupLimit = m_operandSet->GetHighestLabel();
-    MrtSweepPrepare(setup, m_meshes.data(), m_count, m_labels.data(), m_winding.data(), &m_orderedPoints);
+    MrtSweepPrepare(setup, m_meshes.data(), m_count, m_labels.data(), m_winding.data(), &m_orderedPoints,
+                    GetOperandThreadCount());
     m_counter = 1;
     // What the sweep learns of each record by reading its corners (box, z range, whether it
     // is degenerate) does not depend on the sweep: learnt on all threads beforehand, the

@@ -130,6 +130,8 @@ protected:
     virtual bool Classify();
     virtual bool ChooseLevel();
     virtual bool Cleanup();
+    // Asked for the operands' triangles on several threads at once, one operand each: it may
+    // only read.
     virtual bool KeepMeshTriangle(MStlTriangle* t, MStlBase* target);
     virtual bool KeepPiece(MrtRationalStlTriangle* piece, MStlBase* target);
     // Write one kept triangle or piece into a target (the target's operand position given);
@@ -209,6 +211,8 @@ protected:
 
 private:
     int Run();
+    // The threads the walks of whole operands get: one for small operands.
+    int GetOperandThreadCount() const;
     bool CheckCoordinates() const;
     void CollectOperands();
     void MergeOperandPoints();

@@ -13,6 +13,7 @@
 #include "kernel/boolean/arrangement/MrtPredicates.h"
 #include "kernel/boolean/numbers/MrtRationalStlTriangle.h"
 #include "kernel/boolean/operator/MrtRoundedPieces.h"
+#include "kernel/boolean/sweep/MrtOperandThreads.h"
 #include "kernel/boolean/labels/MrtWindingLabels.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/features/MStlCurve.h"
@@ -346,13 +347,16 @@ void MrtOperatorBoolean::WriteResult()
         }
     }
     m_resultSources.clear();
-    for (unsigned i = 0; i < m_count; ++i) {
+    for (unsigned i = 0; i < m_count; ++i)
         m_resultSources.push_back(
             std::make_unique<MDataMask<MStlTriangle, MStlTriangle*>>(&m_meshes[i]->GetMasks(), nullptr));
+    // The walks below read each operand and write only its own lists and masks.
+    const int threads = GetOperandThreadCount();
+    MrtForEachOperand(m_count, threads, [this](size_t i) {
         MStlTriangleCursor cursor(m_meshes[i]);
         while (MStlTriangle* t = cursor.Take())
             m_resultSources[i]->SetInfo(*t, t);
-    }
+    });
     // Per target: the kept pieces, the triangles copied from other operands, and every
     // triangle the target will hold as it is (its own kept ones, those outside the
     // operation, the copies), which the rounded pieces must not meet.
@@ -364,34 +368,48 @@ void MrtOperatorBoolean::WriteResult()
     };
     std::vector<Work> work;
     std::vector<MStlTriangle*> removals;
+    // Each operand's share of a target's lists, joined in operand order.
+    struct Share {
+        std::vector<MStlTriangle*> copies, removals;
+        std::vector<const MStlTriangle*> fixed;
+    };
+    std::vector<Share> shares(m_count);
     for (MStlBase* target : targets) {
         Work w{target, {}, {}, {}};
         for (auto* e = m_exact->GetPieces().GetHead(); e; e = e->next) {
             if (KeepPiece(&e->value, target))
                 w.pieces.push_back(&e->value);
         }
-        for (unsigned i = 0; i < m_count; ++i) {
+        MrtForEachOperand(m_count, threads, [&](size_t i) {
+            Share& share = shares[i];
+            share = Share{};
             MStlTriangleCursor cursor(m_meshes[i]);
             const bool own = m_meshes[i] == target;
             while (MStlTriangle* t = cursor.Take()) {
                 if (m_labels[i]->GetInfo(*t) == 0) {
                     if (own)
-                        w.fixed.push_back(t);
+                        share.fixed.push_back(t);
                     continue;
                 }
                 if (m_flags[i]->GetInfo(*t) & MRT_TRI_REPLACED) {
                     if (own)
-                        removals.push_back(t);
+                        share.removals.push_back(t);
                     continue;
                 }
                 const bool keep = KeepMeshTriangle(t, target);
                 if (own && !keep)
-                    removals.push_back(t);
+                    share.removals.push_back(t);
                 else if (!own && keep)
-                    w.copies.push_back(t);
+                    share.copies.push_back(t);
                 if (keep)
-                    w.fixed.push_back(t);
+                    share.fixed.push_back(t);
             }
+        });
+        for (Share& share : shares) {
+            w.copies.insert(w.copies.end(), share.copies.begin(), share.copies.end());
+            w.fixed.insert(w.fixed.end(), share.fixed.begin(), share.fixed.end());
+            removals.insert(removals.end(), share.removals.begin(), share.removals.end());
+            share = Share{};
         }
         work.push_back(std::move(w));
     }

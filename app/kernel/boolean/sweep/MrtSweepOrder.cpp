@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/boolean/sweep/MrtOperandThreads.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlPointContainer.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
@@ -44,15 +45,15 @@ uint32_t MrtGridCellCount(uint32_t maxOpen)
 
 void MrtSweepPrepare(MrtGridSetup& setup, MStlBase* const* meshes, unsigned count,
                      MrtTriangleByteMask* const* labels, MrtTriangleByteMask* const* visits,
-                     const std::vector<std::vector<MStlPoint*>>* orderedPoints)
+                     const std::vector<std::vector<MStlPoint*>>* orderedPoints, int threads)
 {
     setup.records.clear();
     setup.maxOpen = 0;
     // The visit counters run in plain arrays by triangle index and go to the winding bytes
     // at the end: the fan walk meets triangles in no order, and a mask costs a second lookup.
     std::vector<std::vector<uint8_t>> counters(count);
-    size_t participating = 0;
-    for (unsigned i = 0; i < count; ++i) {
+    std::vector<size_t> participating(count, 0);
+    MrtForEachOperand(count, threads, [&](size_t i) {
         counters[i].assign(visits[i]->GetCount(), 0);
         MStlTriangleCursor cursor(meshes[i]);
         while (MStlTriangle* t = cursor.Take()) {
@@ -60,10 +61,13 @@ void MrtSweepPrepare(MrtGridSetup& setup, MStlBase* const* meshes, unsigned coun
             if (t->index >= counters[i].size())
                 counters[i].resize(size_t(t->index) + 1, 0);
             counters[i][t->index] = takesPart ? 1 : 0;
-            participating += takesPart;
+            participating[i] += takesPart;
         }
-    }
-    setup.records.reserve(participating);
+    });
+    size_t records = 0;
+    for (size_t n : participating)
+        records += n;
+    setup.records.reserve(records);
 
     // k-way merge of the operands' point lists; on equal points the operand listed first.
     std::vector<std::vector<MStlPoint*>> own;
@@ -121,11 +125,11 @@ void MrtSweepPrepare(MrtGridSetup& setup, MStlBase* const* meshes, unsigned coun
         }
     });
 
-    for (unsigned i = 0; i < count; ++i) {
+    MrtForEachOperand(count, threads, [&](size_t i) {
         MStlTriangleCursor cursor(meshes[i]);
         while (MStlTriangle* t = cursor.Take())
             visits[i]->SetInfo(*t, counters[i][t->index]);
-    }
+    });
 
     const uint32_t n = MrtGridCellCount(setup.maxOpen);
     setup.nx = setup.ny = n;

@@ -57,10 +57,11 @@ uint32_t MrtGridCellCount(uint32_t maxOpen);
 // triangles of label 0 and are used as visit counters otherwise. The operands must keep
 // their point fans (MStlFansForWalk).
 // `orderedPoints`, when given, holds each operand's points in the point order already (as
-// MrtOrderedPoints gives them), so the point lists are not walked again.
+// MrtOrderedPoints gives them), so the point lists are not walked again. The walks of whole
+// operands run on up to `threads` threads, one operand each; the result does not depend on it.
 void MrtSweepPrepare(MrtGridSetup& setup, MStlBase* const* meshes, unsigned count,
                      MrtTriangleByteMask* const* labels, MrtTriangleByteMask* const* visits,
-                     const std::vector<std::vector<MStlPoint*>>* orderedPoints = nullptr);
+                     const std::vector<std::vector<MStlPoint*>>* orderedPoints = nullptr, int threads = 1);
 
 // (z, x, y) order of two mesh points.
 inline bool MrtPointOrderLess(const MStlPoint* a, const MStlPoint* b)

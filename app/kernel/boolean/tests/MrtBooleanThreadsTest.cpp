@@ -66,7 +66,8 @@ const Case kCases[] = {
          solid_test::AddSphere(b, 50000, 1000, 500, 100000, 40, 20);
      }},
     {"fine overlapping spheres", [](MStlBase& a, MStlBase& b) {
-         // Large enough that the record, neighbour and pair stages each share out their work.
+         // Large enough that the record, neighbour and pair stages and the walks of whole
+         // operands each share out their work.
          solid_test::AddSphere(a, 0, 0, 0, 100000, 140, 70);
          solid_test::AddSphere(b, 50000, 1000, 500, 100000, 136, 68);
      }},

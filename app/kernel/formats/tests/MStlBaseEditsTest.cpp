@@ -11,6 +11,7 @@
 #include "kernel/formats/MStlFiles.h"
 #include "kernel/formats/MStlRawTriangleImport.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/tracking/MChangeTracker.h"
 #include "kernel/mesh/elements/MStlElementStores.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "StlFileTestSupport.h"
@@ -54,6 +55,34 @@ TEST(MStlBaseEdits, MergeThreeCoincidentPoints)
     EXPECT_EQ(m.CountPoints(), 4);
     MStlPoint* kept = m.FindPoint(0, 0, 0);
     EXPECT_EQ(kept->fanCount, 3u);
+    // The ranks are worked out on the way: none is left behind for the point order.
+    for (MStlPoint* p = m.GetPointContainer().GetHead(); p; p = p->Next())
+        EXPECT_EQ(p->duplicateRank, 0u);
+}
+
+TEST(MStlBaseEdits, RemovingUnusedPointsKeepsTheBoxTrue)
+{
+    MStlBase m;
+    fixtures::AddCube(m, 10);
+    EXPECT_EQ(m.GetBoundingBoxMaxX(), 10);
+    MCacheSlot box(&m.GetTracker(TrackBoundingBox));
+    box.Validate();
+    // Nothing to remove: the box is neither walked again nor reported changed.
+    m.RemoveUnusedPointsAndUpdate(false);
+    EXPECT_TRUE(box.IsValid());
+    EXPECT_EQ(m.CountPoints(), 8);
+    // A lone point far out widens the box; once it is removed the box is the cube's again.
+    m.AddPoint(500, -40, 7);
+    EXPECT_EQ(m.GetBoundingBoxMaxX(), 500);
+    m.RemoveUnusedPointsAndUpdate(false);
+    EXPECT_FALSE(box.IsValid());
+    EXPECT_EQ(m.CountPoints(), 8);
+    EXPECT_EQ(m.GetBoundingBoxMaxX(), 10);
+    EXPECT_EQ(m.GetBoundingBoxMinY(), 0);
+    // A corner moved with nothing to remove: the box follows it.
+    m.MovePoint(m.FindPoint(10, 10, 10), 30, 10, 10, true);
+    m.RemoveUnusedPointsAndUpdate(false);
+    EXPECT_EQ(m.GetBoundingBoxMaxX(), 30);
 }
 
 TEST(MStlBaseEdits, RemoveDoubleTriangles)

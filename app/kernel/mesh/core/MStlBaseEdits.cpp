@@ -122,7 +122,9 @@ void MStlBase::RemoveUnusedPointsAndUpdate(bool force)
         }
         c.SetIndexMode(mode, false);
     }
-    UpdateProperties(true, true);
+    // Every removal marks the box changed, and so does every move of a point: the box, a walk
+    // of all points, is worked out again only when it is out of date.
+    UpdateProperties(false, true);
 }
 
 bool MStlBase::IsPointUsed(const MStlPoint& p, bool ignoreLabel) const
@@ -159,14 +161,21 @@ void MStlBase::MergeCoincidentPoints()
         return;
     if (!c.IsSorted() && c.GetMode() != 0)
         c.Resort(false);
-    MarkDuplicatePoints();
+    // One walk ranks the duplicates (as MarkDuplicatePoints does) and lists the merges: on a
+    // large mesh every walk of the point list is a cache miss per point.
     std::vector<std::pair<MStlPoint*, MStlPoint*>> merges;
     MStlPoint* keep = nullptr;
+    MStlPoint* previous = nullptr;
     for (MStlPoint* p = c.GetHead(); p; p = p->Next()) {
-        if (p->duplicateRank == 0)
+        const bool same = previous && previous->x == p->x && previous->y == p->y && previous->z == p->z;
+        const uint16_t rank = same ? uint16_t(previous->duplicateRank + 1) : uint16_t(0);
+        if (p->duplicateRank != rank)
+            p->duplicateRank = rank;
+        if (rank == 0)
             keep = p;
-        else if (keep)
+        else
             merges.emplace_back(p, keep);
+        previous = p;
     }
     if (merges.empty())
         return;
