@@ -22,10 +22,12 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Display.h"
 #include "platform/win/window/Window.h"
 #include "ui/controlkit/dialogs/CDropContainer.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
 
 using app_screen::AppScreenHarness;
 using app_screen::Step;
@@ -419,19 +421,20 @@ std::string NameOf(HWND w)
     return hvn::win::WideToUtf8(ClassOf(w) + L" '" + TextOf(w)) + "' " + std::to_string(GetDlgCtrlID(w));
 }
 
-// The controls of a shown dialog another window covers at their centre, and those whose
-// screen area shows nothing but one colour (within the gradients' banding).
+// The controls of a shown dialog (or a tool page in its box) another window covers at their
+// centre, and those whose screen area shows nothing but one colour (within the gradients'
+// banding).
 std::vector<std::string> CoveredOrBlank(HWND dialog)
 {
     std::vector<std::string> faults;
-    RECT client{};
-    GetClientRect(dialog, &client);
+    const RECT shown = AppScreenHarness::ScreenRect(dialog);
+    HWND top = GetAncestor(dialog, GA_ROOT);
     for (HWND w : ShownControlsDeep(dialog)) {
         POINT centre = app_screen::Centre(AppScreenHarness::ScreenRect(w));
-        ScreenToClient(dialog, &centre);
-        if (!PtInRect(&client, centre))
+        if (!PtInRect(&shown, centre))
             continue; // laid out beyond the dialog's edge: no window shows it
-        HWND at = hvn::win::WindowShownAt(dialog, centre);
+        ScreenToClient(top, &centre);
+        HWND at = hvn::win::WindowShownAt(top, centre);
         if (at != w && !IsChild(w, at)) {
             faults.push_back(NameOf(w) + " covered by " + (at ? NameOf(at) : std::string("nothing")));
             continue;
@@ -654,4 +657,89 @@ TEST_F(DialogsScreenTest, EveryControlOfTheQuotationsDialogsShowsUncoveredAndDra
               "");
     for (size_t i = 0; i < parts.size(); ++i)
         parts[i]->SetSelected(selected[i]);
+}
+
+// The tool boxes' pages, each opened by its command from the View menu's tool-sheet entries:
+// every control of the page shows uncovered where its template puts it and draws something.
+TEST_F(DialogsScreenTest, EveryControlOfTheToolBoxPagesShowsUncoveredAndDrawn)
+{
+    const struct {
+        CToolSheetManager::Kind kind;
+        UINT command;
+    } pages[] = {
+        {CToolSheetManager::View, 38274},
+        {CToolSheetManager::Grid, 38277},
+        {CToolSheetManager::Section, 38278},
+        {CToolSheetManager::MultiSection, 38299},
+        {CToolSheetManager::FixBasic, 38279},
+        {CToolSheetManager::FixTriangle, 38280},
+        {CToolSheetManager::FixHole, 38281},
+        {CToolSheetManager::FixPoint, 38282},
+        {CToolSheetManager::FixAutomatic, 38283},
+        {CToolSheetManager::FixShells, 38272},
+        {CToolSheetManager::FixOverlaps, 38273},
+        {CToolSheetManager::PartList, 38284},
+        {CToolSheetManager::PartInfo, 38297},
+        {CToolSheetManager::PartFixInfo, 38298},
+        {CToolSheetManager::Assemblies, 38307},
+        {CToolSheetManager::MeasureDistance, 38285},
+        {CToolSheetManager::MeasureRadius, 38286},
+        {CToolSheetManager::MeasureAngle, 38287},
+        {CToolSheetManager::MeasureInfo, 38288},
+        {CToolSheetManager::MeasureReal, 38308},
+        {CToolSheetManager::MeasureReport, 38275},
+        {CToolSheetManager::MeasureAnnotation, 38301},
+        {CToolSheetManager::Textures, 38270},
+        {CToolSheetManager::Drawing, 38267},
+        {CToolSheetManager::Attachments, 38269},
+        {CToolSheetManager::CompanyLogo, 38309},
+    };
+    CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
+    ASSERT_NE(sheets, nullptr);
+    for (const auto& row : pages) {
+        const wchar_t* name = CToolSheetManager::GetSheetName(row.kind);
+        SCOPED_TRACE(hvn::win::WideToUtf8(name));
+        std::vector<std::string> faults;
+        unsigned long posted = 0;
+        // On the screen: shown, and within its box's page area (a minimised box is its title
+        // strip alone, and the page it shows lies beyond it).
+        const auto page = [&]() -> HWND {
+            CDockToolPage* p = sheets->CreateToolPageByName(name, true);
+            if (!p || !p->m_hWnd || !IsWindowVisible(p->m_hWnd) || !AppScreenHarness::Mapped(GetAncestor(p->m_hWnd, GA_ROOT)))
+                return nullptr;
+            const RECT own = AppScreenHarness::ScreenRect(p->m_hWnd), area = AppScreenHarness::ScreenRect(GetParent(p->m_hWnd));
+            return own.top >= area.top && own.bottom <= area.bottom + 2 ? p->m_hWnd : nullptr;
+        };
+        // The command hides a shown page and shows a hidden one, opening its minimised box: a
+        // page shown in a minimised box is asked for twice.
+        const auto ask = [&] {
+            posted = GetTickCount();
+            CDockToolPage* p = sheets->CreateToolPageByName(name, true);
+            if (p && sheets->IsShown(p))
+                PostMessageW(frame, WM_COMMAND, row.command, 0);
+            PostMessageW(frame, WM_COMMAND, row.command, 0);
+        };
+        const std::string stuck = harness->Run(
+            {
+                {"the command", [] { return true; },
+                 [&] {
+                     if (!page())
+                         ask();
+                 }},
+                // While the frame still lays its boxes out a page may not come: the command
+                // is given again after a while.
+                {"the page shows",
+                 [&] {
+                     if (page())
+                         return true;
+                     if (GetTickCount() - posted > 2000)
+                         ask();
+                     return false;
+                 },
+                 {}},
+                {"every control shows", [&] { HWND p = page(); return p && (faults = CoveredOrBlank(p)).empty(); }, {}},
+            },
+            6);
+        EXPECT_EQ(stuck, "") << ::testing::PrintToString(faults);
+    }
 }
