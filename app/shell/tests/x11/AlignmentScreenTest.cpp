@@ -6,8 +6,8 @@
 // alignment window's Cancel clicked on the screen then ends the alignment and leaves no
 // step of it in the undo list; the coordinate-system command
 // (33516) maps the coordinate-system window listing the world system first; its New lists a
-// system under it, a click on that row's visible cell hides the system, and OK hides the
-// window again.
+// system under it, a click on that row's visible cell hides the system, its Delete takes it
+// away again, and OK hides the window.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -156,7 +156,18 @@ TEST(AlignmentScreenTest, AlignmentAndCoordinateSystemCommandsMapTheirWindows)
              ::ClientToScreen(list.m_hWnd, &at);
              AppScreenHarness::Click(at);
          }},
+        // The system made here goes again by Delete: a system left behind makes the later
+        // exports ask whether to go on without it.
         {"a click on its visible cell hides it", [&] { return !systemsDialog()->Rows()[1]->visible; },
+         [&] {
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(
+                 ::GetDlgItem(systems, int(Alignment::CDlgUserCoordinateSystem::kDelete)))));
+         }},
+        {"Delete takes the selected new system away",
+         [&] {
+             return systemsDialog()->Rows().size() == 1 &&
+                    Corvan::CountCoordinateSystems(CorvanCore::Application::Instance()->GetDatabase()->GetMainDataSet()) == 0;
+         },
          [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(systems, IDOK)))); }},
         {"the coordinate-system window hidden by OK", [&] { return !AppScreenHarness::Mapped(systems); }, {}},
     });

@@ -22,10 +22,12 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Display.h"
 #include "platform/win/window/Window.h"
 #include "ui/controlkit/dialogs/CDropContainer.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
 
 using app_screen::AppScreenHarness;
 using app_screen::Step;
@@ -419,19 +421,20 @@ std::string NameOf(HWND w)
     return hvn::win::WideToUtf8(ClassOf(w) + L" '" + TextOf(w)) + "' " + std::to_string(GetDlgCtrlID(w));
 }
 
-// The controls of a shown dialog another window covers at their centre, and those whose
-// screen area shows nothing but one colour (within the gradients' banding).
+// The controls of a shown dialog (or a tool page in its box) another window covers at their
+// centre, and those whose screen area shows nothing but one colour (within the gradients'
+// banding).
 std::vector<std::string> CoveredOrBlank(HWND dialog)
 {
     std::vector<std::string> faults;
-    RECT client{};
-    GetClientRect(dialog, &client);
+    const RECT shown = AppScreenHarness::ScreenRect(dialog);
+    HWND top = GetAncestor(dialog, GA_ROOT);
     for (HWND w : ShownControlsDeep(dialog)) {
         POINT centre = app_screen::Centre(AppScreenHarness::ScreenRect(w));
-        ScreenToClient(dialog, &centre);
-        if (!PtInRect(&client, centre))
+        if (!PtInRect(&shown, centre))
             continue; // laid out beyond the dialog's edge: no window shows it
-        HWND at = hvn::win::WindowShownAt(dialog, centre);
+        ScreenToClient(top, &centre);
+        HWND at = hvn::win::WindowShownAt(top, centre);
         if (at != w && !IsChild(w, at)) {
             faults.push_back(NameOf(w) + " covered by " + (at ? NameOf(at) : std::string("nothing")));
             continue;
@@ -478,7 +481,26 @@ struct Row {
     UINT command;
     int windows = 1;      // shown one after the other, each closed by Cancel
     bool centred = false; // modal with no place in its template: the first window centred on the frame
+    // The only message a window of the row may show in place of a dialog (where the run
+    // cannot give the dialog what it needs); any other message is the command refusing.
+    const char* message = "";
 };
+
+// The text of a message box (a window of the platform's with nothing but texts and buttons),
+// empty for a dialog of the program's or of the platform's (a file dialog).
+std::string MessageOf(HWND w)
+{
+    if (dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(w)))
+        return "";
+    std::string text;
+    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (ClassOf(c) != L"Static" && ClassOf(c) != L"Button")
+            return "";
+        if (ClassOf(c) == L"Static")
+            text += hvn::win::WideToUtf8(TextOf(c));
+    }
+    return text;
+}
 
 // Each row's command posted to the frame, and each window it shows in turn checked and closed
 // by Cancel; nothing else may open.
@@ -489,13 +511,15 @@ void CheckRows(AppScreenHarness& harness, HWND frame, const std::vector<Row>& ro
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         HWND dialog = nullptr;
-        std::vector<std::string> faults, titles;
+        std::vector<std::string> faults, titles, refused;
         std::string placed;
         std::vector<Step> steps = {{"the command", [&] { return opened() == nullptr; },
                                     [&] { PostMessageW(frame, WM_COMMAND, row.command, 0); }}};
         for (int k = 0; k < row.windows; ++k) {
             steps.push_back({"a dialog shows", [&] { return (dialog = opened()) != nullptr; }, [&, k] {
                                  titles.push_back(hvn::win::WideToUtf8(TextOf(dialog)));
+                                 if (const std::string text = MessageOf(dialog); !text.empty() && text != row.message)
+                                     refused.push_back(text);
                                  if (row.centred && k == 0)
                                      placed = OffTheFramesCentre(dialog, frame);
                              }});
@@ -509,6 +533,7 @@ void CheckRows(AppScreenHarness& harness, HWND frame, const std::vector<Row>& ro
         EXPECT_EQ(stuck, "") << ::testing::PrintToString(faults) << " in " << ::testing::PrintToString(titles)
                              << (opened() ? " with " + hvn::win::WideToUtf8(TextOf(opened())) + " open" : "");
         EXPECT_EQ(placed, "") << "not centred on the frame";
+        EXPECT_EQ(refused, std::vector<std::string>{}) << "messages shown instead of the dialog";
     }
 }
 
@@ -521,13 +546,15 @@ void CheckRows(AppScreenHarness& harness, HWND frame, const std::vector<Row>& ro
 // frame. Modeless tool dialogs and modal ones alike are closed again by Cancel.
 TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
 {
-    // Grouped by what each needs: the selected parts, then nothing but the program.
+    // Grouped by what each needs: the selected parts, then nothing but the program; last the
+    // tools of a single part.
     const std::vector<Row> rows = {
         // the selected parts
         {"Tools.Rotate", 32776},
         {"Tools.Rescale", 32778, 1, true},
         {"Tools.Mirror", 32775},
-        {"Tools.Label", 33508, 2},
+        // The label tool asks first whether to go on without marked triangles.
+        {"Tools.Label", 33508, 2, false, "No triangles of the selected parts are marked."},
         {"Tools.Cut", 32896},
         {"Tools.Boolean", 32852, 1, true},
         {"Tools.Perforator", 38760},
@@ -537,9 +564,26 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
         {"Tools.SmallPartFilter", 33753, 1, true},
         {"Tools.BottomPlane", 32889},
         {"File.Part.SaveAllInDirectory", 33622},
-        {"File.Print", 57607},
+        // The screen's X server has no printer.
+        {"File.Print", 57607, 1, false, "There is no default printer. Please install a printer first."},
         {"View.ExportToJpeg", 33670},
         {"View.ExportToImage", 38705},
+        {"Tools.Translate", 32777},
+        {"Tools.AdvancedTranslate", 38449},
+        {"Tools.Duplicate", 32891},
+        {"Tools.Extrude", 32893},
+        {"Tools.Smoothing", 33466},
+        {"Tools.RefineAndSmoothParts", 38767},
+        {"Tools.DoubleSurfaceDetection", 33524},
+        {"Tools.FilterSharpTriangles", 33659},
+        {"Tools.PaintPart", 33527},
+        {"Tools.WallThicknessAnalysis", 38694},
+        {"Tools.ZCompensation", 32834},
+        {"Tools.CollisionDetection", 32895},
+        {"Tools.DetectTrappedVolumes", 41500},
+        {"Fluxmere.AspectRatioAnalysis", 38806},
+        {"File.ExportCompressedMesh", 33504},
+        {"Tools.UserCoordinateSystem", 33516},
         // the program alone
         {"Edit.Create", 32897, 1, true},
         {"File.Part.Import", 32925},
@@ -547,8 +591,11 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
         {"Fluxmere.UdmExport", 38259, 2},
         {"MultiPlatform.MachineLibrary", 32877, 2},
         {"Options.Main.Customize.All", 38321},
-        {"Tooling.MouldSetup", 33146},
         {"Tooling.Preprocessor", 33519, 1, true},
+        {"View.Show.History", 38548},
+        {"Options.ImportCorvanProfile", 38768},
+        {"Edit.CreateFromBitmap", 33671},
+        {"Tools.UpdateMMCF", 38735},
     };
     std::vector<CorvanCore::Part*> parts;
     CorvanCore::CollectPartsOfDataSet(parts, CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
@@ -559,6 +606,10 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
         part->SetSelected(true);
     }
     CheckRows(*harness, frame, rows);
+    // The tools that work on one part: with two they say so instead of opening.
+    for (CorvanCore::Part* part : parts)
+        part->SetSelected(part == parts.front());
+    CheckRows(*harness, frame, {{"Tooling.MouldSetup", 33146}, {"Tools.ShrinkWrap", 38754}});
     for (size_t i = 0; i < parts.size(); ++i)
         parts[i]->SetSelected(selected[i]);
 }
@@ -586,7 +637,17 @@ TEST_F(DialogsScreenTest, EveryControlOfTheQuotationsDialogsShowsUncoveredAndDra
                             {"the quotation entered", [&] { return quotation() != nullptr; }, {}}},
                            10),
               "");
-    CheckRows(*harness, frame, {{"Quotation.CurrencyRates", 4324}, {"Quotation.TakeSnapshot", 33718}});
+    CheckRows(*harness, frame,
+              {
+                  {"Quotation.CurrencyRates", 4324},
+                  {"Quotation.TakeSnapshot", 33718},
+                  {"Quotation.Snapshots", 33706},
+                  {"Quotation.AllAnalyses", 38077},
+                  {"Quotation.TechnologySettings", 38078},
+                  {"Quotation.InjectionMaterials", 38079},
+                  {"Quotation.Machines", 38080},
+                  {"Quotation.CustomTunedTags", 38081},
+              });
     if (MPricoraData* data = quotation())
         data->modified = false;
     EXPECT_EQ(harness->Run({{"the rows done", [] { return true; },
@@ -596,4 +657,89 @@ TEST_F(DialogsScreenTest, EveryControlOfTheQuotationsDialogsShowsUncoveredAndDra
               "");
     for (size_t i = 0; i < parts.size(); ++i)
         parts[i]->SetSelected(selected[i]);
+}
+
+// The tool boxes' pages, each opened by its command from the View menu's tool-sheet entries:
+// every control of the page shows uncovered where its template puts it and draws something.
+TEST_F(DialogsScreenTest, EveryControlOfTheToolBoxPagesShowsUncoveredAndDrawn)
+{
+    const struct {
+        CToolSheetManager::Kind kind;
+        UINT command;
+    } pages[] = {
+        {CToolSheetManager::View, 38274},
+        {CToolSheetManager::Grid, 38277},
+        {CToolSheetManager::Section, 38278},
+        {CToolSheetManager::MultiSection, 38299},
+        {CToolSheetManager::FixBasic, 38279},
+        {CToolSheetManager::FixTriangle, 38280},
+        {CToolSheetManager::FixHole, 38281},
+        {CToolSheetManager::FixPoint, 38282},
+        {CToolSheetManager::FixAutomatic, 38283},
+        {CToolSheetManager::FixShells, 38272},
+        {CToolSheetManager::FixOverlaps, 38273},
+        {CToolSheetManager::PartList, 38284},
+        {CToolSheetManager::PartInfo, 38297},
+        {CToolSheetManager::PartFixInfo, 38298},
+        {CToolSheetManager::Assemblies, 38307},
+        {CToolSheetManager::MeasureDistance, 38285},
+        {CToolSheetManager::MeasureRadius, 38286},
+        {CToolSheetManager::MeasureAngle, 38287},
+        {CToolSheetManager::MeasureInfo, 38288},
+        {CToolSheetManager::MeasureReal, 38308},
+        {CToolSheetManager::MeasureReport, 38275},
+        {CToolSheetManager::MeasureAnnotation, 38301},
+        {CToolSheetManager::Textures, 38270},
+        {CToolSheetManager::Drawing, 38267},
+        {CToolSheetManager::Attachments, 38269},
+        {CToolSheetManager::CompanyLogo, 38309},
+    };
+    CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
+    ASSERT_NE(sheets, nullptr);
+    for (const auto& row : pages) {
+        const wchar_t* name = CToolSheetManager::GetSheetName(row.kind);
+        SCOPED_TRACE(hvn::win::WideToUtf8(name));
+        std::vector<std::string> faults;
+        unsigned long posted = 0;
+        // On the screen: shown, and within its box's page area (a minimised box is its title
+        // strip alone, and the page it shows lies beyond it).
+        const auto page = [&]() -> HWND {
+            CDockToolPage* p = sheets->CreateToolPageByName(name, true);
+            if (!p || !p->m_hWnd || !IsWindowVisible(p->m_hWnd) || !AppScreenHarness::Mapped(GetAncestor(p->m_hWnd, GA_ROOT)))
+                return nullptr;
+            const RECT own = AppScreenHarness::ScreenRect(p->m_hWnd), area = AppScreenHarness::ScreenRect(GetParent(p->m_hWnd));
+            return own.top >= area.top && own.bottom <= area.bottom + 2 ? p->m_hWnd : nullptr;
+        };
+        // The command hides a shown page and shows a hidden one, opening its minimised box: a
+        // page shown in a minimised box is asked for twice.
+        const auto ask = [&] {
+            posted = GetTickCount();
+            CDockToolPage* p = sheets->CreateToolPageByName(name, true);
+            if (p && sheets->IsShown(p))
+                PostMessageW(frame, WM_COMMAND, row.command, 0);
+            PostMessageW(frame, WM_COMMAND, row.command, 0);
+        };
+        const std::string stuck = harness->Run(
+            {
+                {"the command", [] { return true; },
+                 [&] {
+                     if (!page())
+                         ask();
+                 }},
+                // While the frame still lays its boxes out a page may not come: the command
+                // is given again after a while.
+                {"the page shows",
+                 [&] {
+                     if (page())
+                         return true;
+                     if (GetTickCount() - posted > 2000)
+                         ask();
+                     return false;
+                 },
+                 {}},
+                {"every control shows", [&] { HWND p = page(); return p && (faults = CoveredOrBlank(p)).empty(); }, {}},
+            },
+            6);
+        EXPECT_EQ(stuck, "") << ::testing::PrintToString(faults);
+    }
 }
