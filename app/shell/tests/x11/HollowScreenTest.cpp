@@ -1,6 +1,7 @@
 // The hollow command (32972) as a person reaches it: the dialog shows with its estimate, a
 // wall typed through the keyboard changes the estimate on the screen (none for a wall of
-// 0, the figures again for 1), and OK hollows the selected parts as one undo step of kind 60.
+// 0, the figures again for 1), and OK hollows the selected parts as one undo step of kind 60;
+// after an undo the parts it read back are hollowed again.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -104,9 +105,26 @@ TEST_F(HollowScreenTest, TypedWallUpdatesTheEstimateOnTheScreenAndOkHollows)
              OperationManager* manager = GetGlobalOperationManager();
              EXPECT_EQ(manager->GetUndoList().back()->GetOperation()->GetKind(), 60);
              PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
+         }},
+        // The parts read back by the undo are hollowed again as the first time.
+        {"the hollowing undone", [&] { return UndoSteps() == before && HollowDialogShown() == nullptr; },
+         [&] { PostMessageW(frame, WM_COMMAND, 32972, 0); }},
+        {"the dialog again",
+         [&] {
+             dialog = HollowDialogShown();
+             return dialog && !TextOf(GetDlgItem(dialog, int(CDlgHollowPart::kEstimate))).empty();
+         },
+         [&] { AppScreenHarness::Click([&] {
+                   const RECT r = AppScreenHarness::ScreenRect(GetDlgItem(dialog, IDOK));
+                   return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+               }()); }},
+        {"hollowed again",
+         [&] { return HollowDialogShown() == nullptr && UndoSteps() == before + 1; },
+         [&] {
+             PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
              PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected
          }},
-        {"the hollowing undone", [&] { return UndoSteps() == before; }, {}},
+        {"the second hollowing undone", [&] { return UndoSteps() == before; }, {}},
     };
     EXPECT_EQ(harness->Run(steps, 20), "");
     EXPECT_NE(first.find(L"Estimated memory"), std::wstring::npos);

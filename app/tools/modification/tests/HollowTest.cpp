@@ -126,6 +126,12 @@ TEST_F(Hollow, AHollowedCubeIsTwoClosedShellsOfOppositeOrientationAndUndoRestore
     ASSERT_TRUE(operations.Undo());
     EXPECT_EQ(part->GetStl()->CountTriangles(), 12u);
     EXPECT_NEAR(SignedVolume(*part->GetStl(), [](const MStlPoint*) { return true; }) / mm3, 8000.0, 1e-6);
+
+    // The mesh the undo read back is hollowed again as the first one was.
+    ASSERT_TRUE(Run({part}, Wall(10000)));
+    EXPECT_EQ(part->GetStl()->CountTriangles(), 24u);
+    EXPECT_TRUE(ClosedAndOriented(*part->GetStl()));
+    EXPECT_NEAR(SignedVolume(*part->GetStl(), outer) / mm3, 8000.0, 1e-6);
 }
 
 TEST_F(Hollow, TheSecondDirectionGrowsOutwardsAndTheCoreAloneShrinks)
