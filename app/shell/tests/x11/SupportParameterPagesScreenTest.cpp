@@ -129,11 +129,7 @@ TEST_F(SupportParameterPagesScreen, TheSupportLayoutLeavesOutThePartListAndGreys
     CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
     ASSERT_NE(sheets, nullptr);
     const auto reasonOf = [&](UINT command) {
-        ReasonRecordingCmdUI ui;
-        ui.m_nID = command;
-        ui.m_bEnabled = TRUE;
-        sheets->UpdateToolPageCommand(&ui);
-        return ui.m_bEnabled ? std::wstring(L"enabled") : ui.GetReason();
+        return ReasonGreyedBy(command, [&](CCmdUI* ui) { sheets->UpdateToolPageCommand(ui); });
     };
     constexpr UINT kPartList = 38284, kSurfaceInfo = 38302;
     const auto surfaceList = [&] {
@@ -184,12 +180,12 @@ TEST_F(SupportParameterPagesScreen, TheSupportLayoutLeavesOutThePartListAndGreys
              const RECT screen = AppScreenHarness::ScreenRect(page->List().m_hWnd);
              AppScreenHarness::Click(POINT{screen.left + row.left + 20, screen.top + (row.top + row.bottom) / 2});
          }},
-        {"a surface current, its information usable", [&] { return reasonOf(kSurfaceInfo) == L"enabled"; },
+        {"a surface current, its information usable", [&] { return reasonOf(kSurfaceInfo).empty(); },
          [&] {
              LeaveTheSupportModule(*harness, frame, *surfaceList(), *part);
          }},
         {"the part list back in its box", [&] { return shown(sheets->GetPage(CToolSheetManager::PartList)); },
-         [&] { EXPECT_EQ(reasonOf(kPartList), L"enabled"); }},
+         [&] { EXPECT_EQ(reasonOf(kPartList), L"") << "enabled"; }},
     });
     EXPECT_TRUE(stuck.empty()) << stuck;
 }

@@ -293,18 +293,14 @@ TEST_F(ToolSheets, ALayoutLeavesOutThePagesTheModuleDoesNotOffer)
     EXPECT_EQ(box->GetPageIndex(section), 1);
 
     const auto reasonOf = [&](UINT command) {
-        ReasonRecordingCmdUI ui;
-        ui.m_nID = command;
-        ui.m_bEnabled = TRUE;
-        manager->UpdateToolPageCommand(&ui);
-        return ui.m_bEnabled ? std::wstring(L"enabled") : ui.GetReason();
+        return ReasonGreyedBy(command, [&](CCmdUI* ui) { manager->UpdateToolPageCommand(ui); });
     };
     EXPECT_EQ(reasonOf(38284), L"its tool page is not offered in this module");
     EXPECT_EQ(reasonOf(38278), L"its tool page cannot be used now");
     manager->ToggleToolPageCommand(38284);
     EXPECT_EQ(list->GetParentToolBox(), nullptr) << "its command shows nothing either";
     section->available = true;
-    EXPECT_EQ(reasonOf(38278), L"enabled");
+    EXPECT_EQ(reasonOf(38278), L"") << "enabled";
 }
 
 TEST_F(ToolSheets, APageAskedForByItsCommandOrNameOpensItsMinimisedBox)
