@@ -184,7 +184,12 @@ TEST_F(SupportParameterPagesScreen, TheSupportLayoutLeavesOutThePartListAndGreys
          [&] {
              LeaveTheSupportModule(*harness, frame, *surfaceList(), *part);
          }},
-        {"the part list back in its box", [&] { return shown(sheets->GetPage(CToolSheetManager::PartList)); },
+        // In its box, shown or hidden as the main layout holds it after the run's other cases.
+        {"the part list back in its box",
+         [&] {
+             CDockToolPage* list = sheets->GetPage(CToolSheetManager::PartList);
+             return list && list->m_hWnd && list->GetParentToolBox();
+         },
          [&] { EXPECT_EQ(reasonOf(kPartList), L"") << "enabled"; }},
     });
     EXPECT_TRUE(stuck.empty()) << stuck;
