@@ -20,6 +20,15 @@ private:
 
 // Greys the command and names why.
 void GreyCommand(CCmdUI& ui, const std::wstring& reason);
+// The reason the update handler greys the command for; empty when it enables it.
+template <class Handler> std::wstring ReasonGreyedBy(UINT command, Handler&& handler)
+{
+    ReasonRecordingCmdUI ui;
+    ui.m_nID = command;
+    ui.m_bEnabled = TRUE;
+    handler(&ui);
+    return ui.m_bEnabled ? std::wstring() : ui.GetReason();
+}
 // Enables it when `on`, else greys it for `reason`.
 void EnableCommand(CCmdUI& ui, bool on, const wchar_t* reason);
 // A fact a command needs and the reason it gives when the fact fails.

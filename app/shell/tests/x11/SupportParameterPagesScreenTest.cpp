@@ -38,6 +38,9 @@
 #include "support/editing/parameters/SupportParametersManager.h"
 #include "support/editing/parameters/SupportParametersPage.h"
 #include "support/editing/parameters/SupportParametersTypePage.h"
+#include "document/commands/CommandReasons.h"
+#include "ui/guiframework/MGuiProfile.h"
+#include "ui/guiframework/MGuiProfileRecords.h"
 
 using app_screen::AppScreenHarness;
 using app_screen::Centre;
@@ -114,6 +117,83 @@ void LeaveTheSupportModule(AppScreenHarness& harness, HWND frame, CToolPageSuppo
 }
 
 using SupportParameterPagesScreen = SharedRunTest;
+
+// The support module's layout as a profile from elsewhere may hold it, with the part list in
+// the surface list's box: entering the module leaves the part list out, which the support
+// module does not offer, and keeps the surface information's tab, greyed in its command
+// until a surface is current; back in the main module the part list is in its box again.
+TEST_F(SupportParameterPagesScreen, TheSupportLayoutLeavesOutThePartListAndGreysTheInformationUntilASurfaceIsCurrent)
+{
+    CorvanCore::Part* part = nullptr;
+    MSupport* support = nullptr;
+    CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
+    ASSERT_NE(sheets, nullptr);
+    const auto reasonOf = [&](UINT command) {
+        return ReasonGreyedBy(command, [&](CCmdUI* ui) { sheets->UpdateToolPageCommand(ui); });
+    };
+    constexpr UINT kPartList = 38284, kSurfaceInfo = 38302;
+    const auto surfaceList = [&] {
+        return dynamic_cast<CToolPageSupportSurfaceList*>(sheets->GetPage(CToolSheetManager::SupportSurfaceList));
+    };
+    const auto shown = [](CDockToolPage* page) {
+        return page && page->m_hWnd && ::IsWindowVisible(page->m_hWnd) && page->GetParentToolBox() &&
+               ::IsWindowVisible(page->GetParentToolBox()->m_hWnd);
+    };
+    const std::string stuck = harness->Run({
+        {"a part with surfaces, none current, in the support module, its layout holding the part list",
+         [&] { return (part = FirstPart()) != nullptr; },
+         [&] {
+             MGuiProfileMode* mode = harness->Frame()->GetProfile()->FindMode(L"Support");
+             ASSERT_NE(mode, nullptr);
+             bool added = false;
+             for (const auto& box : mode->m_toolboxes)
+                 for (const auto& sheet : box->GetToolsheets())
+                     if (!added && sheet->m_name == L"Support.View.Toolsheet.SurfaceList") {
+                         box->AddToolsheet(new MGuiProfileToolsheet(L"View.Toolsheet.Part.List", true));
+                         added = true;
+                         break;
+                     }
+             ASSERT_TRUE(added) << "the surface list's box in the support layout";
+             ::PostMessageW(frame, WM_COMMAND, 57642, 0); // Edit.SelectAll
+             support = SupportAttachment::Create(nullptr, part->GetStl())->support;
+             for (int32_t type : {1, 3})
+                 support->NewSurface(type);
+             support->currentSurface = nullptr;
+             harness->App().SwitchModule(harness->App().GetActiveModule(), 1);
+         }},
+        {"the surface list on the screen", [&] { return shown(surfaceList()); },
+         [&] {
+             CDockToolPage* list = sheets->GetPage(CToolSheetManager::PartList);
+             EXPECT_TRUE(!list || !list->GetParentToolBox()) << "the part list is in no box";
+             EXPECT_TRUE(!list || !list->m_hWnd);
+             EXPECT_EQ(reasonOf(kPartList), L"its tool page is not offered in this module");
+             CDockToolPage* info = sheets->GetToolPageByCommand(kSurfaceInfo);
+             ASSERT_NE(info, nullptr);
+             ASSERT_NE(info->GetParentToolBox(), nullptr);
+             EXPECT_GE(info->GetParentToolBox()->GetPageIndex(info), 0) << "the information keeps its tab";
+             EXPECT_EQ(reasonOf(kSurfaceInfo), L"its tool page cannot be used now");
+             // The first row of the list clicked: its surface becomes the current one.
+             CToolPageSupportSurfaceList* page = surfaceList();
+             ASSERT_NE(page, nullptr);
+             RECT row{};
+             page->List().GetItemRect(0, &row, LVIR_BOUNDS);
+             const RECT screen = AppScreenHarness::ScreenRect(page->List().m_hWnd);
+             AppScreenHarness::Click(POINT{screen.left + row.left + 20, screen.top + (row.top + row.bottom) / 2});
+         }},
+        {"a surface current, its information usable", [&] { return reasonOf(kSurfaceInfo).empty(); },
+         [&] {
+             LeaveTheSupportModule(*harness, frame, *surfaceList(), *part);
+         }},
+        // In its box, shown or hidden as the main layout holds it after the run's other cases.
+        {"the part list back in its box",
+         [&] {
+             CDockToolPage* list = sheets->GetPage(CToolSheetManager::PartList);
+             return list && list->m_hWnd && list->GetParentToolBox();
+         },
+         [&] { EXPECT_EQ(reasonOf(kPartList), L"") << "enabled"; }},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}
 
 TEST_F(SupportParameterPagesScreen, TheTypePageShowsTheSurfaceAndResetGivesItTheMachinesParameters)
 {

@@ -76,7 +76,7 @@ CToolPageSupportSurfaceList* CToolPageSupportSurfaceList::Instance()
     return g_listPage;
 }
 
-bool CToolPageSupportSurfaceList::IsToolpageAvailable() const
+bool CToolPageSupportSurfaceList::IsToolpageOffered() const
 {
     const CorvanCore::Application* application = CorvanCore::Application::Instance();
     return application && application->GetActiveModule() == kSupportModule;

@@ -42,7 +42,9 @@ public:
     BOOL OnSetActive() override;
     void OnOK() override;
     void OnSize() override;
-    bool IsToolpageAvailable() const override;
+    // Only the support module has it; there it is always usable.
+    bool IsToolpageOffered() const override;
+    bool IsToolpageAvailable() const override { return IsToolpageOffered(); }
 
     // The first part's support again; false without one. Unless `keepRows` the rows are
     // made again.

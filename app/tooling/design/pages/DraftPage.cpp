@@ -120,13 +120,17 @@ BOOL CToolPageMouldDraft::OnInitDialog()
     return TRUE;
 }
 
-bool CToolPageMouldDraft::IsToolpageAvailable() const
+bool CToolPageMouldDraft::IsToolpageOffered() const
 {
     const CorvanCore::Application* application = CorvanCore::Application::Instance();
+    return application && application->GetActiveModule() == kDraftModule;
+}
+
+bool CToolPageMouldDraft::IsToolpageAvailable() const
+{
     CCorvanDoc* document = CCorvanDoc::GetCurrent();
     MToolingGlobal* tooling = document ? document->GetToolingGlobal() : nullptr;
-    return application && application->GetActiveModule() == kDraftModule && tooling &&
-           tooling->GetMode() == kDraftStep;
+    return IsToolpageOffered() && tooling && tooling->GetMode() == kDraftStep;
 }
 
 bool CToolPageMouldDraft::AttachDraft(MToolingDraft* draft)

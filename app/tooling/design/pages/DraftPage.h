@@ -64,6 +64,8 @@ public:
     // False for none; otherwise the page shows the draft's values.
     bool AttachDraft(MToolingDraft* draft);
     MToolingDraft* Draft() const { return m_draft; }
+    // The tooling module has it; it is usable in its draft step.
+    bool IsToolpageOffered() const override;
     bool IsToolpageAvailable() const override;
     void DraftTypeChanged(int32_t type) override;
 

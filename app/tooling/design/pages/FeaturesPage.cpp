@@ -124,7 +124,7 @@ BOOL CToolPageMouldFeatures::OnInitDialog()
     return TRUE;
 }
 
-bool CToolPageMouldFeatures::IsToolpageAvailable() const
+bool CToolPageMouldFeatures::IsToolpageOffered() const
 {
     const CorvanCore::Application* application = CorvanCore::Application::Instance();
     return application && application->GetActiveModule() == kToolingModule;

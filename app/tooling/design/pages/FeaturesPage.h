@@ -63,7 +63,9 @@ public:
     void FillFeatureList();
     // The feature combined with every marked operand (kind 1 subtracts, 2 unites).
     void ApplyOperationToFeatures(int16_t kind, MToolingFeature* feature);
-    bool IsToolpageAvailable() const override;
+    // Only the tooling module has it; there it is always usable.
+    bool IsToolpageOffered() const override;
+    bool IsToolpageAvailable() const override { return IsToolpageOffered(); }
     void OnUpdateCmdUI() override;
 
     MCtrlReport& OperandList() { return m_operandList; }

@@ -248,6 +248,13 @@ CComboBox& CToolPageMouldPartingPlanes::Combo(int id)
     return id == IDC_FILL_TYPE ? m_fillType : id == IDC_BORDER_DISPLAY ? m_borderDisplay : m_surfaceDisplay;
 }
 
+bool CToolPageMouldPartingPlanes::IsToolpageOffered() const
+{
+    const CorvanCore::Application* application = CorvanCore::Application::Instance();
+    const int32_t module = application ? application->GetActiveModule() : 0;
+    return module == kToolingModule || module == kQuotationModule;
+}
+
 bool CToolPageMouldPartingPlanes::Available()
 {
     const CorvanCore::Application* application = CorvanCore::Application::Instance();

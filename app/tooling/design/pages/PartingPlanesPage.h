@@ -98,6 +98,8 @@ public:
     PartingPlanesState& State() { return m_state; }
     // The current surface's number, width and gap in the status bar.
     void ShowSurfaceStatus();
+    // The tooling module and the tooling quotation have it.
+    bool IsToolpageOffered() const override;
     bool IsToolpageAvailable() const override { return Available(); }
     // The page's rule, also while it is not made yet: the tooling module in its parting
     // steps (1 and 2), or the tooling quotation.

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "common/MColor.h"
@@ -356,6 +357,7 @@ uint64_t ToolingModeRenderer::ToolingDataGeneration() { return g_generation.load
 void ToolingModeRenderer::Discard()
 {
     m_surfaces = std::make_unique<VertexContainer>();
+    m_edges.stream.reset();
     m_signatures.clear();
     m_field = nullptr;
 }
@@ -582,6 +584,17 @@ void ToolingModeRenderer::DrawDraftColouring(IVRender* renderer, const ToolingSc
     stream->End();
 }
 
+bool ToolingModeRenderer::DraftEdges::Current(const IVRender* r, MStlBase* m, const void* marks, bool skip)
+{
+    if (!stream || !stream->HasData() || r != renderer || m != mesh || marks != marking || skip != skipMarked)
+        return false;
+    // A slot whose tracker went with its mesh or marking follows nothing any more.
+    for (size_t i = 0; i < slots.GetCount(); ++i)
+        if (!slots[i].IsRegistered())
+            return false;
+    return slots.CheckEntriesUpToDate();
+}
+
 void ToolingModeRenderer::DrawTriangleEdges(IVRender* renderer, const ToolingScene& scene)
 {
     MStlBase* mesh = scene.part->GetStl();
@@ -590,35 +603,68 @@ void ToolingModeRenderer::DrawTriangleEdges(IVRender* renderer, const ToolingSce
     MRuzIvoerOperator* fixer = FixerOf(mesh);
     const bool overlayHasTriangles = fixer && fixer->GetPreviewTriangles().count > 0;
     CorvanCore::StlMarking* marking = scene.part->GetMarking();
-    // Three edges a triangle on every frame: written straight into the stream, in the order
-    // the lines' list would hand them on, without a frame-sized copy of every edge first.
-    // The stream is opened at the first edge: a part with none draws nothing.
-    std::unique_ptr<IIVVertexStream<IVVertexP>> stream;
+    const bool skipMarked = overlayHasTriangles && marking;
+    const auto begin = [&] {
+        renderer->lighting = false;
+        renderer->ApplyLightingSwitch();
+        renderer->SetMaterialColor(scene.materialColour);
+    };
+    // The triangles' edges: gathered once and replayed on every frame until one of their
+    // inputs changes. A part without edges draws nothing, and leaves the light as it was.
+    if (m_edges.Current(renderer, mesh, marking, skipMarked)) {
+        begin();
+        m_edges.stream->wireColour = scene.materialColour;
+        m_edges.stream->Render();
+        return;
+    }
+    m_edges.stream.reset();
+    m_edges.renderer = renderer;
+    m_edges.mesh = mesh;
+    m_edges.marking = marking;
+    m_edges.skipMarked = skipMarked;
+    m_edges.slots.Clear();
+    for (MStlChangeKind kind : {TrackGeometry, TrackTopology, TrackPoints, TrackVisibility})
+        m_edges.slots.AddSlot(&mesh->GetTracker(kind));
+    if (skipMarked)
+        m_edges.slots.AddSlot(&marking->GetTracker());
+    ++m_edgeBuilds;
+    const auto drawn = [&](const MStlTriangle* t) {
+        return t->IsVisible() && !(skipMarked && marking->IsMarked(t));
+    };
+    // An edge two drawn triangles share is drawn once, by the one first in memory: the same
+    // lines, half as many for the rasteriser. Only where the mesh keeps its fans, which the
+    // neighbour look-up walks; elsewhere every triangle draws its three.
+    const bool fans = mesh->GetKeepFans();
+    const std::less<const MStlTriangle*> before;
     bool opened = false;
     mesh->ForEachTriangle([&](MStlTriangle* t) {
-        if (!t->IsVisible() || (overlayHasTriangles && marking && marking->IsMarked(t)))
+        if (!drawn(t))
             return;
         if (!opened) {
             opened = true;
-            renderer->lighting = false;
-            renderer->ApplyLightingSwitch();
-            renderer->SetMaterialColor(scene.materialColour);
-            stream.reset(CreateVertexStream<IVVertexP>(renderer, true, false));
-            if (stream) {
-                stream->wireColour = scene.materialColour;
-                stream->BeginLines();
+            begin();
+            m_edges.stream.reset(CreateVertexStream<IVVertexP>(renderer, false, false));
+            if (m_edges.stream) {
+                m_edges.stream->wireColour = scene.materialColour;
+                m_edges.stream->BeginLines();
             }
         }
-        if (!stream)
+        if (!m_edges.stream)
             return;
         IVVertexP p[3];
         for (int k = 0; k < 3; ++k)
             p[k] = IVVertexP{{float(t->points[k]->x), float(t->points[k]->y), float(t->points[k]->z)}};
-        for (int k = 0; k < 3; ++k)
-            stream->AddLine(p[k], p[(k + 1) % 3]);
+        for (int k = 0; k < 3; ++k) {
+            if (fans)
+                if (const MStlTriangle* n = t->GetNeighbourAcrossEdge(k, false); n && before(n, t) && drawn(n))
+                    continue;
+            m_edges.stream->AddLine(p[k], p[(k + 1) % 3]);
+        }
     });
-    if (stream)
-        stream->End();
+    // Ending a kept stream draws it.
+    if (m_edges.stream)
+        m_edges.stream->End();
+    m_edges.slots.ValidateAll();
 }
 
 bool IsDraftedWall(const MStlTriangle& t, double degrees)

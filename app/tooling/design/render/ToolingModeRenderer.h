@@ -3,12 +3,14 @@
 // parting-plane steps the parting surfaces of the tooled part's field with their borders
 // and the current surface's range, in the draft step the part's draft colouring and edges.
 // Each surface's triangles stay in a vertex stream of their own until the surface changes,
-// so a frame without changes only replays the streams.
+// and the draft step's edges in one until the part's mesh or marking changes, so a frame
+// without changes only replays the streams.
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 
+#include "kernel/mesh/tracking/MChangeTracker.h"
 #include "render/VertexFormats.h"
 #include "render/mesh/VertexContainerSet.h"
 
@@ -112,6 +114,8 @@ public:
     uint64_t SurfaceFills() const { return m_fills; }
     // How often a surface was drawn.
     uint64_t SurfaceDraws() const { return m_draws; }
+    // How often the draft step's edges were gathered from the mesh.
+    uint64_t DraftEdgeBuilds() const { return m_edgeBuilds; }
 
 private:
     // What tells a surface's cached stream from the surface as it stands now.
@@ -138,7 +142,22 @@ private:
     // The drafted walls of the chosen cavity parts, over their own drawing.
     void DrawDraftedWalls(CorvanCore::IRenderingContext* context, const ToolingScene& scene);
 
+    // The draft step's edges of one mesh on one back-end, kept while the mesh's points,
+    // triangles and visibilities and, when the marked triangles are left out, the marks
+    // stay as they were: each of them tells its change through the tracker a slot follows.
+    struct DraftEdges {
+        const IVRender* renderer = nullptr;
+        const MStlBase* mesh = nullptr;
+        const void* marking = nullptr;
+        bool skipMarked = false;
+        MCacheSlotSet slots;
+        std::unique_ptr<IIVVertexStream<IVVertexP>> stream;
+        bool Current(const IVRender* r, MStlBase* m, const void* marks, bool skip);
+    };
+
     std::unique_ptr<VertexContainer> m_surfaces;
+    DraftEdges m_edges;
+    uint64_t m_edgeBuilds = 0;
     std::map<MtlPartingSurface*, Signature> m_signatures;
     M2dField* m_field = nullptr;
     uint64_t m_fills = 0, m_draws = 0;

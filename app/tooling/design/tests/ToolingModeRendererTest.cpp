@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -465,9 +466,97 @@ TEST(ToolingModeRenderer, TheDraftStageOutlinesEveryVisibleTriangle)
 
     for (MStlTriangle* t : triangles)
         t->attributes[1] &= uint8_t(~STL_TRI_VISIBLE);
+    mesh->GetTracker(TrackVisibility).MarkChanged();
     pass.Draw(scene);
     for (const scenetest::Batch& b : pass.backEnd.log.batches)
         EXPECT_NE(b.kind, 'l');
+}
+
+// An edge two drawn triangles share is drawn once; next to a hidden triangle the drawn one
+// keeps it.
+TEST(ToolingModeRenderer, TheDraftStageDrawsASharedEdgeOnce)
+{
+    struct Case {
+        const char* what;
+        bool secondVisible;
+        size_t lines;
+    } cases[] = {{"both drawn", true, 5}, {"the second hidden", false, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* mesh = new MStlBase();
+        const auto at = [mesh](float x, float y) { return mesh->AddPoint(x, y, 1, true); };
+        MStlPoint* a = at(0, 0);
+        MStlPoint* b = at(10, 0);
+        MStlPoint* d = at(0, 10);
+        mesh->AddTriangle(a, b, d);
+        mesh->AddTriangle(at(10, 10), d, b);
+        CorvanCore::Part part(mesh);
+        if (!c.secondVisible) {
+            MStlTriangle* second = nullptr;
+            mesh->ForEachTriangle([&](MStlTriangle* t) {
+                if (t->points[0] != a)
+                    second = t;
+            });
+            ASSERT_NE(second, nullptr);
+            second->attributes[1] &= uint8_t(~STL_TRI_VISIBLE);
+        }
+        ToolingScene scene;
+        scene.stage = ToolingModeRenderer::kDraftStage;
+        scene.part = &part;
+        Pass pass;
+        pass.Draw(scene);
+        const auto groups = pass.Groups();
+        ASSERT_EQ(groups.size(), 2u);
+        EXPECT_EQ(groups[1].kind, 'l');
+        EXPECT_EQ(groups[1].vertices, 2 * c.lines);
+    }
+}
+
+// The edges are gathered once and replayed while nothing they show changes; each change
+// the mesh tells and a dropped cache gathers them again, and a see-through part draws none.
+TEST(ToolingModeRenderer, TheDraftEdgesAreGatheredOnceUntilTheMeshChanges)
+{
+    auto* mesh = new MStlBase();
+    mesh->AddTriangle(mesh->AddPoint(0, 0, 1, true), mesh->AddPoint(10, 0, 1, true), mesh->AddPoint(0, 10, 1, true));
+    CorvanCore::Part part(mesh);
+    ToolingScene scene;
+    scene.stage = ToolingModeRenderer::kDraftStage;
+    scene.part = &part;
+    Pass pass;
+    pass.Draw(scene);
+    ASSERT_EQ(pass.renderer.DraftEdgeBuilds(), 1u);
+    pass.Draw(scene);
+    EXPECT_EQ(pass.renderer.DraftEdgeBuilds(), 1u);
+    EXPECT_EQ(pass.backEnd.log.streamRenders, 1) << "the kept edges replayed";
+    EXPECT_EQ(pass.Groups().size(), 1u) << "only the colouring gathered again";
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Change> changes = {
+        {"geometry", [&] { mesh->GetTracker(TrackGeometry).MarkChanged(); }},
+        {"points", [&] { mesh->GetTracker(TrackPoints).MarkChanged(); }},
+        {"triangles", [&] { mesh->GetTracker(TrackTopology).MarkChanged(); }},
+        {"visibility", [&] { mesh->GetTracker(TrackVisibility).MarkChanged(); }},
+        {"the view's caches dropped", [&] { pass.renderer.Discard(); }},
+    };
+    uint64_t builds = pass.renderer.DraftEdgeBuilds();
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.make();
+        pass.Draw(scene);
+        EXPECT_EQ(pass.renderer.DraftEdgeBuilds(), ++builds);
+        const auto groups = pass.Groups();
+        ASSERT_EQ(groups.size(), 2u);
+        EXPECT_EQ(groups[1].kind, 'l');
+        EXPECT_EQ(groups[1].vertices, 6u);
+    }
+
+    scene.transparent = true;
+    pass.Draw(scene);
+    EXPECT_EQ(pass.renderer.DraftEdgeBuilds(), builds);
+    EXPECT_EQ(pass.backEnd.log.streamRenders, 0);
 }
 
 } // namespace

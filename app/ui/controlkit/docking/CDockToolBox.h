@@ -42,6 +42,10 @@ public:
     virtual void OnSize() {}
     using CDialogXPStyle::OnSize;
     virtual void OnUpdateCmdUI() {}
+    // Whether the running module and edition have the page at all: a layout's page they do
+    // not have stays out of its tool box. An offered page may still be unusable for a while
+    // (nothing picked yet), which `IsToolpageAvailable` tells.
+    virtual bool IsToolpageOffered() const { return true; }
     virtual bool IsToolpageAvailable() const { return true; }
     virtual bool IsEnableForPopupMenu() const { return IsToolpageAvailable(); }
     virtual void SetGrouped(bool) {}

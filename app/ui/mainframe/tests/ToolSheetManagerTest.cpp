@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "document/commands/CommandReasons.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/SectionData.h"
@@ -26,6 +27,7 @@ using Kind = CToolSheetManager::Kind;
 class Page : public CDockToolPage {
 public:
     explicit Page(const std::wstring& name) : CDockToolPage(name) {}
+    bool IsToolpageOffered() const override { return offered; }
     bool IsToolpageAvailable() const override { return available; }
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override
     {
@@ -35,7 +37,7 @@ public:
         }
         return CDockToolPage::OnCmdMsg(id, code, extra, info);
     }
-    bool available = true;
+    bool offered = true, available = true;
     std::vector<UINT> commands;
 };
 
@@ -268,6 +270,37 @@ TEST_F(ToolSheets, TheLastHiddenTabHidesItsBoxAndShowingAPageShowsIt)
     EXPECT_EQ(box->GetActivePage(), view);
     EXPECT_EQ(manager->FindToolBoxByTitle(L"Box"), box);
     EXPECT_EQ(manager->FindToolBoxByTitle(L"box"), nullptr);
+}
+
+// A layout's page that the module does not offer gets no tab, and its command says why it is
+// greyed; one that is offered but cannot be used yet keeps its tab, its command greyed until
+// it can be used.
+TEST_F(ToolSheets, ALayoutLeavesOutThePagesTheModuleDoesNotOffer)
+{
+    auto* view = static_cast<Page*>(Make(Kind::View));
+    auto* list = static_cast<Page*>(Make(Kind::PartList));
+    auto* section = static_cast<Page*>(Make(Kind::Section));
+    list->offered = list->available = false;
+    section->available = false;
+    CDockToolBox* box = manager->CreateToolBox(L"Box", 0);
+    const std::vector<std::wstring> names = {CToolSheetManager::GetSheetName(Kind::View),
+                                             CToolSheetManager::GetSheetName(Kind::PartList),
+                                             CToolSheetManager::GetSheetName(Kind::Section)};
+    manager->PopulateToolBox({true, true, true}, box, names, 0);
+    EXPECT_EQ(box->GetNumberOfPages(false), 2);
+    EXPECT_EQ(list->GetParentToolBox(), nullptr);
+    EXPECT_EQ(box->GetPageIndex(view), 0);
+    EXPECT_EQ(box->GetPageIndex(section), 1);
+
+    const auto reasonOf = [&](UINT command) {
+        return ReasonGreyedBy(command, [&](CCmdUI* ui) { manager->UpdateToolPageCommand(ui); });
+    };
+    EXPECT_EQ(reasonOf(38284), L"its tool page is not offered in this module");
+    EXPECT_EQ(reasonOf(38278), L"its tool page cannot be used now");
+    manager->ToggleToolPageCommand(38284);
+    EXPECT_EQ(list->GetParentToolBox(), nullptr) << "its command shows nothing either";
+    section->available = true;
+    EXPECT_EQ(reasonOf(38278), L"") << "enabled";
 }
 
 TEST_F(ToolSheets, APageAskedForByItsCommandOrNameOpensItsMinimisedBox)

@@ -553,8 +553,10 @@ void CToolSheetManager::PopulateToolBox(const std::vector<bool>& visible, CDockT
 {
     if (!box)
         return;
+    // A page the module does not offer is no tab of its box; one that is offered but cannot
+    // be used yet keeps its tab, and its command says why it is greyed.
     for (const std::wstring& name : names)
-        if (CDockToolPage* page = CreateToolPageByName(name, false))
+        if (CDockToolPage* page = CreateToolPageByName(name, false); page && page->IsToolpageOffered())
             box->AddPage(page);
     for (size_t i = 0; i < visible.size() && i < names.size(); ++i)
         if (CDockToolPage* page = CreateToolPageByName(names[i], true); page && !visible[i])
@@ -641,12 +643,16 @@ void CToolSheetManager::UpdateToolPageCommand(CCmdUI* ui) const
         ui->SetCheck(0);
         return;
     }
+    if (page && !page->IsToolpageOffered()) {
+        GreyCommand(*ui, L"its tool page is not offered in this module");
+        return;
+    }
     if (!page || !page->m_hWnd) {
         GreyCommand(*ui, L"its tool page is not made");
         return;
     }
     if (!page->IsToolpageAvailable()) {
-        GreyCommand(*ui, L"its tool page is not offered here");
+        GreyCommand(*ui, L"its tool page cannot be used now");
         return;
     }
     ui->Enable(TRUE);

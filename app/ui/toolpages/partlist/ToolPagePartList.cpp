@@ -278,11 +278,14 @@ void CToolPagePartList::OnUpdateCmdUI()
             button->EnableWindow(enable);
 }
 
+bool CToolPagePartList::IsToolpageOffered() const
+{
+    return DocumentHooks::GetCommandHost().GetApplicationMode() != 1;
+}
+
 bool CToolPagePartList::IsToolpageAvailable() const
 {
-    if (IsSceneLockingDialogOpen())
-        return false;
-    return DocumentHooks::GetCommandHost().GetApplicationMode() != 1;
+    return IsToolpageOffered() && !IsSceneLockingDialogOpen();
 }
 
 void CToolPagePartList::OnNotify(INotification* notification)

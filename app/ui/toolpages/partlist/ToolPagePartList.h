@@ -59,6 +59,9 @@ public:
     void OnSize() override;
     using CDockToolPage::OnSize;
     void OnUpdateCmdUI() override;
+    // Every mode but the support one has it; it is not usable while a scene-locking dialog
+    // is open.
+    bool IsToolpageOffered() const override;
     bool IsToolpageAvailable() const override;
     void OnNotify(INotification* notification) override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
