@@ -1,8 +1,9 @@
 #pragma once
-// Contour sets: a border is an ordered list of contours, a contour a ring of points that
-// come from a block pool of its own. Every pool takes its 4096-byte pages from one
-// process-wide free list and gives them back there, so building and dropping contours
-// does not reach the system allocator once the pages exist.
+// Contour sets: a border is an ordered list of contours, a contour a ring of points. A
+// contour's first few points live inside it, so a small contour costs one allocation and
+// no page; further points come from a block pool of its own. Every pool takes its
+// 4096-byte pages from one process-wide free list and gives them back there, so building
+// and dropping contours does not reach the system allocator once the pages exist.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -333,9 +334,12 @@ public:
 
     virtual void DeleteAllPoints() { Clear(); }
 
+    // Points held inside the contour before its pool takes a page.
+    static constexpr uint32_t INLINE_POINTS = 8;
+
     Point* AddPoint(const D& data, T x, T y)
     {
-        Point* p = pool.Allocate();
+        Point* p = NewPoint();
         p->x = x;
         p->y = y;
         p->data = data;
@@ -351,7 +355,7 @@ public:
     // A copy of `source` (coordinates, payload, tag) linked right after `after`.
     Point* InsertPointAfter(const Point& source, Point* after)
     {
-        Point* p = pool.Allocate();
+        Point* p = NewPoint();
         p->x = source.x;
         p->y = source.y;
         p->data = source.data;
@@ -385,7 +389,7 @@ public:
                 head = Next(p);
         }
         --pointCount;
-        pool.Free(p);
+        FreePoint(p);
     }
     // Trapezoid sum: positive for a ring running clockwise in the x-y plane.
     double GetArea() const
@@ -469,6 +473,26 @@ public:
     MCyclicMemoryPool<Point> pool;
 
 private:
+    static_assert(INLINE_POINTS <= 32);
+
+    // A value-initialised point: a free place inside the contour first, else from the pool.
+    Point* NewPoint()
+    {
+        const uint32_t freePlaces = ~m_inlineUsed & ((uint64_t(1) << INLINE_POINTS) - 1);
+        if (freePlaces == 0)
+            return pool.Allocate();
+        const uint32_t i = uint32_t(__builtin_ctz(freePlaces));
+        m_inlineUsed |= 1u << i;
+        return new (m_inlinePoints + i * sizeof(Point)) Point();
+    }
+    void FreePoint(Point* p)
+    {
+        const uintptr_t offset = reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(m_inlinePoints);
+        if (offset < sizeof(m_inlinePoints))
+            m_inlineUsed &= ~(1u << (offset / sizeof(Point)));
+        else
+            pool.Free(p);
+    }
     void LinkAtEnd(Point* p)
     {
         if (!head) {
@@ -489,8 +513,13 @@ private:
             RemovePoint(head);
         head = nullptr;
         pointCount = 0;
+        m_inlineUsed = 0;
         pool.ReleaseMemory(false);
     }
+
+    // Bit i set while place i of m_inlinePoints holds a point.
+    uint32_t m_inlineUsed = 0;
+    alignas(Point) unsigned char m_inlinePoints[INLINE_POINTS * sizeof(Point)];
 };
 
 template <class T, class D, class Point>

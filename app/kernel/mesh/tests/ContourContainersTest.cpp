@@ -30,18 +30,28 @@ struct Case {
 TEST(ContourContainers, EdgeCases)
 {
     const std::vector<Case> cases = {
-        {"one-point ring links to itself, removing it gives the page back",
+        {"one-point ring links to itself; a ring past its inner places gives its pages back when emptied",
          [] {
              Contour c;
+             const size_t freeBefore = m3dpages::FreePageCount();
              Point* p = c.AddPoint(nullptr, 1, 2);
              EXPECT_EQ(p->next, p);
              EXPECT_EQ(p->previous, p);
-             const size_t freeBefore = m3dpages::FreePageCount();
              c.RemovePoint(p);
              EXPECT_EQ(c.head, nullptr);
              EXPECT_EQ(c.pointCount, 0u);
+             EXPECT_EQ(m3dpages::FreePageCount(), freeBefore);
+
+             const uint32_t n = Contour::INLINE_POINTS + 2 * MCyclicMemoryPool<Point>::BLOCK_SIZE;
+             for (uint32_t i = 0; i < n; ++i)
+                 c.AddPoint(nullptr, i, 0);
+             const uint32_t pages = c.pool.GetBlockCount();
+             EXPECT_GE(pages, 2u);
+             while (c.head)
+                 c.RemovePoint(c.head);
              EXPECT_EQ(c.pool.GetBlockCount(), 0u);
-             EXPECT_EQ(m3dpages::FreePageCount(), freeBefore + 1);
+             // Pages come from the free list first, then fresh; all of them go back.
+             EXPECT_EQ(m3dpages::FreePageCount(), std::max<size_t>(freeBefore, pages));
          }},
         {"removing head moves head on and keeps the ring closed",
          [] {

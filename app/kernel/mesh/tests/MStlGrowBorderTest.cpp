@@ -67,19 +67,74 @@ using TestPoint = M3dBorderPoint<double, int>;
 using TestContour = M3dBorderContour<double, int, TestPoint>;
 using TestBorder = M3dBorder<double, int, TestContour>;
 
-TEST(M3dBorder, SinglePointRingAndRemovalGivesPageBack)
+TEST(M3dBorder, SmallContoursTakeNoPagesAndRebuildsDoNotGrow)
 {
-    TestContour c;
-    const size_t before = m3dpages::FreePageCount();
-    TestPoint* p = c.AddPoint(7, 1.0, 2.0);
+    TestContour one;
+    TestPoint* p = one.AddPoint(7, 1.0, 2.0);
     EXPECT_EQ(p->next, p);
     EXPECT_EQ(p->previous, p);
-    EXPECT_EQ(c.pool.GetBlockCount(), 1u);
-    c.RemovePoint(p);
-    EXPECT_EQ(c.head, nullptr);
-    EXPECT_EQ(c.pointCount, 0u);
-    EXPECT_EQ(c.pool.GetBlockCount(), 0u);
-    EXPECT_GE(m3dpages::FreePageCount(), before > 0 ? before : 1);
+    one.RemovePoint(p);
+    EXPECT_EQ(one.head, nullptr);
+    EXPECT_EQ(one.pointCount, 0u);
+
+    // Many four-point contours and one long one, built and dropped again and again: the
+    // small ones take no page, and every page the long one took is back after each pass.
+    const uint32_t longRing = TestContour::INLINE_POINTS + 3 * MCyclicMemoryPool<TestPoint>::BLOCK_SIZE;
+    size_t freeAfterFirst = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        const size_t freeBefore = m3dpages::FreePageCount();
+        {
+            TestBorder border;
+            for (int i = 0; i < 2000; ++i) {
+                TestContour* c = border.AddContour();
+                for (int k = 0; k < 4; ++k)
+                    c->AddPoint(k, i, k);
+            }
+            EXPECT_EQ(m3dpages::FreePageCount(), freeBefore);
+            TestContour* c = border.AddContour();
+            for (uint32_t k = 0; k < longRing; ++k)
+                c->AddPoint(int(k), k, 0);
+            EXPECT_GT(c->pool.GetBlockCount(), 0u);
+        }
+        if (pass == 0)
+            freeAfterFirst = m3dpages::FreePageCount();
+        else
+            EXPECT_EQ(m3dpages::FreePageCount(), freeAfterFirst);
+    }
+}
+
+// Points inside the contour and from its pool freed and taken again in any order keep
+// one ring in insertion order.
+TEST(M3dBorder, RingStaysWholeAcrossInnerAndPooledPoints)
+{
+    TestContour c;
+    std::vector<int> expected;
+    for (int i = 0; i < 40; ++i) {
+        c.AddPoint(i, i, 0);
+        expected.push_back(i);
+    }
+    // Every other point, the head first.
+    TestPoint* q = c.head;
+    for (int i = 0; i < 20; ++i) {
+        TestPoint* kept = q->next;
+        c.RemovePoint(q);
+        q = kept->next;
+    }
+    std::vector<int> kept;
+    for (size_t i = 1; i < expected.size(); i += 2)
+        kept.push_back(expected[i]);
+    for (int i = 100; i < 130; ++i) {
+        c.AddPoint(i, i, 0);
+        kept.push_back(i);
+    }
+    std::vector<int> seen;
+    q = c.head;
+    for (uint32_t i = 0; i < c.pointCount; ++i, q = q->next) {
+        EXPECT_EQ(q->next->previous, q);
+        seen.push_back(q->data);
+    }
+    EXPECT_EQ(q, c.head);
+    EXPECT_EQ(seen, kept);
 }
 
 TEST(M3dBorder, RemovingHeadKeepsRingClosed)
