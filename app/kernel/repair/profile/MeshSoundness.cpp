@@ -255,6 +255,61 @@ bool FirstUse(const MStlTriangle* t, int k, const MStlPoint* a, const MStlPoint*
 
 namespace {
 
+// Each triangle's number in the list the measure walks. The table is one block probed
+// linearly from a hash of the address: a node per triangle, as a node-based map takes,
+// costs an allocation and a free each, which on a large part is a good share of the whole
+// measure. Read-only once filled, so the parallel walk looks up without locks.
+class TriangleNumbers {
+public:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    explicit TriangleNumbers(const std::vector<MStlTriangle*>& tris)
+    {
+        size_t size = 16;
+        m_shift = 60;
+        while (size < 2 * tris.size()) {
+            size *= 2;
+            --m_shift;
+        }
+        m_mask = size - 1;
+        m_slots.assign(size, Slot{});
+        for (size_t i = 0; i < tris.size(); ++i) {
+            size_t at = Hash(tris[i]);
+            while (m_slots[at].triangle && m_slots[at].triangle != tris[i])
+                at = (at + 1) & m_mask;
+            if (!m_slots[at].triangle)
+                m_slots[at] = Slot{tris[i], uint32_t(i)};
+        }
+    }
+
+    // kNone for a triangle not in the list.
+    uint32_t Of(const MStlTriangle* t) const
+    {
+        for (size_t at = Hash(t);; at = (at + 1) & m_mask) {
+            const Slot& slot = m_slots[at];
+            if (slot.triangle == t)
+                return slot.number;
+            if (!slot.triangle)
+                return kNone;
+        }
+    }
+
+private:
+    struct Slot {
+        const MStlTriangle* triangle = nullptr;
+        uint32_t number = 0;
+    };
+    size_t Hash(const MStlTriangle* t) const
+    {
+        // Triangles lie a few dozen bytes apart: the top bits of the product mix all of them.
+        return size_t((uint64_t(reinterpret_cast<uintptr_t>(t)) * 0x9E3779B97F4A7C15ull) >> m_shift);
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+    int m_shift = 60;
+};
+
 enum class Proof { Free, Doubt, Refused };
 
 // The pairwise proof over a grid. With `doubtful` every triangle of a pair not proved apart
@@ -476,10 +531,7 @@ MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings, bool countC
     mesh.ForEachTriangle([&](MStlTriangle* t) { tris.push_back(t); });
     const int64_t n = int64_t(tris.size());
     s.triangles = n;
-    std::unordered_map<const MStlTriangle*, uint32_t> number;
-    number.reserve(size_t(n));
-    for (int64_t i = 0; i < n; ++i)
-        number.emplace(tris[size_t(i)], uint32_t(i));
+    const TriangleNumbers number(tris);
     // Each triangle's six-fold signed volume, and the manifold edges that join two
     // triangles into one body, per thread.
     std::vector<double> sixOf(static_cast<size_t>(n), 0.0);
@@ -506,8 +558,11 @@ MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings, bool countC
             if (!FirstUse(t, k, a, b, uses, other))
                 continue;
             const uint32_t total = uses.along + uses.against;
-            if (total == 2 && other && other != t)
-                joins[size_t(omp_get_thread_num())].emplace_back(uint32_t(i), number.at(other));
+            if (total == 2 && other && other != t) {
+                const uint32_t j = number.Of(other);
+                if (j != TriangleNumbers::kNone)
+                    joins[size_t(omp_get_thread_num())].emplace_back(uint32_t(i), j);
+            }
             ++edges;
             open += total == 1;
             nonManifold += total > 2;
