@@ -349,12 +349,17 @@ Proof ProveApart(const std::vector<MStlTriangle*>& triangles, std::vector<std::a
         return Proof::Doubt;
     // A regular grid of cells about a mean triangle wide, with at most a few cells per
     // triangle in all: each triangle is listed in every cell its box meets.
+    // The walks over every box run on all cores: on a large part they took as long as the
+    // pair tests. Minima, maxima, sums and counts come out the same in any order.
     int64_t low[3] = {INT64_MAX, INT64_MAX, INT64_MAX}, high[3] = {INT64_MIN, INT64_MIN, INT64_MIN};
-    for (const auto& b : boxes)
+#pragma omp parallel for schedule(static) reduction(min : low[:3]) reduction(max : high[:3]) if (parallel)
+    for (int64_t i = 0; i < n; ++i) {
+        const std::array<int32_t, 6>& b = boxes[size_t(i)];
         for (int k = 0; k < 3; ++k) {
             low[k] = std::min<int64_t>(low[k], b[size_t(k)]);
             high[k] = std::max<int64_t>(high[k], b[size_t(k) + 3]);
         }
+    }
     int64_t cell = std::max<int64_t>(1, extent / n);
     int64_t dims[3];
     for (;;) {
@@ -372,22 +377,27 @@ Proof ProveApart(const std::vector<MStlTriangle*>& triangles, std::vector<std::a
     // Counting sort of (cell, triangle) entries by cell.
     std::vector<uint32_t> start(static_cast<size_t>(cellCount) + 1, 0);
     int64_t entries = 0;
-    for (const auto& b : boxes) {
-        const int64_t span = (cellOf(0, b[3]) - cellOf(0, b[0]) + 1) * (cellOf(1, b[4]) - cellOf(1, b[1]) + 1) *
-                             (cellOf(2, b[5]) - cellOf(2, b[2]) + 1);
-        entries += span;
-        // Very large triangles over a fine grid: the exact count is the cheaper way.
-        if (entries > 64 * n + 1024)
-            return Proof::Refused;
+#pragma omp parallel for schedule(static) reduction(+ : entries) if (parallel)
+    for (int64_t i = 0; i < n; ++i) {
+        const std::array<int32_t, 6>& b = boxes[size_t(i)];
+        entries += (cellOf(0, b[3]) - cellOf(0, b[0]) + 1) * (cellOf(1, b[4]) - cellOf(1, b[1]) + 1) *
+                   (cellOf(2, b[5]) - cellOf(2, b[2]) + 1);
     }
+    // Very large triangles over a fine grid: the exact count is the cheaper way.
+    if (entries > 64 * n + 1024)
+        return Proof::Refused;
     const auto forCells = [&](const std::array<int32_t, 6>& b, auto&& visit) {
         for (int64_t x = cellOf(0, b[0]); x <= cellOf(0, b[3]); ++x)
             for (int64_t y = cellOf(1, b[1]); y <= cellOf(1, b[4]); ++y)
                 for (int64_t z = cellOf(2, b[2]); z <= cellOf(2, b[5]); ++z)
                     visit((x * dims[1] + y) * dims[2] + z);
     };
-    for (const auto& b : boxes)
-        forCells(b, [&](int64_t c) { ++start[size_t(c) + 1]; });
+#pragma omp parallel for schedule(static) if (parallel)
+    for (int64_t i = 0; i < n; ++i)
+        forCells(boxes[size_t(i)], [&](int64_t c) {
+#pragma omp atomic
+            ++start[size_t(c) + 1];
+        });
     for (size_t c = 1; c < start.size(); ++c)
         start[c] += start[c - 1];
     std::vector<uint32_t> listed(static_cast<size_t>(entries));
