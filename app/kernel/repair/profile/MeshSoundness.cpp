@@ -255,6 +255,61 @@ bool FirstUse(const MStlTriangle* t, int k, const MStlPoint* a, const MStlPoint*
 
 namespace {
 
+// Each triangle's number in the list the measure walks. The table is one block probed
+// linearly from a hash of the address: a node per triangle, as a node-based map takes,
+// costs an allocation and a free each, which on a large part is a good share of the whole
+// measure. Read-only once filled, so the parallel walk looks up without locks.
+class TriangleNumbers {
+public:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    explicit TriangleNumbers(const std::vector<MStlTriangle*>& tris)
+    {
+        size_t size = 16;
+        m_shift = 60;
+        while (size < 2 * tris.size()) {
+            size *= 2;
+            --m_shift;
+        }
+        m_mask = size - 1;
+        m_slots.assign(size, Slot{});
+        for (size_t i = 0; i < tris.size(); ++i) {
+            size_t at = Hash(tris[i]);
+            while (m_slots[at].triangle && m_slots[at].triangle != tris[i])
+                at = (at + 1) & m_mask;
+            if (!m_slots[at].triangle)
+                m_slots[at] = Slot{tris[i], uint32_t(i)};
+        }
+    }
+
+    // kNone for a triangle not in the list.
+    uint32_t Of(const MStlTriangle* t) const
+    {
+        for (size_t at = Hash(t);; at = (at + 1) & m_mask) {
+            const Slot& slot = m_slots[at];
+            if (slot.triangle == t)
+                return slot.number;
+            if (!slot.triangle)
+                return kNone;
+        }
+    }
+
+private:
+    struct Slot {
+        const MStlTriangle* triangle = nullptr;
+        uint32_t number = 0;
+    };
+    size_t Hash(const MStlTriangle* t) const
+    {
+        // Triangles lie a few dozen bytes apart: the top bits of the product mix all of them.
+        return size_t((uint64_t(reinterpret_cast<uintptr_t>(t)) * 0x9E3779B97F4A7C15ull) >> m_shift);
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+    int m_shift = 60;
+};
+
 enum class Proof { Free, Doubt, Refused };
 
 // The pairwise proof over a grid. With `doubtful` every triangle of a pair not proved apart
@@ -294,12 +349,17 @@ Proof ProveApart(const std::vector<MStlTriangle*>& triangles, std::vector<std::a
         return Proof::Doubt;
     // A regular grid of cells about a mean triangle wide, with at most a few cells per
     // triangle in all: each triangle is listed in every cell its box meets.
+    // The walks over every box run on all cores: on a large part they took as long as the
+    // pair tests. Minima, maxima, sums and counts come out the same in any order.
     int64_t low[3] = {INT64_MAX, INT64_MAX, INT64_MAX}, high[3] = {INT64_MIN, INT64_MIN, INT64_MIN};
-    for (const auto& b : boxes)
+#pragma omp parallel for schedule(static) reduction(min : low[:3]) reduction(max : high[:3]) if (parallel)
+    for (int64_t i = 0; i < n; ++i) {
+        const std::array<int32_t, 6>& b = boxes[size_t(i)];
         for (int k = 0; k < 3; ++k) {
             low[k] = std::min<int64_t>(low[k], b[size_t(k)]);
             high[k] = std::max<int64_t>(high[k], b[size_t(k) + 3]);
         }
+    }
     int64_t cell = std::max<int64_t>(1, extent / n);
     int64_t dims[3];
     for (;;) {
@@ -317,22 +377,27 @@ Proof ProveApart(const std::vector<MStlTriangle*>& triangles, std::vector<std::a
     // Counting sort of (cell, triangle) entries by cell.
     std::vector<uint32_t> start(static_cast<size_t>(cellCount) + 1, 0);
     int64_t entries = 0;
-    for (const auto& b : boxes) {
-        const int64_t span = (cellOf(0, b[3]) - cellOf(0, b[0]) + 1) * (cellOf(1, b[4]) - cellOf(1, b[1]) + 1) *
-                             (cellOf(2, b[5]) - cellOf(2, b[2]) + 1);
-        entries += span;
-        // Very large triangles over a fine grid: the exact count is the cheaper way.
-        if (entries > 64 * n + 1024)
-            return Proof::Refused;
+#pragma omp parallel for schedule(static) reduction(+ : entries) if (parallel)
+    for (int64_t i = 0; i < n; ++i) {
+        const std::array<int32_t, 6>& b = boxes[size_t(i)];
+        entries += (cellOf(0, b[3]) - cellOf(0, b[0]) + 1) * (cellOf(1, b[4]) - cellOf(1, b[1]) + 1) *
+                   (cellOf(2, b[5]) - cellOf(2, b[2]) + 1);
     }
+    // Very large triangles over a fine grid: the exact count is the cheaper way.
+    if (entries > 64 * n + 1024)
+        return Proof::Refused;
     const auto forCells = [&](const std::array<int32_t, 6>& b, auto&& visit) {
         for (int64_t x = cellOf(0, b[0]); x <= cellOf(0, b[3]); ++x)
             for (int64_t y = cellOf(1, b[1]); y <= cellOf(1, b[4]); ++y)
                 for (int64_t z = cellOf(2, b[2]); z <= cellOf(2, b[5]); ++z)
                     visit((x * dims[1] + y) * dims[2] + z);
     };
-    for (const auto& b : boxes)
-        forCells(b, [&](int64_t c) { ++start[size_t(c) + 1]; });
+#pragma omp parallel for schedule(static) if (parallel)
+    for (int64_t i = 0; i < n; ++i)
+        forCells(boxes[size_t(i)], [&](int64_t c) {
+#pragma omp atomic
+            ++start[size_t(c) + 1];
+        });
     for (size_t c = 1; c < start.size(); ++c)
         start[c] += start[c - 1];
     std::vector<uint32_t> listed(static_cast<size_t>(entries));
@@ -476,10 +541,7 @@ MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings, bool countC
     mesh.ForEachTriangle([&](MStlTriangle* t) { tris.push_back(t); });
     const int64_t n = int64_t(tris.size());
     s.triangles = n;
-    std::unordered_map<const MStlTriangle*, uint32_t> number;
-    number.reserve(size_t(n));
-    for (int64_t i = 0; i < n; ++i)
-        number.emplace(tris[size_t(i)], uint32_t(i));
+    const TriangleNumbers number(tris);
     // Each triangle's six-fold signed volume, and the manifold edges that join two
     // triangles into one body, per thread.
     std::vector<double> sixOf(static_cast<size_t>(n), 0.0);
@@ -506,8 +568,11 @@ MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings, bool countC
             if (!FirstUse(t, k, a, b, uses, other))
                 continue;
             const uint32_t total = uses.along + uses.against;
-            if (total == 2 && other && other != t)
-                joins[size_t(omp_get_thread_num())].emplace_back(uint32_t(i), number.at(other));
+            if (total == 2 && other && other != t) {
+                const uint32_t j = number.Of(other);
+                if (j != TriangleNumbers::kNone)
+                    joins[size_t(omp_get_thread_num())].emplace_back(uint32_t(i), j);
+            }
             ++edges;
             open += total == 1;
             nonManifold += total > 2;
