@@ -197,6 +197,10 @@ void PhasedFrame(Scene& scene, Phases& phases)
     if (!composer || !ViewComposer::EnterDraw())
         return;
     const ComposedPaint passes = view.OwnPasses();
+    // As the view's paint: a fast frame draws its overlays on the frame itself.
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    if (application && application->GetRenderSettings().fastFrame)
+        composer->KeepCleanPicture(false);
     HDC windowDC = GetDC(view.m_hWnd);
     CDC dc;
     dc.Attach(windowDC);
@@ -259,8 +263,24 @@ void BM_ViewFrameBesidePlainGl(benchmark::State& state)
     const benchgl::PlainGlPeer& peer = *made;
 
     const int builds = data->GetBuildCount();
+    // The overlays drawn over a copy of the frame and drawn on the frame itself (as fast
+    // frames are) must give the same picture.
+    ViewComposer* composer = scene.view->GetComposer();
+    scene.Frame();
+    const bool keptClean = composer && composer->HasCleanPicture();
+    const std::vector<uint32_t> overCopy = scene.Shown();
+    if (composer)
+        composer->KeepCleanPicture(false);
+    Phases unused;
+    PhasedFrame(scene, unused);
+    const bool inPlace = composer && !composer->HasCleanPicture();
+    const std::vector<uint32_t> drawnInPlace = scene.Shown();
     scene.Frame();
     const std::vector<uint32_t> mine = scene.Shown();
+    if (!keptClean || !inPlace || overCopy.empty() || drawnInPlace != overCopy) {
+        state.SkipWithError("the overlays drawn in place do not give the picture drawn over a copy");
+        return;
+    }
     std::vector<uint8_t> theirs;
     PeerFrame(scene, peer, theirs);
     if (data->GetBuildCount() != builds) {

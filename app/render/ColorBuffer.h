@@ -38,5 +38,8 @@ public:
     // (then the renderer's release need not move the pixels anywhere else first); false when
     // the picture is there only once the renderer has let the surface go.
     virtual bool CapturesWhileAttached() const { return false; }
+    // A memory context holding the picture itself, for drawing on it in place (the picture is
+    // then no longer the clean frame); null where the copy keeps its pixels elsewhere.
+    virtual HDC GetPictureDC() const { return nullptr; }
     virtual void BitBltTo(HDC dc, int x, int y, int cx, int cy, int srcX, int srcY, DWORD rop) = 0;
 };

@@ -80,6 +80,7 @@ public:
     // bitmap alone: the picture has the pixels), else from the window's context.
     void Capture() override;
     bool CapturesWhileAttached() const override { return true; }
+    HDC GetPictureDC() const override { return m_dc; }
     void BitBltTo(HDC dc, int x, int y, int cx, int cy, int srcX, int srcY, DWORD rop) override;
 
     HDC GetHDC() const { return m_dc; }

@@ -343,6 +343,9 @@ void CCorvanView::PaintFrame(CDC& dc)
     const bool timed = enabled && full && m_performanceMeasurer;
     if (timed)
         m_performanceMeasurer->Start();
+    // A fast frame is followed by another or by the full one, seldom by an overlay-only paint
+    // (which then draws the frame again): its overlays go on the frame itself, sparing a copy.
+    m_composer->KeepCleanPicture(!fast);
     const bool painted = PaintComposed(*m_composer, &dc, enabled && full, enabled && overlay, GetBackgroundColour(), passes);
     if (timed)
         m_performanceMeasurer->Stop(painted);

@@ -60,6 +60,8 @@ ViewComposer::ViewComposer(IVDisplaySurface* surface, CDC* /*dc*/) : m_surface(s
 
 ViewComposer::~ViewComposer()
 {
+    if (m_overlayInPlace)
+        m_pictureDC.Detach();
     m_picture.reset();
     if (m_memoryHdc) {
         if (m_previousHeld)
@@ -97,12 +99,21 @@ void ViewComposer::EndScene()
     if (m_picture && !before)
         m_picture->Capture();
     m_pictureValid = true;
+    m_overlayInPicture = false;
 }
 
 CDC* ViewComposer::BeginOverlay(CDC* target)
 {
     if (!m_surface)
         return nullptr;
+    // A fresh frame no later paint needs clean takes its overlays in place: the picture is then
+    // copied once, into the window.
+    if (HDC picture = m_picture && HasCleanPicture() && !m_keepClean ? m_picture->GetPictureDC() : nullptr) {
+        m_pictureDC.Attach(picture);
+        m_overlayInPlace = true;
+        m_overlayInPicture = true;
+        return &m_pictureDC;
+    }
     const HDC targetHdc = target ? target->GetSafeHdc() : nullptr;
     const int width = m_surface->GetWidth(), height = m_surface->GetHeight();
     if (!m_overlayBitmap) {
@@ -130,6 +141,11 @@ CDC* ViewComposer::BeginOverlay(CDC* target)
 
 void ViewComposer::EndOverlay()
 {
+    if (m_overlayInPlace) {
+        m_pictureDC.Detach();
+        m_overlayInPlace = false;
+        return;
+    }
     if (m_memoryHdc && m_previousHeld)
         ::SelectObject(m_memoryHdc, m_previous);
     m_previous = nullptr;
@@ -140,7 +156,9 @@ void ViewComposer::CopyOut(HDC dc, int width, int height)
 {
     if (!dc)
         return;
-    if (m_memoryHdc) {
+    if (m_overlayInPicture && m_picture) {
+        m_picture->BitBltTo(dc, 0, 0, width, height, 0, 0, SRCCOPY);
+    } else if (m_memoryHdc) {
         // The bitmap is selected only for the copy when the overlay pass has let go of it.
         const bool select = !m_previousHeld;
         const HGDIOBJ previous = select ? ::SelectObject(m_memoryHdc, m_overlayBitmap) : nullptr;
@@ -180,14 +198,17 @@ bool PaintComposed(ViewComposer& composer, CDC* target, bool full, bool overlay,
         }
     } ending;
     const bool wasValid = composer.IsPictureValid();
-    if (full || !wasValid) {
+    // An overlay-only paint after overlays drawn on the frame in place draws the frame again.
+    const bool scene = full || !wasValid || (overlay && !composer.HasCleanPicture());
+    const bool overlays = overlay || !wasValid;
+    if (scene) {
         if (IVRender* render = composer.BeginScene(target, background)) {
             if (passes.scene)
                 passes.scene(render);
             composer.EndScene();
         }
     }
-    if (overlay || !wasValid) {
+    if (overlays) {
         if (CDC* memory = composer.BeginOverlay(target)) {
             if (passes.overlay)
                 passes.overlay(memory);

@@ -1,7 +1,9 @@
 #pragma once
 // The view's double buffer: the last finished 3D picture is kept as a read-back copy, so a
 // paint that changes only overlays copies it into an off-screen bitmap, draws the overlays
-// on top and presents the result without rendering the scene again.
+// on top and presents the result without rendering the scene again. Where the copy lets the
+// overlays be drawn on it in place, a frame no overlay-only paint is expected after (a fast
+// frame of a camera drag) is drawn so and spares that copy.
 #include <functional>
 #include <memory>
 
@@ -36,6 +38,11 @@ public:
     void CopyTo(CDC* dc, int width, int height);
 
     bool IsPictureValid() const { return m_pictureValid; }
+    // The kept picture is the 3D frame alone (no overlays drawn on it in place).
+    bool HasCleanPicture() const { return m_pictureValid && !m_overlayInPicture; }
+    // Whether the overlay passes start from a copy of the picture (true, the default) or may
+    // draw on the picture itself, until a later call asks for the clean one again.
+    void KeepCleanPicture(bool keep) { m_keepClean = keep; }
 
     // The process-wide draw re-entry flag: false when a paint is already under way (one
     // reached through a message pumped while drawing), else it is set and true.
@@ -56,6 +63,10 @@ private:
     HGDIOBJ m_previous = nullptr;
     bool m_previousHeld = false;
     bool m_pictureValid = false;
+    CDC m_pictureDC;                // on the picture while an overlay pass draws on it in place
+    bool m_overlayInPicture = false; // the picture holds the last overlays
+    bool m_keepClean = true;
+    bool m_overlayInPlace = false;   // the pass under way draws on the picture
 };
 
 // One paint through the composer: the 3D layer when asked for or when no valid picture is

@@ -35,6 +35,48 @@ std::vector<uint32_t> Pixels(HDC source, HBITMAP bitmap, int width, int height)
     return pixels;
 }
 
+// A software picture that, as OpenGL's does, holds its pixels in a memory context the overlays
+// may draw on in place.
+struct InPlaceCopy : IVColorBufferCopy {
+    std::unique_ptr<IVColorBufferCopy> inner;
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ previous = nullptr;
+    InPlaceCopy(std::unique_ptr<IVColorBufferCopy> copy, HDC reference) : inner(std::move(copy))
+    {
+        dc = CreateCompatibleDC(reference);
+        bitmap = CreateCompatibleBitmap(reference, kW, kH);
+        previous = SelectObject(dc, bitmap);
+    }
+    ~InPlaceCopy() override
+    {
+        SelectObject(dc, previous);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    void Capture() override
+    {
+        inner->Capture();
+        inner->BitBltTo(dc, 0, 0, kW, kH, 0, 0, SRCCOPY);
+    }
+    void BitBltTo(HDC target, int x, int y, int cx, int cy, int srcX, int srcY, DWORD rop) override
+    {
+        BitBlt(target, x, y, cx, cy, dc, srcX, srcY, rop);
+    }
+    HDC GetPictureDC() const override { return dc; }
+};
+
+struct InPlaceSurface : IVDisplaySurfaceSoft {
+    HDC reference = nullptr;
+    InPlaceCopy* copy = nullptr;
+    std::unique_ptr<IVColorBufferCopy> CopyColorBuffer() override
+    {
+        auto made = std::make_unique<InPlaceCopy>(IVDisplaySurfaceSoft::CopyColorBuffer(), reference);
+        copy = made.get();
+        return made;
+    }
+};
+
 struct ComposerRig {
     CWnd window;
     HDC windowDC = nullptr;
@@ -44,7 +86,7 @@ struct ComposerRig {
     int scenes = 0;
     ComposedPaint passes;
 
-    ComposerRig()
+    explicit ComposerRig(bool inPlace = false)
     {
         auto stub = std::make_unique<IVRenderFactoryStubSoftware>();
         EXPECT_TRUE(stub->Init(1));
@@ -52,7 +94,13 @@ struct ComposerRig {
         EXPECT_TRUE(window.Create(nullptr, L"", WS_CHILD, RECT{0, 0, kW, kH}, nullptr, 1));
         windowDC = GetDC(window.m_hWnd);
         dc = std::make_unique<CDC>(windowDC);
-        surface.reset(CreateDisplaySurface(GetCurrentRenderFactoryStub()->GetRender(), window.m_hWnd));
+        if (inPlace) {
+            auto own = std::make_unique<InPlaceSurface>();
+            own->reference = windowDC;
+            surface = std::move(own);
+        } else {
+            surface.reset(CreateDisplaySurface(GetCurrentRenderFactoryStub()->GetRender(), window.m_hWnd));
+        }
         EXPECT_TRUE(surface && surface->SetWindowRect(RECT{0, 0, kW, kH}, true, windowDC));
         composer = std::make_unique<ViewComposer>(surface.get(), dc.get());
         passes.scene = [this](IVRender* render) {
@@ -71,6 +119,20 @@ struct ComposerRig {
     }
     bool Paint(bool full, bool overlay) { return PaintComposed(*composer, dc.get(), full, overlay, kClear, passes); }
     std::vector<uint32_t> Shown() { return viewtest::Shown(window.m_hWnd, kW, kH); }
+    // The composer's copy out, into a bitmap.
+    std::vector<uint32_t> CopiedOut()
+    {
+        HDC memory = CreateCompatibleDC(windowDC);
+        HBITMAP bitmap = CreateCompatibleBitmap(windowDC, kW, kH);
+        const HGDIOBJ previous = SelectObject(memory, bitmap);
+        CDC target(memory);
+        composer->CopyTo(&target, kW, kH);
+        SelectObject(memory, previous);
+        std::vector<uint32_t> pixels = Pixels(memory, bitmap, kW, kH);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        return pixels;
+    }
     // An overlay mark: a green square at x.
     void MarkAt(int x)
     {
@@ -130,15 +192,54 @@ TEST(ViewComposer, CopyToGivesWhatTheWindowShows)
     ComposerRig rig;
     rig.MarkAt(60);
     ASSERT_TRUE(rig.Paint(true, true));
-    HDC memory = CreateCompatibleDC(rig.windowDC);
-    HBITMAP bitmap = CreateCompatibleBitmap(rig.windowDC, kW, kH);
-    const HGDIOBJ previous = SelectObject(memory, bitmap);
-    CDC target(memory);
-    rig.composer->CopyTo(&target, kW, kH);
-    SelectObject(memory, previous);
-    EXPECT_EQ(Pixels(memory, bitmap, kW, kH), rig.Shown());
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+    EXPECT_EQ(rig.CopiedOut(), rig.Shown());
+}
+
+// A frame asked to spare the clean picture takes its overlays on the picture itself (then copied
+// once, into the window); an overlay-only paint after it draws the scene again, and later ones
+// reuse the clean picture.
+TEST(ViewComposer, OverlaysGoOnThePictureInPlaceOnlyWhereNoCleanOneIsKept)
+{
+    ComposerRig rig(true);
+    const InPlaceCopy* copy = static_cast<InPlaceSurface*>(rig.surface.get())->copy;
+    ASSERT_NE(copy, nullptr);
+    const auto picture = [&](int x) { return GetPixel(copy->dc, x, 10) & 0xFFFFFFu; };
+    const COLORREF green = RGB(0, 255, 0);
+    struct Step {
+        bool full, keepClean;
+        int mark, scenes;
+        bool inPlace; // the mark was drawn on the picture
+    };
+    const Step steps[] = {
+        {true, false, 20, 1, true},
+        {false, true, 200, 2, false}, // the picture under the last mark is gone: drawn again
+        {false, true, 250, 2, false}, // kept clean now
+        {true, true, 100, 3, false},
+        {true, false, 150, 4, true},
+        {true, false, 60, 5, true}, // the fresh frame carries no earlier mark
+    };
+    uint32_t triangle = 0;
+    int last = -1;
+    for (const Step& step : steps) {
+        rig.MarkAt(step.mark);
+        rig.composer->KeepCleanPicture(step.keepClean);
+        ASSERT_TRUE(rig.Paint(step.full, true));
+        const std::vector<uint32_t> shown = rig.Shown();
+        if (!triangle)
+            triangle = At(shown, 160, 93);
+        EXPECT_EQ(rig.scenes, step.scenes) << step.mark;
+        EXPECT_EQ(At(shown, step.mark + 5, 10), kGreenDib) << step.mark;
+        if (last >= 0)
+            EXPECT_EQ(At(shown, last + 5, 10), kClearDib) << step.mark; // no overlay left behind
+        EXPECT_EQ(At(shown, 160, 93), triangle) << step.mark;
+        EXPECT_EQ(picture(step.mark + 5) == green, step.inPlace) << step.mark;
+        last = step.mark;
+    }
+    // A paint asking for neither layer, and the copy out, give the last composed picture.
+    const std::vector<uint32_t> composed = rig.Shown();
+    ASSERT_TRUE(rig.Paint(false, false));
+    EXPECT_EQ(rig.Shown(), composed);
+    EXPECT_EQ(rig.CopiedOut(), composed);
 }
 
 TEST(ViewComposer, APaintInsideAPaintReturnsAtOnce)
