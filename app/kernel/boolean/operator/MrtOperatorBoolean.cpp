@@ -539,7 +539,8 @@ bool MrtOperatorBoolean::SweepPairs(MrtGridSetup& setup, const PairVisitor& pair
     const size_t batch = 16 * kPairsPerThread * size_t(std::max(2, GetThreadCount()));
     auto pass = [&](bool same, bool cross, MrtTriangleSweep::Filter source, MrtTriangleSweep::Filter lists) {
         {
-            MrtTriangleSweep sweep(setup, same, cross, visit, std::move(source), std::move(lists), step);
+            MrtTriangleSweep sweep(setup, same, cross, visit, std::move(source), std::move(lists), step, 0, 0,
+                                   GetThreadCount());
             while (!sweep.AtEnd()) {
                 if (batched) {
                     m_events.push_back({&sweep.GetSource(), &sweep.GetOther()});

@@ -5,6 +5,7 @@
 
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/boolean/arrangement/MrtPlanarGraph.h"
+#include "kernel/boolean/sweep/MrtOperandThreads.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void CellRange(int32_t lo, int32_t hi, int32_t margin, int32_t gridMin, int32_t 
 
 MrtTriangleSweep::MrtTriangleSweep(MrtGridSetup& setup, bool sameLabel, bool crossLabel, Visitor visitor,
                                    Filter sourceFilter, Filter listFilter, Step progress, int32_t zMargin,
-                                   int32_t xyMargin)
+                                   int32_t xyMargin, int threads)
     : m_setup(setup), m_same(sameLabel), m_cross(crossLabel), m_visitor(std::move(visitor)),
       m_sourceFilter(std::move(sourceFilter)), m_listFilter(std::move(listFilter)), m_progress(std::move(progress)),
       m_zMargin(zMargin), m_xyMargin(xyMargin), m_groupLimit(uint8_t(setup.groupLimit)),
@@ -72,7 +73,122 @@ MrtTriangleSweep::MrtTriangleSweep(MrtGridSetup& setup, bool sameLabel, bool cro
                 std::fill_n(m_listOneCells.begin() + ptrdiff_t(size_t(cy) * m_nx + x0), x1 - x0 + 1, uint8_t(1));
         }
     }
+    if (threads > 1 && !m_listFilter && m_total >= kMrtTrianglesForOperandThreads && m_total < (size_t(1) << 32))
+        SplitIntoBands(threads);
     AdvanceSource();
+}
+
+void MrtTriangleSweep::SplitIntoBands(int threads)
+{
+    const unsigned bands = std::min<unsigned>(unsigned(threads), m_nx);
+    if (bands < 2)
+        return;
+    auto& records = m_setup.records;
+    m_accepted.resize(m_total);
+    for (size_t i = 0; i < m_total; ++i)
+        m_accepted[i] = uint8_t(!m_sourceFilter || m_sourceFilter(records[i]));
+    // Every band reads the sources' cell ranges: set them first, each record by one thread.
+    const size_t chunk = (m_total + bands - 1) / bands;
+    MrtForEachOperand(bands, threads, [&](size_t b) {
+        for (size_t i = b * chunk, end = std::min(m_total, i + chunk); i < end; ++i) {
+            if (!m_accepted[i])
+                continue;
+            MrtTriangleRecord& r = records[i];
+            LearnBox(r);
+            CellRange(r.box[0], r.box[1], m_xyMargin, m_setup.minX, m_setup.maxX, m_cx, m_nx, r.x0, r.x1);
+            CellRange(r.box[2], r.box[3], m_xyMargin, m_setup.minY, m_setup.maxY, m_cy, m_ny, r.y0, r.y1);
+        }
+    });
+    // Bands of columns holding about as many entries each.
+    std::vector<size_t> perColumn(m_nx, 0);
+    size_t entries = 0;
+    for (size_t i = 0; i < m_total; ++i) {
+        if (!m_accepted[i])
+            continue;
+        const MrtTriangleRecord& r = records[i];
+        for (unsigned x = r.x0; x <= r.x1; ++x)
+            ++perColumn[x];
+        entries += size_t(r.x1 - r.x0) + 1;
+    }
+    m_bands.clear();
+    unsigned start = 0;
+    size_t sum = 0;
+    for (unsigned x = 0; x < m_nx; ++x) {
+        sum += perColumn[x];
+        const bool last = x + 1 == m_nx;
+        if (last || (sum * bands >= entries * (m_bands.size() + 1) && m_bands.size() + 1 < bands)) {
+            m_bands.push_back(Band{start, x + 1, {}, 0, {}});
+            start = x + 1;
+        }
+    }
+    if (m_bands.size() < 2) {
+        m_bands.clear();
+        return;
+    }
+    MrtForEachOperand(m_bands.size(), threads, [this](size_t b) { RunBand(m_bands[b]); });
+}
+
+void MrtTriangleSweep::RunBand(Band& band)
+{
+    int32_t lowZ = -2147483647 - 1;
+    size_t nextPurge = m_period ? m_period - 1 : size_t(-1);
+    for (size_t p = 0;; ++p) {
+        if (p == nextPurge) {
+            PurgeColumns(band.x0, band.x1, lowZ, [&](MrtTriangleRecord& r, unsigned cx, unsigned cy, uint16_t key) {
+                band.events.push_back({uint32_t(p), (cy << 17) | (cx << 9) | key, &r});
+            });
+            nextPurge += m_period;
+        }
+        if (p >= m_total)
+            return;
+        if (!m_accepted[p])
+            continue;
+        MrtTriangleRecord& s = m_setup.records[p];
+        lowZ = s.lowZ;
+        if (s.x1 < band.x0 || s.x0 >= band.x1)
+            continue;
+        CollectSlots(s, 1, band.x0, band.x1, band.scan);
+        for (const SlotRef& ref : band.scan) {
+            const uint32_t order = kScanEvent | (uint32_t(ref.slot->key) << 16) | (uint32_t(ref.cy) << 8) | ref.cx;
+            ScanSlot(
+                *ref.slot, ref.cx, ref.cy, &s, lowZ,
+                [&](MrtTriangleRecord& r) { band.events.push_back({uint32_t(p), order | kPairEvent, &r}); },
+                [&](MrtTriangleRecord& r) { band.events.push_back({uint32_t(p), order, &r}); });
+        }
+        Enter(s, 1, band.x0, band.x1);
+    }
+}
+
+void MrtTriangleSweep::Replay(size_t position, bool scan)
+{
+    for (;;) {
+        // A slot lies in one band: take the band whose next slot comes first, all of it.
+        Band* first = nullptr;
+        uint32_t firstOrder = 0;
+        for (Band& b : m_bands) {
+            if (b.next >= b.events.size())
+                continue;
+            const Event& e = b.events[b.next];
+            if (e.position != position || ((e.order & kScanEvent) != 0) != scan)
+                continue;
+            const uint32_t order = e.order & ~kPairEvent;
+            if (!first || order < firstOrder) {
+                first = &b;
+                firstOrder = order;
+            }
+        }
+        if (!first)
+            return;
+        for (; first->next < first->events.size(); ++first->next) {
+            const Event& e = first->events[first->next];
+            if (e.position != position || (e.order & ~kPairEvent) != firstOrder)
+                break;
+            if (e.order & kPairEvent)
+                m_pairs.push_back(e.record);
+            else if (e.record->graph && m_visitor)
+                m_visitor(*e.record);
+        }
+    }
 }
 
 MrtTriangleSweep::~MrtTriangleSweep()
@@ -89,9 +205,8 @@ MrtTriangleSweep::~MrtTriangleSweep()
     }
 }
 
-bool MrtTriangleSweep::LabelScanned(unsigned k) const
+bool MrtTriangleSweep::LabelScanned(unsigned k, unsigned a) const
 {
-    const unsigned a = m_source->label;
     if (k == a)
         return m_same;
     return m_cross && k >= 1 && k <= m_groupLimit;
@@ -108,8 +223,35 @@ void MrtTriangleSweep::Next()
     AdvanceSource();
 }
 
+void MrtTriangleSweep::AdvanceBandedSource()
+{
+    for (;;) {
+        if (m_position == m_nextPurge) {
+            Replay(m_position, false);
+            if (m_progress)
+                m_progress();
+            m_nextPurge += m_period;
+        }
+        if (m_position >= m_total)
+            return;
+        if (m_accepted[m_position]) {
+            m_source = &m_setup.records[m_position];
+            m_pairs.clear();
+            m_pair = 0;
+            Replay(m_position, true);
+            if (!m_pairs.empty()) {
+                MakeGraphs();
+                return;
+            }
+        }
+        ++m_position;
+    }
+}
+
 void MrtTriangleSweep::AdvanceSource()
 {
+    if (!m_bands.empty())
+        return AdvanceBandedSource();
     for (;;) {
         if (m_position == m_nextPurge) {
             Purge();
@@ -182,33 +324,49 @@ void MrtTriangleSweep::BecomeSource(MrtTriangleRecord& r)
     m_choice = m_listFilter ? uint8_t(m_listFilter(r) ? 1 : 0) : 1;
 }
 
-void MrtTriangleSweep::CollectPairs()
+void MrtTriangleSweep::CollectSlots(const MrtTriangleRecord& s, uint8_t choice, unsigned x0, unsigned x1,
+                                    std::vector<SlotRef>& out)
 {
-    m_pairs.clear();
-    m_pair = 0;
-    const MrtTriangleRecord& s = *m_source;
     // The slots to scan in the range, cell by cell; then in the order labels and lists are
     // met (key first, cells in range order within a key).
-    m_scan.clear();
+    out.clear();
+    const unsigned from = std::max<unsigned>(s.x0, x0), to = std::min<unsigned>(s.x1, x1 - 1);
     for (unsigned cy = s.y0; cy <= s.y1; ++cy) {
-        for (unsigned cx = s.x0; cx <= s.x1; ++cx) {
+        for (unsigned cx = from; cx <= to; ++cx) {
             for (Slot& slot : m_cells[size_t(cy) * m_nx + cx]) {
                 const unsigned k = slot.key >> 1, l = slot.key & 1;
-                if (LabelScanned(k) && l >= 1u - m_choice)
-                    m_scan.push_back({&slot, uint8_t(cx), uint8_t(cy)});
+                if (LabelScanned(k, s.label) && l >= 1u - choice)
+                    out.push_back({&slot, uint8_t(cx), uint8_t(cy)});
             }
         }
     }
     auto byKey = [](const SlotRef& a, const SlotRef& b) { return a.slot->key < b.slot->key; };
-    if (!std::is_sorted(m_scan.begin(), m_scan.end(), byKey))
-        std::stable_sort(m_scan.begin(), m_scan.end(), byKey);
-    for (const SlotRef& r : m_scan)
-        Scan(*r.slot, r.cx, r.cy, true);
-    if (m_pairs.empty())
-        return;
+    if (!std::is_sorted(out.begin(), out.end(), byKey))
+        std::stable_sort(out.begin(), out.end(), byKey);
+}
+
+void MrtTriangleSweep::CollectPairs()
+{
+    m_pairs.clear();
+    m_pair = 0;
+    CollectSlots(*m_source, m_choice, 0, m_nx, m_scan);
+    for (const SlotRef& r : m_scan) {
+        ScanSlot(
+            *r.slot, r.cx, r.cy, m_source, m_lowZ, [this](MrtTriangleRecord& o) { m_pairs.push_back(&o); },
+            [this](MrtTriangleRecord& o) {
+                if (o.graph && m_visitor)
+                    m_visitor(o);
+            });
+    }
+    if (!m_pairs.empty())
+        MakeGraphs();
+}
+
+void MrtTriangleSweep::MakeGraphs()
+{
     // Graphs are made when a record first meets a partner: most records meet none, and a
     // graph that received nothing would only be deleted again when its record leaves.
-    if (!s.graph)
+    if (!m_source->graph)
         m_source->graph = new MrtPlanarGraph(m_source->triangle);
     for (MrtTriangleRecord* r : m_pairs) {
         if (!r->graph)
@@ -216,26 +374,25 @@ void MrtTriangleSweep::CollectPairs()
     }
 }
 
-
-void MrtTriangleSweep::Scan(Slot& slot, unsigned cx, unsigned cy, bool report)
+template <class Open, class Closed>
+void MrtTriangleSweep::ScanSlot(Slot& slot, unsigned cx, unsigned cy, const MrtTriangleRecord* s, int32_t lowZ,
+                                Open&& open, Closed&& closed)
 {
-    const MrtTriangleRecord* s = m_source;
     size_t w = 0;
     auto& entries = slot.entries;
     for (size_t i = 0, n = entries.size(); i < n; ++i) {
         const Entry e = entries[i];
         // Sources come in ascending lowest z, so a record closed once stays closed; a record
         // whose graph the visitor deleted was closed then and needs no look.
-        const bool open = int64_t(e.highZ) + m_zMargin >= m_lowZ;
-        if (open) {
+        if (int64_t(e.highZ) + m_zMargin >= lowZ) {
             entries[w++] = e;
             // The box test here spares the caller a look at every record of the cell.
-            if (report && !((e.x0 < cx && s->x0 < cx) || (e.y0 < cy && s->y0 < cy)) &&
+            if (s && !((e.x0 < cx && s->x0 < cx) || (e.y0 < cy && s->y0 < cy)) &&
                 int64_t(s->box[1]) + m_xyMargin >= e.box[0] && int64_t(e.box[1]) + m_xyMargin >= s->box[0] &&
                 int64_t(s->box[3]) + m_xyMargin >= e.box[2] && int64_t(e.box[3]) + m_xyMargin >= s->box[2])
-                m_pairs.push_back(e.record);
-        } else if (e.x0 == cx && e.y0 == cy && e.record->graph && m_visitor) {
-            m_visitor(*e.record);
+                open(*e.record);
+        } else if (e.x0 == cx && e.y0 == cy) {
+            closed(*e.record);
         }
     }
     entries.resize(w);
@@ -243,11 +400,20 @@ void MrtTriangleSweep::Scan(Slot& slot, unsigned cx, unsigned cy, bool report)
 
 void MrtTriangleSweep::EnterSource()
 {
-    MrtTriangleRecord& s = *m_source;
-    const uint16_t key = uint16_t(s.label * 2 + m_choice);
+    // Banded, the bands have entered every source already.
+    if (m_bands.empty())
+        Enter(*m_source, m_choice, 0, m_nx);
+    m_pairs.clear();
+    m_pair = 0;
+}
+
+void MrtTriangleSweep::Enter(MrtTriangleRecord& s, uint8_t choice, unsigned x0, unsigned x1)
+{
+    const uint16_t key = uint16_t(s.label * 2 + choice);
     const Entry e{&s, {s.box[0], s.box[1], s.box[2], s.box[3]}, s.highZ, s.x0, s.y0};
+    const unsigned from = std::max<unsigned>(s.x0, x0), to = std::min<unsigned>(s.x1, x1 - 1);
     for (unsigned cy = s.y0; cy <= s.y1; ++cy) {
-        for (unsigned cx = s.x0; cx <= s.x1; ++cx) {
+        for (unsigned cx = from; cx <= to; ++cx) {
             Cell& cell = m_cells[size_t(cy) * m_nx + cx];
             auto it = std::lower_bound(cell.begin(), cell.end(), key,
                                        [](const Slot& a, uint16_t k) { return a.key < k; });
@@ -256,21 +422,31 @@ void MrtTriangleSweep::EnterSource()
             it->entries.push_back(e);
         }
     }
-    m_pairs.clear();
-    m_pair = 0;
 }
 
-void MrtTriangleSweep::Purge()
+template <class Closed>
+void MrtTriangleSweep::PurgeColumns(unsigned x0, unsigned x1, int32_t lowZ, Closed&& closed)
 {
     for (uint32_t cy = 0; cy < m_ny; ++cy) {
-        for (uint32_t cx = 0; cx < m_nx; ++cx) {
+        for (uint32_t cx = x0; cx < x1; ++cx) {
             Cell& cell = m_cells[size_t(cy) * m_nx + cx];
-            for (Slot& slot : cell)
-                Scan(slot, cx, cy, false);
+            for (Slot& slot : cell) {
+                ScanSlot(
+                    slot, cx, cy, nullptr, lowZ, [](MrtTriangleRecord&) {},
+                    [&](MrtTriangleRecord& r) { closed(r, cx, cy, slot.key); });
+            }
             cell.erase(std::remove_if(cell.begin(), cell.end(), [](const Slot& s) { return s.entries.empty(); }),
                        cell.end());
         }
     }
+}
+
+void MrtTriangleSweep::Purge()
+{
+    PurgeColumns(0, m_nx, m_lowZ, [this](MrtTriangleRecord& r, unsigned, unsigned, uint16_t) {
+        if (r.graph && m_visitor)
+            m_visitor(r);
+    });
     if (m_progress)
         m_progress();
 }

@@ -27,8 +27,13 @@ public:
     // reaches is passed over like a rejected one; the list filter's answer for a record must
     // not change before it has been a source). The progress
     // step is called at every purge. The current pool must stay current for the sweep's life.
+    // With `threads` above 1, no list filter and enough records, the grid's columns are split
+    // into bands swept on threads at construction; the sources, pairs, visits and purges then
+    // come in the same order as from one thread. The source filter is asked about every
+    // record up front then, so its answers must not change during the sweep.
     MrtTriangleSweep(MrtGridSetup& setup, bool sameLabel, bool crossLabel, Visitor visitor, Filter sourceFilter,
-                     Filter listFilter, Step progress, int32_t zMargin = 0, int32_t xyMargin = 0);
+                     Filter listFilter, Step progress, int32_t zMargin = 0, int32_t xyMargin = 0,
+                     int threads = 1);
     MrtTriangleSweep(const MrtTriangleSweep&) = delete;
     MrtTriangleSweep& operator=(const MrtTriangleSweep&) = delete;
     // The visitor hears every record still in the grid.
@@ -59,7 +64,45 @@ private:
     };
     using Cell = std::vector<Slot>; // by key
 
+    struct SlotRef {
+        Slot* slot;
+        uint8_t cx, cy;
+    };
+    // What a band's sweep met: `order` holds whether it is a source's scan (not a purge),
+    // whether it is a pair (not a record leaving at its home cell) and the slot's place in
+    // the serial scan order, so the bands' findings merge back into that order.
+    struct Event {
+        uint32_t position;
+        uint32_t order;
+        MrtTriangleRecord* record;
+    };
+    struct Band {
+        unsigned x0, x1; // the columns [x0, x1)
+        std::vector<Event> events;
+        size_t next = 0;
+        std::vector<SlotRef> scan;
+    };
+    static constexpr uint32_t kScanEvent = 1u << 31;
+    static constexpr uint32_t kPairEvent = 1u << 30;
+
     void AdvanceSource();
+    void AdvanceBandedSource();
+    void SplitIntoBands(int threads);
+    void RunBand(Band& band);
+    // Hands on what the bands met at a position (purge or scan), in the serial order.
+    void Replay(size_t position, bool scan);
+    void MakeGraphs();
+    // The slots of the source's range within columns [x0, x1) that it scans, in scan order.
+    void CollectSlots(const MrtTriangleRecord& s, uint8_t choice, unsigned x0, unsigned x1,
+                      std::vector<SlotRef>& out);
+    void Enter(MrtTriangleRecord& s, uint8_t choice, unsigned x0, unsigned x1);
+    // Drops the entries closed for `lowZ`; `closed` hears those at their home cell, `open`
+    // the open ones that pair with the source `s` (none when it is null).
+    template <class Open, class Closed>
+    void ScanSlot(Slot& slot, unsigned cx, unsigned cy, const MrtTriangleRecord* s, int32_t lowZ, Open&& open,
+                  Closed&& closed);
+    template <class Closed>
+    void PurgeColumns(unsigned x0, unsigned x1, int32_t lowZ, Closed&& closed);
     // Sets a record's box and z range unless known.
     static void LearnBox(MrtTriangleRecord& r);
     // Whether a record's cells are reached by any record of list 1.
@@ -68,10 +111,7 @@ private:
     void CollectPairs();
     void EnterSource();
     void Purge();
-    bool LabelScanned(unsigned k) const;
-    // Drops the entries closed for the current limit (visitor at their home cell); appends
-    // the open ones to the pairs when `report`.
-    void Scan(Slot& slot, unsigned cx, unsigned cy, bool report);
+    bool LabelScanned(unsigned k, unsigned sourceLabel) const;
 
     MrtGridSetup& m_setup;
     bool m_same;
@@ -96,9 +136,7 @@ private:
     uint8_t m_choice = 1;
     std::vector<MrtTriangleRecord*> m_pairs;
     size_t m_pair = 0;
-    struct SlotRef {
-        Slot* slot;
-        uint8_t cx, cy;
-    };
     std::vector<SlotRef> m_scan;
+    std::vector<Band> m_bands; // none when swept on the calling thread
+    std::vector<uint8_t> m_accepted; // with bands: the source filter's answers
 };

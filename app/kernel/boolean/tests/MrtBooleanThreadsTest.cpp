@@ -71,6 +71,13 @@ const Case kCases[] = {
          solid_test::AddSphere(a, 0, 0, 0, 100000, 140, 70);
          solid_test::AddSphere(b, 50000, 1000, 500, 100000, 136, 68);
      }},
+    {"row of fine spheres through a long box", [](MStlBase& a, MStlBase& b) {
+         // Spread along x: the candidate-pair sweep splits its grid into bands on threads,
+         // each with cuts of its own.
+         solid_test::AddBox(a, -320000, -60000, -60000, 320000, 60000, 40000);
+         for (int i = -1; i <= 1; ++i)
+             solid_test::AddSphere(b, i * 210000.0, 3000, 1000, 100000, 120, 60);
+     }},
     {"identical spheres", [](MStlBase& a, MStlBase& b) {
          solid_test::AddSphere(a, 0, 0, 0, 100000, 24, 12);
          solid_test::AddSphere(b, 0, 0, 0, 100000, 24, 12);

@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "ExactTestSupport.h"
@@ -222,6 +223,61 @@ TEST_F(SweepTest, LabelsChooseThePartners)
     ASSERT_EQ(same.size(), 1u);
     EXPECT_TRUE(same.count(Ordered(a1, a2)));
     EXPECT_EQ(Sweep(true, true).size(), 3u);
+}
+
+TEST_F(SweepTest, BandsOnThreadsGiveTheSerialOrder)
+{
+    // Small triangles scattered over a fine grid, two labels, many spanning cells; some
+    // records are no sources. Everything the sweep hands on (pairs, leaving records, purge
+    // steps) must come in the same order from bands on threads as from one thread.
+    MStlBase* a = NewMesh();
+    MStlBase* b = NewMesh();
+    uint32_t seed = 12345;
+    auto next = [&seed](int32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int32_t((seed >> 8) % uint32_t(n));
+    };
+    for (int i = 0; i < 40000; ++i) {
+        const int32_t x = next(100000), y = next(100000), z = next(100000);
+        Tri(i % 2 ? a : b, {x, y, z, x + next(4000), y + next(900), z + next(1500), x + next(900), y + next(4000),
+                            z + next(1500)});
+    }
+    set->AddMesh(a, true, false);
+    set->AddMesh(b, true, false);
+    Prepare();
+    setup.nx = setup.ny = 16;
+    setup.cx = uint32_t(setup.maxX - setup.minX) / 16 + 1;
+    setup.cy = uint32_t(setup.maxY - setup.minY) / 16 + 1;
+    using Step = std::tuple<char, MStlTriangle*, MStlTriangle*>;
+    auto run = [&](bool same, bool cross, int threads) {
+        std::vector<Step> steps;
+        {
+            MrtTriangleSweep sweep(
+                setup, same, cross,
+                [&](MrtTriangleRecord& r) {
+                    steps.emplace_back('v', r.triangle, nullptr);
+                    delete r.graph;
+                    r.graph = nullptr;
+                },
+                [](MrtTriangleRecord& r) { return r.triangle->index % 7 != 3; }, nullptr,
+                [&] { steps.emplace_back('p', nullptr, nullptr); }, 0, 0, threads);
+            for (; !sweep.AtEnd(); sweep.Next())
+                steps.emplace_back('s', sweep.GetSource().triangle, sweep.GetOther().triangle);
+        }
+        for (auto& r : setup.records) {
+            delete r.graph;
+            r.graph = nullptr;
+        }
+        return steps;
+    };
+    const std::pair<bool, bool> kinds[] = {{true, false}, {false, true}, {true, true}};
+    for (auto [same, cross] : kinds) {
+        const std::vector<Step> serial = run(same, cross, 1);
+        EXPECT_GT(std::count_if(serial.begin(), serial.end(), [](const Step& s) { return std::get<0>(s) == 's'; }),
+                  1000);
+        for (int threads : {2, 3, 8})
+            EXPECT_TRUE(run(same, cross, threads) == serial) << same << cross << " at " << threads << " threads";
+    }
 }
 
 TEST_F(SweepTest, PurgePeriod)
