@@ -15,6 +15,7 @@
 #include <set>
 
 #include "document/CorvanDoc.h"
+#include "document/commands/CommandReasons.h"
 #include "document/tooling/ToolingFiles.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
@@ -584,6 +585,7 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
         {"Fluxmere.AspectRatioAnalysis", 38806},
         {"File.ExportCompressedMesh", 33504},
         {"Tools.UserCoordinateSystem", 33516},
+        {"Tools.AnalyseParts", 41513},
         // the program alone
         {"Edit.Create", 32897, 1, true},
         {"File.Part.Import", 32925},
@@ -612,6 +614,32 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
     CheckRows(*harness, frame, {{"Tooling.MouldSetup", 33146}, {"Tools.ShrinkWrap", 38754}});
     for (size_t i = 0; i < parts.size(); ++i)
         parts[i]->SetSelected(selected[i]);
+}
+
+// The menu commands whose dialogs need what the run's part list lacks (a platform, a machine)
+// or whose work is not there: each is greyed and says why, never left clickable and silent.
+TEST_F(DialogsScreenTest, MenuCommandsWithoutTheirDialogsAreGreyedWithTheirReason)
+{
+    const struct {
+        const char* name;
+        UINT command;
+    } commands[] = {
+        {"Tools.RemoveDoubleTriangles", 33558}, {"Tools.TetraShell", 32770},
+        {"File.ExportPlatform", 33093},         {"MultiPlatform.AddPartToPlatform", 38577},
+        {"MultiPlatform.MachineProperties", 38575}, {"MultiPlatform.SelectMachine", 38695},
+        {"Tools.BuildTimeEstimator", 32866},
+    };
+    CMainFrame* main = harness->Frame();
+    ASSERT_NE(main, nullptr);
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        ReasonRecordingCmdUI ui;
+        ui.m_nID = c.command;
+        ui.m_bEnabled = TRUE;
+        ASSERT_TRUE(main->OnCmdMsg(c.command, int(CN_UPDATE_COMMAND_UI), &ui, nullptr)) << "nothing answers its status";
+        EXPECT_FALSE(ui.m_bEnabled);
+        EXPECT_NE(ui.GetReason(), L"") << "greyed without a reason";
+    }
 }
 
 // The quotation's own dialogs, in a quotation of the first part alone (entering one asks for a
@@ -647,6 +675,7 @@ TEST_F(DialogsScreenTest, EveryControlOfTheQuotationsDialogsShowsUncoveredAndDra
                   {"Quotation.InjectionMaterials", 38079},
                   {"Quotation.Machines", 38080},
                   {"Quotation.CustomTunedTags", 38081},
+                  {"Quotation.Pricing", 33705},
               });
     if (MPricoraData* data = quotation())
         data->modified = false;

@@ -94,9 +94,13 @@ CGridItem* CDlgPQPricing::_InitControlsCreate()
 
 void CDlgPQPricing::_InitControlsAdd(CGridItem*)
 {
-    if (!m_technologyMode)
-        return;
     CSize margin(4, 4);
+    if (!m_technologyMode) {
+        // An empty strip along the bottom for the size grip: the page would cover it (the
+        // grip keeps below its siblings).
+        m_layout.GetRoot()->AddSibling(true, 24, 0.0f, margin, nullptr);
+        return;
+    }
     CGridItem* row = m_layout.GetRoot()->AddSibling(true, 30, 0.0f, margin, nullptr);
     m_layout.AddColumn(row, 10, 0.0f, margin);
     m_layout.AddColumn(row, 65, 0.0f, margin)->AddControl(m_ok.GetSafeHwnd());
@@ -120,6 +124,15 @@ void CDlgPQPricing::OnOK()
     }
     if (IPreferencesPage* page = _GetActivePage())
         page->Apply();
+}
+
+void CDlgPQPricing::OnCancel()
+{
+    if (m_technologyMode) {
+        CDlgPreferences::OnCancel();
+        return;
+    }
+    ShowWindow(SW_HIDE);
 }
 
 void CDlgPQPricing::RefreshPages()

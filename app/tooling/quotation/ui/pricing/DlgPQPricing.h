@@ -1,8 +1,8 @@
 #pragma once
 // The pricing dialog: the page tree on the left, the active page on the right. In document
 // mode it is the main frame's modeless window over the open quotation, without OK, Cancel or
-// help (Enter applies the active page and the dialog stays); in technology mode a modal
-// dialog over one technology's captions, with OK, Cancel and help.
+// help (Enter applies the active page and the dialog stays, Escape hides it); in technology
+// mode a modal dialog over one technology's captions, with OK, Cancel and help.
 #include <vector>
 
 #include "dyndialog/preferences/CDlgPreferences.h"
@@ -28,6 +28,9 @@ public:
 
     BOOL OnInitDialog() override;
     void OnOK() override;
+    // Document mode: Escape and the caption's close button hide the window (the frame's
+    // command shows it again); there is no modal loop for the base's ending to end.
+    void OnCancel() override;
 
 protected:
     CGridItem* _InitControlsCreate() override;
