@@ -202,6 +202,35 @@ TEST_F(Hollow, ACancelWhileOneLargePartIsHollowedIsHeardWithinIt)
     EXPECT_FALSE(MProgress::GetAbortFlag());
 }
 
+// Edit.Undo reaching the program through the progress window's message loop while the
+// hollow still walks the part's triangles: it waits, and the hollow ends on a whole mesh.
+TEST_F(Hollow, AnUndoArrivingWhileTheHollowRunsWaitsForItsEnd)
+{
+    auto* mesh = new MStlBase();
+    fixtures::AddGrid(*mesh, 50, 10000);
+    mesh->Update(0xffff);
+    auto* plate = new Part(mesh);
+    db.MoveItemToDataSet(db.GetActiveDataSet(), plate, false);
+    struct UndoAtReport : IProgressSink {
+        explicit UndoAtReport(OperationManager& m) : manager(m) { MProgressManager::SetSink(this); }
+        ~UndoAtReport() { MProgressManager::SetSink(nullptr); }
+        void OnProgressChanged() override
+        {
+            if (++reports == 3)
+                undone = manager.Undo();
+        }
+        OperationManager& manager;
+        int reports = 0;
+        bool undone = true;
+    } sink(operations);
+    ASSERT_TRUE(Run({plate}, Wall(5000)));
+    EXPECT_GE(sink.reports, 3);
+    EXPECT_FALSE(sink.undone);
+    EXPECT_GT(plate->GetStl()->CountTriangles(), 10000u);
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_EQ(plate->GetStl()->CountTriangles(), 5000u);
+}
+
 TEST_F(Hollow, TheDialogsValuesConvertHalfAwayFromZero)
 {
     DocumentHooks::HollowValues v;
