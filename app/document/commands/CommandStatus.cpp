@@ -123,6 +123,7 @@ const wchar_t* FailedFact(Rule rule, const CommandFacts& f)
     // loaded project would throw away the item the pointer still holds, and a paste would open
     // its import step inside the drag's.
     const wchar_t* kDragInProgress = kDragHeld;
+    const wchar_t* kStepRunning = L"an operation is still running";
     const wchar_t* kNoPartList = L"the part list is not shown";
     switch (rule) {
     case Rule::ActiveHasPart:
@@ -171,6 +172,8 @@ const wchar_t* FailedFact(Rule rule, const CommandFacts& f)
             return L"nothing to undo";
         if (f.dragInProgress)
             return kDragInProgress;
+        if (f.undoWaits)
+            return kStepRunning;
         if (!f.undoPreference)
             return L"undo switched off";
         return f.applicationMode == 3 ? kNotInModule : need(!f.structuresOrTetraShellVisible, kAnotherTool);
@@ -179,6 +182,8 @@ const wchar_t* FailedFact(Rule rule, const CommandFacts& f)
             return L"nothing to redo";
         if (f.dragInProgress)
             return kDragInProgress;
+        if (f.redoWaits)
+            return kStepRunning;
         return !f.undoPreference ? L"undo switched off" : need(!f.structuresOrTetraShellVisible, kAnotherTool);
     case Rule::Cut:
         return need(f.canCut, L"nothing to cut");
@@ -233,6 +238,8 @@ CommandFacts GatherCommandFacts()
     if (OperationManager* manager = GetGlobalOperationManager()) {
         f.hasUndo = !manager->GetUndoList().empty();
         f.hasRedo = !manager->GetRedoList().empty();
+        f.undoWaits = !manager->CanStepBack();
+        f.redoWaits = !manager->CanStepForward();
     }
     f.undoPreference = GetPreference<bool>(L"General/Undo_Recovery", L"enable_undo", true);
     f.dragInProgress = DocumentHooks::IsDragInProgress();

@@ -26,6 +26,9 @@ struct CommandFacts {
     bool hasRedo = false;
     bool undoPreference = true; // "enable_undo"
     bool dragInProgress = false; // a mouse drag's button is still held
+    // An operation or undo step still runs (its progress window pumps the commands).
+    bool undoWaits = false;
+    bool redoWaits = false;
     bool canCut = false;
     bool canCopy = false;
     bool canPaste = false;

@@ -231,7 +231,7 @@ void CCorvanDoc::OnEditUndo()
 {
     OperationManager* manager = GetGlobalOperationManager();
     // The shortcut reaches here without the update handler's say: a held drag refuses here too.
-    if (!manager || manager->GetUndoList().empty() || DocumentHooks::IsDragInProgress())
+    if (!manager || manager->GetUndoList().empty() || !manager->CanStepBack() || DocumentHooks::IsDragInProgress())
         return;
     const int32_t mode = Host().GetApplicationMode();
     if (mode == kAlignmentMode && Host().UndoAlignmentStep())
@@ -249,7 +249,8 @@ void CCorvanDoc::OnEditRedo()
 {
     OperationManager* manager = GetGlobalOperationManager();
     const int32_t mode = Host().GetApplicationMode();
-    if (!manager || manager->GetRedoList().empty() || mode == kAlignmentMode || DocumentHooks::IsDragInProgress())
+    if (!manager || manager->GetRedoList().empty() || !manager->CanStepForward() || mode == kAlignmentMode ||
+        DocumentHooks::IsDragInProgress())
         return;
     if (const DocumentHooks::UndoStepGuard& guard = DocumentHooks::GetUndoStepGuard();
         (mode == 1 || mode == 2) && guard && !guard(true))

@@ -132,6 +132,8 @@ TEST(CommandRules, EachCommandFollowsItsRule)
         {57644, undoable, [](CommandFacts& f) { f.structuresOrTetraShellVisible = true; }, false},
         {57643, undoable, [](CommandFacts& f) { f.dragInProgress = true; }, false},
         {57644, undoable, [](CommandFacts& f) { f.dragInProgress = true; }, false},
+        {57643, undoable, [](CommandFacts& f) { f.undoWaits = true; }, false},
+        {57644, undoable, [](CommandFacts& f) { f.redoWaits = true; }, false},
         {57600, none, none, true}, // File.Project.New
         {57600, none, [](CommandFacts& f) { f.dragInProgress = true; }, false},
         {38254, none, [](CommandFacts& f) { f.dragInProgress = true; }, false}, // File.Project.Load

@@ -1,6 +1,7 @@
 #include "model/operations/manager/OperationManagerBase.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 
 #include <log4cxx/logger.h>
@@ -116,7 +117,24 @@ private:
     OperationManagerBase& m_manager;
 };
 
+// While it lives, entries up to `floor` stay out of reach of undo and redo.
+class RunFloor {
+public:
+    RunFloor(std::vector<int32_t>& floors, int32_t floor) : m_floors(floors) { m_floors.push_back(floor); }
+    ~RunFloor() { m_floors.pop_back(); }
+    RunFloor(const RunFloor&) = delete;
+    RunFloor& operator=(const RunFloor&) = delete;
+
+private:
+    std::vector<int32_t>& m_floors;
+};
+
 } // namespace
+
+bool OperationManagerBase::CanStepBack() const
+{
+    return m_runFloors.empty() || m_undoList.empty() || m_undoList.back()->GetSequenceNumber() > m_runFloors.back();
+}
 
 void OperationManagerBase::BeginOperation()
 {
@@ -171,7 +189,12 @@ bool OperationManagerBase::Execute(std::unique_ptr<IOperation>& operation)
         log.Begin(op, entry->GetSequenceNumber());
     }
     const DWORD t2 = GetTickCount();
-    const bool ok = op->_DoOperation();
+    bool ok = false;
+    {
+        // The main step reads and changes the model the entries before it describe.
+        RunFloor floor(m_runFloors, m_sequenceCounter);
+        ok = op->_DoOperation();
+    }
     const DWORD t3 = GetTickCount();
     const bool cancelled = MProgress::GetAbortFlag();
     if (kind != 0) {
@@ -417,10 +440,11 @@ bool OperationManagerBase::UndoEntry(const EntryPointer& entry)
 
 bool OperationManagerBase::UndoStep(bool discard)
 {
-    if (!m_undoEnabled)
+    if (!m_undoEnabled || !CanStepBack())
         return false;
     if (m_undoList.empty())
         return true;
+    RunFloor floor(m_runFloors, INT32_MAX);
     if (m_redoList.empty())
         CloseLastEntry();
     else if (discard)
@@ -462,10 +486,11 @@ bool OperationManagerBase::UndoAndDiscard()
 
 bool OperationManagerBase::RevertTo(IOperation* operation)
 {
-    if (!m_undoEnabled)
+    if (!m_undoEnabled || !CanStepBack())
         return false;
     if (m_undoList.empty())
         return true;
+    RunFloor floor(m_runFloors, INT32_MAX);
     if (!m_redoList.empty())
         DropRedoEntries();
     else
@@ -489,10 +514,11 @@ bool OperationManagerBase::RevertTo(IOperation* operation)
 
 bool OperationManagerBase::Redo()
 {
-    if (!m_undoEnabled)
+    if (!m_undoEnabled || !CanStepForward())
         return false;
     if (m_redoList.empty())
         return true;
+    RunFloor floor(m_runFloors, INT32_MAX);
     OpenOperation open(*this);
     m_recoveryPointDue = true;
     Notifications::BeforeUndo before;

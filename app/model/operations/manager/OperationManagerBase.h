@@ -100,6 +100,8 @@ public:
 
     // One user step back, kept for redo. False while undo is disabled and when a step's
     // restore failed (the history moves on regardless); true also with nothing to undo.
+    // Refused (false, nothing changes) for an entry an operation still running stands on:
+    // a progress window pumps messages, so an undo command can arrive mid-run.
     bool Undo();
     // One user step back, not kept for redo (an operation rolling back its own run).
     bool UndoAndDiscard();
@@ -137,6 +139,10 @@ public:
     const EntryList& GetRedoList() const { return m_redoList; }
     size_t GetEntryMapSize() const { return m_entryMap.size(); }
     int32_t GetSequenceCounter() const { return m_sequenceCounter; }
+    // False while a running operation or undo step stands on the newest undo entry.
+    bool CanStepBack() const;
+    // False while an operation or an undo step runs.
+    bool CanStepForward() const { return m_runFloors.empty(); }
 
 private:
     bool UndoStep(bool discard);
@@ -166,6 +172,9 @@ private:
     bool m_timingLog = false;
     bool m_recoveryPointDue = false;
     int32_t m_openOperations = 0;
+    // For each operation or undo step now running, innermost last: the newest sequence
+    // number it stands on. Only entries made after it may be undone meanwhile.
+    std::vector<int32_t> m_runFloors;
 };
 
 } // namespace CorvanCore

@@ -374,6 +374,47 @@ TEST_F(ManagerTest, GroupedEntriesUndoAndRedoTogether)
     EXPECT_EQ(manager.GetUndoList().size(), 1u);
 }
 
+// A progress window pumps messages, so Undo or Redo can arrive while an operation or an
+// undo step is still running. Stepping over what it stands on would free the model under it.
+TEST_F(ManagerTest, UndoAndRedoWaitForTheRunningStepButItsOwnNewerEntriesMayGo)
+{
+    Run("a", 50);
+    Take();
+    // The running b refuses to step back to itself or a, or forward, and its own nested c may go.
+    bool undo = true, redo = true, nested = false, back = false, forward = true;
+    EXPECT_TRUE(Run("b", 52, [&](FakeOperation& o) {
+        o.onDo = [&] {
+            back = manager.CanStepBack();
+            forward = manager.CanStepForward();
+            undo = manager.Undo();
+            redo = manager.Redo();
+            Run("c", 53);
+            nested = manager.Undo();
+        };
+    }));
+    EXPECT_FALSE(back);
+    EXPECT_FALSE(forward);
+    EXPECT_FALSE(undo);
+    EXPECT_FALSE(redo);
+    EXPECT_TRUE(nested);
+    EXPECT_EQ(Take(), (Strings{"b:CanExecute", "b:_PreOperation", "b:SaveStateBefore", "c:CanExecute",
+                               "c:_PreOperation", "c:SaveStateBefore", "c:_DoOperation", "c:SaveStateAfter",
+                               "c:RestoreStateBefore", "b:_DoOperation"}));
+    EXPECT_TRUE(manager.CanStepBack());
+
+    // Undo during an undo step's restore is refused too; afterwards the history works again.
+    FakeOperation* d = nullptr;
+    Run("d", 54, [&](FakeOperation& o) { d = &o; });
+    d->onRestore = [&] { undo = manager.Undo() || manager.RevertTo(nullptr) || manager.Redo(); };
+    Take();
+    EXPECT_TRUE(manager.Undo());
+    EXPECT_FALSE(undo);
+    EXPECT_EQ(Take(), (Strings{"d:SaveStateAfter", "d:RestoreStateBefore"}));
+    d->onRestore = {};
+    EXPECT_TRUE(manager.Undo());
+    EXPECT_EQ(Take(), (Strings{"b:SaveStateAfter", "b:RestoreStateBefore"}));
+}
+
 TEST_F(ManagerTest, UndoBudgetCountsSixtyFourBitSizes)
 {
     const uint64_t gib = 1ull << 30;

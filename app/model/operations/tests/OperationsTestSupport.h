@@ -94,7 +94,12 @@ public:
             onDo();
         return Note("_DoOperation", doResult);
     }
-    bool RestoreStateBefore() override { return Note("RestoreStateBefore", restoreResult); }
+    bool RestoreStateBefore() override
+    {
+        if (onRestore)
+            onRestore();
+        return Note("RestoreStateBefore", restoreResult);
+    }
     bool RestoreStateAfter() override { return Note("RestoreStateAfter", restoreResult); }
     bool SaveStateBefore() override
     {
@@ -111,7 +116,7 @@ public:
     bool canExecute = true, preOperation = true, doResult = true, restoreResult = true;
     bool discarded = false, recoveryPoint = false, mergeable = false, noProvider = false;
     uint64_t preMs = 0, saveMs = 0, doMs = 0;
-    std::function<void()> onDo;
+    std::function<void()> onDo, onRestore;
     SizedProvider provider;
 
 private:

@@ -640,8 +640,13 @@ PartSelectionKept::~PartSelectionKept()
 
 size_t UndoSteps()
 {
+    // A step is listed before its pass runs, and an undone one leaves the list before its
+    // restore: while either still runs it does not count, as a person waits for its end.
     OperationManager* manager = GetGlobalOperationManager();
-    return manager ? manager->GetUndoList().size() : 0;
+    if (!manager)
+        return 0;
+    const size_t listed = manager->GetUndoList().size();
+    return manager->CanStepForward() || listed == 0 ? listed : listed - 1;
 }
 
 int32_t LastKind()

@@ -48,6 +48,13 @@ std::wstring TextOf(HWND w)
     return text;
 }
 
+// No operation runs any more: an undo now would be taken.
+bool StepEnded()
+{
+    OperationManager* manager = GetGlobalOperationManager();
+    return manager && manager->CanStepBack();
+}
+
 uint64_t ScreenHash(HWND window)
 {
     return AppScreenHarness::PixelHash(AppScreenHarness::ScreenRect(window));
@@ -99,8 +106,9 @@ TEST_F(HollowScreenTest, TypedWallUpdatesTheEstimateOnTheScreenAndOkHollows)
                    const RECT r = AppScreenHarness::ScreenRect(GetDlgItem(dialog, IDOK));
                    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
                }()); }},
+        // The step is listed while the hollow still runs: its undo waits for the end.
         {"one hollow step, the dialog closed",
-         [&] { return HollowDialogShown() == nullptr && UndoSteps() == before + 1; },
+         [&] { return HollowDialogShown() == nullptr && UndoSteps() == before + 1 && StepEnded(); },
          [&] {
              OperationManager* manager = GetGlobalOperationManager();
              EXPECT_EQ(manager->GetUndoList().back()->GetOperation()->GetKind(), 60);
@@ -119,7 +127,7 @@ TEST_F(HollowScreenTest, TypedWallUpdatesTheEstimateOnTheScreenAndOkHollows)
                    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
                }()); }},
         {"hollowed again",
-         [&] { return HollowDialogShown() == nullptr && UndoSteps() == before + 1; },
+         [&] { return HollowDialogShown() == nullptr && UndoSteps() == before + 1 && StepEnded(); },
          [&] {
              PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
              PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected

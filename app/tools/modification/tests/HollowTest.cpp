@@ -81,6 +81,16 @@ protected:
         std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
         return ExecuteOperation(owned);
     }
+    // 5000 triangles in a 50 x 50 plate: its pass reports at its start and after 4096 of them.
+    Part* AddPlate()
+    {
+        auto* mesh = new MStlBase();
+        fixtures::AddGrid(*mesh, 50, 10000);
+        mesh->Update(0xffff);
+        auto* plate = new Part(mesh);
+        db.MoveItemToDataSet(db.GetActiveDataSet(), plate, false);
+        return plate;
+    }
     static HollowParameters Wall(int32_t units, bool inwards = true)
     {
         HollowParameters p;
@@ -184,12 +194,7 @@ TEST_F(Hollow, ACancelBetweenPartsPutsEveryPartBackAndRecordsNothing)
 
 TEST_F(Hollow, ACancelWhileOneLargePartIsHollowedIsHeardWithinIt)
 {
-    // 5000 triangles in a 50 x 50 plate: its pass reports at its start and after 4096 of them.
-    auto* mesh = new MStlBase();
-    fixtures::AddGrid(*mesh, 50, 10000);
-    mesh->Update(0xffff);
-    auto* plate = new Part(mesh);
-    db.MoveItemToDataSet(db.GetActiveDataSet(), plate, false);
+    Part* plate = AddPlate();
     plate->SetSelected(true);
     // The level's text is the first report, the start of the pass the second; a Cancel
     // clicked at the third must end the pass there.
@@ -200,6 +205,31 @@ TEST_F(Hollow, ACancelWhileOneLargePartIsHollowedIsHeardWithinIt)
     EXPECT_EQ(plate->GetStl()->CountTriangles(), 5000u);
     EXPECT_TRUE(operations.GetUndoList().empty());
     EXPECT_FALSE(MProgress::GetAbortFlag());
+}
+
+// Edit.Undo reaching the program through the progress window's message loop while the
+// hollow still walks the part's triangles: it waits, and the hollow ends on a whole mesh.
+TEST_F(Hollow, AnUndoArrivingWhileTheHollowRunsWaitsForItsEnd)
+{
+    Part* plate = AddPlate();
+    struct UndoAtReport : IProgressSink {
+        explicit UndoAtReport(OperationManager& m) : manager(m) { MProgressManager::SetSink(this); }
+        ~UndoAtReport() { MProgressManager::SetSink(nullptr); }
+        void OnProgressChanged() override
+        {
+            if (++reports == 3)
+                undone = manager.Undo();
+        }
+        OperationManager& manager;
+        int reports = 0;
+        bool undone = true;
+    } sink(operations);
+    ASSERT_TRUE(Run({plate}, Wall(5000)));
+    EXPECT_GE(sink.reports, 3);
+    EXPECT_FALSE(sink.undone);
+    EXPECT_GT(plate->GetStl()->CountTriangles(), 10000u);
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_EQ(plate->GetStl()->CountTriangles(), 5000u);
 }
 
 TEST_F(Hollow, TheDialogsValuesConvertHalfAwayFromZero)
