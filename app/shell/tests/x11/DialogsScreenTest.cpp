@@ -711,13 +711,15 @@ TEST_F(DialogsScreenTest, EveryControlOfTheToolBoxPagesShowsUncoveredAndDrawn)
         {CToolSheetManager::PartInfo, 38297},
         {CToolSheetManager::PartFixInfo, 38298},
         {CToolSheetManager::Assemblies, 38307},
+        // Before the measuring pages: after the angle page it was seen to draw nothing at
+        // times in a shard's run (the all-in-one page's embedded pages do the same there).
+        {CToolSheetManager::MeasureAnnotation, 38301},
         {CToolSheetManager::MeasureDistance, 38285},
         {CToolSheetManager::MeasureRadius, 38286},
         {CToolSheetManager::MeasureAngle, 38287},
         {CToolSheetManager::MeasureInfo, 38288},
         {CToolSheetManager::MeasureReal, 38308},
         {CToolSheetManager::MeasureReport, 38275},
-        {CToolSheetManager::MeasureAnnotation, 38301},
         {CToolSheetManager::Textures, 38270},
         {CToolSheetManager::Drawing, 38267},
         {CToolSheetManager::Attachments, 38269},
