@@ -100,12 +100,7 @@ bool OperationAspectRatioAnalysis::_DoOperation()
                 ++m_found;
             }
         });
-        Part::SyncMarkingFromMesh(part);
-        std::vector<Part*> copies;
-        Part::GetVirtualCopiesInDataSet(copies, part, active);
-        for (Part* copy : copies)
-            if (copy != part && copy->GetMarking() && part->GetMarking())
-                copy->GetMarking()->CopyMarksFrom(*part->GetMarking());
+        Part::SyncMarkingFromMeshToCopies(part, active);
         CorvanCore::PostDocumentNotification(CorvanCore::DocMarkingChanged, part);
     }
     CorvanCore::OperationFake::LogExtendedInfo(hvn::win::FormatW(

@@ -287,12 +287,7 @@ bool OperationDetectOverlaps::_DoOperation()
         mesh->UnmarkAllTriangles();
         if (services.detectDoubleSurfaces)
             services.detectDoubleSurfaces(mesh);
-        Part::SyncMarkingFromMesh(part);
-        std::vector<Part*> copies;
-        Part::GetVirtualCopiesInDataSet(copies, part, active);
-        for (Part* copy : copies)
-            if (copy != part && copy->GetMarking() && part->GetMarking())
-                copy->GetMarking()->CopyMarksFrom(*part->GetMarking());
+        Part::SyncMarkingFromMeshToCopies(part, active);
     }
     if (p.color_result) {
         OperationColorMarkedTrianglesParameters colouring;

@@ -1,6 +1,7 @@
 #include "model/scene/parts/MarkingTransfer.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/database/Database.h"
@@ -35,6 +36,18 @@ void Part::SyncMarkingFromMesh(Part* part)
     CopyMarkingFromMesh(part);
     if (MStlBase* mesh = part ? part->GetStl() : nullptr)
         mesh->UnmarkAllTriangles();
+}
+
+void Part::SyncMarkingFromMeshToCopies(Part* part, const DataSet* set)
+{
+    SyncMarkingFromMesh(part);
+    if (!part || !part->GetMarking())
+        return;
+    std::vector<Part*> copies;
+    GetVirtualCopiesInDataSet(copies, part, set);
+    for (Part* copy : copies)
+        if (copy != part && copy->GetMarking())
+            copy->GetMarking()->CopyMarksFrom(*part->GetMarking());
 }
 
 bool HasMarkedTriangles(Part* part)

@@ -156,6 +156,9 @@ public:
     static void SyncMarkingToMesh(Part* part);
     static void CopyMarkingFromMesh(Part* part);
     static void SyncMarkingFromMesh(Part* part);
+    // The same, and the part's virtual copies in the data set take its marks, so that every
+    // copy shows what was found on the mesh they share.
+    static void SyncMarkingFromMeshToCopies(Part* part, const DataSet* set);
     void TakeUniquePartOf(Part& other);
     // The unique parts exchange meshes and the parts names, section infos and sub-parts;
     // placements, markings and identities stay.
