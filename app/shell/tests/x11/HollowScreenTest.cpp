@@ -67,6 +67,10 @@ TEST_F(HollowScreenTest, TypedWallUpdatesTheEstimateOnTheScreenAndOkHollows)
     std::wstring first;
     uint64_t shownFirst = 0, shownNone = 0;
     size_t before = 0;
+    const auto clickOk = [&] {
+        const RECT r = AppScreenHarness::ScreenRect(GetDlgItem(dialog, IDOK));
+        AppScreenHarness::Click(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    };
     std::vector<Step> steps = {
         {"no hollow dialog yet", [] { return HollowDialogShown() == nullptr; },
          [&] {
@@ -102,10 +106,7 @@ TEST_F(HollowScreenTest, TypedWallUpdatesTheEstimateOnTheScreenAndOkHollows)
          [&] { AppScreenHarness::Key(XK_1); }},
         {"the figures again for a wall of 1",
          [&] { return TextOf(estimate) == first && ScreenHash(estimate) != shownNone; },
-         [&] { AppScreenHarness::Click([&] {
-                   const RECT r = AppScreenHarness::ScreenRect(GetDlgItem(dialog, IDOK));
-                   return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-               }()); }},
+         clickOk},
         // The step is listed while the hollow still runs: its undo waits for the end.
         {"one hollow step, the dialog closed",
          [&] { return HollowDialogShown() == nullptr && UndoSteps() == before + 1 && StepEnded(); },
@@ -122,10 +123,7 @@ TEST_F(HollowScreenTest, TypedWallUpdatesTheEstimateOnTheScreenAndOkHollows)
              dialog = HollowDialogShown();
              return dialog && !TextOf(GetDlgItem(dialog, int(CDlgHollowPart::kEstimate))).empty();
          },
-         [&] { AppScreenHarness::Click([&] {
-                   const RECT r = AppScreenHarness::ScreenRect(GetDlgItem(dialog, IDOK));
-                   return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-               }()); }},
+         clickOk},
         {"hollowed again",
          [&] { return HollowDialogShown() == nullptr && UndoSteps() == before + 1 && StepEnded(); },
          [&] {
