@@ -614,6 +614,7 @@ uint32_t MSupport::FlagPartTriangles()
         for (const auto& s : m_surfaces)
             for (MStlTriangle* t : s->triangles)
                 t->attributes[1] = uint8_t((t->attributes[1] & ~STL_TRI_ATTR_BITS) | PartTriangleFlags(*t, true));
+    mesh->GetTracker(TrackTriangleKinds).MarkChanged();
     return count;
 }
 

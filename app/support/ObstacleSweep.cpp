@@ -104,6 +104,7 @@ std::vector<TriangleContext> ContextsOfMesh(MStlBase& mesh)
         InitTriangleContext(c, t, 0, nullptr);
         out.push_back(c);
     });
+    mesh.GetTracker(TrackTriangleKinds).MarkChanged();
     return out;
 }
 

@@ -194,6 +194,7 @@ void MSupportSurface::GrowByAngle(double angle)
         triangles.push_back(t);
         t->attributes[1] = uint8_t((t->attributes[1] & ~STL_TRI_ATTR_BITS) | SUPPORT_FLAG_SURFACE | SUPPORT_FLAG_DOWN);
     });
+    mesh->GetTracker(TrackTriangleKinds).MarkChanged();
     ComputeBox();
     CopyStlBorder(border, grow);
     for (MStlBorderContour* c = border.head; c; c = c->next)

@@ -88,12 +88,14 @@ MStlTriangle* MRuzIvoerOperator::AddPreviewTriangle(const MStlTriangle* source)
     t.attributes[3] = 0x00;
     t.owner = nullptr;
     m_previewTriangles.LinkTail(node);
+    m_previewTracker.MarkChanged();
     return &t;
 }
 
 void MRuzIvoerOperator::FreePreviewTriangles()
 {
     m_previewTriangles.Clear();
+    m_previewTracker.MarkChanged();
 }
 
 MRuzIvoerOperator* MRuzIvoerOperator::Get(MStlBase* mesh)

@@ -59,6 +59,8 @@ public:
     MStlTriangle* AddPreviewTriangle(const MStlTriangle* source);
     void FreePreviewTriangles();
     const MStlPreviewTriangleList& GetPreviewTriangles() const { return m_previewTriangles; }
+    // Marked whenever a preview triangle comes or goes, for those who keep a drawing of them.
+    MChangeTracker& GetPreviewTracker() { return m_previewTracker; }
 
     // The mesh's fixer, created on first use.
     static MRuzIvoerOperator* Get(MStlBase* mesh);
@@ -69,6 +71,7 @@ private:
     [[maybe_unused]] bool m_flag1 = true;
     MStlBorder m_border;
     MStlPreviewTriangleList m_previewTriangles;
+    MChangeTracker m_previewTracker;
 };
 
 // Adds triangle (a, b, c) to the fixer's mesh, first two corners exchanged when most of its

@@ -34,6 +34,7 @@ void MStlTrianglesInView::Notify(int event, void* data)
                 ++m_inViewCount;
                 t->attributes[1] = uint8_t(t->attributes[1] | 0x01);
             }
+            m_mesh->GetTracker(TrackTriangleKinds).MarkChanged();
         } else if (AllCornersInView(t)) {
             --m_inViewCount;
         }
@@ -69,5 +70,6 @@ void MStlTrianglesInView::Refresh()
             t->attributes[1] = uint8_t(t->attributes[1] | 0x01);
         }
     });
+    m_mesh->GetTracker(TrackTriangleKinds).MarkChanged();
     m_slot.Validate();
 }

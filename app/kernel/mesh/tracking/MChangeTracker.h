@@ -87,7 +87,8 @@ enum MStlChangeKind {
     TrackPoints = 2,
     TrackGraphs = 3,
     TrackCurves = 4,
-    TrackReserved5 = 5,
+    // The kind bits of the triangles' second attribute byte (their class for the tools).
+    TrackTriangleKinds = 5,
     TrackReserved6 = 6,
     TrackVisibility = 7,
     TrackColours = 8,

@@ -345,6 +345,7 @@ void CToolPageMouldDraft::OnSideCheck(UINT id)
     uint8_t& flag = id == IDC_LOWER ? m_draft->doLower : m_draft->doUpper;
     const bool removed = flag != 0;
     flag = flag ? 0 : 1;
+    m_draft->NoteChanged();
     if (removed)
         if (CorvanCore::Part* part = Side(*m_draft, id == IDC_UPPER))
             if (CorvanCore::StlMarking* marking = part->GetMarking())
@@ -363,6 +364,7 @@ void CToolPageMouldDraft::OnDisplayCheck(UINT id)
                     : id == IDC_DISPLAY_3 ? m_draft->flagC
                                           : m_draft->showDrafted;
     flag = flag ? 0 : 1;
+    m_draft->NoteChanged();
     Synchronise();
     Refresh(false);
 }

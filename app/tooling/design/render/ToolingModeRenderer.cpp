@@ -358,6 +358,7 @@ void ToolingModeRenderer::Discard()
 {
     m_surfaces = std::make_unique<VertexContainer>();
     m_edges.stream.reset();
+    m_colouring.stream.reset();
     m_signatures.clear();
     m_field = nullptr;
 }
@@ -548,6 +549,28 @@ void ToolingModeRenderer::DrawRangeMarkers(CorvanCore::IRenderingContext* contex
                              scene.rangeInRed);
 }
 
+template <class Key, class V> bool ToolingModeRenderer::KeptDrawing<Key, V>::Current(const Key& now)
+{
+    if (!stream || !stream->HasData() || !(now == key))
+        return false;
+    // A slot whose tracker went with its mesh, marking or fixer follows nothing any more.
+    for (size_t i = 0; i < slots.GetCount(); ++i)
+        if (!slots[i].IsRegistered())
+            return false;
+    return slots.CheckEntriesUpToDate();
+}
+
+template <class Key, class V>
+void ToolingModeRenderer::KeptDrawing<Key, V>::Renew(const Key& now, std::initializer_list<MChangeTracker*> trackers)
+{
+    stream.reset();
+    key = now;
+    slots.Clear();
+    for (MChangeTracker* tracker : trackers)
+        if (tracker)
+            slots.AddSlot(tracker);
+}
+
 void ToolingModeRenderer::DrawDraftColouring(IVRender* renderer, const ToolingScene& scene,
                                              const ToolingColours& colours)
 {
@@ -565,34 +588,50 @@ void ToolingModeRenderer::DrawDraftColouring(IVRender* renderer, const ToolingSc
         if (scene.part == scene.tooling->GetPart(2) && !scene.draft->doUpper)
             selectable = false;
     }
-    const DraftShading shading{scene, colours, scene.part->GetMarking(), overlayHasTriangles, selectable};
-    std::unique_ptr<IIVVertexStream<IVVertexPNC>> stream(CreateVertexStream<IVVertexPNC>(renderer, true, false));
-    if (!stream)
-        return;
+    CorvanCore::StlMarking* marking = scene.part->GetMarking();
+    const ColouringKey key{renderer,
+                           mesh,
+                           marking,
+                           fixer,
+                           scene.draft,
+                           scene.draft ? scene.draft->Generation() : 0,
+                           ToolingDataGeneration(),
+                           selectable,
+                           scene.draft && scene.draft->flagB,
+                           scene.materialColour,
+                           colours.draftSelectable};
     renderer->lighting = true;
     renderer->ApplyLightingSwitch();
+    // The colours are worked out once and the stream replayed on every frame until one of
+    // their inputs changes: the triangles (their points, normals, visibility and classes),
+    // the marks, the fixer's overlay, the draft's settings and candidates, an undo.
+    if (m_colouring.Current(key)) {
+        m_colouring.stream->Render();
+        return;
+    }
+    m_colouring.Renew(key, {&mesh->GetTracker(TrackGeometry), &mesh->GetTracker(TrackTopology),
+                            &mesh->GetTracker(TrackPoints), &mesh->GetTracker(TrackVisibility),
+                            &mesh->GetTracker(TrackTriangleKinds), marking ? &marking->GetTracker() : nullptr,
+                            fixer ? &fixer->GetPreviewTracker() : nullptr});
+    ++m_colouringBuilds;
+    const DraftShading shading{scene, colours, marking, overlayHasTriangles, selectable};
+    m_colouring.stream.reset(CreateVertexStream<IVVertexPNC>(renderer, false, false));
+    if (!m_colouring.stream)
+        return;
+    IIVVertexStream<IVVertexPNC>& stream = *m_colouring.stream;
     const auto add = [&](const MStlTriangle* t, bool firstPass) {
         if (shading.Skip(t, firstPass))
             return;
-        AddColouredTriangle(*stream, t, shading.Colour(t, firstPass));
+        AddColouredTriangle(stream, t, shading.Colour(t, firstPass));
     };
-    stream->BeginTriangles();
+    stream.BeginTriangles();
     mesh->ForEachTriangle([&](MStlTriangle* t) { add(t, true); });
     if (overlayHasTriangles)
         for (auto* node = overlay->head; node; node = node->next)
             add(&node->value, false);
-    stream->End();
-}
-
-bool ToolingModeRenderer::DraftEdges::Current(const IVRender* r, MStlBase* m, const void* marks, bool skip)
-{
-    if (!stream || !stream->HasData() || r != renderer || m != mesh || marks != marking || skip != skipMarked)
-        return false;
-    // A slot whose tracker went with its mesh or marking follows nothing any more.
-    for (size_t i = 0; i < slots.GetCount(); ++i)
-        if (!slots[i].IsRegistered())
-            return false;
-    return slots.CheckEntriesUpToDate();
+    // Ending a kept stream draws it.
+    stream.End();
+    m_colouring.slots.ValidateAll();
 }
 
 void ToolingModeRenderer::DrawTriangleEdges(IVRender* renderer, const ToolingScene& scene)
@@ -611,22 +650,16 @@ void ToolingModeRenderer::DrawTriangleEdges(IVRender* renderer, const ToolingSce
     };
     // The triangles' edges: gathered once and replayed on every frame until one of their
     // inputs changes. A part without edges draws nothing, and leaves the light as it was.
-    if (m_edges.Current(renderer, mesh, marking, skipMarked)) {
+    const EdgesKey key{renderer, mesh, marking, skipMarked};
+    if (m_edges.Current(key)) {
         begin();
         m_edges.stream->wireColour = scene.materialColour;
         m_edges.stream->Render();
         return;
     }
-    m_edges.stream.reset();
-    m_edges.renderer = renderer;
-    m_edges.mesh = mesh;
-    m_edges.marking = marking;
-    m_edges.skipMarked = skipMarked;
-    m_edges.slots.Clear();
-    for (MStlChangeKind kind : {TrackGeometry, TrackTopology, TrackPoints, TrackVisibility})
-        m_edges.slots.AddSlot(&mesh->GetTracker(kind));
-    if (skipMarked)
-        m_edges.slots.AddSlot(&marking->GetTracker());
+    m_edges.Renew(key, {&mesh->GetTracker(TrackGeometry), &mesh->GetTracker(TrackTopology),
+                        &mesh->GetTracker(TrackPoints), &mesh->GetTracker(TrackVisibility),
+                        skipMarked ? &marking->GetTracker() : nullptr});
     ++m_edgeBuilds;
     const auto drawn = [&](const MStlTriangle* t) {
         return t->IsVisible() && !(skipMarked && marking->IsMarked(t));

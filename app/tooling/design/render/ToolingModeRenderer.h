@@ -3,10 +3,11 @@
 // parting-plane steps the parting surfaces of the tooled part's field with their borders
 // and the current surface's range, in the draft step the part's draft colouring and edges.
 // Each surface's triangles stay in a vertex stream of their own until the surface changes,
-// and the draft step's edges in one until the part's mesh or marking changes, so a frame
-// without changes only replays the streams.
+// and the draft step's colouring and edges in one each until what they show changes, so a
+// frame without changes only replays the streams.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 
@@ -116,6 +117,8 @@ public:
     uint64_t SurfaceDraws() const { return m_draws; }
     // How often the draft step's edges were gathered from the mesh.
     uint64_t DraftEdgeBuilds() const { return m_edgeBuilds; }
+    // How often the draft step's colouring was.
+    uint64_t DraftColouringBuilds() const { return m_colouringBuilds; }
 
 private:
     // What tells a surface's cached stream from the surface as it stands now.
@@ -142,22 +145,42 @@ private:
     // The drafted walls of the chosen cavity parts, over their own drawing.
     void DrawDraftedWalls(CorvanCore::IRenderingContext* context, const ToolingScene& scene);
 
-    // The draft step's edges of one mesh on one back-end, kept while the mesh's points,
-    // triangles and visibilities and, when the marked triangles are left out, the marks
-    // stay as they were: each of them tells its change through the tracker a slot follows.
-    struct DraftEdges {
+    // A drawing of the draft step kept in one stream while its key (what it was drawn from
+    // and with) stays and none of the trackers its slots follow tells a change.
+    template <class Key, class V> struct KeptDrawing {
+        Key key;
+        MCacheSlotSet slots;
+        std::unique_ptr<IIVVertexStream<V>> stream;
+        bool Current(const Key& now);
+        // Forgets the drawing; the slots follow `trackers` (null ones left out) from now.
+        void Renew(const Key& now, std::initializer_list<MChangeTracker*> trackers);
+    };
+    // The edges: of one mesh on one back-end, with or without the marked triangles.
+    struct EdgesKey {
         const IVRender* renderer = nullptr;
         const MStlBase* mesh = nullptr;
         const void* marking = nullptr;
         bool skipMarked = false;
-        MCacheSlotSet slots;
-        std::unique_ptr<IIVVertexStream<IVVertexP>> stream;
-        bool Current(const IVRender* r, MStlBase* m, const void* marks, bool skip);
+        bool operator==(const EdgesKey&) const = default;
+    };
+    // The colouring: besides the mesh, its marks and the fixer's overlay (each with its
+    // tracker), the draft's settings and the colours it was drawn in.
+    struct ColouringKey {
+        const IVRender* renderer = nullptr;
+        const MStlBase* mesh = nullptr;
+        const void* marking = nullptr;
+        const void* fixer = nullptr;
+        const MToolingDraft* draft = nullptr;
+        uint64_t draftGeneration = 0, toolingGeneration = 0;
+        bool selectable = false, undercuts = false;
+        uint32_t materialColour = 0, selectableColour = 0;
+        bool operator==(const ColouringKey&) const = default;
     };
 
     std::unique_ptr<VertexContainer> m_surfaces;
-    DraftEdges m_edges;
-    uint64_t m_edgeBuilds = 0;
+    KeptDrawing<EdgesKey, IVVertexP> m_edges;
+    KeptDrawing<ColouringKey, IVVertexPNC> m_colouring;
+    uint64_t m_edgeBuilds = 0, m_colouringBuilds = 0;
     std::map<MtlPartingSurface*, Signature> m_signatures;
     M2dField* m_field = nullptr;
     uint64_t m_fills = 0, m_draws = 0;

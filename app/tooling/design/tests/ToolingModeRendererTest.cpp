@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -12,9 +13,13 @@
 #include "kernel/field2d/M2dField.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/regions/MStlMemberOperator.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
 #include "model/scene/render/RenderingContext.h"
+#include "tooling/design/ToolingUndo.h"
 #include "tooling/design/render/ToolingModeRenderer.h"
+#include "tooling/model/draft/ToolingDraft.h"
 #include "../../kernel/tests/FillFixtures.h"
 #include "tooling/design/dialogs/PartingPlaneWindows.h"
 #include "tooling/design/modes/PartingLineMode.h"
@@ -527,8 +532,8 @@ TEST(ToolingModeRenderer, TheDraftEdgesAreGatheredOnceUntilTheMeshChanges)
     ASSERT_EQ(pass.renderer.DraftEdgeBuilds(), 1u);
     pass.Draw(scene);
     EXPECT_EQ(pass.renderer.DraftEdgeBuilds(), 1u);
-    EXPECT_EQ(pass.backEnd.log.streamRenders, 1) << "the kept edges replayed";
-    EXPECT_EQ(pass.Groups().size(), 1u) << "only the colouring gathered again";
+    EXPECT_EQ(pass.backEnd.log.streamRenders, 2) << "the kept colouring and edges replayed";
+    EXPECT_TRUE(pass.Groups().empty());
 
     struct Change {
         const char* what;
@@ -556,7 +561,103 @@ TEST(ToolingModeRenderer, TheDraftEdgesAreGatheredOnceUntilTheMeshChanges)
     scene.transparent = true;
     pass.Draw(scene);
     EXPECT_EQ(pass.renderer.DraftEdgeBuilds(), builds);
-    EXPECT_EQ(pass.backEnd.log.streamRenders, 0);
+    EXPECT_EQ(pass.backEnd.log.streamRenders, 1) << "the colouring alone";
+}
+
+} // namespace
+
+namespace {
+
+// The draft colouring is worked out once and its kept stream replayed while nothing it shows
+// changes: a second frame hands no coloured triangle to the back-end. Each kind of change
+// works it out again, in the colours the change gives.
+TEST(ToolingModeRenderer, TheDraftColouringIsBuiltOnceUntilWhatItShowsChanges)
+{
+    auto* mesh = new MStlBase();
+    // A wall standing in the pull (a candidate) and a floor.
+    mesh->AddTriangle(mesh->AddPoint(0, 0, 0, true), mesh->AddPoint(10, 0, 0, true), mesh->AddPoint(0, 0, 10, true));
+    mesh->AddTriangle(mesh->AddPoint(20, 0, 0, true), mesh->AddPoint(30, 0, 0, true),
+                      mesh->AddPoint(20, 10, 0, true));
+    CorvanCore::Part part(mesh);
+    std::vector<MStlTriangle*> triangles;
+    mesh->ForEachTriangle([&](MStlTriangle* t) { triangles.push_back(t); });
+    ASSERT_EQ(triangles.size(), 2u);
+    MStlTriangle* wall = std::fabs(triangles[0]->normal[2]) < 0.5f ? triangles[0] : triangles[1];
+    MStlTriangle* floor = wall == triangles[0] ? triangles[1] : triangles[0];
+    MToolingDraft draft;
+    ToolingScene scene;
+    scene.stage = ToolingModeRenderer::kDraftStage;
+    scene.part = &part;
+    scene.draft = &draft;
+    scene.materialColour = 0x00BFBFBF;
+    Pass pass;
+    // The colour the last frame gave a triangle, by its first corner; 0 when none was given.
+    const auto colourOf = [&](const MStlTriangle* t) -> uint32_t {
+        for (const scenetest::Batch& b : pass.backEnd.log.batches)
+            if (b.kind == 't')
+                for (size_t i = 0; i + 2 < b.vertices.size(); i += 3)
+                    if (b.vertices[i].position[0] == float(t->points[0]->x) &&
+                        b.vertices[i].position[2] == float(t->points[0]->z))
+                        return uint32_t(b.vertices[i].colour[0]) | uint32_t(b.vertices[i].colour[1]) << 8 |
+                               uint32_t(b.vertices[i].colour[2]) << 16;
+        return 0;
+    };
+    pass.Draw(scene);
+    ASSERT_EQ(pass.renderer.DraftColouringBuilds(), 1u);
+    EXPECT_EQ(colourOf(wall), Colours().draftSelectable);
+    EXPECT_EQ(colourOf(floor), scene.materialColour);
+    pass.Draw(scene);
+    EXPECT_EQ(pass.renderer.DraftColouringBuilds(), 1u);
+    EXPECT_TRUE(pass.backEnd.log.batches.empty()) << "nothing handed over again";
+    EXPECT_EQ(pass.backEnd.log.streamRenders, 2) << "the kept colouring and edges replayed";
+
+    MRuzIvoerOperator* fixer = MRuzIvoerOperator::Get(mesh);
+    ASSERT_NE(fixer, nullptr);
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        const MStlTriangle* triangle; // and its colour after the change
+        uint32_t colour;
+    };
+    const uint32_t green = 0x0000FF00, red = 0x000000FF;
+    const std::vector<Change> changes = {
+        {"a mark", [&] { part.GetMarking()->Mark(floor); }, floor, green},
+        {"the mark taken back by the undo's marks", [&] { part.GetMarking()->Unmark(floor); }, floor,
+         scene.materialColour},
+        {"the mark range", [&] { draft.SetMarkRange(0.5f); }, wall, Colours().draftSelectable},
+        {"the undercut display off", [&] { draft.flagB = 0; }, wall, Colours().draftSelectable},
+        {"a class", [&] {
+             wall->attributes[1] = uint8_t((wall->attributes[1] & ~STL_TRI_ATTR_BITS) | 7);
+             mesh->GetTracker(TrackTriangleKinds).MarkChanged();
+         }, wall, scene.materialColour},
+        {"the undercut display on", [&] { draft.flagB = 1; }, wall, red},
+        {"the selectable display off", [&] {
+             wall->attributes[1] = uint8_t(wall->attributes[1] & ~STL_TRI_ATTR_BITS);
+             mesh->GetTracker(TrackTriangleKinds).MarkChanged();
+             draft.flagA = 0;
+         }, wall, scene.materialColour},
+        {"a draft writer", [&] { draft.NoteChanged(); }, wall, scene.materialColour},
+        {"the tooling read back by an undo", [&] {
+             ToolingDesign::ShowRestoredTooling(part, ToolingUndoRecord::Tree);
+         }, floor, scene.materialColour},
+        {"the points", [&] { mesh->GetTracker(TrackPoints).MarkChanged(); }, floor, scene.materialColour},
+        {"the visibility", [&] { mesh->GetTracker(TrackVisibility).MarkChanged(); }, floor, scene.materialColour},
+        {"the fixer's overlay", [&] { fixer->AddPreviewTriangle(floor); }, floor, 0},
+        {"the overlay emptied", [&] { fixer->FreePreviewTriangles(); }, floor, scene.materialColour},
+        {"the part's colour", [&] { scene.materialColour = 0x00102030; }, floor, 0x00102030},
+        {"the view's caches dropped", [&] { pass.renderer.Discard(); }, floor, 0x00102030},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const uint64_t builds = pass.renderer.DraftColouringBuilds() + 1;
+        change.make();
+        pass.Draw(scene);
+        EXPECT_EQ(pass.renderer.DraftColouringBuilds(), builds);
+        if (change.colour)
+            EXPECT_EQ(colourOf(change.triangle), change.colour);
+        pass.Draw(scene);
+        EXPECT_EQ(pass.renderer.DraftColouringBuilds(), builds) << "and kept again";
+    }
 }
 
 } // namespace

@@ -21,6 +21,7 @@ void MDraftTrianglesMarker::SetAngleRange(float lowDegrees, float highDegrees, f
     m_sinLow = float(std::sin(double(m_lowAngle)));
     m_sinHigh = float(std::sin(double(m_highAngle)));
     m_normalLimit = float(std::cos(double(limit)));
+    ++m_rangeGeneration;
 }
 
 bool MDraftTrianglesMarker::IsCandidate(const MStlTriangle* t) const

@@ -46,6 +46,8 @@ public:
     float GetLowAngle() const { return m_lowAngle; }
     float GetHighAngle() const { return m_highAngle; }
     float GetLimitAngle() const { return m_limitAngle; }
+    // Counts the range's changes: which triangles are candidates may have changed with it.
+    uint64_t RangeGeneration() const { return m_rangeGeneration; }
 
 private:
     // Marks t when the seed was unmarked, unmarks it when the seed was marked.
@@ -61,4 +63,5 @@ private:
     float m_highAngle = 0;
     float m_lowAngle = 0;
     float m_limitAngle = 0;
+    uint64_t m_rangeGeneration = 0;
 };

@@ -64,6 +64,7 @@ int32_t MToolingDraft::InitDraft(MToolingGlobal* tooling, IToolingDraftPage* dra
         doUpper = 0;
     if (!LowerCavity())
         doLower = 0;
+    NoteChanged();
     return 1;
 }
 
@@ -79,6 +80,7 @@ bool MToolingDraft::SetDraftType(int32_t type, const IToolingDraftPage* caller)
 
 void MToolingDraft::RefreshParts()
 {
+    NoteChanged();
     if (toolingState)
         toolingState->RefreshToolingParts(false);
 }
@@ -116,6 +118,7 @@ void MToolingDraft::MarkFromTriangle(CorvanCore::Part* part, MStlTriangle* seed)
     CorvanCore::Part::SyncMarkingToMesh(part);
     marker.Mark(draftType - 1, seed);
     CorvanCore::Part::SyncMarkingFromMesh(part);
+    NoteChanged();
 }
 
 uint32_t MToolingDraft::ReportMarkedCount()

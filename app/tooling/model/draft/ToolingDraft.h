@@ -55,6 +55,13 @@ public:
     CorvanCore::Part* LowerCavity() const;
     CorvanCore::Part* UpperCavity() const;
     MDraftTrianglesMarker& Marker() { return marker; }
+    const MDraftTrianglesMarker& Marker() const { return marker; }
+
+    // What the views draw of the draft (its candidates, the parts' marks and classes, the
+    // display and side switches) changes with this number: every writer counts its change
+    // here, the page's switches and the undo that reads the tooling back too.
+    uint64_t Generation() const { return m_generation + marker.RangeGeneration(); }
+    void NoteChanged() { ++m_generation; }
 
     IToolingDraftPage* page = nullptr;
     void* document = nullptr;
@@ -77,4 +84,5 @@ private:
     void RefreshParts();
 
     MDraftTrianglesMarker marker;
+    uint64_t m_generation = 0;
 };
