@@ -1,11 +1,14 @@
 // The tooling module's drawing on Mesa at 1280 x 800: the parting surfaces of a field of 50
 // surfaces (0.5, 1 and 4 M triangles in all) and a part's draft colouring with its edges
-// (a torus of the same sizes). Before timing, a frame of the cached surfaces is checked
-// against one of a freshly made renderer (the same pixels) and against a plain OpenGL draw
-// of the same triangles (the same covered pixels). Then frames without changes beside that
-// plain draw, interleaved, medians in milliseconds; the first frame (every stream filled)
-// is reported beside them, and the time per triangle. Frames are timed by the clock: Mesa
-// rasterises on threads of its own.
+// (a torus of the same sizes), and the colouring alone of a see-through part (no edges).
+// Before timing, a frame of the cached surfaces is checked against one of a freshly made
+// renderer (the same pixels) and against a plain OpenGL draw of the same triangles (the
+// same covered pixels). Then frames without changes beside that plain draw, interleaved,
+// medians in milliseconds; the first frame (every stream filled) is reported beside them,
+// and the time per triangle. The draft frame with edges is also timed beside a plain draw
+// of the same triangles and of the same edges, each edge once from one index buffer in one
+// call: the bound of Mesa's line rasteriser. Frames are timed by the clock: Mesa rasterises
+// on threads of its own.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "kernel/field2d/M2dField.h"
@@ -159,12 +163,79 @@ bool SameCover(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 
 struct Frames {
     double firstMs = 0;
-    std::vector<double> ownMs, peerMs;
+    std::vector<double> ownMs, peerMs, linesMs;
+};
+
+// The unique edges of a mesh (an edge two triangles share once) as positions and 32-bit
+// indices, drawn unlit in one colour with one glDrawElements after the triangles.
+class PlainGlEdges {
+public:
+    explicit PlainGlEdges(MStlBase& mesh)
+    {
+        std::unordered_map<const MStlPoint*, uint32_t> index;
+        std::vector<float> positions;
+        std::vector<uint32_t> lines;
+        const auto at = [&](const MStlPoint* p) {
+            auto [it, added] = index.try_emplace(p, uint32_t(index.size()));
+            if (added)
+                positions.insert(positions.end(), {float(p->x), float(p->y), float(p->z)});
+            return it->second;
+        };
+        mesh.ForEachTriangle([&](MStlTriangle* t) {
+            if (!t->IsVisible())
+                return;
+            for (int k = 0; k < 3; ++k) {
+                const MStlTriangle* n = t->GetNeighbourAcrossEdge(k, false);
+                if (n && n < t && n->IsVisible())
+                    continue;
+                lines.push_back(at(t->points[k]));
+                lines.push_back(at(t->points[(k + 1) % 3]));
+            }
+        });
+        m_count = GLsizei(lines.size());
+        const OGLBufferObjectEntryPoints& gl = OGLBufferObjects();
+        gl.GenBuffers(2, m_names);
+        gl.BindBuffer(GL_ARRAY_BUFFER_ARB, m_names[0]);
+        gl.BufferData(GL_ARRAY_BUFFER_ARB, GLsizeiptrARB(positions.size() * sizeof(float)), positions.data(),
+                      GL_STATIC_DRAW_ARB);
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, m_names[1]);
+        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER_ARB, GLsizeiptrARB(lines.size() * sizeof(uint32_t)), lines.data(),
+                      GL_STATIC_DRAW_ARB);
+        gl.BindBuffer(GL_ARRAY_BUFFER_ARB, 0);
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    }
+    ~PlainGlEdges() { OGLBufferObjects().DeleteBuffers(2, m_names); }
+    PlainGlEdges(const PlainGlEdges&) = delete;
+    PlainGlEdges& operator=(const PlainGlEdges&) = delete;
+
+    void Draw() const
+    {
+        glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+        glDisable(GL_LIGHTING);
+        glEnable(GL_DEPTH_TEST);
+        glColor3f(0.75f, 0.75f, 0.75f);
+        const OGLBufferObjectEntryPoints& gl = OGLBufferObjects();
+        gl.BindBuffer(GL_ARRAY_BUFFER_ARB, m_names[0]);
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, m_names[1]);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 3 * sizeof(float), nullptr);
+        glDrawElements(GL_LINES, m_count, GL_UNSIGNED_INT, nullptr);
+        gl.BindBuffer(GL_ARRAY_BUFFER_ARB, 0);
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+        glPopClientAttrib();
+        glPopAttrib();
+    }
+
+private:
+    GLuint m_names[2] = {0, 0};
+    GLsizei m_count = 0;
 };
 
 // The renderer's frames of the scene beside the plain program's draw of `bytes`, checked
 // first; false (with the reason) when a check fails.
-bool RunFrames(benchmark::State& state, const ToolingScene& scene, const std::vector<float>& bytes, Frames& out)
+bool RunFrames(benchmark::State& state, const ToolingScene& scene, const std::vector<float>& bytes, Frames& out,
+               const PlainGlEdges* edges = nullptr)
 {
     using Clock = std::chrono::steady_clock;
     benchgl::Rig& gl = TheGl();
@@ -203,6 +274,13 @@ bool RunFrames(benchmark::State& state, const ToolingScene& scene, const std::ve
         const auto c = Clock::now();
         out.ownMs.push_back(std::chrono::duration<double, std::milli>(b - a).count());
         out.peerMs.push_back(std::chrono::duration<double, std::milli>(c - b).count());
+        if (edges) {
+            gl.Clear();
+            peer.Draw();
+            edges->Draw();
+            gl.Finish(theirs);
+            out.linesMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - c).count());
+        }
     }
     return true;
 }
@@ -215,6 +293,11 @@ void Report(benchmark::State& state, const Frames& f, int64_t triangles)
     state.counters["plain_gl_ms"] = peer;
     state.counters["ratio"] = peer > 0 ? own / peer : 0.;
     state.counters["ns/triangle"] = triangles > 0 ? own * 1e6 / double(triangles) : 0.;
+    if (!f.linesMs.empty()) {
+        const double lines = Median(f.linesMs);
+        state.counters["plain_gl_edges_ms"] = lines;
+        state.counters["ratio_to_edges"] = lines > 0 ? own / lines : 0.;
+    }
 }
 
 void BM_PartingSurfaces(benchmark::State& state)
@@ -243,7 +326,7 @@ void BM_PartingSurfaces(benchmark::State& state)
     state.counters["triangles"] = double(field.count);
 }
 
-void BM_DraftColouring(benchmark::State& state)
+void DraftFrames(benchmark::State& state, bool seeThrough)
 {
     benchgl::Rig& gl = TheGl();
     if (!gl.render) {
@@ -260,6 +343,8 @@ void BM_DraftColouring(benchmark::State& state)
     scene.stage = ToolingModeRenderer::kDraftStage;
     scene.part = &part;
     scene.materialColour = 0x00BFBFBF;
+    // A see-through part's frame has no edges.
+    scene.transparent = seeThrough;
     std::vector<float> bytes;
     bytes.reserve(size_t(triangles) * 18);
     mesh->ForEachTriangle([&](MStlTriangle* t) {
@@ -267,14 +352,21 @@ void BM_DraftColouring(benchmark::State& state)
             bytes.insert(bytes.end(), {float(t->points[k]->x), float(t->points[k]->y), float(t->points[k]->z),
                                        t->normal[0], t->normal[1], t->normal[2]});
     });
+    std::unique_ptr<PlainGlEdges> edges;
+    if (!seeThrough)
+        edges = std::make_unique<PlainGlEdges>(*mesh);
     Frames frames;
-    if (RunFrames(state, scene, bytes, frames))
+    if (RunFrames(state, scene, bytes, frames, edges.get()))
         Report(state, frames, triangles);
     state.counters["triangles"] = double(triangles);
 }
+
+void BM_DraftColouring(benchmark::State& state) { DraftFrames(state, false); }
+void BM_DraftColouringSeeThrough(benchmark::State& state) { DraftFrames(state, true); }
 
 } // namespace
 
 #define SIZES ->Arg(1 << 19)->Arg(1 << 20)->Arg(4 << 20)->Iterations(9)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_PartingSurfaces) SIZES;
 BENCHMARK(BM_DraftColouring) SIZES;
+BENCHMARK(BM_DraftColouringSeeThrough) SIZES;
