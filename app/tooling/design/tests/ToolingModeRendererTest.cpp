@@ -1,6 +1,7 @@
 // The tooling mode's drawing on a recording back-end: which surfaces and borders a pass
 // draws in which colour by the page's switches, when it draws nothing, and that each
-// surface's stream is built once and rebuilt exactly when the surface changes.
+// surface's stream, and the draft stage's colouring and edges, are built once and rebuilt
+// exactly when what they show changes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
