@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "SolidTestSupport.h"
 #include "common/progress/ProgressDelegate.h"
+#include "kernel/boolean/labels/MrtWindingLabels.h"
 #include "kernel/boolean/operator/MrtOperatorBoolean.h"
 #include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 #include "kernel/boolean/sweep/MrtOperandSet.h"
@@ -78,6 +80,12 @@ const Case kCases[] = {
          for (int i = -1; i <= 1; ++i)
              solid_test::AddSphere(b, i * 210000.0, 3000, 1000, 100000, 120, 60);
      }},
+    {"fine sphere inside a sphere cut by a box", [](MStlBase& a, MStlBase& b) {
+         // The inner sphere meets nothing: a region with no rim, labelled by its own ray.
+         solid_test::AddSphere(a, 0, 0, 0, 100000, 120, 60);
+         solid_test::AddSphere(a, 3000, 2000, 1000, 50000, 130, 65);
+         solid_test::AddBox(b, 60000, -150000, -150000, 200000, 150000, 150000);
+     }},
     {"identical spheres", [](MStlBase& a, MStlBase& b) {
          solid_test::AddSphere(a, 0, 0, 0, 100000, 24, 12);
          solid_test::AddSphere(b, 0, 0, 0, 100000, 24, 12);
@@ -117,6 +125,42 @@ TEST(MrtBooleanThreads, ResultsAreTheSameAtEveryThreadCount)
                 ASSERT_EQ(code, MrtOperatorBoolean::kDone);
                 ASSERT_EQ(parallel.size(), serial.size());
                 EXPECT_TRUE(parallel == serial);
+            }
+        }
+    }
+}
+
+// Forces the spreading to work by regions, or triangle by triangle, while it lives.
+class RegionsFrom {
+public:
+    explicit RegionsFrom(uint64_t triangles) { MrtWindingLabels::SetRegionTriangles(triangles); }
+    ~RegionsFrom() { MrtWindingLabels::SetRegionTriangles(0); }
+    RegionsFrom(const RegionsFrom&) = delete;
+    RegionsFrom& operator=(const RegionsFrom&) = delete;
+};
+
+TEST(MrtBooleanThreads, RegionsLabelAsTheWalkDoes)
+{
+    // Coplanar, touching and identical operands too: their rims meet pieces and fixed
+    // triangles, and their regions cross from one operand to the other.
+    const char* const names[] = {"union", "difference", "intersection"};
+    for (const Case& c : kCases) {
+        for (Op op : {kUnion, kDifference, kIntersection}) {
+            SCOPED_TRACE(c.name + ", " + names[op]);
+            int code = -1;
+            Triangles walked;
+            {
+                RegionsFrom never(UINT64_MAX);
+                walked = RunCase(c, op, 1, &code);
+                ASSERT_EQ(code, MrtOperatorBoolean::kDone);
+            }
+            RegionsFrom always(1);
+            for (int threads : {1, 8}) {
+                SCOPED_TRACE(threads);
+                const Triangles byRegion = RunCase(c, op, threads, &code);
+                ASSERT_EQ(code, MrtOperatorBoolean::kDone);
+                ASSERT_EQ(byRegion.size(), walked.size());
+                EXPECT_TRUE(byRegion == walked);
             }
         }
     }
