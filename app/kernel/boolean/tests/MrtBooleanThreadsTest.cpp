@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -101,69 +102,51 @@ const Case kCases[] = {
      }},
 };
 
-// a op b into a at the given thread count.
-Triangles RunCase(const Case& c, Op op, int threads, int* code)
+// a op b into a at the given thread count; the labels spread by regions from `regions`
+// operand triangles on (0: the usual threshold).
+Triangles RunCase(const Case& c, Op op, int threads, int* code, uint64_t regions = 0)
 {
     MStlBase a, b;
     c.make(a, b);
+    MrtWindingLabels::SetRegionTriangles(regions);
     *code = solid_test::Combine(a, b, op, threads);
+    MrtWindingLabels::SetRegionTriangles(0);
     return Read(a);
+}
+
+// Every case and operation: the reference run at one thread, then a run at each thread
+// count, and the same triangles from all.
+void ExpectRunsAlike(uint64_t referenceRegions, uint64_t regions, std::initializer_list<int> threadCounts)
+{
+    const char* const names[] = {"union", "difference", "intersection"};
+    for (const Case& c : kCases) {
+        for (Op op : {kUnion, kDifference, kIntersection}) {
+            SCOPED_TRACE(c.name + ", " + names[op]);
+            int code = -1;
+            const Triangles reference = RunCase(c, op, 1, &code, referenceRegions);
+            ASSERT_EQ(code, MrtOperatorBoolean::kDone);
+            for (int threads : threadCounts) {
+                SCOPED_TRACE(threads);
+                const Triangles run = RunCase(c, op, threads, &code, regions);
+                ASSERT_EQ(code, MrtOperatorBoolean::kDone);
+                ASSERT_EQ(run.size(), reference.size());
+                EXPECT_TRUE(run == reference);
+            }
+        }
+    }
 }
 
 TEST(MrtBooleanThreads, ResultsAreTheSameAtEveryThreadCount)
 {
-    const char* const names[] = {"union", "difference", "intersection"};
-    for (const Case& c : kCases) {
-        for (Op op : {kUnion, kDifference, kIntersection}) {
-            SCOPED_TRACE(c.name + ", " + names[op]);
-            int code = -1;
-            const Triangles serial = RunCase(c, op, 1, &code);
-            ASSERT_EQ(code, MrtOperatorBoolean::kDone);
-            for (int threads : {2, 8}) {
-                SCOPED_TRACE(threads);
-                const Triangles parallel = RunCase(c, op, threads, &code);
-                ASSERT_EQ(code, MrtOperatorBoolean::kDone);
-                ASSERT_EQ(parallel.size(), serial.size());
-                EXPECT_TRUE(parallel == serial);
-            }
-        }
-    }
+    ExpectRunsAlike(0, 0, {2, 8});
 }
-
-// Forces the spreading to work by regions, or triangle by triangle, while it lives.
-class RegionsFrom {
-public:
-    explicit RegionsFrom(uint64_t triangles) { MrtWindingLabels::SetRegionTriangles(triangles); }
-    ~RegionsFrom() { MrtWindingLabels::SetRegionTriangles(0); }
-    RegionsFrom(const RegionsFrom&) = delete;
-    RegionsFrom& operator=(const RegionsFrom&) = delete;
-};
 
 TEST(MrtBooleanThreads, RegionsLabelAsTheWalkDoes)
 {
-    // Coplanar, touching and identical operands too: their rims meet pieces and fixed
-    // triangles, and their regions cross from one operand to the other.
-    const char* const names[] = {"union", "difference", "intersection"};
-    for (const Case& c : kCases) {
-        for (Op op : {kUnion, kDifference, kIntersection}) {
-            SCOPED_TRACE(c.name + ", " + names[op]);
-            int code = -1;
-            Triangles walked;
-            {
-                RegionsFrom never(UINT64_MAX);
-                walked = RunCase(c, op, 1, &code);
-                ASSERT_EQ(code, MrtOperatorBoolean::kDone);
-            }
-            RegionsFrom always(1);
-            for (int threads : {1, 8}) {
-                SCOPED_TRACE(threads);
-                const Triangles byRegion = RunCase(c, op, threads, &code);
-                ASSERT_EQ(code, MrtOperatorBoolean::kDone);
-                ASSERT_EQ(byRegion.size(), walked.size());
-                EXPECT_TRUE(byRegion == walked);
-            }
-        }
-    }
+    // Every case by regions against triangle by triangle, the small ones too: coplanar,
+    // touching and identical operands have rims at pieces and fixed triangles, and regions
+    // that cross from one operand to the other.
+    ExpectRunsAlike(UINT64_MAX, 1, {1, 8});
 }
 
 TEST(MrtBooleanThreads, MarkingIsTheSameAtEveryThreadCount)
