@@ -84,7 +84,7 @@ const Case kCases[] = {
     {"fine sphere inside a sphere cut by a box", [](MStlBase& a, MStlBase& b) {
          // The inner sphere meets nothing: a region with no rim, labelled by its own ray.
          solid_test::AddSphere(a, 0, 0, 0, 100000, 120, 60);
-         solid_test::AddSphere(a, 3000, 2000, 1000, 50000, 130, 65);
+         solid_test::AddSphere(a, 3000, 2000, 1000, 50000, 150, 75);
          solid_test::AddBox(b, 60000, -150000, -150000, 200000, 150000, 150000);
      }},
     {"identical spheres", [](MStlBase& a, MStlBase& b) {
