@@ -1,6 +1,7 @@
 #include "kernel/boolean/labels/MrtWindingLabels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <deque>
 
@@ -18,11 +19,27 @@
 #endif
 
 int MrtWindingLabels::s_threads = 0;
+uint64_t MrtWindingLabels::s_regionTriangles = 0;
 
 namespace {
 
 // A neighbour entry nobody asked for: found on the spot.
 MStlTriangle* const kUnknown = reinterpret_cast<MStlTriangle*>(alignof(MStlTriangle*));
+
+// Below this many operand triangles in total the spreading walks triangle by triangle: the
+// regions' set-up would cost more than it saves.
+constexpr uint64_t kRegionTriangles = 32768;
+
+// Calls body(from, to, part) for `parts` consecutive ranges of [0, n), one a thread.
+template <class F>
+void ForRanges(size_t n, int parts, F&& body)
+{
+#ifdef _OPENMP
+#pragma omp parallel for schedule(static, 1) num_threads(parts)
+#endif
+    for (int part = 0; part < parts; ++part)
+        body(n * size_t(part) / size_t(parts), n * size_t(part + 1) / size_t(parts), part);
+}
 
 using Big = MrtLongIntegerPtr;
 
@@ -95,6 +112,8 @@ int8_t MrtWindingLabels::GetLabel(MrtElement e) const
     if (!e.mesh)
         return e.Piece()->winding;
     const MStlTriangle& t = *e.Mesh();
+    if (const uint32_t r = RegionOf(t); r != kNoRegion)
+        return m_regionLabel[r];
     return int8_t(m_op.GetWindingMask(MrtOperatorBoolean::OperandOf(t))->GetInfo(t));
 }
 
@@ -105,6 +124,10 @@ void MrtWindingLabels::SetLabel(MrtElement e, int8_t label)
         return;
     }
     const MStlTriangle& t = *e.Mesh();
+    if (const uint32_t r = RegionOf(t); r != kNoRegion) {
+        m_regionLabel[r] = label;
+        return;
+    }
     m_op.GetWindingMask(MrtOperatorBoolean::OperandOf(t))->SetInfo(t, uint8_t(label));
 }
 
@@ -112,6 +135,8 @@ bool MrtWindingLabels::IsWaiting(MrtElement e) const
 {
     if (!e.mesh)
         return (e.Piece()->flags & MRT_PIECE_WAITING) != 0;
+    if (const uint32_t r = RegionOf(*e.Mesh()); r != kNoRegion)
+        return m_regionWaiting[r] != 0;
     return (m_op.GetTriangleFlags(*e.Mesh()) & MRT_TRI_WAITING) != 0;
 }
 
@@ -120,6 +145,10 @@ void MrtWindingLabels::SetWaiting(MrtElement e, bool waiting)
     if (!e.mesh) {
         uint8_t& f = e.Piece()->flags;
         f = uint8_t(waiting ? f | MRT_PIECE_WAITING : f & ~MRT_PIECE_WAITING);
+        return;
+    }
+    if (const uint32_t r = RegionOf(*e.Mesh()); r != kNoRegion) {
+        m_regionWaiting[r] = waiting ? 1 : 0;
         return;
     }
     const uint8_t f = m_op.GetTriangleFlags(*e.Mesh());
@@ -323,15 +352,24 @@ bool MrtWindingLabels::FindAllMeshNeighbours()
 {
     const unsigned count = m_op.GetOperandCount();
     m_across.assign(count, {});
-    std::vector<MStlTriangle*> asked;
+    m_taking.assign(count, {});
+    // Whether regions are used depends on the size alone, never on the thread count, so that
+    // every thread count labels alike.
+    uint64_t total = 0;
+    for (unsigned i = 0; i < count; ++i)
+        total += m_op.GetOperandMesh(i)->CountTriangles();
+    const bool regions = total >= (s_regionTriangles ? s_regionTriangles : kRegionTriangles);
     for (unsigned i = 0; i < count; ++i) {
-        // The table only moves the searches onto threads: with one, they stay where the
-        // spreading asks (no table to fill and read back).
+        // Without regions the table only moves the searches onto threads: with one, they
+        // stay where the spreading asks (no table to fill and read back).
         const int triangles = int(std::min<uint32_t>(m_op.GetOperandMesh(i)->CountTriangles(), INT32_MAX));
-        const int threads = s_threads > 0 ? s_threads : std::min(m_op.GetThreadCount(), triangles / 4096);
-        if (threads <= 1)
-            continue;
-        asked.clear();
+        int threads = s_threads > 0 ? s_threads : std::min(m_op.GetThreadCount(), triangles / 4096);
+        if (threads <= 1) {
+            if (!regions)
+                continue;
+            threads = 1;
+        }
+        std::vector<MStlTriangle*>& asked = m_taking[i];
         uint32_t top = 0;
         MStlTriangleCursor cursor(m_op.GetOperandMesh(i));
         while (MStlTriangle* t = cursor.Take()) {
@@ -361,7 +399,154 @@ bool MrtWindingLabels::FindAllMeshNeighbours()
             }
         }
     }
+    if (m_op.IsCancelled())
+        return false;
+    return !regions || FindRegions();
+}
+
+bool MrtWindingLabels::FindRegions()
+{
+    const unsigned count = m_op.GetOperandCount();
+    std::vector<uint32_t> first(count + 1, 0);
+    for (unsigned i = 0; i < count; ++i) {
+        const uint64_t next = uint64_t(first[i]) + m_across[i].size() / 3;
+        if (next >= kNoRegion)
+            return true; // too many to name: triangle by triangle
+        first[i + 1] = uint32_t(next);
+    }
+    const uint32_t slots = first[count];
+    const int threads = std::max(1, s_threads > 0 ? s_threads : std::min(m_op.GetThreadCount(), int(slots / 16384)));
+    // The slot of a neighbour that takes part and has its own answers; kNoRegion else (the
+    // spreading then crosses to it as to any other triangle).
+    auto slotOf = [&](const MStlTriangle& n) {
+        const unsigned o = MrtOperatorBoolean::OperandOf(n);
+        if (o >= count || n.index >= first[o + 1] - first[o] || m_across[o][size_t(n.index) * 3] == kUnknown)
+            return kNoRegion;
+        return first[o] + n.index;
+    };
+    // Union-find without locks: a root only ever joins a smaller root, so each region ends
+    // named by its smallest slot whatever order the threads join in.
+    std::unique_ptr<std::atomic<uint32_t>[]> parent(new std::atomic<uint32_t>[slots]);
+    ForRanges(slots, threads, [&](size_t from, size_t to, int) {
+        for (size_t s = from; s < to; ++s)
+            parent[s].store(uint32_t(s), std::memory_order_relaxed);
+    });
+    auto find = [&parent](uint32_t x) {
+        for (;;) {
+            uint32_t p = parent[x].load(std::memory_order_relaxed);
+            if (p == x)
+                return x;
+            const uint32_t g = parent[p].load(std::memory_order_relaxed);
+            // Halving: x skips to its grandparent, which is in its region too.
+            if (g != p)
+                parent[x].compare_exchange_weak(p, g, std::memory_order_relaxed);
+            x = g;
+        }
+    };
+    auto unite = [&](uint32_t a, uint32_t b) {
+        for (;;) {
+            a = find(a);
+            b = find(b);
+            if (a == b)
+                return;
+            if (a < b)
+                std::swap(a, b);
+            uint32_t expected = a;
+            if (parent[a].compare_exchange_strong(expected, b, std::memory_order_relaxed))
+                return;
+        }
+    };
+    for (unsigned i = 0; i < count; ++i) {
+        const std::vector<MStlTriangle*>& taking = m_taking[i];
+        const std::vector<MStlTriangle*>& across = m_across[i];
+        ForRanges(taking.size(), threads, [&](size_t from, size_t to, int) {
+            for (size_t k = from; k < to; ++k) {
+                const MStlTriangle* t = taking[k];
+                for (int edge = 0; edge < 3; ++edge) {
+                    const MStlTriangle* n = across[size_t(t->index) * 3 + size_t(edge)];
+                    if (!n)
+                        continue;
+                    const uint32_t s = slotOf(*n);
+                    if (s != kNoRegion)
+                        unite(first[i] + t->index, s);
+                }
+            }
+        });
+    }
+    if (m_op.IsCancelled())
+        return false;
+    // Each slot's region; each region starts with its first triangle's bytes (all alike after
+    // Reset); the rim edges, in operand then cursor order.
+    m_region.assign(slots, kNoRegion);
+    m_regionLabel.assign(slots, kMrtUnlabelled);
+    m_regionWaiting.assign(slots, 0);
+    std::vector<std::vector<Rim>> parts(size_t(threads) * count);
+    for (unsigned i = 0; i < count; ++i) {
+        const std::vector<MStlTriangle*>& taking = m_taking[i];
+        const std::vector<MStlTriangle*>& across = m_across[i];
+        ForRanges(taking.size(), threads, [&](size_t from, size_t to, int part) {
+            std::vector<Rim>& rims = parts[size_t(i) * size_t(threads) + size_t(part)];
+            for (size_t k = from; k < to; ++k) {
+                MStlTriangle* t = taking[k];
+                const uint32_t s = first[i] + t->index;
+                const uint32_t r = find(s);
+                m_region[s] = r;
+                if (r == s) {
+                    m_regionLabel[s] = int8_t(m_op.GetWindingMask(i)->GetInfo(*t));
+                    m_regionWaiting[s] = (m_op.GetTriangleFlags(*t) & MRT_TRI_WAITING) != 0;
+                }
+                for (int edge = 0; edge < 3; ++edge) {
+                    const MStlTriangle* n = across[size_t(t->index) * 3 + size_t(edge)];
+                    if (!n || slotOf(*n) == kNoRegion)
+                        rims.push_back({r, t, edge});
+                }
+            }
+        });
+    }
+    m_rims.clear();
+    for (const std::vector<Rim>& rims : parts)
+        m_rims.insert(m_rims.end(), rims.begin(), rims.end());
+    std::stable_sort(m_rims.begin(), m_rims.end(), [](const Rim& a, const Rim& b) { return a.region < b.region; });
+    m_firstSlot = std::move(first);
     return !m_op.IsCancelled();
+}
+
+uint32_t MrtWindingLabels::RegionOf(const MStlTriangle& t) const
+{
+    if (m_region.empty())
+        return kNoRegion;
+    const unsigned o = MrtOperatorBoolean::OperandOf(t);
+    if (o + 1 >= m_firstSlot.size() || t.index >= m_firstSlot[o + 1] - m_firstSlot[o])
+        return kNoRegion;
+    return m_region[m_firstSlot[o] + t.index];
+}
+
+void MrtWindingLabels::StoreRegions()
+{
+    if (!m_region.empty()) {
+        const int threads = std::max(1, s_threads > 0 ? s_threads : std::min(m_op.GetThreadCount(), int(m_region.size() / 16384)));
+        for (unsigned i = 0; i < m_taking.size() && i + 1 < m_firstSlot.size(); ++i) {
+            const std::vector<MStlTriangle*>& taking = m_taking[i];
+            MrtTriangleByteMask* winding = m_op.GetWindingMask(i);
+            ForRanges(taking.size(), threads, [&](size_t from, size_t to, int) {
+                for (size_t k = from; k < to; ++k) {
+                    MStlTriangle* t = taking[k];
+                    const uint32_t r = m_region[m_firstSlot[i] + t->index];
+                    if (r == kNoRegion)
+                        continue;
+                    winding->SetInfo(*t, uint8_t(m_regionLabel[r]));
+                    const uint8_t f = m_op.GetTriangleFlags(*t);
+                    m_op.SetTriangleFlags(*t, uint8_t(m_regionWaiting[r] ? f | MRT_TRI_WAITING : f & ~MRT_TRI_WAITING));
+                }
+            });
+        }
+    }
+    std::vector<uint32_t>().swap(m_firstSlot);
+    std::vector<uint32_t>().swap(m_region);
+    std::vector<int8_t>().swap(m_regionLabel);
+    std::vector<uint8_t>().swap(m_regionWaiting);
+    std::vector<Rim>().swap(m_rims);
+    std::vector<std::vector<MStlTriangle*>>().swap(m_taking);
 }
 
 MStlTriangle* MrtWindingLabels::KnownNeighbour(const MStlTriangle& t, int edge) const
@@ -378,6 +563,7 @@ bool MrtWindingLabels::Classify(MrtEdgeContext& context)
 {
     m_seeded = false;
     if (!FindAllMeshNeighbours()) {
+        StoreRegions();
         m_across.clear();
         return false;
     }
@@ -407,6 +593,7 @@ bool MrtWindingLabels::Classify(MrtEdgeContext& context)
     for (auto* e = m_op.GetExactMesh()->GetPieces().GetHead(); ok && e; e = e->next)
         ok = visit({&e->value, false});
     m_trees.clear();
+    StoreRegions();
     std::vector<std::vector<MStlTriangle*>>().swap(m_across);
     return ok;
 }
@@ -487,6 +674,14 @@ bool MrtWindingLabels::Spread(MrtElement start, MrtEdgeContext& context)
         while (batch.size() < 100 && !queue.empty()) {
             const MrtElement e = queue.front();
             queue.pop_front();
+            if (const uint32_t r = e.mesh ? RegionOf(*e.Mesh()) : kNoRegion; r != kNoRegion) {
+                // The region got its label at once: only its rim is left to cross.
+                auto rim = std::lower_bound(m_rims.begin(), m_rims.end(), r,
+                                            [](const Rim& a, uint32_t region) { return a.region < region; });
+                for (; rim != m_rims.end() && rim->region == r; ++rim)
+                    batch.push_back({{rim->triangle, true}, rim->edge, {}});
+                continue;
+            }
             for (int i = 0; i < 3; ++i) {
                 if (!e.mesh && !(e.Piece()->flags & (MRT_PIECE_CROSS_EDGE0 << i)))
                     continue;

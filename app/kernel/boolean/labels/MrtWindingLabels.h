@@ -131,6 +131,8 @@ public:
 
     // Threads of the neighbour search (0: the operator's thread count).
     static void SetThreadCount(int n) { s_threads = n; }
+    // Operand triangles from which the spreading works by regions (0: the usual threshold).
+    static void SetRegionTriangles(uint64_t n) { s_regionTriangles = n; }
 
 private:
     // Marks the mesh points whose exact point stands for no other mesh point and has no
@@ -143,6 +145,15 @@ private:
     bool FindAllMeshNeighbours();
     // The neighbour kept for edge `edge` of a mesh triangle, or kUnknown.
     MStlTriangle* KnownNeighbour(const MStlTriangle& t, int edge) const;
+    // Mesh triangles joined across edges with one neighbour always end with one label: on
+    // large runs each such region is found on threads up front and holds that label and the
+    // waiting state for all its triangles, so the spreading walks only the region's rim edges.
+    // False when cancelled.
+    bool FindRegions();
+    // The region of a mesh triangle, or kNoRegion.
+    uint32_t RegionOf(const MStlTriangle& t) const;
+    // Writes each region's label and waiting state into its triangles and drops the regions.
+    void StoreRegions();
     void MakeHit(MStlTriangle* t, MrtRayHit& hit) const;
     void MakeHit(MStlTriangle* t, MrtRayHit& hit, uint8_t group, unsigned operand) const;
     // A hit of a triangle of operand `operand`'s rest (group `group`).
@@ -151,6 +162,8 @@ private:
     bool IsFixedHit(const MrtRayHit& h) const;
     int HitWeight(const MrtRayHit& h) const;
     MrtDirectionRecord MakeDirection(MrtElement e, bool forward, int directionClass) const;
+
+    static constexpr uint32_t kNoRegion = UINT32_MAX;
 
     MrtOperatorBoolean& m_op;
     std::map<const MStlBase*, std::unique_ptr<TriangleBoxTree>> m_trees;
@@ -165,7 +178,23 @@ private:
     std::vector<std::vector<uint64_t>> m_plain;
     // Per operand, three entries per triangle index (null: no plain neighbour).
     std::vector<std::vector<MStlTriangle*>> m_across;
+    // Regions: per operand its first slot; per slot (triangle index after the operand's
+    // first) the region, named by its first slot; per region slot its label and waiting state.
+    std::vector<uint32_t> m_firstSlot;
+    std::vector<uint32_t> m_region;
+    std::vector<int8_t> m_regionLabel;
+    std::vector<uint8_t> m_regionWaiting;
+    // The mesh triangles that take part, per operand, in cursor order.
+    std::vector<std::vector<MStlTriangle*>> m_taking;
+    // The edges of a region without a single neighbour, by region then slot then edge.
+    struct Rim {
+        uint32_t region;
+        MStlTriangle* triangle;
+        int edge;
+    };
+    std::vector<Rim> m_rims;
     // Scratch of FindEdgeNeighbours: the tasks still to search.
     mutable std::vector<MrtEdgeTask*> m_open;
     static int s_threads;
+    static uint64_t s_regionTriangles;
 };

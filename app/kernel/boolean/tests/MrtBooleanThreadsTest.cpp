@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "SolidTestSupport.h"
 #include "common/progress/ProgressDelegate.h"
+#include "kernel/boolean/labels/MrtWindingLabels.h"
 #include "kernel/boolean/operator/MrtOperatorBoolean.h"
 #include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 #include "kernel/boolean/sweep/MrtOperandSet.h"
@@ -78,6 +81,12 @@ const Case kCases[] = {
          for (int i = -1; i <= 1; ++i)
              solid_test::AddSphere(b, i * 210000.0, 3000, 1000, 100000, 120, 60);
      }},
+    {"fine sphere inside a sphere cut by a box", [](MStlBase& a, MStlBase& b) {
+         // The inner sphere meets nothing: a region with no rim, labelled by its own ray.
+         solid_test::AddSphere(a, 0, 0, 0, 100000, 120, 60);
+         solid_test::AddSphere(a, 3000, 2000, 1000, 50000, 150, 75);
+         solid_test::AddBox(b, 60000, -150000, -150000, 200000, 150000, 150000);
+     }},
     {"identical spheres", [](MStlBase& a, MStlBase& b) {
          solid_test::AddSphere(a, 0, 0, 0, 100000, 24, 12);
          solid_test::AddSphere(b, 0, 0, 0, 100000, 24, 12);
@@ -93,33 +102,51 @@ const Case kCases[] = {
      }},
 };
 
-// a op b into a at the given thread count.
-Triangles RunCase(const Case& c, Op op, int threads, int* code)
+// a op b into a at the given thread count; the labels spread by regions from `regions`
+// operand triangles on (0: the usual threshold).
+Triangles RunCase(const Case& c, Op op, int threads, int* code, uint64_t regions = 0)
 {
     MStlBase a, b;
     c.make(a, b);
+    MrtWindingLabels::SetRegionTriangles(regions);
     *code = solid_test::Combine(a, b, op, threads);
+    MrtWindingLabels::SetRegionTriangles(0);
     return Read(a);
 }
 
-TEST(MrtBooleanThreads, ResultsAreTheSameAtEveryThreadCount)
+// Every case and operation: the reference run at one thread, then a run at each thread
+// count, and the same triangles from all.
+void ExpectRunsAlike(uint64_t referenceRegions, uint64_t regions, std::initializer_list<int> threadCounts)
 {
     const char* const names[] = {"union", "difference", "intersection"};
     for (const Case& c : kCases) {
         for (Op op : {kUnion, kDifference, kIntersection}) {
             SCOPED_TRACE(c.name + ", " + names[op]);
             int code = -1;
-            const Triangles serial = RunCase(c, op, 1, &code);
+            const Triangles reference = RunCase(c, op, 1, &code, referenceRegions);
             ASSERT_EQ(code, MrtOperatorBoolean::kDone);
-            for (int threads : {2, 8}) {
+            for (int threads : threadCounts) {
                 SCOPED_TRACE(threads);
-                const Triangles parallel = RunCase(c, op, threads, &code);
+                const Triangles run = RunCase(c, op, threads, &code, regions);
                 ASSERT_EQ(code, MrtOperatorBoolean::kDone);
-                ASSERT_EQ(parallel.size(), serial.size());
-                EXPECT_TRUE(parallel == serial);
+                ASSERT_EQ(run.size(), reference.size());
+                EXPECT_TRUE(run == reference);
             }
         }
     }
+}
+
+TEST(MrtBooleanThreads, ResultsAreTheSameAtEveryThreadCount)
+{
+    ExpectRunsAlike(0, 0, {2, 8});
+}
+
+TEST(MrtBooleanThreads, RegionsLabelAsTheWalkDoes)
+{
+    // Every case by regions against triangle by triangle, the small ones too: coplanar,
+    // touching and identical operands have rims at pieces and fixed triangles, and regions
+    // that cross from one operand to the other.
+    ExpectRunsAlike(UINT64_MAX, 1, {1, 8});
 }
 
 TEST(MrtBooleanThreads, MarkingIsTheSameAtEveryThreadCount)
