@@ -550,6 +550,9 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
     // Grouped by what each needs: the selected parts, then nothing but the program; last the
     // tools of a single part.
     const std::vector<Row> rows = {
+        // the machine and platform dialogs the part list reaches: a new platform first asks
+        // for its machine
+        {"MultiPlatform.NewPlatform", 38574},
         // the selected parts
         {"Tools.Rotate", 32776},
         {"Tools.Rescale", 32778, 1, true},
