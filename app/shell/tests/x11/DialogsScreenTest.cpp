@@ -714,7 +714,7 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
     // The tools that work on one part: with two they say so instead of opening.
     for (CorvanCore::Part* part : parts)
         part->SetSelected(part == parts.front());
-    CheckRows(*harness, frame, {{"Tooling.MouldSetup", 33146}, {"Tools.ShrinkWrap", 38754}});
+    CheckRows(*harness, frame, {{"Tools.TetraShell", 32770}, {"Tooling.MouldSetup", 33146}, {"Tools.ShrinkWrap", 38754}});
     for (size_t i = 0; i < parts.size(); ++i)
         parts[i]->SetSelected(selected[i]);
 }
