@@ -641,7 +641,9 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
                   {{"MultiPlatform.SelectMachine", 38695},
                    {"MultiPlatform.MachineProperties", 38575},
                    {"MultiPlatform.AddPartToPlatform", 38577},
-                   {"File.ExportPlatform", 33093}});
+                   {"File.ExportPlatform", 33093},
+                   {"MultiPlatform.ChangeMachine", 33387},
+                   {"MultiPlatform.PlatformSave", 40534}});
         CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
         for (size_t left = app_screen::UndoSteps(); left > steps; --left) {
             PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
@@ -730,7 +732,7 @@ TEST_F(DialogsScreenTest, MenuCommandsWithoutTheirDialogsAreGreyedWithTheirReaso
         {"Tools.RemoveDoubleTriangles", 33558}, {"Tools.TetraShell", 32770},
         {"File.ExportPlatform", 33093},         {"MultiPlatform.AddPartToPlatform", 38577},
         {"MultiPlatform.MachineProperties", 38575}, {"MultiPlatform.SelectMachine", 38695},
-        {"Tools.BuildTimeEstimator", 32866},
+        {"Tools.BuildTimeEstimator", 32866},     {"MultiPlatform.LoadPlatform", 41532},
     };
     CMainFrame* main = harness->Frame();
     ASSERT_NE(main, nullptr);
