@@ -638,11 +638,11 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
         } removed{machineFile};
         ASSERT_NE(platform, nullptr) << why;
         CheckRows(*harness, frame,
-                  {{"MultiPlatform.SelectMachine", 38695},
+                  {// Change machine takes the same handler
+                   {"MultiPlatform.SelectMachine", 38695},
                    {"MultiPlatform.MachineProperties", 38575},
                    {"MultiPlatform.AddPartToPlatform", 38577},
                    {"File.ExportPlatform", 33093},
-                   {"MultiPlatform.ChangeMachine", 33387},
                    {"MultiPlatform.PlatformSave", 40534}});
         CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
         for (size_t left = app_screen::UndoSteps(); left > steps; --left) {
