@@ -143,6 +143,8 @@ public:
     bool CanStepBack() const;
     // False while an operation or an undo step runs.
     bool CanStepForward() const { return m_runFloors.empty(); }
+    // An operation's main step or an undo step runs (its progress window may be pumping).
+    bool IsStepRunning() const { return !m_runFloors.empty(); }
 
 private:
     bool UndoStep(bool discard);

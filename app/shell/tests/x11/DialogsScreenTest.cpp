@@ -11,23 +11,29 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 
 #include "document/CorvanDoc.h"
 #include "document/commands/CommandReasons.h"
 #include "document/tooling/ToolingFiles.h"
+#include "machines/MSAXMachine.h"
+#include "model/scene/core/IPreferences.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/files/FileHandle.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Display.h"
 #include "platform/win/window/Window.h"
 #include "ui/controlkit/dialogs/CDropContainer.h"
+#include "ui/machines/MachineFiles.h"
+#include "ui/machines/MachineSelectionDialog.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
 
 using app_screen::AppScreenHarness;
@@ -503,6 +509,71 @@ std::string MessageOf(HWND w)
     return text;
 }
 
+// A platform with a machine of its own and copies of the part list's parts, made as a person
+// makes one: Platforms > Create platform from part list, the machine chosen in its list, OK.
+// The machine is written into the user's machine folder first (`file`, for the caller to
+// remove). Null when it could not be made; `why` says where it stopped.
+CorvanCore::DataSet* PlatformOfThePartList(AppScreenHarness& harness, HWND frame, std::wstring& file, std::string& why)
+{
+    using machines_ui::CDlgMachineSelection;
+    CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance();
+    if (!preferences)
+        return why = "no preferences", nullptr;
+    machines_ui::MachineFolders folders = machines_ui::FoldersFromPreferences(*preferences);
+    if (folders.userFolder.empty()) {
+        const std::string folder = harness.Folder() + "/machines";
+        std::filesystem::create_directories(folder);
+        machines_ui::StoreUserFolder(*preferences, hvn::win::Utf8ToWide(folder));
+        folders = machines_ui::FoldersFromPreferences(*preferences);
+    }
+    // The program's folders are written the Windows way; a fresh home has none of them yet.
+    std::string made = hvn::win::WideToUtf8(folders.userFolder);
+    std::replace(made.begin(), made.end(), '\\', '/');
+    std::error_code ignored;
+    std::filesystem::create_directories(made, ignored);
+    const std::wstring name = L"Screen printer";
+    MSAXMachine machine;
+    machine.SetName(name);
+    machine.SetMachineClass(L"General");
+    file = machines_ui::MachineFilePath(folders, name);
+    if (!machine.Save(MFileName(file.c_str())))
+        return why = "the machine file cannot be written: " +
+                     hvn::win::WideToUtf8(machines_ui::MachineFilePath(folders, name)),
+               nullptr;
+    CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
+    HWND dialog = nullptr, list = nullptr;
+    std::vector<Step> steps = {
+        {"the command", [] { return true; }, [&] { PostMessageW(frame, WM_COMMAND, 38693, 0); }},
+        {"the machine list",
+         [&] {
+             dialog = nullptr;
+             EnumWindows(
+                 [](HWND w, LPARAM l) -> BOOL {
+                     if (IsWindowVisible(w) && GetDlgItem(w, CDlgMachineSelection::IDC_MACHINES)) {
+                         *reinterpret_cast<HWND*>(l) = w;
+                         return FALSE;
+                     }
+                     return TRUE;
+                 },
+                 LPARAM(&dialog));
+             list = dialog ? GetDlgItem(dialog, CDlgMachineSelection::IDC_MACHINES) : nullptr;
+             return list && SendMessageW(list, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name.c_str())) >= 0;
+         },
+         [&] {
+             SendMessageW(list, CB_SETCURSEL, SendMessageW(list, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name.c_str())),
+                          0);
+             SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(CDlgMachineSelection::IDC_MACHINES, CBN_SELCHANGE),
+                          LPARAM(list));
+         }},
+        {"OK offered for the machine", [&] { return IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE; },
+         [&] { AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(dialog, IDOK)))); }},
+        {"the platform active", [&] { return !IsWindow(dialog) && db->GetActiveDataSet() != db->GetMainDataSet(); },
+         {}},
+    };
+    why = harness.Run(steps, 10);
+    return why.empty() ? db->GetActiveDataSet() : nullptr;
+}
+
 // Each row's command posted to the frame, and each window it shows in turn checked and closed
 // by Cancel; nothing else may open.
 void CheckRows(AppScreenHarness& harness, HWND frame, const std::vector<Row>& rows)
@@ -549,7 +620,41 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
 {
     // Grouped by what each needs: the selected parts, then nothing but the program; last the
     // tools of a single part.
+    // the machine and platform dialogs of a platform with a machine and copies of the run's
+    // parts, the platform taken back by Undo
+    {
+        std::string why;
+        std::wstring machineFile;
+        const size_t steps = app_screen::UndoSteps();
+        CorvanCore::DataSet* platform = PlatformOfThePartList(*harness, frame, machineFile, why);
+        // The next rows find the machine library as the run made it.
+        struct Removed {
+            std::wstring& file;
+            ~Removed()
+            {
+                if (!file.empty())
+                    DeleteFileW(file.c_str());
+            }
+        } removed{machineFile};
+        ASSERT_NE(platform, nullptr) << why;
+        CheckRows(*harness, frame,
+                  {// Change machine takes the same handler
+                   {"MultiPlatform.SelectMachine", 38695},
+                   {"MultiPlatform.MachineProperties", 38575},
+                   {"MultiPlatform.AddPartToPlatform", 38577},
+                   {"File.ExportPlatform", 33093},
+                   {"MultiPlatform.PlatformSave", 40534}});
+        CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
+        for (size_t left = app_screen::UndoSteps(); left > steps; --left) {
+            PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
+            ASSERT_TRUE(harness->PumpUntil([&] { return app_screen::UndoSteps() < left; }, 10)) << "Undo refused";
+        }
+        EXPECT_EQ(db->GetActiveDataSet(), db->GetMainDataSet()) << "the platform taken back";
+    }
     const std::vector<Row> rows = {
+        // the machine and platform dialogs the part list reaches: a new platform first asks
+        // for its machine
+        {"MultiPlatform.NewPlatform", 38574},
         // the selected parts
         {"Tools.Rotate", 32776},
         {"Tools.Rescale", 32778, 1, true},
@@ -611,7 +716,7 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
     // The tools that work on one part: with two they say so instead of opening.
     for (CorvanCore::Part* part : parts)
         part->SetSelected(part == parts.front());
-    CheckRows(*harness, frame, {{"Tooling.MouldSetup", 33146}, {"Tools.ShrinkWrap", 38754}});
+    CheckRows(*harness, frame, {{"Tools.TetraShell", 32770}, {"Tooling.MouldSetup", 33146}, {"Tools.ShrinkWrap", 38754}});
     for (size_t i = 0; i < parts.size(); ++i)
         parts[i]->SetSelected(selected[i]);
 }
@@ -627,7 +732,7 @@ TEST_F(DialogsScreenTest, MenuCommandsWithoutTheirDialogsAreGreyedWithTheirReaso
         {"Tools.RemoveDoubleTriangles", 33558}, {"Tools.TetraShell", 32770},
         {"File.ExportPlatform", 33093},         {"MultiPlatform.AddPartToPlatform", 38577},
         {"MultiPlatform.MachineProperties", 38575}, {"MultiPlatform.SelectMachine", 38695},
-        {"Tools.BuildTimeEstimator", 32866},
+        {"Tools.BuildTimeEstimator", 32866},     {"MultiPlatform.LoadPlatform", 41532},
     };
     CMainFrame* main = harness->Frame();
     ASSERT_NE(main, nullptr);

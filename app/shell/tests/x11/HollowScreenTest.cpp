@@ -8,10 +8,16 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
 #include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/database/Database.h"
+#include "ui/guiframework/MGuiController.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "tools/modification/HollowDialog.h"
@@ -19,6 +25,7 @@
 using app_screen::AppScreenHarness;
 using app_screen::Step;
 
+using app_screen::LastKind;
 using app_screen::UndoSteps;
 namespace {
 
@@ -134,6 +141,82 @@ TEST_F(HollowScreenTest, TypedWallUpdatesTheEstimateOnTheScreenAndOkHollows)
     };
     EXPECT_EQ(harness->Run(steps, 20), "");
     EXPECT_NE(first.find(L"Estimated memory"), std::wstring::npos);
+}
+
+// Hears the commands that pass the frame's routing, each with whether an operation still ran.
+class CommandsDuringTheRun : public CCmdTarget {
+public:
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override
+    {
+        if (code == int(CN_COMMAND) && !extra && !info) {
+            OperationManager* manager = GetGlobalOperationManager();
+            (manager && manager->IsStepRunning() ? during : after).push_back(id);
+        }
+        return FALSE;
+    }
+    std::vector<UINT> during, after;
+};
+
+// A command that reaches the frame while the hollow runs (its key, or posted as a menu chosen
+// a moment before posts it) does not run in the middle of it: the selection the hollow works
+// on stays, the hollow ends whole as one step, and the same key runs once it has ended.
+TEST_F(HollowScreenTest, ACommandArrivingWhileTheHollowRunsDoesNotRunBeforeItsEnd)
+{
+    const app_screen::PartSelectionKept selection;
+    CMainFrame* main = harness->Frame();
+    ASSERT_NE(main, nullptr);
+    MGuiController* controller = main->GetController();
+    ASSERT_NE(controller, nullptr);
+    const UINT unzoom = UINT(controller->GetCommandId(L"View.Zoom.Unzoom")); // the Home key
+    ASSERT_GT(int(unzoom), 0);
+    CommandsDuringTheRun heard;
+    CMainFrame::TemporaryCommandTarget listening(&heard);
+    OperationManager* manager = GetGlobalOperationManager();
+    ASSERT_NE(manager, nullptr);
+    HWND dialog = nullptr;
+    size_t before = 0, selected = 0;
+    const auto selectedParts = [] {
+        size_t n = 0;
+        CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
+        for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(db->GetActiveDataSet()))
+            n += part->IsSelected() ? 1 : 0;
+        return n;
+    };
+    std::vector<Step> steps = {
+        {"no hollow dialog yet", [] { return HollowDialogShown() == nullptr; },
+         [&] {
+             PostMessageW(frame, WM_COMMAND, 57642, 0); // Edit.SelectAll
+             PostMessageW(frame, WM_COMMAND, 32972, 0); // Hollow
+         }},
+        {"the dialog", [&] { return (dialog = HollowDialogShown()) != nullptr; },
+         [&] {
+             before = UndoSteps();
+             selected = selectedParts();
+             // A fine detail makes the hollow take long enough for its progress loop to turn.
+             SetDlgItemTextW(dialog, int(CDlgHollowPart::kDetail), L"0.3");
+             const RECT r = AppScreenHarness::ScreenRect(GetDlgItem(dialog, IDOK));
+             AppScreenHarness::Click(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+         }},
+        {"the hollow running", [&] { return manager->IsStepRunning(); },
+         [&] {
+             AppScreenHarness::Key(XK_Home);
+             PostMessageW(frame, WM_COMMAND, unzoom, 0);
+             PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert
+         }},
+        {"the hollow ended as one step",
+         [&] { return HollowDialogShown() == nullptr && UndoSteps() == before + 1 && StepEnded(); },
+         [&] {
+             EXPECT_EQ(heard.during, std::vector<UINT>{}) << "a command ran in the middle of the hollow";
+             EXPECT_EQ(selectedParts(), selected) << "the selection the hollow works on changed";
+             EXPECT_EQ(LastKind(), 60);
+             heard.after.clear();
+             AppScreenHarness::Key(XK_Home);
+         }},
+        {"the key runs after the end", [&] { return std::count(heard.after.begin(), heard.after.end(), unzoom) > 0; },
+         [&] { PostMessageW(frame, WM_COMMAND, 57643, 0); }}, // Edit.Undo
+        {"the hollowing undone", [&] { return UndoSteps() == before; }, {}},
+    };
+    EXPECT_EQ(harness->Run(steps, 60), "");
 }
 
 } // namespace

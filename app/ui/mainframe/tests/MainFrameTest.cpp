@@ -2,6 +2,7 @@
 // cannot open without, its title, the route a command takes, its texts, the questions it
 // asks before closing and what it leaves behind when it goes.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@
 #include "ui/guiframework/MGuiProfileDockState.h"
 #include "platform/win/shell/HtmlHelp.h"
 #include "ui/mainframe/registrars/GuiRegistrarCorvan.h"
+#include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSetView.h"
@@ -463,6 +465,61 @@ TEST_F(MainFrameTest, CommandsGoBlockersTemporaryTargetRegistrarsThenTheBoundHan
         frame->SetActiveView(nullptr, FALSE);
     }
     EXPECT_EQ(CMainFrame::GetTemporaryCommandTarget(), nullptr);
+}
+
+// The operation whose main step runs `during`, as a progress window's message loop would run
+// what arrives meanwhile; it leaves no undo step.
+class OperationRunning : public CorvanCore::IOperation {
+public:
+    explicit OperationRunning(std::function<void()> during) : m_during(std::move(during)) {}
+    bool _DoOperation() override
+    {
+        m_during();
+        return true;
+    }
+    bool IsDiscardedAfterExecute() override { return true; }
+    int32_t GetKind() override { return 0; }
+
+private:
+    std::function<void()> m_during;
+};
+
+// While an operation runs, a command that reaches the frame (a key, a posted message, a
+// toolbar) is refused and its entries grey with why, the status bar telling the same;
+// once it has ended the same command runs.
+TEST_F(MainFrameTest, WhileAnOperationRunsEveryCommandIsGreyedAndRefusedThenRunsAgain)
+{
+    ASSERT_TRUE(Make());
+    OperationManager operations;
+    const uint32_t shade = GlobalId(L"View.Shading.Shade");
+    RecordingPreferences preferences;
+    auto handled = [&] { return preferences.Take(L"View/Mode/shading_mode") == 1; };
+    Target target;
+    target.claims = FALSE;
+    CMainFrame::TemporaryCommandTarget scope(&target);
+    ReasonRecordingCmdUI ui;
+    ui.m_nID = shade;
+    ui.m_bEnabled = TRUE;
+    bool ranDuring = true;
+    std::unique_ptr<CorvanCore::IOperation> operation = std::make_unique<OperationRunning>([&] {
+        EXPECT_TRUE(frame->OnCmdMsg(shade, int(CN_UPDATE_COMMAND_UI), &ui, nullptr));
+        EXPECT_TRUE(frame->OnCmdMsg(shade, int(CN_COMMAND), nullptr, nullptr));
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(shade, 1), 0); // as an accelerator sends it
+        ranDuring = handled() || !target.heard.empty();
+    });
+    ASSERT_TRUE(operations.Execute(operation));
+    EXPECT_FALSE(ranDuring);
+    EXPECT_FALSE(ui.m_bEnabled);
+    EXPECT_EQ(ui.GetReason(), L"an operation is still running");
+    ASSERT_NE(frame->GetStatusBar(), nullptr);
+    EXPECT_NE(std::wstring(frame->GetStatusBar()->GetPaneText(0).GetString()).find(L"operation is still running"),
+              std::wstring::npos);
+
+    ui.m_bEnabled = TRUE;
+    frame->OnCmdMsg(shade, int(CN_UPDATE_COMMAND_UI), &ui, nullptr);
+    EXPECT_TRUE(ui.m_bEnabled);
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(shade, 1), 0);
+    EXPECT_TRUE(handled()) << "the operation's end lets the command through again";
 }
 
 // Under the information page's blocker the managed entries of its few open commands stay
