@@ -1,11 +1,21 @@
 #include "kernel/polygon2d/M2dGraph.h"
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <numeric>
 #include <utility>
+
+namespace {
+
+// Owned payloads alive in the process. While there are none, a graph's end need not visit
+// its lines to free any: most graphs never own one, and that walk misses the cache on
+// every line of a large graph.
+std::atomic<size_t> g_ownedPayloads{0};
+
+} // namespace
 
 // Line arrays of points in size classes of 2, 4, ... 32 entries, carved from pages of the
 // shared page list; larger arrays come from the heap. Most points hold two or four lines,
@@ -152,7 +162,7 @@ void M2dGraph::MLineList::DeleteNode(Node* node)
     M2dGraphLine& l = node->value;
     if (!graph) {
         if (l.OwnsPayload())
-            delete[] static_cast<void**>(l.payload);
+            FreeOwnedPayload(l.payload);
         D_LIST::DeleteNode(node);
         return;
     }
@@ -256,9 +266,10 @@ M2dGraph::~M2dGraph()
 
 void M2dGraph::DiscardLines(MLineList& list)
 {
-    for (LineNode* n = list.head; n; n = n->next)
-        if (n->value.OwnsPayload())
-            delete[] static_cast<void**>(n->value.payload);
+    if (g_ownedPayloads.load(std::memory_order_relaxed) != 0)
+        for (LineNode* n = list.head; n; n = n->next)
+            if (n->value.OwnsPayload())
+                FreeOwnedPayload(n->value.payload);
     list.head = list.current = list.tail = nullptr;
     list.count = 0;
     list.bucketIndex.reset();
@@ -430,7 +441,7 @@ void M2dGraph::OnLineCreated(M2dGraphLine*) {}
 void M2dGraph::OnLineDestroyed(M2dGraphLine* line)
 {
     if (line->OwnsPayload())
-        delete[] static_cast<void**>(line->payload);
+        FreeOwnedPayload(line->payload);
     line->flags &= uint8_t(~M2dGraphLine::OWNERSHIP_BITS);
     line->payload = nullptr;
 }
@@ -441,7 +452,14 @@ void* M2dGraph::NewOwnedPayload(const void* words)
 {
     void** copy = new void*[2];
     std::memcpy(static_cast<void*>(copy), words, 2 * sizeof(void*));
+    g_ownedPayloads.fetch_add(1, std::memory_order_relaxed);
     return copy;
+}
+
+void M2dGraph::FreeOwnedPayload(void* payload)
+{
+    delete[] static_cast<void**>(payload);
+    g_ownedPayloads.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void M2dGraph::CopyLineAttributes(const M2dGraphLine* line, M2dGraphLine* piece)
