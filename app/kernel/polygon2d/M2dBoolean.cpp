@@ -1451,7 +1451,36 @@ namespace {
 template <class Graph>
 void MergeAtDegreeTwo(Graph& g, bool sameParent, MScratchVector<M2dGraphLine*>* deletedBridges = nullptr)
 {
+    // The points come in list order, their arrays and lines scattered: a point's array is
+    // fetched 2 D points ahead of its turn, the two lines of a point of degree two D points
+    // ahead, and the far end of its second line D / 2 points ahead.
+    constexpr size_t D = PREFETCH_DISTANCE;
+    auto* further = g.points.head;
+    auto* ahead = further;
+    auto* near = further;
+    for (size_t k = 0; further && k < 2 * D; ++k, further = further->next)
+        __builtin_prefetch(further->value.lines);
+    for (size_t k = 0; ahead && k < D; ++k)
+        ahead = ahead->next;
+    for (size_t k = 0; near && k < D / 2; ++k)
+        near = near->next;
     for (auto* n = g.points.head; n; n = n->next) {
+        if (further) {
+            __builtin_prefetch(further->value.lines);
+            further = further->next;
+        }
+        if (ahead) {
+            if (ahead->value.lineCount == 2) {
+                __builtin_prefetch(ahead->value.lines[0]);
+                __builtin_prefetch(ahead->value.lines[1]);
+            }
+            ahead = ahead->next;
+        }
+        if (near) {
+            if (near->value.lineCount == 2)
+                __builtin_prefetch(near->value.lines[1]->Other(&near->value));
+            near = near->next;
+        }
         M2dGraphPoint* x = &n->value;
         if (x->lineCount != 2)
             continue;

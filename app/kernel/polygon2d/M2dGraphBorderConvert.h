@@ -75,7 +75,18 @@ void M2dGraphBorderConvert<Source, Target>::Convert(int16_t winding, bool keepOp
     m_taken.assign((size_t(graph.masks.lineContainer.GetCount()) + 63) / 64, 0);
     if (winding == M2dBoolean::NO_WINDING && graph.lines.head)
         winding = graph.lines.head->value.winding;
-    for (auto* n = graph.lines.head; n; n = n->next) {
+    // A chain mostly follows the list, and its points lie scattered: the end points of the
+    // lines a few places ahead are fetched, and a few places nearer their line arrays, so
+    // that the walk below finds both at hand.
+    constexpr size_t D = 8;
+    auto* further = graph.lines.head;
+    auto* ahead = further;
+    size_t at = 0, furtherAt = 0, aheadAt = 0;
+    for (auto* n = graph.lines.head; n; n = n->next, ++at) {
+        for (; further && furtherAt < at + 2 * D; further = further->next, ++furtherAt)
+            __builtin_prefetch(further->value.end);
+        for (; ahead && aheadAt < at + D; ahead = ahead->next, ++aheadAt)
+            __builtin_prefetch(ahead->value.end->lines);
         M2dGraphLine* first = &n->value;
         if (first->winding != winding || Taken(first))
             continue;
