@@ -7,6 +7,7 @@
 #include <new>
 #include <numeric>
 #include <utility>
+#include "kernel/polygon2d/M2dRadixSort.h"
 
 namespace {
 
@@ -720,7 +721,7 @@ void M2dGraph::SubdivideLongLines(int32_t maxLength)
             order[i] = {(uint64_t(uint32_t(positions[i].x) ^ 0x80000000u) << 32) |
                             uint64_t(uint32_t(positions[i].y) ^ 0x80000000u),
                         uint32_t(i)};
-        std::sort(order.begin(), order.end());
+        RadixSortByKey(order, [](const std::pair<uint64_t, uint32_t>& o) { return o.first; });
         entered.resize(positions.size());
         PointCursor cursor;
         M2dGraphPoint* point = nullptr;

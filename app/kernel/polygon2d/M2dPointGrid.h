@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <utility>
 #include <vector>
+#include "kernel/polygon2d/M2dRadixSort.h"
 
 template <class Value>
 class M2dPointGrid {
@@ -87,31 +88,13 @@ private:
         if (span > UINT64_MAX)
             return false;
         std::vector<std::pair<uint64_t, uint32_t>> order(m_entries.size());
-        uint64_t differ = 0;
         for (size_t i = 0; i < m_entries.size(); ++i) {
             const Entry& e = m_entries[i];
             const int64_t cx = ColumnOf(e.key), cy = RowOf(e.key);
             const uint64_t inX = uint64_t(int64_t(e.x) - cx * m_cell), inY = uint64_t(int64_t(e.y) - cy * m_cell);
             order[i] = {((uint64_t(cx - minCx) * rows + uint64_t(cy - minCy)) * cell + inX) * cell + inY, uint32_t(i)};
-            differ |= order[i].first ^ order[0].first;
         }
-        const unsigned bits = order.size() >= 8192 ? 16 : 8;
-        const uint64_t mask = (uint64_t(1) << bits) - 1;
-        std::vector<std::pair<uint64_t, uint32_t>> spare(order.size());
-        std::vector<uint32_t> slots(size_t(1) << bits);
-        for (unsigned shift = 0; shift < 64; shift += bits) {
-            if (((differ >> shift) & mask) == 0)
-                continue;
-            std::fill(slots.begin(), slots.end(), 0);
-            for (const auto& o : order)
-                ++slots[(o.first >> shift) & mask];
-            uint32_t sum = 0;
-            for (uint32_t& c : slots)
-                sum += std::exchange(c, sum);
-            for (const auto& o : order)
-                spare[slots[(o.first >> shift) & mask]++] = o;
-            order.swap(spare);
-        }
+        RadixSortByKey(order, [](const std::pair<uint64_t, uint32_t>& o) { return o.first; });
         std::vector<Entry> sorted;
         sorted.reserve(m_entries.size());
         for (const auto& o : order)
