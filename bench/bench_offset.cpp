@@ -108,9 +108,9 @@ BENCHMARK(BM_OffsetRound)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_OffsetOpen)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
 
 #ifdef CORVAN_BENCH_CLIPPER
-void RunClipper(benchmark::State& state, ClipperLib::JoinType join, bool open)
+void RunClipper(benchmark::State& state, ClipperLib::JoinType join, bool open, int each = 1000)
 {
-    const auto rings = Polygons(state.range(0), open);
+    const auto rings = Polygons(state.range(0), open, each);
     ClipperLib::Paths paths;
     for (const Ring& r : rings) {
         ClipperLib::Path p;
@@ -152,6 +152,11 @@ void BM_ClipperOffsetOpen(benchmark::State& s)
 {
     RunClipper(s, ClipperLib::jtMiter, true);
 }
+void BM_ClipperOffsetManySmall(benchmark::State& s)
+{
+    RunClipper(s, ClipperLib::jtMiter, false, 8);
+}
+BENCHMARK(BM_ClipperOffsetManySmall)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClipperOffsetMiter)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClipperOffsetRound)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClipperOffsetOpen)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <functional>
 #include <utility>
+#include "kernel/polygon2d/M2dRadixSort.h"
 
 
 namespace {
@@ -20,35 +21,6 @@ constexpr uint8_t POINT_SORTED = 0x02;
 constexpr uint8_t POINT_BITS = 0x03;
 constexpr uint8_t LAST_PASS_TAG = 0xFC;
 using u128 = unsigned __int128;
-
-// Stable sort by a 64-bit key: radix passes over the key's digits that vary, 16-bit digits
-// for many elements, 8-bit ones for few (where clearing 65536 counts would dominate).
-template <class T, class Key>
-void RadixSort(MScratchVector<T>& items, Key&& key)
-{
-    if (items.size() < 2)
-        return;
-    const unsigned bits = items.size() >= 8192 ? 16 : 8;
-    const uint64_t mask = (uint64_t(1) << bits) - 1;
-    uint64_t differ = 0;
-    for (const T& t : items)
-        differ |= key(t) ^ key(items[0]);
-    MScratchVector<T> spare(items.size());
-    MScratchVector<uint32_t> slots(size_t(1) << bits);
-    for (unsigned shift = 0; shift < 64; shift += bits) {
-        if (((differ >> shift) & mask) == 0)
-            continue;
-        std::fill(slots.begin(), slots.end(), 0);
-        for (const T& t : items)
-            ++slots[(key(t) >> shift) & mask];
-        uint32_t sum = 0;
-        for (uint32_t& c : slots)
-            sum += std::exchange(c, sum);
-        for (const T& t : items)
-            spare[slots[(key(t) >> shift) & mask]++] = t;
-        items.swap(spare);
-    }
-}
 
 // ---- candidate pairs: a sweep over x with adaptive y bands ----
 
@@ -96,7 +68,7 @@ void SweepBoxPairs(const MScratchVector<LineBox>& boxes, Pair&& pair)
     }
     // The boxes in order of minX, equal ones in index order: the radix passes are stable and
     // the index part of the keys is already ascending, so it needs no passes of its own.
-    RadixSort(order, [](uint64_t k) { return k & 0xFFFFFFFF00000000ull; });
+    RadixSortByKey(order, [](uint64_t k) { return k & 0xFFFFFFFF00000000ull; });
 
     // Each band is a chain of entries in one array; expired entries are unlinked as met.
     // Entries carry a copy of their box, so a band's chain is walked without reaching
@@ -379,7 +351,7 @@ void EnterInPointOrder(M2dGraph& graph, const Positions& positions, size_t count
             return a.first < b.first;
         return CompareGraphPoints(positions[a.second], positions[b.second]) < 0;
     };
-    RadixSort(order, [](const std::pair<uint64_t, uint32_t>& o) { return o.first; });
+    RadixSortByKey(order, [](const std::pair<uint64_t, uint32_t>& o) { return o.first; });
     if (!lattice) {
         // Within one key the fractions order the points. Which of several positions of
         // one point comes first decides the point's stored fraction, and that is left to
@@ -1451,7 +1423,36 @@ namespace {
 template <class Graph>
 void MergeAtDegreeTwo(Graph& g, bool sameParent, MScratchVector<M2dGraphLine*>* deletedBridges = nullptr)
 {
+    // The points come in list order, their arrays and lines scattered: a point's array is
+    // fetched 2 D points ahead of its turn, the two lines of a point of degree two D points
+    // ahead, and the far end of its second line D / 2 points ahead.
+    constexpr size_t D = PREFETCH_DISTANCE;
+    auto* further = g.points.head;
+    auto* ahead = further;
+    auto* near = further;
+    for (size_t k = 0; further && k < 2 * D; ++k, further = further->next)
+        __builtin_prefetch(further->value.lines);
+    for (size_t k = 0; ahead && k < D; ++k)
+        ahead = ahead->next;
+    for (size_t k = 0; near && k < D / 2; ++k)
+        near = near->next;
     for (auto* n = g.points.head; n; n = n->next) {
+        if (further) {
+            __builtin_prefetch(further->value.lines);
+            further = further->next;
+        }
+        if (ahead) {
+            if (ahead->value.lineCount == 2) {
+                __builtin_prefetch(ahead->value.lines[0]);
+                __builtin_prefetch(ahead->value.lines[1]);
+            }
+            ahead = ahead->next;
+        }
+        if (near) {
+            if (near->value.lineCount == 2)
+                __builtin_prefetch(near->value.lines[1]->Other(&near->value));
+            near = near->next;
+        }
         M2dGraphPoint* x = &n->value;
         if (x->lineCount != 2)
             continue;

@@ -1,11 +1,22 @@
 #include "kernel/polygon2d/M2dGraph.h"
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <numeric>
 #include <utility>
+#include "kernel/polygon2d/M2dRadixSort.h"
+
+namespace {
+
+// Owned payloads alive in the process. While there are none, a graph's end need not visit
+// its lines to free any: most graphs never own one, and that walk misses the cache on
+// every line of a large graph.
+std::atomic<size_t> g_ownedPayloads{0};
+
+} // namespace
 
 // Line arrays of points in size classes of 2, 4, ... 32 entries, carved from pages of the
 // shared page list; larger arrays come from the heap. Most points hold two or four lines,
@@ -152,7 +163,7 @@ void M2dGraph::MLineList::DeleteNode(Node* node)
     M2dGraphLine& l = node->value;
     if (!graph) {
         if (l.OwnsPayload())
-            delete[] static_cast<void**>(l.payload);
+            FreeOwnedPayload(l.payload);
         D_LIST::DeleteNode(node);
         return;
     }
@@ -256,9 +267,10 @@ M2dGraph::~M2dGraph()
 
 void M2dGraph::DiscardLines(MLineList& list)
 {
-    for (LineNode* n = list.head; n; n = n->next)
-        if (n->value.OwnsPayload())
-            delete[] static_cast<void**>(n->value.payload);
+    if (g_ownedPayloads.load(std::memory_order_relaxed) != 0)
+        for (LineNode* n = list.head; n; n = n->next)
+            if (n->value.OwnsPayload())
+                FreeOwnedPayload(n->value.payload);
     list.head = list.current = list.tail = nullptr;
     list.count = 0;
     list.bucketIndex.reset();
@@ -430,7 +442,7 @@ void M2dGraph::OnLineCreated(M2dGraphLine*) {}
 void M2dGraph::OnLineDestroyed(M2dGraphLine* line)
 {
     if (line->OwnsPayload())
-        delete[] static_cast<void**>(line->payload);
+        FreeOwnedPayload(line->payload);
     line->flags &= uint8_t(~M2dGraphLine::OWNERSHIP_BITS);
     line->payload = nullptr;
 }
@@ -441,7 +453,14 @@ void* M2dGraph::NewOwnedPayload(const void* words)
 {
     void** copy = new void*[2];
     std::memcpy(static_cast<void*>(copy), words, 2 * sizeof(void*));
+    g_ownedPayloads.fetch_add(1, std::memory_order_relaxed);
     return copy;
+}
+
+void M2dGraph::FreeOwnedPayload(void* payload)
+{
+    delete[] static_cast<void**>(payload);
+    g_ownedPayloads.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void M2dGraph::CopyLineAttributes(const M2dGraphLine* line, M2dGraphLine* piece)
@@ -649,36 +668,78 @@ void M2dGraph::SubdivisionPoint(int32_t x0, int32_t y0, int32_t x1, int32_t y1, 
 
 void M2dGraph::SubdivideLongLines(int32_t maxLength)
 {
-    // The end points of lines in list order lie anywhere: fetched a few lines ahead.
+    // In rounds over the list as it stands: the cut points of every long line are measured
+    // first and entered at once in point order, each found by moving on from the last one
+    // instead of by a search; then the lines are cut in list order. The pieces go to the
+    // list's end, where the next round looks at them (they are short enough to pass).
     constexpr int PREFETCH_DISTANCE = 8;
-    LineNode* ahead = lines.head;
-    for (int k = 0; ahead && k < PREFETCH_DISTANCE; ++k)
-        ahead = ahead->next;
-    std::vector<M2dGraphPoint*> cuts;
-    for (LineNode* n = lines.head; n; n = n->next) {
-        if (ahead) {
-            __builtin_prefetch(ahead->value.start);
-            __builtin_prefetch(ahead->value.end);
+    struct LongLine {
+        M2dGraphLine* line;
+        size_t first; // its cut points in `positions`, in order along the line
+        uint32_t count;
+    };
+    std::vector<LongLine> longLines;
+    std::vector<M2dGraphPoint> positions;
+    std::vector<std::pair<uint64_t, uint32_t>> order;
+    std::vector<M2dGraphPoint*> entered, cuts;
+    for (LineNode* from = lines.head; from;) {
+        LineNode* const last = lines.tail;
+        longLines.clear();
+        positions.clear();
+        // The end points of lines in list order lie anywhere: fetched a few lines ahead.
+        LineNode* ahead = from;
+        for (int k = 0; ahead && ahead != last && k < PREFETCH_DISTANCE; ++k)
             ahead = ahead->next;
+        for (LineNode* n = from;; n = n->next) {
+            if (ahead) {
+                __builtin_prefetch(ahead->value.start);
+                __builtin_prefetch(ahead->value.end);
+                ahead = ahead == last ? nullptr : ahead->next;
+            }
+            const M2dGraphLine* l = &n->value;
+            // No longer than |dx| + |dy|: most lines need no square root to be let through.
+            if (std::abs(int64_t(l->end->x) - l->start->x) + std::abs(int64_t(l->end->y) - l->start->y) > maxLength) {
+                const int32_t x0 = l->start->x, y0 = l->start->y, x1 = l->end->x, y1 = l->end->y;
+                const uint32_t pieces = SubdivisionCount(x0, y0, x1, y1, maxLength);
+                if (pieces >= 2) {
+                    // Every cut point is measured on the whole line.
+                    longLines.push_back({&n->value, positions.size(), pieces - 1});
+                    for (uint32_t j = 1; j < pieces; ++j) {
+                        M2dGraphPoint p;
+                        SubdivisionPoint(x0, y0, x1, y1, j, pieces, p.x, p.y);
+                        positions.push_back(p);
+                    }
+                }
+            }
+            if (n == last)
+                break;
         }
-        M2dGraphLine* l = &n->value;
-        // No longer than |dx| + |dy|: most lines need no square root to be let through.
-        if (std::abs(int64_t(l->end->x) - l->start->x) + std::abs(int64_t(l->end->y) - l->start->y) <= maxLength)
-            continue;
-        const int32_t x0 = l->start->x, y0 = l->start->y, x1 = l->end->x, y1 = l->end->y;
-        const uint32_t pieces = SubdivisionCount(x0, y0, x1, y1, maxLength);
-        if (pieces < 2)
-            continue;
-        // Every cut point is measured on the whole line; the pieces go to the list's end,
-        // short enough to be passed over there.
-        cuts.clear();
-        for (uint32_t j = 1; j < pieces; ++j) {
-            int32_t x, y;
-            SubdivisionPoint(x0, y0, x1, y1, j, pieces, x, y);
-            M2dGraphPoint* m = AddPoint(x, y);
-            if (m != l->start && m != l->end && (cuts.empty() || cuts.back() != m))
-                cuts.push_back(m);
+        if (longLines.empty())
+            return;
+        order.resize(positions.size());
+        for (size_t i = 0; i < positions.size(); ++i)
+            order[i] = {(uint64_t(uint32_t(positions[i].x) ^ 0x80000000u) << 32) |
+                            uint64_t(uint32_t(positions[i].y) ^ 0x80000000u),
+                        uint32_t(i)};
+        RadixSortByKey(order, [](const std::pair<uint64_t, uint32_t>& o) { return o.first; });
+        entered.resize(positions.size());
+        PointCursor cursor;
+        M2dGraphPoint* point = nullptr;
+        for (size_t k = 0; k < order.size(); ++k) {
+            if (k == 0 || order[k].first != order[k - 1].first)
+                point = AddPointInOrder(positions[order[k].second], cursor);
+            entered[order[k].second] = point;
         }
-        SplitLine(cuts, l);
+        for (const LongLine& longLine : longLines) {
+            M2dGraphLine* l = longLine.line;
+            cuts.clear();
+            for (uint32_t j = 0; j < longLine.count; ++j) {
+                M2dGraphPoint* m = entered[longLine.first + j];
+                if (m != l->start && m != l->end && (cuts.empty() || cuts.back() != m))
+                    cuts.push_back(m);
+            }
+            SplitLine(cuts, l);
+        }
+        from = last->next;
     }
 }

@@ -43,7 +43,6 @@ struct M2dGraphLine {
     static constexpr uint8_t OWNS_PAYLOAD = 0x10; // bits 4-5 = 01
     // state
     static constexpr uint8_t PASS_BITS = 0x07; // cleared before each walk
-    static constexpr uint8_t TAKEN = 0x01;
     static constexpr uint8_t WINDING_KNOWN = 0x08;
     static constexpr uint8_t START_AFTER_END = 0x10;
     static constexpr uint8_t START_Y_NOT_BELOW = 0x20;
@@ -207,8 +206,11 @@ public:
     // A copy of `line`'s winding, flags, state and payload (an owned payload duplicated)
     // on `piece`, with `line`'s serial, and every enabled line mask's value copied.
     void CopyLineAttributes(const M2dGraphLine* line, M2dGraphLine* piece);
-    // The two-word payload owned by a line (a copy of `words`).
+    // The two-word payload owned by a line (a copy of `words`). A payload a line owns must
+    // come from here: the graph frees it through FreeOwnedPayload, which keeps the count
+    // that lets a graph's end skip its lines while no payload is owned.
     static void* NewOwnedPayload(const void* words);
+    static void FreeOwnedPayload(void* payload);
 
     M2dGraphPoint* GetPoint(uint32_t id) const { return masks.pointContainer.GetElement(id); }
     M2dGraphLine* GetLine(uint32_t id) const { return masks.lineContainer.GetElement(id); }

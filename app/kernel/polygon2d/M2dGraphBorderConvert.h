@@ -31,6 +31,22 @@ public:
 private:
     // Lines found backwards from the chain's first line, nearest first.
     MScratchVector<M2dGraphLine*> m_before;
+    // The lines already in a chain, a bit per line id: kept apart from the lines so that a
+    // walk starts without a pass over every line to clear a flag on it.
+    MScratchVector<uint64_t> m_taken;
+
+    bool Taken(const M2dGraphLine* l) const
+    {
+        const size_t word = l->id >> 6;
+        return word < m_taken.size() && ((m_taken[word] >> (l->id & 63)) & 1) != 0;
+    }
+    void Take(const M2dGraphLine* l)
+    {
+        const size_t word = l->id >> 6;
+        if (word >= m_taken.size())
+            m_taken.resize(word + 1, 0);
+        m_taken[word] |= uint64_t(1) << (l->id & 63);
+    }
 
     static bool Follows(const M2dGraphLine* chainLine, const M2dGraphLine* candidate, int16_t winding,
                         bool matchPayloads)
@@ -56,17 +72,27 @@ void M2dGraphBorderConvert<Source, Target>::Convert(int16_t winding, bool keepOp
     if (clearTarget)
         target.Clear();
     M2dGraph& graph = source.Graph();
-    for (auto* n = graph.lines.head; n; n = n->next)
-        n->value.state &= uint8_t(~M2dGraphLine::PASS_BITS);
+    m_taken.assign((size_t(graph.masks.lineContainer.GetCount()) + 63) / 64, 0);
     if (winding == M2dBoolean::NO_WINDING && graph.lines.head)
         winding = graph.lines.head->value.winding;
-    for (auto* n = graph.lines.head; n; n = n->next) {
+    // A chain mostly follows the list, and its points lie scattered: the end points of the
+    // lines a few places ahead are fetched, and a few places nearer their line arrays, so
+    // that the walk below finds both at hand.
+    constexpr size_t D = 8;
+    auto* further = graph.lines.head;
+    auto* ahead = further;
+    size_t at = 0, furtherAt = 0, aheadAt = 0;
+    for (auto* n = graph.lines.head; n; n = n->next, ++at) {
+        for (; further && furtherAt < at + 2 * D; further = further->next, ++furtherAt)
+            __builtin_prefetch(further->value.end);
+        for (; ahead && aheadAt < at + D; ahead = ahead->next, ++aheadAt)
+            __builtin_prefetch(ahead->value.end->lines);
         M2dGraphLine* first = &n->value;
-        if ((first->state & M2dGraphLine::TAKEN) || first->winding != winding)
+        if (first->winding != winding || Taken(first))
             continue;
         chain.clear();
         chain.push_back(first);
-        first->state |= M2dGraphLine::TAKEN;
+        Take(first);
         closed = false;
         for (;;) {
             M2dGraphLine* last = chain.back();
@@ -81,11 +107,11 @@ void M2dGraphBorderConvert<Source, Target>::Convert(int16_t winding, bool keepOp
             }
             if (!found)
                 break;
-            if (found->state & M2dGraphLine::TAKEN) {
+            if (Taken(found)) {
                 closed = found == chain.front();
                 break;
             }
-            found->state |= M2dGraphLine::TAKEN;
+            Take(found);
             chain.push_back(found);
         }
         if (!closed) {
@@ -100,9 +126,9 @@ void M2dGraphBorderConvert<Source, Target>::Convert(int16_t winding, bool keepOp
                     if (c->end == p && Follows(head, c, winding, matchPayloads))
                         found = c;
                 }
-                if (!found || (found->state & M2dGraphLine::TAKEN))
+                if (!found || Taken(found))
                     break;
-                found->state |= M2dGraphLine::TAKEN;
+                Take(found);
                 m_before.push_back(found);
             }
             if (!keepOpen)

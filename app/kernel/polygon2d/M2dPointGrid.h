@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <utility>
 #include <vector>
+#include "kernel/polygon2d/M2dRadixSort.h"
 
 template <class Value>
 class M2dPointGrid {
@@ -24,12 +25,14 @@ public:
     explicit M2dPointGrid(int64_t cell = 64) : m_cell(std::max<int64_t>(cell, 64)) {}
 
     void Add(int32_t x, int32_t y, const Value& value) { m_entries.push_back({Key(CellOf(x), CellOf(y)), x, y, value}); }
-    // After the last Add, before the first query.
+    // After the last Add, before the first query. Entries go in order of cell column, cell
+    // row, x and y; entries at one position keep no particular order among themselves.
     void Build()
     {
-        std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
-            return a.key != b.key ? a.key < b.key : (a.x != b.x ? a.x < b.x : a.y < b.y);
-        });
+        if (m_entries.size() < 64 || !RadixSortEntries())
+            std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
+                return a.key != b.key ? a.key < b.key : (a.x != b.x ? a.x < b.x : a.y < b.y);
+            });
     }
     // f(entry) for every point within `margin` of the segment (and some more); each once.
     template <class F>
@@ -66,6 +69,40 @@ public:
     }
 
 private:
+    // The order of Build as one number per entry, its digits the cell column and row
+    // counted from the lowest ones and the position inside the cell, sorted by digits of
+    // that number: a border's points cost a few passes instead of a comparison sort. False,
+    // with nothing changed, when the box of the cells is too large for 64 bits.
+    bool RadixSortEntries()
+    {
+        int64_t minCx = INT64_MAX, maxCx = INT64_MIN, minCy = INT64_MAX, maxCy = INT64_MIN;
+        for (const Entry& e : m_entries) {
+            const int64_t cx = ColumnOf(e.key), cy = RowOf(e.key);
+            minCx = std::min(minCx, cx);
+            maxCx = std::max(maxCx, cx);
+            minCy = std::min(minCy, cy);
+            maxCy = std::max(maxCy, cy);
+        }
+        const uint64_t rows = uint64_t(maxCy - minCy) + 1, cell = uint64_t(m_cell);
+        const unsigned __int128 span = (unsigned __int128)(uint64_t(maxCx - minCx) + 1) * rows * cell * cell;
+        if (span > UINT64_MAX)
+            return false;
+        std::vector<std::pair<uint64_t, uint32_t>> order(m_entries.size());
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            const Entry& e = m_entries[i];
+            const int64_t cx = ColumnOf(e.key), cy = RowOf(e.key);
+            const uint64_t inX = uint64_t(int64_t(e.x) - cx * m_cell), inY = uint64_t(int64_t(e.y) - cy * m_cell);
+            order[i] = {((uint64_t(cx - minCx) * rows + uint64_t(cy - minCy)) * cell + inX) * cell + inY, uint32_t(i)};
+        }
+        RadixSortByKey(order, [](const std::pair<uint64_t, uint32_t>& o) { return o.first; });
+        std::vector<Entry> sorted;
+        sorted.reserve(m_entries.size());
+        for (const auto& o : order)
+            sorted.push_back(m_entries[o.second]);
+        m_entries.swap(sorted);
+        return true;
+    }
+
     int64_t CellOf(double v) const { return int64_t(std::floor(v / double(m_cell))); }
     int64_t CellOf(int32_t v) const
     {
@@ -73,6 +110,7 @@ private:
         return w >= 0 ? w / m_cell : -((-w + m_cell - 1) / m_cell);
     }
     static int64_t ColumnOf(uint64_t key) { return int64_t(key >> 32) - (int64_t(1) << 31); }
+    static int64_t RowOf(uint64_t key) { return int64_t(key & 0xFFFFFFFFu) - (int64_t(1) << 31); }
     static uint64_t Key(int64_t cx, int64_t cy)
     {
         return (uint64_t(cx + (int64_t(1) << 31)) << 32) ^ uint64_t(cy + (int64_t(1) << 31));

@@ -261,11 +261,19 @@ bool M2dBoolean::SnapRound()
         // links across a pixel they were bent through.
         const bool touching = keepTouching;
         Clear();
+        // The pixels enter the emptied graph at once, in point order, rather than each by a
+        // search of the sorted list: the same points, and the chains link them as before.
+        MScratchVector<M2dGraphPoint> pixels(chain.size());
+        for (size_t i = 0; i < chain.size(); ++i) {
+            pixels[i].x = chain[i].x;
+            pixels[i].y = chain[i].y;
+        }
+        MScratchVector<M2dGraphPoint*> entered(chain.size());
+        AddPendingPoints(pixels.data(), pixels.size(), entered.data(), nullptr);
         M2dGraphPoint* previous = nullptr;
         for (const Kept& k : kept) {
             for (size_t i = 0; i < k.count; ++i) {
-                const Pixel& h = chain[k.first + i];
-                M2dGraphPoint* point = AddPoint(h.x, h.y);
+                M2dGraphPoint* point = entered[k.first + i];
                 if (i > 0)
                     if (M2dGraphLine* line = lines.AddLine(point, previous, false)) {
                         line->flags = uint8_t(k.flags & ~M2dGraphLine::MARKED);

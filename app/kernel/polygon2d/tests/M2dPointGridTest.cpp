@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <random>
 #include <string>
@@ -32,7 +33,8 @@ TEST(M2dPointGrid, NearFindsEveryPointWithinTheMarginOnce)
     // Cells of the smallest size, about the segments' length and far larger than the spread.
     for (const int64_t cell : {int64_t(64), int64_t(5000), int64_t(1) << 24})
     for (const Layout layout :
-         {Layout{"dense", 300, 2000}, Layout{"sparse", 3000000, 300}, Layout{"clustered", 2000, 50}}) {
+         {Layout{"dense", 300, 2000}, Layout{"sparse", 3000000, 300}, Layout{"clustered", 2000, 50},
+          Layout{"many", 100000, 10000}, Layout{"whole range", INT32_MAX, 300}}) {
         SCOPED_TRACE(std::string(layout.name) + ", cell " + std::to_string(cell));
         std::mt19937 rng(7);
         std::uniform_int_distribution<int32_t> coordinate(-layout.spread, layout.spread);
