@@ -439,7 +439,16 @@ uint64_t CgalCrossings(const M2dField& root)
     return crossings;
 }
 
-// range(0): the shape; range(1): triangles; range(2): 0 the division, 1 CGAL's search.
+// The crossing search alone: what the division's sweep finds, counted, nothing written.
+class CountingVisitor : public MtlDividingSweepVisitor {
+public:
+    void Crossing(const MtlSweptCrossing&, const std::vector<uint32_t>& inside) override { held += inside.size(); }
+    void Passed(uint32_t) override {}
+    uint64_t held = 0;
+};
+
+// range(0): the shape; range(1): triangles; range(2): 0 the division, 1 CGAL's search,
+// 2 the division's own crossing search (with the triangles round each crossing).
 void BM_LowerPassCrossings(benchmark::State& state)
 {
     MStlBase& mesh = MeshOf(int(state.range(0)), state.range(1), false);
@@ -461,10 +470,16 @@ void BM_LowerPassCrossings(benchmark::State& state)
         M2dField root;
         PrepareLowerPass(root, mesh);
         state.ResumeTiming();
-        if (state.range(2) == 0)
+        if (state.range(2) == 0) {
             benchmark::DoNotOptimize(DivideData(root, true, false, false, nullptr));
-        else
+        } else if (state.range(2) == 1) {
             benchmark::DoNotOptimize(CgalCrossings(root));
+        } else {
+            CountingVisitor visitor;
+            if (SweepEdgeCrossings(root, visitor) != uint32_t(state.counters["crossings"]))
+                Fail(kShapes[state.range(0)], "the search alone finds other crossings", 0, 0);
+            benchmark::DoNotOptimize(visitor.held);
+        }
     }
     Counters(state, mesh);
 }
@@ -480,7 +495,7 @@ void CrossingSizes(benchmark::internal::Benchmark* b)
 {
     for (int shape = 0; shape < int(std::size(kShapes)); ++shape)
         for (const int64_t n : {100000, 1000000})
-            for (const int64_t peer : {0, 1})
+            for (const int64_t peer : {0, 1, 2})
                 b->Args({shape, n, peer});
 }
 

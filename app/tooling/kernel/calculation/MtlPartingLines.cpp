@@ -1,11 +1,14 @@
 #include "tooling/kernel/calculation/MtlPartingLines.h"
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <initializer_list>
 #include <optional>
 #include <queue>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include "kernel/mesh/features/MStlFeature.h"
@@ -14,6 +17,10 @@
 #include "kernel/field2d/M2dFieldBox.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "kernel/geometry/Parallel.h"
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/elements/MStlProgress.h"
@@ -246,6 +253,13 @@ public:
     template <class Gone>
     const std::vector<uint32_t>& Query(int64_t lo, int64_t hi, Gone gone)
     {
+        return Query(lo, hi, gone, [](uint32_t) { return true; });
+    }
+    // The same, only the items `keep` takes (asked once an item): a search that tests its
+    // candidates here sorts only what it keeps.
+    template <class Gone, class Keep>
+    const std::vector<uint32_t>& Query(int64_t lo, int64_t hi, Gone gone, Keep keep)
+    {
         if (++m_stamp == 0) {
             std::fill(m_seen.begin(), m_seen.end(), 0);
             m_stamp = 1;
@@ -269,7 +283,8 @@ public:
                     }
                     if (m_seen[id] != m_stamp) {
                         m_seen[id] = m_stamp;
-                        m_found.push_back(id);
+                        if (keep(id))
+                            m_found.push_back(id);
                     }
                     ++k;
                 }
@@ -574,6 +589,54 @@ private:
 
 } // namespace
 
+namespace {
+
+// An edge's ends (the numerators the exact crossing works on) and its box, kept in sweep
+// order so that the search reads them in one stream.
+struct SweptEdge {
+    int64_t x0, y0, x1, y1;
+    EdgeBox box;
+};
+
+int Orientation(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64_t cy)
+{
+    const __int128 d = __int128(bx - ax) * (cy - ay) - __int128(by - ay) * (cx - ax);
+    return d > 0 ? 1 : d < 0 ? -1 : 0;
+}
+
+// Whether two edges cross strictly inside both: each one's ends lie strictly on both sides
+// of the other's line. Exact, and far cheaper than working out where they cross, which
+// only the few pairs that do need.
+bool CrossInside(const SweptEdge& a, const SweptEdge& b)
+{
+    if (Orientation(a.x0, a.y0, a.x1, a.y1, b.x0, b.y0) * Orientation(a.x0, a.y0, a.x1, a.y1, b.x1, b.y1) >= 0)
+        return false;
+    return Orientation(b.x0, b.y0, b.x1, b.y1, a.x0, a.y0) * Orientation(b.x0, b.y0, b.x1, b.y1, a.x1, a.y1) < 0;
+}
+
+// A crossing found by the search, for the edge of sweep place `rank`, with the triangles
+// round it at [insideBegin, insideEnd) of its part's list.
+struct FoundCrossing {
+    uint32_t rank;
+    MtlSweptCrossing crossing;
+    uint32_t insideBegin, insideEnd;
+};
+
+// What one stretch of the sweep found, in sweep order.
+struct SweepPart {
+    std::vector<FoundCrossing> crossings;
+    std::vector<uint32_t> inside;
+};
+
+// The smallest place from which `reach` (the running maximum of the items' highest x, in
+// their sweep order) reaches x: no earlier item is still in the band there.
+size_t FirstReaching(const std::vector<int64_t>& reach, int64_t x)
+{
+    return size_t(std::lower_bound(reach.begin(), reach.end(), x) - reach.begin());
+}
+
+} // namespace
+
 uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visitor,
                             const boost::shared_ptr<IProgressDelegate>& progress, bool* cancelled)
 {
@@ -591,6 +654,15 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     std::sort(edges.begin(), edges.end(), [&](uint32_t a, uint32_t b) {
         return edgeBoxes[a].minX != edgeBoxes[b].minX ? edgeBoxes[a].minX < edgeBoxes[b].minX : a < b;
     });
+    std::vector<SweptEdge> swept(edges.size());
+    std::vector<int64_t> edgeReach(edges.size());
+    for (size_t r = 0; r < edges.size(); ++r) {
+        const M2dFieldEdge& e = root.Edge(edges[r]);
+        const M2dFieldPoint &a = root.Point(e.first), &b = root.Point(e.second);
+        swept[r] = {a.numeratorX, a.numeratorY, b.numeratorX, b.numeratorY, edgeBoxes[edges[r]]};
+        edgeReach[r] = std::max(r ? edgeReach[r - 1] : std::numeric_limits<int64_t>::min(), swept[r].box.maxX);
+    }
+    edgeBoxes = {};
     std::vector<uint32_t> triangles;
     std::vector<Box> triBoxes(root.GetTriangleSlotCount());
     for (uint32_t t = 0; t < root.GetTriangleSlotCount(); ++t)
@@ -601,28 +673,161 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     std::sort(triangles.begin(), triangles.end(), [&](uint32_t a, uint32_t b) {
         return triBoxes[a].minX != triBoxes[b].minX ? triBoxes[a].minX < triBoxes[b].minX : a < b;
     });
-
-    // Both indexes number their items by place in x order, so a query's answer sorted by
-    // number is in the order the band held them.
-    std::vector<int64_t> heights;
-    const auto [edgeLow, edgeHigh] = SpanInY(edgeBoxes, edges, heights);
-    BandIndex edgeIndex(edgeLow, edgeHigh, std::move(heights));
-    heights = {};
-    const auto [triLow, triHigh] = SpanInY(triBoxes, triangles, heights);
-    BandIndex triangleIndex(triLow, triHigh, std::move(heights));
-    std::vector<uint8_t> passed(triangles.size(), 0);
-    // Triangles in the band by their highest x, to pass those left behind.
-    using Ending = std::pair<int64_t, uint32_t>;
-    std::priority_queue<Ending, std::vector<Ending>, std::greater<Ending>> ending;
-    std::vector<uint32_t> leaving, inside;
+    std::vector<Box> sortedTriBoxes(triangles.size());
+    std::vector<int64_t> triReach(triangles.size());
+    for (size_t r = 0; r < triangles.size(); ++r) {
+        sortedTriBoxes[r] = triBoxes[triangles[r]];
+        triReach[r] = std::max(r ? triReach[r - 1] : std::numeric_limits<int64_t>::min(), sortedTriBoxes[r].maxX);
+    }
+    triBoxes = {};
 
     std::optional<MStlProgressSteps> steps;
     if (progress)
-        steps.emplace(progress, "Dividing data", edges.size(), true);
+        steps.emplace(progress, "Dividing data", 2 * uint64_t(edges.size()), true);
+
+    // The search: stretches of the sweep run on their own, each starting with the earlier
+    // edges and triangles still in the band at its first edge, so the crossings and the
+    // triangles round them are those a single sweep finds, in its order.
+    std::vector<int64_t> edgeHeights, triHeights;
+    std::vector<uint32_t> order(swept.size());
+    std::vector<EdgeBox> sortedEdgeBoxes(swept.size());
+    for (uint32_t r = 0; r < swept.size(); ++r) {
+        order[r] = r;
+        sortedEdgeBoxes[r] = swept[r].box;
+    }
+    const std::pair<int64_t, int64_t> edgeSpan = SpanInY(sortedEdgeBoxes, order, edgeHeights);
+    sortedEdgeBoxes = {};
+    order.resize(triangles.size());
+    for (uint32_t r = 0; r < order.size(); ++r)
+        order[r] = r;
+    const std::pair<int64_t, int64_t> triSpan = SpanInY(sortedTriBoxes, order, triHeights);
+    order = {};
+    const int threads = edges.size() > 4096 ? std::max(1, ProcessorCount()) : 1;
+    const size_t partCount = threads > 1 ? size_t(threads) * 8 : 1;
+    std::vector<SweepPart> parts(partCount);
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> searched{0};
+    std::atomic<size_t> nextPart{0}, doneParts{0};
+    // Heard every 1024 edges: by the calling thread itself when it searches alone.
+    const bool alone = threads == 1;
+    const auto heard = [&](uint64_t count) {
+        searched += count;
+        if (alone && steps) {
+            steps->Steps(count);
+            if (steps->IsAborted())
+                stop = true;
+        }
+        return stop.load();
+    };
+    const auto searchPart = [&](size_t part) {
+        const size_t first = edges.size() * part / partCount, last = edges.size() * (part + 1) / partCount;
+        if (first == last)
+            return;
+        SweepPart& out = parts[part];
+        BandIndex edgeIndex(edgeSpan.first, edgeSpan.second, edgeHeights);
+        BandIndex triangleIndex(triSpan.first, triSpan.second, triHeights);
+        const int64_t startX = swept[first].box.minX;
+        for (size_t r = FirstReaching(edgeReach, startX); r < first; ++r)
+            if (swept[r].box.maxX >= startX)
+                edgeIndex.Insert(uint32_t(r), swept[r].box.minY, swept[r].box.maxY);
+        size_t nextTriangle = FirstReaching(triReach, startX);
+        uint64_t unreported = 0;
+        for (size_t rank = first; rank < last; ++rank) {
+            if (++unreported == 1024) {
+                unreported = 0;
+                if (heard(1024))
+                    return;
+            }
+            const SweptEdge& se = swept[rank];
+            const EdgeBox& eb = se.box;
+            for (; nextTriangle < triangles.size() && sortedTriBoxes[nextTriangle].minX <= eb.maxX; ++nextTriangle) {
+                const Box& tb = sortedTriBoxes[nextTriangle];
+                // One left behind already cannot hold a crossing of this edge or a later one.
+                if (tb.maxX >= eb.minX)
+                    triangleIndex.Insert(uint32_t(nextTriangle), tb.minY, tb.maxY);
+            }
+            const auto edgeGone = [&](uint32_t r) { return swept[r].box.maxX < eb.minX; };
+            const auto crosses = [&](uint32_t r) {
+                const EdgeBox& ab = swept[r].box;
+                return ab.maxY >= eb.minY && ab.minY <= eb.maxY && CrossInside(se, swept[r]);
+            };
+            for (const uint32_t ar : edgeIndex.Query(eb.minY, eb.maxY, edgeGone, crosses)) {
+                M2dSegmentCrossing test;
+                test.SetA(root, edges[rank]);
+                test.SetB(root, edges[ar]);
+                if (!test.EdgesCross())
+                    continue;
+                __int128 n = test.numerator, m = test.otherNumerator, d = test.denominator;
+                if (n <= 0 || n >= d || m <= 0 || m >= d)
+                    continue;
+                FitParameters(n, m, d);
+                const uint32_t on = test.onEdge, off = test.otherEdge;
+                const M2dFieldPointValue at = EdgePositionPoint(root, on, int64_t(n), int64_t(d));
+                const long double px = at.X(), py = at.Y();
+                const auto low = int64_t(std::floor(py)) - 1, high = int64_t(std::ceil(py)) + 1;
+                const auto triGone = [&](uint32_t r) { return sortedTriBoxes[r].maxX < eb.minX; };
+                const auto holds = [&](uint32_t r) {
+                    const Box& tb = sortedTriBoxes[r];
+                    if (px < tb.minX - 1 || px > tb.maxX + 1 || py < tb.minY - 1 || py > tb.maxY + 1)
+                        return false;
+                    return ClassifyInTriangle(root, on, int64_t(n), int64_t(d), triangles[r]) == 64;
+                };
+                const uint32_t begin = uint32_t(out.inside.size());
+                for (const uint32_t tr : triangleIndex.Query(low, high, triGone, holds))
+                    out.inside.push_back(triangles[tr]);
+                out.crossings.push_back({uint32_t(rank), {on, off, int64_t(n), int64_t(m), int64_t(d)}, begin,
+                                         uint32_t(out.inside.size())});
+            }
+            edgeIndex.Insert(uint32_t(rank), eb.minY, eb.maxY);
+        }
+        heard(unreported);
+    };
+    const auto worker = [&] {
+        for (size_t part; !stop && (part = nextPart++) < partCount; ++doneParts)
+            searchPart(part);
+    };
+#ifdef _OPENMP
+    if (!alone) {
+        // With a delegate the calling thread only speaks to it, so that a cancel is heard
+        // while the others search.
+#pragma omp parallel num_threads(steps ? threads + 1 : threads)
+        {
+            if (steps && omp_get_thread_num() == 0) {
+                uint64_t told = 0;
+                while (!stop && doneParts < partCount) {
+                    const uint64_t now = searched;
+                    steps->Steps(now - told);
+                    told = now;
+                    if (steps->IsAborted())
+                        stop = true;
+                    else
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            } else {
+                worker();
+            }
+        }
+    } else
+#endif
+        worker();
+    if (steps && !stop && steps->IsAborted())
+        stop = true;
+    if (stop) {
+        if (cancelled)
+            *cancelled = true;
+        return 0;
+    }
+
+    // The sweep proper, in x order: triangles passed as the sweep leaves them, between
+    // the crossings of each edge.
+    using Ending = std::pair<int64_t, uint32_t>;
+    std::priority_queue<Ending, std::vector<Ending>, std::greater<Ending>> ending;
+    std::vector<uint8_t> passed(triangles.size(), 0);
+    std::vector<uint32_t> leaving, inside;
     size_t nextTriangle = 0;
     uint32_t crossings = 0;
+    size_t part = 0, found = 0;
     for (uint32_t rank = 0; rank < edges.size(); ++rank) {
-        const uint32_t e = edges[rank];
         // A part whose layers cross everywhere (a fine thread) divides for long: a cancel
         // must stop it here, not after the pass.
         if (steps && steps->StepAndAborted()) {
@@ -630,12 +835,9 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 *cancelled = true;
             return crossings;
         }
-        const EdgeBox& eb = edgeBoxes[e];
-        for (; nextTriangle < triangles.size() && triBoxes[triangles[nextTriangle]].minX <= eb.maxX; ++nextTriangle) {
-            const Box& tb = triBoxes[triangles[nextTriangle]];
-            triangleIndex.Insert(uint32_t(nextTriangle), tb.minY, tb.maxY);
-            ending.emplace(tb.maxX, uint32_t(nextTriangle));
-        }
+        const EdgeBox& eb = swept[rank].box;
+        for (; nextTriangle < triangles.size() && sortedTriBoxes[nextTriangle].minX <= eb.maxX; ++nextTriangle)
+            ending.emplace(sortedTriBoxes[nextTriangle].maxX, uint32_t(nextTriangle));
         leaving.clear();
         for (; !ending.empty() && ending.top().first < eb.minX; ending.pop())
             leaving.push_back(ending.top().second);
@@ -644,38 +846,19 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             passed[r] = 1;
             visitor.Passed(triangles[r]);
         }
-        const auto edgeGone = [&](uint32_t r) { return edgeBoxes[edges[r]].maxX < eb.minX; };
-        for (const uint32_t ar : edgeIndex.Query(eb.minY, eb.maxY, edgeGone)) {
-            const uint32_t a = edges[ar];
-            const EdgeBox& ab = edgeBoxes[a];
-            if (ab.maxY < eb.minY || ab.minY > eb.maxY)
-                continue;
-            M2dSegmentCrossing test;
-            test.SetA(root, e);
-            test.SetB(root, a);
-            if (!test.EdgesCross())
-                continue;
-            __int128 n = test.numerator, m = test.otherNumerator, d = test.denominator;
-            if (n <= 0 || n >= d || m <= 0 || m >= d)
-                continue; // a touch at an end: the conforming projection has made it a corner
-            FitParameters(n, m, d);
-            const uint32_t on = test.onEdge, off = test.otherEdge;
-            const M2dFieldPointValue at = EdgePositionPoint(root, on, int64_t(n), int64_t(d));
-            const long double px = at.X(), py = at.Y();
-            inside.clear();
-            const auto low = int64_t(std::floor(py)) - 1, high = int64_t(std::ceil(py)) + 1;
-            for (const uint32_t tr : triangleIndex.Query(low, high, [&](uint32_t r) { return passed[r] != 0; })) {
-                const uint32_t t = triangles[tr];
-                const Box& tb = triBoxes[t];
-                if (px < tb.minX - 1 || px > tb.maxX + 1 || py < tb.minY - 1 || py > tb.maxY + 1)
-                    continue;
-                if (ClassifyInTriangle(root, on, int64_t(n), int64_t(d), t) == 64)
-                    inside.push_back(t);
+        for (;;) {
+            while (part < parts.size() && found == parts[part].crossings.size()) {
+                parts[part] = {};
+                ++part;
+                found = 0;
             }
-            visitor.Crossing({on, off, int64_t(n), int64_t(m), int64_t(d)}, inside);
+            if (part == parts.size() || parts[part].crossings[found].rank != rank)
+                break;
+            const FoundCrossing& c = parts[part].crossings[found++];
+            inside.assign(parts[part].inside.begin() + c.insideBegin, parts[part].inside.begin() + c.insideEnd);
+            visitor.Crossing(c.crossing, inside);
             ++crossings;
         }
-        edgeIndex.Insert(rank, eb.minY, eb.maxY);
     }
     for (uint32_t r = 0; r < triangles.size(); ++r)
         if (!passed[r])
