@@ -211,20 +211,37 @@ std::vector<uint32_t> SplitTriangle(M2dField& f, uint32_t t, uint32_t p, int sid
 // grows as needed); an item found gone is dropped from the buckets it is met in.
 class BandIndex {
 public:
-    BandIndex(int64_t minY, int64_t maxY, std::vector<int64_t> heights) : m_minY(minY), m_seen(heights.size(), 0)
+    // The levels' cells from the items' heights in y (the median one, at least a share of
+    // the band's span), for `count` items in all.
+    struct Layout {
+        int64_t minY = 0, range = 0, cell = 1;
+        size_t count = 0;
+    };
+    static Layout LayOut(int64_t minY, int64_t maxY, std::vector<int64_t> heights)
     {
-        int64_t cell = 1;
+        Layout l{minY, std::max<int64_t>(0, maxY - minY), 1, heights.size()};
         if (!heights.empty()) {
             std::erase(heights, 0);
             if (!heights.empty()) {
                 std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-                cell = std::max<int64_t>(1, heights[heights.size() / 2]);
+                l.cell = std::max<int64_t>(1, heights[heights.size() / 2]);
             }
         }
-        const int64_t range = std::max<int64_t>(0, maxY - minY);
         // Bounded by the square root of the count: the band holds about that many at once.
-        const int64_t most = 4 * int64_t(std::sqrt(double(m_seen.size()))) + 64;
-        cell = std::max(cell, range / most + 1);
+        const int64_t most = 4 * int64_t(std::sqrt(double(l.count))) + 64;
+        l.cell = std::max(l.cell, l.range / most + 1);
+        return l;
+    }
+
+    BandIndex(int64_t minY, int64_t maxY, std::vector<int64_t> heights)
+        : BandIndex(LayOut(minY, maxY, std::move(heights)))
+    {
+    }
+    // Sweeps sharing a layout (each numbering its items from 0) build it once.
+    explicit BandIndex(const Layout& layout) : m_minY(layout.minY)
+    {
+        const int64_t range = layout.range;
+        int64_t cell = layout.cell;
         for (;;) {
             m_cells.push_back(cell);
             m_buckets.emplace_back(size_t(range / cell + 1));
@@ -688,19 +705,22 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     // The search: stretches of the sweep run on their own, each starting with the earlier
     // edges and triangles still in the band at its first edge, so the crossings and the
     // triangles round them are those a single sweep finds, in its order.
-    std::vector<int64_t> edgeHeights, triHeights;
+    std::vector<int64_t> heights;
     std::vector<uint32_t> order(swept.size());
     std::vector<EdgeBox> sortedEdgeBoxes(swept.size());
     for (uint32_t r = 0; r < swept.size(); ++r) {
         order[r] = r;
         sortedEdgeBoxes[r] = swept[r].box;
     }
-    const std::pair<int64_t, int64_t> edgeSpan = SpanInY(sortedEdgeBoxes, order, edgeHeights);
+    std::pair<int64_t, int64_t> span = SpanInY(sortedEdgeBoxes, order, heights);
+    const BandIndex::Layout edgeLayout = BandIndex::LayOut(span.first, span.second, std::move(heights));
     sortedEdgeBoxes = {};
+    heights = {};
     order.resize(triangles.size());
     for (uint32_t r = 0; r < order.size(); ++r)
         order[r] = r;
-    const std::pair<int64_t, int64_t> triSpan = SpanInY(sortedTriBoxes, order, triHeights);
+    span = SpanInY(sortedTriBoxes, order, heights);
+    const BandIndex::Layout triLayout = BandIndex::LayOut(span.first, span.second, std::move(heights));
     order = {};
     const int threads = edges.size() > 4096 ? std::max(1, ProcessorCount()) : 1;
     const size_t partCount = threads > 1 ? size_t(threads) * 8 : 1;
@@ -724,13 +744,15 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         if (first == last)
             return;
         SweepPart& out = parts[part];
-        BandIndex edgeIndex(edgeSpan.first, edgeSpan.second, edgeHeights);
-        BandIndex triangleIndex(triSpan.first, triSpan.second, triHeights);
+        // Each stretch numbers the items from the first still in the band at its start,
+        // in sweep order, so that its marks stay as small as the band.
+        BandIndex edgeIndex(edgeLayout), triangleIndex(triLayout);
         const int64_t startX = swept[first].box.minX;
-        for (size_t r = FirstReaching(edgeReach, startX); r < first; ++r)
+        const size_t edgeBase = FirstReaching(edgeReach, startX), triBase = FirstReaching(triReach, startX);
+        for (size_t r = edgeBase; r < first; ++r)
             if (swept[r].box.maxX >= startX)
-                edgeIndex.Insert(uint32_t(r), swept[r].box.minY, swept[r].box.maxY);
-        size_t nextTriangle = FirstReaching(triReach, startX);
+                edgeIndex.Insert(uint32_t(r - edgeBase), swept[r].box.minY, swept[r].box.maxY);
+        size_t nextTriangle = triBase;
         uint64_t unreported = 0;
         for (size_t rank = first; rank < last; ++rank) {
             if (++unreported == 1024) {
@@ -744,17 +766,17 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 const Box& tb = sortedTriBoxes[nextTriangle];
                 // One left behind already cannot hold a crossing of this edge or a later one.
                 if (tb.maxX >= eb.minX)
-                    triangleIndex.Insert(uint32_t(nextTriangle), tb.minY, tb.maxY);
+                    triangleIndex.Insert(uint32_t(nextTriangle - triBase), tb.minY, tb.maxY);
             }
-            const auto edgeGone = [&](uint32_t r) { return swept[r].box.maxX < eb.minX; };
+            const auto edgeGone = [&](uint32_t r) { return swept[edgeBase + r].box.maxX < eb.minX; };
             const auto crosses = [&](uint32_t r) {
-                const EdgeBox& ab = swept[r].box;
-                return ab.maxY >= eb.minY && ab.minY <= eb.maxY && CrossInside(se, swept[r]);
+                const SweptEdge& other = swept[edgeBase + r];
+                return other.box.maxY >= eb.minY && other.box.minY <= eb.maxY && CrossInside(se, other);
             };
             for (const uint32_t ar : edgeIndex.Query(eb.minY, eb.maxY, edgeGone, crosses)) {
                 M2dSegmentCrossing test;
                 test.SetA(root, edges[rank]);
-                test.SetB(root, edges[ar]);
+                test.SetB(root, edges[edgeBase + ar]);
                 if (!test.EdgesCross())
                     continue;
                 __int128 n = test.numerator, m = test.otherNumerator, d = test.denominator;
@@ -765,20 +787,20 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 const M2dFieldPointValue at = EdgePositionPoint(root, on, int64_t(n), int64_t(d));
                 const long double px = at.X(), py = at.Y();
                 const auto low = int64_t(std::floor(py)) - 1, high = int64_t(std::ceil(py)) + 1;
-                const auto triGone = [&](uint32_t r) { return sortedTriBoxes[r].maxX < eb.minX; };
+                const auto triGone = [&](uint32_t r) { return sortedTriBoxes[triBase + r].maxX < eb.minX; };
                 const auto holds = [&](uint32_t r) {
-                    const Box& tb = sortedTriBoxes[r];
+                    const Box& tb = sortedTriBoxes[triBase + r];
                     if (px < tb.minX - 1 || px > tb.maxX + 1 || py < tb.minY - 1 || py > tb.maxY + 1)
                         return false;
-                    return ClassifyInTriangle(root, on, int64_t(n), int64_t(d), triangles[r]) == 64;
+                    return ClassifyInTriangle(root, on, int64_t(n), int64_t(d), triangles[triBase + r]) == 64;
                 };
                 const uint32_t begin = uint32_t(out.inside.size());
                 for (const uint32_t tr : triangleIndex.Query(low, high, triGone, holds))
-                    out.inside.push_back(triangles[tr]);
+                    out.inside.push_back(triangles[triBase + tr]);
                 out.crossings.push_back({uint32_t(rank), {on, off, int64_t(n), int64_t(m), int64_t(d)}, begin,
                                          uint32_t(out.inside.size())});
             }
-            edgeIndex.Insert(uint32_t(rank), eb.minY, eb.maxY);
+            edgeIndex.Insert(uint32_t(rank - edgeBase), eb.minY, eb.maxY);
         }
         heard(unreported);
     };
