@@ -460,7 +460,10 @@ void BM_LowerPassCrossings(benchmark::State& state)
             if (!p.Value().IsIntegral())
                 Fail(kShapes[state.range(0)], "a projected point is not integral", 0, 0);
         const uint64_t cgal = CgalCrossings(check);
-        const uint32_t ours = DivideData(check, true, false, false, nullptr);
+        // The search alone, so that a shape whose division takes long (the threaded rod)
+        // can still be measured beside CGAL; the timed division is checked against it.
+        CountingVisitor counted;
+        const uint32_t ours = SweepEdgeCrossings(check, counted);
         if (cgal != ours)
             Fail(kShapes[state.range(0)], "crossing counts differ (CGAL, ours)", double(cgal), double(ours));
         state.counters["crossings"] = double(ours);
@@ -471,7 +474,8 @@ void BM_LowerPassCrossings(benchmark::State& state)
         PrepareLowerPass(root, mesh);
         state.ResumeTiming();
         if (state.range(2) == 0) {
-            benchmark::DoNotOptimize(DivideData(root, true, false, false, nullptr));
+            if (DivideData(root, true, false, false, nullptr) != uint32_t(state.counters["crossings"]))
+                Fail(kShapes[state.range(0)], "the division finds other crossings", 0, 0);
         } else if (state.range(2) == 1) {
             benchmark::DoNotOptimize(CgalCrossings(root));
         } else {

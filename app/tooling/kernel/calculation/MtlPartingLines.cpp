@@ -652,6 +652,141 @@ size_t FirstReaching(const std::vector<int64_t>& reach, int64_t x)
     return size_t(std::lower_bound(reach.begin(), reach.end(), x) - reach.begin());
 }
 
+// The triangles by place, for asking which may hold a point: grids whose cells grow
+// eightfold in x and in y on their own, each triangle (its box widened by one) in the grid
+// of the finest cells that it meets at most four of each way, so that a long thin triangle
+// keeps thin cells across it. A point then meets one cell a grid, and most triangles there
+// lie near it. Built once and only read, so that the search's threads share it.
+class PointGrid {
+public:
+    explicit PointGrid(const std::vector<Box>& boxes)
+    {
+        if (boxes.empty())
+            return;
+        std::vector<int64_t> widths, heights;
+        widths.reserve(boxes.size());
+        heights.reserve(boxes.size());
+        m_minX = m_minY = std::numeric_limits<int64_t>::max();
+        int64_t maxX = std::numeric_limits<int64_t>::min(), maxY = maxX;
+        for (const Box& b : boxes) {
+            m_minX = std::min(m_minX, b.minX - 1);
+            m_minY = std::min(m_minY, b.minY - 1);
+            maxX = std::max(maxX, b.maxX + 1);
+            maxY = std::max(maxY, b.maxY + 1);
+            widths.push_back(b.maxX - b.minX + 2);
+            heights.push_back(b.maxY - b.minY + 2);
+        }
+        // Cells as small as the smaller triangles (a tenth are smaller): the larger ones
+        // go to the coarser grids.
+        const auto small = [](std::vector<int64_t>& v) {
+            std::nth_element(v.begin(), v.begin() + v.size() / 10, v.end());
+            return std::max<int64_t>(1, v[v.size() / 10]);
+        };
+        int64_t cx = small(widths), cy = small(heights);
+        const double spanX = double(maxX - m_minX) + 1, spanY = double(maxY - m_minY) + 1;
+        // No more cells in the finest grid than a few a triangle.
+        const double most = 4.0 * double(boxes.size()) + 64;
+        if (const double cells = (spanX / double(cx) + 1) * (spanY / double(cy) + 1); cells > most) {
+            const double grow = std::sqrt(cells / most);
+            cx = int64_t(std::ceil(double(cx) * grow));
+            cy = int64_t(std::ceil(double(cy) * grow));
+        }
+        const auto sizes = [](int64_t cell, int64_t span) {
+            std::vector<int64_t> out;
+            for (;;) {
+                out.push_back(cell);
+                if (span / cell < 4 || cell > std::numeric_limits<int64_t>::max() / 8)
+                    return out;
+                cell *= 8;
+            }
+        };
+        m_cellX = sizes(cx, maxX - m_minX);
+        m_cellY = sizes(cy, maxY - m_minY);
+        m_grids.resize(m_cellX.size() * m_cellY.size());
+        for (size_t i = 0; i < m_cellX.size(); ++i)
+            for (size_t j = 0; j < m_cellY.size(); ++j) {
+                Grid& g = m_grids[i * m_cellY.size() + j];
+                g.cx = m_cellX[i];
+                g.cy = m_cellY[j];
+                g.nx = (maxX - m_minX) / g.cx + 1;
+                g.ny = (maxY - m_minY) / g.cy + 1;
+            }
+        const auto finest = [](const std::vector<int64_t>& cells, int64_t lo, int64_t hi) {
+            size_t k = 0;
+            while (k + 1 < cells.size() && hi / cells[k] - lo / cells[k] >= 4)
+                ++k;
+            return k;
+        };
+        std::vector<uint32_t> gridOf(boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const Box& b = boxes[i];
+            gridOf[i] = uint32_t(finest(m_cellX, b.minX - 1 - m_minX, b.maxX + 1 - m_minX) * m_cellY.size() +
+                                 finest(m_cellY, b.minY - 1 - m_minY, b.maxY + 1 - m_minY));
+        }
+        // Counted, then filled: each grid's items in one array, by cell; only the grids
+        // that hold any are kept.
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1)
+                for (Grid& g : m_grids) {
+                    for (size_t c = 1; c < g.start.size(); ++c)
+                        g.start[c] += g.start[c - 1];
+                    g.items.resize(g.start.empty() ? 0 : g.start.back());
+                }
+            for (size_t i = 0; i < boxes.size(); ++i) {
+                Grid& g = m_grids[gridOf[i]];
+                if (g.start.empty())
+                    g.start.assign(size_t(g.nx * g.ny + 1), 0);
+                const Box& b = boxes[i];
+                const int64_t x0 = (b.minX - 1 - m_minX) / g.cx, x1 = (b.maxX + 1 - m_minX) / g.cx;
+                const int64_t y0 = (b.minY - 1 - m_minY) / g.cy, y1 = (b.maxY + 1 - m_minY) / g.cy;
+                for (int64_t y = y0; y <= y1; ++y)
+                    for (int64_t x = x0; x <= x1; ++x) {
+                        const size_t c = size_t(y * g.nx + x);
+                        if (pass == 0)
+                            ++g.start[c + 1];
+                        else
+                            g.items[--g.start[c + 1]] = uint32_t(i);
+                    }
+            }
+        }
+        // The fill counted each cell's end down to its start, one place on: move them back.
+        for (Grid& g : m_grids) {
+            if (g.start.empty())
+                continue;
+            for (size_t c = 0; c + 1 < g.start.size(); ++c)
+                g.start[c] = g.start[c + 1];
+            g.start.back() = uint32_t(g.items.size());
+        }
+        std::erase_if(m_grids, [](const Grid& g) { return g.items.empty(); });
+    }
+
+    // Every triangle whose widened box may hold the integral point (x, y), each once.
+    template <class F>
+    void ForEachNear(int64_t x, int64_t y, F f) const
+    {
+        if (x < m_minX || y < m_minY)
+            return;
+        for (const Grid& g : m_grids) {
+            const int64_t cx = (x - m_minX) / g.cx, cy = (y - m_minY) / g.cy;
+            if (cx >= g.nx || cy >= g.ny)
+                continue;
+            const size_t c = size_t(cy * g.nx + cx);
+            for (uint32_t k = g.start[c]; k < g.start[c + 1]; ++k)
+                f(g.items[k]);
+        }
+    }
+
+private:
+    struct Grid {
+        int64_t cx = 1, cy = 1, nx = 1, ny = 1;
+        std::vector<uint32_t> start; // per cell, and one past the last
+        std::vector<uint32_t> items;
+    };
+    int64_t m_minX = 0, m_minY = 0;
+    std::vector<int64_t> m_cellX, m_cellY;
+    std::vector<Grid> m_grids;
+};
+
 } // namespace
 
 uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visitor,
@@ -691,11 +826,8 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         return triBoxes[a].minX != triBoxes[b].minX ? triBoxes[a].minX < triBoxes[b].minX : a < b;
     });
     std::vector<Box> sortedTriBoxes(triangles.size());
-    std::vector<int64_t> triReach(triangles.size());
-    for (size_t r = 0; r < triangles.size(); ++r) {
+    for (size_t r = 0; r < triangles.size(); ++r)
         sortedTriBoxes[r] = triBoxes[triangles[r]];
-        triReach[r] = std::max(r ? triReach[r - 1] : std::numeric_limits<int64_t>::min(), sortedTriBoxes[r].maxX);
-    }
     triBoxes = {};
 
     std::optional<MStlProgressSteps> steps;
@@ -703,8 +835,9 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         steps.emplace(progress, "Dividing data", 2 * uint64_t(edges.size()), true);
 
     // The search: stretches of the sweep run on their own, each starting with the earlier
-    // edges and triangles still in the band at its first edge, so the crossings and the
-    // triangles round them are those a single sweep finds, in its order.
+    // edges still in the band at its first edge, so the crossings are those a single sweep
+    // finds, in its order. The triangles round a crossing come from a grid of all of them:
+    // those a crossing lies strictly inside are in the sweep's band anyway.
     std::vector<int64_t> heights;
     std::vector<uint32_t> order(swept.size());
     std::vector<EdgeBox> sortedEdgeBoxes(swept.size());
@@ -716,12 +849,8 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     const BandIndex::Layout edgeLayout = BandIndex::LayOut(span.first, span.second, std::move(heights));
     sortedEdgeBoxes = {};
     heights = {};
-    order.resize(triangles.size());
-    for (uint32_t r = 0; r < order.size(); ++r)
-        order[r] = r;
-    span = SpanInY(sortedTriBoxes, order, heights);
-    const BandIndex::Layout triLayout = BandIndex::LayOut(span.first, span.second, std::move(heights));
     order = {};
+    const PointGrid near(sortedTriBoxes);
     const int threads = edges.size() > 4096 ? std::max(1, ProcessorCount()) : 1;
     const size_t partCount = threads > 1 ? size_t(threads) * 8 : 1;
     std::vector<SweepPart> parts(partCount);
@@ -746,13 +875,13 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         SweepPart& out = parts[part];
         // Each stretch numbers the items from the first still in the band at its start,
         // in sweep order, so that its marks stay as small as the band.
-        BandIndex edgeIndex(edgeLayout), triangleIndex(triLayout);
+        BandIndex edgeIndex(edgeLayout);
         const int64_t startX = swept[first].box.minX;
-        const size_t edgeBase = FirstReaching(edgeReach, startX), triBase = FirstReaching(triReach, startX);
+        const size_t edgeBase = FirstReaching(edgeReach, startX);
+        std::vector<uint32_t> held;
         for (size_t r = edgeBase; r < first; ++r)
             if (swept[r].box.maxX >= startX)
                 edgeIndex.Insert(uint32_t(r - edgeBase), swept[r].box.minY, swept[r].box.maxY);
-        size_t nextTriangle = triBase;
         uint64_t unreported = 0;
         for (size_t rank = first; rank < last; ++rank) {
             if (++unreported == 1024) {
@@ -762,12 +891,6 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             }
             const SweptEdge& se = swept[rank];
             const EdgeBox& eb = se.box;
-            for (; nextTriangle < triangles.size() && sortedTriBoxes[nextTriangle].minX <= eb.maxX; ++nextTriangle) {
-                const Box& tb = sortedTriBoxes[nextTriangle];
-                // One left behind already cannot hold a crossing of this edge or a later one.
-                if (tb.maxX >= eb.minX)
-                    triangleIndex.Insert(uint32_t(nextTriangle - triBase), tb.minY, tb.maxY);
-            }
             const auto edgeGone = [&](uint32_t r) { return swept[edgeBase + r].box.maxX < eb.minX; };
             const auto crosses = [&](uint32_t r) {
                 const SweptEdge& other = swept[edgeBase + r];
@@ -786,17 +909,19 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 const uint32_t on = test.onEdge, off = test.otherEdge;
                 const M2dFieldPointValue at = EdgePositionPoint(root, on, int64_t(n), int64_t(d));
                 const long double px = at.X(), py = at.Y();
-                const auto low = int64_t(std::floor(py)) - 1, high = int64_t(std::ceil(py)) + 1;
-                const auto triGone = [&](uint32_t r) { return sortedTriBoxes[triBase + r].maxX < eb.minX; };
-                const auto holds = [&](uint32_t r) {
-                    const Box& tb = sortedTriBoxes[triBase + r];
+                // In the triangles' x order, as the band holds them.
+                held.clear();
+                near.ForEachNear(int64_t(std::floor(px)), int64_t(std::floor(py)), [&](uint32_t r) {
+                    const Box& tb = sortedTriBoxes[r];
                     if (px < tb.minX - 1 || px > tb.maxX + 1 || py < tb.minY - 1 || py > tb.maxY + 1)
-                        return false;
-                    return ClassifyInTriangle(root, on, int64_t(n), int64_t(d), triangles[triBase + r]) == 64;
-                };
+                        return;
+                    if (ClassifyInTriangle(root, on, int64_t(n), int64_t(d), triangles[r]) == 64)
+                        held.push_back(r);
+                });
+                std::sort(held.begin(), held.end());
                 const uint32_t begin = uint32_t(out.inside.size());
-                for (const uint32_t tr : triangleIndex.Query(low, high, triGone, holds))
-                    out.inside.push_back(triangles[triBase + tr]);
+                for (const uint32_t r : held)
+                    out.inside.push_back(triangles[r]);
                 out.crossings.push_back({uint32_t(rank), {on, off, int64_t(n), int64_t(m), int64_t(d)}, begin,
                                          uint32_t(out.inside.size())});
             }
