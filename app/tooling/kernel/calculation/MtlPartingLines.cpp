@@ -631,6 +631,37 @@ bool CrossInside(const SweptEdge& a, const SweptEdge& b)
     return Orientation(b.x0, b.y0, b.x1, b.y1, a.x0, a.y0) * Orientation(b.x0, b.y0, b.x1, b.y1, a.x1, a.y1) < 0;
 }
 
+// Where the point at n / d along an edge lies against a triangle, when extended precision
+// tells it surely: -1 outside (on the outer side of a side), 1 strictly inside (on the
+// inner side of all three), each by more than its rounding could move the point; 0 when
+// only the exact classification can tell. Worked on the same numerators as that one.
+int SurelyPlaced(const M2dField& f, uint32_t edge, int64_t n, int64_t d, uint32_t triangle)
+{
+    const M2dFieldEdge& e = f.Edge(edge);
+    const M2dFieldPoint &a = f.Point(e.first), &b = f.Point(e.second);
+    const long double t = static_cast<long double>(n) / static_cast<long double>(d);
+    const long double ax = a.numeratorX, ay = a.numeratorY;
+    const long double dx = static_cast<long double>(b.numeratorX) - ax, dy = static_cast<long double>(b.numeratorY) - ay;
+    const long double px = ax + dx * t, py = ay + dy * t;
+    // The place's error, generously: a few units in the last place of its parts.
+    const long double off = (std::fabs(ax) + std::fabs(ay) + 2 * (std::fabs(dx) + std::fabs(dy)) + 1) * 0x1p-56L;
+    const uint32_t* c = f.Triangle(triangle).corners;
+    int inner = 0;
+    for (int i = 0; i < 3; ++i) {
+        const M2dFieldPoint &p = f.Point(c[i]), &q = f.Point(c[(i + 1) % 3]);
+        const long double tx = p.numeratorX, ty = p.numeratorY;
+        const long double ex = static_cast<long double>(q.numeratorX) - tx, ey = static_cast<long double>(q.numeratorY) - ty;
+        const long double u = ex * (py - ty), v = ey * (px - tx);
+        const long double bound = (std::fabs(ex) + std::fabs(ey)) * off + (std::fabs(u) + std::fabs(v)) * 0x1p-56L;
+        // Clockwise: the inside lies where the cross product is negative.
+        if (u - v > bound)
+            return -1;
+        if (u - v < -bound)
+            ++inner;
+    }
+    return inner == 3 ? 1 : 0;
+}
+
 // A crossing found by the search, for the edge of sweep place `rank`, with the triangles
 // round it at [insideBegin, insideEnd) of its part's list.
 struct FoundCrossing {
@@ -911,11 +942,16 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 const long double px = at.X(), py = at.Y();
                 // In the triangles' x order, as the band holds them.
                 held.clear();
-                near.ForEachNear(int64_t(std::floor(px)), int64_t(std::floor(py)), [&](uint32_t r) {
+                // Against integral bounds, px < k is floor(px) < k and px > k is ceil(px) > k.
+                const auto fx = int64_t(std::floor(px)), fy = int64_t(std::floor(py));
+                const auto cx = int64_t(std::ceil(px)), cy = int64_t(std::ceil(py));
+                near.ForEachNear(fx, fy, [&](uint32_t r) {
                     const Box& tb = sortedTriBoxes[r];
-                    if (px < tb.minX - 1 || px > tb.maxX + 1 || py < tb.minY - 1 || py > tb.maxY + 1)
+                    if (fx < tb.minX - 1 || cx > tb.maxX + 1 || fy < tb.minY - 1 || cy > tb.maxY + 1)
                         return;
-                    if (ClassifyInTriangle(root, on, int64_t(n), int64_t(d), triangles[r]) == 64)
+                    const int placed = SurelyPlaced(root, on, int64_t(n), int64_t(d), triangles[r]);
+                    if (placed > 0 ||
+                        (placed == 0 && ClassifyInTriangle(root, on, int64_t(n), int64_t(d), triangles[r]) == 64))
                         held.push_back(r);
                 });
                 std::sort(held.begin(), held.end());
