@@ -11,7 +11,8 @@
 //
 // Beside it the crossing search of the lower pass: the conforming projection's edges
 // searched for proper crossings with CGAL's box_intersection_d and exact segment tests,
-// against the division's own count on the same edges.
+// against the division's own search (which also finds the triangles round each crossing)
+// and the whole division, all on the same edges and checked to find the same crossings.
 #include <benchmark/benchmark.h>
 #include <array>
 #include <chrono>
