@@ -4,7 +4,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <initializer_list>
 #include <optional>
 #include <queue>
@@ -965,9 +967,20 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         }
         heard(unreported);
     };
+    // A failure on a searching thread (memory running out) stops the others and is raised
+    // again on the calling thread, as a single sweep would raise it.
+    std::exception_ptr failure;
+    std::mutex failing;
     const auto worker = [&] {
-        for (size_t part; !stop && (part = nextPart++) < partCount; ++doneParts)
-            searchPart(part);
+        try {
+            for (size_t part; !stop && (part = nextPart++) < partCount; ++doneParts)
+                searchPart(part);
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(failing);
+            if (!failure)
+                failure = std::current_exception();
+            stop = true;
+        }
     };
 #ifdef _OPENMP
     if (!alone) {
@@ -975,7 +988,8 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         // while the others search.
 #pragma omp parallel num_threads(steps ? threads + 1 : threads)
         {
-            if (steps && omp_get_thread_num() == 0) {
+            // Given no other thread, the calling one searches itself.
+            if (steps && omp_get_thread_num() == 0 && omp_get_num_threads() > 1) {
                 uint64_t told = 0;
                 while (!stop && doneParts < partCount) {
                     const uint64_t now = searched;
@@ -993,6 +1007,8 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     } else
 #endif
         worker();
+    if (failure)
+        std::rethrow_exception(failure);
     if (steps && !stop && steps->IsAborted())
         stop = true;
     if (stop) {
