@@ -11,7 +11,8 @@
 //
 // Beside it the crossing search of the lower pass: the conforming projection's edges
 // searched for proper crossings with CGAL's box_intersection_d and exact segment tests,
-// against the division's own count on the same edges.
+// against the division's own search (which also finds the triangles round each crossing)
+// and the whole division, all on the same edges and checked to find the same crossings.
 #include <benchmark/benchmark.h>
 #include <array>
 #include <chrono>
@@ -439,7 +440,16 @@ uint64_t CgalCrossings(const M2dField& root)
     return crossings;
 }
 
-// range(0): the shape; range(1): triangles; range(2): 0 the division, 1 CGAL's search.
+// The crossing search alone: what the division's sweep finds, counted, nothing written.
+class CountingVisitor : public MtlDividingSweepVisitor {
+public:
+    void Crossing(const MtlSweptCrossing&, const std::vector<uint32_t>& inside) override { held += inside.size(); }
+    void Passed(uint32_t) override {}
+    uint64_t held = 0;
+};
+
+// range(0): the shape; range(1): triangles; range(2): 0 the division, 1 CGAL's search,
+// 2 the division's own crossing search (with the triangles round each crossing).
 void BM_LowerPassCrossings(benchmark::State& state)
 {
     MStlBase& mesh = MeshOf(int(state.range(0)), state.range(1), false);
@@ -451,7 +461,10 @@ void BM_LowerPassCrossings(benchmark::State& state)
             if (!p.Value().IsIntegral())
                 Fail(kShapes[state.range(0)], "a projected point is not integral", 0, 0);
         const uint64_t cgal = CgalCrossings(check);
-        const uint32_t ours = DivideData(check, true, false, false, nullptr);
+        // The search alone, so that a shape whose division takes long (the threaded rod)
+        // can still be measured beside CGAL; the timed division is checked against it.
+        CountingVisitor counted;
+        const uint32_t ours = SweepEdgeCrossings(check, counted);
         if (cgal != ours)
             Fail(kShapes[state.range(0)], "crossing counts differ (CGAL, ours)", double(cgal), double(ours));
         state.counters["crossings"] = double(ours);
@@ -461,10 +474,17 @@ void BM_LowerPassCrossings(benchmark::State& state)
         M2dField root;
         PrepareLowerPass(root, mesh);
         state.ResumeTiming();
-        if (state.range(2) == 0)
-            benchmark::DoNotOptimize(DivideData(root, true, false, false, nullptr));
-        else
+        if (state.range(2) == 0) {
+            if (DivideData(root, true, false, false, nullptr) != uint32_t(state.counters["crossings"]))
+                Fail(kShapes[state.range(0)], "the division finds other crossings", 0, 0);
+        } else if (state.range(2) == 1) {
             benchmark::DoNotOptimize(CgalCrossings(root));
+        } else {
+            CountingVisitor visitor;
+            if (SweepEdgeCrossings(root, visitor) != uint32_t(state.counters["crossings"]))
+                Fail(kShapes[state.range(0)], "the search alone finds other crossings", 0, 0);
+            benchmark::DoNotOptimize(visitor.held);
+        }
     }
     Counters(state, mesh);
 }
@@ -480,7 +500,7 @@ void CrossingSizes(benchmark::internal::Benchmark* b)
 {
     for (int shape = 0; shape < int(std::size(kShapes)); ++shape)
         for (const int64_t n : {100000, 1000000})
-            for (const int64_t peer : {0, 1})
+            for (const int64_t peer : {0, 1, 2})
                 b->Args({shape, n, peer});
 }
 

@@ -1060,8 +1060,10 @@ void M2dField::FreeEdgeList()
     for (M2dFieldTriangle& t : m_triangles)
         for (uint32_t& e : t.edges)
             e = NONE;
-    m_edges.clear();
-    m_edgeSlots.clear();
+    // Given back, not only emptied: a calculation frees the list of a large field to make
+    // room for the next step's.
+    std::vector<M2dFieldEdge>().swap(m_edges);
+    std::vector<uint32_t>().swap(m_edgeSlots);
     m_hasEdges = false;
 }
 

@@ -1,11 +1,16 @@
 #include "tooling/kernel/calculation/MtlPartingLines.h"
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <initializer_list>
 #include <optional>
 #include <queue>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include "kernel/mesh/features/MStlFeature.h"
@@ -14,6 +19,10 @@
 #include "kernel/field2d/M2dFieldBox.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "kernel/geometry/Parallel.h"
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/elements/MStlProgress.h"
@@ -204,20 +213,37 @@ std::vector<uint32_t> SplitTriangle(M2dField& f, uint32_t t, uint32_t p, int sid
 // grows as needed); an item found gone is dropped from the buckets it is met in.
 class BandIndex {
 public:
-    BandIndex(int64_t minY, int64_t maxY, std::vector<int64_t> heights) : m_minY(minY), m_seen(heights.size(), 0)
+    // The levels' cells from the items' heights in y (the median one, at least a share of
+    // the band's span), for `count` items in all.
+    struct Layout {
+        int64_t minY = 0, range = 0, cell = 1;
+        size_t count = 0;
+    };
+    static Layout LayOut(int64_t minY, int64_t maxY, std::vector<int64_t> heights)
     {
-        int64_t cell = 1;
+        Layout l{minY, std::max<int64_t>(0, maxY - minY), 1, heights.size()};
         if (!heights.empty()) {
             std::erase(heights, 0);
             if (!heights.empty()) {
                 std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-                cell = std::max<int64_t>(1, heights[heights.size() / 2]);
+                l.cell = std::max<int64_t>(1, heights[heights.size() / 2]);
             }
         }
-        const int64_t range = std::max<int64_t>(0, maxY - minY);
         // Bounded by the square root of the count: the band holds about that many at once.
-        const int64_t most = 4 * int64_t(std::sqrt(double(m_seen.size()))) + 64;
-        cell = std::max(cell, range / most + 1);
+        const int64_t most = 4 * int64_t(std::sqrt(double(l.count))) + 64;
+        l.cell = std::max(l.cell, l.range / most + 1);
+        return l;
+    }
+
+    BandIndex(int64_t minY, int64_t maxY, std::vector<int64_t> heights)
+        : BandIndex(LayOut(minY, maxY, std::move(heights)))
+    {
+    }
+    // Sweeps sharing a layout (each numbering its items from 0) build it once.
+    explicit BandIndex(const Layout& layout) : m_minY(layout.minY)
+    {
+        const int64_t range = layout.range;
+        int64_t cell = layout.cell;
         for (;;) {
             m_cells.push_back(cell);
             m_buckets.emplace_back(size_t(range / cell + 1));
@@ -246,6 +272,13 @@ public:
     template <class Gone>
     const std::vector<uint32_t>& Query(int64_t lo, int64_t hi, Gone gone)
     {
+        return Query(lo, hi, gone, [](uint32_t) { return true; });
+    }
+    // The same, only the items `keep` takes (asked once an item): a search that tests its
+    // candidates here sorts only what it keeps.
+    template <class Gone, class Keep>
+    const std::vector<uint32_t>& Query(int64_t lo, int64_t hi, Gone gone, Keep keep)
+    {
         if (++m_stamp == 0) {
             std::fill(m_seen.begin(), m_seen.end(), 0);
             m_stamp = 1;
@@ -269,7 +302,8 @@ public:
                     }
                     if (m_seen[id] != m_stamp) {
                         m_seen[id] = m_stamp;
-                        m_found.push_back(id);
+                        if (keep(id))
+                            m_found.push_back(id);
                     }
                     ++k;
                 }
@@ -574,6 +608,220 @@ private:
 
 } // namespace
 
+namespace {
+
+// An edge's ends (the numerators the exact crossing works on) and its box, kept in sweep
+// order so that the search reads them in one stream.
+struct SweptEdge {
+    int64_t x0, y0, x1, y1;
+    EdgeBox box;
+};
+
+int Orientation(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64_t cy)
+{
+    const __int128 d = __int128(bx - ax) * (cy - ay) - __int128(by - ay) * (cx - ax);
+    return d > 0 ? 1 : d < 0 ? -1 : 0;
+}
+
+// Whether two edges cross strictly inside both: each one's ends lie strictly on both sides
+// of the other's line. Exact, and far cheaper than working out where they cross, which
+// only the few pairs that do need.
+bool CrossInside(const SweptEdge& a, const SweptEdge& b)
+{
+    if (Orientation(a.x0, a.y0, a.x1, a.y1, b.x0, b.y0) * Orientation(a.x0, a.y0, a.x1, a.y1, b.x1, b.y1) >= 0)
+        return false;
+    return Orientation(b.x0, b.y0, b.x1, b.y1, a.x0, a.y0) * Orientation(b.x0, b.y0, b.x1, b.y1, a.x1, a.y1) < 0;
+}
+
+// Where the point at n / d along an edge lies against a triangle, when extended precision
+// tells it surely: -1 outside (on the outer side of a side), 1 strictly inside (on the
+// inner side of all three), each by more than its rounding could move the point; 0 when
+// only the exact classification can tell. Worked on the same numerators as that one.
+int SurelyPlaced(const M2dField& f, uint32_t edge, int64_t n, int64_t d, uint32_t triangle)
+{
+    const M2dFieldEdge& e = f.Edge(edge);
+    const M2dFieldPoint &a = f.Point(e.first), &b = f.Point(e.second);
+    const long double t = static_cast<long double>(n) / static_cast<long double>(d);
+    const long double ax = a.numeratorX, ay = a.numeratorY;
+    const long double dx = static_cast<long double>(b.numeratorX) - ax, dy = static_cast<long double>(b.numeratorY) - ay;
+    const long double px = ax + dx * t, py = ay + dy * t;
+    // The place's error, generously: a few units in the last place of its parts.
+    const long double off = (std::fabs(ax) + std::fabs(ay) + 2 * (std::fabs(dx) + std::fabs(dy)) + 1) * 0x1p-56L;
+    const uint32_t* c = f.Triangle(triangle).corners;
+    int inner = 0;
+    for (int i = 0; i < 3; ++i) {
+        const M2dFieldPoint &p = f.Point(c[i]), &q = f.Point(c[(i + 1) % 3]);
+        const long double tx = p.numeratorX, ty = p.numeratorY;
+        const long double ex = static_cast<long double>(q.numeratorX) - tx, ey = static_cast<long double>(q.numeratorY) - ty;
+        const long double u = ex * (py - ty), v = ey * (px - tx);
+        const long double bound = (std::fabs(ex) + std::fabs(ey)) * off + (std::fabs(u) + std::fabs(v)) * 0x1p-56L;
+        // Clockwise: the inside lies where the cross product is negative.
+        if (u - v > bound)
+            return -1;
+        if (u - v < -bound)
+            ++inner;
+    }
+    return inner == 3 ? 1 : 0;
+}
+
+// A crossing found by the search, for the edge of sweep place `rank`, with the triangles
+// round it at [insideBegin, insideEnd) of its part's list.
+struct FoundCrossing {
+    uint32_t rank;
+    MtlSweptCrossing crossing;
+    uint32_t insideBegin, insideEnd;
+};
+
+// What one stretch of the sweep found, in sweep order.
+struct SweepPart {
+    std::vector<FoundCrossing> crossings;
+    std::vector<uint32_t> inside;
+};
+
+// The smallest place from which `reach` (the running maximum of the items' highest x, in
+// their sweep order) reaches x: no earlier item is still in the band there.
+size_t FirstReaching(const std::vector<int64_t>& reach, int64_t x)
+{
+    return size_t(std::lower_bound(reach.begin(), reach.end(), x) - reach.begin());
+}
+
+// The triangles by place, for asking which may hold a point: grids whose cells grow
+// eightfold in x and in y on their own, each triangle (its box widened by one) in the grid
+// of the finest cells that it meets at most four of each way, so that a long thin triangle
+// keeps thin cells across it. A point then meets one cell a grid, and most triangles there
+// lie near it. Built once and only read, so that the search's threads share it.
+class PointGrid {
+public:
+    explicit PointGrid(const std::vector<Box>& boxes)
+    {
+        if (boxes.empty())
+            return;
+        std::vector<int64_t> widths, heights;
+        widths.reserve(boxes.size());
+        heights.reserve(boxes.size());
+        m_minX = m_minY = std::numeric_limits<int64_t>::max();
+        int64_t maxX = std::numeric_limits<int64_t>::min(), maxY = maxX;
+        for (const Box& b : boxes) {
+            m_minX = std::min(m_minX, b.minX - 1);
+            m_minY = std::min(m_minY, b.minY - 1);
+            maxX = std::max(maxX, b.maxX + 1);
+            maxY = std::max(maxY, b.maxY + 1);
+            widths.push_back(b.maxX - b.minX + 2);
+            heights.push_back(b.maxY - b.minY + 2);
+        }
+        // Cells as small as the smaller triangles (a tenth are smaller): the larger ones
+        // go to the coarser grids.
+        const auto small = [](std::vector<int64_t>& v) {
+            std::nth_element(v.begin(), v.begin() + v.size() / 10, v.end());
+            return std::max<int64_t>(1, v[v.size() / 10]);
+        };
+        int64_t cx = small(widths), cy = small(heights);
+        const double spanX = double(maxX - m_minX) + 1, spanY = double(maxY - m_minY) + 1;
+        // No more cells in the finest grid than a few a triangle.
+        const double most = 4.0 * double(boxes.size()) + 64;
+        if (const double cells = (spanX / double(cx) + 1) * (spanY / double(cy) + 1); cells > most) {
+            const double grow = std::sqrt(cells / most);
+            cx = int64_t(std::ceil(double(cx) * grow));
+            cy = int64_t(std::ceil(double(cy) * grow));
+        }
+        const auto sizes = [](int64_t cell, int64_t span) {
+            std::vector<int64_t> out;
+            for (;;) {
+                out.push_back(cell);
+                if (span / cell < 4 || cell > std::numeric_limits<int64_t>::max() / 8)
+                    return out;
+                cell *= 8;
+            }
+        };
+        m_cellX = sizes(cx, maxX - m_minX);
+        m_cellY = sizes(cy, maxY - m_minY);
+        m_grids.resize(m_cellX.size() * m_cellY.size());
+        for (size_t i = 0; i < m_cellX.size(); ++i)
+            for (size_t j = 0; j < m_cellY.size(); ++j) {
+                Grid& g = m_grids[i * m_cellY.size() + j];
+                g.cx = m_cellX[i];
+                g.cy = m_cellY[j];
+                g.nx = (maxX - m_minX) / g.cx + 1;
+                g.ny = (maxY - m_minY) / g.cy + 1;
+            }
+        const auto finest = [](const std::vector<int64_t>& cells, int64_t lo, int64_t hi) {
+            size_t k = 0;
+            while (k + 1 < cells.size() && hi / cells[k] - lo / cells[k] >= 4)
+                ++k;
+            return k;
+        };
+        std::vector<uint32_t> gridOf(boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const Box& b = boxes[i];
+            gridOf[i] = uint32_t(finest(m_cellX, b.minX - 1 - m_minX, b.maxX + 1 - m_minX) * m_cellY.size() +
+                                 finest(m_cellY, b.minY - 1 - m_minY, b.maxY + 1 - m_minY));
+        }
+        // Counted, then filled: each grid's items in one array, by cell; only the grids
+        // that hold any are kept.
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1)
+                for (Grid& g : m_grids) {
+                    for (size_t c = 1; c < g.start.size(); ++c)
+                        g.start[c] += g.start[c - 1];
+                    g.items.resize(g.start.empty() ? 0 : g.start.back());
+                }
+            for (size_t i = 0; i < boxes.size(); ++i) {
+                Grid& g = m_grids[gridOf[i]];
+                if (g.start.empty())
+                    g.start.assign(size_t(g.nx * g.ny + 1), 0);
+                const Box& b = boxes[i];
+                const int64_t x0 = (b.minX - 1 - m_minX) / g.cx, x1 = (b.maxX + 1 - m_minX) / g.cx;
+                const int64_t y0 = (b.minY - 1 - m_minY) / g.cy, y1 = (b.maxY + 1 - m_minY) / g.cy;
+                for (int64_t y = y0; y <= y1; ++y)
+                    for (int64_t x = x0; x <= x1; ++x) {
+                        const size_t c = size_t(y * g.nx + x);
+                        if (pass == 0)
+                            ++g.start[c + 1];
+                        else
+                            g.items[--g.start[c + 1]] = uint32_t(i);
+                    }
+            }
+        }
+        // The fill counted each cell's end down to its start, one place on: move them back.
+        for (Grid& g : m_grids) {
+            if (g.start.empty())
+                continue;
+            for (size_t c = 0; c + 1 < g.start.size(); ++c)
+                g.start[c] = g.start[c + 1];
+            g.start.back() = uint32_t(g.items.size());
+        }
+        std::erase_if(m_grids, [](const Grid& g) { return g.items.empty(); });
+    }
+
+    // Every triangle whose widened box may hold the integral point (x, y), each once.
+    template <class F>
+    void ForEachNear(int64_t x, int64_t y, F f) const
+    {
+        if (x < m_minX || y < m_minY)
+            return;
+        for (const Grid& g : m_grids) {
+            const int64_t cx = (x - m_minX) / g.cx, cy = (y - m_minY) / g.cy;
+            if (cx >= g.nx || cy >= g.ny)
+                continue;
+            const size_t c = size_t(cy * g.nx + cx);
+            for (uint32_t k = g.start[c]; k < g.start[c + 1]; ++k)
+                f(g.items[k]);
+        }
+    }
+
+private:
+    struct Grid {
+        int64_t cx = 1, cy = 1, nx = 1, ny = 1;
+        std::vector<uint32_t> start; // per cell, and one past the last
+        std::vector<uint32_t> items;
+    };
+    int64_t m_minX = 0, m_minY = 0;
+    std::vector<int64_t> m_cellX, m_cellY;
+    std::vector<Grid> m_grids;
+};
+
+} // namespace
+
 uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visitor,
                             const boost::shared_ptr<IProgressDelegate>& progress, bool* cancelled)
 {
@@ -591,6 +839,15 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     std::sort(edges.begin(), edges.end(), [&](uint32_t a, uint32_t b) {
         return edgeBoxes[a].minX != edgeBoxes[b].minX ? edgeBoxes[a].minX < edgeBoxes[b].minX : a < b;
     });
+    std::vector<SweptEdge> swept(edges.size());
+    std::vector<int64_t> edgeReach(edges.size());
+    for (size_t r = 0; r < edges.size(); ++r) {
+        const M2dFieldEdge& e = root.Edge(edges[r]);
+        const M2dFieldPoint &a = root.Point(e.first), &b = root.Point(e.second);
+        swept[r] = {a.numeratorX, a.numeratorY, b.numeratorX, b.numeratorY, edgeBoxes[edges[r]]};
+        edgeReach[r] = std::max(r ? edgeReach[r - 1] : std::numeric_limits<int64_t>::min(), swept[r].box.maxX);
+    }
+    edgeBoxes = {};
     std::vector<uint32_t> triangles;
     std::vector<Box> triBoxes(root.GetTriangleSlotCount());
     for (uint32_t t = 0; t < root.GetTriangleSlotCount(); ++t)
@@ -601,28 +858,175 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     std::sort(triangles.begin(), triangles.end(), [&](uint32_t a, uint32_t b) {
         return triBoxes[a].minX != triBoxes[b].minX ? triBoxes[a].minX < triBoxes[b].minX : a < b;
     });
-
-    // Both indexes number their items by place in x order, so a query's answer sorted by
-    // number is in the order the band held them.
-    std::vector<int64_t> heights;
-    const auto [edgeLow, edgeHigh] = SpanInY(edgeBoxes, edges, heights);
-    BandIndex edgeIndex(edgeLow, edgeHigh, std::move(heights));
-    heights = {};
-    const auto [triLow, triHigh] = SpanInY(triBoxes, triangles, heights);
-    BandIndex triangleIndex(triLow, triHigh, std::move(heights));
-    std::vector<uint8_t> passed(triangles.size(), 0);
-    // Triangles in the band by their highest x, to pass those left behind.
-    using Ending = std::pair<int64_t, uint32_t>;
-    std::priority_queue<Ending, std::vector<Ending>, std::greater<Ending>> ending;
-    std::vector<uint32_t> leaving, inside;
+    std::vector<Box> sortedTriBoxes(triangles.size());
+    for (size_t r = 0; r < triangles.size(); ++r)
+        sortedTriBoxes[r] = triBoxes[triangles[r]];
+    triBoxes = {};
 
     std::optional<MStlProgressSteps> steps;
     if (progress)
-        steps.emplace(progress, "Dividing data", edges.size(), true);
+        steps.emplace(progress, "Dividing data", 2 * uint64_t(edges.size()), true);
+
+    // The search: stretches of the sweep run on their own, each starting with the earlier
+    // edges still in the band at its first edge, so the crossings are those a single sweep
+    // finds, in its order. The triangles round a crossing come from a grid of all of them:
+    // those a crossing lies strictly inside are in the sweep's band anyway.
+    std::vector<int64_t> heights;
+    std::vector<uint32_t> order(swept.size());
+    std::vector<EdgeBox> sortedEdgeBoxes(swept.size());
+    for (uint32_t r = 0; r < swept.size(); ++r) {
+        order[r] = r;
+        sortedEdgeBoxes[r] = swept[r].box;
+    }
+    std::pair<int64_t, int64_t> span = SpanInY(sortedEdgeBoxes, order, heights);
+    const BandIndex::Layout edgeLayout = BandIndex::LayOut(span.first, span.second, std::move(heights));
+    sortedEdgeBoxes = {};
+    heights = {};
+    order = {};
+    const PointGrid near(sortedTriBoxes);
+    const int threads = edges.size() > 4096 ? std::max(1, ProcessorCount()) : 1;
+    const size_t partCount = threads > 1 ? size_t(threads) * 8 : 1;
+    std::vector<SweepPart> parts(partCount);
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> searched{0};
+    std::atomic<size_t> nextPart{0}, doneParts{0};
+    // Heard every 1024 edges: by the calling thread itself when it searches alone.
+    const bool alone = threads == 1;
+    const auto heard = [&](uint64_t count) {
+        searched += count;
+        if (alone && steps) {
+            steps->Steps(count);
+            if (steps->IsAborted())
+                stop = true;
+        }
+        return stop.load();
+    };
+    const auto searchPart = [&](size_t part) {
+        const size_t first = edges.size() * part / partCount, last = edges.size() * (part + 1) / partCount;
+        if (first == last)
+            return;
+        SweepPart& out = parts[part];
+        // Each stretch numbers the items from the first still in the band at its start,
+        // in sweep order, so that its marks stay as small as the band.
+        BandIndex edgeIndex(edgeLayout);
+        const int64_t startX = swept[first].box.minX;
+        const size_t edgeBase = FirstReaching(edgeReach, startX);
+        std::vector<uint32_t> held;
+        for (size_t r = edgeBase; r < first; ++r)
+            if (swept[r].box.maxX >= startX)
+                edgeIndex.Insert(uint32_t(r - edgeBase), swept[r].box.minY, swept[r].box.maxY);
+        uint64_t unreported = 0;
+        for (size_t rank = first; rank < last; ++rank) {
+            if (++unreported == 1024) {
+                unreported = 0;
+                if (heard(1024))
+                    return;
+            }
+            const SweptEdge& se = swept[rank];
+            const EdgeBox& eb = se.box;
+            const auto edgeGone = [&](uint32_t r) { return swept[edgeBase + r].box.maxX < eb.minX; };
+            const auto crosses = [&](uint32_t r) {
+                const SweptEdge& other = swept[edgeBase + r];
+                return other.box.maxY >= eb.minY && other.box.minY <= eb.maxY && CrossInside(se, other);
+            };
+            for (const uint32_t ar : edgeIndex.Query(eb.minY, eb.maxY, edgeGone, crosses)) {
+                M2dSegmentCrossing test;
+                test.SetA(root, edges[rank]);
+                test.SetB(root, edges[edgeBase + ar]);
+                if (!test.EdgesCross())
+                    continue;
+                __int128 n = test.numerator, m = test.otherNumerator, d = test.denominator;
+                if (n <= 0 || n >= d || m <= 0 || m >= d)
+                    continue;
+                FitParameters(n, m, d);
+                const uint32_t on = test.onEdge, off = test.otherEdge;
+                const M2dFieldPointValue at = EdgePositionPoint(root, on, int64_t(n), int64_t(d));
+                const long double px = at.X(), py = at.Y();
+                // In the triangles' x order, as the band holds them.
+                held.clear();
+                // Against integral bounds, px < k is floor(px) < k and px > k is ceil(px) > k.
+                const auto fx = int64_t(std::floor(px)), fy = int64_t(std::floor(py));
+                const auto cx = int64_t(std::ceil(px)), cy = int64_t(std::ceil(py));
+                near.ForEachNear(fx, fy, [&](uint32_t r) {
+                    const Box& tb = sortedTriBoxes[r];
+                    if (fx < tb.minX - 1 || cx > tb.maxX + 1 || fy < tb.minY - 1 || cy > tb.maxY + 1)
+                        return;
+                    const int placed = SurelyPlaced(root, on, int64_t(n), int64_t(d), triangles[r]);
+                    if (placed > 0 ||
+                        (placed == 0 && ClassifyInTriangle(root, on, int64_t(n), int64_t(d), triangles[r]) == 64))
+                        held.push_back(r);
+                });
+                std::sort(held.begin(), held.end());
+                const uint32_t begin = uint32_t(out.inside.size());
+                for (const uint32_t r : held)
+                    out.inside.push_back(triangles[r]);
+                out.crossings.push_back({uint32_t(rank), {on, off, int64_t(n), int64_t(m), int64_t(d)}, begin,
+                                         uint32_t(out.inside.size())});
+            }
+            edgeIndex.Insert(uint32_t(rank - edgeBase), eb.minY, eb.maxY);
+        }
+        heard(unreported);
+    };
+    // A failure on a searching thread (memory running out) stops the others and is raised
+    // again on the calling thread, as a single sweep would raise it.
+    std::exception_ptr failure;
+    std::mutex failing;
+    const auto worker = [&] {
+        try {
+            for (size_t part; !stop && (part = nextPart++) < partCount; ++doneParts)
+                searchPart(part);
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(failing);
+            if (!failure)
+                failure = std::current_exception();
+            stop = true;
+        }
+    };
+#ifdef _OPENMP
+    if (!alone) {
+        // With a delegate the calling thread only speaks to it, so that a cancel is heard
+        // while the others search.
+#pragma omp parallel num_threads(steps ? threads + 1 : threads)
+        {
+            // Given no other thread, the calling one searches itself.
+            if (steps && omp_get_thread_num() == 0 && omp_get_num_threads() > 1) {
+                uint64_t told = 0;
+                while (!stop && doneParts < partCount) {
+                    const uint64_t now = searched;
+                    steps->Steps(now - told);
+                    told = now;
+                    if (steps->IsAborted())
+                        stop = true;
+                    else
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            } else {
+                worker();
+            }
+        }
+    } else
+#endif
+        worker();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (steps && !stop && steps->IsAborted())
+        stop = true;
+    if (stop) {
+        if (cancelled)
+            *cancelled = true;
+        return 0;
+    }
+
+    // The sweep proper, in x order: triangles passed as the sweep leaves them, between
+    // the crossings of each edge.
+    using Ending = std::pair<int64_t, uint32_t>;
+    std::priority_queue<Ending, std::vector<Ending>, std::greater<Ending>> ending;
+    std::vector<uint8_t> passed(triangles.size(), 0);
+    std::vector<uint32_t> leaving, inside;
     size_t nextTriangle = 0;
     uint32_t crossings = 0;
+    size_t part = 0, found = 0;
     for (uint32_t rank = 0; rank < edges.size(); ++rank) {
-        const uint32_t e = edges[rank];
         // A part whose layers cross everywhere (a fine thread) divides for long: a cancel
         // must stop it here, not after the pass.
         if (steps && steps->StepAndAborted()) {
@@ -630,12 +1034,9 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 *cancelled = true;
             return crossings;
         }
-        const EdgeBox& eb = edgeBoxes[e];
-        for (; nextTriangle < triangles.size() && triBoxes[triangles[nextTriangle]].minX <= eb.maxX; ++nextTriangle) {
-            const Box& tb = triBoxes[triangles[nextTriangle]];
-            triangleIndex.Insert(uint32_t(nextTriangle), tb.minY, tb.maxY);
-            ending.emplace(tb.maxX, uint32_t(nextTriangle));
-        }
+        const EdgeBox& eb = swept[rank].box;
+        for (; nextTriangle < triangles.size() && sortedTriBoxes[nextTriangle].minX <= eb.maxX; ++nextTriangle)
+            ending.emplace(sortedTriBoxes[nextTriangle].maxX, uint32_t(nextTriangle));
         leaving.clear();
         for (; !ending.empty() && ending.top().first < eb.minX; ending.pop())
             leaving.push_back(ending.top().second);
@@ -644,38 +1045,19 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             passed[r] = 1;
             visitor.Passed(triangles[r]);
         }
-        const auto edgeGone = [&](uint32_t r) { return edgeBoxes[edges[r]].maxX < eb.minX; };
-        for (const uint32_t ar : edgeIndex.Query(eb.minY, eb.maxY, edgeGone)) {
-            const uint32_t a = edges[ar];
-            const EdgeBox& ab = edgeBoxes[a];
-            if (ab.maxY < eb.minY || ab.minY > eb.maxY)
-                continue;
-            M2dSegmentCrossing test;
-            test.SetA(root, e);
-            test.SetB(root, a);
-            if (!test.EdgesCross())
-                continue;
-            __int128 n = test.numerator, m = test.otherNumerator, d = test.denominator;
-            if (n <= 0 || n >= d || m <= 0 || m >= d)
-                continue; // a touch at an end: the conforming projection has made it a corner
-            FitParameters(n, m, d);
-            const uint32_t on = test.onEdge, off = test.otherEdge;
-            const M2dFieldPointValue at = EdgePositionPoint(root, on, int64_t(n), int64_t(d));
-            const long double px = at.X(), py = at.Y();
-            inside.clear();
-            const auto low = int64_t(std::floor(py)) - 1, high = int64_t(std::ceil(py)) + 1;
-            for (const uint32_t tr : triangleIndex.Query(low, high, [&](uint32_t r) { return passed[r] != 0; })) {
-                const uint32_t t = triangles[tr];
-                const Box& tb = triBoxes[t];
-                if (px < tb.minX - 1 || px > tb.maxX + 1 || py < tb.minY - 1 || py > tb.maxY + 1)
-                    continue;
-                if (ClassifyInTriangle(root, on, int64_t(n), int64_t(d), t) == 64)
-                    inside.push_back(t);
+        for (;;) {
+            while (part < parts.size() && found == parts[part].crossings.size()) {
+                parts[part] = {};
+                ++part;
+                found = 0;
             }
-            visitor.Crossing({on, off, int64_t(n), int64_t(m), int64_t(d)}, inside);
+            if (part == parts.size() || parts[part].crossings[found].rank != rank)
+                break;
+            const FoundCrossing& c = parts[part].crossings[found++];
+            inside.assign(parts[part].inside.begin() + c.insideBegin, parts[part].inside.begin() + c.insideEnd);
+            visitor.Crossing(c.crossing, inside);
             ++crossings;
         }
-        edgeIndex.Insert(rank, eb.minY, eb.maxY);
     }
     for (uint32_t r = 0; r < triangles.size(); ++r)
         if (!passed[r])

@@ -83,9 +83,11 @@ public:
 // then their number): each edge against the earlier ones still reaching its x, every
 // crossing found strictly inside both edges reported with the triangles round it, each in
 // the order of the earlier edges, and the triangles passed between edges. Each edge meets
-// only the edges and triangles whose y range meets its own, so the time grows with the
-// number of edges, not with the width of the band. Returns the crossings found. A cancel
-// of the delegate stops the sweep (`cancelled` then set).
+// only the edges whose y range meets its own, and a crossing only the triangles near it,
+// so the time grows with the number of edges, not with the width of the band; the search
+// runs in stretches on the processors, the visitor on the calling thread in sweep order.
+// Returns the crossings found. A cancel of the delegate stops the sweep (`cancelled` then
+// set).
 uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visitor,
                             const boost::shared_ptr<IProgressDelegate>& progress = {}, bool* cancelled = nullptr);
 

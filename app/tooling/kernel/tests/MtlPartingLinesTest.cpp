@@ -8,6 +8,7 @@
 #include "SolidChecks.h"
 #include "common/progress/ProgressDelegateLego.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
+#include "kernel/geometry/Parallel.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/features/MStlFeature.h"
@@ -1105,23 +1106,45 @@ TEST(PartingLines, TheIndexedSweepMeetsWhatTheBandSweepMeetsInItsOrder)
                        20 * MM, &p.top);
          },
          true},
+        // Enough edges for the search to run in stretches on several threads: every
+        // stretch must start with the earlier edges and triangles still reaching it.
+        {"a fine grid under a turned one",
+         [](OverlapField& o, PlateParts& p) {
+             const double m = MM;
+             const auto grid = [&](int cells, double size, double angle, XY origin, int32_t z, MStlTriangle* part) {
+                 const double c = std::cos(angle), s = std::sin(angle);
+                 const auto at = [&](int i, int j) {
+                     return XY{origin.first + size * (c * i - s * j), origin.second + size * (s * i + c * j)};
+                 };
+                 for (int j = 0; j < cells; ++j)
+                     for (int i = 0; i < cells; ++i) {
+                         o.Add(at(i, j), at(i, j + 1), at(i + 1, j + 1), z, part);
+                         o.Add(at(i, j), at(i + 1, j + 1), at(i + 1, j), z, part);
+                     }
+             };
+             grid(40, m, 0, {0, 0}, 0, &p.plateA);
+             grid(26, 1.3 * m, 0.3, {8 * m, -2 * m}, 10 * MM, &p.hiddenFace);
+         },
+         true},
     };
-    for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.what);
-        PlateParts parts;
-        OverlapField o;
-        tc.build(o, parts);
-        PrepareDataMode2(o.root, nullptr);
-        o.root.BuildEdgeList();
-        const std::vector<SweepEvent> band = BandSweep(o.root);
-        SweepLog indexed;
-        const uint32_t crossings = SweepEdgeCrossings(o.root, indexed);
-        EXPECT_EQ(crossings, uint32_t(std::count_if(band.begin(), band.end(), [](auto& e) { return e.crossing; })));
-        EXPECT_EQ(crossings > 0, tc.crosses);
-        ASSERT_EQ(indexed.events.size(), band.size());
-        for (size_t i = 0; i < band.size(); ++i)
-            ASSERT_EQ(indexed.events[i], band[i]) << "event " << i << (band[i].crossing ? " (crossing)" : " (passed)");
-    }
+    for (const auto& tc : cases)
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE(std::string(tc.what) + ", threads " + std::to_string(threads));
+            const ScopedProcessorCount count(threads);
+            PlateParts parts;
+            OverlapField o;
+            tc.build(o, parts);
+            PrepareDataMode2(o.root, nullptr);
+            o.root.BuildEdgeList();
+            const std::vector<SweepEvent> band = BandSweep(o.root);
+            SweepLog indexed;
+            const uint32_t crossings = SweepEdgeCrossings(o.root, indexed);
+            EXPECT_EQ(crossings, uint32_t(std::count_if(band.begin(), band.end(), [](auto& e) { return e.crossing; })));
+            EXPECT_EQ(crossings > 0, tc.crosses);
+            ASSERT_EQ(indexed.events.size(), band.size());
+            for (size_t i = 0; i < band.size(); ++i)
+                ASSERT_EQ(indexed.events[i], band[i]) << "event " << i << (band[i].crossing ? " (crossing)" : " (passed)");
+        }
 }
 
 namespace {
