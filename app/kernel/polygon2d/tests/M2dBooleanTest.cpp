@@ -517,12 +517,11 @@ TEST(M2dBoolean, SnappedChainsGiveTheOutlinesOfTheFullSecondPass)
         M2dBoolean b;
         b.keepTouching = touching;
         b.AddBorder(false, in, false, true);
+        // The loop resolution's boundary of the non-zero region, or a union's.
         if (nonZero) {
             b.FindIntersections();
-            b.MergeOppositeLines(!b.ranges.empty());
+            b.MergeOppositeLines(true);
             b.ComputeWindings();
-            if (touching)
-                b.RestoreMarkedPairs();
             b.KeepNonZeroBoundary();
             b.MergeCollinearAtDegreeTwo();
         } else {
