@@ -1654,7 +1654,7 @@ void M2dBoolean::SnapToLattice()
     MergeOppositeLines(!ranges.empty());
     ComputeWindings();
     KeepWinding(0, NO_WINDING);
-    SnapRound();
+    SnapRound(true);
 }
 
 uint64_t M2dBoolean::CountCrossings()

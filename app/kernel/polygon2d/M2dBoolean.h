@@ -182,7 +182,10 @@ public:
     // unit on either axis; the chains go through the boolean once more and keep the
     // region on their right, with that winding. Nothing happens when every point of a kept
     // line is a lattice point or a kept line is marked; true when the lines changed.
-    bool SnapRound();
+    // `boundsRegion`: the lines are all the graph kept of a winding pass over everything it
+    // held (KeepWinding(0, ...) or KeepNonZeroBoundary), so they bound their region on
+    // their right alone; chains that then meet nowhere new skip the second pass.
+    bool SnapRound(bool boundsRegion = false);
     void DeleteUnsidedLines();
     // Pairs of lines that cross or touch (end points shared by both excepted).
     uint64_t CountCrossings();
@@ -202,6 +205,10 @@ public:
     uint32_t maxSnapPasses = 64;
 
 protected:
+    // Whether snapped chains (their links as `longLinks` lists those the next pass would
+    // cut) meet nowhere new, so that the next pass would leave them as they are; then the
+    // long links are also cut and joined again as it would.
+    bool SnappedChainsAreFinal(const std::vector<M2dGraphLine*>& longLinks);
     void SetDirectionBits();
     void SetDirectionBits(M2dGraphLine* line);
     // Flags a line for PurgeDetached, which takes the flagged lines out of their points'

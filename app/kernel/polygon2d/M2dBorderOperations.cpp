@@ -110,7 +110,7 @@ BorderOperationOptions OptionsOf(const BorderOperationOptions* options)
 // asked. out may be one of the operands: they are all in the graph by now.
 void Finish(M2dBoolean& boolean, MIntBorder& out, bool clean)
 {
-    boolean.SnapRound();
+    boolean.SnapRound(true);
     boolean.ExtractBorder(out);
     if (clean)
         RemoveDegenerateContours(out);

@@ -287,8 +287,10 @@ void M2dOffsetter::MergeOffsetContours()
                     b->DeleteUnsidedLines();
             }
             MIntBorder pieces;
+            // A lone closed offset went through a whole boolean; the pieces of a pair kept
+            // only some of their lines.
             if (!keepZInfo)
-                b->SnapRound();
+                b->SnapRound(closedAlone);
             b->ExtractBorder(pieces);
             // A reversed hole turns back into a hole, the pieces of an offset polyline run
             // the polyline's way; band regions stay as extracted (material clockwise).
@@ -318,7 +320,7 @@ void M2dOffsetter::MergeOffsetContours()
     output->DeleteAllContours();
     // The values carried per point do not follow points to the grid.
     if (!keepZInfo)
-        b->SnapRound();
+        b->SnapRound(true);
     b->ExtractBorder(*output);
 }
 

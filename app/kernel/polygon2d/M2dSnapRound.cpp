@@ -7,6 +7,8 @@
 // share points or whole stretches), and no point moves further than half a pixel's diagonal,
 // so the rounded region is the exact one within one unit. The chains then go through the
 // exact boolean once more, which joins what came together and drops what folded flat.
+// Most often nothing came together: every chain point is then met by two links of one
+// chain, one arriving and one leaving, and that pass would find nothing to do.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -68,10 +70,11 @@ Pixel PixelOf(const M2dGraphPoint& p)
     return {RoundedCoordinate(p.x, p.fx, p.d), RoundedCoordinate(p.y, p.fy, p.d)};
 }
 
-// A kept line on its integer support line a + s (b - a), from parameter s0 at its start to
-// s1 at its end.
+// A kept line on its integer support line a + s d (a a lattice point, d an integer step),
+// from parameter s0 at its start to s1 at its end.
 struct Support {
-    int64_t ax, ay, dx, dy;
+    int64_t ax, ay;
+    i128 dx, dy;
     int axis; // the axis of the larger step, on which parameters are measured
     Bound start, end;
     bool rising; // s1 > s0
@@ -81,7 +84,8 @@ struct Support {
 Bound ParameterOf(const Support& s, const M2dGraphPoint& p, int end)
 {
     const bool onX = s.axis == 0;
-    const int64_t whole = onX ? p.x : p.y, a = onX ? s.ax : s.ay, step = onX ? s.dx : s.dy;
+    const int64_t whole = onX ? p.x : p.y, a = onX ? s.ax : s.ay;
+    const i128 step = onX ? s.dx : s.dy;
     const uint32_t f = onX ? p.fx : p.fy;
     Bound b;
     b.num = i128(whole - a) * p.d + f;
@@ -96,18 +100,18 @@ Bound ParameterOf(const Support& s, const M2dGraphPoint& p, int end)
 
 // Where the support runs through [c - 1/2, c + 1/2) on one axis: a lower and an upper
 // bound of s, or false when it never does (a support parallel to the axis and off it).
-bool AxisBounds(int64_t a, int64_t step, int32_t c, Bound& lower, Bound& upper)
+bool AxisBounds(int64_t a, i128 step, int32_t c, Bound& lower, Bound& upper)
 {
     if (step == 0)
         return a == c;
     // a + s step >= c - 1/2 and a + s step < c + 1/2, doubled.
     const i128 low = 2 * (i128(c) - a) - 1, high = 2 * (i128(c) - a) + 1;
     if (step > 0) {
-        lower = {low, i128(2) * step, false, -1};
-        upper = {high, i128(2) * step, true, -1};
+        lower = {low, 2 * step, false, -1};
+        upper = {high, 2 * step, true, -1};
     } else {
-        lower = {-high, -i128(2) * step, true, -1};
-        upper = {-low, -i128(2) * step, false, -1};
+        lower = {-high, -2 * step, true, -1};
+        upper = {-low, -2 * step, false, -1};
     }
     return true;
 }
@@ -162,9 +166,30 @@ int64_t HotPixelCell(const M2dGraph::LineNode* head, const std::vector<Pixel>& h
     return std::min(spans[spans.size() / 2], int64_t(spacing));
 }
 
+// Whether the snapped chains met nowhere new: every point that kept lines has one
+// arriving and one leaving, which lead to two different points. A link cannot pass through
+// another chain point (the line it came from would have passed that pixel too, between
+// the link's two, by convexity) and links do not cross, so such chains are simple closed
+// rings that touch nothing, and the second boolean pass would leave them as they are.
+bool ChainsMeetNowhere(const M2dGraph& graph)
+{
+    for (const M2dGraph::PointNode* n = graph.points.head; n; n = n->next) {
+        const M2dGraphPoint& x = n->value;
+        if (x.lineCount == 0)
+            continue;
+        if (x.lineCount != 2)
+            return false;
+        const M2dGraphLine* a = x.lines[0];
+        const M2dGraphLine* b = x.lines[1];
+        if ((a->start == &x) == (b->start == &x) || a->Other(&x) == b->Other(&x))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
-bool M2dBoolean::SnapRound()
+bool M2dBoolean::SnapRound(bool boundsRegion)
 {
     // What a kept line becomes, with what it carried.
     struct Kept {
@@ -200,34 +225,61 @@ bool M2dBoolean::SnapRound()
         std::vector<Pixel> chain;
         std::vector<Kept> kept;
         std::vector<std::pair<Bound, Pixel>> passed;
+        // Whether every line went through its pixels on an integer support; only then does
+        // the chains' geometry rule out contacts that the point check cannot see.
+        bool supported = true;
         for (LineNode* n = lines.head; n; n = n->next) {
             const M2dGraphLine& l = n->value;
             const M2dGraphLine& p = l.parent ? *l.parent : l;
             Support s;
-            s.ax = p.start->x;
-            s.ay = p.start->y;
-            s.dx = int64_t(p.end->x) - p.start->x;
-            s.dy = int64_t(p.end->y) - p.start->y;
-            s.axis = std::abs(s.dx) >= std::abs(s.dy) ? 0 : 1;
             Kept k{chain.size(), 0, l.flags, l.payload, {nullptr, nullptr}};
             if (l.OwnsPayload())
                 std::memcpy(k.words, l.payload, sizeof k.words);
             const Pixel from = PixelOf(*l.start), to = PixelOf(*l.end);
-            if ((s.dx == 0 && s.dy == 0) || !p.start->IsLattice() || !p.end->IsLattice()) {
+            const M2dGraphPoint& a = *l.start;
+            const M2dGraphPoint& b = *l.end;
+            // A line that is its own parent may end at a cut (pieces of a long line joined
+            // again): it lies on the line from its lattice end through the cut, which with
+            // the cut's denominator d has an integer step, the cut at 1/d of it.
+            const bool cutEnd = &p == &l && a.IsLattice() != b.IsLattice();
+            if (cutEnd) {
+                const M2dGraphPoint& lattice = a.IsLattice() ? a : b;
+                const M2dGraphPoint& cut = a.IsLattice() ? b : a;
+                s.ax = lattice.x;
+                s.ay = lattice.y;
+                s.dx = (i128(cut.x) - lattice.x) * cut.d + cut.fx;
+                s.dy = (i128(cut.y) - lattice.y) * cut.d + cut.fy;
+            } else {
+                s.ax = p.start->x;
+                s.ay = p.start->y;
+                s.dx = int64_t(p.end->x) - p.start->x;
+                s.dy = int64_t(p.end->y) - p.start->y;
+            }
+            s.axis = (s.dx < 0 ? -s.dx : s.dx) >= (s.dy < 0 ? -s.dy : s.dy) ? 0 : 1;
+            if ((s.dx == 0 && s.dy == 0) || (!cutEnd && (!p.start->IsLattice() || !p.end->IsLattice()))) {
                 // No integer support to measure on: the line keeps its own two pixels.
+                supported = false;
                 chain.push_back(from);
                 chain.push_back(to);
             } else {
-                s.start = ParameterOf(s, *l.start, 0);
-                s.end = ParameterOf(s, *l.end, 1);
-                const M2dGraphPoint& a = *l.start;
-                const M2dGraphPoint& b = *l.end;
-                const int c = s.axis == 0 ? (a.x != b.x ? (a.x < b.x ? -1 : 1)
-                                                        : (uint64_t(a.fx) * b.d < uint64_t(b.fx) * a.d ? -1 : 1))
-                                          : (a.y != b.y ? (a.y < b.y ? -1 : 1)
-                                                        : (uint64_t(a.fy) * b.d < uint64_t(b.fy) * a.d ? -1 : 1));
-                const int64_t step = s.axis == 0 ? s.dx : s.dy;
-                s.rising = (c < 0) == (step > 0);
+                if (cutEnd) {
+                    const Bound lattice{0, 1, false, -1}, cut{1, i128(a.IsLattice() ? b.d : a.d), false, -1};
+                    s.start = a.IsLattice() ? lattice : cut;
+                    s.end = a.IsLattice() ? cut : lattice;
+                    s.start.end = 0;
+                    s.end.end = 1;
+                    s.rising = a.IsLattice();
+                } else {
+                    s.start = ParameterOf(s, *l.start, 0);
+                    s.end = ParameterOf(s, *l.end, 1);
+                    const int c = s.axis == 0
+                                      ? (a.x != b.x ? (a.x < b.x ? -1 : 1)
+                                                    : (uint64_t(a.fx) * b.d < uint64_t(b.fx) * a.d ? -1 : 1))
+                                      : (a.y != b.y ? (a.y < b.y ? -1 : 1)
+                                                    : (uint64_t(a.fy) * b.d < uint64_t(b.fy) * a.d ? -1 : 1));
+                    const i128 step = s.axis == 0 ? s.dx : s.dy;
+                    s.rising = (c < 0) == (step > 0);
+                }
                 passed.clear();
                 // A pixel the line passes has its centre within a unit of it.
                 grid.Near(a.ExactX(), a.ExactY(), b.ExactX(), b.ExactY(), 1.0, [&](const auto& e) {
@@ -261,30 +313,43 @@ bool M2dBoolean::SnapRound()
         // links across a pixel they were bent through.
         const bool touching = keepTouching;
         Clear();
-        // The pixels enter the emptied graph at once, in point order, rather than each by a
-        // search of the sorted list: the same points, and the chains link them as before.
-        MScratchVector<M2dGraphPoint> pixels(chain.size());
+        // The chains' points enter at once in point order, each beside the last one in the
+        // sorted list rather than found by a search; the lines then enter their points'
+        // arrays point by point.
+        std::vector<M2dGraphPoint> positions(chain.size());
         for (size_t i = 0; i < chain.size(); ++i) {
-            pixels[i].x = chain[i].x;
-            pixels[i].y = chain[i].y;
+            positions[i].x = chain[i].x;
+            positions[i].y = chain[i].y;
         }
-        MScratchVector<M2dGraphPoint*> entered(chain.size());
-        AddPendingPoints(pixels.data(), pixels.size(), entered.data(), nullptr);
-        M2dGraphPoint* previous = nullptr;
-        for (const Kept& k : kept) {
-            for (size_t i = 0; i < k.count; ++i) {
-                M2dGraphPoint* point = entered[k.first + i];
-                if (i > 0)
-                    if (M2dGraphLine* line = lines.AddLine(point, previous, false)) {
-                        line->flags = uint8_t(k.flags & ~M2dGraphLine::MARKED);
-                        line->payload = (k.flags & M2dGraphLine::OWNERSHIP_BITS) == M2dGraphLine::OWNS_PAYLOAD
-                                            ? NewOwnedPayload(k.words)
-                                            : k.payload;
-                    }
-                previous = point;
+        std::vector<M2dGraphPoint*> at(chain.size());
+        std::vector<uint32_t> ids(chain.size());
+        AddPendingPoints(positions.data(), positions.size(), at.data(), ids.data());
+        // Links the next pass would cut into pieces (each within about half a unit of it).
+        std::vector<M2dGraphLine*> longLinks;
+        AddLinesBatched(2 * chain.size(), [&](MScratchVector<uint64_t>& entries) {
+            for (const Kept& k : kept) {
+                for (size_t i = k.first + 1; i < k.first + k.count; ++i) {
+                    const Pixel &from = chain[i - 1], &to = chain[i];
+                    M2dGraphLine* line = lines.AddLine(at[i], at[i - 1], false);
+                    if (!line)
+                        continue;
+                    if (SubdivisionCount(from.x, from.y, to.x, to.y, MAX_LINE_LENGTH) > 1)
+                        longLinks.push_back(line);
+                    line->flags = uint8_t(k.flags & ~M2dGraphLine::MARKED);
+                    line->payload = (k.flags & M2dGraphLine::OWNERSHIP_BITS) == M2dGraphLine::OWNS_PAYLOAD
+                                        ? NewOwnedPayload(k.words)
+                                        : k.payload;
+                    entries.push_back((uint64_t(ids[i - 1]) << 32) | line->id);
+                    entries.push_back((uint64_t(ids[i]) << 32) | line->id);
+                }
             }
-        }
+        });
         changed = true;
+        if (boundsRegion && supported && SnappedChainsAreFinal(longLinks)) {
+            for (LineNode* n = lines.head; n; n = n->next)
+                n->value.winding = winding;
+            continue;
+        }
         // What came together joins, what folded flat cancels, and the region keeps the
         // winding it had on the right of its lines.
         FindIntersections();
@@ -299,4 +364,62 @@ bool M2dBoolean::SnapRound()
             n->value.winding = winding;
     }
     return changed;
+}
+
+bool M2dBoolean::SnappedChainsAreFinal(const std::vector<M2dGraphLine*>& longLinks)
+{
+    // Every pair test below is a line against all lines: only for a few pieces.
+    constexpr size_t MAX_PIECES = 64;
+    if (longLinks.size() > MAX_PIECES)
+        return false;
+    if (longLinks.empty())
+        return ChainsMeetNowhere(*this);
+    // The long links are cut as the next pass would cut them; the pieces bend off the link
+    // by up to half a unit and may meet what the link passed by.
+    LineNode* tail = lines.tail;
+    SubdivideLongLines(MAX_LINE_LENGTH);
+    std::vector<M2dGraphLine*> pieces(longLinks);
+    for (LineNode* n = tail ? tail->next : nullptr; n; n = n->next)
+        pieces.push_back(&n->value);
+    if (pieces.size() > MAX_PIECES || !ChainsMeetNowhere(*this))
+        return false;
+    struct Box {
+        int32_t x0, y0, x1, y1;
+    };
+    const auto boxOf = [](const M2dGraphLine* l) {
+        return Box{std::min(l->start->x, l->end->x), std::min(l->start->y, l->end->y),
+                   std::max(l->start->x, l->end->x), std::max(l->start->y, l->end->y)};
+    };
+    std::vector<Box> boxes;
+    for (M2dGraphLine* piece : pieces) {
+        SetDirectionBits(piece);
+        boxes.push_back(boxOf(piece));
+    }
+    // One walk over the lines, each against every piece it could meet (the pair test
+    // reads the lines' direction bits, which the next pass would have set as well).
+    for (LineNode* n = lines.head; n; n = n->next) {
+        M2dGraphLine* other = &n->value;
+        SetDirectionBits(other);
+        const Box o = boxOf(other);
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const Box& b = boxes[i];
+            if (pieces[i] == other || o.x1 < b.x0 || o.x0 > b.x1 || o.y1 < b.y0 || o.y0 > b.y1)
+                continue;
+            M2dGraphIntersection cuts[2];
+            if (TestGraphSegments(pieces[i], other, cuts) > 0)
+                return false;
+        }
+    }
+    // Nothing met: the pieces join again as the next pass would join them, in the order
+    // their points' sorted lines give.
+    for (PointNode* n = points.head; n; n = n->next) {
+        M2dGraphPoint* x = &n->value;
+        if (x->lineCount == 2 && x->lines[0]->serial == x->lines[1]->serial)
+            SortLinesAt(x);
+    }
+    if (mergeSplitPieces)
+        MergeSplitPieces();
+    if (mergeCollinear)
+        MergeCollinearAtDegreeTwo();
+    return true;
 }

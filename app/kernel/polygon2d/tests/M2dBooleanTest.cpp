@@ -507,6 +507,52 @@ TEST(M2dBoolean, SnapToLatticeLeavesLatticePointsOnly)
     }
 }
 
+// Snapped chains that met nowhere new skip the second boolean pass; whatever they did, the
+// outlines are those of the full pass. Small polygons on few pixels come to touch, fold
+// and share stretches; large ones have links the next pass would cut.
+TEST(M2dBoolean, SnappedChainsGiveTheOutlinesOfTheFullSecondPass)
+{
+    std::mt19937 rng(2731);
+    const auto outlines = [](const MIntBorder& in, bool nonZero, bool touching, bool skip) {
+        M2dBoolean b;
+        b.keepTouching = touching;
+        b.AddBorder(false, in, false, true);
+        // The loop resolution's boundary of the non-zero region, or a union's.
+        if (nonZero) {
+            b.FindIntersections();
+            b.MergeOppositeLines(true);
+            b.ComputeWindings();
+            b.KeepNonZeroBoundary();
+            b.MergeCollinearAtDegreeTwo();
+        } else {
+            b.Run(0, M2dBoolean::NO_WINDING);
+        }
+        b.SnapRound(skip);
+        MIntBorder out;
+        b.ExtractBorder(out);
+        // Rounded outlines meet at shared points at most.
+        M2dBoolean check;
+        check.AddBorder(false, out, false, false);
+        EXPECT_EQ(check.CountCrossings(), 0u);
+        std::vector<std::vector<XY>> rings;
+        for (const MIntBorderContour* c = out.head; c; c = c->next)
+            rings.push_back(PointsOf(c));
+        return rings;
+    };
+    for (const int32_t size : {8, 30, 300, 400000, 3000000}) {
+        for (int round = 0; round < 40; ++round) {
+            MIntBorder in;
+            AddRing(in, RandomPolygon(rng, 4 + round % 9, 0, 0, size));
+            AddRing(in, RandomPolygon(rng, 3 + round % 5, size / 3, size / 4, size));
+            if (round % 4 == 0)
+                AddRing(in, Square(size * 3, 0, size / 2 + 2));
+            const bool nonZero = round % 2 == 1, touching = round % 3 == 0;
+            EXPECT_EQ(outlines(in, nonZero, touching, true), outlines(in, nonZero, touching, false))
+                << "size " << size << ", round " << round;
+        }
+    }
+}
+
 TEST(M2dBoolean, CountCrossingsEqualsBruteForce)
 {
     std::mt19937 rng(12);
