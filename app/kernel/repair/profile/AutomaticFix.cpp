@@ -1,6 +1,7 @@
 #include "kernel/repair/profile/AutomaticFix.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/repair/holes/FillHolesByProfile.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
+#include "kernel/repair/profile/TurnRecord.h"
 #include "kernel/repair/fixes/DuplicateFaceRemoval.h"
 #include "kernel/repair/fixes/MStlBaseOperatorFixNormals.h"
 #include "kernel/repair/sharp/MStlOperatorSmallTrianglesFilter.h"
@@ -337,9 +339,11 @@ public:
     StepJudge(const StepJudge&) = delete;
     StepJudge& operator=(const StepJudge&) = delete;
 
-    // True when the step's result stands.
+    // True when the step's result stands. A step that `onlyTurns` (computes the normals
+    // again and turns triangles over, unless a triangle has zero area) is recorded instead
+    // of copied: the copy of a large part costs more than the step.
     template <class Step>
-    bool Run(AutomaticFixStep which, Step&& step)
+    bool Run(AutomaticFixStep which, Step&& step, bool onlyTurns = false)
     {
         if (!m_target.judgeSteps) {
             step();
@@ -347,8 +351,12 @@ public:
         }
         MStlBase& mesh = *m_target.mesh;
         MStlBase before;
-        before.CopyFrom(mesh);
-        m_before = &before;
+        TurnRecord record;
+        const bool recorded = onlyTurns && record.Begin(mesh);
+        if (!recorded) {
+            before.CopyFrom(mesh);
+            m_before = &before;
+        }
         m_measured.reset();
         AutomaticFixReport report = m_target.report;
         const uint32_t triangles = mesh.CountTriangles();
@@ -362,6 +370,12 @@ public:
                         m_current.crossingTriangles == 0;
         }
         m_before = nullptr;
+        if (recorded) {
+            // Nothing else can happen in such a step: a part it was not recorded exactly
+            // for could not be given back.
+            [[maybe_unused]] const bool exact = record.End();
+            assert(exact);
+        }
         if (!changed)
             return true;
         MeshSoundness after = m_measured ? *m_measured : MeasureSoundness(mesh, stillFree, false);
@@ -370,7 +384,14 @@ public:
         if (after.crossingTriangles == kSome && m_current.crossingTriangles != 0)
             after.crossingTriangles = CountCrossingTriangles(mesh);
         if (m_current.crossingTriangles == kSome && after.crossingTriangles != 0) {
-            m_current.crossingTriangles = CountCrossingTriangles(before);
+            if (recorded) {
+                record.Swap();
+                m_current.crossingTriangles = CountCrossingTriangles(mesh);
+                record.Swap();
+                GetMeshAnalyser(&mesh).InvalidateAll();
+            } else {
+                m_current.crossingTriangles = CountCrossingTriangles(before);
+            }
             if (m_atInput)
                 report.input.crossingTriangles = m_target.report.input.crossingTriangles = m_current.crossingTriangles;
         }
@@ -380,7 +401,10 @@ public:
             m_atInput = false;
             return true;
         }
-        mesh.CopyFrom(before);
+        if (recorded)
+            record.Swap();
+        else
+            mesh.CopyFrom(before);
         GetMeshAnalyser(&mesh).InvalidateAll();
         m_target.report = report;
         m_target.report.undoneSteps.push_back(UndoneFixStep{which, loss});
@@ -506,7 +530,7 @@ AutomaticFixReport RunAutomaticFix(AutomaticFixTarget& target)
     if ((a.normals || a.stitch || a.holes) && !provedFree)
         judge.Run(AutomaticFixStep::DuplicateFaces, [&] { RemoveDuplicateFacesStep(target); });
     if (a.normals && !settled())
-        judge.Run(AutomaticFixStep::Normals, [&] { FixNormalsStep(target); });
+        judge.Run(AutomaticFixStep::Normals, [&] { FixNormalsStep(target); }, true);
     if (a.stitch && closed())
         EstimateStitchTolerances(target);
     else if (a.stitch)
