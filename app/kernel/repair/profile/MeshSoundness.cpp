@@ -315,8 +315,10 @@ enum class Proof { Free, Doubt, Refused };
 // The pairwise proof over a grid. With `doubtful` every triangle of a pair not proved apart
 // (and every zero-area one) is flagged there, and the search goes on through all pairs;
 // without it the first doubt ends it. Refused: the grid would be too fine for the
-// triangles, nothing is flagged.
-Proof ProveApart(const std::vector<MStlTriangle*>& triangles, std::vector<std::atomic<uint8_t>>* doubtful)
+// triangles, nothing is flagged. With `fresh` the others are known to be free of crossings
+// among themselves: only the fresh ones and the pairs with one of them are judged.
+Proof ProveApart(const std::vector<MStlTriangle*>& triangles, std::vector<std::atomic<uint8_t>>* doubtful,
+                 const std::vector<uint8_t>* fresh = nullptr)
 {
     const int64_t n = int64_t(triangles.size());
     if (n == 0)
@@ -336,7 +338,7 @@ Proof ProveApart(const std::vector<MStlTriangle*>& triangles, std::vector<std::a
 #pragma omp parallel for schedule(static) reduction(+ : extent) if (parallel)
     for (int64_t i = 0; i < n; ++i) {
         const MStlTriangle* t = triangles[size_t(i)];
-        if (MrtCollinear(t->points[0], t->points[1], t->points[2]))
+        if ((!fresh || (*fresh)[size_t(i)]) && MrtCollinear(t->points[0], t->points[1], t->points[2]))
             flag(uint32_t(i));
         std::array<int32_t, 6>& b = boxes[size_t(i)];
         const MStlPoint* const* c = t->points;
@@ -410,7 +412,10 @@ Proof ProveApart(const std::vector<MStlTriangle*>& triangles, std::vector<std::a
     for (int64_t c = 0; c < cellCount; ++c) {
         for (uint32_t x = start[size_t(c)]; x < start[size_t(c) + 1] && !stop(); ++x) {
             const std::array<int32_t, 6>& a = boxes[listed[x]];
+            const bool freshX = !fresh || (*fresh)[listed[x]];
             for (uint32_t y = x + 1; y < start[size_t(c) + 1]; ++y) {
+                if (!freshX && !(*fresh)[listed[y]])
+                    continue;
                 const std::array<int32_t, 6>& b = boxes[listed[y]];
                 if (a[0] > b[3] || b[0] > a[3] || a[1] > b[4] || b[1] > a[4] || a[2] > b[5] || b[2] > a[5])
                     continue;
@@ -530,7 +535,8 @@ EdgeUses CountEdgeUses(const MStlPoint* a, const MStlPoint* b)
     return uses;
 }
 
-MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings, bool countCrossings)
+MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings, bool countCrossings,
+                               const std::vector<const MStlTriangle*>* changed)
 {
     MeshSoundness s;
     const bool hadFans = mesh.GetKeepFans();
@@ -645,7 +651,14 @@ MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings, bool countC
 
     // Almost every part the repair sees is free of crossings; proving it pair by pair is far
     // cheaper than the exact cut of every pair, which then only runs on doubt.
-    if (n > 0 && (freeOfCrossings || ProvablyFreeOfCrossings(tris)))
+    std::vector<uint8_t> fresh;
+    if (changed && !freeOfCrossings) {
+        fresh.assign(size_t(n), 0);
+        for (const MStlTriangle* t : *changed)
+            if (const uint32_t j = number.Of(t); j != TriangleNumbers::kNone)
+                fresh[j] = 1;
+    }
+    if (n > 0 && (freeOfCrossings || ProveApart(tris, nullptr, changed ? &fresh : nullptr) == Proof::Free))
         s.crossingTriangles = 0;
     else if (n > 0)
         s.crossingTriangles = countCrossings ? CountCrossingTriangles(mesh) : MeshSoundness::kUncounted;

@@ -208,6 +208,64 @@ TEST(AutomaticFix, NoiseShellsGoBeforeTheHolesAndAtTheEndButNeverTheLargest)
     EXPECT_EQ(shells.size(), 1u);
 }
 
+// A closed outward tetrahedron of edge d with its right-angle corner at (x, y, z).
+void AddTetrahedron(MStlBase& mesh, int32_t x, int32_t y, int32_t z, int32_t d)
+{
+    const int32_t a[3] = {x, y, z}, b[3] = {x + d, y, z}, c[3] = {x, y + d, z}, e[3] = {x, y, z + d};
+    mesh.AddTriangle(a, c, b);
+    mesh.AddTriangle(a, b, e);
+    mesh.AddTriangle(a, e, c);
+    mesh.AddTriangle(b, c, e);
+}
+
+TEST(AutomaticFix, AStepThatMakesTrianglesCrossIsTakenBackWhereverItTouchedThePart)
+{
+    // The open grid box is free of crossings; the filler adds or moves what must then be
+    // proved apart from it. Only crossings can be worse: nothing opens or turns.
+    struct Case {
+        const char* name;
+        std::function<void(MStlBase*)> fill;
+        bool undone;
+    };
+    const int32_t s = kSide;
+    const Case cases[] = {
+        {"a closed body through a wall", [s](MStlBase* m) { AddTetrahedron(*m, -s / 20, 3 * s / 5, 3 * s / 5, s / 10); },
+         true},
+        {"a floor point moved through a wall",
+         [s](MStlBase* m) {
+             MStlPoint* p = m->FindPoint(s / 2, s / 2, 0);
+             ASSERT_NE(p, nullptr);
+             m->MovePoint(p, 3 * s / 2, s / 2, s / 2, true);
+         },
+         true},
+        {"a closed body beside the box", [s](MStlBase* m) { AddTetrahedron(*m, 2 * s, 0, 0, s / 10); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewingSlots slots;
+        g_afterFill = c.fill;
+        MStlBase mesh;
+        AddGridBox(mesh, 4, false);
+        const std::vector<fixtures::CornerTriangle> input = fixtures::CornerTriangles(mesh);
+        AutomaticFixTarget target;
+        target.ownProfile = NoSteps();
+        target.mesh = &mesh;
+        target.profile->automatic.holes = true;
+        const AutomaticFixReport report = RunAutomaticFix(target);
+        ASSERT_EQ(g_view.calls, 1);
+        EXPECT_EQ(report.input.crossingTriangles, 0);
+        if (c.undone) {
+            ASSERT_EQ(report.undoneSteps.size(), 1u);
+            EXPECT_EQ(report.undoneSteps[0], (UndoneFixStep{AutomaticFixStep::HoleFilling, SoundnessLoss::Crossings}));
+            EXPECT_EQ(fixtures::CornerTriangles(mesh), input);
+        } else {
+            EXPECT_TRUE(report.undoneSteps.empty());
+            EXPECT_EQ(mesh.CountTriangles(), input.size() + 4);
+            EXPECT_EQ(report.result.crossingTriangles, 0);
+        }
+    }
+}
+
 // Two open halves of a box, 30 units apart: a crack that the estimate can measure.
 void AddCrackedBox(MStlBase& mesh)
 {
