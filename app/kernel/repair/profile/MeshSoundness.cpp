@@ -394,36 +394,62 @@ Proof ProveApart(const std::vector<MStlTriangle*>& triangles, std::vector<std::a
                 for (int64_t z = cellOf(2, b[2]); z <= cellOf(2, b[5]); ++z)
                     visit((x * dims[1] + y) * dims[2] + z);
     };
+    // With fresh triangles only they are listed, and every triangle looks for them in the
+    // cells its box meets: the serial fill is then a small one.
+    const auto listedHere = [fresh](int64_t i) { return !fresh || (*fresh)[size_t(i)]; };
 #pragma omp parallel for schedule(static) if (parallel)
     for (int64_t i = 0; i < n; ++i)
-        forCells(boxes[size_t(i)], [&](int64_t c) {
+        if (listedHere(i))
+            forCells(boxes[size_t(i)], [&](int64_t c) {
 #pragma omp atomic
-            ++start[size_t(c) + 1];
-        });
+                ++start[size_t(c) + 1];
+            });
     for (size_t c = 1; c < start.size(); ++c)
         start[c] += start[c - 1];
-    std::vector<uint32_t> listed(static_cast<size_t>(entries));
+    std::vector<uint32_t> listed(start.back());
     {
         std::vector<uint32_t> fill(start.begin(), start.end() - 1);
         for (int64_t i = 0; i < n; ++i)
-            forCells(boxes[size_t(i)], [&](int64_t c) { listed[fill[size_t(c)]++] = uint32_t(i); });
+            if (listedHere(i))
+                forCells(boxes[size_t(i)], [&](int64_t c) { listed[fill[size_t(c)]++] = uint32_t(i); });
+    }
+    const auto homeOf = [&](const std::array<int32_t, 6>& a, const std::array<int32_t, 6>& b) {
+        return (cellOf(0, std::max(a[0], b[0])) * dims[1] + cellOf(1, std::max(a[1], b[1]))) * dims[2] +
+               cellOf(2, std::max(a[2], b[2]));
+    };
+    const auto overlap = [](const std::array<int32_t, 6>& a, const std::array<int32_t, 6>& b) {
+        return !(a[0] > b[3] || b[0] > a[3] || a[1] > b[4] || b[1] > a[4] || a[2] > b[5] || b[2] > a[5]);
+    };
+    if (fresh) {
+#pragma omp parallel for schedule(dynamic, 1024) if (parallel)
+        for (int64_t i = 0; i < n; ++i) {
+            const bool freshI = (*fresh)[size_t(i)];
+            const std::array<int32_t, 6>& a = boxes[size_t(i)];
+            forCells(a, [&](int64_t c) {
+                for (uint32_t x = start[size_t(c)]; x < start[size_t(c) + 1] && !stop(); ++x) {
+                    const uint32_t j = listed[x];
+                    // Two fresh ones are judged once, from the first of them.
+                    if (freshI && j <= uint32_t(i))
+                        continue;
+                    const std::array<int32_t, 6>& b = boxes[j];
+                    if (overlap(a, b) && homeOf(a, b) == c && !ProvablyApart(*triangles[size_t(i)], *triangles[j])) {
+                        flag(uint32_t(i));
+                        flag(j);
+                    }
+                }
+            });
+        }
+        return doubt.load() ? Proof::Doubt : Proof::Free;
     }
 #pragma omp parallel for schedule(dynamic, 256) if (parallel)
     for (int64_t c = 0; c < cellCount; ++c) {
         for (uint32_t x = start[size_t(c)]; x < start[size_t(c) + 1] && !stop(); ++x) {
             const std::array<int32_t, 6>& a = boxes[listed[x]];
-            const bool freshX = !fresh || (*fresh)[listed[x]];
             for (uint32_t y = x + 1; y < start[size_t(c) + 1]; ++y) {
-                if (!freshX && !(*fresh)[listed[y]])
-                    continue;
                 const std::array<int32_t, 6>& b = boxes[listed[y]];
-                if (a[0] > b[3] || b[0] > a[3] || a[1] > b[4] || b[1] > a[4] || a[2] > b[5] || b[2] > a[5])
-                    continue;
                 // A pair is judged once: in the cell of the lowest corner of its boxes' overlap.
-                const int64_t home = (cellOf(0, std::max(a[0], b[0])) * dims[1] + cellOf(1, std::max(a[1], b[1]))) *
-                                         dims[2] +
-                                     cellOf(2, std::max(a[2], b[2]));
-                if (home == c && !ProvablyApart(*triangles[listed[x]], *triangles[listed[y]])) {
+                if (overlap(a, b) && homeOf(a, b) == c &&
+                    !ProvablyApart(*triangles[listed[x]], *triangles[listed[y]])) {
                     flag(listed[x]);
                     flag(listed[y]);
                     if (!doubtful)
