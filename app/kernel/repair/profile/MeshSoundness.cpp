@@ -631,33 +631,69 @@ MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings, bool countC
             if (rx != ry)
                 parent[std::max(rx, ry)] = std::min(rx, ry);
         }
-    std::vector<double> bodySix(static_cast<size_t>(n), 0.0);
-    // Each body's box: minimum x, y, z, maximum x, y, z.
-    struct BodyBox {
-        int32_t v[6] = {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MIN};
-    };
-    std::vector<BodyBox> boxes(static_cast<size_t>(n));
+    // Each triangle's body, numbered in the order of the bodies' first triangles; the
+    // volumes are summed in triangle order, as one running sum per body.
+    std::vector<uint32_t> bodyOf(static_cast<size_t>(n));
+    std::vector<double> bodySix;
     for (size_t i = 0; i < size_t(n); ++i) {
         const uint32_t r = root(uint32_t(i));
-        bodySix[r] += sixOf[i];
-        BodyBox& b = boxes[r];
-        for (const MStlPoint* p : tris[i]->points) {
-            const int32_t c[3] = {p->x, p->y, p->z};
-            for (int k = 0; k < 3; ++k) {
-                b.v[k] = std::min(b.v[k], c[k]);
-                b.v[k + 3] = std::max(b.v[k + 3], c[k]);
+        if (r == i) {
+            bodyOf[i] = uint32_t(bodySix.size());
+            bodySix.push_back(0.0);
+        } else {
+            bodyOf[i] = bodyOf[r];
+        }
+        bodySix[bodyOf[i]] += sixOf[i];
+    }
+    const size_t bodyCount = bodySix.size();
+    // Each body's box: minimum x, y, z, maximum x, y, z. Minima and maxima come out the same
+    // in any order: the corners are read on all cores, each thread keeping boxes of its own
+    // while there are few bodies.
+    struct BodyBox {
+        int32_t v[6] = {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MIN};
+        void Widen(const MStlTriangle* t)
+        {
+            for (const MStlPoint* p : t->points) {
+                const int32_t c[3] = {p->x, p->y, p->z};
+                for (int k = 0; k < 3; ++k) {
+                    v[k] = std::min(v[k], c[k]);
+                    v[k + 3] = std::max(v[k + 3], c[k]);
+                }
             }
         }
+        void Widen(const BodyBox& o)
+        {
+            for (int k = 0; k < 3; ++k) {
+                v[k] = std::min(v[k], o.v[k]);
+                v[k + 3] = std::max(v[k + 3], o.v[k + 3]);
+            }
+        }
+    };
+    std::vector<BodyBox> boxes(bodyCount);
+    constexpr size_t kBoxesPerThread = 4096;
+    if (n >= kParallelTriangles && bodyCount <= kBoxesPerThread) {
+#pragma omp parallel
+        {
+            std::vector<BodyBox> own(bodyCount);
+#pragma omp for schedule(static) nowait
+            for (int64_t i = 0; i < n; ++i)
+                own[bodyOf[size_t(i)]].Widen(tris[size_t(i)]);
+#pragma omp critical(MeasureSoundnessBodyBoxes)
+            for (size_t b = 0; b < bodyCount; ++b)
+                boxes[b].Widen(own[b]);
+        }
+    } else {
+        for (size_t i = 0; i < size_t(n); ++i)
+            boxes[bodyOf[i]].Widen(tris[i]);
     }
     double material = 0;
     bool outward = true;
-    std::vector<uint32_t> bodies;
-    for (size_t i = 0; i < size_t(n); ++i)
-        if (root(uint32_t(i)) == i) {
-            material += std::fabs(bodySix[i]);
-            outward = outward && bodySix[i] > 0;
-            bodies.push_back(uint32_t(i));
-        }
+    std::vector<uint32_t> bodies(bodyCount);
+    for (size_t b = 0; b < bodyCount; ++b) {
+        material += std::fabs(bodySix[b]);
+        outward = outward && bodySix[b] > 0;
+        bodies[b] = uint32_t(b);
+    }
     s.material = material / 6.0;
     // Bodies in the order of their lowest x: a body's box meets a later one's only while
     // that one starts within its x range.

@@ -208,14 +208,20 @@ TEST(AutomaticFix, NoiseShellsGoBeforeTheHolesAndAtTheEndButNeverTheLargest)
     EXPECT_EQ(shells.size(), 1u);
 }
 
+// The four faces of the tetrahedron a b c d, outward when d lies above the plane a c b.
+void AddTetrahedron(MStlBase& mesh, const int32_t a[3], const int32_t b[3], const int32_t c[3], const int32_t d[3])
+{
+    mesh.AddTriangle(a, c, b);
+    mesh.AddTriangle(a, b, d);
+    mesh.AddTriangle(b, c, d);
+    mesh.AddTriangle(c, a, d);
+}
+
 // A closed outward tetrahedron of edge d with its right-angle corner at (x, y, z).
-void AddTetrahedron(MStlBase& mesh, int32_t x, int32_t y, int32_t z, int32_t d)
+void AddCornerTetrahedron(MStlBase& mesh, int32_t x, int32_t y, int32_t z, int32_t d)
 {
     const int32_t a[3] = {x, y, z}, b[3] = {x + d, y, z}, c[3] = {x, y + d, z}, e[3] = {x, y, z + d};
-    mesh.AddTriangle(a, c, b);
-    mesh.AddTriangle(a, b, e);
-    mesh.AddTriangle(a, e, c);
-    mesh.AddTriangle(b, c, e);
+    AddTetrahedron(mesh, a, b, c, e);
 }
 
 TEST(AutomaticFix, AStepThatMakesTrianglesCrossIsTakenBackWhereverItTouchedThePart)
@@ -227,18 +233,18 @@ TEST(AutomaticFix, AStepThatMakesTrianglesCrossIsTakenBackWhereverItTouchedThePa
         std::function<void(MStlBase*)> fill;
         bool undone;
     };
-    const int32_t s = kSide;
+    constexpr int32_t s = kSide;
     const Case cases[] = {
-        {"a closed body through a wall", [s](MStlBase* m) { AddTetrahedron(*m, -s / 20, 3 * s / 5, 3 * s / 5, s / 10); },
+        {"a closed body through a wall", [](MStlBase* m) { AddCornerTetrahedron(*m, -s / 20, 3 * s / 5, 3 * s / 5, s / 10); },
          true},
         {"a floor point moved through a wall",
-         [s](MStlBase* m) {
+         [](MStlBase* m) {
              MStlPoint* p = m->FindPoint(s / 2, s / 2, 0);
              ASSERT_NE(p, nullptr);
              m->MovePoint(p, 3 * s / 2, s / 2, s / 2, true);
          },
          true},
-        {"a closed body beside the box", [s](MStlBase* m) { AddTetrahedron(*m, 2 * s, 0, 0, s / 10); }, false},
+        {"a closed body beside the box", [](MStlBase* m) { AddCornerTetrahedron(*m, 2 * s, 0, 0, s / 10); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -457,10 +463,7 @@ void AddFlatTetrahedron(MStlBase& mesh, int32_t x, int32_t z0)
 {
     const int32_t a[3] = {x, 0, z0}, b[3] = {x + 4 * kMm, 0, z0}, c[3] = {x, 4 * kMm, z0};
     const int32_t d[3] = {x + kMm, kMm, z0};
-    mesh.AddTriangle(a, c, b);
-    mesh.AddTriangle(a, b, d);
-    mesh.AddTriangle(b, c, d);
-    mesh.AddTriangle(c, a, d);
+    AddTetrahedron(mesh, a, b, c, d);
 }
 
 TEST(AutomaticFix, SliverShellsBesideABodyGoAndThinBodiesStay)
