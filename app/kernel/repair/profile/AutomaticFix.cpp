@@ -425,16 +425,20 @@ public:
                 touched.emplace(*watch.Touched());
         }
         m_before = nullptr;
-        if (recorded) {
-            // Nothing else can happen in such a step: a part it was not recorded exactly
-            // for could not be given back.
-            [[maybe_unused]] const bool exact = record.End();
-            assert(exact);
-        }
+        // Nothing but turns can happen in a recorded step; were it otherwise, the record
+        // could not give the part back and must not touch what the step may have removed:
+        // the result then stands as measured.
+        const bool exact = !recorded || record.End();
+        assert(exact);
         if (!changed)
             return true;
         MeshSoundness after =
             m_measured ? *m_measured : MeasureSoundness(mesh, stillFree, false, touched ? &*touched : nullptr);
+        if (!exact) {
+            m_current = after;
+            m_atInput = false;
+            return true;
+        }
         // The crossings are counted only where both sides have some.
         constexpr int64_t kSome = MeshSoundness::kUncounted;
         if (after.crossingTriangles == kSome && m_current.crossingTriangles != 0)
