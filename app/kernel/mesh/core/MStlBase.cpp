@@ -704,7 +704,25 @@ void MStlBase::ReplacePointSharing(MStlPoint* oldPoint, MStlPoint* replacement, 
 
 void MStlBase::RecalculateNormals(bool)
 {
-    ForEachTriangle([](MStlTriangle* t) { t->CalculateNormal(); });
+    CalculateAllNormals();
+}
+
+uint32_t MStlBase::CalculateAllNormals()
+{
+    // Each normal depends on its own corners alone: any order gives the same bits.
+    std::vector<MStlTriangle*> triangles;
+    triangles.reserve(CountTriangles());
+    ForEachTriangle([&triangles](MStlTriangle* t) { triangles.push_back(t); });
+    const int64_t n = int64_t(triangles.size());
+    constexpr int64_t kParallelFrom = int64_t(1) << 15;
+    uint32_t zero = 0;
+#pragma omp parallel for schedule(static) reduction(+ : zero) if (n >= kParallelFrom)
+    for (int64_t i = 0; i < n; ++i) {
+        MStlTriangle* t = triangles[size_t(i)];
+        t->CalculateNormal();
+        zero += t->normal[0] == 0 && t->normal[1] == 0 && t->normal[2] == 0 ? 1 : 0;
+    }
+    return zero;
 }
 
 void MStlBase::UpdateProperties(bool full, bool)

@@ -89,6 +89,9 @@ public:
     virtual void Update(uint32_t flags);
     virtual void UpdateAll(bool value);
     virtual void RecalculateNormals(bool);
+    // Every triangle's normal from its corners, on all cores for a large part; returns how
+    // many came out zero (triangles without area).
+    uint32_t CalculateAllNormals();
     virtual void UpdateProperties(bool full, bool);
     virtual void OnUpdateData(bool) {}
     virtual void OnUpdateTopology(bool) {}

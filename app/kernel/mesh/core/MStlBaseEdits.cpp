@@ -205,9 +205,11 @@ void MStlBase::RemoveDoubleTriangles(int sameOrientation, int oppositeOrientatio
 
 bool MStlBase::RemoveZeroAreaTriangles(bool remove)
 {
-    RecalculateNormals(true);
-    if (!remove)
+    if (!remove) {
+        RecalculateNormals(true);
         return true;
+    }
+    // The remover computes every normal first.
     MZeroTriangleRemover remover(this);
     remover.Run();
     return remover.GetRemovedCount() != 0;

@@ -69,11 +69,7 @@ void MZeroTriangleRemover::Run()
     m_removed = m_splits = 0;
     if (!m_mesh)
         return;
-    uint32_t zero = 0;
-    m_mesh->ForEachTriangle([&zero](MStlTriangle* t) {
-        t->CalculateNormal();
-        zero += HasZeroNormal(t) ? 1 : 0;
-    });
+    const uint32_t zero = m_mesh->CalculateAllNormals();
     if (zero == 0)
         return;
     MStlFansForWalk fans(m_mesh);

@@ -1,6 +1,7 @@
 #include "kernel/repair/profile/AutomaticFix.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/repair/holes/FillHolesByProfile.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
+#include "kernel/repair/profile/TurnRecord.h"
 #include "kernel/repair/fixes/DuplicateFaceRemoval.h"
 #include "kernel/repair/fixes/MStlBaseOperatorFixNormals.h"
 #include "kernel/repair/sharp/MStlOperatorSmallTrianglesFilter.h"
@@ -294,33 +296,84 @@ std::wstring DescribeUndoneStep(const UndoneFixStep& undone)
 
 namespace {
 
-// Whether anything of the mesh changed since the watch began.
+// Whether anything of the mesh changed since the watch began, and where.
 class ChangeWatch : public MStlCallback {
 public:
     explicit ChangeWatch(MStlBase* mesh)
     {
         Attach(mesh);
         for (int event : {STL_EVENT_TRIANGLE_ADDED, STL_EVENT_TRIANGLE_REMOVED, STL_EVENT_CORNER_REPLACED,
-                          STL_EVENT_TRIANGLE_INVERTED, STL_EVENT_TRIANGLE_MOVED, STL_EVENT_CLEARED, STL_EVENT_COPIED,
-                          STL_EVENT_TRANSLATED, STL_EVENT_SCALED, STL_EVENT_TRANSFORMED, STL_EVENT_POINT_MOVED,
-                          STL_EVENT_POINT_REPLACED, STL_EVENT_NORMALS_INVERTED})
+                          STL_EVENT_TRIANGLE_INVERTED, STL_EVENT_TRIANGLE_MOVED, STL_EVENT_TRIANGLE_CREATED,
+                          STL_EVENT_CLEARED, STL_EVENT_COPIED, STL_EVENT_TRANSLATED, STL_EVENT_SCALED,
+                          STL_EVENT_TRANSFORMED, STL_EVENT_POINT_MOVED, STL_EVENT_POINT_REPLACED,
+                          STL_EVENT_NORMALS_INVERTED})
             Subscribe(event);
     }
     ~ChangeWatch() override { UnsubscribeAll(); }
-    void Notify(int event, void*) override
+    void Notify(int event, void* data) override
     {
         m_changed = true;
         m_onlyRemovedOrTurned = m_onlyRemovedOrTurned && (event == STL_EVENT_TRIANGLE_REMOVED ||
                                                           event == STL_EVENT_TRIANGLE_INVERTED ||
                                                           event == STL_EVENT_NORMALS_INVERTED);
+        switch (event) {
+        case STL_EVENT_TRIANGLE_REMOVED:
+        case STL_EVENT_TRIANGLE_INVERTED:
+        case STL_EVENT_NORMALS_INVERTED:
+            // Nothing left can cross anything new.
+            break;
+        case STL_EVENT_TRIANGLE_ADDED:
+        case STL_EVENT_TRIANGLE_MOVED:
+            Add(static_cast<MStlEventTriangle*>(data)->triangle);
+            break;
+        case STL_EVENT_TRIANGLE_CREATED:
+            Add(static_cast<MStlEventTriangleCreated*>(data)->triangle);
+            break;
+        case STL_EVENT_CORNER_REPLACED:
+            Add(static_cast<MStlEventCorner*>(data)->triangle);
+            break;
+        case STL_EVENT_POINT_MOVED:
+            AddFan(static_cast<MStlEventPointMoved*>(data)->point);
+            break;
+        case STL_EVENT_POINT_REPLACED:
+            AddFan(static_cast<MStlEventPointReplaced*>(data)->oldPoint);
+            AddFan(static_cast<MStlEventPointReplaced*>(data)->replacement);
+            break;
+        default:
+            m_everywhere = true;
+            break;
+        }
     }
     bool Changed() const { return m_changed; }
     // Nothing but triangles taken away or turned over: what was free of crossings stays so.
     bool OnlyRemovedOrTurned() const { return m_onlyRemovedOrTurned; }
+    // The triangles added or with a corner moved or replaced (some may be gone since); null
+    // when the whole mesh may have changed.
+    const std::vector<const MStlTriangle*>* Touched() const { return m_everywhere ? nullptr : &m_touched; }
 
 private:
+    void Add(const MStlTriangle* t)
+    {
+        if (t)
+            m_touched.push_back(t);
+        else
+            m_everywhere = true;
+    }
+    // Every triangle on a point that moved: found by its fan, while the mesh keeps fans.
+    void AddFan(const MStlPoint* p)
+    {
+        MStlBase* mesh = GetMesh();
+        if (!p || !mesh || !mesh->GetKeepFans() || (p->fanCount && !p->fan)) {
+            m_everywhere = true;
+            return;
+        }
+        m_touched.insert(m_touched.end(), p->fan, p->fan + p->fanCount);
+    }
+
     bool m_changed = false;
     bool m_onlyRemovedOrTurned = true;
+    bool m_everywhere = false;
+    std::vector<const MStlTriangle*> m_touched;
 };
 
 // Runs the steps one by one, each measured against what it was given; a step that made
@@ -337,9 +390,11 @@ public:
     StepJudge(const StepJudge&) = delete;
     StepJudge& operator=(const StepJudge&) = delete;
 
-    // True when the step's result stands.
+    // True when the step's result stands. A step that `onlyTurns` (computes the normals
+    // again and turns triangles over, unless a triangle has zero area) is recorded instead
+    // of copied: the copy of a large part costs more than the step.
     template <class Step>
-    bool Run(AutomaticFixStep which, Step&& step)
+    bool Run(AutomaticFixStep which, Step&& step, bool onlyTurns = false)
     {
         if (!m_target.judgeSteps) {
             step();
@@ -347,30 +402,56 @@ public:
         }
         MStlBase& mesh = *m_target.mesh;
         MStlBase before;
-        before.CopyFrom(mesh);
-        m_before = &before;
+        TurnRecord record;
+        const bool recorded = onlyTurns && record.Begin(mesh);
+        if (!recorded) {
+            before.CopyFrom(mesh);
+            m_before = &before;
+        }
         m_measured.reset();
         AutomaticFixReport report = m_target.report;
         const uint32_t triangles = mesh.CountTriangles();
         bool changed = false;
         bool stillFree = false;
+        // On a part free of crossings, only what the step touched can cross anything.
+        std::optional<std::vector<const MStlTriangle*>> touched;
         {
             ChangeWatch watch(&mesh);
             step();
             changed = watch.Changed() || mesh.CountTriangles() != triangles;
             stillFree = watch.OnlyRemovedOrTurned() && mesh.CountTriangles() <= triangles &&
                         m_current.crossingTriangles == 0;
+            if (m_current.crossingTriangles == 0 && watch.Touched())
+                touched.emplace(*watch.Touched());
         }
         m_before = nullptr;
+        // Nothing but turns can happen in a recorded step; were it otherwise, the record
+        // could not give the part back and must not touch what the step may have removed:
+        // the result then stands as measured.
+        const bool exact = !recorded || record.End();
+        assert(exact);
         if (!changed)
             return true;
-        MeshSoundness after = m_measured ? *m_measured : MeasureSoundness(mesh, stillFree, false);
+        MeshSoundness after =
+            m_measured ? *m_measured : MeasureSoundness(mesh, stillFree, false, touched ? &*touched : nullptr);
+        if (!exact) {
+            m_current = after;
+            m_atInput = false;
+            return true;
+        }
         // The crossings are counted only where both sides have some.
         constexpr int64_t kSome = MeshSoundness::kUncounted;
         if (after.crossingTriangles == kSome && m_current.crossingTriangles != 0)
             after.crossingTriangles = CountCrossingTriangles(mesh);
         if (m_current.crossingTriangles == kSome && after.crossingTriangles != 0) {
-            m_current.crossingTriangles = CountCrossingTriangles(before);
+            if (recorded) {
+                record.Swap();
+                m_current.crossingTriangles = CountCrossingTriangles(mesh);
+                record.Swap();
+                GetMeshAnalyser(&mesh).InvalidateAll();
+            } else {
+                m_current.crossingTriangles = CountCrossingTriangles(before);
+            }
             if (m_atInput)
                 report.input.crossingTriangles = m_target.report.input.crossingTriangles = m_current.crossingTriangles;
         }
@@ -380,7 +461,10 @@ public:
             m_atInput = false;
             return true;
         }
-        mesh.CopyFrom(before);
+        if (recorded)
+            record.Swap();
+        else
+            mesh.CopyFrom(before);
         GetMeshAnalyser(&mesh).InvalidateAll();
         m_target.report = report;
         m_target.report.undoneSteps.push_back(UndoneFixStep{which, loss});
@@ -506,7 +590,7 @@ AutomaticFixReport RunAutomaticFix(AutomaticFixTarget& target)
     if ((a.normals || a.stitch || a.holes) && !provedFree)
         judge.Run(AutomaticFixStep::DuplicateFaces, [&] { RemoveDuplicateFacesStep(target); });
     if (a.normals && !settled())
-        judge.Run(AutomaticFixStep::Normals, [&] { FixNormalsStep(target); });
+        judge.Run(AutomaticFixStep::Normals, [&] { FixNormalsStep(target); }, true);
     if (a.stitch && closed())
         EstimateStitchTolerances(target);
     else if (a.stitch)

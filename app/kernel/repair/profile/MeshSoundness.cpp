@@ -315,8 +315,10 @@ enum class Proof { Free, Doubt, Refused };
 // The pairwise proof over a grid. With `doubtful` every triangle of a pair not proved apart
 // (and every zero-area one) is flagged there, and the search goes on through all pairs;
 // without it the first doubt ends it. Refused: the grid would be too fine for the
-// triangles, nothing is flagged.
-Proof ProveApart(const std::vector<MStlTriangle*>& triangles, std::vector<std::atomic<uint8_t>>* doubtful)
+// triangles, nothing is flagged. With `fresh` the others are known to be free of crossings
+// among themselves: only the fresh ones and the pairs with one of them are judged.
+Proof ProveApart(const std::vector<MStlTriangle*>& triangles, std::vector<std::atomic<uint8_t>>* doubtful,
+                 const std::vector<uint8_t>* fresh = nullptr)
 {
     const int64_t n = int64_t(triangles.size());
     if (n == 0)
@@ -336,7 +338,7 @@ Proof ProveApart(const std::vector<MStlTriangle*>& triangles, std::vector<std::a
 #pragma omp parallel for schedule(static) reduction(+ : extent) if (parallel)
     for (int64_t i = 0; i < n; ++i) {
         const MStlTriangle* t = triangles[size_t(i)];
-        if (MrtCollinear(t->points[0], t->points[1], t->points[2]))
+        if ((!fresh || (*fresh)[size_t(i)]) && MrtCollinear(t->points[0], t->points[1], t->points[2]))
             flag(uint32_t(i));
         std::array<int32_t, 6>& b = boxes[size_t(i)];
         const MStlPoint* const* c = t->points;
@@ -392,19 +394,52 @@ Proof ProveApart(const std::vector<MStlTriangle*>& triangles, std::vector<std::a
                 for (int64_t z = cellOf(2, b[2]); z <= cellOf(2, b[5]); ++z)
                     visit((x * dims[1] + y) * dims[2] + z);
     };
+    // With fresh triangles only they are listed, and every triangle looks for them in the
+    // cells its box meets: the serial fill is then a small one.
+    const auto listedHere = [fresh](int64_t i) { return !fresh || (*fresh)[size_t(i)]; };
 #pragma omp parallel for schedule(static) if (parallel)
     for (int64_t i = 0; i < n; ++i)
-        forCells(boxes[size_t(i)], [&](int64_t c) {
+        if (listedHere(i))
+            forCells(boxes[size_t(i)], [&](int64_t c) {
 #pragma omp atomic
-            ++start[size_t(c) + 1];
-        });
+                ++start[size_t(c) + 1];
+            });
     for (size_t c = 1; c < start.size(); ++c)
         start[c] += start[c - 1];
-    std::vector<uint32_t> listed(static_cast<size_t>(entries));
+    std::vector<uint32_t> listed(start.back());
     {
         std::vector<uint32_t> fill(start.begin(), start.end() - 1);
         for (int64_t i = 0; i < n; ++i)
-            forCells(boxes[size_t(i)], [&](int64_t c) { listed[fill[size_t(c)]++] = uint32_t(i); });
+            if (listedHere(i))
+                forCells(boxes[size_t(i)], [&](int64_t c) { listed[fill[size_t(c)]++] = uint32_t(i); });
+    }
+    const auto homeOf = [&](const std::array<int32_t, 6>& a, const std::array<int32_t, 6>& b) {
+        return (cellOf(0, std::max(a[0], b[0])) * dims[1] + cellOf(1, std::max(a[1], b[1]))) * dims[2] +
+               cellOf(2, std::max(a[2], b[2]));
+    };
+    const auto overlap = [](const std::array<int32_t, 6>& a, const std::array<int32_t, 6>& b) {
+        return !(a[0] > b[3] || b[0] > a[3] || a[1] > b[4] || b[1] > a[4] || a[2] > b[5] || b[2] > a[5]);
+    };
+    if (fresh) {
+#pragma omp parallel for schedule(dynamic, 1024) if (parallel)
+        for (int64_t i = 0; i < n; ++i) {
+            const bool freshI = (*fresh)[size_t(i)];
+            const std::array<int32_t, 6>& a = boxes[size_t(i)];
+            forCells(a, [&](int64_t c) {
+                for (uint32_t x = start[size_t(c)]; x < start[size_t(c) + 1] && !stop(); ++x) {
+                    const uint32_t j = listed[x];
+                    // Two fresh ones are judged once, from the first of them.
+                    if (freshI && j <= uint32_t(i))
+                        continue;
+                    const std::array<int32_t, 6>& b = boxes[j];
+                    if (overlap(a, b) && homeOf(a, b) == c && !ProvablyApart(*triangles[size_t(i)], *triangles[j])) {
+                        flag(uint32_t(i));
+                        flag(j);
+                    }
+                }
+            });
+        }
+        return doubt.load() ? Proof::Doubt : Proof::Free;
     }
 #pragma omp parallel for schedule(dynamic, 256) if (parallel)
     for (int64_t c = 0; c < cellCount; ++c) {
@@ -412,13 +447,9 @@ Proof ProveApart(const std::vector<MStlTriangle*>& triangles, std::vector<std::a
             const std::array<int32_t, 6>& a = boxes[listed[x]];
             for (uint32_t y = x + 1; y < start[size_t(c) + 1]; ++y) {
                 const std::array<int32_t, 6>& b = boxes[listed[y]];
-                if (a[0] > b[3] || b[0] > a[3] || a[1] > b[4] || b[1] > a[4] || a[2] > b[5] || b[2] > a[5])
-                    continue;
                 // A pair is judged once: in the cell of the lowest corner of its boxes' overlap.
-                const int64_t home = (cellOf(0, std::max(a[0], b[0])) * dims[1] + cellOf(1, std::max(a[1], b[1]))) *
-                                         dims[2] +
-                                     cellOf(2, std::max(a[2], b[2]));
-                if (home == c && !ProvablyApart(*triangles[listed[x]], *triangles[listed[y]])) {
+                if (overlap(a, b) && homeOf(a, b) == c &&
+                    !ProvablyApart(*triangles[listed[x]], *triangles[listed[y]])) {
                     flag(listed[x]);
                     flag(listed[y]);
                     if (!doubtful)
@@ -530,7 +561,8 @@ EdgeUses CountEdgeUses(const MStlPoint* a, const MStlPoint* b)
     return uses;
 }
 
-MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings, bool countCrossings)
+MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings, bool countCrossings,
+                               const std::vector<const MStlTriangle*>* changed)
 {
     MeshSoundness s;
     const bool hadFans = mesh.GetKeepFans();
@@ -599,33 +631,69 @@ MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings, bool countC
             if (rx != ry)
                 parent[std::max(rx, ry)] = std::min(rx, ry);
         }
-    std::vector<double> bodySix(static_cast<size_t>(n), 0.0);
-    // Each body's box: minimum x, y, z, maximum x, y, z.
-    struct BodyBox {
-        int32_t v[6] = {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MIN};
-    };
-    std::vector<BodyBox> boxes(static_cast<size_t>(n));
+    // Each triangle's body, numbered in the order of the bodies' first triangles; the
+    // volumes are summed in triangle order, as one running sum per body.
+    std::vector<uint32_t> bodyOf(static_cast<size_t>(n));
+    std::vector<double> bodySix;
     for (size_t i = 0; i < size_t(n); ++i) {
         const uint32_t r = root(uint32_t(i));
-        bodySix[r] += sixOf[i];
-        BodyBox& b = boxes[r];
-        for (const MStlPoint* p : tris[i]->points) {
-            const int32_t c[3] = {p->x, p->y, p->z};
-            for (int k = 0; k < 3; ++k) {
-                b.v[k] = std::min(b.v[k], c[k]);
-                b.v[k + 3] = std::max(b.v[k + 3], c[k]);
+        if (r == i) {
+            bodyOf[i] = uint32_t(bodySix.size());
+            bodySix.push_back(0.0);
+        } else {
+            bodyOf[i] = bodyOf[r];
+        }
+        bodySix[bodyOf[i]] += sixOf[i];
+    }
+    const size_t bodyCount = bodySix.size();
+    // Each body's box: minimum x, y, z, maximum x, y, z. Minima and maxima come out the same
+    // in any order: the corners are read on all cores, each thread keeping boxes of its own
+    // while there are few bodies.
+    struct BodyBox {
+        int32_t v[6] = {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MIN};
+        void Widen(const MStlTriangle* t)
+        {
+            for (const MStlPoint* p : t->points) {
+                const int32_t c[3] = {p->x, p->y, p->z};
+                for (int k = 0; k < 3; ++k) {
+                    v[k] = std::min(v[k], c[k]);
+                    v[k + 3] = std::max(v[k + 3], c[k]);
+                }
             }
         }
+        void Widen(const BodyBox& o)
+        {
+            for (int k = 0; k < 3; ++k) {
+                v[k] = std::min(v[k], o.v[k]);
+                v[k + 3] = std::max(v[k + 3], o.v[k + 3]);
+            }
+        }
+    };
+    std::vector<BodyBox> boxes(bodyCount);
+    constexpr size_t kBoxesPerThread = 4096;
+    if (n >= kParallelTriangles && bodyCount <= kBoxesPerThread) {
+#pragma omp parallel
+        {
+            std::vector<BodyBox> own(bodyCount);
+#pragma omp for schedule(static) nowait
+            for (int64_t i = 0; i < n; ++i)
+                own[bodyOf[size_t(i)]].Widen(tris[size_t(i)]);
+#pragma omp critical(MeasureSoundnessBodyBoxes)
+            for (size_t b = 0; b < bodyCount; ++b)
+                boxes[b].Widen(own[b]);
+        }
+    } else {
+        for (size_t i = 0; i < size_t(n); ++i)
+            boxes[bodyOf[i]].Widen(tris[i]);
     }
     double material = 0;
     bool outward = true;
-    std::vector<uint32_t> bodies;
-    for (size_t i = 0; i < size_t(n); ++i)
-        if (root(uint32_t(i)) == i) {
-            material += std::fabs(bodySix[i]);
-            outward = outward && bodySix[i] > 0;
-            bodies.push_back(uint32_t(i));
-        }
+    std::vector<uint32_t> bodies(bodyCount);
+    for (size_t b = 0; b < bodyCount; ++b) {
+        material += std::fabs(bodySix[b]);
+        outward = outward && bodySix[b] > 0;
+        bodies[b] = uint32_t(b);
+    }
     s.material = material / 6.0;
     // Bodies in the order of their lowest x: a body's box meets a later one's only while
     // that one starts within its x range.
@@ -645,7 +713,14 @@ MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings, bool countC
 
     // Almost every part the repair sees is free of crossings; proving it pair by pair is far
     // cheaper than the exact cut of every pair, which then only runs on doubt.
-    if (n > 0 && (freeOfCrossings || ProvablyFreeOfCrossings(tris)))
+    std::vector<uint8_t> fresh;
+    if (changed && !freeOfCrossings) {
+        fresh.assign(size_t(n), 0);
+        for (const MStlTriangle* t : *changed)
+            if (const uint32_t j = number.Of(t); j != TriangleNumbers::kNone)
+                fresh[j] = 1;
+    }
+    if (n > 0 && (freeOfCrossings || ProveApart(tris, nullptr, changed ? &fresh : nullptr) == Proof::Free))
         s.crossingTriangles = 0;
     else if (n > 0)
         s.crossingTriangles = countCrossings ? CountCrossingTriangles(mesh) : MeshSoundness::kUncounted;

@@ -52,7 +52,11 @@ enum class SoundnessLoss : int32_t {
 // caller knows that no triangles cross (as when a part free of them only lost or turned
 // some) and the crossing check is left out. Without `countCrossings` a part that is not
 // plainly free of crossings has them left uncounted (the exact count is the costly part).
-MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings = false, bool countCrossings = true);
+// With `changed` the caller knows that the part was free of crossings but for these
+// triangles (added, or with a corner moved or replaced; others in the list are ignored):
+// only they and the pairs with one of them are proved apart.
+MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings = false, bool countCrossings = true,
+                               const std::vector<const MStlTriangle*>* changed = nullptr);
 
 // The exact count of the triangles that cross others or have no area; -1 when the check
 // failed. The exact marker runs only on the triangles the quick proof below leaves in

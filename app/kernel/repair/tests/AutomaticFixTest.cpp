@@ -208,6 +208,70 @@ TEST(AutomaticFix, NoiseShellsGoBeforeTheHolesAndAtTheEndButNeverTheLargest)
     EXPECT_EQ(shells.size(), 1u);
 }
 
+// The four faces of the tetrahedron a b c d, outward when d lies above the plane a c b.
+void AddTetrahedron(MStlBase& mesh, const int32_t a[3], const int32_t b[3], const int32_t c[3], const int32_t d[3])
+{
+    mesh.AddTriangle(a, c, b);
+    mesh.AddTriangle(a, b, d);
+    mesh.AddTriangle(b, c, d);
+    mesh.AddTriangle(c, a, d);
+}
+
+// A closed outward tetrahedron of edge d with its right-angle corner at (x, y, z).
+void AddCornerTetrahedron(MStlBase& mesh, int32_t x, int32_t y, int32_t z, int32_t d)
+{
+    const int32_t a[3] = {x, y, z}, b[3] = {x + d, y, z}, c[3] = {x, y + d, z}, e[3] = {x, y, z + d};
+    AddTetrahedron(mesh, a, b, c, e);
+}
+
+TEST(AutomaticFix, AStepThatMakesTrianglesCrossIsTakenBackWhereverItTouchedThePart)
+{
+    // The open grid box is free of crossings; the filler adds or moves what must then be
+    // proved apart from it. Only crossings can be worse: nothing opens or turns.
+    struct Case {
+        const char* name;
+        std::function<void(MStlBase*)> fill;
+        bool undone;
+    };
+    constexpr int32_t s = kSide;
+    const Case cases[] = {
+        {"a closed body through a wall", [](MStlBase* m) { AddCornerTetrahedron(*m, -s / 20, 3 * s / 5, 3 * s / 5, s / 10); },
+         true},
+        {"a floor point moved through a wall",
+         [](MStlBase* m) {
+             MStlPoint* p = m->FindPoint(s / 2, s / 2, 0);
+             ASSERT_NE(p, nullptr);
+             m->MovePoint(p, 3 * s / 2, s / 2, s / 2, true);
+         },
+         true},
+        {"a closed body beside the box", [](MStlBase* m) { AddCornerTetrahedron(*m, 2 * s, 0, 0, s / 10); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewingSlots slots;
+        g_afterFill = c.fill;
+        MStlBase mesh;
+        AddGridBox(mesh, 4, false);
+        const std::vector<fixtures::CornerTriangle> input = fixtures::CornerTriangles(mesh);
+        AutomaticFixTarget target;
+        target.ownProfile = NoSteps();
+        target.mesh = &mesh;
+        target.profile->automatic.holes = true;
+        const AutomaticFixReport report = RunAutomaticFix(target);
+        ASSERT_EQ(g_view.calls, 1);
+        EXPECT_EQ(report.input.crossingTriangles, 0);
+        if (c.undone) {
+            ASSERT_EQ(report.undoneSteps.size(), 1u);
+            EXPECT_EQ(report.undoneSteps[0], (UndoneFixStep{AutomaticFixStep::HoleFilling, SoundnessLoss::Crossings}));
+            EXPECT_EQ(fixtures::CornerTriangles(mesh), input);
+        } else {
+            EXPECT_TRUE(report.undoneSteps.empty());
+            EXPECT_EQ(mesh.CountTriangles(), input.size() + 4);
+            EXPECT_EQ(report.result.crossingTriangles, 0);
+        }
+    }
+}
+
 // Two open halves of a box, 30 units apart: a crack that the estimate can measure.
 void AddCrackedBox(MStlBase& mesh)
 {
@@ -399,10 +463,7 @@ void AddFlatTetrahedron(MStlBase& mesh, int32_t x, int32_t z0)
 {
     const int32_t a[3] = {x, 0, z0}, b[3] = {x + 4 * kMm, 0, z0}, c[3] = {x, 4 * kMm, z0};
     const int32_t d[3] = {x + kMm, kMm, z0};
-    mesh.AddTriangle(a, c, b);
-    mesh.AddTriangle(a, b, d);
-    mesh.AddTriangle(b, c, d);
-    mesh.AddTriangle(c, a, d);
+    AddTetrahedron(mesh, a, b, c, d);
 }
 
 TEST(AutomaticFix, SliverShellsBesideABodyGoAndThinBodiesStay)
