@@ -7,7 +7,11 @@
 #include "kernel/boolean/arrangement/MrtPlanarGraph.h"
 #include "kernel/boolean/sweep/MrtOperandThreads.h"
 
+size_t MrtTriangleSweep::s_bandRecords = 0;
+
 namespace {
+
+constexpr size_t kBandRecords = size_t(1) << 18;
 
 int32_t LowestZ(const MStlTriangle& t)
 {
@@ -73,7 +77,8 @@ MrtTriangleSweep::MrtTriangleSweep(MrtGridSetup& setup, bool sameLabel, bool cro
                 std::fill_n(m_listOneCells.begin() + ptrdiff_t(size_t(cy) * m_nx + x0), x1 - x0 + 1, uint8_t(1));
         }
     }
-    if (threads > 1 && !m_listFilter && m_total >= kMrtTrianglesForOperandThreads && m_total < (size_t(1) << 32))
+    if (threads > 1 && !m_listFilter && m_total >= (s_bandRecords ? s_bandRecords : kBandRecords) &&
+        m_total < (size_t(1) << 32))
         SplitIntoBands(threads);
     AdvanceSource();
 }

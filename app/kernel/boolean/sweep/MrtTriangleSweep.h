@@ -47,6 +47,9 @@ public:
     static uint32_t PurgePeriod(size_t total) { return uint32_t((total + 15) / 16); }
     // The split of each set-up cell along x and y.
     static constexpr uint32_t kRefinement = 2;
+    // Records from which a threaded sweep splits into bands (0: the usual threshold). The
+    // bands' up-front sweep and ordered merge gained nothing at a hundred thousand records.
+    static void SetBandRecords(size_t n) { s_bandRecords = n; }
     // The sweep's own grid: cell counts and sizes.
     uint32_t GetCellCountX() const { return m_nx; }
     uint32_t GetCellSizeX() const { return m_cx; }
@@ -139,4 +142,5 @@ private:
     std::vector<SlotRef> m_scan;
     std::vector<Band> m_bands; // none when swept on the calling thread
     std::vector<uint8_t> m_accepted; // with bands: the source filter's answers
+    static size_t s_bandRecords;
 };

@@ -16,6 +16,8 @@
 #include "kernel/boolean/operator/MrtOperatorBoolean.h"
 #include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 #include "kernel/boolean/sweep/MrtOperandSet.h"
+#include "kernel/boolean/sweep/MrtOperandThreads.h"
+#include "kernel/boolean/sweep/MrtTriangleSweep.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 
@@ -103,13 +105,16 @@ const Case kCases[] = {
 };
 
 // a op b into a at the given thread count; the labels spread by regions from `regions`
-// operand triangles on (0: the usual threshold).
+// operand triangles on (0: the usual threshold). The candidate-pair sweep splits into bands
+// from the operands' thread threshold, so the fine cases sweep in bands as large parts do.
 Triangles RunCase(const Case& c, Op op, int threads, int* code, uint64_t regions = 0)
 {
     MStlBase a, b;
     c.make(a, b);
     MrtWindingLabels::SetRegionTriangles(regions);
+    MrtTriangleSweep::SetBandRecords(kMrtTrianglesForOperandThreads);
     *code = solid_test::Combine(a, b, op, threads);
+    MrtTriangleSweep::SetBandRecords(0);
     MrtWindingLabels::SetRegionTriangles(0);
     return Read(a);
 }

@@ -248,6 +248,8 @@ TEST_F(SweepTest, BandsOnThreadsGiveTheSerialOrder)
     setup.nx = setup.ny = 16;
     setup.cx = uint32_t(setup.maxX - setup.minX) / 16 + 1;
     setup.cy = uint32_t(setup.maxY - setup.minY) / 16 + 1;
+    // Far fewer records than bands usually need: lower the threshold for this sweep.
+    MrtTriangleSweep::SetBandRecords(32768);
     using Step = std::tuple<char, MStlTriangle*, MStlTriangle*>;
     auto run = [&](bool same, bool cross, int threads) {
         std::vector<Step> steps;
@@ -278,6 +280,7 @@ TEST_F(SweepTest, BandsOnThreadsGiveTheSerialOrder)
         for (int threads : {2, 3, 8})
             EXPECT_TRUE(run(same, cross, threads) == serial) << same << cross << " at " << threads << " threads";
     }
+    MrtTriangleSweep::SetBandRecords(0);
 }
 
 TEST_F(SweepTest, PurgePeriod)
