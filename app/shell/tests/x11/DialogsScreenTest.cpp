@@ -6,6 +6,7 @@
 
 #include "AppScreenHarness.h"
 #include "FixWizardOnScreen.h"
+#include "platform/tests/x11/XServer.h"
 
 #include <X11/keysym.h>
 
@@ -422,22 +423,47 @@ std::string NameOf(HWND w)
     return hvn::win::WideToUtf8(ClassOf(w) + L" '" + TextOf(w)) + "' " + std::to_string(GetDlgCtrlID(w));
 }
 
+// The shown top-level window of the program the server shows uppermost at a point of the
+// screen, null when none of them is.
+HWND UppermostTopLevelAt(POINT screen)
+{
+    struct Look {
+        POINT at;
+        HWND found = nullptr;
+    } look{screen};
+    EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL {
+            auto* look = reinterpret_cast<Look*>(l);
+            if (!IsWindowVisible(w) || !x11_test::UppermostAt(w, int(look->at.x), int(look->at.y)))
+                return TRUE;
+            look->found = w;
+            return FALSE;
+        },
+        LPARAM(&look));
+    return look.found;
+}
+
 // The controls of a shown dialog (or a tool page in its box) another window covers at their
-// centre, and those whose screen area shows nothing but one colour (within the gradients'
-// banding).
+// centre (one of the dialog's own or another top-level window over it on the screen), and
+// those whose screen area shows nothing but one colour (within the gradients' banding).
 std::vector<std::string> CoveredOrBlank(HWND dialog)
 {
     std::vector<std::string> faults;
     const RECT shown = AppScreenHarness::ScreenRect(dialog);
     HWND top = GetAncestor(dialog, GA_ROOT);
     for (HWND w : ShownControlsDeep(dialog)) {
-        POINT centre = app_screen::Centre(AppScreenHarness::ScreenRect(w));
-        if (!PtInRect(&shown, centre))
+        const POINT onScreen = app_screen::Centre(AppScreenHarness::ScreenRect(w));
+        if (!PtInRect(&shown, onScreen))
             continue; // laid out beyond the dialog's edge: no window shows it
+        POINT centre = onScreen;
         ScreenToClient(top, &centre);
         HWND at = hvn::win::WindowShownAt(top, centre);
         if (at != w && !IsChild(w, at)) {
             faults.push_back(NameOf(w) + " covered by " + (at ? NameOf(at) : std::string("nothing")));
+            continue;
+        }
+        if (HWND over = UppermostTopLevelAt(onScreen); over != top) {
+            faults.push_back(NameOf(w) + " under the window " + (over ? NameOf(over) : std::string("of no program")));
             continue;
         }
         // A label its class leaves empty (a unit, a result to come) has nothing to draw yet;
@@ -711,12 +737,11 @@ TEST_F(DialogsScreenTest, EveryControlOfTheToolBoxPagesShowsUncoveredAndDrawn)
         {CToolSheetManager::PartInfo, 38297},
         {CToolSheetManager::PartFixInfo, 38298},
         {CToolSheetManager::Assemblies, 38307},
-        // Before the measuring pages: after the angle page it was seen to draw nothing at
-        // times in a shard's run (the all-in-one page's embedded pages do the same there).
-        {CToolSheetManager::MeasureAnnotation, 38301},
         {CToolSheetManager::MeasureDistance, 38285},
         {CToolSheetManager::MeasureRadius, 38286},
         {CToolSheetManager::MeasureAngle, 38287},
+        {CToolSheetManager::MeasureAllInOne, 38261},
+        {CToolSheetManager::MeasureAnnotation, 38301},
         {CToolSheetManager::MeasureInfo, 38288},
         {CToolSheetManager::MeasureReal, 38308},
         {CToolSheetManager::MeasureReport, 38275},
@@ -727,6 +752,10 @@ TEST_F(DialogsScreenTest, EveryControlOfTheToolBoxPagesShowsUncoveredAndDrawn)
     };
     CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
     ASSERT_NE(sheets, nullptr);
+    const auto shown = [&](const wchar_t* name) {
+        CDockToolPage* p = sheets->CreateToolPageByName(name, true);
+        return p && sheets->IsShown(p);
+    };
     for (const auto& row : pages) {
         const wchar_t* name = CToolSheetManager::GetSheetName(row.kind);
         SCOPED_TRACE(hvn::win::WideToUtf8(name));
