@@ -20,6 +20,7 @@
 #include "document/tooling/ToolingFiles.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/core/IMouseManager.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
@@ -756,6 +757,11 @@ TEST_F(DialogsScreenTest, EveryControlOfTheToolBoxPagesShowsUncoveredAndDrawn)
         CDockToolPage* p = sheets->CreateToolPageByName(name, true);
         return p && sheets->IsShown(p);
     };
+    const int modeBefore = CorvanCore::IMouseManager::GetInstance()->GetActiveModeIndex();
+    std::set<UINT> shownBefore;
+    for (const auto& row : pages)
+        if (shown(CToolSheetManager::GetSheetName(row.kind)))
+            shownBefore.insert(row.command);
     for (const auto& row : pages) {
         const wchar_t* name = CToolSheetManager::GetSheetName(row.kind);
         SCOPED_TRACE(hvn::win::WideToUtf8(name));
@@ -802,4 +808,22 @@ TEST_F(DialogsScreenTest, EveryControlOfTheToolBoxPagesShowsUncoveredAndDrawn)
             6);
         EXPECT_EQ(stuck, "") << ::testing::PrintToString(faults);
     }
+    // The pages the table opened go again by their commands: each box they opened in a
+    // column of its own narrows the view, and the cases after this one work in the view.
+    std::vector<Step> closing;
+    for (const auto& row : pages) {
+        const wchar_t* name = CToolSheetManager::GetSheetName(row.kind);
+        if (shownBefore.count(row.command) || !shown(name))
+            continue;
+        closing.push_back({"the page's command", [] { return true; },
+                           [&, row] { PostMessageW(frame, WM_COMMAND, row.command, 0); }});
+        closing.push_back({"the page hidden", [&, name] { return !shown(name); }, {}});
+    }
+    EXPECT_EQ(harness->Run(closing, 6), "");
+    // The measuring pages start their modes, which outlast the pages: ended as the measuring
+    // cases end theirs, so that the next case starts in the mode this one found.
+    CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
+    for (int i = 0; i < 8 && mouse->GetActiveModeIndex() != modeBefore; ++i)
+        mouse->PopMode(true);
+    EXPECT_EQ(mouse->GetActiveModeIndex(), modeBefore);
 }
