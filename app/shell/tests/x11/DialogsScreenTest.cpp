@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "document/CorvanDoc.h"
@@ -445,13 +446,14 @@ HWND UppermostTopLevelAt(POINT screen)
 }
 
 // The controls of a shown dialog (or a tool page in its box) another window covers at their
-// centre (one of the dialog's own or another top-level window over it on the screen), and
-// those whose screen area shows nothing but one colour (within the gradients' banding).
+// centre, and those whose screen area shows nothing but one colour (within the gradients'
+// banding): there another top-level window may lie over the dialog on the screen.
 std::vector<std::string> CoveredOrBlank(HWND dialog)
 {
     std::vector<std::string> faults;
     const RECT shown = AppScreenHarness::ScreenRect(dialog);
     HWND top = GetAncestor(dialog, GA_ROOT);
+    std::optional<POINT> firstBlank;
     for (HWND w : ShownControlsDeep(dialog)) {
         const POINT onScreen = app_screen::Centre(AppScreenHarness::ScreenRect(w));
         if (!PtInRect(&shown, onScreen))
@@ -461,10 +463,6 @@ std::vector<std::string> CoveredOrBlank(HWND dialog)
         HWND at = hvn::win::WindowShownAt(top, centre);
         if (at != w && !IsChild(w, at)) {
             faults.push_back(NameOf(w) + " covered by " + (at ? NameOf(at) : std::string("nothing")));
-            continue;
-        }
-        if (HWND over = UppermostTopLevelAt(onScreen); over != top) {
-            faults.push_back(NameOf(w) + " under the window " + (over ? NameOf(over) : std::string("of no program")));
             continue;
         }
         // A label its class leaves empty (a unit, a result to come) has nothing to draw yet;
@@ -481,9 +479,16 @@ std::vector<std::string> CoveredOrBlank(HWND dialog)
         const std::vector<unsigned long> pixels = AppScreenHarness::ScreenPixels(AppScreenHarness::ScreenRect(w));
         if (pixels.empty())
             continue;
-        if (OnlyBackground(pixels))
-            faults.push_back(NameOf(w) + " draws nothing");
+        if (!OnlyBackground(pixels))
+            continue;
+        faults.push_back(NameOf(w) + " draws nothing");
+        if (!firstBlank)
+            firstBlank = onScreen;
     }
+    // Asked once: the server's stacking costs a round trip per window.
+    if (firstBlank)
+        if (HWND over = UppermostTopLevelAt(*firstBlank); over != top)
+            faults.push_back("the first of them under the window " + (over ? NameOf(over) : std::string("of no program")));
     return faults;
 }
 
