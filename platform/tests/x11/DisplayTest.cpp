@@ -246,6 +246,61 @@ TEST_F(DisplayTest, ExposureIsServedFromThePictureWithoutPainting)
     EXPECT_TRUE(top.Of(WM_PAINT).empty());
 }
 
+// A child that asks for a repaint while it paints waits for the pump's end; a timer whose
+// handler is slower than its period keeps that pump going. The rest of the window still
+// shows meanwhile, and the child's later paint shows too.
+TEST_F(DisplayTest, APaintHeldBackByABusyPumpKeepsNeitherItsWindowNorItsNextPaintOffTheScreen)
+{
+    PaintedWindow top(kRed);
+    ASSERT_TRUE(PumpUntil([&] { return top.Showing(kRedPixel); }));
+    int paints = 0;
+    RecordingWindow::Options o;
+    o.style = WS_CHILD | WS_VISIBLE;
+    o.parent = top.Handle();
+    o.rect = RECT{20, 20, 120, 120};
+    o.handler = [&paints](HWND hwnd, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message != WM_PAINT)
+            return std::nullopt;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        // Blue first, with a new request while painting; green from the second paint on.
+        HBRUSH brush = CreateSolidBrush(paints == 0 ? RGB(30, 40, 200) : RGB(20, 160, 60));
+        FillRect(dc, &client, brush);
+        DeleteObject(brush);
+        if (paints++ == 0)
+            InvalidateRect(hwnd, nullptr, FALSE);
+        EndPaint(hwnd, &ps);
+        return 0;
+    };
+    const POINT c = top.ClientOrigin();
+    struct Busy {
+        POINT at;
+        bool inPump = false;
+        bool seen = false; // the child shown while the first pump still ran
+        std::chrono::steady_clock::time_point until;
+    } static busy;
+    busy = Busy{POINT{c.x + 70, c.y + 70}, false, false, std::chrono::steady_clock::now() + std::chrono::seconds(3)};
+    SetTimer(top.Handle(), 7, USER_TIMER_MINIMUM, [](HWND hwnd, UINT, UINT_PTR, DWORD) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 * USER_TIMER_MINIMUM));
+        const unsigned long shown = ScreenPixel(int(busy.at.x), int(busy.at.y));
+        busy.seen = busy.seen || (busy.inPump && (shown == 0x1E28C8 || shown == 0x14A03C));
+        if (busy.seen || std::chrono::steady_clock::now() > busy.until)
+            KillTimer(hwnd, 7);
+    });
+    RecordingWindow child(o);
+    // The timer is due when the pump starts, and again after each of its turns.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * USER_TIMER_MINIMUM));
+    busy.inPump = true;
+    hvn::win::PumpMessages();
+    busy.inPump = false;
+    EXPECT_TRUE(busy.seen) << "the busy pump kept the window off the screen";
+    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(int(busy.at.x), int(busy.at.y)) == 0x14A03C; }))
+        << "the held-back paint did not show";
+    KillTimer(top.Handle(), 7);
+}
+
 TEST_F(DisplayTest, PointerEventsBecomeMouseMessagesAtClientPoints)
 {
     PaintedWindow top(kRed);

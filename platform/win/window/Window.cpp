@@ -849,6 +849,13 @@ bool PaintWaiting(HWND top)
     std::lock_guard<std::mutex> lock(sys.mutex);
     for (uintptr_t key : sys.dirty) {
         auto w = FindLocked(sys, reinterpret_cast<HWND>(key));
+        // A window held back by the running pump paints only once the pump ends, and a pump
+        // kept busy by a timer always due again never ends: waiting for it would keep the
+        // whole top-level off the screen. Its paint damages the picture again when it comes.
+        if (w && t_paintsHeldBack && t_paintsHeldBack->count(w->handle)) {
+            w->presentedBeforePaint = w->invalid || w->frame;
+            continue;
+        }
         if (w && (w->invalid || w->frame) && VisibleLocked(sys, *w) && RootLocked(sys, w->handle) == top)
             return true;
     }
@@ -1043,6 +1050,12 @@ bool TakeUpdate(HWND hwnd, RECT& area, bool& erase, bool& frame)
     frame = w->frame;
     w->invalid = w->erase = w->frame = false;
     ++w->paintsTaken;
+    if (w->presentedBeforePaint) {
+        // The present went ahead of this paint: what it draws is to show too.
+        w->presentedBeforePaint = false;
+        if (DisplayBackend* display = Backend())
+            DamageLocked(sys, *display, *w, RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top});
+    }
     sys.dirty.erase(reinterpret_cast<uintptr_t>(hwnd));
     return true;
 }

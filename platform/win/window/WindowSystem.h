@@ -138,6 +138,9 @@ struct Window {
     bool frame = false; // the non-client area waits for WM_NCPAINT
     RECT update{0, 0, 0, 0};
     unsigned paintsTaken = 0; // how often BeginPaint took the update: tells a paint that validated
+    // Presented while its paint was held back: the screen shows its old pixels there until
+    // that paint comes, which then asks for its area to show anew.
+    bool presentedBeforePaint = false;
     HWND lastActivePopup = nullptr;
 };
 

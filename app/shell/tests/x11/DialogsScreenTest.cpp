@@ -6,6 +6,7 @@
 
 #include "AppScreenHarness.h"
 #include "FixWizardOnScreen.h"
+#include "platform/tests/x11/XServer.h"
 
 #include <X11/keysym.h>
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "document/CorvanDoc.h"
@@ -22,6 +24,7 @@
 #include "model/scene/core/IPreferences.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/core/IMouseManager.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
@@ -428,18 +431,40 @@ std::string NameOf(HWND w)
     return hvn::win::WideToUtf8(ClassOf(w) + L" '" + TextOf(w)) + "' " + std::to_string(GetDlgCtrlID(w));
 }
 
+// The shown top-level window of the program the server shows uppermost at a point of the
+// screen, null when none of them is.
+HWND UppermostTopLevelAt(POINT screen)
+{
+    struct Look {
+        POINT at;
+        HWND found = nullptr;
+    } look{screen};
+    EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL {
+            auto* look = reinterpret_cast<Look*>(l);
+            if (!IsWindowVisible(w) || !x11_test::UppermostAt(w, int(look->at.x), int(look->at.y)))
+                return TRUE;
+            look->found = w;
+            return FALSE;
+        },
+        LPARAM(&look));
+    return look.found;
+}
+
 // The controls of a shown dialog (or a tool page in its box) another window covers at their
 // centre, and those whose screen area shows nothing but one colour (within the gradients'
-// banding).
+// banding): there another top-level window may lie over the dialog on the screen.
 std::vector<std::string> CoveredOrBlank(HWND dialog)
 {
     std::vector<std::string> faults;
     const RECT shown = AppScreenHarness::ScreenRect(dialog);
     HWND top = GetAncestor(dialog, GA_ROOT);
+    std::optional<POINT> firstBlank;
     for (HWND w : ShownControlsDeep(dialog)) {
-        POINT centre = app_screen::Centre(AppScreenHarness::ScreenRect(w));
-        if (!PtInRect(&shown, centre))
+        const POINT onScreen = app_screen::Centre(AppScreenHarness::ScreenRect(w));
+        if (!PtInRect(&shown, onScreen))
             continue; // laid out beyond the dialog's edge: no window shows it
+        POINT centre = onScreen;
         ScreenToClient(top, &centre);
         HWND at = hvn::win::WindowShownAt(top, centre);
         if (at != w && !IsChild(w, at)) {
@@ -460,9 +485,16 @@ std::vector<std::string> CoveredOrBlank(HWND dialog)
         const std::vector<unsigned long> pixels = AppScreenHarness::ScreenPixels(AppScreenHarness::ScreenRect(w));
         if (pixels.empty())
             continue;
-        if (OnlyBackground(pixels))
-            faults.push_back(NameOf(w) + " draws nothing");
+        if (!OnlyBackground(pixels))
+            continue;
+        faults.push_back(NameOf(w) + " draws nothing");
+        if (!firstBlank)
+            firstBlank = onScreen;
     }
+    // Asked once: the server's stacking costs a round trip per window.
+    if (firstBlank)
+        if (HWND over = UppermostTopLevelAt(*firstBlank); over != top)
+            faults.push_back("the first of them under the window " + (over ? NameOf(over) : std::string("of no program")));
     return faults;
 }
 
@@ -816,12 +848,11 @@ TEST_F(DialogsScreenTest, EveryControlOfTheToolBoxPagesShowsUncoveredAndDrawn)
         {CToolSheetManager::PartInfo, 38297},
         {CToolSheetManager::PartFixInfo, 38298},
         {CToolSheetManager::Assemblies, 38307},
-        // Before the measuring pages: after the angle page it was seen to draw nothing at
-        // times in a shard's run (the all-in-one page's embedded pages do the same there).
-        {CToolSheetManager::MeasureAnnotation, 38301},
         {CToolSheetManager::MeasureDistance, 38285},
         {CToolSheetManager::MeasureRadius, 38286},
         {CToolSheetManager::MeasureAngle, 38287},
+        {CToolSheetManager::MeasureAllInOne, 38261},
+        {CToolSheetManager::MeasureAnnotation, 38301},
         {CToolSheetManager::MeasureInfo, 38288},
         {CToolSheetManager::MeasureReal, 38308},
         {CToolSheetManager::MeasureReport, 38275},
@@ -832,6 +863,15 @@ TEST_F(DialogsScreenTest, EveryControlOfTheToolBoxPagesShowsUncoveredAndDrawn)
     };
     CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
     ASSERT_NE(sheets, nullptr);
+    const auto shown = [&](const wchar_t* name) {
+        CDockToolPage* p = sheets->CreateToolPageByName(name, true);
+        return p && sheets->IsShown(p);
+    };
+    const int modeBefore = CorvanCore::IMouseManager::GetInstance()->GetActiveModeIndex();
+    std::set<UINT> shownBefore;
+    for (const auto& row : pages)
+        if (shown(CToolSheetManager::GetSheetName(row.kind)))
+            shownBefore.insert(row.command);
     for (const auto& row : pages) {
         const wchar_t* name = CToolSheetManager::GetSheetName(row.kind);
         SCOPED_TRACE(hvn::win::WideToUtf8(name));
@@ -878,4 +918,22 @@ TEST_F(DialogsScreenTest, EveryControlOfTheToolBoxPagesShowsUncoveredAndDrawn)
             6);
         EXPECT_EQ(stuck, "") << ::testing::PrintToString(faults);
     }
+    // The pages the table opened go again by their commands: each box they opened in a
+    // column of its own narrows the view, and the cases after this one work in the view.
+    std::vector<Step> closing;
+    for (const auto& row : pages) {
+        const wchar_t* name = CToolSheetManager::GetSheetName(row.kind);
+        if (shownBefore.count(row.command) || !shown(name))
+            continue;
+        closing.push_back({"the page's command", [] { return true; },
+                           [&, row] { PostMessageW(frame, WM_COMMAND, row.command, 0); }});
+        closing.push_back({"the page hidden", [&, name] { return !shown(name); }, {}});
+    }
+    EXPECT_EQ(harness->Run(closing, 6), "");
+    // The measuring pages start their modes, which outlast the pages: ended as the measuring
+    // cases end theirs, so that the next case starts in the mode this one found.
+    CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
+    for (int i = 0; i < 8 && mouse->GetActiveModeIndex() != modeBefore; ++i)
+        mouse->PopMode(true);
+    EXPECT_EQ(mouse->GetActiveModeIndex(), modeBefore);
 }

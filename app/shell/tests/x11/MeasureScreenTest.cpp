@@ -360,7 +360,10 @@ TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
 
     // Back in the selection mode, the label is pressed, dragged 30 pixels down and let go:
     // the measurement is selected, its label moves as one undo step of kind 151.
-    Measure::RPMeasurement* added = ItemsOfActiveSet<Measure::RPMeasurement>().back();
+    // The drag needs the measurement the clicks above made.
+    const std::vector<Measure::RPMeasurement*> made = ItemsOfActiveSet<Measure::RPMeasurement>();
+    ASSERT_EQ(made.size(), measurements + 1) << "the clicks made no measurement to drag";
+    Measure::RPMeasurement* added = made.back();
     POINT label{}, dropped{};
     Measure::MPoint vectorBefore;
     const std::string stuckDragging = harness.Run({
