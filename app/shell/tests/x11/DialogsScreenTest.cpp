@@ -651,6 +651,25 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
         }
         EXPECT_EQ(db->GetActiveDataSet(), db->GetMainDataSet()) << "the platform taken back";
     }
+    // the support tools' dialogs and the mould tooling's line and undercut dialogs, over the
+    // selected parts of the part list
+    {
+        std::vector<CorvanCore::Part*> parts;
+        CorvanCore::CollectPartsOfDataSet(parts, CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
+        std::vector<bool> selected;
+        for (CorvanCore::Part* part : parts) {
+            selected.push_back(part->IsSelected());
+            part->SetSelected(true);
+        }
+        CheckRows(*harness, frame,
+                  {// The zones dialog warns first (its own dialog, with a "do not show again" tick).
+                   {"Velmora.NoSupportZones", 38819, 2},
+                   {"Tools.PropGeneration", 38821},
+                   {"Tooling.PartingLine", 38211},
+                   {"Tooling.UndercutDetection", 33408}});
+        for (size_t i = 0; i < parts.size(); ++i)
+            parts[i]->SetSelected(selected[i]);
+    }
     const std::vector<Row> rows = {
         // the machine and platform dialogs the part list reaches: a new platform first asks
         // for its machine
