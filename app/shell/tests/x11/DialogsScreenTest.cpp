@@ -644,6 +644,13 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
                    {"MultiPlatform.AddPartToPlatform", 38577},
                    {"File.ExportPlatform", 33093},
                    {"MultiPlatform.PlatformSave", 40534}});
+        // the support tools that need a machine with a platform: the angled supports' plane
+        // first asks for its reference plane
+        std::vector<CorvanCore::Part*> copies;
+        CorvanCore::CollectPartsOfDataSet(copies, platform);
+        for (CorvanCore::Part* part : copies)
+            part->SetSelected(true);
+        CheckRows(*harness, frame, {{"Support.EnterGenerateAngled", 41453}});
         CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
         for (size_t left = app_screen::UndoSteps(); left > steps; --left) {
             PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
