@@ -808,6 +808,37 @@ TEST_F(DialogsScreenTest, EveryControlOfTheQuotationsDialogsShowsUncoveredAndDra
                   {"Quotation.CustomTunedTags", 38081},
                   {"Quotation.Pricing", 33705},
               });
+    // The pricing tuning of a technology, opened from the technology settings by its button.
+    {
+        constexpr UINT kTechnologySettings = 38078, kTuningButton = 44608;
+        const std::set<HWND> before = ShownDialogs();
+        HWND settings = nullptr, tuning = nullptr;
+        std::vector<std::string> faults;
+        const std::string stuck = harness->Run(
+            {
+                {"the command", [] { return true; }, [&] { PostMessageW(frame, WM_COMMAND, kTechnologySettings, 0); }},
+                {"the technology settings",
+                 [&] { return (settings = ShownSince(before)) && IsWindowEnabled(GetDlgItem(settings, kTuningButton)); },
+                 [&] {
+                     AppScreenHarness::Click(
+                         app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(settings, kTuningButton))));
+                 }},
+                {"the tuning dialog",
+                 [&] {
+                     std::set<HWND> shown = before;
+                     shown.insert(settings);
+                     return (tuning = ShownSince(shown)) != nullptr;
+                 },
+                 {}},
+                {"every control shows", [&] { return (faults = CoveredOrBlank(tuning)).empty(); },
+                 [&] { PostMessageW(tuning, WM_COMMAND, IDCANCEL, 0); }},
+                {"Cancel closes it", [&] { return !IsWindow(tuning) || !IsWindowVisible(tuning); },
+                 [&] { PostMessageW(settings, WM_COMMAND, IDCANCEL, 0); }},
+                {"the settings closed", [&] { return !IsWindow(settings) || !IsWindowVisible(settings); }, {}},
+            },
+            6);
+        EXPECT_EQ(stuck, "") << ::testing::PrintToString(faults);
+    }
     if (MPricoraData* data = quotation())
         data->modified = false;
     EXPECT_EQ(harness->Run({{"the rows done", [] { return true; },
