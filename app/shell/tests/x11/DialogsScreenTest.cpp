@@ -6,6 +6,7 @@
 
 #include "AppScreenHarness.h"
 #include "FixWizardOnScreen.h"
+#include "QuotationOnScreen.h"
 
 #include <X11/keysym.h>
 
@@ -25,12 +26,15 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/files/FileHandle.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Display.h"
 #include "platform/win/window/Window.h"
+#include "tooling/quotation/TextRules.h"
+#include "tooling/quotation/ui/technology/DlgPQAutoTune.h"
 #include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/machines/MachineFiles.h"
 #include "ui/machines/MachineSelectionDialog.h"
@@ -808,35 +812,73 @@ TEST_F(DialogsScreenTest, EveryControlOfTheQuotationsDialogsShowsUncoveredAndDra
                   {"Quotation.CustomTunedTags", 38081},
                   {"Quotation.Pricing", 33705},
               });
-    // The pricing tuning of a technology, opened from the technology settings by its button.
+    // The pricing tuning of a technology, opened from the technology settings by its button,
+    // and its automatic tuning over a folder holding this quotation as a reference: the
+    // choice of the technologies to tune and the report.
     {
-        constexpr UINT kTechnologySettings = 38078, kTuningButton = 44608;
+        using Choice = CDlgPQAutoTuneTechChoose;
+        using Report = CDlgPQAutotuneReport;
+        constexpr UINT kTechnologySettings = 38078, kTuningButton = 44608, kAutoTune = 44676;
+        testsupport::TempFolder references{"dialogs-autotune-"};
+        const std::filesystem::path here = std::filesystem::current_path();
+        MPricoraData* data = quotation();
+        ASSERT_NE(data, nullptr);
+        ASSERT_TRUE(WriteTuningReference(*data, hvn::win::Utf8ToWide(references.File("reference.mte"))));
         const std::set<HWND> before = ShownDialogs();
-        HWND settings = nullptr, tuning = nullptr;
+        // The shown dialog opened since the rows' start holding both controls.
+        const auto openedWith = [&before](UINT first, UINT second) -> HWND {
+            for (HWND w : ShownDialogs())
+                if (!before.count(w) && GetDlgItem(w, int(first)) && GetDlgItem(w, int(second)))
+                    return w;
+            return nullptr;
+        };
+        const auto click = [](HWND dialog, UINT id) {
+            AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(dialog, int(id)))));
+        };
+        const std::wstring folderTitle = quotation::ResourceText(34481);
+        HWND settings = nullptr, tuning = nullptr, folder = nullptr, choice = nullptr, report = nullptr;
         std::vector<std::string> faults;
+        const auto shows = [&faults](const char* what, HWND& dialog, std::function<void()> then) -> Step {
+            return {what, [&faults, &dialog] { return (faults = CoveredOrBlank(dialog)).empty(); }, std::move(then)};
+        };
         const std::string stuck = harness->Run(
             {
                 {"the command", [] { return true; }, [&] { PostMessageW(frame, WM_COMMAND, kTechnologySettings, 0); }},
                 {"the technology settings",
-                 [&] { return (settings = ShownSince(before)) && IsWindowEnabled(GetDlgItem(settings, kTuningButton)); },
+                 [&] { return (settings = openedWith(kTuningButton, IDCANCEL)) && IsWindowEnabled(GetDlgItem(settings, kTuningButton)); },
+                 [&] { click(settings, kTuningButton); }},
+                {"the tuning dialog", [&] { return (tuning = openedWith(kAutoTune, IDCANCEL)) != nullptr; }, {}},
+                shows("every control of the tuning shows", tuning,
+                      [&] {
+                          // The folder choice opens in the working folder.
+                          std::filesystem::current_path(references.Path());
+                          click(tuning, kAutoTune);
+                      }),
+                {"the folder choice",
                  [&] {
-                     AppScreenHarness::Click(
-                         app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(settings, kTuningButton))));
-                 }},
-                {"the tuning dialog",
-                 [&] {
-                     std::set<HWND> shown = before;
-                     shown.insert(settings);
-                     return (tuning = ShownSince(shown)) != nullptr;
+                     folder = nullptr;
+                     for (HWND w : ShownDialogs())
+                         if (!before.count(w) && TextOf(w) == folderTitle)
+                             folder = w;
+                     return folder != nullptr;
                  },
-                 {}},
-                {"every control shows", [&] { return (faults = CoveredOrBlank(tuning)).empty(); },
+                 [&] { click(folder, IDOK); }},
+                {"the technology choice", [&] { return (choice = openedWith(Choice::kList, IDOK)) != nullptr; }, {}},
+                shows("every control of the choice shows", choice,
+                      [&] {
+                          std::filesystem::current_path(here);
+                          click(choice, IDOK);
+                      }),
+                {"the report", [&] { return (report = openedWith(Report::kList, Report::kNewScale)) != nullptr; }, {}},
+                shows("every control of the report shows", report, [&] { click(report, IDOK); }),
+                {"the report closed", [&] { return !IsWindow(report) || !IsWindowVisible(report); },
                  [&] { PostMessageW(tuning, WM_COMMAND, IDCANCEL, 0); }},
-                {"Cancel closes it", [&] { return !IsWindow(tuning) || !IsWindowVisible(tuning); },
+                {"Cancel closes the tuning", [&] { return !IsWindow(tuning) || !IsWindowVisible(tuning); },
                  [&] { PostMessageW(settings, WM_COMMAND, IDCANCEL, 0); }},
                 {"the settings closed", [&] { return !IsWindow(settings) || !IsWindowVisible(settings); }, {}},
             },
-            6);
+            10);
+        std::filesystem::current_path(here);
         EXPECT_EQ(stuck, "") << ::testing::PrintToString(faults);
     }
     if (MPricoraData* data = quotation())
