@@ -662,8 +662,9 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
         }
         EXPECT_EQ(db->GetActiveDataSet(), db->GetMainDataSet()) << "the platform taken back";
     }
-    // the support tools' dialogs and the mould tooling's line and undercut dialogs, over the
-    // selected parts of the part list
+    // the support tools' dialogs and the mould tooling's dialogs the part list reaches (the
+    // parting line, undercuts, the halves' offsets, the preview's settings), over the selected
+    // parts of the part list
     {
         std::vector<CorvanCore::Part*> parts;
         CorvanCore::CollectPartsOfDataSet(parts, CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
@@ -677,7 +678,9 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
                    {"Velmora.NoSupportZones", 38819, 2},
                    {"Tools.PropGeneration", 38821},
                    {"Tooling.PartingLine", 38211},
-                   {"Tooling.UndercutDetection", 33408}});
+                   {"Tooling.UndercutDetection", 33408},
+                   {"Tooling.Offsets", 33199},
+                   {"Tooling.PreviewSettings", 33403}});
         for (size_t i = 0; i < parts.size(); ++i)
             parts[i]->SetSelected(selected[i]);
     }
