@@ -655,6 +655,26 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
         for (CorvanCore::Part* part : copies)
             part->SetSelected(true);
         CheckRows(*harness, frame, {{"Support.EnterGenerateAngled", 41453}});
+        // In the support module the tree tools' node slides ask for the trunk's and the
+        // branch's parameters.
+        constexpr UINT kEnterSupport = 38252, kExitSupport = 33023, kTrunkSlide = 934, kBranchSlide = 935;
+        const auto enabled = [this](UINT id) {
+            ReasonRecordingCmdUI ui;
+            ui.m_nID = id;
+            ui.m_bEnabled = TRUE;
+            return harness->Frame()->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr) && ui.m_bEnabled;
+        };
+        ASSERT_EQ(harness->Run({{"the support module offered", [&] { return enabled(kEnterSupport); },
+                                 [&] { PostMessageW(frame, WM_COMMAND, kEnterSupport, 0); }},
+                                {"the tree tools offered", [&] { return enabled(kTrunkSlide); }, {}}},
+                               10),
+                  "");
+        CheckRows(*harness, frame, {{"Support.TreeTrunkSlide", kTrunkSlide}, {"Support.TreeBranchSlide", kBranchSlide}});
+        ASSERT_EQ(harness->Run({{"the rows done", [] { return true; },
+                                 [&] { PostMessageW(frame, WM_COMMAND, kExitSupport, 0); }},
+                                {"out of the support module", [&] { return !enabled(kExitSupport); }, {}}},
+                               10),
+                  "");
         CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
         for (size_t left = app_screen::UndoSteps(); left > steps; --left) {
             PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
