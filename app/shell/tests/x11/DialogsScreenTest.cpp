@@ -700,7 +700,8 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
                    {"Tooling.PartingLine", 38211},
                    {"Tooling.UndercutDetection", 33408},
                    {"Tooling.Offsets", 33199},
-                   {"Tooling.PreviewSettings", 33403}});
+                   {"Tooling.PreviewSettings", 33403},
+                   {"Tooling.IgesPoints", 33875}});
         for (size_t i = 0; i < parts.size(); ++i)
             parts[i]->SetSelected(selected[i]);
     }
