@@ -6,6 +6,7 @@
 
 #include "AppScreenHarness.h"
 #include "FixWizardOnScreen.h"
+#include "QuotationOnScreen.h"
 #include "platform/tests/x11/XServer.h"
 
 #include <X11/keysym.h>
@@ -28,12 +29,15 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/files/FileHandle.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Display.h"
 #include "platform/win/window/Window.h"
+#include "tooling/quotation/TextRules.h"
+#include "tooling/quotation/ui/technology/DlgPQAutoTune.h"
 #include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/machines/MachineFiles.h"
 #include "ui/machines/MachineSelectionDialog.h"
@@ -676,12 +680,62 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
                    {"MultiPlatform.AddPartToPlatform", 38577},
                    {"File.ExportPlatform", 33093},
                    {"MultiPlatform.PlatformSave", 40534}});
+        // the support tools that need a machine with a platform: the angled supports' plane
+        // first asks for its reference plane
+        std::vector<CorvanCore::Part*> copies;
+        CorvanCore::CollectPartsOfDataSet(copies, platform);
+        for (CorvanCore::Part* part : copies)
+            part->SetSelected(true);
+        CheckRows(*harness, frame, {{"Support.EnterGenerateAngled", 41453}});
+        // In the support module the tree tools' node slides ask for the trunk's and the
+        // branch's parameters.
+        constexpr UINT kEnterSupport = 38252, kExitSupport = 33023, kTrunkSlide = 934, kBranchSlide = 935;
+        const auto enabled = [this](UINT id) {
+            ReasonRecordingCmdUI ui;
+            ui.m_nID = id;
+            ui.m_bEnabled = TRUE;
+            return harness->Frame()->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr) && ui.m_bEnabled;
+        };
+        ASSERT_EQ(harness->Run({{"the support module offered", [&] { return enabled(kEnterSupport); },
+                                 [&] { PostMessageW(frame, WM_COMMAND, kEnterSupport, 0); }},
+                                {"the tree tools offered", [&] { return enabled(kTrunkSlide); }, {}}},
+                               10),
+                  "");
+        CheckRows(*harness, frame, {{"Support.TreeTrunkSlide", kTrunkSlide}, {"Support.TreeBranchSlide", kBranchSlide}});
+        ASSERT_EQ(harness->Run({{"the rows done", [] { return true; },
+                                 [&] { PostMessageW(frame, WM_COMMAND, kExitSupport, 0); }},
+                                {"out of the support module", [&] { return !enabled(kExitSupport); }, {}}},
+                               10),
+                  "");
         CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
         for (size_t left = app_screen::UndoSteps(); left > steps; --left) {
             PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
             ASSERT_TRUE(harness->PumpUntil([&] { return app_screen::UndoSteps() < left; }, 10)) << "Undo refused";
         }
         EXPECT_EQ(db->GetActiveDataSet(), db->GetMainDataSet()) << "the platform taken back";
+    }
+    // the support tools' dialogs and the mould tooling's dialogs the part list reaches (the
+    // parting line, undercuts, the halves' offsets, the preview's settings), over the selected
+    // parts of the part list
+    {
+        std::vector<CorvanCore::Part*> parts;
+        CorvanCore::CollectPartsOfDataSet(parts, CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
+        std::vector<bool> selected;
+        for (CorvanCore::Part* part : parts) {
+            selected.push_back(part->IsSelected());
+            part->SetSelected(true);
+        }
+        CheckRows(*harness, frame,
+                  {// The zones dialog warns first (its own dialog, with a "do not show again" tick).
+                   {"Velmora.NoSupportZones", 38819, 2},
+                   {"Tools.PropGeneration", 38821},
+                   {"Tooling.PartingLine", 38211},
+                   {"Tooling.UndercutDetection", 33408},
+                   {"Tooling.Offsets", 33199},
+                   {"Tooling.PreviewSettings", 33403},
+                   {"Tooling.IgesPoints", 33875}});
+        for (size_t i = 0; i < parts.size(); ++i)
+            parts[i]->SetSelected(selected[i]);
     }
     const std::vector<Row> rows = {
         // the machine and platform dialogs the part list reaches: a new platform first asks
@@ -814,6 +868,75 @@ TEST_F(DialogsScreenTest, EveryControlOfTheQuotationsDialogsShowsUncoveredAndDra
                   {"Quotation.CustomTunedTags", 38081},
                   {"Quotation.Pricing", 33705},
               });
+    // The pricing tuning of a technology, opened from the technology settings by its button,
+    // and its automatic tuning over a folder holding this quotation as a reference: the
+    // choice of the technologies to tune and the report.
+    {
+        using Choice = CDlgPQAutoTuneTechChoose;
+        using Report = CDlgPQAutotuneReport;
+        constexpr UINT kTechnologySettings = 38078, kTuningButton = 44608, kAutoTune = 44676;
+        testsupport::TempFolder references{"dialogs-autotune-"};
+        const std::filesystem::path here = std::filesystem::current_path();
+        MPricoraData* data = quotation();
+        ASSERT_NE(data, nullptr);
+        ASSERT_TRUE(WriteTuningReference(*data, hvn::win::Utf8ToWide(references.File("reference.mte"))));
+        const std::set<HWND> before = ShownDialogs();
+        // The shown dialog opened since the rows' start holding both controls.
+        const auto openedWith = [&before](UINT first, UINT second) -> HWND {
+            for (HWND w : ShownDialogs())
+                if (!before.count(w) && GetDlgItem(w, int(first)) && GetDlgItem(w, int(second)))
+                    return w;
+            return nullptr;
+        };
+        const auto click = [](HWND dialog, UINT id) {
+            AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(dialog, int(id)))));
+        };
+        const std::wstring folderTitle = quotation::ResourceText(34481);
+        HWND settings = nullptr, tuning = nullptr, folder = nullptr, choice = nullptr, report = nullptr;
+        std::vector<std::string> faults;
+        const auto shows = [&faults](const char* what, HWND& dialog, std::function<void()> then) -> Step {
+            return {what, [&faults, &dialog] { return (faults = CoveredOrBlank(dialog)).empty(); }, std::move(then)};
+        };
+        const std::string stuck = harness->Run(
+            {
+                {"the command", [] { return true; }, [&] { PostMessageW(frame, WM_COMMAND, kTechnologySettings, 0); }},
+                {"the technology settings",
+                 [&] { return (settings = openedWith(kTuningButton, IDCANCEL)) && IsWindowEnabled(GetDlgItem(settings, kTuningButton)); },
+                 [&] { click(settings, kTuningButton); }},
+                {"the tuning dialog", [&] { return (tuning = openedWith(kAutoTune, IDCANCEL)) != nullptr; }, {}},
+                shows("every control of the tuning shows", tuning,
+                      [&] {
+                          // The folder choice opens in the working folder.
+                          std::filesystem::current_path(references.Path());
+                          click(tuning, kAutoTune);
+                      }),
+                {"the folder choice",
+                 [&] {
+                     folder = nullptr;
+                     for (HWND w : ShownDialogs())
+                         if (!before.count(w) && TextOf(w) == folderTitle)
+                             folder = w;
+                     return folder != nullptr;
+                 },
+                 [&] { click(folder, IDOK); }},
+                {"the technology choice", [&] { return (choice = openedWith(Choice::kList, IDOK)) != nullptr; }, {}},
+                shows("every control of the choice shows", choice,
+                      [&] {
+                          std::filesystem::current_path(here);
+                          click(choice, IDOK);
+                      }),
+                {"the report", [&] { return (report = openedWith(Report::kList, Report::kNewScale)) != nullptr; }, {}},
+                shows("every control of the report shows", report, [&] { click(report, IDOK); }),
+                {"the report closed", [&] { return !IsWindow(report) || !IsWindowVisible(report); },
+                 [&] { PostMessageW(tuning, WM_COMMAND, IDCANCEL, 0); }},
+                {"Cancel closes the tuning", [&] { return !IsWindow(tuning) || !IsWindowVisible(tuning); },
+                 [&] { PostMessageW(settings, WM_COMMAND, IDCANCEL, 0); }},
+                {"the settings closed", [&] { return !IsWindow(settings) || !IsWindowVisible(settings); }, {}},
+            },
+            10);
+        std::filesystem::current_path(here);
+        EXPECT_EQ(stuck, "") << ::testing::PrintToString(faults);
+    }
     if (MPricoraData* data = quotation())
         data->modified = false;
     EXPECT_EQ(harness->Run({{"the rows done", [] { return true; },

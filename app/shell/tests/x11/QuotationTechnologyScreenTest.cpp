@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
+#include "QuotationOnScreen.h"
 
 #include <X11/keysym.h>
 
@@ -201,25 +202,6 @@ TEST_F(QuotationTechnologyScreenTest, NewListsTheTechnologyAndDeletingTheCurrent
     EXPECT_EQ(technologiesAfterCancel, technologiesBefore) << "Cancel drops the new technology";
 }
 
-// The quotation written as a reference: in its tuning phase, its goal twice its price.
-bool WriteReference(MPricoraData& quotation, const std::wstring& path)
-{
-    CPricoraCalc& calc = quotation.Calculation();
-    const bool phase = calc.tuningPhase;
-    const int32_t goal = calc.quotationGoal;
-    const std::wstring name = quotation.fileName;
-    calc.tuningPhase = true;
-    calc.quotationGoal = int32_t(calc.GetQuotation() * 2.0f) + 100;
-    MFileTagged file;
-    std::wstring error;
-    const bool written = file.OPEN_WRITE(MFileName(path.c_str())) && quotation.Save(file, error, path, false);
-    file.CLOSE();
-    calc.tuningPhase = phase;
-    calc.quotationGoal = goal;
-    quotation.fileName = name;
-    return written;
-}
-
 std::wstring ControlText(HWND dialog, UINT id)
 {
     wchar_t text[256] = {};
@@ -243,7 +225,7 @@ TEST_F(QuotationTechnologyScreenTest, AutoTuneOffersTheReferencesTechnologyAndRe
         EnterTheQuotation(frame),
         {"in the quotation", [&] { return Quotation(*harness) != nullptr; },
          [&] {
-             written = WriteReference(*Quotation(*harness), hvn::win::Utf8ToWide(references.File("reference.mte")));
+             written = WriteTuningReference(*Quotation(*harness), hvn::win::Utf8ToWide(references.File("reference.mte")));
              ::PostMessageW(frame, WM_COMMAND, kTechnologySettings, 0);
          }},
         {"the technology settings dialog", [&] { return Shown(settings = WindowWith(Settings::kTechnologies, Settings::kTuning)); },

@@ -215,6 +215,8 @@ void CDlgIgesPoints::OnClose()
     ShowWindow(SW_HIDE);
 }
 
+void CDlgIgesPoints::OnCancel() { OnClose(); }
+
 void CDlgIgesPoints::OnDestroy()
 {
     CDialog::OnDestroy();

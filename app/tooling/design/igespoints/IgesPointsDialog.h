@@ -67,6 +67,9 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnSize(UINT type, int cx, int cy);
     void OnClose();
+    // Escape hides the window as its close box does: it is modeless, and the base would end
+    // only a modal loop.
+    void OnCancel() override;
     void OnDestroy();
     void OnItemChanged(NMHDR* header, LRESULT* result);
     void OnListKeyDown(NMHDR* header, LRESULT* result);
