@@ -501,10 +501,21 @@ void M2dField::UnlinkTriangle(uint32_t t)
                         m_fanSlots[moved][j] = uint32_t(at);
             continue;
         }
-        // From the back: a fan taken apart last triangle first costs nothing per step.
-        const auto it = std::find(fan.rbegin(), fan.rend(), t);
-        if (it != fan.rend())
-            fan.erase(std::next(it).base());
+        // From both ends at once: a fan taken apart in either order (the last triangle
+        // first, or the lent ones handed back as they were lent) costs little per step;
+        // from the back alone, a wide fan emptied from its front cost its whole length
+        // each time. A triangle is in a fan once, so the place is the same either way.
+        for (size_t front = 0, back = fan.size(); front < back;) {
+            if (fan[front] == t) {
+                fan.erase(fan.begin() + ptrdiff_t(front));
+                break;
+            }
+            if (fan[--back] == t) {
+                fan.erase(fan.begin() + ptrdiff_t(back));
+                break;
+            }
+            ++front;
+        }
     }
 }
 
@@ -581,14 +592,33 @@ uint32_t M2dField::GetOrCreateTriangle(uint32_t a, uint32_t b, uint32_t c, bool 
     for (const uint32_t i : {a, b, c})
         if (i >= m_points.size())
             throw std::out_of_range("field triangle corner out of range");
-    if (searchExisting)
-        for (const uint32_t t : m_points[a].triangles) {
-            const uint32_t* k = m_triangles[t].corners;
-            const int r = k[0] == a ? 0 : k[1] == a ? 1 : 2;
-            if (k[(r + 1) % 3] == b && k[(r + 2) % 3] == c)
-                return t;
+    if (!searchExisting)
+        return AppendTriangle(a, b, c);
+    const auto matches = [&](uint32_t t) {
+        const uint32_t* k = m_triangles[t].corners;
+        const int r = k[0] == a ? 0 : k[1] == a ? 1 : 2;
+        return k[r] == a && k[(r + 1) % 3] == b && k[(r + 2) % 3] == c;
+    };
+    // Looked for in the smallest of the three fans: a corner with a wide fan (a block's
+    // corner under a part's long edge) would otherwise be scanned whole for each triangle
+    // added there. Should the field hold the triangle twice, the one first in `a`'s fan
+    // is the one meant.
+    const std::vector<uint32_t>* fan = &m_points[a].triangles;
+    if (m_points[b].triangles.size() < fan->size())
+        fan = &m_points[b].triangles;
+    if (m_points[c].triangles.size() < fan->size())
+        fan = &m_points[c].triangles;
+    uint32_t found = NONE, count = 0;
+    for (const uint32_t t : *fan)
+        if (matches(t)) {
+            found = t;
+            ++count;
         }
-    return AppendTriangle(a, b, c);
+    if (count > 1)
+        for (const uint32_t t : m_points[a].triangles)
+            if (matches(t))
+                return t;
+    return found != NONE ? found : AppendTriangle(a, b, c);
 }
 
 void M2dField::InsertRecord(uint32_t t, const uint32_t points[3], M2dFieldZData record)
