@@ -636,9 +636,38 @@ void M2dField::RemoveTriangle(uint32_t t)
 {
     if (t >= m_triangles.size() || m_triangles[t].IsRemoved())
         return;
+    UnlinkTriangle(t);
+    ReleaseTriangle(t);
+}
+
+void M2dField::RemoveTriangles(const std::vector<uint32_t>& triangles)
+{
+    if (m_unorderedFans) {
+        for (const uint32_t t : triangles)
+            RemoveTriangle(t);
+        return;
+    }
+    // Each fan loses its removed triangles in one pass at the end, the rest in their
+    // order: one at a time, a wide fan emptied from its front moved all the rest each time.
+    std::vector<uint8_t> gone(m_triangles.size(), 0);
+    std::vector<uint32_t> points;
+    for (const uint32_t t : triangles) {
+        if (t >= m_triangles.size() || m_triangles[t].IsRemoved())
+            continue;
+        gone[t] = 1;
+        points.insert(points.end(), m_triangles[t].corners, m_triangles[t].corners + 3);
+        ReleaseTriangle(t);
+    }
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    for (const uint32_t p : points)
+        std::erase_if(m_points[p].triangles, [&gone](uint32_t t) { return gone[t] != 0; });
+}
+
+void M2dField::ReleaseTriangle(uint32_t t)
+{
     if (m_hasEdges)
         RemoveTriangleFromEdges(t);
-    UnlinkTriangle(t);
     // A side's triangle lent to the field goes back to the side.
     const M2dFieldZList& z = m_triangles[t].zdata;
     if (z.size() == 1 && z[0].origin == 2 && z[0].source) {

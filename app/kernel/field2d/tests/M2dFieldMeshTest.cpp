@@ -356,6 +356,32 @@ TEST(M2dFieldMesh, AWideFanFindsItsTrianglesAndKeepsItsOrderWhenTakenApart)
     }
 }
 
+// Many triangles removed at once leave the field as removing each in turn does: the same
+// fans in the same order, and the freed slots taken again in the same order.
+TEST(M2dFieldMesh, RemovingTrianglesAtOnceLeavesWhatRemovingEachLeaves)
+{
+    M2dField one, all;
+    std::vector<uint32_t> ring;
+    for (M2dField* f : {&one, &all}) {
+        f->FindOrAddPoint(0, 0, 0, 0);
+        for (int i = 0; i <= 30; ++i)
+            f->FindOrAddPoint(100, 10 * i, 0, 0);
+        for (uint32_t i = 1; i <= 30; ++i)
+            f->AddTriangle(0, i, i + 1);
+        f->AddTriangle(1, 3, 2); // another over the ring
+        f->BuildEdgeList();
+    }
+    const std::vector<uint32_t> gone = {0, 29, 7, 30, 7, 12, 1};
+    for (const uint32_t t : gone)
+        one.RemoveTriangle(t);
+    all.RemoveTriangles(gone);
+    for (uint32_t p = 0; p < one.GetPointCount(); ++p)
+        EXPECT_EQ(one.Point(p).triangles, all.Point(p).triangles) << p;
+    EXPECT_EQ(one.GetTriangleCount(), all.GetTriangleCount());
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(one.AddTriangle(0, 5, 6), all.AddTriangle(0, 5, 6));
+}
+
 TEST(M2dFieldMesh, SplittingAnEdgeInterpolatesTheHeights)
 {
     M2dField f;
