@@ -501,10 +501,21 @@ void M2dField::UnlinkTriangle(uint32_t t)
                         m_fanSlots[moved][j] = uint32_t(at);
             continue;
         }
-        // From the back: a fan taken apart last triangle first costs nothing per step.
-        const auto it = std::find(fan.rbegin(), fan.rend(), t);
-        if (it != fan.rend())
-            fan.erase(std::next(it).base());
+        // From both ends at once: a fan taken apart in either order (the last triangle
+        // first, or the lent ones handed back as they were lent) costs little per step;
+        // from the back alone, a wide fan emptied from its front cost its whole length
+        // each time. A triangle is in a fan once, so the place is the same either way.
+        for (size_t front = 0, back = fan.size(); front < back;) {
+            if (fan[front] == t) {
+                fan.erase(fan.begin() + ptrdiff_t(front));
+                break;
+            }
+            if (fan[--back] == t) {
+                fan.erase(fan.begin() + ptrdiff_t(back));
+                break;
+            }
+            ++front;
+        }
     }
 }
 
@@ -581,14 +592,33 @@ uint32_t M2dField::GetOrCreateTriangle(uint32_t a, uint32_t b, uint32_t c, bool 
     for (const uint32_t i : {a, b, c})
         if (i >= m_points.size())
             throw std::out_of_range("field triangle corner out of range");
-    if (searchExisting)
-        for (const uint32_t t : m_points[a].triangles) {
-            const uint32_t* k = m_triangles[t].corners;
-            const int r = k[0] == a ? 0 : k[1] == a ? 1 : 2;
-            if (k[(r + 1) % 3] == b && k[(r + 2) % 3] == c)
-                return t;
+    if (!searchExisting)
+        return AppendTriangle(a, b, c);
+    const auto matches = [&](uint32_t t) {
+        const uint32_t* k = m_triangles[t].corners;
+        const int r = k[0] == a ? 0 : k[1] == a ? 1 : 2;
+        return k[r] == a && k[(r + 1) % 3] == b && k[(r + 2) % 3] == c;
+    };
+    // Looked for in the smallest of the three fans: a corner with a wide fan (a block's
+    // corner under a part's long edge) would otherwise be scanned whole for each triangle
+    // added there. Should the field hold the triangle twice, the one first in `a`'s fan
+    // is the one meant.
+    const std::vector<uint32_t>* fan = &m_points[a].triangles;
+    if (m_points[b].triangles.size() < fan->size())
+        fan = &m_points[b].triangles;
+    if (m_points[c].triangles.size() < fan->size())
+        fan = &m_points[c].triangles;
+    uint32_t found = NONE, count = 0;
+    for (const uint32_t t : *fan)
+        if (matches(t)) {
+            found = t;
+            ++count;
         }
-    return AppendTriangle(a, b, c);
+    if (count > 1)
+        for (const uint32_t t : m_points[a].triangles)
+            if (matches(t))
+                return t;
+    return found != NONE ? found : AppendTriangle(a, b, c);
 }
 
 void M2dField::InsertRecord(uint32_t t, const uint32_t points[3], M2dFieldZData record)
@@ -606,9 +636,38 @@ void M2dField::RemoveTriangle(uint32_t t)
 {
     if (t >= m_triangles.size() || m_triangles[t].IsRemoved())
         return;
+    UnlinkTriangle(t);
+    ReleaseTriangle(t);
+}
+
+void M2dField::RemoveTriangles(const std::vector<uint32_t>& triangles)
+{
+    if (m_unorderedFans) {
+        for (const uint32_t t : triangles)
+            RemoveTriangle(t);
+        return;
+    }
+    // Each fan loses its removed triangles in one pass at the end, the rest in their
+    // order: one at a time, a wide fan emptied from its front moved all the rest each time.
+    std::vector<uint8_t> gone(m_triangles.size(), 0);
+    std::vector<uint32_t> points;
+    for (const uint32_t t : triangles) {
+        if (t >= m_triangles.size() || m_triangles[t].IsRemoved())
+            continue;
+        gone[t] = 1;
+        points.insert(points.end(), m_triangles[t].corners, m_triangles[t].corners + 3);
+        ReleaseTriangle(t);
+    }
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    for (const uint32_t p : points)
+        std::erase_if(m_points[p].triangles, [&gone](uint32_t t) { return gone[t] != 0; });
+}
+
+void M2dField::ReleaseTriangle(uint32_t t)
+{
     if (m_hasEdges)
         RemoveTriangleFromEdges(t);
-    UnlinkTriangle(t);
     // A side's triangle lent to the field goes back to the side.
     const M2dFieldZList& z = m_triangles[t].zdata;
     if (z.size() == 1 && z[0].origin == 2 && z[0].source) {

@@ -253,6 +253,9 @@ public:
     // reused by the next triangle made. A triangle whose one record is a side's (origin 2,
     // its source the MtlSinglePartingSurface) goes back to that side's own list.
     void RemoveTriangle(uint32_t t);
+    // The same for each in turn, with the same result, at less cost where many leave one
+    // wide fan.
+    void RemoveTriangles(const std::vector<uint32_t>& triangles);
 
     // One mesh triangle: nothing (NONE) when it is vertical; otherwise its corners as
     // integral points, clockwise, in the field triangle found or made, with a Z record.
@@ -412,6 +415,8 @@ private:
     uint32_t NewPoint(const M2dFieldPointValue& v);
     void LinkTriangle(uint32_t t);
     void UnlinkTriangle(uint32_t t);
+    // RemoveTriangle after its unlinking from the points' fans.
+    void ReleaseTriangle(uint32_t t);
     void AddTriangleToEdges(uint32_t t);
     void RemoveTriangleFromEdges(uint32_t t);
     uint32_t FindOrAddEdge(uint32_t a, uint32_t b);

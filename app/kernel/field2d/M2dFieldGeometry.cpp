@@ -87,7 +87,11 @@ void FieldSetSegment(const M2dField& f, M2dSegmentCrossing::Segment& s, uint32_t
 double PseudoAngle(const M2dXY& p, const M2dXY& a, const M2dXY& b)
 {
     const double ux = p.x - a.x, uy = p.y - a.y, vx = b.x - p.x, vy = b.y - p.y;
-    const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+    return PseudoAngleOfLegs(ux, uy, std::hypot(ux, uy), vx, vy, std::hypot(vx, vy));
+}
+
+double PseudoAngleOfLegs(double ux, double uy, double lu, double vx, double vy, double lv)
+{
     if (lu == 0 || lv == 0)
         return 0;
     const double cross = ux * vy - uy * vx, dot = ux * vx + uy * vy;

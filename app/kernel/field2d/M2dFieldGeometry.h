@@ -24,6 +24,9 @@ struct M2dDirection {
 // for going straight back), more to the left; 0 when either leg has no length.
 // Collinear legs give exactly 2 or 0.
 double PseudoAngle(const M2dXY& p, const M2dXY& a, const M2dXY& b);
+// The same turn from its legs u = p - a and v = b - p and their lengths (std::hypot), for
+// a caller that turns many ways off one leg and would otherwise measure it each time.
+double PseudoAngleOfLegs(double ux, double uy, double lu, double vx, double vy, double lv);
 // The distance of p from the line through a and b; 0 when a and b coincide.
 double PointLineDistance(const M2dFieldPointValue& a, const M2dFieldPointValue& b, const M2dFieldPointValue& p);
 

@@ -6,13 +6,21 @@
 
 namespace {
 
-// The turn at o from the way in (from a) to the way out (towards b); straight back is 4.
-double DividedTurnAt(double ox, double oy, double ax, double ay, double bx, double by)
+// The turn from the way in, u, to the way out, v, given with their lengths; straight
+// back is 4.
+double DividedTurnOfLegs(double ux, double uy, double lu, double vx, double vy, double lv)
 {
-    const double t = PseudoAngle({ox, oy}, {ax, ay}, {bx, by});
-    if (t == 0 && (ox != ax || oy != ay) && (ox != bx || oy != by))
+    const double t = PseudoAngleOfLegs(ux, uy, lu, vx, vy, lv);
+    if (t == 0 && (ux != 0 || uy != 0) && (vx != 0 || vy != 0))
         return 4;
     return t;
+}
+
+// The turn at o from the way in (from a) to the way out (towards b).
+double DividedTurnAt(double ox, double oy, double ax, double ay, double bx, double by)
+{
+    const double ux = ox - ax, uy = oy - ay, vx = bx - ox, vy = by - oy;
+    return DividedTurnOfLegs(ux, uy, std::hypot(ux, uy), vx, vy, std::hypot(vx, vy));
 }
 
 void DividedEdgeEnds(const M2dField& f, const M2dDirectedEdge& d, uint32_t& from, uint32_t& to)
@@ -144,8 +152,11 @@ void MtlDividedContour::CollectTriangles(const M2dFieldPosition& p)
     const uint32_t P = p.kind == FIELD_POSITION_FIRST_END ? e.first : e.second;
     const uint32_t Q = p.kind == FIELD_POSITION_FIRST_END ? e.second : e.first;
     const M2dFieldPoint& pp = f.Point(P);
-    const double px = pp.GetX(), py = pp.GetY(), qx = f.Point(Q).GetX(), qy = f.Point(Q).GetY();
-    // The triangles of P whose corner at P holds the direction towards Q.
+    const double px = pp.GetX(), py = pp.GetY();
+    // The way towards Q, measured once for the whole fan.
+    const double qx = f.Point(Q).GetX() - px, qy = f.Point(Q).GetY() - py, lq = std::hypot(qx, qy);
+    // The triangles of P whose corner at P holds the direction towards Q. One already
+    // held needs no turns: adding it again changes nothing.
     for (uint32_t ti : pp.triangles) {
         const M2dFieldTriangle& t = f.Triangle(ti);
         int k = 0;
@@ -154,11 +165,12 @@ void MtlDividedContour::CollectTriangles(const M2dFieldPosition& p)
         if (k == 3)
             continue;
         const uint32_t after = t.corners[(k + 1) % 3], before = t.corners[(k + 2) % 3];
-        if (after == Q)
+        if (after == Q || m_held.count(ti))
             continue;
         const M2dFieldPoint &pb = f.Point(before), &pa = f.Point(after);
-        const double bx = pb.GetX(), by = pb.GetY();
-        if (DividedTurnAt(px, py, bx, by, pa.GetX(), pa.GetY()) > DividedTurnAt(px, py, bx, by, qx, qy))
+        const double ux = px - pb.GetX(), uy = py - pb.GetY(), lu = std::hypot(ux, uy);
+        const double ax = pa.GetX() - px, ay = pa.GetY() - py;
+        if (DividedTurnOfLegs(ux, uy, lu, ax, ay, std::hypot(ax, ay)) > DividedTurnOfLegs(ux, uy, lu, qx, qy, lq))
             AddTriangle(ti);
     }
 }

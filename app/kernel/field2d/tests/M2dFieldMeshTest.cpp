@@ -323,6 +323,65 @@ TEST(M2dFieldMesh, RemovedTrianglesLeaveTheirPointsAndEdgesAndTheirSlotIsReused)
     EXPECT_EQ(f.GetTriangleSlotCount(), 1u);
 }
 
+// A point with a wide fan, its triangles found from the narrow fans of the other corners
+// and taken apart from either end of the fan.
+TEST(M2dFieldMesh, AWideFanFindsItsTrianglesAndKeepsItsOrderWhenTakenApart)
+{
+    M2dField f;
+    const uint32_t o = f.FindOrAddPoint(0, 0, 0, 0);
+    std::vector<uint32_t> ring, fan;
+    for (int i = 0; i <= 40; ++i)
+        ring.push_back(f.FindOrAddPoint(100, 10 * i, 0, 0));
+    for (int i = 0; i < 40; ++i)
+        fan.push_back(f.GetOrCreateTriangle(o, ring[i], ring[i + 1], true));
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(f.GetOrCreateTriangle(ring[i], ring[i + 1], o, true), fan[i]);
+    // A triangle on the same edge but another third corner is not the one asked for.
+    const uint32_t x = f.FindOrAddPoint(200, 5, 0, 0);
+    const uint32_t beside = f.GetOrCreateTriangle(ring[1], ring[0], x, true);
+    const uint32_t made = f.GetOrCreateTriangle(o, ring[1], ring[0], true);
+    EXPECT_NE(made, beside);
+    EXPECT_EQ(made, f.GetTriangleSlotCount() - 1);
+    // Held twice: the one first in the first corner's fan.
+    const uint32_t again = f.AddTriangle(ring[5], ring[6], o);
+    EXPECT_EQ(f.GetOrCreateTriangle(o, ring[5], ring[6], true), fan[5]);
+    f.RemoveTriangle(fan[5]);
+    EXPECT_EQ(f.GetOrCreateTriangle(o, ring[5], ring[6], true), again);
+    // Taken apart front first, back first and from the middle: the rest keep their order.
+    std::vector<uint32_t> left(f.Point(o).triangles);
+    for (const int i : {0, 39, 20, 1, 38, 21}) {
+        f.RemoveTriangle(fan[i]);
+        left.erase(std::find(left.begin(), left.end(), fan[i]));
+        EXPECT_EQ(f.Point(o).triangles, left);
+    }
+}
+
+// Many triangles removed at once leave the field as removing each in turn does: the same
+// fans in the same order, and the freed slots taken again in the same order.
+TEST(M2dFieldMesh, RemovingTrianglesAtOnceLeavesWhatRemovingEachLeaves)
+{
+    M2dField one, all;
+    std::vector<uint32_t> ring;
+    for (M2dField* f : {&one, &all}) {
+        f->FindOrAddPoint(0, 0, 0, 0);
+        for (int i = 0; i <= 30; ++i)
+            f->FindOrAddPoint(100, 10 * i, 0, 0);
+        for (uint32_t i = 1; i <= 30; ++i)
+            f->AddTriangle(0, i, i + 1);
+        f->AddTriangle(1, 3, 2); // another over the ring
+        f->BuildEdgeList();
+    }
+    const std::vector<uint32_t> gone = {0, 29, 7, 30, 7, 12, 1};
+    for (const uint32_t t : gone)
+        one.RemoveTriangle(t);
+    all.RemoveTriangles(gone);
+    for (uint32_t p = 0; p < one.GetPointCount(); ++p)
+        EXPECT_EQ(one.Point(p).triangles, all.Point(p).triangles) << p;
+    EXPECT_EQ(one.GetTriangleCount(), all.GetTriangleCount());
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(one.AddTriangle(0, 5, 6), all.AddTriangle(0, 5, 6));
+}
+
 TEST(M2dFieldMesh, SplittingAnEdgeInterpolatesTheHeights)
 {
     M2dField f;

@@ -35,14 +35,16 @@ void DetachSides(M2dField& f)
 void RestoreSides(M2dField& f)
 {
     MtlSinglePartingSurfaceList& sides = f.SingleSurfaces();
+    std::vector<uint32_t> lent;
     for (size_t i = 0; i < sides.size(); ++i) {
         MtlSinglePartingSurface* side = sides.At(i);
-        // Removing a lent triangle hands it back to the side its one layer names.
         const auto records = std::move(side->FieldRecords());
         side->FieldRecords().clear();
         for (const auto& [t, k] : records)
-            f.RemoveTriangle(t);
+            lent.push_back(t);
     }
+    // Removing a lent triangle hands it back to the side its one layer names.
+    f.RemoveTriangles(lent);
 }
 
 M2dField* WorkSideField(M2dField& field)
@@ -176,6 +178,7 @@ bool CreateMouldedPart(M2dField& root, int32_t opening, const boost::shared_ptr<
         CopyTrianglesFrom(joined, *source, i == 0 ? 0 : opening, false); // the joined field starts empty
     }
     if (opening == 0) {
+        std::vector<uint32_t> bare;
         for (uint32_t t = 0; t < joined.GetTriangleSlotCount(); ++t) {
             M2dFieldTriangle& tri = joined.Triangle(t);
             if (tri.IsRemoved())
@@ -184,8 +187,9 @@ bool CreateMouldedPart(M2dField& root, int32_t opening, const boost::shared_ptr<
                 if (tri.zdata[k].origin == 2 || tri.zdata[k].origin == 6)
                     tri.zdata.Remove(k);
             if (tri.zdata.empty())
-                joined.RemoveTriangle(t);
+                bare.push_back(t);
         }
+        joined.RemoveTriangles(bare);
     }
     root.SetRebuildOption(0);
     MStlBase& mesh = PrepareGeneratedMesh(root, opening == 0 ? nullptr : MouldedPartName(opening).c_str());

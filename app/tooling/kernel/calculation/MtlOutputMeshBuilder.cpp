@@ -139,14 +139,38 @@ MStlPoint* MtlOutputMeshBuilder::MeshPoint(uint32_t fieldPoint, int32_t z)
     return m_mesh.AddPoint(FieldHeightToPayload(p.GetX(), true), FieldHeightToPayload(p.GetY(), true), z);
 }
 
+const std::vector<int32_t>& MtlOutputMeshBuilder::HeightsAt(uint32_t point, std::vector<int32_t>& scratch)
+{
+    const std::vector<uint32_t>& fan = m_field.Point(point).triangles;
+    // A point with a wide fan (a box's corner under a zig-zag of slivers) ends many edges;
+    // gathering and sorting its fan for each of them made the walls grow with the square
+    // of the fan.
+    constexpr size_t kWideFan = 16;
+    std::vector<int32_t>* list = &scratch;
+    if (fan.size() >= kWideFan) {
+        const auto [at, added] = m_wideFanHeights.try_emplace(point);
+        if (!added)
+            return at->second;
+        list = &at->second;
+    }
+    list->clear();
+    for (const uint32_t t : fan) {
+        const M2dFieldTriangle& tri = m_field.Triangle(t);
+        const int c = tri.corners[0] == point ? 0 : tri.corners[1] == point ? 1 : 2;
+        for (uint32_t k = 0; k < tri.zdata.size(); ++k)
+            list->push_back(tri.zdata[k].z[c]);
+    }
+    std::sort(list->begin(), list->end());
+    list->erase(std::unique(list->begin(), list->end()), list->end());
+    return *list;
+}
+
 void MtlOutputMeshBuilder::BuildWall(uint32_t edge, MStlSurface* surface)
 {
     const M2dFieldEdge& e = m_field.Edge(edge);
     const uint32_t A = e.first, B = e.second;
     m_rows[0].clear();
     m_rows[1].clear();
-    m_heightsA.clear();
-    m_heightsB.clear();
     auto cornerOf = [](const M2dFieldTriangle& t, uint32_t p) {
         return t.corners[0] == p ? 0 : t.corners[1] == p ? 1 : 2;
     };
@@ -166,20 +190,11 @@ void MtlOutputMeshBuilder::BuildWall(uint32_t edge, MStlSurface* surface)
                 insertSorted(m_rows[row], {r.z[a], r.z[b]});
             }
         }
-    // Every height any layer has at either end, so that the walls meet the layers there.
-    for (const uint32_t p : {A, B}) {
-        std::vector<int32_t>& list = p == A ? m_heightsA : m_heightsB;
-        for (const uint32_t t : m_field.Point(p).triangles) {
-            const M2dFieldTriangle& tri = m_field.Triangle(t);
-            const int c = cornerOf(tri, p);
-            for (uint32_t k = 0; k < tri.zdata.size(); ++k)
-                list.push_back(tri.zdata[k].z[c]);
-        }
-        std::sort(list.begin(), list.end());
-        list.erase(std::unique(list.begin(), list.end()), list.end());
-    }
     if (m_rows[0].size() != m_rows[1].size() || m_rows[0].empty())
         return;
+    // Every height any layer has at either end, so that the walls meet the layers there.
+    const std::vector<int32_t>& heightsA = HeightsAt(A, m_heightsA);
+    const std::vector<int32_t>& heightsB = HeightsAt(B, m_heightsB);
     const uint8_t mark = (e.flags & 2) ? OUTPUT_BORDER_WALL : OUTPUT_WALL;
     auto add = [&](MStlPoint* r, MStlPoint* q, MStlPoint* n) {
         MStlTriangle* t = m_keep ? m_mesh.AddTriangle(r, q, n, surface) : m_mesh.AddTriangle(q, r, n, surface);
@@ -189,23 +204,24 @@ void MtlOutputMeshBuilder::BuildWall(uint32_t edge, MStlSurface* surface)
     auto fan = [&](uint32_t at, const std::vector<int32_t>& heights, MStlPoint* q, int32_t from, int32_t to) {
         MStlPoint* r = MeshPoint(at, from);
         const auto walk = [&](int32_t h) {
-            if ((double(h) - from) * (double(h) - to) > 0)
-                return;
             MStlPoint* n = MeshPoint(at, h);
             if (n != r)
                 add(r, q, n);
             r = n;
         };
+        // Only the heights from `from` to `to`: a wide fan's list is long.
+        const auto first = std::lower_bound(heights.begin(), heights.end(), std::min(from, to));
+        const auto last = std::upper_bound(first, heights.end(), std::max(from, to));
         if (from < to)
-            std::for_each(heights.begin(), heights.end(), walk);
+            std::for_each(first, last, walk);
         else
-            std::for_each(heights.rbegin(), heights.rend(), walk);
+            std::for_each(std::make_reverse_iterator(last), std::make_reverse_iterator(first), walk);
     };
     for (size_t i = 0; i < m_rows[0].size(); ++i) {
         const auto [a0, b0] = m_rows[0][i];
         const auto [a1, b1] = m_rows[1][i];
-        fan(A, m_heightsA, MeshPoint(B, b0), a0, a1);
-        fan(B, m_heightsB, MeshPoint(A, a1), b1, b0);
+        fan(A, heightsA, MeshPoint(B, b0), a0, a1);
+        fan(B, heightsB, MeshPoint(A, a1), b1, b0);
     }
 }
 
@@ -251,6 +267,7 @@ bool MtlOutputMeshBuilder::BuildOutputMesh()
                 BuildWall(e, surface);
         }
     }
+    m_wideFanHeights.clear();
     if (ownEdges)
         m_field.FreeEdgeList();
     if (!m_singleSurfaceMode)

@@ -59,6 +59,9 @@ private:
     void CopyFeatureTree(MStlFeature* source, MStlFeature* target);
     MStlSurface* NewSurface(MStlFeature* parent, const wchar_t* name);
     MStlPoint* MeshPoint(uint32_t fieldPoint, int32_t z);
+    // The heights of every layer at a field point, sorted, each once; in `scratch`, or kept
+    // for the rest of the build when the point's fan is wide.
+    const std::vector<int32_t>& HeightsAt(uint32_t point, std::vector<int32_t>& scratch);
     void BuildWall(uint32_t edge, MStlSurface* surface);
 
     M2dField& m_field;
@@ -75,4 +78,5 @@ private:
     // Reused from edge to edge.
     std::vector<std::pair<int32_t, int32_t>> m_rows[2];
     std::vector<int32_t> m_heightsA, m_heightsB;
+    std::unordered_map<uint32_t, std::vector<int32_t>> m_wideFanHeights;
 };

@@ -145,6 +145,28 @@ TEST(DividedContour, CrossingCollectsItsOwnTriangles)
     EXPECT_EQ(c.Triangles(), std::vector<uint32_t>{s.t});
 }
 
+// Before the division, triangles overlap: at an edge's end the contour also takes the
+// triangles there whose corner spans the edge's way, whatever edge they have there.
+TEST(DividedContour, AnEdgeEndCollectsTheOverlappingTrianglesItsWayRunsInto)
+{
+    M2dField f;
+    const auto at = [&](int32_t x, int32_t y) { return f.FindOrAddPoint(x, y, 0, 0); };
+    const uint32_t P = at(0, 0), Q = at(0, 10);
+    const uint32_t own = f.AddTriangle(P, Q, at(10, 0));
+    const uint32_t apart = f.AddTriangle(P, at(10, -1), at(10, -10)); // its corner spans -45 to -6 degrees
+    const uint32_t spanning = f.AddTriangle(P, at(-5, 10), at(10, 5)); // 27 to 117 degrees: the way up
+    const uint32_t along = f.AddTriangle(P, at(-10, 10), Q); // ends on the edge itself
+    f.BuildEdgeList();
+    const uint32_t e = f.FindEdge(P, Q);
+    ASSERT_NE(e, M2dField::NONE);
+    ASSERT_EQ(f.Edge(e).first, P);
+    MtlDividedContour c(f);
+    c.AddPosition(M2dFieldPosition::EdgeEnd(e, 0));
+    EXPECT_EQ(c.Triangles(), (std::vector<uint32_t>{own, spanning}));
+    (void)apart;
+    (void)along;
+}
+
 } // namespace
 
 TEST(DividedContour, CrossingsOfDifferentEdgesAtOnePointCloseIt)

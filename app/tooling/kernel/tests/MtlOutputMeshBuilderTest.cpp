@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 #include "SolidChecks.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
@@ -107,6 +108,35 @@ TEST(OutputMesh, AThirdHeightAtOneEndSplitsTheWallThere)
             atFive += p->x == 0 && p->y == 0 && p->z == 5;
     });
     EXPECT_GT(atFive, 0u);
+}
+
+// A cone of 24 triangles round one point, its top at other heights at every rim point:
+// the walls at the wide fan's point and along the rim close it.
+TEST(OutputMesh, AConeOverAWideFanBecomesAClosedSolid)
+{
+    M2dField f;
+    const uint32_t o = f.FindOrAddPoint(0, 0, 0, 0);
+    const int n = 24;
+    std::vector<uint32_t> rim;
+    for (int i = 0; i < n; ++i)
+        rim.push_back(f.FindOrAddPoint(int32_t(std::lround(100 * std::cos(2 * M_PI * i / n))),
+                                       int32_t(std::lround(100 * std::sin(2 * M_PI * i / n))), 0, 0));
+    const auto top = [](int i) { return int32_t(1 + i % 3); };
+    double volume = 0;
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        // Clockwise seen from above, as the field's triangles run.
+        const uint32_t t = f.AddTriangle(o, rim[j], rim[i]);
+        f.Triangle(t).zdata.Insert(Layer(0, 0, 0, 0));
+        f.Triangle(t).zdata.Insert(Layer(10, top(j), top(i), 1));
+        const M2dFieldPoint &a = f.Point(rim[i]), &b = f.Point(rim[j]);
+        volume += (a.GetX() * b.GetY() - b.GetX() * a.GetY()) / 2 * (10 + top(i) + top(j)) / 3;
+    }
+    MStlBase mesh;
+    MtlOutputMeshBuilder builder(f, mesh, 0);
+    ASSERT_TRUE(builder.BuildOutputMesh());
+    EXPECT_TRUE(IsClosed(mesh));
+    EXPECT_NEAR(SignedVolume(mesh), volume, 1e-6 * volume);
 }
 
 // Without sides or work-side layers a slab has only the part's layers and walls: the
