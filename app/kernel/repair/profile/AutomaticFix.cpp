@@ -15,6 +15,7 @@
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/repair/holes/FillHolesByProfile.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
+#include "kernel/repair/profile/EditRecord.h"
 #include "kernel/repair/profile/TurnRecord.h"
 #include "kernel/repair/fixes/DuplicateFaceRemoval.h"
 #include "kernel/repair/fixes/MStlBaseOperatorFixNormals.h"
@@ -391,7 +392,7 @@ public:
     StepJudge& operator=(const StepJudge&) = delete;
 
     // True when the step's result stands. A step that `onlyTurns` (computes the normals
-    // again and turns triangles over, unless a triangle has zero area) is recorded instead
+    // again and turns triangles over, and removes the zero-area ones) is recorded instead
     // of copied: the copy of a large part costs more than the step.
     template <class Step>
     bool Run(AutomaticFixStep which, Step&& step, bool onlyTurns = false)
@@ -402,8 +403,13 @@ public:
         }
         MStlBase& mesh = *m_target.mesh;
         MStlBase before;
-        TurnRecord record;
-        const bool recorded = onlyTurns && record.Begin(mesh);
+        // Where a triangle has zero area the step also removes it and splits its
+        // neighbours: the edits are recorded instead of the turns.
+        TurnRecord turns;
+        EditRecord edits;
+        const bool turnsOnly = onlyTurns && turns.Begin(mesh);
+        const bool recorded = turnsOnly || (onlyTurns && edits.Begin(mesh));
+        const auto swap = [&] { turnsOnly ? turns.Swap() : edits.Swap(); };
         if (!recorded) {
             before.CopyFrom(mesh);
             m_before = &before;
@@ -425,10 +431,10 @@ public:
                 touched.emplace(*watch.Touched());
         }
         m_before = nullptr;
-        // Nothing but turns can happen in a recorded step; were it otherwise, the record
-        // could not give the part back and must not touch what the step may have removed:
-        // the result then stands as measured.
-        const bool exact = !recorded || record.End();
+        // Nothing but turns and triangle edits can happen in a recorded step; were it
+        // otherwise, the record could not give the part back and must not touch what the
+        // step may have removed: the result then stands as measured.
+        const bool exact = !recorded || (turnsOnly ? turns.End() : edits.End());
         assert(exact);
         if (!changed)
             return true;
@@ -445,9 +451,9 @@ public:
             after.crossingTriangles = CountCrossingTriangles(mesh);
         if (m_current.crossingTriangles == kSome && after.crossingTriangles != 0) {
             if (recorded) {
-                record.Swap();
+                swap();
                 m_current.crossingTriangles = CountCrossingTriangles(mesh);
-                record.Swap();
+                swap();
                 GetMeshAnalyser(&mesh).InvalidateAll();
             } else {
                 m_current.crossingTriangles = CountCrossingTriangles(before);
@@ -462,7 +468,7 @@ public:
             return true;
         }
         if (recorded)
-            record.Swap();
+            swap();
         else
             mesh.CopyFrom(before);
         GetMeshAnalyser(&mesh).InvalidateAll();

@@ -4,11 +4,13 @@
 
 #include <array>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/repair/profile/AutomaticFix.h"
+#include "kernel/repair/profile/EditRecord.h"
 #include "kernel/repair/profile/TurnRecord.h"
 
 namespace {
@@ -68,6 +70,42 @@ void InsideOutCube(MStlBase& mesh)
     fixtures::AddCube(mesh, 10000, 50000, 0, 0, true);
 }
 
+// Two cubes, the second inside out, where edges with a middle on the grid get a corner
+// there: one face is split and a zero-area face closes the seam, which the step removes by
+// splitting its neighbour.
+void SliversOnCubes(MStlBase& mesh)
+{
+    MStlBase cubes;
+    InsideOutCube(cubes);
+    using Corner = std::array<int32_t, 3>;
+    std::vector<std::array<Corner, 3>> faces;
+    for (const MStlTriangle* t : fixtures::Triangles(cubes))
+        faces.push_back({Corner{t->points[0]->x, t->points[0]->y, t->points[0]->z},
+                         Corner{t->points[1]->x, t->points[1]->y, t->points[1]->z},
+                         Corner{t->points[2]->x, t->points[2]->y, t->points[2]->z}});
+    std::set<Corner> used;
+    std::vector<std::array<Corner, 3>> seams;
+    const size_t n = faces.size();
+    for (size_t i = 0; i < n; ++i) {
+        const std::array<Corner, 3> f = faces[i];
+        if (used.count(f[0]) || used.count(f[1]) || used.count(f[2]))
+            continue;
+        const Corner a = f[0], b = f[1], c = f[2];
+        const Corner m{(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
+        faces[i] = {a, m, c};
+        faces.push_back({m, b, c});
+        seams.push_back({a, b, m});
+        used.insert(f.begin(), f.end());
+    }
+    faces.insert(faces.end(), seams.begin(), seams.end());
+    for (size_t i = 0; i < faces.size(); ++i) {
+        const auto& f = faces[i];
+        MStlTriangle* t = mesh.AddTriangle(f[0].data(), f[1].data(), f[2].data());
+        ASSERT_NE(t, nullptr);
+        t->normal[0] = float(i % 5) * 0.5f;
+    }
+}
+
 TEST(TurnRecord, TakingBackTheNormalsStepGivesThePartBackBitForBit)
 {
     for (const Case& c : {Case{"flipped patch", FlippedPatch}, Case{"inside-out cube", InsideOutCube}}) {
@@ -89,6 +127,56 @@ TEST(TurnRecord, TakingBackTheNormalsStepGivesThePartBackBitForBit)
         record.Swap();
         EXPECT_TRUE(StateOf(mesh) == result);
     }
+}
+
+// Where the step also removes zero-area triangles and splits their neighbours, the edits
+// are recorded instead.
+TEST(EditRecord, TakingBackTheNormalsStepOnSliversGivesThePartBackBitForBit)
+{
+    MStlBase mesh;
+    SliversOnCubes(mesh);
+    const PartState input = StateOf(mesh);
+    TurnRecord turns;
+    ASSERT_FALSE(turns.Begin(mesh));
+    AutomaticFixTarget target;
+    target.mesh = &mesh;
+    EditRecord record;
+    ASSERT_TRUE(record.Begin(mesh));
+    FixNormalsStep(target);
+    ASSERT_TRUE(record.End());
+    const PartState result = StateOf(mesh);
+    ASSERT_NE(result.corners, input.corners);
+    TurnRecord noSlivers;
+    EXPECT_TRUE(noSlivers.Begin(mesh));
+    noSlivers.End();
+    for (int round = 0; round < 2; ++round) {
+        record.Swap();
+        EXPECT_TRUE(StateOf(mesh) == input);
+        record.Swap();
+        EXPECT_TRUE(StateOf(mesh) == result);
+    }
+    // The fans follow: every corner's fan holds exactly the triangles on it.
+    size_t entries = 0;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        for (const MStlPoint* p : t->points) {
+            bool found = false;
+            for (uint32_t i = 0; i < p->fanCount; ++i)
+                found = found || p->fan[i] == t;
+            EXPECT_TRUE(found);
+        }
+        entries += 3;
+    });
+    size_t fans = 0;
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
+        fans += p->fanCount;
+    EXPECT_EQ(fans, entries);
+
+    // A moved point is no triangle edit.
+    EditRecord moved;
+    ASSERT_TRUE(moved.Begin(mesh));
+    MStlTriangle* t = fixtures::Triangles(mesh)[0];
+    mesh.MovePoint(t->points[0], t->points[0]->x + 1, t->points[0]->y, t->points[0]->z, true);
+    EXPECT_FALSE(moved.End());
 }
 
 TEST(TurnRecord, WhatIsNotATurnIsNotRecordedAsOne)
