@@ -12,6 +12,7 @@
 #include "kernel/boolean/operator/MrtZeroTrianglesRemover.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/elements/MStlPointContainer.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/repair/holes/FillHolesByProfile.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
@@ -377,6 +378,31 @@ private:
     std::vector<const MStlTriangle*> m_touched;
 };
 
+// The duplicate-face step merges coincident points before it looks for copies: where the
+// point list (in the order that step walks it) has no two equal neighbours, it only removes
+// triangles and computes normals, which a record takes back without a copy of the part.
+bool NoCoincidentPoints(MStlBase& mesh)
+{
+    MStlPointContainer& c = mesh.GetPointContainer();
+    // The merge would sort the list first: not a triangle edit.
+    if (!c.IsSorted() && c.GetMode() != 0)
+        return false;
+    const MStlPoint* previous = nullptr;
+    for (const MStlPoint* p = c.GetHead(); p; p = p->Next()) {
+        if (previous && previous->x == p->x && previous->y == p->y && previous->z == p->z)
+            return false;
+        previous = p;
+    }
+    return true;
+}
+
+// How a judged step is taken back when its result is worse.
+enum class StepUndo {
+    Copy,  // from a copy of the whole part
+    Turns, // the normals step: by its turns, or where a triangle has zero area by its edits
+    Edits, // a step that only adds, removes, turns or re-corners triangles: by its edits
+};
+
 // Runs the steps one by one, each measured against what it was given; a step that made
 // the mesh worse is taken back with what it wrote into the report.
 class StepJudge {
@@ -391,11 +417,10 @@ public:
     StepJudge(const StepJudge&) = delete;
     StepJudge& operator=(const StepJudge&) = delete;
 
-    // True when the step's result stands. A step that `onlyTurns` (computes the normals
-    // again and turns triangles over, and removes the zero-area ones) is recorded instead
-    // of copied: the copy of a large part costs more than the step.
+    // True when the step's result stands. A step that is recorded (`undo` not Copy) is
+    // taken back by its record: the copy of a large part costs more than the step.
     template <class Step>
-    bool Run(AutomaticFixStep which, Step&& step, bool onlyTurns = false)
+    bool Run(AutomaticFixStep which, Step&& step, StepUndo undo = StepUndo::Copy)
     {
         if (!m_target.judgeSteps) {
             step();
@@ -407,8 +432,8 @@ public:
         // neighbours: the edits are recorded instead of the turns.
         TurnRecord turns;
         EditRecord edits;
-        const bool turnsOnly = onlyTurns && turns.Begin(mesh);
-        const bool recorded = turnsOnly || (onlyTurns && edits.Begin(mesh));
+        const bool turnsOnly = undo == StepUndo::Turns && turns.Begin(mesh);
+        const bool recorded = turnsOnly || (undo != StepUndo::Copy && edits.Begin(mesh));
         const auto swap = [&] { turnsOnly ? turns.Swap() : edits.Swap(); };
         if (!recorded) {
             before.CopyFrom(mesh);
@@ -594,9 +619,10 @@ AutomaticFixReport RunAutomaticFix(AutomaticFixTarget& target)
     // A part proved free of crossings has no two faces on the same corners.
     const bool provedFree = target.judgeSteps && now.crossingTriangles == 0;
     if ((a.normals || a.stitch || a.holes) && !provedFree)
-        judge.Run(AutomaticFixStep::DuplicateFaces, [&] { RemoveDuplicateFacesStep(target); });
+        judge.Run(AutomaticFixStep::DuplicateFaces, [&] { RemoveDuplicateFacesStep(target); },
+                  target.judgeSteps && NoCoincidentPoints(*target.mesh) ? StepUndo::Edits : StepUndo::Copy);
     if (a.normals && !settled())
-        judge.Run(AutomaticFixStep::Normals, [&] { FixNormalsStep(target); }, true);
+        judge.Run(AutomaticFixStep::Normals, [&] { FixNormalsStep(target); }, StepUndo::Turns);
     if (a.stitch && closed())
         EstimateStitchTolerances(target);
     else if (a.stitch)

@@ -3,7 +3,8 @@
 // them but left every point where it was: the triangles as they were, the removed ones kept
 // aside instead of freed, so that the step is taken back (and done again) exactly, without a
 // copy of the whole part. The normals step on a part with zero-area triangles (which it
-// removes, splitting their neighbours) is such a step.
+// removes, splitting their neighbours) is such a step, and so is the duplicate-face step
+// where it has no coincident points to merge.
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -129,49 +129,74 @@ TEST(TurnRecord, TakingBackTheNormalsStepGivesThePartBackBitForBit)
     }
 }
 
-// Where the step also removes zero-area triangles and splits their neighbours, the edits
-// are recorded instead.
-TEST(EditRecord, TakingBackTheNormalsStepOnSliversGivesThePartBackBitForBit)
+// A cube with two faces copied as they are and two copied turned over, strewn through the
+// order.
+void CopiedFaces(MStlBase& mesh)
 {
-    MStlBase mesh;
-    SliversOnCubes(mesh);
-    const PartState input = StateOf(mesh);
-    TurnRecord turns;
-    ASSERT_FALSE(turns.Begin(mesh));
-    AutomaticFixTarget target;
-    target.mesh = &mesh;
-    EditRecord record;
-    ASSERT_TRUE(record.Begin(mesh));
-    FixNormalsStep(target);
-    ASSERT_TRUE(record.End());
-    const PartState result = StateOf(mesh);
-    ASSERT_NE(result.corners, input.corners);
-    TurnRecord noSlivers;
-    EXPECT_TRUE(noSlivers.Begin(mesh));
-    noSlivers.End();
-    for (int round = 0; round < 2; ++round) {
-        record.Swap();
-        EXPECT_TRUE(StateOf(mesh) == input);
-        record.Swap();
-        EXPECT_TRUE(StateOf(mesh) == result);
+    fixtures::AddCube(mesh, 10000);
+    const std::vector<MStlTriangle*> all = fixtures::Triangles(mesh);
+    for (size_t i : {1u, 4u, 6u, 9u}) {
+        MStlPoint* const* c = all[i]->points;
+        MStlTriangle* t = i % 2 ? mesh.AddTriangle(c[0], c[1], c[2]) : mesh.AddTriangle(c[0], c[2], c[1]);
+        ASSERT_NE(t, nullptr);
+        t->normal[1] = 0.5f;
+        fixtures::AddCube(mesh, 1000, 20000 + 3000 * int32_t(i), 0, 0);
     }
-    // The fans follow: every corner's fan holds exactly the triangles on it.
-    size_t entries = 0;
-    mesh.ForEachTriangle([&](MStlTriangle* t) {
-        for (const MStlPoint* p : t->points) {
-            bool found = false;
-            for (uint32_t i = 0; i < p->fanCount; ++i)
-                found = found || p->fan[i] == t;
-            EXPECT_TRUE(found);
+}
+
+struct EditCase {
+    const char* name;
+    void (*make)(MStlBase&);
+    void (*step)(AutomaticFixTarget&);
+};
+
+// Where a step removes triangles (the normals step its zero-area ones, splitting their
+// neighbours; the duplicate step the copies), its edits are recorded instead of its turns.
+TEST(EditRecord, TakingBackATriangleEditingStepGivesThePartBackBitForBit)
+{
+    for (const EditCase& c : {EditCase{"normals on slivers", SliversOnCubes, FixNormalsStep},
+                              EditCase{"copied faces", CopiedFaces, RemoveDuplicateFacesStep}}) {
+        SCOPED_TRACE(c.name);
+        MStlBase mesh;
+        c.make(mesh);
+        const PartState input = StateOf(mesh);
+        AutomaticFixTarget target;
+        target.mesh = &mesh;
+        EditRecord record;
+        ASSERT_TRUE(record.Begin(mesh));
+        c.step(target);
+        ASSERT_TRUE(record.End());
+        const PartState result = StateOf(mesh);
+        ASSERT_NE(result.corners, input.corners);
+        TurnRecord noSlivers;
+        EXPECT_TRUE(noSlivers.Begin(mesh));
+        noSlivers.End();
+        for (int round = 0; round < 2; ++round) {
+            record.Swap();
+            EXPECT_TRUE(StateOf(mesh) == input);
+            record.Swap();
+            EXPECT_TRUE(StateOf(mesh) == result);
         }
-        entries += 3;
-    });
-    size_t fans = 0;
-    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
-        fans += p->fanCount;
-    EXPECT_EQ(fans, entries);
+        // The fans follow: every corner's fan holds exactly the triangles on it.
+        size_t entries = 0;
+        mesh.ForEachTriangle([&](MStlTriangle* t) {
+            for (const MStlPoint* p : t->points) {
+                bool found = false;
+                for (uint32_t i = 0; i < p->fanCount; ++i)
+                    found = found || p->fan[i] == t;
+                EXPECT_TRUE(found);
+            }
+            entries += 3;
+        });
+        size_t fans = 0;
+        for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
+            fans += p->fanCount;
+        EXPECT_EQ(fans, entries);
+    }
 
     // A moved point is no triangle edit.
+    MStlBase mesh;
+    fixtures::AddCube(mesh, 10000);
     EditRecord moved;
     ASSERT_TRUE(moved.Begin(mesh));
     MStlTriangle* t = fixtures::Triangles(mesh)[0];
