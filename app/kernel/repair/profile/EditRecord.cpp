@@ -9,14 +9,6 @@
 
 namespace {
 
-// Every event that changes what a part is made of.
-constexpr int kWatched[] = {
-    STL_EVENT_TRIANGLE_ADDED, STL_EVENT_TRIANGLE_REMOVED, STL_EVENT_CORNER_REPLACED, STL_EVENT_TRIANGLE_INVERTED,
-    STL_EVENT_TRIANGLE_MOVED, STL_EVENT_TRIANGLE_CREATED, STL_EVENT_CLEARED,         STL_EVENT_COPIED,
-    STL_EVENT_TRANSLATED,     STL_EVENT_SCALED,           STL_EVENT_TRANSFORMED,     STL_EVENT_POINT_ADDED,
-    STL_EVENT_POINT_REMOVED,  STL_EVENT_POINT_MOVED,      STL_EVENT_POINT_REPLACED,  STL_EVENT_NORMALS_INVERTED,
-    STL_EVENT_DESTROYED};
-
 uint32_t AttributesOf(const MStlTriangle* t)
 {
     uint32_t a;
@@ -30,7 +22,7 @@ EditRecord::EditRecord() = default;
 
 EditRecord::~EditRecord()
 {
-    Listen(false);
+    Listen(m_mesh, false);
     Release();
 }
 
@@ -40,20 +32,6 @@ void EditRecord::Release()
         m_mesh->SetRemovalMode(0, nullptr);
     // The parked triangles go back to the part's store.
     m_parked.reset();
-}
-
-void EditRecord::Listen(bool on)
-{
-    if (on == m_listening)
-        return;
-    m_listening = on;
-    if (on) {
-        Attach(m_mesh);
-        for (const int event : kWatched)
-            Subscribe(event);
-    } else {
-        UnsubscribeAll();
-    }
 }
 
 void EditRecord::Capture(Side& side)
@@ -76,7 +54,7 @@ void EditRecord::Capture(Side& side)
 
 bool EditRecord::Begin(MStlBase& mesh)
 {
-    Listen(false);
+    Listen(m_mesh, false);
     Release();
     m_mesh = nullptr;
     if (mesh.GetRemovalMode() != 0)
@@ -90,13 +68,13 @@ bool EditRecord::Begin(MStlBase& mesh)
     m_parked = std::make_unique<MStlTriangleList>(&mesh);
     // What the step removes is kept, not freed, to be put back.
     mesh.SetRemovalMode(1, m_parked.get());
-    Listen(true);
+    Listen(m_mesh, true);
     return true;
 }
 
 bool EditRecord::End()
 {
-    Listen(false);
+    Listen(m_mesh, false);
     if (!m_mesh)
         return false;
     if (m_mesh->GetRemovalMode() != 1 || m_mesh->GetRemovedTriangles() != m_parked.get())
@@ -134,7 +112,7 @@ void EditRecord::Notify(int event, void*)
 void EditRecord::Swap()
 {
     // Its own moves are no step's.
-    Listen(false);
+    Listen(m_mesh, false);
     if (!m_mesh || !m_parked)
         return;
     if (!m_haveAfter) {

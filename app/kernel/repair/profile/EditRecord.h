@@ -8,14 +8,14 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-#include "kernel/mesh/tracking/MStlCallback.h"
+#include "kernel/repair/profile/TurnRecord.h"
 
 class MStlBase;
 class MStlTriangleList;
 struct MStlPoint;
 struct MStlTriangle;
 
-class EditRecord : public MStlCallback {
+class EditRecord : public PartChangeListener {
 public:
     EditRecord();
     ~EditRecord() override;
@@ -43,7 +43,6 @@ private:
         std::vector<float> normals;
         std::vector<uint32_t> attributes;
     };
-    void Listen(bool on);
     void Capture(Side& side);
     void Release();
     MStlBase* m_mesh = nullptr;
@@ -55,6 +54,5 @@ private:
     // The triangles of neither side in the part: those the step removed, or after a Swap
     // those of the side not shown.
     std::unique_ptr<MStlTriangleList> m_parked;
-    bool m_listening = false;
     bool m_exact = true;
 };

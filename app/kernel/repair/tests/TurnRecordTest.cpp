@@ -1,5 +1,6 @@
-// The record the judged normals step is taken back by instead of a copy of the part: taking
-// back gives the part exactly as it was given, doing again exactly as the step left it.
+// The records the judged normals and duplicate steps are taken back by instead of a copy of
+// the part: taking back gives the part exactly as it was given, doing again exactly as the
+// step left it.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -106,29 +107,6 @@ void SliversOnCubes(MStlBase& mesh)
     }
 }
 
-TEST(TurnRecord, TakingBackTheNormalsStepGivesThePartBackBitForBit)
-{
-    for (const Case& c : {Case{"flipped patch", FlippedPatch}, Case{"inside-out cube", InsideOutCube}}) {
-        SCOPED_TRACE(c.name);
-        MStlBase mesh;
-        c.make(mesh);
-        const PartState input = StateOf(mesh);
-        AutomaticFixTarget target;
-        target.mesh = &mesh;
-        TurnRecord record;
-        ASSERT_TRUE(record.Begin(mesh));
-        FixNormalsStep(target);
-        ASSERT_TRUE(record.End());
-        EXPECT_GT(record.TurnCount(), 0u);
-        const PartState result = StateOf(mesh);
-        ASSERT_NE(result, input);
-        record.Swap();
-        EXPECT_TRUE(StateOf(mesh) == input);
-        record.Swap();
-        EXPECT_TRUE(StateOf(mesh) == result);
-    }
-}
-
 // A cube with two faces copied as they are and two copied turned over, strewn through the
 // order.
 void CopiedFaces(MStlBase& mesh)
@@ -144,64 +122,69 @@ void CopiedFaces(MStlBase& mesh)
     }
 }
 
-struct EditCase {
+struct RecordCase {
     const char* name;
     void (*make)(MStlBase&);
     void (*step)(AutomaticFixTarget&);
+    bool edits; // recorded by its edits, not its turns
 };
 
-// Where a step removes triangles (the normals step its zero-area ones, splitting their
-// neighbours; the duplicate step the copies), its edits are recorded instead of its turns.
-TEST(EditRecord, TakingBackATriangleEditingStepGivesThePartBackBitForBit)
+template <class Record>
+void ExpectExactSwaps(const RecordCase& c)
 {
-    for (const EditCase& c : {EditCase{"normals on slivers", SliversOnCubes, FixNormalsStep},
-                              EditCase{"copied faces", CopiedFaces, RemoveDuplicateFacesStep}}) {
-        SCOPED_TRACE(c.name);
-        MStlBase mesh;
-        c.make(mesh);
-        const PartState input = StateOf(mesh);
-        AutomaticFixTarget target;
-        target.mesh = &mesh;
-        EditRecord record;
-        ASSERT_TRUE(record.Begin(mesh));
-        c.step(target);
-        ASSERT_TRUE(record.End());
-        const PartState result = StateOf(mesh);
-        ASSERT_NE(result.corners, input.corners);
-        TurnRecord noSlivers;
-        EXPECT_TRUE(noSlivers.Begin(mesh));
-        noSlivers.End();
-        for (int round = 0; round < 2; ++round) {
-            record.Swap();
-            EXPECT_TRUE(StateOf(mesh) == input);
-            record.Swap();
-            EXPECT_TRUE(StateOf(mesh) == result);
-        }
-        // The fans follow: every corner's fan holds exactly the triangles on it.
-        size_t entries = 0;
-        mesh.ForEachTriangle([&](MStlTriangle* t) {
-            for (const MStlPoint* p : t->points) {
-                bool found = false;
-                for (uint32_t i = 0; i < p->fanCount; ++i)
-                    found = found || p->fan[i] == t;
-                EXPECT_TRUE(found);
-            }
-            entries += 3;
-        });
-        size_t fans = 0;
-        for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
-            fans += p->fanCount;
-        EXPECT_EQ(fans, entries);
-    }
-
-    // A moved point is no triangle edit.
     MStlBase mesh;
-    fixtures::AddCube(mesh, 10000);
-    EditRecord moved;
-    ASSERT_TRUE(moved.Begin(mesh));
-    MStlTriangle* t = fixtures::Triangles(mesh)[0];
-    mesh.MovePoint(t->points[0], t->points[0]->x + 1, t->points[0]->y, t->points[0]->z, true);
-    EXPECT_FALSE(moved.End());
+    c.make(mesh);
+    const PartState input = StateOf(mesh);
+    AutomaticFixTarget target;
+    target.mesh = &mesh;
+    Record record;
+    ASSERT_TRUE(record.Begin(mesh));
+    c.step(target);
+    ASSERT_TRUE(record.End());
+    const PartState result = StateOf(mesh);
+    ASSERT_NE(result.corners, input.corners);
+    // No zero-area triangle is left.
+    TurnRecord probe;
+    EXPECT_TRUE(probe.Begin(mesh));
+    probe.End();
+    for (int round = 0; round < 2; ++round) {
+        record.Swap();
+        EXPECT_TRUE(StateOf(mesh) == input);
+        record.Swap();
+        EXPECT_TRUE(StateOf(mesh) == result);
+    }
+    // The fans follow: every corner's fan holds exactly the triangles on it.
+    size_t entries = 0;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        for (const MStlPoint* p : t->points) {
+            bool found = false;
+            for (uint32_t i = 0; i < p->fanCount; ++i)
+                found = found || p->fan[i] == t;
+            EXPECT_TRUE(found);
+        }
+        entries += 3;
+    });
+    size_t fans = 0;
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
+        fans += p->fanCount;
+    EXPECT_EQ(fans, entries);
+}
+
+// The normals step that only turns is recorded by its turns; where a step removes triangles
+// (the normals step its zero-area ones, splitting their neighbours; the duplicate step the
+// copies), by its edits.
+TEST(StepRecord, TakingBackARecordedStepGivesThePartBackBitForBit)
+{
+    for (const RecordCase& c : {RecordCase{"flipped patch", FlippedPatch, FixNormalsStep, false},
+                                RecordCase{"inside-out cube", InsideOutCube, FixNormalsStep, false},
+                                RecordCase{"normals on slivers", SliversOnCubes, FixNormalsStep, true},
+                                RecordCase{"copied faces", CopiedFaces, RemoveDuplicateFacesStep, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.edits)
+            ExpectExactSwaps<EditRecord>(c);
+        else
+            ExpectExactSwaps<TurnRecord>(c);
+    }
 }
 
 TEST(TurnRecord, WhatIsNotATurnIsNotRecordedAsOne)
@@ -225,10 +208,13 @@ TEST(TurnRecord, WhatIsNotATurnIsNotRecordedAsOne)
     EXPECT_FALSE(removed.End());
 
     TurnRecord moved;
+    EditRecord movedEdits; // nor a triangle edit
     ASSERT_TRUE(moved.Begin(mesh));
+    ASSERT_TRUE(movedEdits.Begin(mesh));
     MStlTriangle* t = fixtures::Triangles(mesh)[0];
     mesh.MovePoint(t->points[0], t->points[0]->x + 1, t->points[0]->y, t->points[0]->z, true);
     EXPECT_FALSE(moved.End());
+    EXPECT_FALSE(movedEdits.End());
 }
 
 } // namespace
