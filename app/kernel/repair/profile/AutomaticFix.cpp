@@ -12,9 +12,11 @@
 #include "kernel/boolean/operator/MrtZeroTrianglesRemover.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/elements/MStlPointContainer.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/repair/holes/FillHolesByProfile.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
+#include "kernel/repair/profile/EditRecord.h"
 #include "kernel/repair/profile/TurnRecord.h"
 #include "kernel/repair/fixes/DuplicateFaceRemoval.h"
 #include "kernel/repair/fixes/MStlBaseOperatorFixNormals.h"
@@ -376,6 +378,31 @@ private:
     std::vector<const MStlTriangle*> m_touched;
 };
 
+// The duplicate-face step merges coincident points before it looks for copies: where the
+// point list (in the order that step walks it) has no two equal neighbours, it only removes
+// triangles and computes normals, which a record takes back without a copy of the part.
+bool NoCoincidentPoints(MStlBase& mesh)
+{
+    MStlPointContainer& c = mesh.GetPointContainer();
+    // The merge would sort the list first: not a triangle edit.
+    if (!c.IsSorted() && c.GetMode() != 0)
+        return false;
+    const MStlPoint* previous = nullptr;
+    for (const MStlPoint* p = c.GetHead(); p; p = p->Next()) {
+        if (previous && previous->x == p->x && previous->y == p->y && previous->z == p->z)
+            return false;
+        previous = p;
+    }
+    return true;
+}
+
+// How a judged step is taken back when its result is worse.
+enum class StepUndo {
+    Copy,  // from a copy of the whole part
+    Turns, // the normals step: by its turns, or where a triangle has zero area by its edits
+    Edits, // a step that only adds, removes, turns or re-corners triangles: by its edits
+};
+
 // Runs the steps one by one, each measured against what it was given; a step that made
 // the mesh worse is taken back with what it wrote into the report.
 class StepJudge {
@@ -390,11 +417,10 @@ public:
     StepJudge(const StepJudge&) = delete;
     StepJudge& operator=(const StepJudge&) = delete;
 
-    // True when the step's result stands. A step that `onlyTurns` (computes the normals
-    // again and turns triangles over, unless a triangle has zero area) is recorded instead
-    // of copied: the copy of a large part costs more than the step.
+    // True when the step's result stands. A step that is recorded (`undo` not Copy) is
+    // taken back by its record: the copy of a large part costs more than the step.
     template <class Step>
-    bool Run(AutomaticFixStep which, Step&& step, bool onlyTurns = false)
+    bool Run(AutomaticFixStep which, Step&& step, StepUndo undo = StepUndo::Copy)
     {
         if (!m_target.judgeSteps) {
             step();
@@ -402,8 +428,13 @@ public:
         }
         MStlBase& mesh = *m_target.mesh;
         MStlBase before;
-        TurnRecord record;
-        const bool recorded = onlyTurns && record.Begin(mesh);
+        // Where a triangle has zero area the step also removes it and splits its
+        // neighbours: the edits are recorded instead of the turns.
+        TurnRecord turns;
+        EditRecord edits;
+        const bool turnsOnly = undo == StepUndo::Turns && turns.Begin(mesh);
+        const bool recorded = turnsOnly || (undo != StepUndo::Copy && edits.Begin(mesh));
+        const auto swap = [&] { turnsOnly ? turns.Swap() : edits.Swap(); };
         if (!recorded) {
             before.CopyFrom(mesh);
             m_before = &before;
@@ -425,10 +456,10 @@ public:
                 touched.emplace(*watch.Touched());
         }
         m_before = nullptr;
-        // Nothing but turns can happen in a recorded step; were it otherwise, the record
-        // could not give the part back and must not touch what the step may have removed:
-        // the result then stands as measured.
-        const bool exact = !recorded || record.End();
+        // Nothing but turns and triangle edits can happen in a recorded step; were it
+        // otherwise, the record could not give the part back and must not touch what the
+        // step may have removed: the result then stands as measured.
+        const bool exact = !recorded || (turnsOnly ? turns.End() : edits.End());
         assert(exact);
         if (!changed)
             return true;
@@ -445,9 +476,9 @@ public:
             after.crossingTriangles = CountCrossingTriangles(mesh);
         if (m_current.crossingTriangles == kSome && after.crossingTriangles != 0) {
             if (recorded) {
-                record.Swap();
+                swap();
                 m_current.crossingTriangles = CountCrossingTriangles(mesh);
-                record.Swap();
+                swap();
                 GetMeshAnalyser(&mesh).InvalidateAll();
             } else {
                 m_current.crossingTriangles = CountCrossingTriangles(before);
@@ -462,7 +493,7 @@ public:
             return true;
         }
         if (recorded)
-            record.Swap();
+            swap();
         else
             mesh.CopyFrom(before);
         GetMeshAnalyser(&mesh).InvalidateAll();
@@ -588,9 +619,10 @@ AutomaticFixReport RunAutomaticFix(AutomaticFixTarget& target)
     // A part proved free of crossings has no two faces on the same corners.
     const bool provedFree = target.judgeSteps && now.crossingTriangles == 0;
     if ((a.normals || a.stitch || a.holes) && !provedFree)
-        judge.Run(AutomaticFixStep::DuplicateFaces, [&] { RemoveDuplicateFacesStep(target); });
+        judge.Run(AutomaticFixStep::DuplicateFaces, [&] { RemoveDuplicateFacesStep(target); },
+                  target.judgeSteps && NoCoincidentPoints(*target.mesh) ? StepUndo::Edits : StepUndo::Copy);
     if (a.normals && !settled())
-        judge.Run(AutomaticFixStep::Normals, [&] { FixNormalsStep(target); }, true);
+        judge.Run(AutomaticFixStep::Normals, [&] { FixNormalsStep(target); }, StepUndo::Turns);
     if (a.stitch && closed())
         EstimateStitchTolerances(target);
     else if (a.stitch)

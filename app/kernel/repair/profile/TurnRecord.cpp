@@ -8,12 +8,12 @@
 namespace {
 
 // Every event that changes what a part is made of; only the turns can be recorded.
-constexpr int kWatched[] = {STL_EVENT_TRIANGLE_ADDED,    STL_EVENT_TRIANGLE_REMOVED, STL_EVENT_CORNER_REPLACED,
-                            STL_EVENT_TRIANGLE_INVERTED, STL_EVENT_TRIANGLE_MOVED,   STL_EVENT_TRIANGLE_CREATED,
-                            STL_EVENT_CLEARED,           STL_EVENT_COPIED,           STL_EVENT_TRANSLATED,
-                            STL_EVENT_SCALED,            STL_EVENT_TRANSFORMED,      STL_EVENT_POINT_ADDED,
-                            STL_EVENT_POINT_REMOVED,     STL_EVENT_POINT_MOVED,      STL_EVENT_POINT_REPLACED,
-                            STL_EVENT_NORMALS_INVERTED,  STL_EVENT_DESTROYED};
+constexpr int kWatched[] = {
+    STL_EVENT_TRIANGLE_ADDED, STL_EVENT_TRIANGLE_REMOVED, STL_EVENT_CORNER_REPLACED, STL_EVENT_TRIANGLE_INVERTED,
+    STL_EVENT_TRIANGLE_MOVED, STL_EVENT_TRIANGLE_CREATED, STL_EVENT_CLEARED,         STL_EVENT_COPIED,
+    STL_EVENT_TRANSLATED,     STL_EVENT_SCALED,           STL_EVENT_TRANSFORMED,     STL_EVENT_POINT_ADDED,
+    STL_EVENT_POINT_REMOVED,  STL_EVENT_POINT_MOVED,      STL_EVENT_POINT_REPLACED,  STL_EVENT_NORMALS_INVERTED,
+    STL_EVENT_DESTROYED};
 
 // Large parts read and write their normals on all cores.
 constexpr int64_t kParallelFrom = int64_t(1) << 15;
@@ -22,16 +22,16 @@ constexpr int64_t kParallelFrom = int64_t(1) << 15;
 
 TurnRecord::~TurnRecord()
 {
-    Listen(false);
+    Listen(m_mesh, false);
 }
 
-void TurnRecord::Listen(bool on)
+void PartChangeListener::Listen(MStlBase* mesh, bool on)
 {
     if (on == m_listening)
         return;
     m_listening = on;
     if (on) {
-        Attach(m_mesh);
+        Attach(mesh);
         for (const int event : kWatched)
             Subscribe(event);
     } else {
@@ -41,7 +41,7 @@ void TurnRecord::Listen(bool on)
 
 bool TurnRecord::Begin(MStlBase& mesh)
 {
-    Listen(false);
+    Listen(m_mesh, false);
     m_mesh = &mesh;
     m_triangles.clear();
     m_turned.clear();
@@ -71,13 +71,13 @@ bool TurnRecord::Begin(MStlBase& mesh)
         m_mesh = nullptr;
         return false;
     }
-    Listen(true);
+    Listen(m_mesh, true);
     return true;
 }
 
 bool TurnRecord::End()
 {
-    Listen(false);
+    Listen(m_mesh, false);
     return m_mesh && m_onlyTurns && m_mesh->CountTriangles() == m_triangles.size();
 }
 
@@ -93,7 +93,7 @@ void TurnRecord::Notify(int event, void* data)
 void TurnRecord::Swap()
 {
     // Its own turns are no step's.
-    Listen(false);
+    Listen(m_mesh, false);
     if (!m_mesh)
         return;
     // The normals go to the other side's first; a turn then swaps two corners and negates

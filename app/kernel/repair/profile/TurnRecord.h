@@ -10,7 +10,16 @@
 class MStlBase;
 struct MStlTriangle;
 
-class TurnRecord : public MStlCallback {
+// Hears every event that changes what a part is made of, while it listens.
+class PartChangeListener : public MStlCallback {
+protected:
+    void Listen(MStlBase* mesh, bool on);
+
+private:
+    bool m_listening = false;
+};
+
+class TurnRecord : public PartChangeListener {
 public:
     TurnRecord() = default;
     ~TurnRecord() override;
@@ -36,13 +45,11 @@ private:
     struct Normal {
         float v[3];
     };
-    void Listen(bool on);
     MStlBase* m_mesh = nullptr;
     // Every triangle in list order, with the normal it has on the other side.
     std::vector<MStlTriangle*> m_triangles;
     std::vector<Normal> m_normals;
     // In turn order; a triangle turned twice is here twice.
     std::vector<MStlTriangle*> m_turned;
-    bool m_listening = false;
     bool m_onlyTurns = true;
 };

@@ -1,14 +1,17 @@
-// The record the judged normals step is taken back by instead of a copy of the part: taking
-// back gives the part exactly as it was given, doing again exactly as the step left it.
+// The records the judged normals and duplicate steps are taken back by instead of a copy of
+// the part: taking back gives the part exactly as it was given, doing again exactly as the
+// step left it.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/repair/profile/AutomaticFix.h"
+#include "kernel/repair/profile/EditRecord.h"
 #include "kernel/repair/profile/TurnRecord.h"
 
 namespace {
@@ -68,26 +71,119 @@ void InsideOutCube(MStlBase& mesh)
     fixtures::AddCube(mesh, 10000, 50000, 0, 0, true);
 }
 
-TEST(TurnRecord, TakingBackTheNormalsStepGivesThePartBackBitForBit)
+// Two cubes, the second inside out, where edges with a middle on the grid get a corner
+// there: one face is split and a zero-area face closes the seam, which the step removes by
+// splitting its neighbour.
+void SliversOnCubes(MStlBase& mesh)
 {
-    for (const Case& c : {Case{"flipped patch", FlippedPatch}, Case{"inside-out cube", InsideOutCube}}) {
-        SCOPED_TRACE(c.name);
-        MStlBase mesh;
-        c.make(mesh);
-        const PartState input = StateOf(mesh);
-        AutomaticFixTarget target;
-        target.mesh = &mesh;
-        TurnRecord record;
-        ASSERT_TRUE(record.Begin(mesh));
-        FixNormalsStep(target);
-        ASSERT_TRUE(record.End());
-        EXPECT_GT(record.TurnCount(), 0u);
-        const PartState result = StateOf(mesh);
-        ASSERT_NE(result, input);
+    MStlBase cubes;
+    InsideOutCube(cubes);
+    using Corner = std::array<int32_t, 3>;
+    std::vector<std::array<Corner, 3>> faces;
+    for (const MStlTriangle* t : fixtures::Triangles(cubes))
+        faces.push_back({Corner{t->points[0]->x, t->points[0]->y, t->points[0]->z},
+                         Corner{t->points[1]->x, t->points[1]->y, t->points[1]->z},
+                         Corner{t->points[2]->x, t->points[2]->y, t->points[2]->z}});
+    std::set<Corner> used;
+    std::vector<std::array<Corner, 3>> seams;
+    const size_t n = faces.size();
+    for (size_t i = 0; i < n; ++i) {
+        const std::array<Corner, 3> f = faces[i];
+        if (used.count(f[0]) || used.count(f[1]) || used.count(f[2]))
+            continue;
+        const Corner a = f[0], b = f[1], c = f[2];
+        const Corner m{(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
+        faces[i] = {a, m, c};
+        faces.push_back({m, b, c});
+        seams.push_back({a, b, m});
+        used.insert(f.begin(), f.end());
+    }
+    faces.insert(faces.end(), seams.begin(), seams.end());
+    for (size_t i = 0; i < faces.size(); ++i) {
+        const auto& f = faces[i];
+        MStlTriangle* t = mesh.AddTriangle(f[0].data(), f[1].data(), f[2].data());
+        ASSERT_NE(t, nullptr);
+        t->normal[0] = float(i % 5) * 0.5f;
+    }
+}
+
+// A cube with two faces copied as they are and two copied turned over, strewn through the
+// order.
+void CopiedFaces(MStlBase& mesh)
+{
+    fixtures::AddCube(mesh, 10000);
+    const std::vector<MStlTriangle*> all = fixtures::Triangles(mesh);
+    for (size_t i : {1u, 4u, 6u, 9u}) {
+        MStlPoint* const* c = all[i]->points;
+        MStlTriangle* t = i % 2 ? mesh.AddTriangle(c[0], c[1], c[2]) : mesh.AddTriangle(c[0], c[2], c[1]);
+        ASSERT_NE(t, nullptr);
+        t->normal[1] = 0.5f;
+        fixtures::AddCube(mesh, 1000, 20000 + 3000 * int32_t(i), 0, 0);
+    }
+}
+
+struct RecordCase {
+    const char* name;
+    void (*make)(MStlBase&);
+    void (*step)(AutomaticFixTarget&);
+    bool edits; // recorded by its edits, not its turns
+};
+
+template <class Record>
+void ExpectExactSwaps(const RecordCase& c)
+{
+    MStlBase mesh;
+    c.make(mesh);
+    const PartState input = StateOf(mesh);
+    AutomaticFixTarget target;
+    target.mesh = &mesh;
+    Record record;
+    ASSERT_TRUE(record.Begin(mesh));
+    c.step(target);
+    ASSERT_TRUE(record.End());
+    const PartState result = StateOf(mesh);
+    ASSERT_NE(result.corners, input.corners);
+    // No zero-area triangle is left.
+    TurnRecord probe;
+    EXPECT_TRUE(probe.Begin(mesh));
+    probe.End();
+    for (int round = 0; round < 2; ++round) {
         record.Swap();
         EXPECT_TRUE(StateOf(mesh) == input);
         record.Swap();
         EXPECT_TRUE(StateOf(mesh) == result);
+    }
+    // The fans follow: every corner's fan holds exactly the triangles on it.
+    size_t entries = 0;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        for (const MStlPoint* p : t->points) {
+            bool found = false;
+            for (uint32_t i = 0; i < p->fanCount; ++i)
+                found = found || p->fan[i] == t;
+            EXPECT_TRUE(found);
+        }
+        entries += 3;
+    });
+    size_t fans = 0;
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
+        fans += p->fanCount;
+    EXPECT_EQ(fans, entries);
+}
+
+// The normals step that only turns is recorded by its turns; where a step removes triangles
+// (the normals step its zero-area ones, splitting their neighbours; the duplicate step the
+// copies), by its edits.
+TEST(StepRecord, TakingBackARecordedStepGivesThePartBackBitForBit)
+{
+    for (const RecordCase& c : {RecordCase{"flipped patch", FlippedPatch, FixNormalsStep, false},
+                                RecordCase{"inside-out cube", InsideOutCube, FixNormalsStep, false},
+                                RecordCase{"normals on slivers", SliversOnCubes, FixNormalsStep, true},
+                                RecordCase{"copied faces", CopiedFaces, RemoveDuplicateFacesStep, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.edits)
+            ExpectExactSwaps<EditRecord>(c);
+        else
+            ExpectExactSwaps<TurnRecord>(c);
     }
 }
 
@@ -112,10 +208,13 @@ TEST(TurnRecord, WhatIsNotATurnIsNotRecordedAsOne)
     EXPECT_FALSE(removed.End());
 
     TurnRecord moved;
+    EditRecord movedEdits; // nor a triangle edit
     ASSERT_TRUE(moved.Begin(mesh));
+    ASSERT_TRUE(movedEdits.Begin(mesh));
     MStlTriangle* t = fixtures::Triangles(mesh)[0];
     mesh.MovePoint(t->points[0], t->points[0]->x + 1, t->points[0]->y, t->points[0]->z, true);
     EXPECT_FALSE(moved.End());
+    EXPECT_FALSE(movedEdits.End());
 }
 
 } // namespace
