@@ -7,6 +7,7 @@
 #include "AppScreenHarness.h"
 #include "FixWizardOnScreen.h"
 #include "QuotationOnScreen.h"
+#include "ToolingOnScreen.h"
 #include "platform/tests/x11/XServer.h"
 
 #include <X11/keysym.h>
@@ -36,11 +37,14 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Display.h"
 #include "platform/win/window/Window.h"
+#include "tooling/design/modes/ToolingPlaneModes.h"
+#include "tooling/design/pages/DraftPage.h"
 #include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/ui/technology/DlgPQAutoTune.h"
 #include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/machines/MachineFiles.h"
 #include "ui/machines/MachineSelectionDialog.h"
+#include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
 
 using app_screen::AppScreenHarness;
@@ -527,6 +531,7 @@ struct Row {
     // The only message a window of the row may show in place of a dialog (where the run
     // cannot give the dialog what it needs); any other message is the command refusing.
     const char* message = "";
+    HWND control = nullptr; // the control whose notification the command is
 };
 
 // The text of a message box (a window of the platform's with nothing but texts and buttons),
@@ -610,9 +615,9 @@ CorvanCore::DataSet* PlatformOfThePartList(AppScreenHarness& harness, HWND frame
     return why.empty() ? db->GetActiveDataSet() : nullptr;
 }
 
-// Each row's command posted to the frame, and each window it shows in turn checked and closed
-// by Cancel; nothing else may open.
-void CheckRows(AppScreenHarness& harness, HWND frame, const std::vector<Row>& rows)
+// Each row's command posted to the frame (or to the window `to` whose own commands they are),
+// and each window it shows in turn checked and closed by Cancel; nothing else may open.
+void CheckRows(AppScreenHarness& harness, HWND frame, const std::vector<Row>& rows, HWND to = nullptr)
 {
     const std::set<HWND> before = ShownDialogs();
     const auto opened = [&before] { return ShownSince(before); };
@@ -622,7 +627,7 @@ void CheckRows(AppScreenHarness& harness, HWND frame, const std::vector<Row>& ro
         std::vector<std::string> faults, titles, refused;
         std::string placed;
         std::vector<Step> steps = {{"the command", [&] { return opened() == nullptr; },
-                                    [&] { PostMessageW(frame, WM_COMMAND, row.command, 0); }}};
+                                    [&] { PostMessageW(to ? to : frame, WM_COMMAND, row.command, LPARAM(row.control)); }}};
         for (int k = 0; k < row.windows; ++k) {
             steps.push_back({"a dialog shows", [&] { return (dialog = opened()) != nullptr; }, [&, k] {
                                  titles.push_back(hvn::win::WideToUtf8(TextOf(dialog)));
@@ -734,6 +739,110 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
                    {"Tooling.Offsets", 33199},
                    {"Tooling.PreviewSettings", 33403},
                    {"Tooling.IgesPoints", 33875}});
+        for (size_t i = 0; i < parts.size(); ++i)
+            parts[i]->SetSelected(selected[i]);
+    }
+    // the mould tooling's dialogs and windows of a set-up mould: those the parting-planes page
+    // opens on its current surface, from its menus and its properties button, then those of
+    // the 2D editor's tool bar in the feature step
+    {
+        using Page = ToolingDesign::CToolPageMouldPartingPlanes;
+        std::vector<CorvanCore::Part*> parts;
+        CorvanCore::CollectPartsOfDataSet(parts, CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
+        std::vector<bool> selected;
+        for (CorvanCore::Part* part : parts)
+            selected.push_back(part->IsSelected());
+        {
+            tooling_screen::OneSurfaceSetUp setUp(*harness, frame);
+            ASSERT_NE(setUp.tooling, nullptr);
+            ASSERT_EQ(harness->Run(setUp.steps, 20), "");
+            Page* page = Page::Instance();
+            page->State().SelectNumber(1);
+            CheckRows(*harness, frame,
+                      {{"Planes.Properties", Page::IDC_PROPERTIES},
+                       {"Planes.RangedHeights", 33410},
+                       {"Planes.RangedSearch", 33411},
+                       {"Planes.RangedFill", 33413},
+                       {"Planes.AutomaticProjection", 33640}},
+                      page->m_hWnd);
+            // The fill type's list: the horizontal plane's window and the freeform dialog.
+            for (const auto& [name, type] : {std::pair{"Planes.FillHorizontal", 4}, std::pair{"Planes.FillFreeform", 7}}) {
+                SendDlgItemMessageW(page->m_hWnd, Page::IDC_FILL_TYPE, CB_SETCURSEL, WPARAM(type), 0);
+                CheckRows(*harness, frame,
+                          {{.name = name,
+                            .command = MAKEWPARAM(Page::IDC_FILL_TYPE, CBN_SELCHANGE),
+                            .control = GetDlgItem(page->m_hWnd, Page::IDC_FILL_TYPE)}},
+                          page->m_hWnd);
+            }
+            // The range edits and the picked projection work on a range: one point of the
+            // part's outline.
+            MtlPartingSurface* current = page->State().Current();
+            ASSERT_NE(current, nullptr);
+            MtlPartingBorderContour* line = ToolingDesign::PartOutlineContour(*current);
+            ASSERT_TRUE(line && line->head);
+            current->selection.start = current->selection.end = {current, line, line->head};
+            current->selection.wholeContour = false;
+            CheckRows(*harness, frame,
+                      {{"Planes.Refine", 33465},
+                       {"Planes.Recompute", 33349},
+                       {"Planes.Smooth", 33627},
+                       {"Planes.RangeOffset", 33874},
+                       {"Planes.OffsetCut", 38195},
+                       {"Planes.ProjectPicked", 33385}},
+                      page->m_hWnd);
+        }
+        CorvanCore::Part* box = nullptr;
+        auto* document = dynamic_cast<CCorvanDoc*>(harness->Frame()->GetActiveDocument());
+        ASSERT_NE(document, nullptr);
+        MToolingGlobal* tooling = document->GetToolingGlobal();
+        ToolingEditor2D::CToolingEdit2D* editor = nullptr;
+        constexpr UINT kEditor = 33242, kPunching = 33195, kSweep = 33210;
+        ASSERT_EQ(harness->Run({{"the feature step on a box",
+                                 [] { return true; },
+                                 [&] {
+                                     box = tooling_screen::AddSelectedBox(0);
+                                     tooling->SetMode(5);
+                                     PostMessageW(frame, WM_COMMAND, kEditor, 0);
+                                 }},
+                                {"the editor shown",
+                                 [&] {
+                                     editor = dynamic_cast<ToolingEditor2D::CToolingEdit2D*>(
+                                         harness->Frame()->GetToolWindow(FrameToolWindow::ToolingEdit2D));
+                                     return editor && editor->View() && AppScreenHarness::Mapped(editor->m_hWnd);
+                                 },
+                                 {}}},
+                               20),
+                  "");
+        CheckRows(*harness, frame, {{"Edit2D.Punching", kPunching}, {"Edit2D.Sweep", kSweep}}, editor->m_hWnd);
+        tooling_screen::LeaveEditor(editor, *tooling, box);
+        // The draft step's page: the marking's parameters.
+        using DraftPage = ToolingDesign::CToolPageMouldDraft;
+        constexpr UINT kDraftStep = 33255, kEndStep = 33153;
+        DraftPage* draftPage = nullptr;
+        ASSERT_EQ(harness->Run({{"the draft step from the cavities step",
+                                 [] { return true; },
+                                 [&] {
+                                     MainFrameHooks::FrameHost().SwitchModule(MainFrameHooks::FrameHost().GetModule(), 2);
+                                     tooling->SetMode(4);
+                                     PostMessageW(frame, WM_COMMAND, kDraftStep, 0);
+                                 }},
+                                {"the draft page shown",
+                                 [&] {
+                                     draftPage = DraftPage::Instance();
+                                     return tooling->GetMode() == 8 && draftPage && draftPage->m_hWnd &&
+                                            IsWindowVisible(draftPage->m_hWnd);
+                                 },
+                                 {}}},
+                               20),
+                  "");
+        CheckRows(*harness, frame, {{"Draft.MarkParameters", DraftPage::IDC_MARK_PARAMETERS}}, draftPage->m_hWnd);
+        EXPECT_EQ(harness->Run({{"the draft step ended", [] { return true; },
+                                 [&] { PostMessageW(frame, WM_COMMAND, kEndStep, 0); }},
+                                {"back in the cavities step", [&] { return tooling->GetMode() == 4; }, {}}},
+                               20),
+                  "");
+        tooling->SetMode(MToolingGlobal::NO_WORK);
+        MainFrameHooks::FrameHost().SwitchModule(2, 0);
         for (size_t i = 0; i < parts.size(); ++i)
             parts[i]->SetSelected(selected[i]);
     }
