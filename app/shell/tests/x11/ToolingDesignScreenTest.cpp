@@ -1885,11 +1885,7 @@ TEST_F(ToolingDesignScreenTest, ADragInTheDirectionModeTurnsTheProjectionDirecti
     EXPECT_GT(blackShown, 0) << "the arrow";
     if (auto* planes = ToolingDesign::CToolPageMouldPartingPlanes::Instance())
         planes->DetachField();
-    MainFrameHooks::FrameHost().SwitchModule(2, 0);
-    tooling->SetMode(MToolingGlobal::NO_WORK);
-    tooling->SetMainPart(nullptr);
-    if (part)
-        CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
+    EndTooling(tooling, part);
 }
 
 // Whether the view kept its placement on a few passes running (the docked page settled).
