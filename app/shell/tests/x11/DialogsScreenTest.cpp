@@ -943,6 +943,12 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
                   {"Password", [] { CDlgPassword::Ask(L"locked.cvx"); }}});
     EXPECT_FALSE(written) << "Cancel of the existing file's question wrote the file";
     EXPECT_FALSE(renamed) << "Cancel of the new name wrote the file";
+    // the stitching of marked triangles asks its gap and angle over the selected parts
+    for (CorvanCore::Part* part : parts)
+        part->SetSelected(true);
+    CheckRows(*harness, frame, {{"Tools.Mark.Connect", 33669}});
+    for (size_t i = 0; i < parts.size(); ++i)
+        parts[i]->SetSelected(selected[i]);
 }
 
 // The menu commands whose dialogs need what the run's part list lacks (a platform, a machine)
