@@ -24,6 +24,7 @@
 #include "document/commands/CommandReasons.h"
 #include "document/dialogs/FileDialogs.h"
 #include "document/dialogs/SmallDialogs.h"
+#include "document/dialogs/WrongUnitsCheck.h"
 #include "document/tooling/ToolingFiles.h"
 #include "machines/MSAXMachine.h"
 #include "model/scene/core/IPreferences.h"
@@ -917,6 +918,7 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
     std::ofstream(kept) << "solid kept\nendsolid kept\n";
     const std::wstring keptPath = hvn::win::Utf8ToWide(kept);
     bool written = true, renamed = true;
+    int unitsAnswer = -1;
     CheckPrompts(*harness,
                  {{"FileExists", [&] {
                        std::wstring path = keptPath;
@@ -940,9 +942,18 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
                        ask(L"The part cannot be joined. Go on?",
                                                                            L"Skip it", L"Stop");
                    }},
-                  {"Password", [] { CDlgPassword::Ask(L"locked.cvx"); }}});
+                  {"Password", [] { CDlgPassword::Ask(L"locked.cvx"); }},
+                  // The import asks it of a part that looks drawn in the other unit: limits
+                  // the run's first part falls within in either unit.
+                  {"WrongUnits", [&] {
+                       WrongUnitsSettings limits;
+                       limits.millimetreThreshold = 1e12;
+                       limits.inchThreshold = 0;
+                       unitsAnswer = WrongUnitsCheck(limits).Check(parts.front());
+                   }}});
     EXPECT_FALSE(written) << "Cancel of the existing file's question wrote the file";
     EXPECT_FALSE(renamed) << "Cancel of the new name wrote the file";
+    EXPECT_EQ(unitsAnswer, 2) << "Cancel of the units question did not end the load";
     // the stitching of marked triangles asks its gap and angle over the selected parts
     for (CorvanCore::Part* part : parts)
         part->SetSelected(true);
