@@ -15,12 +15,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 
 #include "document/CorvanDoc.h"
 #include "document/commands/CommandReasons.h"
+#include "document/dialogs/FileDialogs.h"
+#include "document/dialogs/SmallDialogs.h"
+#include "document/dialogs/WrongUnitsCheck.h"
 #include "document/tooling/ToolingFiles.h"
 #include "machines/MSAXMachine.h"
 #include "model/scene/core/IPreferences.h"
@@ -42,10 +47,13 @@
 #include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/ui/technology/DlgPQAutoTune.h"
 #include "ui/controlkit/dialogs/CDropContainer.h"
+#include "ui/fix/FixCommands.h"
 #include "ui/machines/MachineFiles.h"
 #include "ui/machines/MachineSelectionDialog.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
+#include "ui/tooldialogs/QuestionDialogs.h"
+#include "ui/tooldialogs/commands/SmallToolDialogs.h"
 
 using app_screen::AppScreenHarness;
 using app_screen::Step;
@@ -650,6 +658,71 @@ void CheckRows(AppScreenHarness& harness, HWND frame, const std::vector<Row>& ro
     }
 }
 
+// What a one-shot timer runs: a modal prompt asked outside the step that asked for it, as its
+// caller's own message would run it.
+std::function<void()>& PendingPrompt()
+{
+    static std::function<void()> pending;
+    return pending;
+}
+
+void AskPendingPrompt(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    std::function<void()> ask = std::move(PendingPrompt());
+    PendingPrompt() = nullptr;
+    if (ask)
+        ask();
+}
+
+struct Question {
+    const char* name;
+    std::function<void()> ask; // returns once the prompt is answered
+    // A button of the prompt that asks a second one in its place, checked and cancelled in turn.
+    UINT next = 0;
+};
+
+// Each prompt asked from a timer, checked as the rows' dialogs are and answered by Cancel;
+// nothing else may open, and the asking returns.
+void CheckPrompts(AppScreenHarness& harness, const std::vector<Question>& prompts)
+{
+    const std::set<HWND> before = ShownDialogs();
+    for (const Question& prompt : prompts) {
+        SCOPED_TRACE(prompt.name);
+        HWND dialog = nullptr, first = nullptr;
+        bool answered = false;
+        std::vector<std::string> faults;
+        std::vector<Step> steps = {
+            {"the question", [&] { return ShownSince(before) == nullptr; },
+             [&] {
+                 PendingPrompt() = [&] {
+                     prompt.ask();
+                     answered = true;
+                 };
+                 SetTimer(nullptr, 0, 0, &AskPendingPrompt);
+             }},
+            {"a dialog shows", [&] { return (first = dialog = ShownSince(before)) != nullptr; }, {}},
+        };
+        if (prompt.next) {
+            steps.push_back({"every control shows", [&] { return (faults = CoveredOrBlank(dialog)).empty(); },
+                             [&] {
+                                 AppScreenHarness::Click(app_screen::Centre(
+                                     AppScreenHarness::ScreenRect(GetDlgItem(dialog, int(prompt.next)))));
+                             }});
+            steps.push_back({"the button asks the next", [&] {
+                                 dialog = ShownSince(before);
+                                 return dialog && dialog != first && !IsWindow(first);
+                             },
+                             {}});
+        }
+        steps.push_back({"every control shows", [&] { return (faults = CoveredOrBlank(dialog)).empty(); },
+                         [&] { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); }});
+        steps.push_back({"Cancel answers it", [&] { return answered && ShownSince(before) == nullptr; }, {}});
+        const std::string stuck = harness.Run(steps, 6);
+        EXPECT_EQ(stuck, "") << ::testing::PrintToString(faults);
+    }
+}
+
 } // namespace
 
 // The dialogs of the main menus and the main tool bar, opened by their commands over the run's
@@ -912,6 +985,88 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
     for (CorvanCore::Part* part : parts)
         part->SetSelected(part == parts.front());
     CheckRows(*harness, frame, {{"Tools.TetraShell", 32770}, {"Tooling.MouldSetup", 33146}, {"Tools.ShrinkWrap", 38754}});
+    for (size_t i = 0; i < parts.size(); ++i)
+        parts[i]->SetSelected(selected[i]);
+    // the small modal prompts other work asks on its way: the folder choice of the fixtures'
+    // export and the name its New folder button asks; the questions of an existing file, of
+    // a part the unify cannot join and of an enciphered container's password, asked as their
+    // callers ask them
+    {
+        const std::set<HWND> before = ShownDialogs();
+        HWND folders = nullptr, name = nullptr;
+        std::vector<std::string> faults;
+        const std::string stuck = harness->Run(
+            {
+                {"the command", [] { return true; }, [&] { PostMessageW(frame, WM_COMMAND, 33544, 0); }},
+                {"the folder choice", [&] { return (folders = ShownSince(before)) != nullptr; }, {}},
+                {"every control of the folder choice shows", [&] { return (faults = CoveredOrBlank(folders)).empty(); },
+                 [&] {
+                     AppScreenHarness::Click(app_screen::Centre(
+                         AppScreenHarness::ScreenRect(GetDlgItem(folders, CDlgDirectory::IDC_NEW_FOLDER))));
+                 }},
+                {"the new folder's name asked",
+                 [&] {
+                     name = nullptr;
+                     for (HWND w : ShownDialogs())
+                         if (w != folders && !before.count(w) && GetDlgItem(w, CDlgName::IDC_NAME))
+                             name = w;
+                     return name != nullptr;
+                 },
+                 {}},
+                {"every control of the name shows", [&] { return (faults = CoveredOrBlank(name)).empty(); },
+                 [&] { PostMessageW(name, WM_COMMAND, IDCANCEL, 0); }},
+                {"Cancel closes the name", [&] { return !IsWindow(name) || !IsWindowVisible(name); },
+                 [&] { PostMessageW(folders, WM_COMMAND, IDCANCEL, 0); }},
+                {"Cancel closes the folder choice", [&] { return ShownSince(before) == nullptr; }, {}},
+            },
+            6);
+        EXPECT_EQ(stuck, "") << ::testing::PrintToString(faults);
+    }
+    testsupport::TempFolder existing{"dialogs-exists-"};
+    const std::string kept = existing.File("kept.stl");
+    std::ofstream(kept) << "solid kept\nendsolid kept\n";
+    const std::wstring keptPath = hvn::win::Utf8ToWide(kept);
+    bool written = true, renamed = true;
+    int unitsAnswer = -1;
+    CheckPrompts(*harness,
+                 {{"FileExists", [&] {
+                       std::wstring path = keptPath;
+                       written = FileExistenceChecker().Check(path, true);
+                   }},
+                  // Its name button asks the new name in its place.
+                  {"FileExists.NewName",
+                   [&] {
+                       std::wstring path = keptPath;
+                       renamed = FileExistenceChecker().Check(path, true);
+                   },
+                   CDlgFileExists::kChooseName},
+                  // the machine set-up's, the attachments' and the fix profiles' name question
+                  {"TextEntry", [] {
+                       CString text = L"Profile";
+                       ShowTextEntryDialog(L"Name of the new profile", text);
+                   }},
+                  {"YesNoCancel", [] {
+                       const auto& ask = Corvan::Fix::GetFixCommandServices().askYesNoCancel;
+                       ASSERT_TRUE(ask) << "the program installs no question";
+                       ask(L"The part cannot be joined. Go on?",
+                                                                           L"Skip it", L"Stop");
+                   }},
+                  {"Password", [] { CDlgPassword::Ask(L"locked.cvx"); }},
+                  // The import asks it of a part that looks drawn in the other unit: limits
+                  // the run's first part falls within in either unit.
+                  {"WrongUnits", [&] {
+                       WrongUnitsSettings limits;
+                       limits.millimetreThreshold = 1e12;
+                       limits.inchThreshold = 0;
+                       unitsAnswer = WrongUnitsCheck(limits).Check(parts.front());
+                   }}});
+    EXPECT_FALSE(written) << "Cancel of the existing file's question wrote the file";
+    EXPECT_FALSE(renamed) << "Cancel of the new name wrote the file";
+    EXPECT_EQ(unitsAnswer, 2) << "Cancel of the units question did not end the load";
+    // the stitching of marked triangles asks its gap and angle over the selected parts
+    for (CorvanCore::Part* part : parts)
+        part->SetSelected(true);
+    CheckRows(*harness, frame, {{"Tools.Mark.Connect", 33669}});
     for (size_t i = 0; i < parts.size(); ++i)
         parts[i]->SetSelected(selected[i]);
 }
