@@ -257,6 +257,7 @@ public:
     void OnEditCreate();
     void OnZCompensation();
     void OnMarkConnect();
+    void OnRemoveDoubleTriangles();
     void OnSmallPartFilter();
     // The selected parts' files as a mail's attachments (the attachment choice first).
     void OnSendPartsByMail();

@@ -233,6 +233,9 @@ public:
     // Length in the current unit and angle in degrees, shown with the given values.
     virtual bool RunMarkedTrianglesStitcher(double& maxEdgeLength, double& angle) = 0;
     virtual bool RunPartFilterDialog(PartFilterValues& values) = 0;
+    // The choices for triangles repeated with the same and with the opposite orientation, in
+    // the dialog's order; false on Cancel.
+    virtual bool RunRemoveIdenticalTrianglesDialog(int32_t& /*same*/, int32_t& /*opposite*/) { return false; }
     // The rescale dialog over the parts; on OK its block for the rescale operation.
     virtual bool RunRescaleDialog(const std::vector<CorvanCore::Part*>& /*parts*/,
                                   OperationRescaleParameters& /*values*/)

@@ -102,7 +102,7 @@ const DocumentCommandBinding kBindings[] = {
     {32852, L"Tools.Boolean", &CCorvanDoc::OnToolPageCommand<32852>, &CCorvanDoc::OnUpdateToolPageCommand<32852>},
     {38806, L"Fluxmere.AspectRatioAnalysis", &CCorvanDoc::OnToolPageCommand<38806>, &CCorvanDoc::OnUpdateToolPageCommand<38806>},
     {33524, L"Tools.DoubleSurfaceDetection", &CCorvanDoc::OnToolPageCommand<33524>, &CCorvanDoc::OnUpdateToolPageCommand<33524>},
-    {33558, L"Tools.RemoveDoubleTriangles", CMD(33558), UI(33558), L"document tool commands"},
+    {33558, L"Tools.RemoveDoubleTriangles", &CCorvanDoc::OnRemoveDoubleTriangles, RULE},
     {33560, L"Tools.AutoColor", CMD(33560), UI(33560), L"document tool commands"},
     {33669, L"Tools.Mark.Connect", &CCorvanDoc::OnMarkConnect, RULE},
     {33671, L"Edit.CreateFromBitmap", &CCorvanDoc::OnToolPageCommand<33671>, &CCorvanDoc::OnUpdateToolPageCommand<33671>},

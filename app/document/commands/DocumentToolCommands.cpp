@@ -1,5 +1,6 @@
 // The document's tool commands that ask a dialog for their values and then run one
-// undoable step: Z compensation, connecting marked triangles and the small-part filter.
+// undoable step: Z compensation, connecting marked triangles, removing repeated triangles and
+// the small-part filter.
 #include <cmath>
 #include <vector>
 
@@ -151,6 +152,19 @@ void CCorvanDoc::OnMarkConnect()
     // A length past the integer range is no length the fixer could use.
     const int32_t fixed = std::fabs(internal) < 2147483647.0 ? int32_t(internal) : 0;
     RunConnectMarked(fixed, float(angle), parts);
+    PostDocumentNotification(17, this, nullptr);
+    UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CCorvanDoc::OnRemoveDoubleTriangles()
+{
+    std::vector<CorvanCore::Part*> parts;
+    if (!GetSelectedPartsOrShowError(parts))
+        return;
+    int32_t same = 0, opposite = 0;
+    if (!DocumentHooks::GetToolDialogs().RunRemoveIdenticalTrianglesDialog(same, opposite))
+        return;
+    RunRemoveIdenticalTriangles(same, opposite, parts);
     PostDocumentNotification(17, this, nullptr);
     UpdateAllViews(nullptr, 0, nullptr);
 }

@@ -7,6 +7,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/commands/DocumentOperations.h"
 #include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/PartCleanupOperations.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
@@ -130,6 +131,15 @@ bool RunConnectMarked(int32_t maxEdgeLength, float angle, const std::vector<Part
     AddPartsToOperation(*operation, parts);
     operation->GetParameters().maxEdgeLength = maxEdgeLength;
     operation->GetParameters().angle = angle;
+    return Execute(std::move(operation));
+}
+
+bool RunRemoveIdenticalTriangles(int32_t same, int32_t opposite, const std::vector<Part*>& parts)
+{
+    auto operation = std::make_unique<OperationRemoveIdenticalTriangles>();
+    for (Part* p : parts)
+        operation->AddToUndoScope(p);
+    operation->GetParameters() = {same, opposite};
     return Execute(std::move(operation));
 }
 

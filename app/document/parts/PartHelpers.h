@@ -48,6 +48,9 @@ int32_t AddFilteredPartsToOperation(CorvanCore::IOperation& operation, const Par
 // Connects the marked triangles of the parts as one undoable step (length in internal
 // units, angle in degrees); the manager's result.
 bool RunConnectMarked(int32_t maxEdgeLength, float angle, const std::vector<CorvanCore::Part*>& parts);
+// Removes repeated triangles from the parts' meshes as one undoable step (modes: 0 keep, 1
+// keep one, 2 remove every copy).
+bool RunRemoveIdenticalTriangles(int32_t same, int32_t opposite, const std::vector<CorvanCore::Part*>& parts);
 // Runs a grouping operation on the parts; the manager's result.
 bool RunGroupingOperation(std::unique_ptr<Operations::OperationGroupingBase> operation,
                           const std::vector<CorvanCore::Part*>& parts);

@@ -48,6 +48,12 @@ public:
         v = filter;
         return answer;
     }
+    bool RunRemoveIdenticalTrianglesDialog(int32_t& same, int32_t& opposite) override
+    {
+        same = identical.first;
+        opposite = identical.second;
+        return answer;
+    }
 
     bool RunRescaleDialog(const std::vector<CorvanCore::Part*>& parts, OperationRescaleParameters& v) override
     {
@@ -66,6 +72,7 @@ public:
     std::vector<std::pair<double, double>> offered;
     std::optional<double> answerLength;
     DocumentHooks::PartFilterValues filter;
+    std::pair<int32_t, int32_t> identical{1, 0};
 };
 
 class ToolCommands : public DocumentTest {
@@ -162,6 +169,44 @@ TEST_F(ToolCommands, ConnectOffersTheUnitsDefaultsAndRunsInInternalUnits)
     EXPECT_EQ(lengths.size(), 2u);
     EXPECT_EQ(codes.codes.size(), 2u);
     Operations::SetMarkedTrianglesFixer(nullptr);
+}
+
+// The dialog's two choices reach the step in its order: the same triangle once more and once
+// turned over, removed by the choice that names each, as one step Undo takes back.
+TEST_F(ToolCommands, RemoveDoubleTrianglesRunsTheDialogsChoicesAsOneStep)
+{
+    CorvanCore::Part* part = AddCube(10, true);
+    MStlBase* mesh = part->GetStl();
+    ASSERT_NE(mesh, nullptr);
+    const uint32_t clean = uint32_t(mesh->CountTriangles());
+    MStlTriangle* first = nullptr;
+    mesh->ForEachTriangle([&](MStlTriangle* t) {
+        if (!first)
+            first = t;
+    });
+    ASSERT_NE(first, nullptr);
+    MStlPoint* corners[3] = {first->points[0], first->points[1], first->points[2]};
+    mesh->AddTriangle(corners[0], corners[1], corners[2]);
+    mesh->AddTriangle(corners[0], corners[2], corners[1]);
+    const struct {
+        std::pair<int32_t, int32_t> choices;
+        bool answer;
+        uint32_t left;
+    } cases[] = {{{1, 0}, false, clean + 2}, {{1, 0}, true, clean + 1}, {{0, 1}, true, clean + 1}, {{1, 1}, true, clean}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.choices.first << " " << c.choices.second << " " << c.answer);
+        codes.codes.clear();
+        dialogs.identical = c.choices;
+        dialogs.answer = c.answer;
+        Command(33558);
+        EXPECT_EQ(part->GetStl()->CountTriangles(), c.left);
+        EXPECT_EQ(manager.GetUndoList().size(), c.answer ? 1u : 0u);
+        EXPECT_EQ(codes.codes, c.answer ? std::vector<int32_t>{17} : std::vector<int32_t>{});
+        if (c.answer) {
+            ASSERT_TRUE(manager.Undo());
+            EXPECT_EQ(part->GetStl()->CountTriangles(), clean + 2);
+        }
+    }
 }
 
 TEST_F(ToolCommands, SmallPartFilterByEachCriterion)

@@ -1063,10 +1063,11 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
     EXPECT_FALSE(written) << "Cancel of the existing file's question wrote the file";
     EXPECT_FALSE(renamed) << "Cancel of the new name wrote the file";
     EXPECT_EQ(unitsAnswer, 2) << "Cancel of the units question did not end the load";
-    // the stitching of marked triangles asks its gap and angle over the selected parts
+    // the stitching of marked triangles asks its gap and angle, the removal of repeated triangles
+    // its two choices, over the selected parts
     for (CorvanCore::Part* part : parts)
         part->SetSelected(true);
-    CheckRows(*harness, frame, {{"Tools.Mark.Connect", 33669}});
+    CheckRows(*harness, frame, {{"Tools.Mark.Connect", 33669}, {"Tools.RemoveDoubleTriangles", 33558}});
     for (size_t i = 0; i < parts.size(); ++i)
         parts[i]->SetSelected(selected[i]);
 }
@@ -1079,7 +1080,7 @@ TEST_F(DialogsScreenTest, MenuCommandsWithoutTheirDialogsAreGreyedWithTheirReaso
         const char* name;
         UINT command;
     } commands[] = {
-        {"Tools.RemoveDoubleTriangles", 33558}, {"Tools.TetraShell", 32770},
+        {"Tools.TetraShell", 32770},
         {"File.ExportPlatform", 33093},         {"MultiPlatform.AddPartToPlatform", 38577},
         {"MultiPlatform.MachineProperties", 38575}, {"MultiPlatform.SelectMachine", 38695},
         {"Tools.BuildTimeEstimator", 32866},     {"MultiPlatform.LoadPlatform", 41532},

@@ -23,6 +23,17 @@ bool ToolCommandDialogs::RunPartFilterDialog(DocumentHooks::PartFilterValues& va
     return true;
 }
 
+bool ToolCommandDialogs::RunRemoveIdenticalTrianglesDialog(int32_t& same, int32_t& opposite)
+{
+    CDlgRemoveIdenticalTriangles dialog(CommandDialogParent());
+    // Only Cancel stops the command; the dialog's own close answers as OK does.
+    if (dialog.DoModal() == IDCANCEL)
+        return false;
+    same = dialog.identical;
+    opposite = dialog.opposite;
+    return true;
+}
+
 bool ToolCommandDialogs::RunMarkedTrianglesStitcher(double& maxEdgeLength, double& angle)
 {
     CDlgMarkedTrianglesStitcher dialog(float(maxEdgeLength), float(angle), CommandDialogParent());

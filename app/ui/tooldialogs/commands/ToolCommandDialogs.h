@@ -17,6 +17,7 @@ public:
     }
     bool RunMarkedTrianglesStitcher(double& maxEdgeLength, double& angle) override;
     bool RunPartFilterDialog(DocumentHooks::PartFilterValues& values) override;
+    bool RunRemoveIdenticalTrianglesDialog(int32_t& same, int32_t& opposite) override;
 };
 
 // Installs the one instance into the document's slot and the password dialog into the part
