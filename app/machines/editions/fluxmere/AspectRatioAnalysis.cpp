@@ -31,7 +31,9 @@ namespace Fluxmere {
 
 bool OperationAspectRatioAnalysis::_PreOperation()
 {
-    CleanupStaleStlOnDiskFiles(); // works on the first call of the process only
+    // Mesh files left on disk by runs of the program that are no longer alive would pile up;
+    // only the process's first call does any work.
+    CleanupStaleStlOnDiskFiles();
     std::vector<CorvanCore::Part*> active;
     CorvanCore::CollectPartsOfDataSet(active, Corvan::Editions::PagesActiveDataSet());
     return CorvanCore::EnsurePartsInMemory(active, true);
@@ -73,7 +75,7 @@ bool OperationAspectRatioAnalysis::_DoOperation()
     const OperationAspectRatioAnalysisParameters& p = m_parameters;
     if (m_parts.empty())
         return false;
-    // Marks left from earlier work would read as found here.
+    // Clear old marks first, or they would be counted as slivers.
     Marking::UnmarkAll unmark;
     {
         auto clear = std::make_unique<OperationMarkBase>(0);
@@ -146,8 +148,8 @@ void CDlgFluxmereAspectRatioAnalysis::SaveSettings()
     if (!preferences)
         return;
     preferences->SetValue(kChapter, L"is_color_used", int32_t(useColour));
-    // The fourth component is stored as -1: readers of this colour take only red, green and
-    // blue, and files written before carry it so.
+    // Alpha is written as -1, as settings files already on users' disks have it; whoever reads
+    // the colour back uses only red, green and blue.
     preferences->SetValue(kChapter, L"color",
                           MColor(float(colour & 0xFF) / 255.0f, float(colour >> 8 & 0xFF) / 255.0f,
                                  float(colour >> 16 & 0xFF) / 255.0f, -1.0f));
@@ -186,7 +188,8 @@ void CDlgFluxmereAspectRatioAnalysis::OnOK()
     while (end && (*end == L' ' || *end == L'\t'))
         ++end;
     const bool number = end && end != text.GetString() && *end == 0 && std::isfinite(typed);
-    // Text that is no number is refused like a ratio too small: nothing sensible to store.
+    // Text that does not parse as a number gets the same refusal as a threshold that is too
+    // low: neither can be kept.
     if (!number || float(typed) <= kMinimumRatio) {
         AfxMessageBox(kRatioTooSmallText, MB_OK);
         if (CWnd* edit = GetDlgItem(kRatio))

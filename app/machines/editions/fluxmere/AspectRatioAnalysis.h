@@ -1,9 +1,9 @@
 #pragma once
-// The Fluxmere edition's aspect-ratio analysis: the settings dialog (threshold, whether and
-// in which colour to show the result), kept in its chapter of the dialog settings, and the
-// undoable step that marks, on the selected parts, every triangle whose longest edge is more
-// than the threshold times its shortest height, and colours them when asked. An equilateral
-// triangle has the smallest such ratio, 2/sqrt(3).
+// Finds slivers for the Fluxmere edition: a triangle is flagged when its longest edge is more
+// than the chosen threshold times its shortest height. The dialog remembers the threshold and
+// the highlight colour between runs; the analysis marks what it finds on the selected parts
+// and, if the user wants it, paints those triangles, all as one step Undo takes back. No
+// triangle can score below an equilateral one, 2/sqrt(3).
 #include <cstdint>
 #include <vector>
 
@@ -23,7 +23,7 @@ namespace Fluxmere {
 struct OperationAspectRatioAnalysisParameters {
     bool useColour = true;
     float aspectRatio = 100.0f;
-    // Red in the lowest byte.
+    // COLORREF layout: red is the lowest byte.
     uint32_t colour = 0;
 };
 
@@ -33,14 +33,14 @@ public:
     static constexpr int32_t kKind = 604;
 
     OperationAspectRatioAnalysis() : OperationUndoFile(kKind) {}
-    // The parts analysed, and what the step records for its undo.
+    // Only these parts are marked and saved for undo.
     void SetParts(std::vector<CorvanCore::Part*> parts);
     const std::vector<CorvanCore::Part*>& GetParts() const { return m_parts; }
-    // Triangles the last run found above the threshold, over distinct meshes.
+    // How many triangles the last run flagged; a mesh shared by copies counts once.
     uint64_t FoundTriangles() const { return m_found; }
 
-    // The parts of the active data set into memory first (asking when the preferences say
-    // so); false, with nothing recorded, when the person declines.
+    // Parts swapped out to disk are loaded back first, since the walk needs their triangles;
+    // if the user refuses the load the step stops before anything is recorded.
     bool _PreOperation() override;
     bool _DoOperation() override;
 
@@ -49,7 +49,8 @@ private:
     uint64_t m_found = 0;
 };
 
-// The longest edge over the shortest height; infinite for a triangle of no area.
+// Longest edge divided by shortest height. A degenerate triangle gives infinity, so any
+// threshold flags it.
 double TriangleAspectRatio(const MStlTriangle& t);
 
 } // namespace Fluxmere
@@ -58,8 +59,8 @@ class CDlgFluxmereAspectRatioAnalysis : public CDialogCorvan {
 public:
     static constexpr UINT kTemplate = 1363;
     static constexpr UINT kUseColour = 6601, kColour = 6602, kRatio = 6603, kFoldOut = 6604;
-    // Shown when the threshold is not above the ratio of an equilateral triangle (2/sqrt(3),
-    // rounded): no triangle could be found below it.
+    // A threshold of 1.15 or less sits at the equilateral score (2/sqrt(3), about 1.155) or
+    // below it and would flag nearly every triangle, so the dialog refuses it with this message.
     static constexpr UINT kRatioTooSmallText = 37871;
     static constexpr const wchar_t* kChapter = L"Dialog_Settings/Aspect_Ratio_Analysis";
     static constexpr float kMinimumRatio = 1.15f;
@@ -85,9 +86,10 @@ private:
 };
 
 namespace Fluxmere {
-// The document's command: the dialog, then the analysis over the selected parts of the active
-// data set as one undo step. False when cancelled or refused.
+// What the menu command runs: ask for the settings, then analyse the selected parts as one
+// undo step. Returns false if the user cancelled or the step did not run.
 bool RunAspectRatioAnalysisCommand(CWnd* parent);
-// Fills the document's slots of the analysis and the design-link import.
+// Hooks this edition's two commands (the analysis and the design-link import) into the
+// document at start-up.
 void RegisterFluxmereCommands();
 } // namespace Fluxmere
