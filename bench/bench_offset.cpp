@@ -4,7 +4,8 @@
 // Clipper's arc tolerance), and on open polylines. Items are input vertices, so the
 // per-item time shows how the cost grows with the input. Both sides include their union.
 // Open polylines: ours keeps the offset line on one side, Clipper strokes both sides with
-// butt ends, so that pair compares the same input, not the same output.
+// butt ends, so that pair compares the same input, not the same output. Closed cases check
+// their area against Clipper's before they are timed.
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <random>
@@ -57,31 +58,86 @@ void Fill(MIntBorder& border, const std::vector<Ring>& rings, bool open)
     }
 }
 
+struct Outcome {
+    size_t points = 0;
+    double area = 0;
+};
+
+Outcome OffsetOurs(const MIntBorder& input, bool round)
+{
+    M2dOffsetter o;
+    o.SetInputContours(input);
+    o.roundCorners = round;
+    o.chordTolerance = TOLERANCE;
+    o.miterRatio = 2;
+    // Material is clockwise: a negative distance grows it.
+    o.Offset(-DISTANCE);
+    Outcome out;
+    for (const MIntBorderContour* c = o.result.head; c; c = c->next)
+        out.points += c->pointCount;
+    out.area = o.result.GetArea();
+    return out;
+}
+
+#ifdef CORVAN_BENCH_CLIPPER
+ClipperLib::Paths ClipperPaths(const std::vector<Ring>& rings)
+{
+    ClipperLib::Paths paths;
+    for (const Ring& r : rings) {
+        ClipperLib::Path p;
+        // Clipper grows counter-clockwise (y up) outlines with a positive delta.
+        for (auto it = r.rbegin(); it != r.rend(); ++it)
+            p.push_back({it->first, it->second});
+        paths.push_back(std::move(p));
+    }
+    return paths;
+}
+
+Outcome OffsetClipper(const ClipperLib::Paths& paths, ClipperLib::JoinType join, bool open)
+{
+    ClipperLib::ClipperOffset co(2.0, TOLERANCE);
+    co.AddPaths(paths, join, open ? ClipperLib::etOpenButt : ClipperLib::etClosedPolygon);
+    ClipperLib::Paths solution;
+    co.Execute(solution, DISTANCE);
+    Outcome out;
+    for (const auto& p : solution) {
+        out.points += p.size();
+        out.area += ClipperLib::Area(p);
+    }
+    return out;
+}
+#endif
+
 void RunOffsetter(benchmark::State& state, bool round, bool open, int each = 1000)
 {
     const auto rings = Polygons(state.range(0), open, each);
     MIntBorder input;
     Fill(input, rings, open);
-    size_t points = 0;
-    double area = 0;
+    Outcome out = OffsetOurs(input, round);
+    // A grown closed set has area, and (where Clipper is at hand) the same area as Clipper's
+    // outlines of the same input: both sides round corners within the same tolerance.
+    if (!open) {
+        if (!(std::fabs(out.area) > 0)) {
+            state.SkipWithError("the grown outlines enclose no area");
+            return;
+        }
+#ifdef CORVAN_BENCH_CLIPPER
+        const double peer =
+            OffsetClipper(ClipperPaths(rings), round ? ClipperLib::jtRound : ClipperLib::jtMiter, false).area;
+        if (std::fabs(std::fabs(out.area) - std::fabs(peer)) > 1e-4 * std::fabs(peer)) {
+            state.SkipWithError("the grown area differs from Clipper's");
+            return;
+        }
+#endif
+    }
     for (auto _ : state) {
-        M2dOffsetter o;
-        o.SetInputContours(input);
-        o.roundCorners = round;
-        o.chordTolerance = TOLERANCE;
-        o.miterRatio = 2;
-        // Material is clockwise: a negative distance grows it.
-        o.Offset(-DISTANCE);
-        points = 0;
-        for (const MIntBorderContour* c = o.result.head; c; c = c->next)
-            points += c->pointCount;
-        area = o.result.GetArea();
-        benchmark::DoNotOptimize(points);
+        out = OffsetOurs(input, round);
+        benchmark::DoNotOptimize(out.points);
     }
     // The area of the closed outlines lets the two sides' results be compared.
-    state.counters["out_points"] = double(points);
+    state.counters["out_points"] = double(out.points);
     if (!open)
-        state.counters["out_area"] = area;
+        state.counters["out_area"] = out.area;
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
 
@@ -110,33 +166,15 @@ BENCHMARK(BM_OffsetOpen)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond
 #ifdef CORVAN_BENCH_CLIPPER
 void RunClipper(benchmark::State& state, ClipperLib::JoinType join, bool open, int each = 1000)
 {
-    const auto rings = Polygons(state.range(0), open, each);
-    ClipperLib::Paths paths;
-    for (const Ring& r : rings) {
-        ClipperLib::Path p;
-        // Clipper grows counter-clockwise (y up) outlines with a positive delta.
-        for (auto it = r.rbegin(); it != r.rend(); ++it)
-            p.push_back({it->first, it->second});
-        paths.push_back(std::move(p));
-    }
-    size_t points = 0;
-    double area = 0;
+    const ClipperLib::Paths paths = ClipperPaths(Polygons(state.range(0), open, each));
+    Outcome out;
     for (auto _ : state) {
-        ClipperLib::ClipperOffset co(2.0, TOLERANCE);
-        co.AddPaths(paths, join, open ? ClipperLib::etOpenButt : ClipperLib::etClosedPolygon);
-        ClipperLib::Paths solution;
-        co.Execute(solution, DISTANCE);
-        points = 0;
-        area = 0;
-        for (const auto& p : solution) {
-            points += p.size();
-            area += ClipperLib::Area(p);
-        }
-        benchmark::DoNotOptimize(points);
+        out = OffsetClipper(paths, join, open);
+        benchmark::DoNotOptimize(out.points);
     }
-    state.counters["out_points"] = double(points);
+    state.counters["out_points"] = double(out.points);
     if (!open)
-        state.counters["out_area"] = area;
+        state.counters["out_area"] = out.area;
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
 
