@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -49,7 +52,30 @@ TEST(Probe, Dies)
     EXPECT_DEATH(std::abort(), "");
 }
 
-TEST(Probe, Last) { SUCCEED(); }
+// Stands in for LeakSanitizer's tracer crashing at exit: the first PROBE_CHECKER_CRASHES
+// processes (counted in the file PROBE_CHECKER_COUNT names) end the way it ends them.
+void CheckerCrashAtExit()
+{
+    const char* file = std::getenv("PROBE_CHECKER_COUNT");
+    int seen = 0;
+    {
+        std::ifstream in(file);
+        in >> seen;
+    }
+    std::ofstream(file, std::ios::trunc) << seen + 1;
+    if (seen < std::atoi(std::getenv("PROBE_CHECKER_CRASHES"))) {
+        std::fputs("Tracer caught signal 11: addr=0x0 pc=0x0 sp=0x0\n"
+                   "==1==LeakSanitizer has encountered a fatal error.\n", stdout);
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
+}
+
+TEST(Probe, Last)
+{
+    if (On("PROBE_CHECKER_CRASHES") && On("PROBE_CHECKER_COUNT"))
+        std::atexit(CheckerCrashAtExit);
+}
 
 TEST(DISABLED_Probe, NeverRuns) { FAIL(); }
 

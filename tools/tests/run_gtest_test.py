@@ -17,9 +17,10 @@ CASES = ['Probe.First', 'Probe.Fails', 'Probe.Crashes', 'Probe.Hangs', 'Probe.Le
          'Probe.Dies', 'Probe.Last']
 
 
-def run(*args, **switches):
+def run(*args, values=None, **switches):
     env = {k: v for k, v in os.environ.items() if not k.startswith('PROBE_')}
     env.update({k: '1' for k in switches})
+    env.update(values or {})
     with tempfile.TemporaryDirectory() as tmp:
         log = os.path.join(tmp, 'sub', 'probe.log')
         report = os.path.join(tmp, 'report.txt')
@@ -71,6 +72,17 @@ class RunGtestTest(unittest.TestCase):
             self.assertEqual(code, 1, out)
             self.assertIn('LeakSanitizer reported outside the cases', out)
             self.assertIn('Direct leak', out)
+
+    def test_a_crash_of_the_leak_checker_itself_runs_the_cases_once_more(self):
+        for crashes, code in ((1, 0), (2, 1)):
+            with tempfile.TemporaryDirectory() as tmp:
+                count = os.path.join(tmp, 'count')
+                got, out, started, reported = run(values={'PROBE_CHECKER_CRASHES': str(crashes),
+                                                          'PROBE_CHECKER_COUNT': count})
+                self.assertEqual(got, code, out)
+                self.assertEqual(started, CASES * 2)
+                if code:
+                    self.assertIn('the program ended badly outside its cases', reported)
 
     def test_shards_split_the_cases(self):
         seen = []
