@@ -1,7 +1,9 @@
-// The document's tool commands that ask a dialog for their values and then run one
-// undoable step: Z compensation, connecting marked triangles, removing repeated triangles and
-// the small-part filter.
+// The document's tool commands that run one undoable step, most after a dialog asks their
+// values: Z compensation, connecting marked triangles, removing repeated triangles, the
+// small-part filter, the automatic colouring, the noise-shell removal and the painting of
+// marked surfaces.
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "common/MInternalUnits.h"
@@ -11,12 +13,15 @@
 #include "document/DocumentHooks.h"
 #include "document/parts/PartColumns.h"
 #include "document/parts/OperationImport.h"
+#include "document/commands/PaintColours.h"
 #include "document/parts/PartHelpers.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "machines/MSAXMachine.h"
 #include "model/scene/items/MachineLayer.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/LogUtilities.h"
+#include "model/operations/parts/OperationNoiseShells.h"
+#include "model/operations/parts/PartCleanupOperations.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/Application.h"
@@ -166,6 +171,52 @@ void CCorvanDoc::OnRemoveDoubleTriangles()
         return;
     RunRemoveIdenticalTriangles(same, opposite, parts);
     PostDocumentNotification(17, this, nullptr);
+    UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CCorvanDoc::OnAutoColor()
+{
+    std::vector<CorvanCore::Part*> parts;
+    if (!GetSelectedPartsOrShowError(parts))
+        return;
+    auto operation = std::make_unique<OperationAutoColorPart>();
+    for (CorvanCore::Part* part : parts)
+        operation->AddToUndoScope(part);
+    std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
+    ExecuteOperation(owned);
+    PostDocumentNotification(29, this, nullptr);
+    UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CCorvanDoc::OnNoiseSelection()
+{
+    std::vector<CorvanCore::Part*> parts;
+    if (!GetSelectedPartsOrShowError(parts))
+        return;
+    // Shells are told apart on the triangles themselves: a compact or swapped-out mesh is
+    // brought back first (the user may refuse).
+    CorvanCore::Part* part = parts.front();
+    if (!DocumentHooks::GetPartMemoryStates().EnsurePartsInMemory({part}, true) || !part->GetStl())
+        return;
+    auto operation = std::make_unique<OperationNoiseShells>();
+    operation->SetMesh(part->GetStl());
+    // The part in the step's scope is what lets Undo give the removed shells back.
+    operation->AddToUndoScope(part);
+    std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
+    ExecuteOperation(owned);
+    UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CCorvanDoc::OnColorMarkedSurfaces()
+{
+    std::vector<CorvanCore::Part*> parts;
+    if (!GetSelectedPartsOrShowError(parts))
+        return;
+    const float grey[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    // The paint tool's remove mode must not turn this command into an eraser.
+    const bool removing = std::exchange(PaintColours::RemoveMode(), false);
+    PaintColours::ColorMarkedTrianglesOfSelectedParts(PackColorRGBA(grey), false);
+    PaintColours::RemoveMode() = removing;
     UpdateAllViews(nullptr, 0, nullptr);
 }
 
