@@ -172,7 +172,7 @@ const DocumentCommandBinding kBindings[] = {
     {38766, nullptr, CMD(38766), NONE, L"tooling files"},
     {33775, L"Support.Tools.AddToSurface", &CCorvanDoc::OnToolPageCommand<33775>, &CCorvanDoc::OnUpdateToolPageCommand<33775>},
     {33776, L"Support.Tools.NewSurface", CMD(33776), &CCorvanDoc::OnUpdateActiveParts, L"tooling files"},
-    {33777, L"Support.Tools.MergeSurfaces", CMD(33777), &CCorvanDoc::OnUpdateActiveParts, L"tooling files"},
+    {33777, L"Support.Tools.MergeSurfaces", &CCorvanDoc::OnToolPageCommand<33777>, &CCorvanDoc::OnUpdateToolPageCommand<33777>},
     {38481, L"Support.Tools.ChangeSurfaceAngle", &CCorvanDoc::OnToolPageCommand<38481>, &CCorvanDoc::OnUpdateToolPageCommand<38481>},
     {38256, L"File.Project.Save", &CCorvanDoc::OnProjectSave, &CCorvanDoc::OnUpdateProjectSave},
     {38257, L"File.Project.SaveAs", &CCorvanDoc::OnProjectSaveAs, NONE},

@@ -23,6 +23,7 @@
 #include "support/editing/edit2d/VolumeMode.h"
 #include "support/editing/modes/PickAndPlaceSupportMode.h"
 #include "support/editing/modes/SupportPlacementMode.h"
+#include "support/editing/pages/SupportSurfaceListPage.h"
 #include "support/SupportServices.h"
 #include "support/editing/view/SupportDrawing.h"
 #include "support/editing/view/SupportRenderCache.h"
@@ -93,6 +94,22 @@ void FillSupportDocumentCommands(bool install)
     addToSurface.enabled =
         install ? std::function<bool()>([] { return SupportGeneration::FirstSelectedPartSupportType() >= 0; })
                 : nullptr;
+    // Merging takes the surface list's selected rows: without the page there is nothing chosen.
+    const auto page = [] {
+        CToolPageSupportSurfaceList* list = CToolPageSupportSurfaceList::Instance();
+        return list && list->m_hWnd ? list : nullptr;
+    };
+    DocumentHooks::ToolPageCommand& merge = DocumentHooks::GetToolPageCommand(33777);
+    merge.run = install ? std::function<void()>([page] {
+        if (CToolPageSupportSurfaceList* list = page())
+            list->MergeSelected();
+    })
+                        : nullptr;
+    merge.enabled = install ? std::function<bool()>([page] {
+        CToolPageSupportSurfaceList* list = page();
+        return list && list->CanMergeSelected();
+    })
+                            : nullptr;
 }
 
 void FillPlacementCommands(bool install)
