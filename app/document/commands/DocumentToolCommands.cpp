@@ -3,6 +3,7 @@
 // small-part filter, the automatic colouring, the noise-shell removal and the painting of
 // marked surfaces.
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,16 @@ std::wstring LoadText(UINT id)
     return s.GetString();
 }
 
+// The operation over the parts, which its undo state keeps, through the operation manager.
+template <class Operation>
+bool ExecuteOver(std::unique_ptr<Operation> operation, const std::vector<CorvanCore::Part*>& parts)
+{
+    for (CorvanCore::Part* part : parts)
+        operation->AddToUndoScope(part);
+    std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
+    return ExecuteOperation(owned);
+}
+
 } // namespace
 
 void CCorvanDoc::OnEditCreate()
@@ -79,10 +90,7 @@ void CCorvanDoc::OnToolsRescale()
         return;
     auto operation = std::make_unique<OperationRescale>();
     operation->GetParameters() = values;
-    for (CorvanCore::Part* part : parts)
-        operation->AddToUndoScope(part);
-    std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
-    ExecuteOperation(owned);
+    ExecuteOver(std::move(operation), parts);
 }
 
 void CCorvanDoc::OnHollow()
@@ -176,48 +184,38 @@ void CCorvanDoc::OnRemoveDoubleTriangles()
 
 void CCorvanDoc::OnAutoColor()
 {
-    std::vector<CorvanCore::Part*> parts;
-    if (!GetSelectedPartsOrShowError(parts))
-        return;
-    auto operation = std::make_unique<OperationAutoColorPart>();
-    for (CorvanCore::Part* part : parts)
-        operation->AddToUndoScope(part);
-    std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
-    ExecuteOperation(owned);
-    PostDocumentNotification(29, this, nullptr);
-    UpdateAllViews(nullptr, 0, nullptr);
+    if (std::vector<CorvanCore::Part*> parts; GetSelectedPartsOrShowError(parts)) {
+        ExecuteOver(std::make_unique<OperationAutoColorPart>(), parts);
+        PostDocumentNotification(29, this, nullptr);
+        UpdateAllViews(nullptr, 0, nullptr);
+    }
 }
 
 void CCorvanDoc::OnNoiseSelection()
 {
     std::vector<CorvanCore::Part*> parts;
-    if (!GetSelectedPartsOrShowError(parts))
-        return;
     // Shells are told apart on the triangles themselves: a compact or swapped-out mesh is
     // brought back first (the user may refuse).
-    CorvanCore::Part* part = parts.front();
-    if (!DocumentHooks::GetPartMemoryStates().EnsurePartsInMemory({part}, true) || !part->GetStl())
+    CorvanCore::Part* part = GetSelectedPartsOrShowError(parts) ? parts.front() : nullptr;
+    if (!part || !DocumentHooks::GetPartMemoryStates().EnsurePartsInMemory({part}, true) || !part->GetStl())
         return;
     auto operation = std::make_unique<OperationNoiseShells>();
     operation->SetMesh(part->GetStl());
     // The part in the step's scope is what lets Undo give the removed shells back.
-    operation->AddToUndoScope(part);
-    std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
-    ExecuteOperation(owned);
+    ExecuteOver(std::move(operation), {part});
     UpdateAllViews(nullptr, 0, nullptr);
 }
 
 void CCorvanDoc::OnColorMarkedSurfaces()
 {
-    std::vector<CorvanCore::Part*> parts;
-    if (!GetSelectedPartsOrShowError(parts))
-        return;
-    const float grey[4] = {0.2f, 0.2f, 0.2f, 1.0f};
-    // The paint tool's remove mode must not turn this command into an eraser.
-    const bool removing = std::exchange(PaintColours::RemoveMode(), false);
-    PaintColours::ColorMarkedTrianglesOfSelectedParts(PackColorRGBA(grey), false);
-    PaintColours::RemoveMode() = removing;
-    UpdateAllViews(nullptr, 0, nullptr);
+    if (std::vector<CorvanCore::Part*> parts; GetSelectedPartsOrShowError(parts)) {
+        const float grey[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+        // The paint tool's remove mode must not turn this command into an eraser.
+        const bool removing = std::exchange(PaintColours::RemoveMode(), false);
+        PaintColours::ColorMarkedTrianglesOfSelectedParts(PackColorRGBA(grey), false);
+        PaintColours::RemoveMode() = removing;
+        UpdateAllViews(nullptr, 0, nullptr);
+    }
 }
 
 void CCorvanDoc::OnSendPartsByMail() { SendPartsByMail(); }

@@ -9,7 +9,7 @@
 #include "model/operations/commands/DocumentOperations.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
-#include "kernel/mesh/regions/MStlShellManager.h"
+#include "kernel/repair/profile/AutomaticFix.h"
 #include "machines/MSAXMachine.h"
 #include "model/operations/parts/OperationNoiseShells.h"
 #include "model/scene/parts/StlMarking.h"
@@ -288,16 +288,8 @@ TEST_F(ToolCommands, OneStepCommandsChangeTheSelectionAndUndo)
                 p->GetMarking()->Mark(t);
         });
     };
-    // Every shell but the largest is noise.
-    SetNoiseShellFinder([](MStlBase& mesh) {
-        std::vector<MMShell*> shells;
-        MStlShellManager::GetShells(shells, MStlShellManager::Get(&mesh));
-        std::vector<uint32_t> out;
-        for (MMShell* s : shells)
-            if (s->GetCount() < 12)
-                out.push_back(s->GetIndex());
-        return out;
-    });
+    // The repair's own judgement of what is noise, as the program installs it.
+    SetNoiseShellFinder([](MStlBase& mesh) { return FindNoiseShells(&mesh); });
     const struct {
         UINT id;
         std::function<void(CorvanCore::Part*)> prepare;
