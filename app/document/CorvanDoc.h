@@ -258,6 +258,12 @@ public:
     void OnZCompensation();
     void OnMarkConnect();
     void OnRemoveDoubleTriangles();
+    // 33560: the selected parts coloured by their surfaces' angles, one step.
+    void OnAutoColor();
+    // 38482: the noise shells of the first selected part removed, one step.
+    void OnNoiseSelection();
+    // 38676: the marked triangles of the selected parts painted dark grey, one step.
+    void OnColorMarkedSurfaces();
     void OnSmallPartFilter();
     // The selected parts' files as a mail's attachments (the attachment choice first).
     void OnSendPartsByMail();
@@ -291,10 +297,6 @@ public:
     void OnFixHolesProfile();
     void OnShellsToParts();
     void OnDeleteSelected();
-    // The message map's handlers of later work.
-    void OnMessageMapCommandPending() {}
-    // 38482 (the noise selection of the tool commands).
-    void OnMessageMapUpdatePending(CCmdUI* ui);
     // Platform commands (PlatformCommands.cpp); the range moves the part list's selected
     // parts onto platform n.
     void OnCommandRange(UINT id);

@@ -95,6 +95,7 @@ const RuleEntry kRules[] = {
     {38572, Rule::DuplicateOnPlatform},
     {38806, Rule::MainHasPart}, // Fluxmere.AspectRatioAnalysis
     {33669, Rule::MarkedSelection}, // Tools.Mark.Connect
+    {38676, Rule::MarkedSelection}, // Tools.Mark.ColorSurfaces
     {33724, Rule::BasePlate},
     {32897, Rule::Always},
     {33671, Rule::Always}, // Edit.Create, Edit.CreateFromBitmap

@@ -84,7 +84,7 @@ const DocumentCommandBinding kBindings[] = {
     {57644, L"Edit.Redo", &CCorvanDoc::OnEditRedo, &CCorvanDoc::OnUpdateRedo},
     {33466, L"Tools.Smoothing", &CCorvanDoc::OnSmoothing, RULE},
     {33522, nullptr, CMD(33522), UI(33522), L"document commands"},
-    {38676, L"Tools.Mark.ColorSurfaces", CMD(38676), UI_EMPTY, L"document commands"},
+    {38676, L"Tools.Mark.ColorSurfaces", &CCorvanDoc::OnColorMarkedSurfaces, RULE},
     {33659, L"Tools.FilterSharpTriangles", &CCorvanDoc::OnToolPageCommand<33659>, &CCorvanDoc::OnUpdateToolPageCommand<33659>},
     {828, L"File.Email.Part", &CCorvanDoc::OnSendPartsByMail, RULE},
     {38672, L"Tools.SurfaceToSolid", EMPTY, UI(38672), L"document commands"},
@@ -103,7 +103,7 @@ const DocumentCommandBinding kBindings[] = {
     {38806, L"Fluxmere.AspectRatioAnalysis", &CCorvanDoc::OnToolPageCommand<38806>, &CCorvanDoc::OnUpdateToolPageCommand<38806>},
     {33524, L"Tools.DoubleSurfaceDetection", &CCorvanDoc::OnToolPageCommand<33524>, &CCorvanDoc::OnUpdateToolPageCommand<33524>},
     {33558, L"Tools.RemoveDoubleTriangles", &CCorvanDoc::OnRemoveDoubleTriangles, RULE},
-    {33560, L"Tools.AutoColor", CMD(33560), UI(33560), L"document tool commands"},
+    {33560, L"Tools.AutoColor", &CCorvanDoc::OnAutoColor, RULE},
     {33669, L"Tools.Mark.Connect", &CCorvanDoc::OnMarkConnect, RULE},
     {33671, L"Edit.CreateFromBitmap", &CCorvanDoc::OnToolPageCommand<33671>, &CCorvanDoc::OnUpdateToolPageCommand<33671>},
     {33724, nullptr, CMD(33724), UI(33724), L"document tool commands"},
@@ -172,7 +172,7 @@ const DocumentCommandBinding kBindings[] = {
     {38766, nullptr, CMD(38766), NONE, L"tooling files"},
     {33775, L"Support.Tools.AddToSurface", &CCorvanDoc::OnToolPageCommand<33775>, &CCorvanDoc::OnUpdateToolPageCommand<33775>},
     {33776, L"Support.Tools.NewSurface", CMD(33776), &CCorvanDoc::OnUpdateActiveParts, L"tooling files"},
-    {33777, L"Support.Tools.MergeSurfaces", CMD(33777), &CCorvanDoc::OnUpdateActiveParts, L"tooling files"},
+    {33777, L"Support.Tools.MergeSurfaces", &CCorvanDoc::OnToolPageCommand<33777>, &CCorvanDoc::OnUpdateToolPageCommand<33777>},
     {38481, L"Support.Tools.ChangeSurfaceAngle", &CCorvanDoc::OnToolPageCommand<38481>, &CCorvanDoc::OnUpdateToolPageCommand<38481>},
     {38256, L"File.Project.Save", &CCorvanDoc::OnProjectSave, &CCorvanDoc::OnUpdateProjectSave},
     {38257, L"File.Project.SaveAs", &CCorvanDoc::OnProjectSaveAs, NONE},
@@ -247,11 +247,6 @@ void RegisterDocumentCommandHandlers(MFCA::CmdMessageDispatcher& dispatcher)
     }
 }
 
-void CCorvanDoc::OnMessageMapUpdatePending(CCmdUI* ui)
-{
-    GreyCommand(*ui, CommandReason::Pending(L"document tool commands"));
-}
-
 void CCorvanDoc::OnUpdatePendingCommand(CCmdUI* ui)
 {
     const wchar_t* owner = GetPendingCommandOwner(ui->m_nID);
@@ -268,8 +263,8 @@ ON_UPDATE_COMMAND_UI(32879, OnUpdateByRule)
 ON_COMMAND(32959, OnTriangleReduction)
 ON_UPDATE_COMMAND_UI(32924, OnUpdateByRule)
 ON_UPDATE_COMMAND_UI(32923, OnUpdateByRule)
-ON_COMMAND(38482, OnMessageMapCommandPending)
-ON_UPDATE_COMMAND_UI(38482, OnMessageMapUpdatePending)
+ON_COMMAND(38482, OnNoiseSelection)
+ON_UPDATE_COMMAND_UI(38482, OnUpdateByRule)
 ON_COMMAND(40595, OnGroupParts)
 ON_COMMAND(40596, OnUngroupParts)
 ON_COMMAND(40597, OnRemoveFromGroup)

@@ -1,7 +1,10 @@
-// The document's tool commands that ask a dialog for their values and then run one
-// undoable step: Z compensation, connecting marked triangles, removing repeated triangles and
-// the small-part filter.
+// The document's tool commands that run one undoable step, most after a dialog asks their
+// values: Z compensation, connecting marked triangles, removing repeated triangles, the
+// small-part filter, the automatic colouring, the noise-shell removal and the painting of
+// marked surfaces.
 #include <cmath>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "common/MInternalUnits.h"
@@ -11,12 +14,15 @@
 #include "document/DocumentHooks.h"
 #include "document/parts/PartColumns.h"
 #include "document/parts/OperationImport.h"
+#include "document/commands/PaintColours.h"
 #include "document/parts/PartHelpers.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "machines/MSAXMachine.h"
 #include "model/scene/items/MachineLayer.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/LogUtilities.h"
+#include "model/operations/parts/OperationNoiseShells.h"
+#include "model/operations/parts/PartCleanupOperations.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/Application.h"
@@ -58,6 +64,16 @@ std::wstring LoadText(UINT id)
     return s.GetString();
 }
 
+// The operation over the parts, which its undo state keeps, through the operation manager.
+template <class Operation>
+bool ExecuteOver(std::unique_ptr<Operation> operation, const std::vector<CorvanCore::Part*>& parts)
+{
+    for (CorvanCore::Part* part : parts)
+        operation->AddToUndoScope(part);
+    std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
+    return ExecuteOperation(owned);
+}
+
 } // namespace
 
 void CCorvanDoc::OnEditCreate()
@@ -74,10 +90,7 @@ void CCorvanDoc::OnToolsRescale()
         return;
     auto operation = std::make_unique<OperationRescale>();
     operation->GetParameters() = values;
-    for (CorvanCore::Part* part : parts)
-        operation->AddToUndoScope(part);
-    std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
-    ExecuteOperation(owned);
+    ExecuteOver(std::move(operation), parts);
 }
 
 void CCorvanDoc::OnHollow()
@@ -167,6 +180,42 @@ void CCorvanDoc::OnRemoveDoubleTriangles()
     RunRemoveIdenticalTriangles(same, opposite, parts);
     PostDocumentNotification(17, this, nullptr);
     UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CCorvanDoc::OnAutoColor()
+{
+    if (std::vector<CorvanCore::Part*> parts; GetSelectedPartsOrShowError(parts)) {
+        ExecuteOver(std::make_unique<OperationAutoColorPart>(), parts);
+        PostDocumentNotification(29, this, nullptr);
+        UpdateAllViews(nullptr, 0, nullptr);
+    }
+}
+
+void CCorvanDoc::OnNoiseSelection()
+{
+    std::vector<CorvanCore::Part*> parts;
+    // Shells are told apart on the triangles themselves: a compact or swapped-out mesh is
+    // brought back first (the user may refuse).
+    CorvanCore::Part* part = GetSelectedPartsOrShowError(parts) ? parts.front() : nullptr;
+    if (!part || !DocumentHooks::GetPartMemoryStates().EnsurePartsInMemory({part}, true) || !part->GetStl())
+        return;
+    auto operation = std::make_unique<OperationNoiseShells>();
+    operation->SetMesh(part->GetStl());
+    // The part in the step's scope is what lets Undo give the removed shells back.
+    ExecuteOver(std::move(operation), {part});
+    UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CCorvanDoc::OnColorMarkedSurfaces()
+{
+    if (std::vector<CorvanCore::Part*> parts; GetSelectedPartsOrShowError(parts)) {
+        const float grey[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+        // The paint tool's remove mode must not turn this command into an eraser.
+        const bool removing = std::exchange(PaintColours::RemoveMode(), false);
+        PaintColours::ColorMarkedTrianglesOfSelectedParts(PackColorRGBA(grey), false);
+        PaintColours::RemoveMode() = removing;
+        UpdateAllViews(nullptr, 0, nullptr);
+    }
 }
 
 void CCorvanDoc::OnSendPartsByMail() { SendPartsByMail(); }

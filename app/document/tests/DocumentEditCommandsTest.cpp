@@ -118,6 +118,8 @@ TEST(CommandRules, EachCommandFollowsItsRule)
         {38806, [](CommandFacts& f) { f.mainParts = 1; }, none, true},
         {33669, oneSelected, none, false}, // Tools.Mark.Connect
         {33669, oneSelected, [](CommandFacts& f) { f.selectedPartHasMarks = true; }, true},
+        {38676, oneSelected, none, false}, // Tools.Mark.ColorSurfaces
+        {38676, oneSelected, [](CommandFacts& f) { f.selectedPartHasMarks = true; }, true},
         {33724, onePart, none, false}, // needs a base plate
         {32897, none, none, true}, // Edit.Create
         {38253, onePart, [](CommandFacts& f) { f.activeHasMachine = true; }, true}, // VudezorIri.Enter
@@ -152,7 +154,7 @@ TEST(CommandRules, EachCommandFollowsItsRule)
         row.change(facts);
         EXPECT_EQ(IsDocumentCommandEnabled(row.id, facts), std::optional<bool>(row.enabled)) << row.id;
     }
-    EXPECT_EQ(IsDocumentCommandEnabled(38676, CommandFacts()), std::nullopt); // left untouched
+    EXPECT_EQ(IsDocumentCommandEnabled(32953, CommandFacts()), std::nullopt); // left untouched
 }
 
 TEST_F(EditCommands, StatusComesFromTheModelAndTheHost)

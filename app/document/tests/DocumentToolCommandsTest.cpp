@@ -1,11 +1,18 @@
-// The tool commands with a dialog: Z compensation, connecting marked triangles and the
-// small-part filter.
+// The tool commands: Z compensation, connecting marked triangles, the small-part filter and
+// the one-step commands without a dialog (automatic colours, noise shells, marked surfaces).
 #include "DocumentFixture.h"
+
+#include <functional>
+
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
 #include "model/operations/commands/DocumentOperations.h"
 #include "model/operations/parts/PartOperationServices.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
+#include "kernel/repair/profile/AutomaticFix.h"
 #include "machines/MSAXMachine.h"
+#include "model/operations/parts/OperationNoiseShells.h"
+#include "model/scene/parts/StlMarking.h"
 #include "model/scene/items/MachineLayer.h"
 #include "platform/win/window/Prompter.h"
 
@@ -258,4 +265,69 @@ TEST_F(ToolCommands, HollowRefusesAWallOfNoInternalUnits)
     Command(32972);
     EXPECT_EQ(dialogs.walls, std::vector<int32_t>{1});
     EXPECT_EQ(codes.codes, std::vector<int32_t>{17});
+}
+
+// Each command without a dialog changes only the selected parts, in one step Undo takes
+// back; with nothing selected it says so and records nothing.
+TEST_F(ToolCommands, OneStepCommandsChangeTheSelectionAndUndo)
+{
+    const auto coloured = [](CorvanCore::Part* p) {
+        uint32_t n = 0;
+        p->GetStl()->ForEachTriangle([&](MStlTriangle* t) { n += GetTriangleColor(*p->GetStl(), t) != STL_NO_COLOR; });
+        return n;
+    };
+    const auto colourOf = [](CorvanCore::Part* p, uint32_t colour) {
+        uint32_t n = 0;
+        p->GetStl()->ForEachTriangle([&](MStlTriangle* t) { n += GetTriangleColor(*p->GetStl(), t) == colour; });
+        return n;
+    };
+    const auto markTwo = [](CorvanCore::Part* p) {
+        int i = 0;
+        p->GetStl()->ForEachTriangle([&](MStlTriangle* t) {
+            if (i++ < 2)
+                p->GetMarking()->Mark(t);
+        });
+    };
+    // The repair's own judgement of what is noise, as the program installs it.
+    SetNoiseShellFinder([](MStlBase& mesh) { return FindNoiseShells(&mesh); });
+    const struct {
+        UINT id;
+        std::function<void(CorvanCore::Part*)> prepare;
+        std::function<uint32_t(CorvanCore::Part*)> measure;
+        uint32_t before, after;
+        std::vector<int32_t> codes;
+    } cases[] = {
+        {33560, nullptr, coloured, 0, 12, {29}},
+        {38482, [](CorvanCore::Part* p) { p->GetStl()->AddTriangle(50000, 0, 0, 50005, 0, 0, 50000, 5, 0); },
+         [](CorvanCore::Part* p) { return uint32_t(p->GetStl()->CountTriangles()); }, 13, 12, {}},
+        {38676, markTwo, [&](CorvanCore::Part* p) { return colourOf(p, 0x00333333u); }, 0, 2, {29}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        CorvanCore::Part* selected = AddCube(10, true);
+        CorvanCore::Part* other = AddCube(10, false);
+        if (c.prepare) {
+            c.prepare(selected);
+            c.prepare(other);
+        }
+        ASSERT_EQ(c.measure(selected), c.before);
+
+        selected->SetSelected(false);
+        hvn::win::Prompter::ClearLog();
+        Command(c.id);
+        EXPECT_EQ(Messages(), std::vector<std::wstring>{Text(37334)}) << "nothing selected";
+        EXPECT_TRUE(manager.GetUndoList().empty());
+
+        selected->SetSelected(true);
+        codes.codes.clear();
+        Command(c.id);
+        EXPECT_EQ(c.measure(selected), c.after);
+        EXPECT_EQ(c.measure(other), c.before) << "a part left out of the selection";
+        EXPECT_EQ(codes.codes, c.codes);
+        ASSERT_EQ(manager.GetUndoList().size(), 1u);
+        ASSERT_TRUE(manager.Undo());
+        EXPECT_EQ(c.measure(selected), c.before);
+        selected->SetSelected(false);
+    }
+    SetNoiseShellFinder(nullptr);
 }

@@ -243,7 +243,6 @@ TEST_F(FurtherCommands, PendingCommandsGreyWithTheirOwnerWhateverTheirRuleSays)
         {33093, L"pending: the tool page of command 33093"}, // the export's slot, filled by the creation tools
         {33522, L"pending: document commands"},
         {32800, L"pending: the tool page of command 32800"}, // the label sheet's slot, filled by printing
-        {38482, L"pending: document tool commands"}, // the message map's
     };
     for (const auto& row : rows) {
         ReasonRecordingCmdUI ui;

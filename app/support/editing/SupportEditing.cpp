@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/DocumentHooks.h"
+#include "document/commands/CommandReasons.h"
 #include "document/commands/FurtherCommands.h"
 #include "document/commands/PlatformCommands.h"
 #include "document/project/ModuleItemsSax.h"
@@ -22,6 +23,7 @@
 #include "support/editing/edit2d/VolumeMode.h"
 #include "support/editing/modes/PickAndPlaceSupportMode.h"
 #include "support/editing/modes/SupportPlacementMode.h"
+#include "support/editing/pages/SupportSurfaceListPage.h"
 #include "support/SupportServices.h"
 #include "support/editing/view/SupportDrawing.h"
 #include "support/editing/view/SupportRenderCache.h"
@@ -92,6 +94,22 @@ void FillSupportDocumentCommands(bool install)
     addToSurface.enabled =
         install ? std::function<bool()>([] { return SupportGeneration::FirstSelectedPartSupportType() >= 0; })
                 : nullptr;
+    // Merging takes the surface list's selected rows: without the page there is nothing chosen.
+    const auto page = [] {
+        CToolPageSupportSurfaceList* list = CToolPageSupportSurfaceList::Instance();
+        return list && list->m_hWnd ? list : nullptr;
+    };
+    DocumentHooks::ToolPageCommand& merge = DocumentHooks::GetToolPageCommand(33777);
+    merge.run = install ? std::function<void()>([page] {
+        if (CToolPageSupportSurfaceList* list = page())
+            list->MergeSelected();
+    })
+                        : nullptr;
+    merge.enabled = install ? std::function<bool()>([page] {
+        CToolPageSupportSurfaceList* list = page();
+        return list && list->CanMergeSelected();
+    })
+                            : nullptr;
 }
 
 void FillPlacementCommands(bool install)
@@ -110,10 +128,69 @@ void FillPlacementCommands(bool install)
     }
 }
 
+// The view's commands that step through the first part's support surfaces (32991 next,
+// 32992 previous) and delete the selected ones (33010): the view hands them here.
+constexpr UINT kNextSurface = 32991, kPreviousSurface = 32992, kDeleteSelectedSurfaces = 33010;
+bool g_selectionCommands = false;
+
+bool InSupportModule()
+{
+    const auto& mode = CCorvanView::Hooks().applicationMode;
+    return mode && mode() == 1;
+}
+
+size_t SelectedSurfaces(const MSupport& support)
+{
+    size_t selected = 0;
+    for (const auto& surface : support.Surfaces())
+        selected += surface->selected;
+    return selected;
+}
+
+void UpdateSelectionCommand(CCmdUI& ui)
+{
+    const MSupport* support = SupportGeneration::GetPartSupport(SupportGeneration::GetFirstPart());
+    const bool deleting = ui.m_nID == kDeleteSelectedSurfaces;
+    EnableCommand(ui, {{InSupportModule(), CommandReason::kNotInModule},
+                       {support != nullptr, L"the first part has no support"},
+                       {deleting || (support && support->SurfaceCount() >= 2), L"fewer than two support surfaces"},
+                       {!deleting || (support && SelectedSurfaces(*support) > 0), L"no support surface selected"}});
+}
+
+// Chained once in front of what the view's delegated commands reached before; they act only
+// while the support editing is installed.
+void ChainSelectionCommands()
+{
+    static bool chained = false;
+    if (std::exchange(chained, true))
+        return;
+    auto command = CCorvanView::Hooks().delegatedCommand;
+    CCorvanView::Hooks().delegatedCommand = [command](UINT id) {
+        if (g_selectionCommands && (id == kNextSurface || id == kPreviousSurface))
+            SupportGeneration::StepCurrentSurface(id == kNextSurface);
+        else if (g_selectionCommands && id == kDeleteSelectedSurfaces)
+            SupportGeneration::DeleteSelectedSurfaces();
+        else if (command)
+            command(id);
+    };
+    auto update = CCorvanView::Hooks().delegatedUpdate;
+    CCorvanView::Hooks().delegatedUpdate = [update](CCmdUI& ui) {
+        const UINT id = ui.m_nID;
+        if (g_selectionCommands && (id == kNextSurface || id == kPreviousSurface || id == kDeleteSelectedSurfaces))
+            UpdateSelectionCommand(ui);
+        else if (update)
+            update(ui);
+        else
+            ui.Enable(FALSE);
+    };
+}
+
 } // namespace
 
 void InstallSupportEditing()
 {
+    g_selectionCommands = true;
+    ChainSelectionCommands();
     ModuleItemSlots& slots = GetModuleItemSlots();
     slots.supportViewParameters = [](CorvanCore::DataSet* set) -> ISAXPersist* {
         return SupportGeneration::GetViewParameters(set);
@@ -154,6 +231,7 @@ void InstallSupportEditing()
 
 void RemoveSupportEditing()
 {
+    g_selectionCommands = false;
     ModuleItemSlots& slots = GetModuleItemSlots();
     slots.supportViewParameters = nullptr;
     slots.volumeSupportBasePlate = ModuleItemSlots::Kind();

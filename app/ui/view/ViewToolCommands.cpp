@@ -62,10 +62,20 @@ void InSupportModule(CCmdTarget& target, CCmdUI& ui)
     EnableCommand(ui, ApplicationMode() == 1, CommandReason::kNotInModule);
 }
 
-// Stepping from support to support and deleting the picked supports or a range of them have
-// no tool to do it yet: offered greyed, in the support module as everywhere, rather than
-// clickable and silent.
-void SupportStepping(CCmdTarget& target, CCmdUI& ui)
+// Stepping from support surface to support surface and deleting the selected ones belong to
+// the support editing, which answers through the delegated update; without it they stay
+// greyed rather than clickable and silent.
+void SupportSelection(CCmdTarget& target, CCmdUI& ui)
+{
+    ViewOf(target);
+    if (const auto& update = CCorvanView::Hooks().delegatedUpdate)
+        update(ui);
+    else
+        GreyCommand(ui, CommandReason::Pending(L"support selection"));
+}
+
+// Deleting a range of supports has no tool to ask the range yet: greyed in every module.
+void SupportRange(CCmdTarget& target, CCmdUI& ui)
 {
     ViewOf(target);
     GreyCommand(ui, CommandReason::Pending(L"support selection"));
@@ -388,8 +398,9 @@ void CCorvanView::RegisterToolCommands(MFCA::CmdMessageDispatcher& commands)
     r.Update(33011, &UpdateAllSupports);
     for (UINT id : {33008u, 33009u})
         r.Update(id, &InSupportModule);
-    for (UINT id : {32991u, 32992u, 33010u, 33025u})
-        r.Update(id, &SupportStepping);
+    for (UINT id : {32991u, 32992u, 33010u})
+        r.Update(id, &SupportSelection);
+    r.Update(33025, &SupportRange);
     r.Update(33115, &SupportRegeneration);
     for (UINT id : {33008u, 33009u, 33010u, 33025u, 33115u})
         r.Forwarded(id);

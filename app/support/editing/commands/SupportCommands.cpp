@@ -18,6 +18,8 @@
 #include "support/SupportPlane.h"
 #include "support/SupportServices.h"
 #include "support/SupportStlSet.h"
+#include "support/editing/edit2d/SupportEditors.h"
+#include "support/editing/pages/SupportSurfaceListPage.h"
 #include "support/editing/view/SupportRenderCache.h"
 
 namespace SupportGeneration {
@@ -127,6 +129,57 @@ bool DeleteSurfaces(const std::vector<int32_t>& numbers)
         for (MSupportSurface* surface : going)
             support->DeleteSurface(surface);
     }
+    RefreshAfterSupportEdit(part->GetStl());
+    return true;
+}
+
+bool DeleteSelectedSurfaces()
+{
+    MSupport* support = GetPartSupport(GetFirstPart());
+    if (!support)
+        return false;
+    std::vector<int32_t> numbers;
+    for (size_t i = 0; i < support->SurfaceCount(); ++i)
+        if (support->Surface(i)->selected)
+            numbers.push_back(int32_t(i) + 1);
+    if (numbers.empty() || !DeleteSurfaces(numbers))
+        return false;
+    if (CToolPageSupportSurfaceList* page = CToolPageSupportSurfaceList::Instance(); page && page->m_hWnd)
+        page->Reload();
+    return true;
+}
+
+int32_t SteppedSurfaceNumber(bool forward)
+{
+    const MSupport* support = GetPartSupport(GetFirstPart());
+    const size_t count = support ? support->SurfaceCount() : 0;
+    if (count < 2)
+        return 0;
+    size_t at = count;
+    for (size_t i = 0; i < count; ++i)
+        if (support->Surface(i) == support->currentSurface)
+            at = i;
+    if (at == count)
+        return forward ? 1 : int32_t(count);
+    return int32_t((forward ? at + 1 : at + count - 1) % count) + 1;
+}
+
+bool StepCurrentSurface(bool forward)
+{
+    const int32_t number = SteppedSurfaceNumber(forward);
+    if (number == 0)
+        return false;
+    // The page keeps its rows, number field and the editors in step with the new surface.
+    if (CToolPageSupportSurfaceList* page = CToolPageSupportSurfaceList::Instance(); page && page->m_hWnd)
+        return page->ApplyNumber(number);
+    if (!SupportEditorsAllowSurfaceChange())
+        return false;
+    CorvanCore::Part* part = GetFirstPart();
+    MSupport* support = GetPartSupport(part);
+    if (!support || !SelectSupportSurface(number))
+        return false;
+    for (const auto& surface : support->Surfaces())
+        surface->selected = surface.get() == support->currentSurface;
     RefreshAfterSupportEdit(part->GetStl());
     return true;
 }

@@ -22,6 +22,16 @@ void DeselectAllSurfaceElements();
 // The surfaces of the 1-based numbers go in one step of kind 161; the others are numbered
 // again. False when none of the numbers names a surface.
 bool DeleteSurfaces(const std::vector<int32_t>& numbers);
+// The surfaces marked selected go, as DeleteSurfaces; false when none is.
+bool DeleteSelectedSurfaces();
+// The 1-based number of the surface after (or before) the current one of the first part's
+// support, wrapping at the ends (the first or the last while none is current); 0 when the
+// support holds fewer than two surfaces.
+int32_t SteppedSurfaceNumber(bool forward);
+// That surface made current and the only selected one, as a typed number in the surface list
+// makes it (the volume window's unapplied outlines are asked about first). False when
+// nothing moved.
+bool StepCurrentSurface(bool forward);
 // The preference "ShowViewAllSupports" inverted; the views redraw.
 void ToggleShowAllSupports();
 // An undo point of kind 102 with the selected parts' names in the log.

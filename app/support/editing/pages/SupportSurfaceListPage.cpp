@@ -267,6 +267,18 @@ void CToolPageSupportSurfaceList::AfterSelectionChange()
     CorvanCore::RedrawAllViews();
 }
 
+bool CToolPageSupportSurfaceList::CanMergeSelected()
+{
+    MSupport* support = ValidSupport();
+    const MSupportSurface* current = support ? support->currentSurface : nullptr;
+    if (!current)
+        return false;
+    for (int32_t number : m_list.SelectedNumbers())
+        if (number >= 1 && size_t(number) <= support->SurfaceCount() && support->Surface(size_t(number) - 1) != current)
+            return true;
+    return false;
+}
+
 bool CToolPageSupportSurfaceList::MergeSelected()
 {
     MSupport* support = ValidSupport();

@@ -75,6 +75,8 @@ public:
     void ShowColumnChooser(POINT screen);
     // The selected surfaces go into the current one, one undo step.
     bool MergeSelected();
+    // Whether MergeSelected has anything to do: a current surface and another selected row.
+    bool CanMergeSelected();
     // The selected surfaces' triangles marked on every selected part carrying this support;
     // the last of them becomes current. No undo step, as for any marking.
     bool MarkSelectedTriangles();

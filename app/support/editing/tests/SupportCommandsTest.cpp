@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "../../../model/operations/tests/PartOperationsTestSupport.h"
@@ -7,7 +9,10 @@
 #include "support/SupportServices.h"
 #include "model/scene/parts/StlMarking.h"
 #include "platform/win/window/Prompter.h"
+#include "document/commands/CommandReasons.h"
+#include "support/editing/SupportEditing.h"
 #include "support/editing/commands/SupportCommands.h"
+#include "ui/view/CorvanView.h"
 
 namespace {
 
@@ -113,4 +118,90 @@ TEST_F(SupportCommands, MarkedTrianglesJoinTheCurrentSurface)
     EXPECT_EQ(surface->TriangleCount(), 1u);
     ASSERT_EQ(manager.GetUndoList().size(), 1u);
     EXPECT_EQ(LastKind(), 137);
+}
+
+// Next and previous walk the surfaces in the support's order and wrap at the ends; the surface
+// reached becomes current and the only selected one, without an undo step (nothing of the
+// support changes).
+TEST_F(SupportCommands, SteppingWrapsThroughTheSurfacesAndSelectsOnlyTheOneReached)
+{
+    support->currentSurface = support->NewSurface(1);
+    EXPECT_EQ(SupportGeneration::SteppedSurfaceNumber(true), 0) << "a single surface goes nowhere";
+    EXPECT_FALSE(SupportGeneration::StepCurrentSurface(true));
+    support->NewSurface(2);
+    support->NewSurface(3);
+    const struct {
+        int current; // 0-based, -1 for none
+        bool forward;
+        int32_t number;
+    } cases[] = {{0, true, 2}, {2, true, 1}, {0, false, 3}, {1, false, 1}, {-1, true, 1}, {-1, false, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.current << (c.forward ? " next" : " previous"));
+        support->currentSurface = c.current < 0 ? nullptr : support->Surface(size_t(c.current));
+        EXPECT_EQ(SupportGeneration::SteppedSurfaceNumber(c.forward), c.number);
+    }
+    support->currentSurface = support->Surface(2);
+    support->Surface(1)->selected = support->Surface(2)->selected = true;
+    ASSERT_TRUE(SupportGeneration::StepCurrentSurface(true));
+    EXPECT_EQ(support->currentSurface, support->Surface(0));
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(support->Surface(i)->selected, i == 0) << i;
+    EXPECT_TRUE(manager.GetUndoList().empty());
+}
+
+TEST_F(SupportCommands, DeletingTheSelectedSurfacesIsOneStepUndoBringsThemBack)
+{
+    std::vector<MSupportSurface*> surfaces;
+    for (int32_t type : {1, 2, 3})
+        surfaces.push_back(support->NewSurface(type));
+    support->currentSurface = surfaces[0];
+    EXPECT_FALSE(SupportGeneration::DeleteSelectedSurfaces()) << "none selected";
+    EXPECT_TRUE(manager.GetUndoList().empty());
+    surfaces[0]->selected = surfaces[2]->selected = true;
+    ASSERT_TRUE(SupportGeneration::DeleteSelectedSurfaces());
+    ASSERT_EQ(support->SurfaceCount(), 1u);
+    EXPECT_EQ(support->Surface(0), surfaces[1]);
+    ASSERT_EQ(manager.GetUndoList().size(), 1u);
+    EXPECT_EQ(LastKind(), 161);
+    ASSERT_TRUE(manager.Undo());
+    MSupport* restored = SupportGeneration::GetPartSupport(part);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->SurfaceCount(), 3u);
+}
+
+// The view hands these commands to the support editing: each is greyed with the fact that
+// stops it, and runs once enabled.
+TEST_F(SupportCommands, TheViewsSelectionCommandsGreyWithTheirReasonAndRun)
+{
+    InstallSupportEditing();
+    int mode = 0;
+    CCorvanView::Hooks().applicationMode = [&mode] { return mode; };
+    const auto reason = [](UINT id) {
+        ReasonRecordingCmdUI ui;
+        ui.m_nID = id;
+        CCorvanView::Hooks().delegatedUpdate(ui);
+        return ui.m_bEnabled ? std::wstring() : ui.GetReason();
+    };
+    support->currentSurface = support->NewSurface(1);
+    const struct {
+        std::function<void()> state;
+        std::wstring step, remove;
+    } cases[] = {
+        {[] {}, L"not in this module", L"not in this module"},
+        {[&] { mode = 1; }, L"fewer than two support surfaces", L"no support surface selected"},
+        {[&] { support->NewSurface(2)->selected = true; }, L"", L""},
+    };
+    for (const auto& c : cases) {
+        c.state();
+        EXPECT_EQ(reason(32991), c.step);
+        EXPECT_EQ(reason(32992), c.step);
+        EXPECT_EQ(reason(33010), c.remove);
+    }
+    support->currentSurface = support->Surface(0);
+    CCorvanView::Hooks().delegatedCommand(32991);
+    EXPECT_EQ(support->currentSurface, support->Surface(1));
+    CCorvanView::Hooks().delegatedCommand(33010);
+    EXPECT_EQ(support->SurfaceCount(), 1u);
+    CCorvanView::Hooks().applicationMode = nullptr;
+    RemoveSupportEditing();
 }

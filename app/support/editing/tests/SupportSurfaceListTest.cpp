@@ -231,10 +231,13 @@ TEST_F(SupportSurfaceList, MergingTheSelectedSurfacesIsOneStepIntoTheCurrentOne)
 {
     page->Reload();
     CSurfaceListCtrl& list = page->List();
+    EXPECT_FALSE(page->CanMergeSelected()) << "no other surface selected";
     for (int row : {1, 3, 0})
         list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
     ASSERT_EQ(support->currentSurface, surface);
+    EXPECT_TRUE(page->CanMergeSelected());
     EXPECT_TRUE(page->MergeSelected());
+    EXPECT_FALSE(page->CanMergeSelected()) << "the merged surface alone is selected";
     ASSERT_EQ(Steps(), 1u);
     EXPECT_EQ(LastKind(), CToolPageSupportSurfaceList::kMergeKind);
     MSupport* now = SupportGeneration::GetPartSupport(part);

@@ -937,8 +937,8 @@ TEST_F(ViewCommands, RandomColoursReachEveryPartOfTheDataSet)
 }
 
 // Selecting supports acts on the support module's structures: elsewhere it is greyed, in the
-// module enabled and handed to its tools. Stepping, deleting and regenerating supports have
-// no owner yet and are greyed pending in every module.
+// module enabled and handed to its tools. Stepping and deleting supports are greyed while no
+// support editing answers their update; a range and regenerating have no owner yet.
 TEST_F(ViewCommands, SupportEditingCommandsOnlyInTheSupportModule)
 {
     std::vector<UINT> delegated;
