@@ -177,8 +177,10 @@ private:
     MHvnConvertInterface3::MConversionReporterInterface& m_reporter;
 };
 
-// Clears the client's busy flag before the caller's reporter hears the final report, so that
-// the caller may use the client again as soon as it does.
+// Holds the final report back until the conversion has let go of its work files (the log and
+// capabilities files are shared by every conversion of the client), then clears the client's
+// busy flag before the caller's reporter hears it, so that the caller may use the client again
+// as soon as it does without a late clean-up removing the files of its next conversion.
 class ReporterWrapper : public MHvnConvertInterface3::MConversionReporterInterface {
 public:
     ReporterWrapper(std::atomic<bool>& busy, MHvnConvertInterface3::MConversionReporterInterface& reporter)
@@ -187,13 +189,26 @@ public:
     }
     void ConversionSucceeded(const std::wstring& outputPath) override
     {
-        m_busy = false;
-        m_reporter.ConversionSucceeded(outputPath);
+        if (!m_final) {
+            m_final = true;
+            m_output = outputPath;
+        }
     }
     void ConversionFailed(MHvnConvertInterface3::EResultCode code) override
     {
+        if (!m_final) {
+            m_final = true;
+            m_failure = code;
+        }
+    }
+    // The conversion is over: the caller hears how it ended (a failure if it never said).
+    void Deliver()
+    {
         m_busy = false;
-        m_reporter.ConversionFailed(code);
+        if (m_final && m_failure == MHvnConvertInterface3::eSuccess)
+            m_reporter.ConversionSucceeded(m_output);
+        else
+            m_reporter.ConversionFailed(m_final ? m_failure : MHvnConvertInterface3::eCommunicationFailure);
     }
     void LogMessageInfo(const std::wstring& text) override { m_reporter.LogMessageInfo(text); }
     void LogMessageWarning(const std::wstring& text) override { m_reporter.LogMessageWarning(text); }
@@ -205,6 +220,9 @@ public:
 private:
     std::atomic<bool>& m_busy;
     MHvnConvertInterface3::MConversionReporterInterface& m_reporter;
+    bool m_final = false;
+    std::wstring m_output;
+    MHvnConvertInterface3::EResultCode m_failure = MHvnConvertInterface3::eSuccess;
 };
 
 long long (*g_clock)() = nullptr;
@@ -662,8 +680,15 @@ void MHvnConvertInterface3::StartConversion(const std::wstring& inputPath, MConv
             } catch (...) {
                 // Out of memory or a reporter that threw: the caller still gets its final
                 // report and the client is free again.
-                if (m_busy)
-                    wrapper.ConversionFailed(eCommunicationFailure);
+                wrapper.ConversionFailed(eCommunicationFailure);
+            }
+            try {
+                wrapper.Deliver();
+            } catch (...) {
+                try {
+                    reporter.ConversionFailed(eCommunicationFailure);
+                } catch (...) {
+                }
             }
         });
     } catch (const std::system_error&) {

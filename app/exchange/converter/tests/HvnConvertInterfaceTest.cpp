@@ -256,7 +256,17 @@ namespace {
 // Every report as one line, in order; the final one wakes the waiter.
 class RecordingReporter : public Client::MConversionReporterInterface {
 public:
-    void ConversionSucceeded(const std::wstring& path) override { Final("Succeeded " + hvn::win::WideToUtf8(path)); }
+    void ConversionSucceeded(const std::wstring& path) override
+    {
+        // What a caller may meet as soon as it hears the end: the conversion's shared work
+        // files already gone, so its next conversion's files are its own.
+        if (!m_workFolder.empty())
+            for (const char* name : {"/log.xml", "/configuration.xml"})
+                if (fs::exists(m_workFolder + name))
+                    Add(std::string("Left ") + name);
+        Final("Succeeded " + hvn::win::WideToUtf8(path));
+    }
+    void WatchWorkFolder(const std::wstring& folder) { m_workFolder = hvn::win::WideToUtf8(folder); }
     void ConversionFailed(Client::EResultCode code) override { Final("Failed " + std::to_string(code)); }
     void LogMessageInfo(const std::wstring& t) override { Add("Info " + hvn::win::WideToUtf8(t)); }
     void LogMessageWarning(const std::wstring& t) override { Add("Warning " + hvn::win::WideToUtf8(t)); }
@@ -288,6 +298,7 @@ private:
     std::condition_variable m_done;
     std::vector<std::string> m_reports;
     bool m_final = false;
+    std::string m_workFolder;
 };
 
 TEST_F(StandInTest, ConversionsReportTheLogThenOneFinalReport)
@@ -338,6 +349,7 @@ TEST_F(StandInTest, ClientIsBusyWhileAConversionRunsOnItsThread)
     Script("get-version.answer", "<version>9.0</version>");
     Client client(StandIn());
     RecordingReporter reporter;
+    reporter.WatchWorkFolder(client.WorkFolder());
     client.StartConversion(L"/data/a.igs", reporter);
     Client::EResultCode result = Client::eSuccess;
     EXPECT_EQ(client.GetVersion(&result), L"");
@@ -345,7 +357,8 @@ TEST_F(StandInTest, ClientIsBusyWhileAConversionRunsOnItsThread)
     RecordingReporter second;
     client.StartConversion(L"/data/b.igs", second);
     EXPECT_EQ(second.Wait(), std::vector<std::string>{"Failed 7"});
-    EXPECT_EQ(reporter.Wait().back(), "Succeeded " + hvn::win::WideToUtf8(client.WorkFolder()) + "/result.qvkn");
+    EXPECT_EQ(reporter.Wait(), std::vector<std::string>{"Succeeded " + hvn::win::WideToUtf8(client.WorkFolder()) +
+                                                        "/result.qvkn"});
     EXPECT_EQ(client.GetVersion(&result), L"9.0");
     EXPECT_EQ(result, Client::eSuccess);
 
