@@ -27,9 +27,11 @@
 #include "document/dialogs/FileDialogs.h"
 #include "document/dialogs/SmallDialogs.h"
 #include "document/dialogs/WrongUnitsCheck.h"
+#include "document/export/PartExports.h"
 #include "document/tooling/ToolingFiles.h"
 #include "machines/MSAXMachine.h"
 #include "model/scene/core/IPreferences.h"
+#include "model/operations/parts/OperationUnloadPart.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IMouseManager.h"
@@ -1028,7 +1030,9 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
     std::ofstream(kept) << "solid kept\nendsolid kept\n";
     const std::wstring keptPath = hvn::win::Utf8ToWide(kept);
     bool written = true, renamed = true;
-    int unitsAnswer = -1;
+    int unitsAnswer = -1, unloadAnswer = -1;
+    const std::string points = existing.File("points.asc");
+    bool pointsWritten = true;
     CheckPrompts(*harness,
                  {{"FileExists", [&] {
                        std::wstring path = keptPath;
@@ -1053,6 +1057,16 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
                                                                            L"Skip it", L"Stop");
                    }},
                   {"Password", [] { CDlgPassword::Ask(L"locked.cvx"); }},
+                  // A part saved as a point cloud asks the file's layout first.
+                  {"ExportPointCloud", [&] {
+                       pointsWritten = ExportPointCloud(hvn::win::Utf8ToWide(points), parts.front()->GetStl());
+                   }},
+                  // Unloading a part changed since its file was written asks to save it first.
+                  {"UnloadQuestion", [&] {
+                       const auto& ask = GetUnloadServices().ask;
+                       ASSERT_TRUE(ask) << "the program installs no question";
+                       unloadAnswer = ask(OperationUnloadPart::kSavePart, keptPath);
+                   }},
                   // The import asks it of a part that looks drawn in the other unit: limits
                   // the run's first part falls within in either unit.
                   {"WrongUnits", [&] {
@@ -1064,6 +1078,8 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
     EXPECT_FALSE(written) << "Cancel of the existing file's question wrote the file";
     EXPECT_FALSE(renamed) << "Cancel of the new name wrote the file";
     EXPECT_EQ(unitsAnswer, 2) << "Cancel of the units question did not end the load";
+    EXPECT_EQ(unloadAnswer, int(OperationUnloadPart::kCancel)) << "Cancel of the unload question unloads";
+    EXPECT_FALSE(pointsWritten || std::filesystem::exists(points)) << "Cancel of the point cloud's layout wrote it";
     // the stitching of marked triangles asks its gap and angle, the removal of repeated triangles
     // its two choices, over the selected parts
     for (CorvanCore::Part* part : parts)
