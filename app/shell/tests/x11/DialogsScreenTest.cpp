@@ -1323,6 +1323,21 @@ TEST_F(DialogsScreenTest, EveryControlOfTheQuotationsDialogsShowsUncoveredAndDra
                             {"out of the quotation", [&] { return quotation() == nullptr; }, {}}},
                            10),
               "");
+    // A second quotation of the run lists its own analyses: the window the first one left
+    // does not stand in for it.
+    ASSERT_EQ(harness->Run({{"the quotation again", [] { return true; },
+                             [&] { PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0); }},
+                            {"the second quotation entered", [&] { return quotation() != nullptr; }, {}}},
+                           10),
+              "");
+    CheckRows(*harness, frame, {{"Quotation.AllAnalyses (the second quotation)", 38077}});
+    if (MPricoraData* data = quotation())
+        data->modified = false;
+    EXPECT_EQ(harness->Run({{"the second done", [] { return true; },
+                             [&] { PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0); }},
+                            {"out of the second quotation", [&] { return quotation() == nullptr; }, {}}},
+                           10),
+              "");
     for (size_t i = 0; i < parts.size(); ++i)
         parts[i]->SetSelected(selected[i]);
 }
