@@ -1194,11 +1194,18 @@ TEST_F(DialogsScreenTest, EveryControlOfTheQuotationsDialogsShowsUncoveredAndDra
         selected.push_back(part->IsSelected());
         part->SetSelected(part == parts.front());
     }
-    ASSERT_EQ(harness->Run({{"the program ready", [] { return true; },
-                             [&] { PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0); }},
-                            {"the quotation entered", [&] { return quotation() != nullptr; }, {}}},
-                           10),
-              "");
+    // Each quotation is left unmodified, so that leaving asks nothing.
+    const auto passQuotation = [&](UINT command, const char* what) {
+        if (MPricoraData* data = quotation())
+            data->modified = false;
+        const bool entering = command == kEnterQuotation;
+        return harness->Run({{what, [] { return true; }, [&, command] { PostMessageW(frame, WM_COMMAND, command, 0); }},
+                             {entering ? "the quotation entered" : "out of the quotation",
+                              [&, entering] { return (quotation() != nullptr) == entering; },
+                              {}}},
+                            10);
+    };
+    ASSERT_EQ(passQuotation(kEnterQuotation, "the program ready"), "");
     CheckRows(*harness, frame,
               {
                   {"Quotation.CurrencyRates", 4324},
@@ -1316,28 +1323,12 @@ TEST_F(DialogsScreenTest, EveryControlOfTheQuotationsDialogsShowsUncoveredAndDra
         EXPECT_EQ(stuck, "") << ::testing::PrintToString(faults);
         EXPECT_EQ(reading, L"damaged.mte") << "the progress names the file being read";
     }
-    if (MPricoraData* data = quotation())
-        data->modified = false;
-    EXPECT_EQ(harness->Run({{"the rows done", [] { return true; },
-                             [&] { PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0); }},
-                            {"out of the quotation", [&] { return quotation() == nullptr; }, {}}},
-                           10),
-              "");
+    EXPECT_EQ(passQuotation(kLeaveQuotation, "the rows done"), "");
     // A second quotation of the run lists its own analyses: the window the first one left
     // does not stand in for it.
-    ASSERT_EQ(harness->Run({{"the quotation again", [] { return true; },
-                             [&] { PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0); }},
-                            {"the second quotation entered", [&] { return quotation() != nullptr; }, {}}},
-                           10),
-              "");
+    ASSERT_EQ(passQuotation(kEnterQuotation, "the quotation again"), "");
     CheckRows(*harness, frame, {{"Quotation.AllAnalyses (the second quotation)", 38077}});
-    if (MPricoraData* data = quotation())
-        data->modified = false;
-    EXPECT_EQ(harness->Run({{"the second done", [] { return true; },
-                             [&] { PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0); }},
-                            {"out of the second quotation", [&] { return quotation() == nullptr; }, {}}},
-                           10),
-              "");
+    EXPECT_EQ(passQuotation(kLeaveQuotation, "the second done"), "");
     for (size_t i = 0; i < parts.size(); ++i)
         parts[i]->SetSelected(selected[i]);
 }
