@@ -10,6 +10,7 @@
 #include "model/scene/parts/UniquePartNames.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/files/Paths.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/system/SystemFacts.h"
 
@@ -339,7 +340,8 @@ std::function<void()>& ImportOptions()
 bool PathExists(const std::wstring& path)
 {
     std::error_code ec;
-    return std::filesystem::exists(std::filesystem::path(hvn::win::WideToUtf8(path)), ec);
+    // The program's paths are written the Windows way; the file system is asked in its own.
+    return std::filesystem::exists(std::filesystem::path(hvn::win::ToFsPath(path)), ec);
 }
 
 CString LoadedText(UINT id, const wchar_t* fallback)
@@ -447,7 +449,7 @@ bool FileExistenceChecker::MakeAutomaticName(std::wstring& path)
         m_namesFolder = folder;
         std::set<std::wstring> stems;
         std::error_code ec;
-        const std::filesystem::path listed(hvn::win::WideToUtf8(folder.empty() ? L"." : folder));
+        const std::filesystem::path listed(hvn::win::ToFsPath(folder.empty() ? L"." : folder));
         for (std::filesystem::directory_iterator it(listed, ec), end; !ec && it != end; it.increment(ec)) {
             std::error_code status;
             if (!it->is_regular_file(status))

@@ -16,6 +16,7 @@
 #include "document/FileNameParts.h"
 #include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
+#include "document/dialogs/FileDialogs.h"
 #include "document/dialogs/StlPreview.h"
 #include "document/export/ConverterExports.h"
 #include "document/export/PartExports.h"
@@ -424,21 +425,28 @@ void SavePartsAsStlToFolder(const std::wstring& folder, CCorvanDoc& document, co
     UniquePartNames names;
     names.InitUniquePartNamesFromSet({}, 1, true, 2);
     const bool colours = GetPreference<bool>(L"Export/General", L"save_colors_in_stl", true);
+    const bool askOverwrite = GetPreference<bool>(L"Export/General", L"ask_overwrite_corvan_file", true);
+    // One checker for the whole batch: an answer given for all holds for the later files,
+    // and the names it makes up stay distinct across the batch.
+    FileExistenceChecker existing;
     for (Part* part : parts) {
-        if (!part)
+        if (!part || !part->GetStl())
             continue;
         std::wstring name = part->GetName();
         MakeValidFileName(name);
         names.MakeUniquePartName(name);
-        const std::wstring path = AppendPath(folder, name + L".stl");
+        std::wstring path = AppendPath(folder, name + L".stl");
         OriginalFileInfo* record = part->GetOriginalFileInfo();
         const bool differs = !record || record->DiffersFromFile();
         if (!differs && FileExists(path) && path == part->GetName())
             continue;
+        // A file already in the folder is the user's: replaced only when they say so.
+        if (askOverwrite && !existing.Check(path, true))
+            continue;
         {
             HistoryUtilities::ScopedOperationEvent event =
                 HistoryUtilities::ScopedOperationEvent::ScopedOperationEventForPart(part, 56);
-            event.SetDescription(name + L".stl");
+            event.SetDescription(path.substr(path.find_last_of(L"\\/") + 1));
         }
         if (!WriteStl(*part, path, colours ? kStlColoured : kStlBinary))
             continue;

@@ -54,7 +54,9 @@ bool SaveSelectedParts(CCorvanDoc& document);
 // Binary STL with colours, placed, without a question; ".stl" is appended when missing.
 bool SavePartAsStl(CorvanCore::Part& part, const std::wstring& path, CCorvanDoc& document);
 // Each part as "<valid unique name>.stl" in the folder; a file that equals its part is left
-// untouched. The document's modified flag follows.
+// untouched. Another file already there is replaced, renamed around or kept as the existing-
+// file question answers (asked unless the preferences turn it off; an answer may hold for
+// the rest of the batch). The document's modified flag follows.
 void SavePartsAsStlToFolder(const std::wstring& folder, CCorvanDoc& document,
                             const std::vector<CorvanCore::Part*>& parts);
 

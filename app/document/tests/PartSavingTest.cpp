@@ -11,6 +11,7 @@
 
 #include "DocumentFixture.h"
 #include "ProjectTestSupport.h"
+#include "document/dialogs/FileDialogs.h"
 #include "document/project/DocumentProjects.h"
 #include "document/export/PartExports.h"
 #include "document/export/PreExportSaver.h"
@@ -268,6 +269,64 @@ TEST_F(PartSaving, BatchSaveWritesValidDistinctNamesAndSilentSaveAppendsTheExten
 
     ASSERT_TRUE(SavePartAsStl(*a, W(folder.File("silent")), *document));
     EXPECT_EQ(projecttest::ReadBytes(folder.File("silent.stl")).size(), 84u + 50u * a->GetStl()->CountTriangles());
+}
+
+// Files already in the chosen folder are the user's: the batch save asks before it replaces
+// one, offers the answer for all, and keeps the file on a cancel; a made-up name leaves the
+// old file beside the new one. A file that cannot be written is named in a message.
+TEST_F(PartSaving, BatchSaveAsksBeforeReplacingFilesInTheFolder)
+{
+    CorvanCore::Part* a = Import("a.stl", 0);
+    CorvanCore::Part* b = Import("b.stl", 10);
+    ASSERT_TRUE(a && b);
+    const size_t written = 84u + 50u * a->GetStl()->CountTriangles();
+    struct Case {
+        const char* name;
+        FileExistsReply reply;
+        size_t questions;        // asked until an answer for all
+        const char* kept;        // what a.stl and b.stl hold afterwards: "old" or "new"
+        const char* madeUpFirst; // the file written beside the old a.stl, if any
+    };
+    const Case cases[] = {
+        {"cancel each", {FileExistsAnswers::kCancel, false}, 2, "old", nullptr},
+        {"cancel for all", {FileExistsAnswers::kCancel, true}, 1, "old", nullptr},
+        {"overwrite for all", {FileExistsAnswers::kOverwrite, true}, 1, "new", nullptr},
+        {"made-up names", {FileExistsAnswers::kAutomaticName, true}, 1, "old", "a_1.stl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string into = folder.File(std::string("into-") + c.name);
+        std::filesystem::create_directories(into);
+        WriteFile(into + "/a.stl", "old");
+        WriteFile(into + "/b.stl", "old");
+        std::vector<std::pair<std::wstring, bool>> asked;
+        SetFileExistsQuestion([&](const std::wstring& text, bool offerApplyToAll) {
+            asked.emplace_back(text, offerApplyToAll);
+            return c.reply;
+        });
+        SavePartsAsStlToFolder(W(into), *document, {a, b});
+        SetFileExistsQuestion(nullptr);
+        ASSERT_EQ(asked.size(), c.questions);
+        EXPECT_NE(asked[0].first.find(L"a.stl"), std::wstring::npos) << "the question names the file";
+        EXPECT_TRUE(asked[0].second) << "an answer for all the files is offered";
+        for (const char* name : {"/a.stl", "/b.stl"}) {
+            const std::string bytes = projecttest::ReadBytes(into + name);
+            if (std::string(c.kept) == "old")
+                EXPECT_EQ(bytes, "old") << name;
+            else
+                EXPECT_EQ(bytes.size(), written) << name;
+        }
+        if (c.madeUpFirst)
+            EXPECT_EQ(projecttest::ReadBytes(into + "/" + c.madeUpFirst).size(), written);
+    }
+
+    // A folder that cannot take the file: the message names the path, the save goes on.
+    hvn::win::Prompter::ClearLog();
+    hvn::win::Prompter::Script({IDOK, IDOK});
+    SavePartsAsStlToFolder(W(folder.File("no/such/folder")), *document, {a, b});
+    const std::vector<std::wstring> messages = Messages();
+    ASSERT_EQ(messages.size(), 2u) << ::testing::PrintToString(messages);
+    EXPECT_NE(messages[0].find(L"no/such/folder"), std::wstring::npos) << std::string(messages[0].begin(), messages[0].end());
 }
 
 // The systems attached to a part go beside its mesh file and come back with the part.

@@ -143,24 +143,33 @@ void HandQuotedPartToTooling(CorvanCore::Part* part)
     ToolingDesign::HandPartToTooling(*tooling, part);
 }
 
-// The analysis window over the open quotation; one made over another quotation (since
-// released) is made anew.
+// The analysis window over the open quotation, shown or not; one made over another
+// quotation (since released), or whose window is gone, is made anew. Null without a
+// quotation or when it cannot be made.
+CDlgPQAnalysis* CurrentAnalysisWindow()
+{
+    CMainFrame* frame = Frame();
+    MPricoraData* quotation = ActiveQuotation();
+    if (!frame || !quotation)
+        return nullptr;
+    auto* window = dynamic_cast<CDlgPQAnalysis*>(frame->GetToolWindow(FrameToolWindow::QuotationAnalysis));
+    if (!window || !window->GetSafeHwnd() || window->OwnerTag() != quotation) {
+        frame->SetToolWindow(FrameToolWindow::QuotationAnalysis, nullptr);
+        window = dynamic_cast<CDlgPQAnalysis*>(frame->EnsureToolWindow(FrameToolWindow::QuotationAnalysis));
+    }
+    return window && window->GetSafeHwnd() ? window : nullptr;
+}
+
+// The window kept in the frame's slot as it is; shown, the one over the open quotation.
 CWnd* AnalysisWindow(bool show)
 {
     CMainFrame* frame = Frame();
     if (!frame)
         return nullptr;
-    auto* window = dynamic_cast<CDlgPQAnalysis*>(frame->GetToolWindow(FrameToolWindow::QuotationAnalysis));
     if (!show)
-        return window;
-    MPricoraData* quotation = ActiveQuotation();
-    if (!quotation)
-        return nullptr;
-    if (!window || !window->GetSafeHwnd() || window->OwnerTag() != quotation) {
-        frame->SetToolWindow(FrameToolWindow::QuotationAnalysis, nullptr);
-        window = dynamic_cast<CDlgPQAnalysis*>(frame->EnsureToolWindow(FrameToolWindow::QuotationAnalysis));
-    }
-    if (window && window->GetSafeHwnd())
+        return frame->GetToolWindow(FrameToolWindow::QuotationAnalysis);
+    CDlgPQAnalysis* window = CurrentAnalysisWindow();
+    if (window)
         window->ShowWindow(SW_SHOW);
     return window;
 }
@@ -258,9 +267,8 @@ void RegisterQuotationDialogs()
     FrameHandling::RegisterFrameAction(FrameHandling::Action::MakeAnalysisWindow, [](int64_t show, int64_t, int64_t) {
         if (show)
             AnalysisWindow(true);
-        else if (!AnalysisWindow(false) && ActiveQuotation())
-            if (CMainFrame* frame = Frame())
-                frame->EnsureToolWindow(FrameToolWindow::QuotationAnalysis);
+        else
+            CurrentAnalysisWindow();
     });
     // A quotation read from a file brings its analyses: the window takes them first; then it
     // follows the part the quotation is bound to now.
@@ -302,8 +310,9 @@ void RegisterQuotationDialogs()
             }
         });
     FrameHandling::RegisterFrameAction(FrameHandling::Action::QuotationAllAnalyses, [](int64_t, int64_t, int64_t) {
-        auto* window = dynamic_cast<CDlgPQAnalysis*>(AnalysisWindow(false));
-        if (!window || !window->GetSafeHwnd())
+        // The window left by an earlier quotation has no analyses of this one to list.
+        CDlgPQAnalysis* window = CurrentAnalysisWindow();
+        if (!window)
             return;
         CDlgPQAllAnalyses dialog(window, Frame());
         dialog.DoModal();

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -26,9 +27,11 @@
 #include "document/dialogs/FileDialogs.h"
 #include "document/dialogs/SmallDialogs.h"
 #include "document/dialogs/WrongUnitsCheck.h"
+#include "document/export/PartExports.h"
 #include "document/tooling/ToolingFiles.h"
 #include "machines/MSAXMachine.h"
 #include "model/scene/core/IPreferences.h"
+#include "model/operations/parts/OperationUnloadPart.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IMouseManager.h"
@@ -1027,7 +1030,9 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
     std::ofstream(kept) << "solid kept\nendsolid kept\n";
     const std::wstring keptPath = hvn::win::Utf8ToWide(kept);
     bool written = true, renamed = true;
-    int unitsAnswer = -1;
+    int unitsAnswer = -1, unloadAnswer = -1;
+    const std::string points = existing.File("points.asc");
+    bool pointsWritten = true;
     CheckPrompts(*harness,
                  {{"FileExists", [&] {
                        std::wstring path = keptPath;
@@ -1052,6 +1057,16 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
                                                                            L"Skip it", L"Stop");
                    }},
                   {"Password", [] { CDlgPassword::Ask(L"locked.cvx"); }},
+                  // A part saved as a point cloud asks the file's layout first.
+                  {"ExportPointCloud", [&] {
+                       pointsWritten = ExportPointCloud(hvn::win::Utf8ToWide(points), parts.front()->GetStl());
+                   }},
+                  // Unloading a part changed since its file was written asks to save it first.
+                  {"UnloadQuestion", [&] {
+                       const auto& ask = GetUnloadServices().ask;
+                       ASSERT_TRUE(ask) << "the program installs no question";
+                       unloadAnswer = ask(OperationUnloadPart::kSavePart, keptPath);
+                   }},
                   // The import asks it of a part that looks drawn in the other unit: limits
                   // the run's first part falls within in either unit.
                   {"WrongUnits", [&] {
@@ -1063,6 +1078,8 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
     EXPECT_FALSE(written) << "Cancel of the existing file's question wrote the file";
     EXPECT_FALSE(renamed) << "Cancel of the new name wrote the file";
     EXPECT_EQ(unitsAnswer, 2) << "Cancel of the units question did not end the load";
+    EXPECT_EQ(unloadAnswer, int(OperationUnloadPart::kCancel)) << "Cancel of the unload question unloads";
+    EXPECT_FALSE(pointsWritten || std::filesystem::exists(points)) << "Cancel of the point cloud's layout wrote it";
     // the stitching of marked triangles asks its gap and angle, the removal of repeated triangles
     // its two choices, over the selected parts
     for (CorvanCore::Part* part : parts)
@@ -1098,6 +1115,67 @@ TEST_F(DialogsScreenTest, MenuCommandsWithoutTheirDialogsAreGreyedWithTheirReaso
     }
 }
 
+// File > Part > Save all in directory into a folder that already holds a file of each part's
+// name: the existing-file question comes before anything is replaced, offers its answer for
+// all the files, and a Cancel for all keeps every file and writes no other.
+TEST_F(DialogsScreenTest, SavingAllPartsIntoAFolderAsksOnceForAllBeforeReplacingItsFiles)
+{
+    constexpr UINT kSaveAllInDirectory = 33622;
+    testsupport::TempFolder into{"dialogs-save-all-"};
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::CollectPartsOfDataSet(parts, CorvanCore::Application::Instance()->GetDatabase()->GetMainDataSet());
+    std::set<std::string> names;
+    for (CorvanCore::Part* part : parts)
+        names.insert(hvn::win::WideToUtf8(part->GetName()) + ".stl");
+    ASSERT_GE(names.size(), 2u) << "two parts of distinct names";
+    for (const std::string& name : names)
+        std::ofstream(into.File(name)) << "old";
+    const std::filesystem::path here = std::filesystem::current_path();
+    const std::set<HWND> before = ShownDialogs();
+    HWND folder = nullptr, question = nullptr;
+    std::vector<std::string> faults;
+    const std::string stuck = harness->Run(
+        {
+            {"the command", [] { return true; },
+             [&] {
+                 // The folder choice opens in the working folder.
+                 std::filesystem::current_path(into.Path());
+                 PostMessageW(frame, WM_COMMAND, kSaveAllInDirectory, 0);
+             }},
+            {"the folder choice", [&] { return (folder = ShownSince(before)) != nullptr; },
+             [&] {
+                 std::filesystem::current_path(here);
+                 AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(folder, IDOK))));
+             }},
+            {"the existing-file question",
+             [&] {
+                 question = ShownSince(before);
+                 return question && question != folder && GetDlgItem(question, CDlgFileExists::kApplyToAll);
+             },
+             {}},
+            {"every control of the question shows", [&] { return (faults = CoveredOrBlank(question)).empty(); },
+             [&] {
+                 AppScreenHarness::Click(app_screen::Centre(
+                     AppScreenHarness::ScreenRect(GetDlgItem(question, CDlgFileExists::kApplyToAll))));
+             }},
+            {"the answer for all ticked",
+             [&] { return IsDlgButtonChecked(question, CDlgFileExists::kApplyToAll) == BST_CHECKED; },
+             [&] { AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(question, IDCANCEL)))); }},
+            {"no second question", [&] { return ShownSince(before) == nullptr; }, {}},
+        },
+        10);
+    std::filesystem::current_path(here);
+    EXPECT_EQ(stuck, "") << ::testing::PrintToString(faults);
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(into.Path())) {
+        found.insert(entry.path().filename().string());
+        std::ifstream in(entry.path());
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_TRUE(bytes == "old") << entry.path() << " was replaced";
+    }
+    EXPECT_EQ(found, names);
+}
+
 // The quotation's own dialogs, in a quotation of the first part alone (entering one asks for a
 // single selected part): the currency rates and the snapshot of the proposed record.
 TEST_F(DialogsScreenTest, EveryControlOfTheQuotationsDialogsShowsUncoveredAndDrawn)
@@ -1116,11 +1194,18 @@ TEST_F(DialogsScreenTest, EveryControlOfTheQuotationsDialogsShowsUncoveredAndDra
         selected.push_back(part->IsSelected());
         part->SetSelected(part == parts.front());
     }
-    ASSERT_EQ(harness->Run({{"the program ready", [] { return true; },
-                             [&] { PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0); }},
-                            {"the quotation entered", [&] { return quotation() != nullptr; }, {}}},
-                           10),
-              "");
+    // Each quotation is left unmodified, so that leaving asks nothing.
+    const auto passQuotation = [&](UINT command, const char* what) {
+        if (MPricoraData* data = quotation())
+            data->modified = false;
+        const bool entering = command == kEnterQuotation;
+        return harness->Run({{what, [] { return true; }, [&, command] { PostMessageW(frame, WM_COMMAND, command, 0); }},
+                             {entering ? "the quotation entered" : "out of the quotation",
+                              [&, entering] { return (quotation() != nullptr) == entering; },
+                              {}}},
+                            10);
+    };
+    ASSERT_EQ(passQuotation(kEnterQuotation, "the program ready"), "");
     CheckRows(*harness, frame,
               {
                   {"Quotation.CurrencyRates", 4324},
@@ -1135,8 +1220,11 @@ TEST_F(DialogsScreenTest, EveryControlOfTheQuotationsDialogsShowsUncoveredAndDra
               });
     // The pricing tuning of a technology, opened from the technology settings by its button,
     // and its automatic tuning over a folder holding this quotation as a reference: the
-    // choice of the technologies to tune and the report.
+    // progress window while the references are read, the choice of the technologies to tune
+    // and the report. A damaged reference read first holds the reading at its error message,
+    // with the progress window naming that file, long enough to look at both.
     {
+        using Progress = CDlgPQAutoTuneProgress;
         using Choice = CDlgPQAutoTuneTechChoose;
         using Report = CDlgPQAutotuneReport;
         constexpr UINT kTechnologySettings = 38078, kTuningButton = 44608, kAutoTune = 44676;
@@ -1145,6 +1233,15 @@ TEST_F(DialogsScreenTest, EveryControlOfTheQuotationsDialogsShowsUncoveredAndDra
         MPricoraData* data = quotation();
         ASSERT_NE(data, nullptr);
         ASSERT_TRUE(WriteTuningReference(*data, hvn::win::Utf8ToWide(references.File("reference.mte"))));
+        {
+            std::ifstream in(references.File("reference.mte"), std::ios::binary);
+            std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            const std::string header = "Pricora v. 1.0.2.1";
+            const size_t at = bytes.find(header);
+            ASSERT_NE(at, std::string::npos) << "the reference's calculation header";
+            bytes.replace(at, header.size(), "Pricora v. 9.9.9.9");
+            std::ofstream(references.File("damaged.mte"), std::ios::binary) << bytes;
+        }
         const std::set<HWND> before = ShownDialogs();
         // The shown dialog opened since the rows' start holding both controls.
         const auto openedWith = [&before](UINT first, UINT second) -> HWND {
@@ -1157,7 +1254,9 @@ TEST_F(DialogsScreenTest, EveryControlOfTheQuotationsDialogsShowsUncoveredAndDra
             AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(dialog, int(id)))));
         };
         const std::wstring folderTitle = quotation::ResourceText(34481);
-        HWND settings = nullptr, tuning = nullptr, folder = nullptr, choice = nullptr, report = nullptr;
+        HWND settings = nullptr, tuning = nullptr, folder = nullptr, progress = nullptr, damaged = nullptr,
+             choice = nullptr, report = nullptr;
+        std::wstring reading;
         std::vector<std::string> faults;
         const auto shows = [&faults](const char* what, HWND& dialog, std::function<void()> then) -> Step {
             return {what, [&faults, &dialog] { return (faults = CoveredOrBlank(dialog)).empty(); }, std::move(then)};
@@ -1184,7 +1283,28 @@ TEST_F(DialogsScreenTest, EveryControlOfTheQuotationsDialogsShowsUncoveredAndDra
                      return folder != nullptr;
                  },
                  [&] { click(folder, IDOK); }},
+                {"the progress window over the damaged reference's message",
+                 [&] {
+                     progress = openedWith(Progress::kFileName, Progress::kContainer);
+                     damaged = nullptr;
+                     for (HWND w : ShownDialogs())
+                         if (!before.count(w) && w != progress && !MessageOf(w).empty())
+                             damaged = w;
+                     return progress && damaged;
+                 },
+                 [&] {
+                     // The message opens where the progress window is: it goes to a corner
+                     // of the frame, so that the window under it can be looked at.
+                     const RECT f = AppScreenHarness::ScreenRect(frame);
+                     SetWindowPos(damaged, nullptr, f.left, f.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                 }},
+                shows("every control of the progress shows", progress,
+                      [&] {
+                          reading = TextOf(GetDlgItem(progress, int(Progress::kFileName)));
+                          PostMessageW(damaged, WM_COMMAND, IDOK, 0);
+                      }),
                 {"the technology choice", [&] { return (choice = openedWith(Choice::kList, IDOK)) != nullptr; }, {}},
+                {"the progress window closed", [&] { return !IsWindow(progress) || !IsWindowVisible(progress); }, {}},
                 shows("every control of the choice shows", choice,
                       [&] {
                           std::filesystem::current_path(here);
@@ -1201,14 +1321,14 @@ TEST_F(DialogsScreenTest, EveryControlOfTheQuotationsDialogsShowsUncoveredAndDra
             10);
         std::filesystem::current_path(here);
         EXPECT_EQ(stuck, "") << ::testing::PrintToString(faults);
+        EXPECT_EQ(reading, L"damaged.mte") << "the progress names the file being read";
     }
-    if (MPricoraData* data = quotation())
-        data->modified = false;
-    EXPECT_EQ(harness->Run({{"the rows done", [] { return true; },
-                             [&] { PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0); }},
-                            {"out of the quotation", [&] { return quotation() == nullptr; }, {}}},
-                           10),
-              "");
+    EXPECT_EQ(passQuotation(kLeaveQuotation, "the rows done"), "");
+    // A second quotation of the run lists its own analyses: the window the first one left
+    // does not stand in for it.
+    ASSERT_EQ(passQuotation(kEnterQuotation, "the quotation again"), "");
+    CheckRows(*harness, frame, {{"Quotation.AllAnalyses (the second quotation)", 38077}});
+    EXPECT_EQ(passQuotation(kLeaveQuotation, "the second done"), "");
     for (size_t i = 0; i < parts.size(); ++i)
         parts[i]->SetSelected(selected[i]);
 }
