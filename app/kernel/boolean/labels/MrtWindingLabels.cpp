@@ -14,9 +14,7 @@
 #include "kernel/boolean/numbers/MrtRationalStlPoint.h"
 #include "kernel/boolean/numbers/MrtRationalStlTriangle.h"
 
-#ifdef _OPENMP
-#include <omp.h>
-#endif
+#include "kernel/boolean/sweep/MrtOperandThreads.h"
 
 int MrtWindingLabels::s_threads = 0;
 uint64_t MrtWindingLabels::s_regionTriangles = 0;
@@ -34,11 +32,9 @@ constexpr uint64_t kRegionTriangles = 32768;
 template <class F>
 void ForRanges(size_t n, int parts, F&& body)
 {
-#ifdef _OPENMP
-#pragma omp parallel for schedule(static, 1) num_threads(parts)
-#endif
-    for (int part = 0; part < parts; ++part)
-        body(n * size_t(part) / size_t(parts), n * size_t(part + 1) / size_t(parts), part);
+    MrtRunParts(size_t(std::max(parts, 1)), parts, [&](size_t part, int) {
+        body(n * part / size_t(parts), n * (part + 1) / size_t(parts), int(part));
+    });
 }
 
 using Big = MrtLongIntegerPtr;
@@ -387,16 +383,18 @@ bool MrtWindingLabels::FindAllMeshNeighbours()
             if (from && m_op.IsCancelled())
                 return false;
             const long n = long(std::min(kBlock, asked.size() - from));
-#ifdef _OPENMP
             // A triangle's three searches are a few fan walks: threads pay off from thousands.
-#pragma omp parallel for schedule(dynamic, 512) num_threads(std::min(threads, std::max(1, int(n / 4096))))
-#endif
-            for (long k = 0; k < n; ++k) {
-                MStlTriangle* t = asked[from + size_t(k)];
-                for (int edge = 0; edge < 3; ++edge)
-                    across[size_t(t->index) * 3 + size_t(edge)] =
-                        static_cast<MStlTriangle*>(FindEdgeNeighbour({t, true}, edge).triangle);
-            }
+            constexpr size_t kPart = 512;
+            MrtRunParts((size_t(n) + kPart - 1) / kPart, std::min(threads, std::max(1, int(n / 4096))),
+                        [&](size_t part, int) {
+                            const size_t end = std::min(size_t(n), (part + 1) * kPart);
+                            for (size_t k = part * kPart; k < end; ++k) {
+                                MStlTriangle* t = asked[from + k];
+                                for (int edge = 0; edge < 3; ++edge)
+                                    across[size_t(t->index) * 3 + size_t(edge)] =
+                                        static_cast<MStlTriangle*>(FindEdgeNeighbour({t, true}, edge).triangle);
+                            }
+                        });
         }
     }
     if (m_op.IsCancelled())
@@ -650,15 +648,14 @@ bool MrtWindingLabels::FindEdgeNeighbours(std::vector<MrtEdgeTask>& batch) const
         return false;
     }
     // Reads only; each iteration writes its own task.
-#ifdef _OPENMP
     // A batch is about a hundred short owner walks, a few microseconds together: a second
-    // thread costs more in waking and meeting at the barrier than it saves, above all on a
-    // busy machine, so each thread takes at least 200 tasks.
+    // thread costs more in waking than it saves, above all on a busy machine, so each thread
+    // takes at least 200 tasks.
     const int threads = s_threads > 0 ? s_threads : std::min(m_op.GetThreadCount(), std::max(1, int(n / 200)));
-#pragma omp parallel for schedule(static) num_threads(threads)
-#endif
-    for (long k = 0; k < n; ++k)
-        m_open[size_t(k)]->neighbour = FindEdgeNeighbour(m_open[size_t(k)]->element, m_open[size_t(k)]->edge);
+    ForRanges(size_t(n), int(std::min<long>(threads, n)), [this](size_t from, size_t to, int) {
+        for (size_t k = from; k < to; ++k)
+            m_open[k]->neighbour = FindEdgeNeighbour(m_open[k]->element, m_open[k]->edge);
+    });
     return true;
 }
 

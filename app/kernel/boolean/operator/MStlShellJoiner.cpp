@@ -5,10 +5,11 @@
 #include <cmath>
 #include <functional>
 
-#include <omp.h>
 
 #include "common/MInternalUnits.h"
+#include "kernel/geometry/Parallel.h"
 #include "kernel/geometry/trees/BoxTree.h"
+#include "kernel/boolean/sweep/MrtOperandThreads.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
@@ -172,22 +173,24 @@ void MStlShellJoiner::SweepPairs(int32_t tolerance, bool threaded, F&& visit) co
     auto clampWide = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     // The partners of every edge, found in parallel, visited in sweep order.
     std::vector<std::vector<uint32_t>> partners(count);
-    const int threadCount = !parallel ? 1 : threads > 0 ? threads : omp_get_num_procs();
-#pragma omp parallel for schedule(dynamic, 64) num_threads(threadCount)
-    for (int64_t r = 0; r < int64_t(count); ++r) {
-        const uint32_t n = order[size_t(r)];
-        const Edge& N = m_edges[n];
-        BoxTreeCore::Box q;
-        for (int k = 0; k < 6; ++k)
-            q.v[k] = clampWide(int64_t(N.box[k]) + (k % 2 ? tolerance : -int64_t(tolerance)));
-        std::vector<uint32_t>& found = partners[n];
-        tree.Query(tree.GetRoot(), q, [&](const Edge* h) {
-            const uint32_t i = uint32_t(h - m_edges.data());
-            if (rank[i] < uint32_t(r))
-                found.push_back(i);
-        });
-        std::sort(found.begin(), found.end(), [&](uint32_t a, uint32_t b) { return rank[a] < rank[b]; });
-    }
+    const int threadCount = !parallel ? 1 : threads > 0 ? threads : ProcessorCount();
+    constexpr size_t kPart = 64;
+    MrtRunParts((count + kPart - 1) / kPart, threadCount, [&](size_t part, int) {
+        for (size_t r = part * kPart; r < std::min(count, (part + 1) * kPart); ++r) {
+            const uint32_t n = order[r];
+            const Edge& N = m_edges[n];
+            BoxTreeCore::Box q;
+            for (int k = 0; k < 6; ++k)
+                q.v[k] = clampWide(int64_t(N.box[k]) + (k % 2 ? tolerance : -int64_t(tolerance)));
+            std::vector<uint32_t>& found = partners[n];
+            tree.Query(tree.GetRoot(), q, [&](const Edge* h) {
+                const uint32_t i = uint32_t(h - m_edges.data());
+                if (rank[i] < uint32_t(r))
+                    found.push_back(i);
+            });
+            std::sort(found.begin(), found.end(), [&](uint32_t a, uint32_t b) { return rank[a] < rank[b]; });
+        }
+    });
     for (uint32_t n : order)
         for (uint32_t h : partners[n])
             visit(n, h);

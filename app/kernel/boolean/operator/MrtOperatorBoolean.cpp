@@ -2,12 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <new>
-
-#ifdef _OPENMP
-#include <omp.h>
-#endif
 
 #include "common/progress/ProgressReporter.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -109,42 +104,24 @@ bool MrtOperatorBoolean::ParallelFor(size_t n, size_t perThread, const std::func
     }
     while (m_threadMemory.size() + 1 < size_t(threads))
         m_threadMemory.push_back(std::make_unique<HvnRational::MemoryManager>());
+    // Parts of a few hundred items: small enough that the threads finish together, large
+    // enough that taking one costs nothing beside it.
+    constexpr size_t kPart = 256;
     std::atomic<bool> stop{false};
-    std::exception_ptr failure;
-#ifdef _OPENMP
-#pragma omp parallel num_threads(threads)
-#endif
-    {
-#ifdef _OPENMP
-        const int me = omp_get_thread_num();
-#else
-        const int me = 0;
-#endif
-        HvnRational::CurrentScope scope(me == 0 ? m_memory.get() : m_threadMemory[size_t(me) - 1].get());
-        size_t done = 0;
-#ifdef _OPENMP
-#pragma omp for schedule(dynamic, 256) nowait
-#endif
-        for (size_t i = 0; i < n; ++i) {
-            if (stop.load(std::memory_order_relaxed))
-                continue;
+    MrtRunParts((n + kPart - 1) / kPart, threads, [&](size_t part, int slot) {
+        if (stop.load(std::memory_order_relaxed))
+            return;
+        HvnRational::CurrentScope scope(slot == 0 ? m_memory.get() : m_threadMemory[size_t(slot) - 1].get());
+        const size_t end = std::min(n, (part + 1) * kPart);
+        for (size_t i = part * kPart; i < end; ++i) {
             // Only the calling thread asks the progress stage.
-            if (me == 0 && ++done % 64 == 0 && IsCancelled())
+            if (slot == 0 && i % 64 == 0 && IsCancelled()) {
                 stop.store(true, std::memory_order_relaxed);
-            try {
-                body(i);
-            } catch (...) {
-#ifdef _OPENMP
-#pragma omp critical(MrtOperatorBooleanFailure)
-#endif
-                if (!failure)
-                    failure = std::current_exception();
-                stop.store(true, std::memory_order_relaxed);
+                return;
             }
+            body(i);
         }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    });
     return !IsCancelled();
 }
 

@@ -11,7 +11,7 @@ size_t MrtTriangleSweep::s_bandRecords = 0;
 
 namespace {
 
-constexpr size_t kBandRecords = size_t(1) << 18;
+constexpr size_t kBandRecords = size_t(1) << 15;
 
 int32_t LowestZ(const MStlTriangle& t)
 {

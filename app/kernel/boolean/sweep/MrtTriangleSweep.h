@@ -47,8 +47,8 @@ public:
     static uint32_t PurgePeriod(size_t total) { return uint32_t((total + 15) / 16); }
     // The split of each set-up cell along x and y.
     static constexpr uint32_t kRefinement = 2;
-    // Records from which a threaded sweep splits into bands (0: the usual threshold). The
-    // bands' up-front sweep and ordered merge gained nothing at a hundred thousand records.
+    // Records from which a threaded sweep splits into bands (0: the usual threshold). With
+    // helpers that sleep between jobs, the bands already gain at a hundred thousand records.
     static void SetBandRecords(size_t n) { s_bandRecords = n; }
     // The sweep's own grid: cell counts and sizes.
     uint32_t GetCellCountX() const { return m_nx; }
