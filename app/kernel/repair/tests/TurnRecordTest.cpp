@@ -3,8 +3,8 @@
 // again exactly as the step left it.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <set>
@@ -15,11 +15,12 @@
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/repair/holes/FillHolesByProfile.h"
 #include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
-#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/repair/profile/AutomaticFix.h"
 #include "kernel/repair/profile/EditRecord.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "kernel/repair/profile/TurnRecord.h"
+#include "kernel/repair/tests/RimPoints.h"
 
 namespace {
 
@@ -288,22 +289,12 @@ public:
     {
         MStlBase* mesh = GetMesh();
         for (MStlSurfaceBorderContour* c = GetBorder()->GetFirst(); c; c = c->next) {
-            std::vector<MStlPoint*> rim;
-            const MStlContourPoint* r = c->GetFirst();
-            for (int32_t i = 0; i < c->GetCount(); ++i, r = r->next)
-                rim.push_back(r->point);
+            std::vector<MStlPoint*> rim = RimOf(*c);
             if (rim.size() < 3)
                 continue;
-            int64_t m[3] = {0, 0, 0};
-            for (const MStlPoint* p : rim) {
-                m[0] += p->x;
-                m[1] += p->y;
-                m[2] += p->z;
-            }
-            const int64_t n = int64_t(rim.size());
-            rim[0] = mesh->MovePoint(rim[0], rim[0]->x - int32_t(rim[0]->x > m[0] / n ? 1 : -1), rim[0]->y,
-                                     rim[0]->z, true);
-            MStlPoint* middle = mesh->AddPoint(int32_t(m[0] / n), int32_t(m[1] / n), int32_t(m[2] / n) + 7);
+            const std::array<double, 3> m = MeanOf(rim);
+            rim[0] = mesh->MovePoint(rim[0], rim[0]->x - (rim[0]->x > m[0] ? 1 : -1), rim[0]->y, rim[0]->z, true);
+            MStlPoint* middle = mesh->AddPoint(int32_t(m[0]), int32_t(m[1]), int32_t(m[2]) + 7);
             const bool along = CountEdgeUses(rim[0], rim[1]).along > 0;
             for (size_t i = 0; i < rim.size(); ++i) {
                 MStlPoint* p = rim[i];
