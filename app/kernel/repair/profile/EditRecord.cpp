@@ -144,7 +144,9 @@ bool EditRecord::Begin(MStlBase& mesh, bool withPoints)
     if (withPoints) {
         MStlFeature* curves = mesh.GetCurveList();
         MStlGraphFeature* graph = mesh.GetGraphFeature();
-        if (mesh.GetPointContainer().GetFreedNodeSink() ||
+        // The points go back without fans, which their triangles rebuild only where the part
+        // keeps them.
+        if (mesh.GetPointContainer().GetFreedNodeSink() || !mesh.GetKeepFans() ||
             (curves && (curves->CountCurves(true) || curves->CountCurveSets(true))) ||
             (graph && graph->CountGraphEdges()))
             return false;

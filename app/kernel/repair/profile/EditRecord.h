@@ -25,9 +25,9 @@ public:
     EditRecord& operator=(const EditRecord&) = delete;
 
     // Starts recording; false, with nothing recorded, when the part already keeps its
-    // removed triangles or points for someone else, or when `withPoints` and curves or
-    // graph edges of the part hold points (their records follow merged points, which no
-    // record of points takes back).
+    // removed triangles or points for someone else, or when `withPoints` and the part keeps
+    // no fans, or curves or graph edges of the part hold points (their records follow
+    // merged points, which no record of points takes back).
     bool Begin(MStlBase& mesh, bool withPoints = false);
     // Stops recording. True when Swap gives back the part exactly: without points recorded,
     // when no point was added, removed or moved since Begin; with them, when the part was
