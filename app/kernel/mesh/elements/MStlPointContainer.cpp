@@ -115,6 +115,13 @@ MStlPointNode* MStlPointContainer::NewNode()
 
 void MStlPointContainer::FreeNode(MStlPointNode* node)
 {
+    if (m_freedSink) {
+        node->value.flags &= uint8_t(~STL_POINT_LIST_BITS);
+        node->value.owner = nullptr;
+        node->next = nullptr;
+        m_freedSink->push_back(node);
+        return;
+    }
     node->value.owner = m_owner; // so that the fan goes back to this mesh's allocator
     m_mesh->GetElementStores().Points().ReturnSlot(&node->value);
 }

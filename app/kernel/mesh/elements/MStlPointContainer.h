@@ -59,6 +59,10 @@ public:
     // Node slots from the mesh's point store.
     MStlPointNode* NewNode();
     void FreeNode(MStlPointNode* node);
+    // While a sink is set, the nodes the list lets go of are handed to it, unlinked, instead
+    // of to the store: a record of an edit links them in again when it takes the edit back.
+    void SetFreedNodeSink(std::vector<MStlPointNode*>* sink) { m_freedSink = sink; }
+    std::vector<MStlPointNode*>* GetFreedNodeSink() const { return m_freedSink; }
 
     void SetIndexMode(int mode, bool merge);
     int GetMode() const { return m_mode; }
@@ -133,6 +137,7 @@ private:
     int32_t m_mode = 1;
     bool m_sorted = true;
     bool m_indexBroken = false;
+    std::vector<MStlPointNode*>* m_freedSink = nullptr;
 };
 
 class MStlBasePoints {

@@ -401,6 +401,7 @@ enum class StepUndo {
     Copy,  // from a copy of the whole part
     Turns, // the normals step: by its turns, or where a triangle has zero area by its edits
     Edits, // a step that only adds, removes, turns or re-corners triangles: by its edits
+    Points, // a step that also adds, moves and merges points: by its edits of both
 };
 
 // Runs the steps one by one, each measured against what it was given; a step that made
@@ -433,7 +434,8 @@ public:
         TurnRecord turns;
         EditRecord edits;
         const bool turnsOnly = undo == StepUndo::Turns && turns.Begin(mesh);
-        const bool recorded = turnsOnly || (undo != StepUndo::Copy && edits.Begin(mesh));
+        const bool recorded =
+            turnsOnly || (undo != StepUndo::Copy && edits.Begin(mesh, undo == StepUndo::Points));
         const auto swap = [&] { turnsOnly ? turns.Swap() : edits.Swap(); };
         if (!recorded) {
             before.CopyFrom(mesh);
@@ -626,12 +628,13 @@ AutomaticFixReport RunAutomaticFix(AutomaticFixTarget& target)
     if (a.stitch && closed())
         EstimateStitchTolerances(target);
     else if (a.stitch)
-        judge.Run(AutomaticFixStep::Stitching, [&] { StitchStep(target); });
+        judge.Run(AutomaticFixStep::Stitching, [&] { StitchStep(target); }, StepUndo::Points);
     if (a.removeNoiseShellsBeforeHoles)
         judge.Run(AutomaticFixStep::NoiseShells, [&] { RemoveNoiseShellsStep(target); });
     // Where a step would find nothing to mend, it is not run, so it takes no copy either.
     if (a.holes && !closed() && !(target.judgeSteps && HoleFillingFindsNothing(target)))
-        judge.Run(AutomaticFixStep::HoleFilling, [&] { FillHolesByProfile(target.mesh, *target.profile); });
+        judge.Run(AutomaticFixStep::HoleFilling, [&] { FillHolesByProfile(target.mesh, *target.profile); },
+                  StepUndo::Points);
     bool unified = false;
     if (a.unify && Ready(target) && settled()) {
         // Nothing crosses and no body lies in or against another: the union would give the

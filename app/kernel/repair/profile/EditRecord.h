@@ -1,19 +1,21 @@
 #pragma once
 // What a repair step did to a part's triangles when it added, removed, turned or re-cornered
-// them but left every point where it was: the triangles as they were, the removed ones kept
-// aside instead of freed, so that the step is taken back (and done again) exactly, without a
-// copy of the whole part. The normals step on a part with zero-area triangles (which it
-// removes, splitting their neighbours) is such a step, and so is the duplicate-face step
-// where it has no coincident points to merge.
+// them, and with its points recorded too what it did to the points (added, moved, merged,
+// removed): the triangles and points as they were, the removed ones kept aside instead of
+// freed, so that the step is taken back (and done again) exactly, without a copy of the
+// whole part. The normals step on a part with zero-area triangles (which it removes,
+// splitting their neighbours) is a step of triangles only, and so is the duplicate-face step
+// where it has no coincident points to merge; stitching and hole filling move, merge and
+// add points.
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/repair/profile/TurnRecord.h"
 
 class MStlBase;
+class MStlBasePoints;
 class MStlTriangleList;
-struct MStlPoint;
-struct MStlTriangle;
 
 class EditRecord : public PartChangeListener {
 public:
@@ -23,14 +25,19 @@ public:
     EditRecord& operator=(const EditRecord&) = delete;
 
     // Starts recording; false, with nothing recorded, when the part already keeps its
-    // removed triangles for someone else.
-    bool Begin(MStlBase& mesh);
-    // Stops recording. True when no point was added, removed or moved since Begin, so that
-    // Swap gives back the part exactly.
+    // removed triangles or points for someone else, or when `withPoints` and the part keeps
+    // no fans, or curves or graph edges of the part hold points (their records follow
+    // merged points, which no record of points takes back).
+    bool Begin(MStlBase& mesh, bool withPoints = false);
+    // Stops recording. True when Swap gives back the part exactly: without points recorded,
+    // when no point was added, removed or moved since Begin; with them, when the part was
+    // neither cleared nor transformed as a whole and its points keep their order mode.
     bool End();
     // Back to the other side: the first call gives the part as at Begin (its triangles in
-    // list order, their corners, normals and attributes bit for bit), the next one the part
-    // as at End, and so on.
+    // list order, their corners, normals and attributes bit for bit, and with points
+    // recorded its points in list order with their places and flags), the next one the part
+    // as the first call found it (as at End, but for what was measured on it since, such as
+    // scratch bytes), and so on.
     void Swap();
 
     void Notify(int event, void* data) override;
@@ -43,7 +50,22 @@ private:
         std::vector<float> normals;
         std::vector<uint32_t> attributes;
     };
+    // A point as a side holds it; its fan is made again by its triangles.
+    struct PointState {
+        MStlPoint* point;
+        MStlBasePoints* owner;
+        int32_t x, y, z;
+        uint32_t index;
+        uint8_t state, flags;
+        uint16_t duplicateRank;
+    };
+    struct PointSide {
+        std::vector<PointState> points;
+        bool sorted = true;
+    };
     void Capture(Side& side);
+    void CapturePoints(PointSide& side);
+    void SwapPoints(const PointSide& to);
     void Release();
     MStlBase* m_mesh = nullptr;
     int32_t m_points = 0;
@@ -55,4 +77,11 @@ private:
     // those of the side not shown.
     std::unique_ptr<MStlTriangleList> m_parked;
     bool m_exact = true;
+    bool m_withPoints = false;
+    int m_pointMode = 0;
+    PointSide m_pointsBefore;
+    PointSide m_pointsAfter;
+    // The points of neither side in the list: those the step let go of, or after a Swap
+    // those of the side not shown. They go back to the store with the record.
+    std::vector<MStlPointNode*> m_parkedPoints;
 };

@@ -24,6 +24,7 @@
 #include "kernel/repair/holes/FillHolesByProfile.h"
 #include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
 #include "kernel/repair/profile/AutomaticFix.h"
+#include "kernel/repair/tests/RimPoints.h"
 
 namespace {
 
@@ -45,22 +46,13 @@ public:
         if (!mesh || !GetBorder())
             return false;
         for (MStlSurfaceBorderContour* c = GetBorder()->GetFirst(); c; c = c->next) {
-            std::vector<MStlPoint*> rim;
-            const MStlContourPoint* r = c->GetFirst();
-            for (int32_t i = 0; i < c->GetCount(); ++i, r = r->next)
-                rim.push_back(r->point);
+            const std::vector<MStlPoint*> rim = RimOf(*c);
             if (rim.size() < 3)
                 continue;
-            double m[3] = {0, 0, 0};
-            for (const MStlPoint* p : rim) {
-                m[0] += p->x;
-                m[1] += p->y;
-                m[2] += p->z;
-            }
+            const std::array<double, 3> m = MeanOf(rim);
             MStlPoint* middle = rim.size() == 3 ? nullptr
-                                                : mesh->AddPoint(int32_t(std::lround(m[0] / rim.size())),
-                                                                 int32_t(std::lround(m[1] / rim.size())),
-                                                                 int32_t(std::lround(m[2] / rim.size())));
+                                                : mesh->AddPoint(int32_t(std::lround(m[0])), int32_t(std::lround(m[1])),
+                                                                 int32_t(std::lround(m[2])));
             const bool along = CountEdgeUses(rim[0], rim[1]).along > 0;
             if (!middle) {
                 if (along)
@@ -576,12 +568,14 @@ TEST(AutomaticRepairClasses, AStepThatMakesThePartWorseIsUndoneAndNamed)
     ResetToApplicationDefaults(target.ownProfile);
     target.profile->automatic.unify = target.profile->automatic.sharpTriangles = false;
     target.mesh = &mesh;
+    const int32_t points = mesh.CountPoints();
     const AutomaticFixReport report = RunAutomaticFix(target);
     GetHoleFillerCreators() = HoleFillerCreators{};
     ASSERT_EQ(report.undoneSteps.size(), 1u);
     EXPECT_EQ(report.undoneSteps[0], (UndoneFixStep{AutomaticFixStep::HoleFilling, SoundnessLoss::OpenEdges}));
     EXPECT_EQ(DescribeUndoneStep(report.undoneSteps[0]), L"Hole filling made the part worse and was undone");
     EXPECT_EQ(mesh.CountTriangles(), broken.size()) << "the part as the fill found it";
+    EXPECT_EQ(mesh.CountPoints(), points) << "the loose faces' points go with them";
     EXPECT_EQ(report.result.openEdges, report.input.openEdges);
     // Unjudged, the fill stands.
     GetHoleFillerCreators().borderFiller = [] { return std::make_unique<SpoilingFiller>(); };

@@ -1,18 +1,26 @@
-// The records the judged normals and duplicate steps are taken back by instead of a copy of
-// the part: taking back gives the part exactly as it was given, doing again exactly as the
-// step left it.
+// The records the judged normals, duplicate, stitching and hole-filling steps are taken back
+// by instead of a copy of the part: taking back gives the part exactly as it was given, doing
+// again exactly as the step left it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <set>
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlPointContainer.h"
+#include "kernel/mesh/features/MStlSurfaceBorder.h"
+#include "kernel/repair/holes/FillHolesByProfile.h"
+#include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/repair/profile/AutomaticFix.h"
 #include "kernel/repair/profile/EditRecord.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "kernel/repair/profile/TurnRecord.h"
+#include "kernel/repair/tests/RimPoints.h"
 
 namespace {
 
@@ -215,6 +223,220 @@ TEST(TurnRecord, WhatIsNotATurnIsNotRecordedAsOne)
     mesh.MovePoint(t->points[0], t->points[0]->x + 1, t->points[0]->y, t->points[0]->z, true);
     EXPECT_FALSE(moved.End());
     EXPECT_FALSE(movedEdits.End());
+}
+
+// The points in list order (each one's place, rank and flag bytes, and which point it is),
+// whether the list counts as sorted, and every triangle in list order by the list positions
+// of its corners, its normal's bits and its attribute bytes.
+struct PointsState {
+    std::vector<const MStlPoint*> identity;
+    std::vector<std::array<uint32_t, 6>> points;
+    std::vector<std::array<uint32_t, 8>> triangles;
+    bool sorted = true;
+    bool operator==(const PointsState&) const = default;
+};
+
+PointsState PointsStateOf(MStlBase& mesh)
+{
+    PointsState s;
+    MStlPointContainer& c = mesh.GetPointContainer();
+    s.sorted = c.IsSorted();
+    std::map<const MStlPoint*, uint32_t> position;
+    for (MStlPoint* p = c.GetHead(); p; p = p->Next()) {
+        position[p] = uint32_t(s.identity.size());
+        s.identity.push_back(p);
+        s.points.push_back({uint32_t(p->x), uint32_t(p->y), uint32_t(p->z), p->duplicateRank, p->flags, p->state});
+    }
+    EXPECT_EQ(int32_t(s.identity.size()), mesh.CountPoints());
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        std::array<uint32_t, 8> r{};
+        for (int k = 0; k < 3; ++k) {
+            auto at = position.find(t->points[k]);
+            EXPECT_NE(at, position.end()) << "a corner outside the point list";
+            r[size_t(k)] = at == position.end() ? ~0u : at->second;
+        }
+        std::memcpy(&r[3], t->normal, sizeof(t->normal));
+        std::memcpy(&r[6], t->attributes, sizeof(t->attributes));
+        r[7] = t->owner ? 1u : 0u;
+        s.triangles.push_back(r);
+    });
+    return s;
+}
+
+// Every fan holds exactly the triangles on its point, and each point is found where it is.
+void ExpectFansAndIndex(MStlBase& mesh)
+{
+    size_t entries = 0;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        for (const MStlPoint* p : t->points)
+            EXPECT_NE(std::find(p->fan, p->fan + p->fanCount, t), p->fan + p->fanCount);
+        entries += 3;
+    });
+    size_t fans = 0;
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
+        fans += p->fanCount;
+        if (mesh.GetPointContainer().IsSorted() && p->duplicateRank == 0)
+            EXPECT_EQ(mesh.FindPoint(p->x, p->y, p->z), p);
+    }
+    EXPECT_EQ(fans, entries);
+}
+
+// Fills each hole with a fan around a new point a little off its rim's middle, after pulling
+// the rim's first point a unit inward: a filler that adds points and moves one.
+class MovingFanFiller : public MStlBaseOperatorHolefiller {
+public:
+    bool Run() override
+    {
+        MStlBase* mesh = GetMesh();
+        for (MStlSurfaceBorderContour* c = GetBorder()->GetFirst(); c; c = c->next) {
+            std::vector<MStlPoint*> rim = RimOf(*c);
+            if (rim.size() < 3)
+                continue;
+            const std::array<double, 3> m = MeanOf(rim);
+            rim[0] = mesh->MovePoint(rim[0], rim[0]->x - (rim[0]->x > m[0] ? 1 : -1), rim[0]->y, rim[0]->z, true);
+            MStlPoint* middle = mesh->AddPoint(int32_t(m[0]), int32_t(m[1]), int32_t(m[2]) + 7);
+            const bool along = CountEdgeUses(rim[0], rim[1]).along > 0;
+            for (size_t i = 0; i < rim.size(); ++i) {
+                MStlPoint* p = rim[i];
+                MStlPoint* q = rim[(i + 1) % rim.size()];
+                along ? mesh->AddTriangle(q, p, middle) : mesh->AddTriangle(p, q, middle);
+            }
+        }
+        return true;
+    }
+};
+
+// A sphere with holes of three shapes: one triangle, two beside each other, the fan of a
+// point (whose middle point stays, unused).
+void SphereWithHoles(MStlBase& mesh)
+{
+    fixtures::AddSphere(mesh, {0, 0, 0}, 200000, 24, 12);
+    std::vector<MStlTriangle*> all = fixtures::Triangles(mesh);
+    MStlPoint* centre = all[100]->points[0];
+    std::vector<MStlTriangle*> gone(centre->fan, centre->fan + centre->fanCount);
+    gone.push_back(all[20]);
+    MStlTriangle* pair = all[200];
+    gone.push_back(pair);
+    gone.push_back(pair->GetNeighbourAcrossEdge(0, false));
+    std::sort(gone.begin(), gone.end());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    for (MStlTriangle* t : gone)
+        mesh.RemoveTriangle(t);
+}
+
+void FillHoles(MStlBase& mesh)
+{
+    GetHoleFillerCreators().borderFiller = [] { return std::make_unique<MovingFanFiller>(); };
+    MStlBaseOperatorFixerProfile profile;
+    ResetToApplicationDefaults(profile);
+    FillHolesByProfile(&mesh, profile);
+    GetHoleFillerCreators() = HoleFillerCreators{};
+}
+
+// A cube whose top face stands on its own points, a few units above the walls' top edges,
+// and one wall's points a unit aside: stitching moves and welds them.
+void CubeWithLooseTop(MStlBase& mesh)
+{
+    constexpr int32_t s = 10000;
+    MStlBase cube;
+    fixtures::AddCube(cube, s);
+    for (const MStlTriangle* t : fixtures::Triangles(cube)) {
+        const bool top = t->points[0]->z == s && t->points[1]->z == s && t->points[2]->z == s;
+        int32_t c[3][3];
+        for (int k = 0; k < 3; ++k) {
+            c[k][0] = t->points[k]->x;
+            c[k][1] = t->points[k]->y;
+            c[k][2] = t->points[k]->z + (top ? 3 : 0);
+        }
+        ASSERT_NE(mesh.AddTriangle(c[0], c[1], c[2]), nullptr);
+    }
+}
+
+void Stitch(MStlBase& mesh)
+{
+    AutomaticFixTarget target;
+    ResetToApplicationDefaults(target.ownProfile);
+    target.profile->badEdges.selfEstimate = false;
+    target.profile->badEdges.tolerances.distance = 40;
+    target.profile->badEdges.tolerances.iterations = 2;
+    target.mesh = &mesh;
+    StitchStep(target);
+}
+
+// A grid whose every row was read with points of its own: the merge lets the copies go.
+void GridWithCopiedPoints(MStlBase& mesh)
+{
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) {
+            const int32_t x = 10 * i, y = 10 * j;
+            MStlPoint* a = mesh.AddPoint(x, y, 0, true);
+            MStlPoint* b = mesh.AddPoint(x + 10, y, 0, true);
+            MStlPoint* c = mesh.AddPoint(x, y + 10, 0, true);
+            MStlPoint* d = mesh.AddPoint(x + 10, y + 10, 0, true);
+            mesh.AddTriangle(a, b, d);
+            mesh.AddTriangle(a, d, c);
+        }
+}
+
+void Merge(MStlBase& mesh)
+{
+    mesh.MergeCoincidentPoints();
+    mesh.RemoveUnusedPointsAndUpdate(true);
+}
+
+struct PointStepCase {
+    const char* name;
+    void (*make)(MStlBase&);
+    void (*step)(MStlBase&);
+};
+
+// Steps that add, move, merge and let go of points, recorded with their points: taking back
+// gives the same points in the same order with the same triangles on them, bit for bit, and
+// doing again the step's result, as often as asked.
+TEST(StepRecord, TakingBackAStepOfPointsGivesThePartBackBitForBit)
+{
+    for (const PointStepCase& c : {PointStepCase{"holes filled with new and moved points", SphereWithHoles, FillHoles},
+                                   PointStepCase{"loose top stitched", CubeWithLooseTop, Stitch},
+                                   PointStepCase{"copied points merged", GridWithCopiedPoints, Merge}}) {
+        SCOPED_TRACE(c.name);
+        MStlBase mesh;
+        c.make(mesh);
+        // A cache of the part holds contour records on its border points; it follows each
+        // side.
+        const int32_t inputBorder = mesh.GetSurfaceBorder(true).GetCount();
+        const PointsState input = PointsStateOf(mesh);
+        EditRecord record;
+        ASSERT_TRUE(record.Begin(mesh, true));
+        c.step(mesh);
+        ASSERT_TRUE(record.End());
+        // Redone, the part is as the first undo found it: the border's walk has left its
+        // marks in the triangles' scratch bytes.
+        const int32_t resultBorder = mesh.GetSurfaceBorder(true).GetCount();
+        ASSERT_NE(resultBorder, inputBorder);
+        const PointsState result = PointsStateOf(mesh);
+        ASSERT_NE(result.points, input.points) << "the step changed no point";
+        for (int round = 0; round < 2; ++round) {
+            record.Swap();
+            EXPECT_TRUE(PointsStateOf(mesh) == input);
+            ExpectFansAndIndex(mesh);
+            EXPECT_EQ(mesh.GetSurfaceBorder(true).GetCount(), inputBorder);
+            record.Swap();
+            EXPECT_TRUE(PointsStateOf(mesh) == result);
+            ExpectFansAndIndex(mesh);
+            EXPECT_EQ(mesh.GetSurfaceBorder(true).GetCount(), resultBorder);
+        }
+        // Taken back for good, the part grows: no point of it is a slot the store hands out
+        // again.
+        record.Swap();
+        for (int32_t i = 0; i < 1500; ++i)
+            ASSERT_NE(mesh.AddPoint(-1000000 - i, 0, 0), nullptr);
+        const PointsState grown = PointsStateOf(mesh);
+        for (size_t i = 0; i < input.identity.size(); ++i) {
+            const auto at = std::find(grown.identity.begin(), grown.identity.end(), input.identity[i]);
+            ASSERT_NE(at, grown.identity.end());
+            EXPECT_EQ(grown.points[size_t(at - grown.identity.begin())], input.points[i]);
+        }
+    }
 }
 
 } // namespace
