@@ -320,7 +320,10 @@ void M2dFieldSubFieldContourFiller::PlaceLayers(const M2dFieldZList& layers, con
                 if (m_hidden && z.source && m_hiddenSeen.insert(z.source).second)
                     m_hidden->push_back(z.source);
                 if (gather && z.source) {
-                    std::vector<void*>& hiders = m_hidersOf[z.source];
+                    const auto [it, added] = m_hidersOf.try_emplace(z.source, uint32_t(m_hiders.size()));
+                    if (added)
+                        m_hiders.emplace_back(z.source, std::vector<void*>{});
+                    std::vector<void*>& hiders = m_hiders[it->second].second;
                     for (const uint32_t k : {low, high})
                         if (k < count && layers[k].source &&
                             std::find(hiders.begin(), hiders.end(), layers[k].source) == hiders.end())
@@ -341,7 +344,9 @@ void M2dFieldSubFieldContourFiller::CollectHiddenLayers()
 {
     if (!m_sets)
         return;
-    for (auto& [hidden, hiders] : m_hidersOf) {
+    // In the order the hidden layers were met: the undercut pass takes the hiding layers in
+    // this order, and an order of addresses made its field differ from run to run.
+    for (auto& [hidden, hiders] : m_hiders) {
         if (!m_visible.count(hidden)) {
             m_sets->whollyHidden.insert(hidden);
             continue;
@@ -349,6 +354,7 @@ void M2dFieldSubFieldContourFiller::CollectHiddenLayers()
         m_sets->hiding.insert(m_sets->hiding.end(), hiders.begin(), hiders.end());
     }
     m_hidersOf.clear();
+    m_hiders.clear();
     m_visible.clear();
 }
 

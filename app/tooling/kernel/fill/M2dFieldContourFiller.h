@@ -173,7 +173,8 @@ private:
     std::unordered_set<void*> m_hiddenSeen;
     MtlHiddenLayerSets* m_sets = nullptr;
     std::unordered_set<const void*> m_visible;
-    std::unordered_map<void*, std::vector<void*>> m_hidersOf;
+    std::unordered_map<void*, uint32_t> m_hidersOf; // into m_hiders
+    std::vector<std::pair<void*, std::vector<void*>>> m_hiders; // each hidden layer's
     const std::unordered_set<const void*>* m_wholly = nullptr;
 };
 
