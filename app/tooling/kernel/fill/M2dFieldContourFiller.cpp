@@ -46,10 +46,21 @@ void M2dFieldContourFiller::NoteCrossing(const M2dFieldCrossing& c)
     if (!m_handOver || c.edge >= m_field.Edges().size() || c.otherEdge >= m_field.Edges().size())
         return;
     const M2dFieldPointValue v = PositionPoint(m_field, M2dFieldPosition::Crossing(&c));
-    std::vector<uint32_t>& edges = m_crossingEdges[{v.x, v.y, v.w}];
+    EdgesAtCrossing& edges = m_crossingEdges[{v.x, v.y, v.w}];
     for (const uint32_t e : {c.edge, c.otherEdge})
-        if (std::find(edges.begin(), edges.end(), e) == edges.end())
-            edges.push_back(e);
+        edges.Add(e);
+}
+
+void M2dFieldContourFiller::EdgesAtCrossing::Add(uint32_t e)
+{
+    const uint32_t held = std::min<uint32_t>(count, kInline);
+    if (std::find(first, first + held, e) != first + held || std::find(more.begin(), more.end(), e) != more.end())
+        return;
+    if (count < kInline)
+        first[count] = e;
+    else
+        more.push_back(e);
+    ++count;
 }
 
 uint32_t M2dFieldContourFiller::ExpectedUsesOfPoint(uint32_t point)
@@ -60,16 +71,21 @@ uint32_t M2dFieldContourFiller::ExpectedUsesOfPoint(uint32_t point)
         m_edgesAtPoint.resize(m_field.GetPointCount(), 0);
     uint32_t& n = m_edgesAtPoint[point];
     if (n == 0) {
-        std::vector<uint32_t> edges;
+        // Every edge appears once or twice round the fan: sorted, the distinct ones are
+        // counted without a search per edge, which grew with the square of a wide fan.
+        std::vector<uint32_t>& edges = m_fanEdges;
+        edges.clear();
         for (const uint32_t t : m_field.Point(point).triangles) {
             const M2dFieldTriangle& T = m_field.Triangle(t);
             for (int k = 0; k < 3; ++k)
                 if (T.corners[k] == point)
                     for (const uint32_t e : {T.edges[k], T.edges[(k + 2) % 3]})
-                        if (e != M2dField::NONE && std::find(edges.begin(), edges.end(), e) == edges.end())
+                        if (e != M2dField::NONE)
                             edges.push_back(e);
         }
-        n = edges.empty() ? NEVER : uint32_t(edges.size());
+        std::sort(edges.begin(), edges.end());
+        const auto distinct = std::unique(edges.begin(), edges.end()) - edges.begin();
+        n = distinct == 0 ? NEVER : uint32_t(distinct);
     }
     return n;
 }
@@ -81,7 +97,7 @@ uint32_t M2dFieldContourFiller::ExpectedUses(const M2dFieldPosition& p, const M2
     if (!p.IsCrossing() || !p.crossing)
         return NEVER;
     const auto it = m_crossingEdges.find({v.x, v.y, v.w});
-    return it == m_crossingEdges.end() ? NEVER : uint32_t(2 * it->second.size());
+    return it == m_crossingEdges.end() ? NEVER : 2 * it->second.count;
 }
 
 void M2dFieldContourFiller::AddLayerTo(M2dField* target, const M2dFieldPointValue corners[3],
@@ -146,6 +162,7 @@ void M2dFieldContourFiller::HandOver(M2dField& target, uint32_t point)
 void M2dFieldContourFiller::FillContour(MtlDividedContour& contour)
 {
     m_source = &contour;
+    m_pieceLayers.Reset();
     m_contour.DeleteAllPoints();
     const MtlDividedPoint* p = contour.head;
     for (uint32_t i = 0; i < contour.pointCount; ++i, p = MtlDividedContour::Next(p))
@@ -157,6 +174,7 @@ void M2dFieldContourFiller::FillContour(MtlDividedContour& contour)
         ProcessTriangles(triples);
     }
     m_contour.DeleteAllPoints();
+    m_pieceLayers.Reset(); // a later contour may sit at the same address
     contour.ResetContour();
     m_source = nullptr;
 }
@@ -201,16 +219,45 @@ M2dFieldZList M2dFieldContourFiller::PieceLayers(const MtlDividedPoint* const co
     M2dFieldZList layers;
     if (!m_source)
         return layers;
-    for (const uint32_t t : m_source->Triangles()) {
-        const M2dFieldTriangle& T = m_field.Triangle(t);
-        for (uint32_t r = 0; r < T.zdata.size(); ++r) {
-            M2dFieldZData z = T.zdata[r];
-            for (int k = 0; k < 3; ++k)
-                z.z[k] = FieldHeightToPayload(PositionHeight(m_field, t, corners[k]->data.position, r), true);
-            layers.Insert(z);
+    // Every piece of a contour lies under the same layers, and each node is a corner of
+    // several pieces: the layers are listed once a contour, each height once a node.
+    PieceLayerCache& c = m_pieceLayers;
+    if (c.source != m_source) {
+        c.Reset();
+        c.source = m_source;
+        for (const uint32_t t : m_source->Triangles()) {
+            const M2dFieldTriangle& T = m_field.Triangle(t);
+            for (uint32_t r = 0; r < T.zdata.size(); ++r) {
+                c.layers.push_back(T.zdata[r]);
+                c.from.emplace_back(t, r);
+            }
         }
     }
+    const size_t n = c.layers.size();
+    uint32_t at[3];
+    for (int k = 0; k < 3; ++k) {
+        const auto [it, added] = c.heightsAt.try_emplace(corners[k], uint32_t(c.heights.size()));
+        at[k] = it->second;
+        if (added)
+            for (size_t i = 0; i < n; ++i)
+                c.heights.push_back(FieldHeightToPayload(
+                    PositionHeight(m_field, c.from[i].first, corners[k]->data.position, c.from[i].second), true));
+    }
+    c.piece.assign(c.layers.begin(), c.layers.end());
+    for (size_t i = 0; i < n; ++i)
+        for (int k = 0; k < 3; ++k)
+            c.piece[i].z[k] = c.heights[at[k] + i];
+    layers.InsertAll(c.piece.data(), uint32_t(n));
     return layers;
+}
+
+void M2dFieldContourFiller::PieceLayerCache::Reset()
+{
+    source = nullptr;
+    layers.clear();
+    from.clear();
+    heightsAt.clear();
+    heights.clear();
 }
 
 void M2dFieldContourFiller::PlaceTriangle(uint32_t triangle)
