@@ -1289,43 +1289,36 @@ TEST(PartingLines, DividingPartsOfManyLayersKeepsItsResult)
 {
     // Parts whose outlines cross in many places under several layers: the division's
     // output, every slot of every side field, must stay what it has been.
+    struct Torus {
+        double R, r;
+        int n, k;
+        double tilt, x;
+    };
     const struct {
         const char* name;
-        void (*add)(MStlBase&);
+        std::vector<Torus> tori; // none: a ball with a hollow off its centre
         uint64_t hash;
-    } parts[] = {
-        {"a standing torus",
-         [](MStlBase& p) {
-             AddTiltedTorus(p, 30 * MM, 8 * MM, 40, 18, M_PI / 2, {0, 0, 0});
-         },
-         0xef2aa9c32471e7a3ull},
-        {"a tilted torus",
-         [](MStlBase& p) {
-             AddTiltedTorus(p, 30 * MM, 8 * MM, 36, 16, 0.6, {0, 0, 0});
-         },
-         0x4dd221649dc53e4dull},
-        {"two linked tori",
-         [](MStlBase& p) {
-             AddTiltedTorus(p, 30 * MM, 6 * MM, 32, 14, M_PI / 2, {0, 0, 0});
-             AddTiltedTorus(p, 30 * MM, 6 * MM, 30, 12, 0.2, {30 * MM, 0, 0});
-         },
-         0x4cf5ef30fd2871ebull},
-        {"a hollow ball",
-         [](MStlBase& p) {
-             fixtures::AddSphere(p, {0, 0, 0}, 30 * MM, 28, 14);
-             fixtures::AddSphere(p, {3 * MM, 2 * MM, 1 * MM}, 20 * MM, 24, 12, true);
-         },
-         0x4137166c47b19b73ull},
+    } cases[] = {
+        {"a standing torus", {{30, 8, 40, 18, M_PI / 2, 0}}, 0xef2aa9c32471e7a3ull},
+        {"a tilted torus", {{30, 8, 36, 16, 0.6, 0}}, 0x4dd221649dc53e4dull},
+        {"two linked tori", {{30, 6, 32, 14, M_PI / 2, 0}, {30, 6, 30, 12, 0.2, 30}}, 0x4cf5ef30fd2871ebull},
+        {"a hollow ball", {}, 0x4137166c47b19b73ull},
     };
-    for (const auto& p : parts) {
-        SCOPED_TRACE(p.name);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         MStlBase part;
-        p.add(part);
+        for (const Torus& t : c.tori)
+            AddTiltedTorus(part, t.R * MM, t.r * MM, t.n, t.k, t.tilt, {t.x * MM, 0, 0});
+        if (c.tori.empty()) {
+            fixtures::AddSphere(part, {0, 0, 0}, 30 * MM, 28, 14);
+            fixtures::AddSphere(part, {3 * MM, 2 * MM, 1 * MM}, 20 * MM, 24, 12, true);
+        }
         M2dField root;
         MtlNearLineTable nearLine;
         root.AttachMesh(&part, 0, 0);
         const M2dFieldBox box = *root.GetBox();
         ASSERT_TRUE(CalculatePartingLines(root, -1, true, true, true, box, nearLine));
-        EXPECT_EQ(DividedFieldsHash(root, part), p.hash) << std::hex << DividedFieldsHash(root, part);
+        const uint64_t hash = DividedFieldsHash(root, part);
+        EXPECT_EQ(hash, c.hash) << std::hex << hash;
     }
 }
