@@ -276,19 +276,27 @@ void M2dFieldContourFiller::PlaceTriangle(uint32_t triangle)
 
 void M2dFieldContourFiller::PlaceTriples(const std::vector<const MtlDividedPoint*>& triples)
 {
+    // A node is a corner of several pieces: its exact point (a division for a crossing)
+    // and the pieces expected round it are worked out once.
+    m_nodes.clear();
+    auto node = [this](const MtlDividedPoint* p) -> const Node& {
+        const auto [it, added] = m_nodes.try_emplace(p);
+        if (added) {
+            it->second.value = PositionPoint(m_field, p->data.position);
+            it->second.expected = m_handOver ? ExpectedUses(p->data.position, it->second.value) : NEVER;
+        }
+        return it->second;
+    };
     for (size_t i = 0; i + 2 < triples.size(); i += 3) {
         const MtlDividedPoint* const c[3] = {triples[i], triples[i + 1], triples[i + 2]};
-        const M2dFieldPointValue corners[3] = {PositionPoint(m_field, c[0]->data.position),
-                                               PositionPoint(m_field, c[1]->data.position),
-                                               PositionPoint(m_field, c[2]->data.position)};
+        const Node* n[3] = {&node(c[0]), &node(c[1]), &node(c[2])};
+        const M2dFieldPointValue corners[3] = {n[0]->value, n[1]->value, n[2]->value};
         if (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2])
             continue;
-        uint32_t expected[3] = {NEVER, NEVER, NEVER};
-        if (m_handOver)
-            for (int k = 0; k < 3; ++k)
-                expected[k] = ExpectedUses(c[k]->data.position, corners[k]);
+        const uint32_t expected[3] = {n[0]->expected, n[1]->expected, n[2]->expected};
         PlaceLayers(PieceLayers(c), corners, expected);
     }
+    m_nodes.clear();
     EndPiece();
 }
 

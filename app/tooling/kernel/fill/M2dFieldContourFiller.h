@@ -87,6 +87,11 @@ private:
         void Reset();
     };
     mutable PieceLayerCache m_pieceLayers;
+    struct Node {
+        M2dFieldPointValue value;
+        uint32_t expected = 0;
+    };
+    std::unordered_map<const MtlDividedPoint*, Node> m_nodes; // of the triples being placed
 
 private:
     // Every target point the piece used counted once; a point whose count reaches the
