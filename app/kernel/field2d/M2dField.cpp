@@ -124,6 +124,37 @@ uint32_t M2dFieldZList::Insert(const M2dFieldZData& r)
     return at;
 }
 
+void M2dFieldZList::InsertAll(const M2dFieldZData* records, uint32_t n)
+{
+    // A list already holding records may have had heights changed since they were put in
+    // order; Insert's scan is what defines the result there.
+    if (m_count > 0 || n < 2) {
+        for (uint32_t k = 0; k < n; ++k)
+            Insert(records[k]);
+        return;
+    }
+    // Among records of one sum, each down-facing part record lands in front of all
+    // inserted before it and every other behind them: in front the former latest first,
+    // then the latter in turn.
+    struct Key {
+        int64_t sum;
+        int64_t turn; // negative for a record that goes first
+    };
+    std::vector<Key> keys(n);
+    for (uint32_t k = 0; k < n; ++k) {
+        const bool goesFirst = records[k].IsPartRecord() && records[k].facing == 0;
+        keys[k] = {records[k].Sum(), goesFirst ? -int64_t(k) - 1 : int64_t(k)};
+    }
+    std::sort(keys.begin(), keys.end(),
+              [](const Key& a, const Key& b) { return a.sum != b.sum ? a.sum < b.sum : a.turn < b.turn; });
+    auto many = std::make_unique<M2dFieldZData[]>(n);
+    for (uint32_t k = 0; k < n; ++k)
+        many[k] = records[keys[k].turn < 0 ? -keys[k].turn - 1 : keys[k].turn];
+    m_many = std::move(many);
+    m_one = M2dFieldZData{};
+    m_count = n;
+}
+
 void M2dFieldZList::Remove(uint32_t k)
 {
     if (k >= m_count)
@@ -1095,7 +1126,12 @@ void M2dField::RemoveTriangleFromEdges(uint32_t t)
         const auto it = std::find(side.begin(), side.end(), t);
         if (it != side.end())
             side.erase(it);
-        side.shrink_to_fit();
+        // Give memory back only once the side has shrunk well below what it holds: doing it
+        // after every removal reallocates each time a wide fan is taken apart.
+        if (side.empty())
+            std::vector<uint32_t>().swap(side);
+        else if (side.capacity() >= 4 * side.size())
+            side.shrink_to_fit();
     }
 }
 

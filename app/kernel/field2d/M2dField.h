@@ -139,6 +139,9 @@ public:
     // Before the first record with a greater sum; at an equal sum before it only for a
     // down-facing part record. Returns the new record's index.
     uint32_t Insert(const M2dFieldZData& r);
+    // What inserting each record in turn leaves; into an empty list with one allocation
+    // (built one Insert at a time, a list of many layers was copied for each).
+    void InsertAll(const M2dFieldZData* records, uint32_t n);
     // Nothing when k is out of range.
     void Remove(uint32_t k);
     // Brings the records into the order Insert keeps.

@@ -1,7 +1,9 @@
 // A part's mesh into its field: points, Z records, the box and the tree.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <array>
 #include <set>
+#include <vector>
 #include "common/MInternalUnits.h"
 #include "kernel/field2d/M2dField.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -434,6 +436,44 @@ TEST(M2dFieldMesh, ZRecordsRemoveAndSort)
     for (int i = 0; i < 4; ++i)
         list.Remove(0);
     EXPECT_TRUE(list.empty());
+}
+
+TEST(M2dFieldMesh, ZRecordsInsertedAtOnceLieAsInsertedOneByOne)
+{
+    // Each record: its height, facing and origin; `extra` tells equal records apart.
+    using Rec = std::array<int, 3>;
+    const std::vector<std::vector<Rec>> cases = {
+        {{5, 1, 0}, {1, 1, 0}, {5, 0, 0}, {5, 0, 2}},
+        {{3, 0, 0}, {3, 0, 0}, {3, 1, 0}, {3, 0, 1}, {3, 1, 2}, {3, 0, 0}, {3, 0, 10}},
+        {{9, 1, 0}, {8, 0, 0}, {7, 1, 1}, {6, 0, 1}, {-4, 0, 0}, {9, 0, 0}, {8, 1, 0}, {-4, 1, 0}},
+        {{2, 0, 0}, {1, 1, 0}},
+        {{4, 0, 0}},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        std::vector<M2dFieldZData> records;
+        for (const Rec& r : cases[c]) {
+            M2dFieldZData z;
+            z.z[0] = z.z[1] = z.z[2] = r[0];
+            z.facing = uint8_t(r[1]);
+            z.origin = uint8_t(r[2]);
+            z.extra[0] = uint8_t(records.size());
+            records.push_back(z);
+        }
+        M2dFieldZList one, all;
+        for (const M2dFieldZData& z : records)
+            one.Insert(z);
+        all.InsertAll(records.data(), uint32_t(records.size()));
+        ASSERT_EQ(all.size(), one.size()) << "case " << c;
+        for (uint32_t k = 0; k < one.size(); ++k)
+            EXPECT_EQ(all[k].extra[0], one[k].extra[0]) << "case " << c << " record " << k;
+        // Into a list that holds records already: the same as one by one.
+        all.InsertAll(records.data(), uint32_t(records.size()));
+        for (const M2dFieldZData& z : records)
+            one.Insert(z);
+        ASSERT_EQ(all.size(), one.size()) << "case " << c;
+        for (uint32_t k = 0; k < one.size(); ++k)
+            EXPECT_EQ(all[k].extra[0], one[k].extra[0]) << "case " << c << " again, record " << k;
+    }
 }
 
 TEST(M2dFieldMesh, ConvertingToDoublesKeepsOnePointPerPosition)

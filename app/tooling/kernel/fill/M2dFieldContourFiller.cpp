@@ -46,10 +46,21 @@ void M2dFieldContourFiller::NoteCrossing(const M2dFieldCrossing& c)
     if (!m_handOver || c.edge >= m_field.Edges().size() || c.otherEdge >= m_field.Edges().size())
         return;
     const M2dFieldPointValue v = PositionPoint(m_field, M2dFieldPosition::Crossing(&c));
-    std::vector<uint32_t>& edges = m_crossingEdges[{v.x, v.y, v.w}];
+    EdgesAtCrossing& edges = m_crossingEdges[{v.x, v.y, v.w}];
     for (const uint32_t e : {c.edge, c.otherEdge})
-        if (std::find(edges.begin(), edges.end(), e) == edges.end())
-            edges.push_back(e);
+        edges.Add(e);
+}
+
+void M2dFieldContourFiller::EdgesAtCrossing::Add(uint32_t e)
+{
+    const uint32_t held = std::min<uint32_t>(count, kInline);
+    if (std::find(first, first + held, e) != first + held || std::find(more.begin(), more.end(), e) != more.end())
+        return;
+    if (count < kInline)
+        first[count] = e;
+    else
+        more.push_back(e);
+    ++count;
 }
 
 uint32_t M2dFieldContourFiller::ExpectedUsesOfPoint(uint32_t point)
@@ -60,16 +71,21 @@ uint32_t M2dFieldContourFiller::ExpectedUsesOfPoint(uint32_t point)
         m_edgesAtPoint.resize(m_field.GetPointCount(), 0);
     uint32_t& n = m_edgesAtPoint[point];
     if (n == 0) {
-        std::vector<uint32_t> edges;
+        // Every edge appears once or twice round the fan: sorted, the distinct ones are
+        // counted without a search per edge, which grew with the square of a wide fan.
+        std::vector<uint32_t>& edges = m_fanEdges;
+        edges.clear();
         for (const uint32_t t : m_field.Point(point).triangles) {
             const M2dFieldTriangle& T = m_field.Triangle(t);
             for (int k = 0; k < 3; ++k)
                 if (T.corners[k] == point)
                     for (const uint32_t e : {T.edges[k], T.edges[(k + 2) % 3]})
-                        if (e != M2dField::NONE && std::find(edges.begin(), edges.end(), e) == edges.end())
+                        if (e != M2dField::NONE)
                             edges.push_back(e);
         }
-        n = edges.empty() ? NEVER : uint32_t(edges.size());
+        std::sort(edges.begin(), edges.end());
+        const auto distinct = std::unique(edges.begin(), edges.end()) - edges.begin();
+        n = distinct == 0 ? NEVER : uint32_t(distinct);
     }
     return n;
 }
@@ -81,7 +97,7 @@ uint32_t M2dFieldContourFiller::ExpectedUses(const M2dFieldPosition& p, const M2
     if (!p.IsCrossing() || !p.crossing)
         return NEVER;
     const auto it = m_crossingEdges.find({v.x, v.y, v.w});
-    return it == m_crossingEdges.end() ? NEVER : uint32_t(2 * it->second.size());
+    return it == m_crossingEdges.end() ? NEVER : 2 * it->second.count;
 }
 
 void M2dFieldContourFiller::AddLayerTo(M2dField* target, const M2dFieldPointValue corners[3],
@@ -146,6 +162,7 @@ void M2dFieldContourFiller::HandOver(M2dField& target, uint32_t point)
 void M2dFieldContourFiller::FillContour(MtlDividedContour& contour)
 {
     m_source = &contour;
+    m_pieceLayers.Reset();
     m_contour.DeleteAllPoints();
     const MtlDividedPoint* p = contour.head;
     for (uint32_t i = 0; i < contour.pointCount; ++i, p = MtlDividedContour::Next(p))
@@ -157,6 +174,7 @@ void M2dFieldContourFiller::FillContour(MtlDividedContour& contour)
         ProcessTriangles(triples);
     }
     m_contour.DeleteAllPoints();
+    m_pieceLayers.Reset(); // a later contour may sit at the same address
     contour.ResetContour();
     m_source = nullptr;
 }
@@ -201,16 +219,45 @@ M2dFieldZList M2dFieldContourFiller::PieceLayers(const MtlDividedPoint* const co
     M2dFieldZList layers;
     if (!m_source)
         return layers;
-    for (const uint32_t t : m_source->Triangles()) {
-        const M2dFieldTriangle& T = m_field.Triangle(t);
-        for (uint32_t r = 0; r < T.zdata.size(); ++r) {
-            M2dFieldZData z = T.zdata[r];
-            for (int k = 0; k < 3; ++k)
-                z.z[k] = FieldHeightToPayload(PositionHeight(m_field, t, corners[k]->data.position, r), true);
-            layers.Insert(z);
+    // Every piece of a contour lies under the same layers, and each node is a corner of
+    // several pieces: the layers are listed once a contour, each height once a node.
+    PieceLayerCache& c = m_pieceLayers;
+    if (c.source != m_source) {
+        c.Reset();
+        c.source = m_source;
+        for (const uint32_t t : m_source->Triangles()) {
+            const M2dFieldTriangle& T = m_field.Triangle(t);
+            for (uint32_t r = 0; r < T.zdata.size(); ++r) {
+                c.layers.push_back(T.zdata[r]);
+                c.from.emplace_back(t, r);
+            }
         }
     }
+    const size_t n = c.layers.size();
+    uint32_t at[3];
+    for (int k = 0; k < 3; ++k) {
+        const auto [it, added] = c.heightsAt.try_emplace(corners[k], uint32_t(c.heights.size()));
+        at[k] = it->second;
+        if (added)
+            for (size_t i = 0; i < n; ++i)
+                c.heights.push_back(FieldHeightToPayload(
+                    PositionHeight(m_field, c.from[i].first, corners[k]->data.position, c.from[i].second), true));
+    }
+    c.piece.assign(c.layers.begin(), c.layers.end());
+    for (size_t i = 0; i < n; ++i)
+        for (int k = 0; k < 3; ++k)
+            c.piece[i].z[k] = c.heights[at[k] + i];
+    layers.InsertAll(c.piece.data(), uint32_t(n));
     return layers;
+}
+
+void M2dFieldContourFiller::PieceLayerCache::Reset()
+{
+    source = nullptr;
+    layers.clear();
+    from.clear();
+    heightsAt.clear();
+    heights.clear();
 }
 
 void M2dFieldContourFiller::PlaceTriangle(uint32_t triangle)
@@ -229,19 +276,27 @@ void M2dFieldContourFiller::PlaceTriangle(uint32_t triangle)
 
 void M2dFieldContourFiller::PlaceTriples(const std::vector<const MtlDividedPoint*>& triples)
 {
+    // A node is a corner of several pieces: its exact point (a division for a crossing)
+    // and the pieces expected round it are worked out once.
+    m_nodes.clear();
+    auto node = [this](const MtlDividedPoint* p) -> const Node& {
+        const auto [it, added] = m_nodes.try_emplace(p);
+        if (added) {
+            it->second.value = PositionPoint(m_field, p->data.position);
+            it->second.expected = m_handOver ? ExpectedUses(p->data.position, it->second.value) : NEVER;
+        }
+        return it->second;
+    };
     for (size_t i = 0; i + 2 < triples.size(); i += 3) {
         const MtlDividedPoint* const c[3] = {triples[i], triples[i + 1], triples[i + 2]};
-        const M2dFieldPointValue corners[3] = {PositionPoint(m_field, c[0]->data.position),
-                                               PositionPoint(m_field, c[1]->data.position),
-                                               PositionPoint(m_field, c[2]->data.position)};
+        const Node* n[3] = {&node(c[0]), &node(c[1]), &node(c[2])};
+        const M2dFieldPointValue corners[3] = {n[0]->value, n[1]->value, n[2]->value};
         if (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2])
             continue;
-        uint32_t expected[3] = {NEVER, NEVER, NEVER};
-        if (m_handOver)
-            for (int k = 0; k < 3; ++k)
-                expected[k] = ExpectedUses(c[k]->data.position, corners[k]);
+        const uint32_t expected[3] = {n[0]->expected, n[1]->expected, n[2]->expected};
         PlaceLayers(PieceLayers(c), corners, expected);
     }
+    m_nodes.clear();
     EndPiece();
 }
 
@@ -320,7 +375,10 @@ void M2dFieldSubFieldContourFiller::PlaceLayers(const M2dFieldZList& layers, con
                 if (m_hidden && z.source && m_hiddenSeen.insert(z.source).second)
                     m_hidden->push_back(z.source);
                 if (gather && z.source) {
-                    std::vector<void*>& hiders = m_hidersOf[z.source];
+                    const auto [it, added] = m_hidersOf.try_emplace(z.source, uint32_t(m_hiders.size()));
+                    if (added)
+                        m_hiders.emplace_back(z.source, std::vector<void*>{});
+                    std::vector<void*>& hiders = m_hiders[it->second].second;
                     for (const uint32_t k : {low, high})
                         if (k < count && layers[k].source &&
                             std::find(hiders.begin(), hiders.end(), layers[k].source) == hiders.end())
@@ -341,7 +399,9 @@ void M2dFieldSubFieldContourFiller::CollectHiddenLayers()
 {
     if (!m_sets)
         return;
-    for (auto& [hidden, hiders] : m_hidersOf) {
+    // In the order the hidden layers were met: the undercut pass takes the hiding layers in
+    // this order, and an order of addresses made its field differ from run to run.
+    for (auto& [hidden, hiders] : m_hiders) {
         if (!m_visible.count(hidden)) {
             m_sets->whollyHidden.insert(hidden);
             continue;
@@ -349,6 +409,7 @@ void M2dFieldSubFieldContourFiller::CollectHiddenLayers()
         m_sets->hiding.insert(m_sets->hiding.end(), hiders.begin(), hiders.end());
     }
     m_hidersOf.clear();
+    m_hiders.clear();
     m_visible.clear();
 }
 

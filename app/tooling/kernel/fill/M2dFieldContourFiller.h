@@ -76,6 +76,24 @@ protected:
     M2dFieldFillerContour m_contour;
 
 private:
+    // The source contour's layers and their heights at the nodes asked so far.
+    struct PieceLayerCache {
+        const MtlDividedContour* source = nullptr;
+        std::vector<M2dFieldZData> layers; // in gathering order, heights not yet set
+        std::vector<std::pair<uint32_t, uint32_t>> from; // triangle and record of each
+        std::unordered_map<const MtlDividedPoint*, uint32_t> heightsAt; // into heights
+        std::vector<int32_t> heights; // a node's, one per layer
+        std::vector<M2dFieldZData> piece; // scratch
+        void Reset();
+    };
+    mutable PieceLayerCache m_pieceLayers;
+    struct Node {
+        M2dFieldPointValue value;
+        uint32_t expected = 0;
+    };
+    std::unordered_map<const MtlDividedPoint*, Node> m_nodes; // of the triples being placed
+
+private:
     // Every target point the piece used counted once; a point whose count reaches the
     // pieces expected round it is handed to its field's reduction.
     void EndPiece();
@@ -105,7 +123,17 @@ private:
     TargetUses& UsesOf(M2dField* target);
     std::vector<std::pair<M2dField*, TargetUses>> m_uses; // a few targets
     std::vector<uint32_t> m_edgesAtPoint; // of the divided field, 0 not yet counted
-    std::unordered_map<PointKey, std::vector<uint32_t>, PointKeyHash> m_crossingEdges;
+    std::vector<uint32_t> m_fanEdges; // scratch of ExpectedUsesOfPoint
+    // The distinct edges through a crossing point; nearly every point has two, held in
+    // place (a list for each point was an allocation for each crossing).
+    struct EdgesAtCrossing {
+        static constexpr uint32_t kInline = 2;
+        uint32_t count = 0;
+        uint32_t first[kInline] = {0, 0};
+        std::vector<uint32_t> more;
+        void Add(uint32_t e);
+    };
+    std::unordered_map<PointKey, EdgesAtCrossing, PointKeyHash> m_crossingEdges;
 };
 
 // Into the field's own new-triangle list, every layer kept.
@@ -173,7 +201,8 @@ private:
     std::unordered_set<void*> m_hiddenSeen;
     MtlHiddenLayerSets* m_sets = nullptr;
     std::unordered_set<const void*> m_visible;
-    std::unordered_map<void*, std::vector<void*>> m_hidersOf;
+    std::unordered_map<void*, uint32_t> m_hidersOf; // into m_hiders
+    std::vector<std::pair<void*, std::vector<void*>>> m_hiders; // each hidden layer's
     const std::unordered_set<const void*>* m_wholly = nullptr;
 };
 

@@ -81,6 +81,7 @@ void M2dFieldContourMaker::AddCrossing(uint32_t edge, int side, std::unique_ptr<
 void M2dFieldContourMaker::ReleaseEdgeSide(uint32_t edge, int side)
 {
     Crossings(edge, side).clear();
+    m_sorted.erase(2 * size_t(edge) + size_t(side));
 }
 
 void M2dFieldContourMaker::MarkEdgeSide(uint32_t edge, int side)
@@ -115,6 +116,46 @@ bool M2dFieldContourMaker::NextAtPoint(uint32_t& edge, int& side)
     return true;
 }
 
+const std::vector<uint32_t>* M2dFieldContourMaker::SortedCrossings(uint32_t edge, int side)
+{
+    const auto& list = Crossings(edge, side);
+    if (list.size() < kSortedFrom)
+        return nullptr;
+    SortedSide& sorted = m_sorted[2 * size_t(edge) + size_t(side)];
+    if (sorted.count != list.size()) {
+        sorted.count = list.size();
+        sorted.order.resize(list.size());
+        for (uint32_t i = 0; i < list.size(); ++i)
+            sorted.order[i] = i;
+        std::sort(sorted.order.begin(), sorted.order.end(), [&](uint32_t a, uint32_t b) {
+            const int cmp = MakerCompareFractions(MakerParameterOn(*list[a], edge), list[a]->denominator,
+                                                  MakerParameterOn(*list[b], edge), list[b]->denominator);
+            return cmp != 0 ? cmp < 0 : a < b;
+        });
+        sorted.rank.resize(list.size());
+        for (uint32_t k = 0; k < list.size(); ++k)
+            sorted.rank[sorted.order[k]] = k;
+    }
+    return &sorted.order;
+}
+
+std::pair<size_t, size_t> M2dFieldContourMaker::PlaceOf(uint32_t edge, int side, const std::vector<uint32_t>& order,
+                                                        size_t at)
+{
+    const auto& list = Crossings(edge, side);
+    const M2dFieldCrossing& c = *list[order[at]];
+    auto same = [&](size_t k) {
+        return MakerCompareFractions(MakerParameterOn(*list[order[k]], edge), list[order[k]]->denominator,
+                                     MakerParameterOn(c, edge), c.denominator) == 0;
+    };
+    size_t first = at, last = at + 1;
+    while (first > 0 && same(first - 1))
+        --first;
+    while (last < order.size() && same(last))
+        ++last;
+    return {first, last};
+}
+
 M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, const M2dFieldCrossing* from,
                                                      bool& taken)
 {
@@ -124,9 +165,50 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
     const int64_t fromDen = from ? from->denominator : 1;
     // Ahead in walking direction: greater parameters on side 0, smaller on side 1.
     auto ahead = [side](int cmp) { return side == 0 ? cmp < 0 : cmp > 0; };
+    const auto& list = Crossings(edge, side);
+    if (const std::vector<uint32_t>* order = SortedCrossings(edge, side)) {
+        // A side of many crossings (a finely threaded part) is searched in parameter order:
+        // the places ahead of `from`, nearest first, each one's records in list order,
+        // which is the order the scan below decides ties in.
+        auto beyond = [&](uint32_t i) {
+            return MakerCompareFractions(fromNum, fromDen, MakerParameterOn(*list[i], edge), list[i]->denominator) < 0;
+        };
+        auto notAfter = [&](uint32_t i) {
+            return MakerCompareFractions(MakerParameterOn(*list[i], edge), list[i]->denominator, fromNum, fromDen) < 0;
+        };
+        size_t place = side == 0 ? (from ? size_t(std::partition_point(order->begin(), order->end(),
+                                                                      [&](uint32_t i) { return !beyond(i); }) -
+                                                 order->begin())
+                                         : 0)
+                                 : (from ? size_t(std::partition_point(order->begin(), order->end(), notAfter) -
+                                                  order->begin())
+                                         : order->size());
+        size_t bestFirst = 0, bestLast = 0;
+        while (!best && (side == 0 ? place < order->size() : place > 0)) {
+            const auto [first, last] = PlaceOf(edge, side, *order, side == 0 ? place : place - 1);
+            for (size_t k = first; k < last; ++k) {
+                M2dFieldCrossing* c = list[(*order)[k]].get();
+                if (!AcceptCrossing(*c) || c == from)
+                    continue;
+                if (!best || TurnOnto(edge, side, *c) < TurnOnto(edge, side, *best))
+                    best = c;
+            }
+            bestFirst = first, bestLast = last;
+            place = side == 0 ? last : first;
+        }
+        if (!best)
+            return nullptr;
+        const bool bestTwoEdges = best->edge != best->otherEdge;
+        for (size_t k = bestFirst; k < bestLast; ++k) {
+            M2dFieldCrossing* c = list[(*order)[k]].get();
+            if (c != best && !(bestTwoEdges && c->edge == c->otherEdge))
+                MarkCrossing(*c);
+        }
+        return TakeCrossing(best, taken);
+    }
     // The nearest place is found among every record, visited or not: skipping a visited
     // one would walk past a crossing and into another face.
-    for (const auto& c : Crossings(edge, side)) {
+    for (const auto& c : list) {
         if (!AcceptCrossing(*c) || c.get() == from)
             continue;
         const int64_t num = MakerParameterOn(*c, edge);
@@ -145,11 +227,16 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
         return nullptr;
     const int64_t bn = MakerParameterOn(*best, edge);
     const bool bestTwoEdges = best->edge != best->otherEdge;
-    for (const auto& c : Crossings(edge, side))
+    for (const auto& c : list)
         if (c.get() != best &&
             MakerCompareFractions(MakerParameterOn(*c, edge), c->denominator, bn, best->denominator) == 0 &&
             !(bestTwoEdges && c->edge == c->otherEdge))
             MarkCrossing(*c);
+    return TakeCrossing(best, taken);
+}
+
+M2dFieldCrossing* M2dFieldContourMaker::TakeCrossing(M2dFieldCrossing* best, bool& taken)
+{
     // Each record is one turn of one face: taken before, it belongs to a face already
     // traced, unless it is where this trace began.
     const MtlDividedPoint* head = m_contour.head;
@@ -261,12 +348,21 @@ void M2dFieldContourMaker::WalkEdgeSide(uint32_t edge, int side)
         // Of the crossings at this place, the one with the smallest turn starts; when a
         // trace has taken it, its face is done.
         M2dFieldCrossing* start = c;
-        for (const auto& o : Crossings(edge, side))
-            if (AcceptCrossing(*o) &&
-                MakerCompareFractions(MakerParameterOn(*o, edge), o->denominator, MakerParameterOn(*c, edge),
-                                      c->denominator) == 0 &&
-                TurnOnto(edge, side, *o) < TurnOnto(edge, side, *start))
-                start = o.get();
+        if (const std::vector<uint32_t>* order = SortedCrossings(edge, side)) {
+            const auto [first, last] = PlaceOf(edge, side, *order, m_sorted[2 * size_t(edge) + size_t(side)].rank[i]);
+            for (size_t k = first; k < last; ++k) {
+                M2dFieldCrossing* o = Crossings(edge, side)[(*order)[k]].get();
+                if (AcceptCrossing(*o) && TurnOnto(edge, side, *o) < TurnOnto(edge, side, *start))
+                    start = o;
+            }
+        } else {
+            for (const auto& o : Crossings(edge, side))
+                if (AcceptCrossing(*o) &&
+                    MakerCompareFractions(MakerParameterOn(*o, edge), o->denominator, MakerParameterOn(*c, edge),
+                                          c->denominator) == 0 &&
+                    TurnOnto(edge, side, *o) < TurnOnto(edge, side, *start))
+                    start = o.get();
+        }
         if (start->visited)
             continue;
         MarkCrossing(*start);

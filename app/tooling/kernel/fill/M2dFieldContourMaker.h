@@ -6,6 +6,7 @@
 // dropped, by the kind of run. Triangles that no crossing touches go to the filler whole.
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 #include <boost/shared_ptr.hpp>
 #include "tooling/kernel/MtlDividedContour.h"
@@ -82,11 +83,25 @@ private:
     // null) with the smallest turn at its place, marked taken; the others there are marked
     // visited. `taken` when a trace took that turn before (its face is done).
     M2dFieldCrossing* NextCrossing(uint32_t edge, int side, const M2dFieldCrossing* from, bool& taken);
+    // Marks the chosen crossing taken; null with `taken` when a trace took it before.
+    M2dFieldCrossing* TakeCrossing(M2dFieldCrossing* best, bool& taken);
+    // A side of many crossings: its records' positions in the list by parameter (equal ones
+    // in list order); null for a side of few, which is scanned.
+    const std::vector<uint32_t>* SortedCrossings(uint32_t edge, int side);
+    // The range of `order` at the parameter of its entry `at`.
+    std::pair<size_t, size_t> PlaceOf(uint32_t edge, int side, const std::vector<uint32_t>& order, size_t at);
     void CloseContour();
     void UndoTrace();
     double TurnOnto(uint32_t edge, int side, const M2dFieldCrossing& c) const;
 
     std::vector<std::vector<std::unique_ptr<M2dFieldCrossing>>> m_crossings;
+    struct SortedSide {
+        size_t count = 0; // the records when sorted
+        std::vector<uint32_t> order;
+        std::vector<uint32_t> rank; // a record's place in order
+    };
+    static constexpr size_t kSortedFrom = 16;
+    std::unordered_map<size_t, SortedSide> m_sorted; // by 2 * edge + side
     uint32_t m_crossingCount = 0;
     uint32_t m_dropped = 0;
     boost::shared_ptr<IProgressDelegate> m_progress;

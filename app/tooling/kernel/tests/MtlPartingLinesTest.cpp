@@ -1227,3 +1227,98 @@ TEST(PartingLines, ACancelWhileDividingStopsTheCalculation)
     calc.root.ReleaseData();
     EXPECT_EQ(calc.root.GetChild(FIELD_KIND_LOWER), nullptr);
 }
+
+namespace {
+
+// A closed torus of ring radius R and tube radius r round an axis in the YZ plane tilted
+// `tilt` from Z (pi/2: standing, its axis along Y), moved by `at`.
+void AddTiltedTorus(MStlBase& m, double R, double r, int n, int k, double tilt, const std::array<double, 3>& at)
+{
+    const double c = std::cos(tilt), s = std::sin(tilt);
+    auto point = [&](int i, int j) {
+        const double u = 2 * M_PI * (i % n) / n, v = 2 * M_PI * (j % k) / k;
+        const double x = (R + r * std::cos(v)) * std::cos(u), y = (R + r * std::cos(v)) * std::sin(u),
+                     z = r * std::sin(v);
+        return m.AddPoint(int32_t(std::lround(at[0] + x)), int32_t(std::lround(at[1] + c * y - s * z)),
+                          int32_t(std::lround(at[2] + s * y + c * z)));
+    };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < k; ++j) {
+            MStlPoint *a = point(i, j), *b = point(i + 1, j), *d = point(i + 1, j + 1), *e = point(i, j + 1);
+            m.AddTriangle(a, b, d);
+            m.AddTriangle(a, d, e);
+        }
+}
+
+// Everything the division wrote into the three side fields, slot by slot: corners, layers
+// (their mesh triangles by position) and the undercut area, folded into one number.
+uint64_t DividedFieldsHash(const M2dField& root, MStlBase& part)
+{
+    std::map<const void*, int64_t> index;
+    for (MStlTriangle* t : fixtures::Triangles(part))
+        index.emplace(t, int64_t(index.size()));
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](int64_t v) { h = (h ^ uint64_t(v)) * 1099511628211ull; };
+    for (const int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER, FIELD_KIND_UNDERCUT}) {
+        const M2dField* f = root.GetChild(kind);
+        mix(f ? f->GetTriangleSlotCount() : -1);
+        for (uint32_t t = 0; f && t < f->GetTriangleSlotCount(); ++t) {
+            const M2dFieldTriangle& T = f->Triangle(t);
+            mix(T.IsRemoved());
+            if (T.IsRemoved())
+                continue;
+            for (const uint32_t c : T.corners) {
+                const M2dFieldPointValue v = f->Point(c).Value();
+                mix(v.x), mix(v.y), mix(v.w);
+            }
+            for (uint32_t r = 0; r < T.zdata.size(); ++r) {
+                const M2dFieldZData& z = T.zdata[r];
+                mix(z.z[0]), mix(z.z[1]), mix(z.z[2]), mix(z.facing), mix(z.origin);
+                const auto it = index.find(z.source);
+                mix(it == index.end() ? -1 : it->second);
+            }
+        }
+    }
+    mix(std::llround(root.GetUndercutArea()));
+    return h;
+}
+
+} // namespace
+
+TEST(PartingLines, DividingPartsOfManyLayersKeepsItsResult)
+{
+    // Parts whose outlines cross in many places under several layers: the division's
+    // output, every slot of every side field, must stay what it has been.
+    struct Torus {
+        double R, r;
+        int n, k;
+        double tilt, x;
+    };
+    const struct {
+        const char* name;
+        std::vector<Torus> tori; // none: a ball with a hollow off its centre
+        uint64_t hash;
+    } cases[] = {
+        {"a standing torus", {{30, 8, 40, 18, M_PI / 2, 0}}, 0xef2aa9c32471e7a3ull},
+        {"a tilted torus", {{30, 8, 36, 16, 0.6, 0}}, 0x4dd221649dc53e4dull},
+        {"two linked tori", {{30, 6, 32, 14, M_PI / 2, 0}, {30, 6, 30, 12, 0.2, 30}}, 0x4cf5ef30fd2871ebull},
+        {"a hollow ball", {}, 0x4137166c47b19b73ull},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase part;
+        for (const Torus& t : c.tori)
+            AddTiltedTorus(part, t.R * MM, t.r * MM, t.n, t.k, t.tilt, {t.x * MM, 0, 0});
+        if (c.tori.empty()) {
+            fixtures::AddSphere(part, {0, 0, 0}, 30 * MM, 28, 14);
+            fixtures::AddSphere(part, {3 * MM, 2 * MM, 1 * MM}, 20 * MM, 24, 12, true);
+        }
+        M2dField root;
+        MtlNearLineTable nearLine;
+        root.AttachMesh(&part, 0, 0);
+        const M2dFieldBox box = *root.GetBox();
+        ASSERT_TRUE(CalculatePartingLines(root, -1, true, true, true, box, nearLine));
+        const uint64_t hash = DividedFieldsHash(root, part);
+        EXPECT_EQ(hash, c.hash) << std::hex << hash;
+    }
+}
