@@ -38,8 +38,7 @@ void LogUnscopedStep(IOperation& operation)
 {
     std::wstring name;
     operation.GetName(name);
-    LOG4CXX_ERROR(log4cxx::Logger::getLogger("Log"),
-                  L"Step refused, its parts cannot be kept for undo: " + name);
+    LOG4CXX_ERROR(log4cxx::Logger::getLogger("Log"), L"Step refused, its parts cannot be kept for undo: " + name);
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "ui/fix/FixWizardPageDoubleSurfaces.h"
 #include "ui/fix/FixWizardPageTriangles.h"
 #include "model/operations/parts/OperationNoiseShells.h"
+#include "model/operations/tests/NoiseShellsTestSupport.h"
 #include "ui/preferences/CPreferencesRP.h"
 
 using namespace fixtest;
@@ -581,21 +582,9 @@ TEST_F(FixToolPages, DetectedOverlapsTakeTheColourTheProfileHoldsWhenDetected)
 namespace {
 
 // The wizard as its repair pages see it: the part to repair and nothing more.
-struct PartOnlyWizard : IFixWizard {
+struct PartOnlyWizard : NoOpWizard {
     explicit PartOnlyWizard(CorvanCore::Part* part) : part(part) {}
     CorvanCore::Part* GetSelectedPart() override { return part; }
-    int GetState() override { return 0; }
-    void SetState(int) override {}
-    void SetFlag(int) override {}
-    int GetRecommendedPage() override { return 0; }
-    void SetRecommendedPage(int) override {}
-    CDlgFixWizardPage* GetPage(int) override { return nullptr; }
-    void ActivateAllPages() override {}
-    void DeactivateAllPages() override {}
-    void UnifySelectedPart() override {}
-    void UpdateGoButton() override {}
-    void GoToRecommendedPage() override {}
-    void RefreshCurrentPage() override {}
     CorvanCore::Part* part;
 };
 
@@ -606,22 +595,9 @@ TEST_F(FixToolPages, RepairsEndingInTheNoiseRemovalUndoToTheWholePartAndRedo)
     struct FinderReset {
         ~FinderReset() { SetNoiseShellFinder(nullptr); }
     } finderReset;
-    // Every shell smaller than the body is noise.
-    SetNoiseShellFinder([](MStlBase& mesh) {
-        std::vector<MMShell*> shells;
-        MStlShellManager::GetShells(shells, MStlShellManager::Get(&mesh));
-        std::vector<uint32_t> noise;
-        for (MMShell* s : shells)
-            if (s->GetCount() < 12)
-                noise.push_back(s->GetIndex());
-        return noise;
-    });
-    struct Case {
-        const char* where;
-        std::function<void()> repair;
-    };
-    std::unique_ptr<CDlgFixWizardPage, void (*)(CDlgFixWizardPage*)> wizardPage(nullptr,
-                                                                              [](CDlgFixWizardPage* p) { p->Destroy(); });
+    SetNoiseShellFinder(noisetest::ShellsSmallerThanACube);
+    std::unique_ptr<CDlgFixWizardPage, void (*)(CDlgFixWizardPage*)> wizardPage(
+        nullptr, [](CDlgFixWizardPage* p) { p->Destroy(); });
     const auto byFixButton = [&](CDlgFixWizardPage* (*create)(IFixWizard*)) {
         return [&, create] {
             wizardPage.reset(create(new PartOnlyWizard(part)));
@@ -629,24 +605,17 @@ TEST_F(FixToolPages, RepairsEndingInTheNoiseRemovalUndoToTheWholePartAndRedo)
             Click(*wizardPage->GetWindow(), kFixButton);
         };
     };
-    const Case cases[] = {
+    const struct {
+        const char* where;
+        std::function<void()> repair;
+    } cases[] = {
         {"overlap tool page", [&] { Click(Open<CToolPageFixOverlap>(), CToolPageFixOverlap::kRepair); }},
         {"wizard's triangles page", byFixButton(CreateTrianglesPage)},
         {"wizard's double surfaces page", byFixButton(CreateDoubleSurfacesPage)},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
-        part->GetStl()->AddTriangle(900000, 0, 0, 900500, 0, 0, 900000, 500, 0);
-        part->GetStl()->AddTriangle(950000, 0, 0, 950500, 0, 0, 950000, 500, 0);
-        const uint32_t whole = part->GetStl()->CountTriangles();
-        c.repair();
-        ASSERT_FALSE(manager.GetUndoList().empty());
-        ASSERT_EQ(manager.GetUndoList().back()->GetOperation()->GetKind(), 92);
-        EXPECT_EQ(part->GetStl()->CountTriangles(), 12u);
-        ASSERT_TRUE(manager.Undo());
-        EXPECT_EQ(part->GetStl()->CountTriangles(), whole) << "Undo gives the loose triangles back";
-        ASSERT_TRUE(manager.Redo());
-        EXPECT_EQ(part->GetStl()->CountTriangles(), 12u) << "Redo removes them again";
+        noisetest::ExpectNoiseRemovalUndoesAndRedoes(manager, part, c.repair);
         wizardPage.reset();
     }
 }

@@ -6,9 +6,9 @@
 #include <array>
 
 #include "document/tests/DocumentFixture.h"
-#include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/mesh/tracking/MHistory.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
+#include "model/operations/tests/NoiseShellsTestSupport.h"
 #include "model/operations/parts/OperationNoiseShells.h"
 #include "model/scene/database/History.h"
 #include "ui/mainframe/commands/AutomaticFixes.h"
@@ -154,29 +154,10 @@ TEST_F(AutomaticFixesTest, NoiseShellsOfAPartWithoutShellsCancelTheEvent)
 
 TEST_F(AutomaticFixesTest, RepairsEndingInTheNoiseRemovalUndoToTheWholePartAndRedo)
 {
-    // Every shell smaller than the body is noise.
-    SetNoiseShellFinder([](MStlBase& mesh) {
-        std::vector<MMShell*> shells;
-        MStlShellManager::GetShells(shells, MStlShellManager::Get(&mesh));
-        std::vector<uint32_t> noise;
-        for (MMShell* s : shells)
-            if (s->GetCount() < 12)
-                noise.push_back(s->GetIndex());
-        return noise;
-    });
+    SetNoiseShellFinder(noisetest::ShellsSmallerThanACube);
     for (Fix f : {Fix::NoiseShells, Fix::Triangles, Fix::Overlaps}) {
         SCOPED_TRACE(int(f));
-        part->GetStl()->AddTriangle(900, 0, 0, 905, 0, 0, 900, 5, 0);
-        part->GetStl()->AddTriangle(950, 0, 0, 955, 0, 0, 950, 5, 0);
-        const uint32_t whole = part->GetStl()->CountTriangles();
-        ASSERT_TRUE(AutomaticFixes::Run(f));
-        ASSERT_FALSE(manager.GetUndoList().empty());
-        ASSERT_EQ(manager.GetUndoList().back()->GetOperation()->GetKind(), 92);
-        EXPECT_EQ(part->GetStl()->CountTriangles(), 12u);
-        ASSERT_TRUE(manager.Undo());
-        EXPECT_EQ(part->GetStl()->CountTriangles(), whole) << "Undo gives the loose triangles back";
-        ASSERT_TRUE(manager.Redo());
-        EXPECT_EQ(part->GetStl()->CountTriangles(), 12u) << "Redo removes them again";
+        noisetest::ExpectNoiseRemovalUndoesAndRedoes(manager, part, [f] { EXPECT_TRUE(AutomaticFixes::Run(f)); });
     }
 }
 
