@@ -16,6 +16,8 @@
 #include "model/scene/parts/StlMarking.h"
 #include "platform/mfc/CDialog.h"
 
+#include <log4cxx/logger.h>
+
 using namespace CorvanCore;
 
 namespace {
@@ -27,28 +29,16 @@ DataSet* ActiveDataSet()
     return GetActiveDataSet();
 }
 
-// The undo scope of the operations the document builds.
-template <class P>
-UndoScope* ScopeAs(IOperation& operation)
-{
-    auto* undoFile = dynamic_cast<OperationUndoFileBase<P>*>(&operation);
-    return undoFile ? &undoFile->GetUndoScope() : nullptr;
-}
-
-UndoScope* UndoScopeOf(IOperation& operation)
-{
-    if (UndoScope* s = ScopeAs<Operations::OperationGroupingParameters>(operation))
-        return s;
-    if (UndoScope* s = ScopeAs<Operations::ConnectMarkedParameters>(operation))
-        return s;
-    if (UndoScope* s = ScopeAs<Operations::OperationCollisionDetectionForCompactParams>(operation))
-        return s;
-    return ScopeAs<ParametersDummy>(operation);
-}
-
 bool Execute(std::unique_ptr<IOperation> operation)
 {
     return ExecuteOperation(operation);
+}
+
+void LogUnscopedStep(IOperation& operation)
+{
+    std::wstring name;
+    operation.GetName(name);
+    LOG4CXX_ERROR(log4cxx::Logger::getLogger("Log"), L"Step refused, its parts cannot be kept for undo: " + name);
 }
 
 } // namespace
@@ -107,13 +97,24 @@ bool HasSelectedPartsForAdvancedTranslate()
 
 bool AddPartsToOperation(IOperation& operation, const std::vector<Part*>& parts)
 {
-    UndoScope* scope = UndoScopeOf(operation);
-    if (!scope)
+    auto* undoFile = dynamic_cast<IUndoFileState*>(&operation);
+    if (!undoFile)
         return false;
     for (Part* p : parts)
         if (p)
-            scope->insert(p);
+            undoFile->GetUndoScope().insert(p);
     return true;
+}
+
+bool ExecuteOverParts(std::unique_ptr<IOperation> operation, const std::vector<Part*>& parts)
+{
+    if (!operation)
+        return false;
+    if (!AddPartsToOperation(*operation, parts)) {
+        LogUnscopedStep(*operation);
+        return false;
+    }
+    return Execute(std::move(operation));
 }
 
 int32_t AddFilteredPartsToOperation(IOperation& operation, const PartFilter& filter)
@@ -128,29 +129,25 @@ int32_t AddFilteredPartsToOperation(IOperation& operation, const PartFilter& fil
 bool RunConnectMarked(int32_t maxEdgeLength, float angle, const std::vector<Part*>& parts)
 {
     auto operation = std::make_unique<Operations::OperationConnectMarked>();
-    AddPartsToOperation(*operation, parts);
     operation->GetParameters().maxEdgeLength = maxEdgeLength;
     operation->GetParameters().angle = angle;
-    return Execute(std::move(operation));
+    return ExecuteOverParts(std::move(operation), parts);
 }
 
 bool RunRemoveIdenticalTriangles(int32_t same, int32_t opposite, const std::vector<Part*>& parts)
 {
     auto operation = std::make_unique<OperationRemoveIdenticalTriangles>();
-    for (Part* p : parts)
-        operation->AddToUndoScope(p);
     operation->GetParameters() = {same, opposite};
-    return Execute(std::move(operation));
+    return ExecuteOverParts(std::move(operation), parts);
 }
 
 bool RunGroupingOperation(std::unique_ptr<Operations::OperationGroupingBase> operation, const std::vector<Part*>& parts)
 {
     if (!operation)
         return false;
-    AddPartsToOperation(*operation, parts);
     if (auto* remove = dynamic_cast<Operations::OperationRemoveFromGroup*>(operation.get()))
         remove->GetPartsToRemove() = parts;
-    return Execute(std::move(operation));
+    return ExecuteOverParts(std::move(operation), parts);
 }
 
 bool RemovePartsFromGroup(const std::vector<Part*>& parts, const std::vector<Part*>& toRemove)
@@ -163,9 +160,8 @@ bool RemovePartsFromGroup(const std::vector<Part*>& parts, const std::vector<Par
     if (leaving.empty())
         return false;
     auto operation = std::make_unique<Operations::OperationRemoveFromGroup>();
-    AddPartsToOperation(*operation, parts);
     operation->GetPartsToRemove() = std::move(leaving);
-    return Execute(std::move(operation));
+    return ExecuteOverParts(std::move(operation), parts);
 }
 
 void ShowAndSelectParts(const std::vector<Part*>& parts)

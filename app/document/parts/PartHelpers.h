@@ -40,8 +40,12 @@ struct PartFilter {
     bool selected = true;
 };
 // The parts' undo-persist sides join the operation's undo scope (null parts are skipped);
-// false when the operation keeps no undo scope.
+// false when the operation keeps no undo scope (it saves nothing to undo by).
 bool AddPartsToOperation(CorvanCore::IOperation& operation, const std::vector<CorvanCore::Part*>& parts);
+// Runs the operation with the parts in its undo scope; an operation that keeps no undo
+// scope is refused (logged, nothing runs), so that no step runs that Undo cannot take back.
+// The manager's result.
+bool ExecuteOverParts(std::unique_ptr<CorvanCore::IOperation> operation, const std::vector<CorvanCore::Part*>& parts);
 // The parts of the filter's data set whose visibility and selection match; their number.
 int32_t AddFilteredPartsToOperation(CorvanCore::IOperation& operation, const PartFilter& filter);
 

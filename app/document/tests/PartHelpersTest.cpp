@@ -1,5 +1,5 @@
-// Colour packing, marking by normal angle, the grouping commands and the show and select
-// helpers.
+// Colour packing, marking by normal angle, the grouping commands, the show and select
+// helpers, and putting parts into a step's undo scope.
 #include <cmath>
 #include <limits>
 
@@ -8,6 +8,8 @@
 #include "document/parts/PartHelpers.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/commands/DocumentOperations.h"
+#include "model/operations/parts/OperationNoiseShells.h"
+#include "model/operations/parts/PartCleanupOperations.h"
 #include "model/scene/items/Group.h"
 #include "model/scene/parts/StlMarking.h"
 
@@ -162,4 +164,47 @@ TEST_F(PartHelpers, ShowAndSelectHelpers)
     ShowAndSelectParts(parts);
     for (CorvanCore::Part* p : parts)
         EXPECT_TRUE(p->IsVisible() && p->IsSelected());
+}
+
+namespace {
+
+// A step without undo data that counts its runs.
+struct StepWithoutUndo : CorvanCore::IOperation {
+    explicit StepWithoutUndo(int* runs) : runs(runs) {}
+    int32_t GetKind() override { return 44; }
+    bool _DoOperation() override { return ++*runs, true; }
+    int* runs;
+};
+
+} // namespace
+
+TEST_F(PartHelpers, PartsJoinTheUndoScopeOfEveryUndoFileStepAndAStepWithoutOneIsRefused)
+{
+    CorvanCore::Part* a = Import("a.stl", 0);
+    CorvanCore::Part* b = Import("b.stl", 10);
+    struct Case {
+        const char* step;
+        std::unique_ptr<CorvanCore::IOperation> operation;
+    };
+    Case cases[] = {
+        {"group", std::make_unique<Operations::OperationGroup>()},
+        {"connect marked", std::make_unique<Operations::OperationConnectMarked>()},
+        {"remove identical triangles", std::make_unique<OperationRemoveIdenticalTriangles>()},
+        {"noise shells", std::make_unique<OperationNoiseShells>()},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        ASSERT_TRUE(AddPartsToOperation(*c.operation, {a, nullptr, b}));
+        auto& scope = dynamic_cast<CorvanCore::IUndoFileState&>(*c.operation).GetUndoScope();
+        EXPECT_EQ(scope.size(), 2u);
+        EXPECT_TRUE(scope.count(a) && scope.count(b));
+    }
+
+    int runs = 0;
+    StepWithoutUndo unscoped(&runs);
+    EXPECT_FALSE(AddPartsToOperation(unscoped, {a}));
+    const size_t entries = manager.GetUndoList().size();
+    EXPECT_FALSE(ExecuteOverParts(std::make_unique<StepWithoutUndo>(&runs), {a}));
+    EXPECT_EQ(runs, 0) << "refused, not run";
+    EXPECT_EQ(manager.GetUndoList().size(), entries);
 }

@@ -2,6 +2,7 @@
 // mesh whole when cancelled while finding or while removing.
 #include <gtest/gtest.h>
 
+#include "NoiseShellsTestSupport.h"
 #include "PartOperationsTestSupport.h"
 #include "common/progress/MProgress.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
@@ -18,18 +19,6 @@ MStlBase* BodyWithLooseTriangles(int32_t loose)
     for (int32_t i = 0; i < loose; ++i)
         mesh->AddTriangle(20000 + 10 * i, 0, 0, 20005 + 10 * i, 0, 0, 20000 + 10 * i, 5, 0);
     return mesh;
-}
-
-// Every shell but the largest.
-std::vector<uint32_t> AllButLargest(MStlBase& mesh)
-{
-    std::vector<MMShell*> shells;
-    MStlShellManager::GetShells(shells, MStlShellManager::Get(&mesh));
-    std::vector<uint32_t> out;
-    for (MMShell* s : shells)
-        if (s->GetCount() < 12)
-            out.push_back(s->GetIndex());
-    return out;
 }
 
 struct AbortOnProgress : IProgressSink {
@@ -55,7 +44,7 @@ protected:
 TEST_F(NoiseShells, RemovesWhatTheFinderNamesAndUndoes)
 {
     Part* part = Add(BodyWithLooseTriangles(5000), L"noisy");
-    SetNoiseShellFinder(AllButLargest);
+    SetNoiseShellFinder(noisetest::ShellsSmallerThanACube);
     ASSERT_TRUE(RunOn(part));
     EXPECT_EQ(part->GetStl()->CountTriangles(), 12u);
     ASSERT_EQ(manager.GetUndoList().size(), 1u);
@@ -97,12 +86,12 @@ TEST_F(NoiseShells, CancelLeavesTheMeshWholeAndRecordsNothing)
         const size_t entries = manager.GetUndoList().size();
         AbortOnProgress sink;
         if (c.duringRemoval) {
-            SetNoiseShellFinder(AllButLargest);
+            SetNoiseShellFinder(noisetest::ShellsSmallerThanACube);
             MProgressManager::SetSink(&sink);
         } else {
             SetNoiseShellFinder([](MStlBase& mesh) {
                 MProgress::SetAbortFlag(true);
-                return AllButLargest(mesh);
+                return noisetest::ShellsSmallerThanACube(mesh);
             });
         }
         EXPECT_FALSE(RunOn(part)) << c.when;

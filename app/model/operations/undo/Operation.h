@@ -76,6 +76,9 @@ public:
     // The before-file (true) or the after-file back into the model.
     virtual bool RestoreState(bool before) = 0;
     virtual bool SaveState(bool before) = 0;
+    // The items the operation was given for its undo state. Operations that save what their
+    // kind names, or what their parameters name, may save other items instead.
+    virtual UndoScope& GetUndoScope() = 0;
 };
 
 // Adds its own section at the end of every undo file, in the manager's list order.

@@ -81,7 +81,7 @@ public:
         if (item)
             m_undoScope.insert(item);
     }
-    UndoScope& GetUndoScope() { return m_undoScope; }
+    UndoScope& GetUndoScope() override { return m_undoScope; }
     UndoStateInfo& GetUndoStateInfo() { return m_infos; }
     void SetName(const std::wstring& name) { m_name = name; }
 

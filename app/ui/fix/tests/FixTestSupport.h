@@ -29,6 +29,7 @@
 #include "platform/tests/TempFolder.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/fix/FixRunner.h"
+#include "ui/fix/FixWizardInterfaces.h"
 #include "ui/fix/FixWizardRecord.h"
 
 namespace fixtest {
@@ -67,6 +68,23 @@ struct WizardCounts {
     int markingTask = 0;
     // What the program asked of the wizard's pages.
     std::vector<std::string> pageCalls;
+};
+
+// A wizard that answers nothing and ignores every request; tests override what they need.
+struct NoOpWizard : IFixWizard {
+    CorvanCore::Part* GetSelectedPart() override { return nullptr; }
+    int GetState() override { return 0; }
+    void SetState(int) override {}
+    void SetFlag(int) override {}
+    int GetRecommendedPage() override { return 0; }
+    void SetRecommendedPage(int) override {}
+    CDlgFixWizardPage* GetPage(int) override { return nullptr; }
+    void ActivateAllPages() override {}
+    void DeactivateAllPages() override {}
+    void UnifySelectedPart() override {}
+    void UpdateGoButton() override {}
+    void GoToRecommendedPage() override {}
+    void RefreshCurrentPage() override {}
 };
 
 class StandInWizard : public Corvan::Fix::IFixWizardWindow {

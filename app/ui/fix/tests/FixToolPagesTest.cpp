@@ -24,6 +24,10 @@
 #include "ui/fix/profiles/FixWizardPageProfiles.h"
 #include "ui/fix/toolpages/FixToolPageBase.h"
 #include "ui/fix/toolpages/FixToolPages.h"
+#include "ui/fix/FixWizardPageDoubleSurfaces.h"
+#include "ui/fix/FixWizardPageTriangles.h"
+#include "model/operations/parts/OperationNoiseShells.h"
+#include "model/operations/tests/NoiseShellsTestSupport.h"
 #include "ui/preferences/CPreferencesRP.h"
 
 using namespace fixtest;
@@ -573,4 +577,45 @@ TEST_F(FixToolPages, DetectedOverlapsTakeTheColourTheProfileHoldsWhenDetected)
     Click(page, CToolPageFixOverlap::kDetect);
     services.detectDoubleSurfaces = kept;
     EXPECT_EQ(GetTriangleColor(*part->GetStl(), found), 0x00405060u);
+}
+
+namespace {
+
+// The wizard as its repair pages see it: the part to repair and nothing more.
+struct PartOnlyWizard : NoOpWizard {
+    explicit PartOnlyWizard(CorvanCore::Part* part) : part(part) {}
+    CorvanCore::Part* GetSelectedPart() override { return part; }
+    CorvanCore::Part* part;
+};
+
+} // namespace
+
+TEST_F(FixToolPages, RepairsEndingInTheNoiseRemovalUndoToTheWholePartAndRedo)
+{
+    struct FinderReset {
+        ~FinderReset() { SetNoiseShellFinder(nullptr); }
+    } finderReset;
+    SetNoiseShellFinder(noisetest::ShellsSmallerThanACube);
+    std::unique_ptr<CDlgFixWizardPage, void (*)(CDlgFixWizardPage*)> wizardPage(
+        nullptr, [](CDlgFixWizardPage* p) { p->Destroy(); });
+    const auto byFixButton = [&](CDlgFixWizardPage* (*create)(IFixWizard*)) {
+        return [&, create] {
+            wizardPage.reset(create(new PartOnlyWizard(part)));
+            ASSERT_TRUE(wizardPage->Create(&frame));
+            Click(*wizardPage->GetWindow(), kFixButton);
+        };
+    };
+    const struct {
+        const char* where;
+        std::function<void()> repair;
+    } cases[] = {
+        {"overlap tool page", [&] { Click(Open<CToolPageFixOverlap>(), CToolPageFixOverlap::kRepair); }},
+        {"wizard's triangles page", byFixButton(CreateTrianglesPage)},
+        {"wizard's double surfaces page", byFixButton(CreateDoubleSurfacesPage)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        noisetest::ExpectNoiseRemovalUndoesAndRedoes(manager, part, c.repair);
+        wizardPage.reset();
+    }
 }

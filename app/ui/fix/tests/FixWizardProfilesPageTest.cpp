@@ -22,21 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ProfilesFace : IFixWizard {
+struct ProfilesFace : NoOpWizard {
     explicit ProfilesFace(std::vector<std::string>& calls) : calls(calls) {}
-    CorvanCore::Part* GetSelectedPart() override { return nullptr; }
-    int GetState() override { return 0; }
-    void SetState(int) override {}
-    void SetFlag(int) override {}
-    int GetRecommendedPage() override { return 0; }
-    void SetRecommendedPage(int) override {}
-    CDlgFixWizardPage* GetPage(int) override { return nullptr; }
     void ActivateAllPages() override { calls.push_back("activate"); }
     void DeactivateAllPages() override { calls.push_back("deactivate"); }
-    void UnifySelectedPart() override {}
-    void UpdateGoButton() override {}
-    void GoToRecommendedPage() override {}
-    void RefreshCurrentPage() override {}
     std::vector<std::string>& calls;
 };
 

@@ -8,6 +8,7 @@
 #include "document/tests/DocumentFixture.h"
 #include "kernel/mesh/tracking/MHistory.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
+#include "model/operations/tests/NoiseShellsTestSupport.h"
 #include "model/operations/parts/OperationNoiseShells.h"
 #include "model/scene/database/History.h"
 #include "ui/mainframe/commands/AutomaticFixes.h"
@@ -149,6 +150,15 @@ TEST_F(AutomaticFixesTest, NoiseShellsOfAPartWithoutShellsCancelTheEvent)
     ASSERT_EQ(HistoryOf(part).GetCount(), before + 1);
     EXPECT_EQ(HistoryOf(part).Get(before)->key, MStlEventKeyGen(13).GetKey());
     EXPECT_TRUE(fix.runs.empty()) << "no profile run";
+}
+
+TEST_F(AutomaticFixesTest, RepairsEndingInTheNoiseRemovalUndoToTheWholePartAndRedo)
+{
+    SetNoiseShellFinder(noisetest::ShellsSmallerThanACube);
+    for (Fix f : {Fix::NoiseShells, Fix::Triangles, Fix::Overlaps}) {
+        SCOPED_TRACE(int(f));
+        noisetest::ExpectNoiseRemovalUndoesAndRedoes(manager, part, [f] { EXPECT_TRUE(AutomaticFixes::Run(f)); });
+    }
 }
 
 TEST_F(AutomaticFixesTest, NothingRunsWithoutWhatTheRepairNeeds)
