@@ -87,6 +87,8 @@ void CMainFrame::GreyToolWindowsForStep()
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_IDLEUPDATECMDUI && m_toolSheets)
+        m_toolSheets->EndModesOfHiddenMeasuringPages();
     if (message == WM_ENABLE && !wParam) {
         const OperationManager* manager = GetGlobalOperationManager();
         if (manager && manager->IsStepRunning())
