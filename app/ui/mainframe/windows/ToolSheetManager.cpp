@@ -478,16 +478,16 @@ bool CToolSheetManager::SendPartListCommand(UINT command) const
 
 namespace {
 
-// The measuring pages and the mouse modes they start (the distance pages two: the plain and
-// the special distance).
+// The measuring pages and the mouse modes they start: the distance page the plain and the
+// special distance, the all-in-one page those and its inner radius and angle pages' (0: none).
 struct MeasuringPage {
     CToolSheetManager::Kind kind;
-    int mode, otherMode;
+    int modes[4];
 };
 constexpr MeasuringPage kMeasuringPages[] = {
-    {CToolSheetManager::MeasureAllInOne, 33, 36}, {CToolSheetManager::MeasureDistance, 33, 36},
-    {CToolSheetManager::MeasureAngle, 31, 31},    {CToolSheetManager::MeasureRadius, 35, 35},
-    {CToolSheetManager::MeasureInfo, 34, 34},     {CToolSheetManager::MeasureAnnotation, 32, 32},
+    {CToolSheetManager::MeasureAllInOne, {33, 36, 35, 31}}, {CToolSheetManager::MeasureDistance, {33, 36}},
+    {CToolSheetManager::MeasureAngle, {31}},                {CToolSheetManager::MeasureRadius, {35}},
+    {CToolSheetManager::MeasureInfo, {34}},                 {CToolSheetManager::MeasureAnnotation, {32}},
 };
 
 } // namespace
@@ -508,7 +508,8 @@ void CToolSheetManager::EndModesOfHiddenMeasuringPages()
         const CDockToolPage* page = m_pages[measuring.kind];
         if (!page)
             continue;
-        const bool runs = mode == measuring.mode || mode == measuring.otherMode;
+        const bool runs =
+            mode > 0 && std::find(std::begin(measuring.modes), std::end(measuring.modes), mode) != std::end(measuring.modes);
         if (IsShown(page)) {
             shown.push_back(page);
             shownRunsIt = shownRunsIt || runs;
