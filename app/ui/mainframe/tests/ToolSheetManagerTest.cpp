@@ -214,9 +214,7 @@ TEST_F(ToolSheets, ABoxMadeLaterNeverTakesTheIdOfALayoutsBox)
 // the view a strip, a box stacked past the window's bottom could not be reached.
 TEST_F(ToolSheets, AMadeBoxJoinsAColumnWithRoomAndOpensOneWithout)
 {
-    // The frame's column takes two boxes of the layouts' height; the window is wide enough
-    // for a second column beside the view.
-    frame.MoveWindow(0, 0, 1400, 600);
+    // The frame's column takes two boxes of the layouts' height.
     std::vector<CDockToolBox*> boxes;
     for (Kind kind : {Kind::View, Kind::Section, Kind::MultiSection, Kind::Draft}) {
         boxes.push_back(BoxOf({Make(kind)}, CToolSheetManager::GetSheetName(kind)));
@@ -230,34 +228,6 @@ TEST_F(ToolSheets, AMadeBoxJoinsAColumnWithRoomAndOpensOneWithout)
     EXPECT_NE(r[2].left, r[0].left) << "the full column: a column of its own";
     EXPECT_EQ(r[3].left, r[2].left);
     EXPECT_GE(r[3].top, r[2].bottom);
-}
-
-// Boxes that each open a column of their own never leave the view narrower than its minimum:
-// the box that would floats instead, and comes up inside the window.
-TEST_F(ToolSheets, ABoxWithNoRoomToDockBesideTheViewFloats)
-{
-    std::vector<CDockToolBox*> boxes;
-    for (int i = 0; i < 12; ++i) {
-        // Each page in a box of its own (the manager owns the pages its boxes hold): the
-        // column has room for two of the layouts' height.
-        boxes.push_back(BoxOf({new Page(L"page " + std::to_wstring(i))}, (L"Box " + std::to_wstring(i)).c_str()));
-        frame.RecalcLayout();
-    }
-    CRect client;
-    frame.GetClientRect(&client);
-    LONG docked = 0;
-    for (UINT side : {UINT(AFX_IDW_DOCKBAR_LEFT), UINT(AFX_IDW_DOCKBAR_RIGHT)})
-        if (CControlBar* bar = frame.GetControlBar(side); bar && bar->IsWindowVisible()) {
-            CRect r;
-            bar->GetWindowRect(&r);
-            docked += r.Width();
-        }
-    EXPECT_GE(client.Width() - docked, CToolSheetManager::kMinimumViewWidth);
-    ASSERT_TRUE(boxes.back()->IsFloating()) << "the last box has no room to dock";
-    CRect floating, window;
-    boxes.back()->GetWindowRect(&floating);
-    frame.GetWindowRect(&window);
-    EXPECT_TRUE(CRect().IntersectRect(&floating, &window)) << "it comes up over the window";
 }
 
 // The document's Edit commands for the part list reach its page through the manager once

@@ -420,35 +420,6 @@ void CToolSheetManager::DockInTheColumn(CDockToolBox* box)
             if (bar.bottom - lowest.bottom >= kRoom && (column.IsRectEmpty() || lowest.bottom < column.top))
                 column = CRect(lowest.left, lowest.bottom, lowest.right, lowest.bottom + 1);
     }
-    if (column.IsRectEmpty()) {
-        // A column of its own takes the box's width from the view: where that would leave the
-        // view narrower than a person can work in, the box floats over the view's right
-        // side instead, as a desktop program opens a window it has no room to dock.
-        CRect client, own;
-        m_frame->GetClientRect(&client);
-        box->GetWindowRect(&own);
-        LONG room = client.Width();
-        for (UINT side : {UINT(AFX_IDW_DOCKBAR_LEFT), UINT(AFX_IDW_DOCKBAR_RIGHT)})
-            if (CControlBar* bar = m_frame->GetControlBar(side); bar && bar->m_hWnd && bar->IsWindowVisible()) {
-                CRect r;
-                bar->GetWindowRect(&r);
-                room -= r.Width();
-            }
-        // Its pages come after it is docked: it will be about as wide as the others.
-        LONG width = std::max<LONG>(own.Width(), kMinimumBoxWidth);
-        for (CDockToolBox* other : m_boxes)
-            if (other != box && other->m_hWnd && other->IsWindowVisible() && !other->IsFloating()) {
-                CRect r;
-                other->GetWindowRect(&r);
-                width = std::max<LONG>(width, r.Width());
-            }
-        if (room - width < kMinimumViewWidth) {
-            CPoint at(client.right - width - 16, client.top + 64);
-            m_frame->ClientToScreen(&at);
-            m_frame->FloatControlBar(box, at);
-            return;
-        }
-    }
     m_frame->DockControlBar(box, AFX_IDW_DOCKBAR_RIGHT, column.IsRectEmpty() ? nullptr : &column);
 }
 

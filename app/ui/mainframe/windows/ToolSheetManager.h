@@ -53,9 +53,6 @@ public:
     static constexpr UINT kBoxTemplate = 139;
     // Tool boxes dock on the right.
     static constexpr DWORD kBoxStyle = 0x4100;
-    // The narrowest the view is left by a box that opens a column of its own (counted as wide
-    // as the widest docked box, and at least the box minimum); past it the box floats.
-    static constexpr LONG kMinimumViewWidth = 240, kMinimumBoxWidth = 160;
 
     explicit CToolSheetManager(CFrameWnd* frame);
     ~CToolSheetManager() override;
