@@ -1,5 +1,7 @@
 #include "document/commands/CommandReasons.h"
 
+#include "model/operations/manager/OperationManager.h"
+
 void ReasonRecordingCmdUI::Enable(BOOL on)
 {
     CCmdUI::Enable(on);
@@ -33,3 +35,20 @@ void EnableCommand(CCmdUI& ui, std::initializer_list<CommandCondition> condition
 }
 
 std::wstring CommandReason::Pending(const std::wstring& owner) { return L"pending: " + owner; }
+
+bool RefuseWhileStepRuns(int code, void* extra, AFX_CMDHANDLERINFO* info,
+                         const std::function<void(const wchar_t* status)>& tellRefused)
+{
+    if ((code != int(CN_COMMAND) && code != int(CN_UPDATE_COMMAND_UI)) || info)
+        return false;
+    const OperationManager* manager = GetGlobalOperationManager();
+    if (!manager || !manager->IsStepRunning())
+        return false;
+    if (code == int(CN_UPDATE_COMMAND_UI)) {
+        if (extra)
+            GreyCommand(*static_cast<CCmdUI*>(extra), CommandReason::kOperationRunning);
+    } else if (tellRefused) {
+        tellRefused(CommandReason::kOperationRunningStatus);
+    }
+    return true;
+}

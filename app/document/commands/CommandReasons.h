@@ -2,6 +2,7 @@
 // Why a command is greyed. The screen only greys; a CCmdUI that wants the reason (the
 // table of every command, the list of what the program does not do yet) derives from
 // ReasonRecordingCmdUI and reads it after the update request.
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -39,6 +40,14 @@ struct CommandCondition {
 // Enabled when every condition holds; the first that fails, in order, names why not.
 void EnableCommand(CCmdUI& ui, std::initializer_list<CommandCondition> conditions);
 
+// While an operation's step runs, its progress window pumps the messages: a command taken
+// then would change the parts the step is working on. True when the command is answered for
+// that reason: an update request (`extra` its CCmdUI) greyed, a command refused with the
+// status text handed to `tellRefused`. False, and nothing done, when no step runs, for a
+// handler look-up (`info`) and for what is neither a command nor its update.
+bool RefuseWhileStepRuns(int code, void* extra, AFX_CMDHANDLERINFO* info,
+                         const std::function<void(const wchar_t* status)>& tellRefused);
+
 // The reasons the shared rules give, so that every rule names a failed fact alike.
 namespace CommandReason {
 inline constexpr const wchar_t* kNoPartSelected = L"no part selected";
@@ -48,6 +57,9 @@ inline constexpr const wchar_t* kAnotherTool = L"another tool open";
 inline constexpr const wchar_t* kNotInModule = L"not in this module";
 inline constexpr const wchar_t* kNoQuotation = L"no quotation";
 inline constexpr const wchar_t* kDragHeld = L"the mouse button is still held in a drag";
+inline constexpr const wchar_t* kOperationRunning = L"an operation is still running";
+inline constexpr const wchar_t* kOperationRunningStatus =
+    L"An operation is still running: wait for its end or cancel it in its progress window.";
 // A command whose work is not built yet: "pending: <who does it>".
 std::wstring Pending(const std::wstring& owner);
 } // namespace CommandReason

@@ -37,6 +37,7 @@
 #include "ui/mainframe/registrars/GuiRegistrarDesktop.h"
 #include "ui/mainframe/registrars/GuiRegistrarFluxmere.h"
 #include "ui/mainframe/registrars/GuiRegistrarMain.h"
+#include "ui/mainframe/windows/ToolWindowsWait.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
 #include "ui/mainframe/commands/ViewFit.h"
 #include "ui/mainframe/handlers/FrameServices.h"
@@ -509,6 +510,7 @@ bool CMainFrame::AskModuleBeforeClosing()
 
 void CMainFrame::OnDestroy()
 {
+    StopLinks();
     // The module's handlers and menus reach into the frame: they go first.
     m_modulePart.reset();
     // A main window that goes without being closed (the application's end) keeps its

@@ -34,6 +34,7 @@ class CorvanApiProvider;
 class IToolingFrame;
 class MStatusBar;
 class CToolSheetManager;
+class CToolWindowsWait;
 class CSimpleToolbar;
 struct ThreeDMouseLink;
 class MGuiProfile;
@@ -350,6 +351,11 @@ private:
     // The 3D mouse's link for this window (when a driver runs) and the measurement pages'
     // projections kept across the views' 2D mode.
     void StartLinks();
+    void StopLinks();
+    // While an operation's step runs and this window is disabled under its progress window
+    // or a question, the tool boxes and tool windows grey; its end gives them back.
+    void OnStepRunning(bool running);
+    void GreyToolWindowsForStep();
     void CreateUndoRedoLists();
     // The module's questions at closing; false when closing stops.
     bool AskModuleBeforeClosing();
@@ -376,6 +382,7 @@ private:
     MMouseModeShortcutMap m_mouseModeShortcuts;
     UINT m_trackedCommand = 0;
     ThreeDMouseLink* m_threeDMouse = nullptr;
+    std::unique_ptr<CToolWindowsWait> m_toolWindowsWait;
     bool m_editorsOpen = false;
     bool m_partingDialogsOpen = false;
     // What the volume removal wizard hid while it is open.

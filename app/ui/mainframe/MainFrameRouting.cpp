@@ -5,7 +5,6 @@
 
 #include "document/GuiProfileCorvan.h"
 #include "document/commands/CommandReasons.h"
-#include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/Database.h"
@@ -31,18 +30,6 @@ namespace {
 // open, another program driving this one) say only whether a command is blocked.
 constexpr wchar_t kBlockedReason[] = L"the information page or an open window holds the commands";
 
-// While an operation runs, its progress window pumps the messages and this window is
-// disabled under it: the frame's commands wait for the operation's end.
-constexpr wchar_t kOperationRunningReason[] = L"an operation is still running";
-constexpr wchar_t kOperationRunningStatus[] =
-    L"An operation is still running: wait for its end or cancel it in its progress window.";
-
-bool OperationRunning()
-{
-    const OperationManager* manager = GetGlobalOperationManager();
-    return manager && manager->IsStepRunning();
-}
-
 // The help file a registrar's module names stays alive for the application's pointer.
 std::wstring g_helpFilePath;
 
@@ -52,20 +39,14 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
 {
     const bool command = nCode == int(CN_COMMAND) || nCode == int(CN_UPDATE_COMMAND_UI);
     // One gate for every command, whatever sent it (a key the progress window passed on, a
-    // message posted before the operation began, a toolbar): a command taken in the middle
-    // of the operation would change the parts it is working on. A handler look-up asks
-    // nothing of the command and passes.
-    if (command && !pHandlerInfo && OperationRunning()) {
-        if (nCode == int(CN_UPDATE_COMMAND_UI)) {
-            if (pExtra)
-                GreyCommand(*static_cast<CCmdUI*>(pExtra), kOperationRunningReason);
-        } else if (MStatusBar* bar = GetStatusBar(); bar && bar->m_hWnd && bar->GetCount() > 0) {
-            bar->SetPaneTextNow(0, kOperationRunningStatus);
-        } else {
-            SetMessageText(kOperationRunningStatus);
-        }
+    // message posted before the operation began, a toolbar).
+    if (RefuseWhileStepRuns(nCode, pExtra, pHandlerInfo, [this](const wchar_t* status) {
+            if (MStatusBar* bar = GetStatusBar(); bar && bar->m_hWnd && bar->GetCount() > 0)
+                bar->SetPaneTextNow(0, status);
+            else
+                SetMessageText(status);
+        }))
         return TRUE;
-    }
     const auto* view = dynamic_cast<const CCorvanView*>(GetActiveView());
     // The managed menus, toolbars and keys send the registry's id, the blockers know a
     // command by its own: the information page's few open commands were greyed there.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/CorvanDoc.h"
+#include "document/commands/CommandReasons.h"
 #include "document/FrontEndSlots.h"
 #include "guicontrols/menus/MPopupMenu.h"
 #include "model/scene/core/Application.h"
@@ -133,6 +134,16 @@ CCorvanView::~CCorvanView()
     // The composer refers to the surface.
     m_composer.reset();
     m_surface.reset();
+}
+
+BOOL CCorvanView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
+{
+    if (RefuseWhileStepRuns(code, extra, info, [this](const wchar_t* status) {
+            if (CFrameWnd* frame = GetParentFrame())
+                frame->SetMessageText(status);
+        }))
+        return TRUE;
+    return Base::OnCmdMsg(id, code, extra, info);
 }
 
 void CCorvanView::RemoveCommandBlocker(ICommandBlocker* blocker)

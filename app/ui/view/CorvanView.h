@@ -274,6 +274,9 @@ public:
     ~CCorvanView() override;
 
     void OnDraw(CDC*) override {}
+    // The view's own commands wait while an operation's step runs, as the frame's do: its
+    // context menus and other windows send them to it, past the frame's gate.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
 
     // The view does not own its blockers; each takes itself out again.
     void AddCommandBlocker(ICommandBlocker* blocker) { m_blockers.push_back(blocker); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <functional>
 
 #include <log4cxx/logger.h>
 
@@ -117,19 +118,47 @@ private:
     OperationManagerBase& m_manager;
 };
 
-// While it lives, entries up to `floor` stay out of reach of undo and redo.
+// While it lives, entries up to `floor` stay out of reach of undo and redo. The outermost
+// one tells the observer that a step runs, and that none runs any more when it goes.
+std::function<void(bool)>& RunningObserver()
+{
+    static std::function<void(bool)> observer;
+    return observer;
+}
+
 class RunFloor {
 public:
-    RunFloor(std::vector<int32_t>& floors, int32_t floor) : m_floors(floors) { m_floors.push_back(floor); }
-    ~RunFloor() { m_floors.pop_back(); }
+    RunFloor(std::vector<int32_t>& floors, int32_t floor) : m_floors(floors), m_observer(RunningObserver())
+    {
+        m_floors.push_back(floor);
+        if (m_floors.size() == 1 && m_observer)
+            m_observer(true);
+    }
+    ~RunFloor()
+    {
+        m_floors.pop_back();
+        if (!m_floors.empty() || !m_observer)
+            return;
+        try {
+            m_observer(false);
+        } catch (...) {
+            // The step's own result (or its exception) matters more than the windows'.
+        }
+    }
     RunFloor(const RunFloor&) = delete;
     RunFloor& operator=(const RunFloor&) = delete;
 
 private:
     std::vector<int32_t>& m_floors;
+    const std::function<void(bool)>& m_observer;
 };
 
 } // namespace
+
+void OperationManagerBase::SetRunningObserver(std::function<void(bool running)> observer)
+{
+    RunningObserver() = std::move(observer);
+}
 
 bool OperationManagerBase::CanStepBack() const
 {

@@ -4,6 +4,7 @@
 // undo and redo lists with merging, grouping, the undo budget and the release of model
 // items that no entry can bring back any more.
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -145,6 +146,10 @@ public:
     bool CanStepForward() const { return m_runFloors.empty(); }
     // An operation's main step or an undo step runs (its progress window may be pumping).
     bool IsStepRunning() const { return !m_runFloors.empty(); }
+    // Told true when a step of a manager begins to run while none of its steps did, false
+    // when its last running one ended (nested steps say nothing), whichever manager it is:
+    // the windows that must wait for a step listen here. Empty: nobody.
+    static void SetRunningObserver(std::function<void(bool running)> observer);
 
 private:
     bool UndoStep(bool discard);

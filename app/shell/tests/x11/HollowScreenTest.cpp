@@ -13,6 +13,7 @@
 #include <string>
 
 #include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/IPreferences.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/parts/Part.h"
@@ -21,8 +22,11 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "tools/modification/HollowDialog.h"
+#include "tools/modification/MirrorDialog.h"
+#include "ui/mainframe/MainFrame.h"
 
 using app_screen::AppScreenHarness;
+using app_screen::Centre;
 using app_screen::Step;
 
 using app_screen::LastKind;
@@ -217,6 +221,96 @@ TEST_F(HollowScreenTest, ACommandArrivingWhileTheHollowRunsDoesNotRunBeforeItsEn
         {"the hollowing undone", [&] { return UndoSteps() == before; }, {}},
     };
     EXPECT_EQ(harness->Run(steps, 60), "");
+}
+
+// While the hollow runs, an open tool window's own button shows greyed and takes no click,
+// and a command sent to the view itself (as its context menu sends them) is refused; once the
+// hollow has ended the button is enabled again and the same command runs.
+TEST_F(HollowScreenTest, WhileTheHollowRunsAToolWindowsButtonIsGreyedAndTheViewRefusesItsCommands)
+{
+    const app_screen::PartSelectionKept selection;
+    CMainFrame* main = harness->Frame();
+    ASSERT_NE(main, nullptr);
+    CWnd* view = main->GetActiveView();
+    ASSERT_TRUE(view && view->m_hWnd);
+    OperationManager* manager = GetGlobalOperationManager();
+    ASSERT_NE(manager, nullptr);
+    constexpr UINT kOrientationIndicator = 33338; // the view's own display switch
+    const auto indicatorShown = [] {
+        return CorvanCore::GetPreference<bool>(L"Visualisation/General", L"show_orientation_indicator", true);
+    };
+    const bool shownBefore = indicatorShown();
+    HWND mirror = nullptr, apply = nullptr, dialog = nullptr;
+    uint64_t applyShown = 0, applyGreyed = 0;
+    size_t before = 0;
+    std::vector<Step> steps = {
+        {"no hollow dialog yet", [] { return HollowDialogShown() == nullptr; },
+         [&] {
+             PostMessageW(frame, WM_COMMAND, 57642, 0); // Edit.SelectAll
+             PostMessageW(frame, WM_COMMAND, 32775, 0); // Tools.Mirror
+         }},
+        {"the mirror window on the screen",
+         [&] {
+             CWnd* window = main->GetToolWindow(FrameToolWindow::Mirror);
+             mirror = window ? window->m_hWnd : nullptr;
+             apply = mirror ? GetDlgItem(mirror, IDOK) : nullptr;
+             return apply && AppScreenHarness::Mapped(mirror) && IsWindowEnabled(apply);
+         },
+         [&] {
+             // Away from the frame's middle, where the progress window shows.
+             SetWindowPos(mirror, nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+         }},
+        {"the mirror window in the corner",
+         [&] {
+             const RECT r = AppScreenHarness::ScreenRect(mirror);
+             return r.left < 100 && r.top < 100 && (applyShown = ScreenHash(apply)) != 0;
+         },
+         [&] { PostMessageW(frame, WM_COMMAND, 32972, 0); }}, // Hollow
+        {"the hollow dialog", [&] { return (dialog = HollowDialogShown()) != nullptr; },
+         [&] {
+             before = UndoSteps();
+             // A fine detail makes the hollow take long enough for its progress loop to turn.
+             SetDlgItemTextW(dialog, int(CDlgHollowPart::kDetail), L"0.3");
+             const RECT r = AppScreenHarness::ScreenRect(GetDlgItem(dialog, IDOK));
+             AppScreenHarness::Click(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+         }},
+        {"the mirror's button greyed on the screen while the hollow runs",
+         [&] {
+             return manager->IsStepRunning() && !IsWindowEnabled(apply) &&
+                    (applyGreyed = ScreenHash(apply)) != applyShown && applyGreyed != 0;
+         },
+         [&] {
+             const size_t steps = UndoSteps();
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(apply)));
+             view->SendMessage(WM_COMMAND, kOrientationIndicator, 0);
+             EXPECT_EQ(indicatorShown(), shownBefore) << "the view's command ran in the middle of the hollow";
+             EXPECT_TRUE(manager->IsStepRunning()) << "the hollow ended before the view's command came";
+             EXPECT_EQ(UndoSteps(), steps);
+         }},
+        {"the hollow ended as one step, the button enabled again",
+         [&] {
+             return UndoSteps() == before + 1 && StepEnded() && IsWindowEnabled(apply) &&
+                    ScreenHash(apply) != applyGreyed;
+         },
+         [&] {
+             EXPECT_EQ(LastKind(), 60) << "the mirror's button took the click while the hollow ran";
+             view->SendMessage(WM_COMMAND, kOrientationIndicator, 0);
+             EXPECT_NE(indicatorShown(), shownBefore) << "the view's command does not run after the end";
+             view->SendMessage(WM_COMMAND, kOrientationIndicator, 0);
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(apply)));
+         }},
+        {"the button mirrors after the end",
+         [&] { return UndoSteps() == before + 2 && LastKind() == CDlgMirrorParts::kMirrorKind; },
+         [&] {
+             PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
+             PostMessageW(frame, WM_COMMAND, 57643, 0);
+         }},
+        {"the mirror and the hollowing undone", [&] { return UndoSteps() == before; },
+         [&] { PostMessageW(mirror, WM_COMMAND, IDCANCEL, 0); }}, // its Close
+        {"the mirror window closed", [&] { return !IsWindowVisible(mirror); }, {}},
+    };
+    EXPECT_EQ(harness->Run(steps, 60), "");
+    EXPECT_EQ(indicatorShown(), shownBefore);
 }
 
 } // namespace

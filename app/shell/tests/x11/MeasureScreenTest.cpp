@@ -748,7 +748,7 @@ TEST_F(MeasureScreenTest, AClickOnTheCubeAndTheTypedTextMakeOneTextStep)
     ASSERT_EQ(texts().size(), textsBefore + 1) << "edited, not added";
 }
 
-TEST_F(MeasureScreenTest, TheAngleInfoAndAllInOneCommandsDockTheirPagesAndStartTheirModes)
+TEST_F(MeasureScreenTest, TheAngleInfoAndAllInOneCommandsDockTheirPagesAndStartTheirModesAndEndThemOnClosing)
 {
     AppScreenHarness& harness = *this->harness;
     const struct {
@@ -802,8 +802,45 @@ TEST_F(MeasureScreenTest, TheAngleInfoAndAllInOneCommandsDockTheirPagesAndStartT
                 ::GetWindowTextW(box->m_hWnd, title, 128);
             EXPECT_STREQ(title, L"Measurements");
         }
-        mouse()->PopMode(true);
+        // Its command again closes the page, and its mode with it: left running, the mode
+        // would take the view's clicks for a page nobody sees. The all-in-one page shares
+        // its mode with the distance page, which keeps it while it shows.
+        CToolSheetManager* sheets = harness.Frame()->GetToolSheetManager();
+        const bool keptByDistancePage = c.mode == Measure::MMouseMeasureDistance::kIndex &&
+                                        sheets->IsShown(sheets->GetPage(CToolSheetManager::MeasureDistance));
+        const std::string closing = harness.Run({
+            {"the page shown", [] { return true; }, [&] { ::PostMessageW(frame, WM_COMMAND, c.command, 0); }},
+            {"the page closed, its mode ended",
+             [&] { return !sheets->IsShown(page) && mouse()->IsModeActive(c.mode) == keptByDistancePage; },
+             [] {}},
+        });
+        EXPECT_TRUE(closing.empty()) << closing << " (command " << c.command << ", mode "
+                                     << mouse()->GetActiveModeIndex() << ")";
+        if (mouse()->IsModeActive(c.mode))
+            mouse()->PopMode(true);
     }
+    // The box closed (as its caption's close button closes it) with the angle page showing:
+    // no measuring page shows any more, and the angle mode ends.
+    CDockToolPage* angle = nullptr;
+    CDockToolBox* box = nullptr;
+    const std::string boxClosed = harness.Run({
+        {"the frame ready", [] { return true; }, [&] { ::PostMessageW(frame, WM_COMMAND, 38287, 0); }},
+        {"the angle page on the screen, its mode running",
+         [&] {
+             angle = harness.Frame()->GetToolSheetManager()->CreateToolPageByName(Measure::CToolPageMeasureAngle::kName,
+                                                                                  true);
+             box = angle ? angle->GetParentToolBox() : nullptr;
+             return box && harness.Frame()->GetToolSheetManager()->IsShown(angle) &&
+                    mouse()->IsModeActive(Measure::MMouseMeasureAngle::kIndex);
+         },
+         [&] { harness.Frame()->ShowControlBar(box, FALSE, FALSE); }},
+        {"the box closed, the angle mode ended",
+         [&] { return !box->IsVisible() && !mouse()->IsModeActive(Measure::MMouseMeasureAngle::kIndex); },
+         [&] { harness.Frame()->ShowControlBar(box, TRUE, FALSE); }},
+    });
+    EXPECT_TRUE(boxClosed.empty()) << boxClosed << " (mode " << mouse()->GetActiveModeIndex() << ")";
+    if (mouse()->IsModeActive(Measure::MMouseMeasureAngle::kIndex))
+        mouse()->PopMode(true);
 }
 
 // A sphere of the radius (mm) sitting in the middle of the cube's top face, in the active set.

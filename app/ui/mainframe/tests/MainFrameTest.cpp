@@ -14,6 +14,7 @@
 
 #include "base/logging/ILogWnd.h"
 #include "base/logging/MLogManager.h"
+#include "dyndialog/progress/CDlgProgress.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/modules/Module.h"
@@ -520,6 +521,72 @@ TEST_F(MainFrameTest, WhileAnOperationRunsEveryCommandIsGreyedAndRefusedThenRuns
     EXPECT_TRUE(ui.m_bEnabled);
     frame->SendMessage(WM_COMMAND, MAKEWPARAM(shade, 1), 0);
     EXPECT_TRUE(handled()) << "the operation's end lets the command through again";
+}
+
+// A tool window of the frame (its own buttons reach their handlers past the frame) greys while
+// a step runs under a disabled main window, a progress window's Cancel excepted, and gets back
+// exactly what it had: the button it had greyed itself stays greyed, the focus returns. A step
+// that disables nothing greys nothing. The view refuses its own commands meanwhile.
+TEST_F(MainFrameTest, WhileAStepRunsUnderTheDisabledWindowTheToolWindowsGreyAndComeBackAsTheyWere)
+{
+    ASSERT_TRUE(Make());
+    frame->ShowWindow(SW_SHOW);
+    OperationManager operations;
+    HWND tool = ::CreateWindowExW(0, L"Static", L"tool", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, hwnd, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(tool, nullptr);
+    HWND apply = ::CreateWindowExW(0, L"Button", L"Apply", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 5, 5, 60, 20, tool,
+                                   nullptr, nullptr, nullptr);
+    HWND greyed = ::CreateWindowExW(0, L"Button", L"Undo", WS_CHILD | WS_VISIBLE | WS_DISABLED, 70, 5, 60, 20,
+                                    tool, nullptr, nullptr, nullptr);
+    HWND hidden = ::CreateWindowExW(0, L"Static", L"hidden", WS_POPUP, 0, 0, 50, 50, hwnd, nullptr, nullptr, nullptr);
+    CDlgProgress progress(false, false, true, frame, false);
+    ASSERT_TRUE(progress.Create(L"step", frame, true));
+    HWND cancel = GetDlgItem(progress.GetSafeHwnd(), int(CDlgProgress::kCancel));
+    const bool cancelBefore = cancel && IsWindowEnabled(cancel);
+    SetFocus(apply);
+    ASSERT_EQ(GetFocus(), apply);
+    CCorvanView view;
+    ReasonRecordingCmdUI viewUi;
+    viewUi.m_nID = 33338;
+    viewUi.m_bEnabled = TRUE;
+
+    bool quickGreyed = true;
+    std::unique_ptr<CorvanCore::IOperation> quick =
+        std::make_unique<OperationRunning>([&] { quickGreyed = !IsWindowEnabled(apply); });
+    ASSERT_TRUE(operations.Execute(quick));
+    EXPECT_FALSE(quickGreyed) << "a step the window stays enabled for greys nothing";
+
+    bool applyDuring = true, toolDuring = true, hiddenDuring = false, cancelDuring = false, viewTaken = false;
+    std::unique_ptr<CorvanCore::IOperation> operation = std::make_unique<OperationRunning>([&] {
+        frame->EnableWindow(FALSE); // as the progress window does when it shows
+        applyDuring = IsWindowEnabled(apply) != FALSE;
+        toolDuring = IsWindowEnabled(tool) != FALSE;
+        hiddenDuring = IsWindowEnabled(hidden) != FALSE;
+        cancelDuring = cancel && IsWindowEnabled(cancel);
+        viewTaken = view.OnCmdMsg(33338, int(CN_UPDATE_COMMAND_UI), &viewUi, nullptr) != FALSE;
+        frame->EnableWindow(TRUE); // its end comes before the step's
+        EXPECT_FALSE(IsWindowEnabled(apply)) << "the step still runs";
+    });
+    ASSERT_TRUE(operations.Execute(operation));
+    EXPECT_FALSE(applyDuring);
+    EXPECT_FALSE(toolDuring) << "a control the window enables meanwhile would still take a click";
+    EXPECT_TRUE(hiddenDuring) << "a hidden window is left as it is";
+    EXPECT_EQ(cancelDuring, cancelBefore) << "the progress window's Cancel stays as it was";
+    EXPECT_TRUE(viewTaken);
+    EXPECT_FALSE(viewUi.m_bEnabled);
+    EXPECT_EQ(viewUi.GetReason(), L"an operation is still running");
+
+    EXPECT_TRUE(IsWindowEnabled(apply));
+    EXPECT_TRUE(IsWindowEnabled(tool));
+    EXPECT_FALSE(IsWindowEnabled(greyed)) << "what the window had greyed itself stays greyed";
+    EXPECT_EQ(GetFocus(), apply);
+    viewUi.m_bEnabled = TRUE;
+    view.OnCmdMsg(33338, int(CN_UPDATE_COMMAND_UI), &viewUi, nullptr);
+    EXPECT_TRUE(viewUi.GetReason().empty()) << "after the end the view's own rule answers";
+    progress.DestroyWindow();
+    ::DestroyWindow(hidden);
+    ::DestroyWindow(tool);
 }
 
 // Under the information page's blocker the managed entries of its few open commands stay

@@ -24,6 +24,8 @@
 #include "ui/guiframework/MGuiManagedWnd.h"
 #include "ui/guiframework/MGuiRegistrar.h"
 #include "ui/mainframe/MainFrameHooks.h"
+#include "ui/mainframe/windows/MeasurementModes.h"
+#include "ui/mouse/MouseManager.h"
 #include "ui/view/CorvanView.h"
 
 namespace {
@@ -445,10 +447,51 @@ bool CToolSheetManager::SendPartListCommand(UINT command) const
     return true;
 }
 
+namespace {
+
+// The measuring pages and the mouse modes they start: the distance page the plain and the
+// special distance, the all-in-one page those and its inner radius and angle pages' (0: none).
+struct MeasuringPage {
+    CToolSheetManager::Kind kind;
+    int modes[4];
+};
+constexpr MeasuringPage kMeasuringPages[] = {
+    {CToolSheetManager::MeasureAllInOne, {33, 36, 35, 31}}, {CToolSheetManager::MeasureDistance, {33, 36}},
+    {CToolSheetManager::MeasureAngle, {31}},                {CToolSheetManager::MeasureRadius, {35}},
+    {CToolSheetManager::MeasureInfo, {34}},                 {CToolSheetManager::MeasureAnnotation, {32}},
+};
+
+} // namespace
+
 bool CToolSheetManager::IsShown(const CDockToolPage* page) const
 {
     const CDockToolBox* box = page ? page->GetParentToolBox() : nullptr;
     return box && box->IsVisible() && box->IsPageVisible(page) == 1;
+}
+
+void CToolSheetManager::EndModesOfHiddenMeasuringPages()
+{
+    MMouseManager* mouse = MMouseManager::GetInstance();
+    const int mode = mouse ? mouse->GetActiveModeIndex() : -1;
+    std::vector<const CDockToolPage*> shown;
+    bool shownRunsIt = false, hiddenRanIt = false;
+    for (const MeasuringPage& measuring : kMeasuringPages) {
+        const CDockToolPage* page = m_pages[measuring.kind];
+        if (!page)
+            continue;
+        const bool runs =
+            mode > 0 && std::find(std::begin(measuring.modes), std::end(measuring.modes), mode) != std::end(measuring.modes);
+        if (IsShown(page)) {
+            shown.push_back(page);
+            shownRunsIt = shownRunsIt || runs;
+        } else if (std::find(m_measuringShown.begin(), m_measuringShown.end(), page) != m_measuringShown.end()) {
+            hiddenRanIt = hiddenRanIt || runs;
+        }
+    }
+    m_measuringShown = std::move(shown);
+    // Left running, the mode would go on taking the view's clicks for a page nobody sees.
+    if (hiddenRanIt && !shownRunsIt)
+        ToolPages::EndMeasurementMode();
 }
 
 void CToolSheetManager::HideEmptyBox(CDockToolBox* box)
@@ -470,6 +513,12 @@ void CToolSheetManager::HideToolPage(CDockToolPage* page)
 void CToolSheetManager::SetToolPageVisible(bool show, CDockToolPage* page, bool activate)
 {
     SetToolPageShownInBox(page, show, activate, m_frame);
+    // Shown now, it counts as seen even when its box closes before the next idle look.
+    if (show && IsShown(page) &&
+        std::any_of(std::begin(kMeasuringPages), std::end(kMeasuringPages),
+                    [&](const MeasuringPage& measuring) { return m_pages[measuring.kind] == page; }) &&
+        std::find(m_measuringShown.begin(), m_measuringShown.end(), page) == m_measuringShown.end())
+        m_measuringShown.push_back(page);
 }
 
 namespace {
@@ -527,6 +576,7 @@ void CToolSheetManager::RemoveAllToolPages()
 
 void CToolSheetManager::DestroyToolPages(bool destroyBoxes)
 {
+    m_measuringShown.clear();
     if (g_supportPages)
         g_supportPages->ReleasePages();
     ClearGroupedDockActivePages();

@@ -125,6 +125,10 @@ public:
 
     // Its box visible and it the box's visible page.
     bool IsShown(const CDockToolPage* page) const;
+    // A measuring page that stopped showing since the last call (the page or its box closed,
+    // another tab brought over it) ends the measuring mode it had started, unless a shown
+    // measuring page runs the same mode. The frame asks when it is idle.
+    void EndModesOfHiddenMeasuringPages();
 
 private:
     bool FrameAllowsTearOff() const;
@@ -135,5 +139,7 @@ private:
     std::vector<CDockToolBox*> m_boxes;
     std::map<const CDockToolBox*, std::wstring> m_madeInMode;
     std::vector<CDockToolPage*> m_registered;
+    // The measuring pages shown at the last look; compared only, never reached through.
+    std::vector<const CDockToolPage*> m_measuringShown;
     CFrameWnd* m_frame;
 };
