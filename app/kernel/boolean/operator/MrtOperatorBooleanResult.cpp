@@ -343,7 +343,10 @@ void MrtOperatorBoolean::WriteResult()
                     m_createdFeatures.push_back(f);
                 }
             }
-            copiers.push_back(std::make_unique<MStlBaseCopyTriangleAttributes>(source, target));
+            // A copier carries textures only: one for an untextured source would only be
+            // told of every triangle written.
+            if (source->FindTextureFactory())
+                copiers.push_back(std::make_unique<MStlBaseCopyTriangleAttributes>(source, target));
         }
     }
     m_resultSources.clear();

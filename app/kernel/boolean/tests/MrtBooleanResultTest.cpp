@@ -17,6 +17,8 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/features/MStlCurve.h"
+#include "kernel/mesh/textures/MStlTexture.h"
+#include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "kernel/mesh/tracking/MStlCallback.h"
 #include "kernel/boolean/numbers/HvnRationalMemory.h"
 #include "kernel/boolean/arrangement/MrtConstructions.h"
@@ -119,6 +121,36 @@ TEST(MrtBooleanResult, CubeMinusSphere)
     // approximately, so the bounds are loose but exclude the untouched cube.
     EXPECT_LT(s.sixVolume, __int128(6) * 1000 * 1000 * 1000 - sphere.sixVolume / 3);
     EXPECT_GT(s.sixVolume, __int128(6) * 1000 * 1000 * 1000 - sphere.sixVolume * 2 / 3);
+}
+
+TEST(MrtBooleanResult, TexturedOperandLendsItsTextureToWhatItGives)
+{
+    // b's part beyond x = 10 comes from b alone, a's part before x = 5 from a alone.
+    for (bool textured : {true, false}) {
+        SCOPED_TRACE(textured);
+        MStlBase a, b;
+        solid_test::AddBox(a, 0, 0, 0, 10, 10, 10);
+        solid_test::AddBox(b, 5, 0, 0, 15, 10, 10);
+        if (textured) {
+            MStlTexture* texture = b.GetTextureFactory().CreateTexture();
+            const float uv[6] = {0, 1, 0, 0, 0, 1};
+            b.ForEachTriangle([&](MStlTriangle* t) { texture->AddTriangle(t, uv, true); });
+        }
+        ASSERT_EQ(solid_test::Combine(a, b, solid_test::kUnion), MrtOperatorBoolean::kDone);
+        ASSERT_EQ(a.FindTextureFactory() != nullptr, textured);
+        int fromB = 0;
+        a.ForEachTriangle([&](MStlTriangle* t) {
+            const double x = (t->points[0]->x + t->points[1]->x + t->points[2]->x) / 3.0;
+            const size_t links = MStlTextureFactory::CountTexturesOfTriangle(t);
+            if (x > 10) {
+                ++fromB;
+                EXPECT_EQ(links, textured ? 1u : 0u) << x;
+            } else if (x < 5) {
+                EXPECT_EQ(links, 0u) << x;
+            }
+        });
+        EXPECT_GT(fromB, 0);
+    }
 }
 
 TEST(MrtBooleanResult, SelfUnionOfOneMesh)

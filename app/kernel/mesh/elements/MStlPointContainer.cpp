@@ -163,6 +163,7 @@ MStlPointNode* MStlPointContainer::Locate(const MStlPoint& key, MStlPointNode* i
                                           MStlPointNode** pred)
 {
     found = false;
+    m_gap.valid = false;
     if (pred)
         *pred = nullptr;
     if (!m_compare)
@@ -239,17 +240,24 @@ MStlPointNode* MStlPointContainer::Locate(const MStlPoint& key, MStlPointNode* i
             *pred = prev;
         return m_cursor = n;
     }
-    if (!insert)
+    if (!insert) {
+        m_gap = {pos, prev, true};
         return nullptr;
-    insert->next = prev->next;
-    prev->next = insert;
+    }
+    LinkInBucket(pos, prev, insert);
+    return insert;
+}
+
+void MStlPointContainer::LinkInBucket(MStlPointIndex::Pos pos, MStlPointNode* prev, MStlPointNode* node)
+{
+    node->next = prev->next;
+    prev->next = node;
     if (m_tail == prev)
-        m_tail = insert;
+        m_tail = node;
     ++m_count;
-    m_cursor = insert;
+    m_cursor = node;
     ++m_index->At(pos).count;
     m_index->Rebalance(pos);
-    return insert;
 }
 
 MStlPointNode* MStlPointContainer::Find(const MStlPoint& key)
@@ -285,6 +293,7 @@ MStlPointNode* MStlPointContainer::FindOrInsert(const MStlPoint& key, bool& inse
     MStlPointNode* result = Locate(key, nullptr, found, nullptr);
     if (found)
         return result;
+    const Gap gap = m_gap;
     MStlPointNode* node = NewNode();
     MStlPoint& p = node->value;
     p.x = key.x;
@@ -292,6 +301,12 @@ MStlPointNode* MStlPointContainer::FindOrInsert(const MStlPoint& key, bool& inse
     p.z = key.z;
     p.duplicateRank = key.duplicateRank;
     p.state = key.state;
+    // Taking a slot leaves the list as the search saw it.
+    if (gap.valid) {
+        LinkInBucket(gap.pos, gap.prev, node);
+        inserted = true;
+        return node;
+    }
     result = Locate(p, node, found, nullptr);
     inserted = !found;
     return result;

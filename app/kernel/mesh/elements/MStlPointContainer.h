@@ -123,6 +123,8 @@ private:
     int Compare(const MStlPoint& key, const MStlPointNode* node) const { return m_compare(key, node->value); }
     // Search; inserts `node` (when given) where the key belongs unless an equal node exists.
     MStlPointNode* Locate(const MStlPoint& key, MStlPointNode* insert, bool& found, MStlPointNode** pred);
+    // Links the node after `prev`, inside the bucket at `pos`.
+    void LinkInBucket(MStlPointIndex::Pos pos, MStlPointNode* prev, MStlPointNode* node);
     void Enter(MStlPointNode* node);
     void MergeDuplicates(std::vector<MStlPointNode*>& merged);
 
@@ -138,6 +140,14 @@ private:
     bool m_sorted = true;
     bool m_indexBroken = false;
     std::vector<MStlPointNode*>* m_freedSink = nullptr;
+    // Where the last search that found nothing inside the list would link the key, so that
+    // a new node goes there without a second search; only until the list changes.
+    struct Gap {
+        MStlPointIndex::Pos pos{};
+        MStlPointNode* prev = nullptr;
+        bool valid = false;
+    };
+    Gap m_gap;
 };
 
 class MStlBasePoints {
