@@ -124,6 +124,10 @@ TEST_F(CvxExportScreenTest, SavingAsCompressedMeshesWithSelectedPartsChosenInThe
     ASSERT_GE(parts, 2u);
     HWND save = nullptr, combo = nullptr, dialog = nullptr;
     std::wstring label;
+    // The run's selection comes back afterwards: later cases start from it.
+    std::vector<bool> before;
+    for (CorvanCore::Part* part : ActiveParts())
+        before.push_back(part->IsSelected());
     const std::string folder = ::testing::TempDir() + "cvx-selected";
     std::filesystem::create_directories(folder);
     const std::string stuck = harness->Run({
@@ -183,6 +187,9 @@ TEST_F(CvxExportScreenTest, SavingAsCompressedMeshesWithSelectedPartsChosenInThe
          }},
         {"the dialog closed", [&] { return !::IsWindow(dialog); }, [] {}},
     });
+    const std::vector<CorvanCore::Part*> all = ActiveParts();
+    for (size_t i = 0; i < all.size() && i < before.size(); ++i)
+        all[i]->SetSelected(before[i]);
     EXPECT_TRUE(stuck.empty()) << stuck;
     EXPECT_EQ(label, L"Parts to save");
 }
