@@ -10,6 +10,7 @@
 #include "model/scene/parts/UniquePartNames.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/dialogs/CommonDialogs.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/system/SystemFacts.h"
@@ -63,6 +64,13 @@ size_t NameStart(const std::wstring& path)
 {
     const size_t sep = path.find_last_of(L"\\/");
     return sep == std::wstring::npos ? 0 : sep + 1;
+}
+
+CString LoadedText(UINT id, const wchar_t* fallback)
+{
+    CString text;
+    text.LoadString(id);
+    return text.IsEmpty() ? CString(fallback) : text;
 }
 
 int IndexOf(const int* items, size_t count, int id)
@@ -194,13 +202,46 @@ INT_PTR CFileDialogCorvanForm::DoModal()
     return result;
 }
 
+static_assert(int(CFileDialogCorvanForm::Control::Button) == int(hvn::win::FileDialogControl::Button) &&
+              int(CFileDialogCorvanForm::Control::Check) == int(hvn::win::FileDialogControl::Check) &&
+              int(CFileDialogCorvanForm::Control::Radio) == int(hvn::win::FileDialogControl::Radio) &&
+              int(CFileDialogCorvanForm::Control::Combo) == int(hvn::win::FileDialogControl::Combo));
+
+void CFileDialogCorvanForm::OfferControls()
+{
+    // The accept and cancel buttons lie over the dialog's own OK and Cancel: a person uses those.
+    std::vector<hvn::win::FileDialogControl> offered;
+    for (const Control& c : m_controls) {
+        if (c.id == kAcceptButton || c.id == kCancelButton)
+            continue;
+        hvn::win::FileDialogControl shown;
+        shown.id = c.id;
+        shown.kind = static_cast<hvn::win::FileDialogControl::Kind>(c.kind);
+        shown.text = c.text;
+        for (int item : c.items)
+            shown.items.push_back(static_cast<LPCWSTR>(LoadedText(UINT(item), std::to_wstring(item).c_str())));
+        shown.selected = c.selected;
+        shown.visible = c.visible;
+        shown.enabled = c.enabled;
+        offered.push_back(std::move(shown));
+    }
+    hvn::win::SetNextFileDialogControls(std::move(offered), [this](int id) {
+        const Control* control = FindControl(id);
+        if (control && control->enabled)
+            OnButtonPressed(id);
+    });
+}
+
 INT_PTR CFileDialogCorvanForm::DoModalVista()
 {
     // Each attempt is one question; a name the dialog refuses asks again, an unanswered
     // question cancels.
     for (;;) {
         m_endCommand = 0;
+        OfferControls();
         INT_PTR result = CFileDialogCorvan::DoModal();
+        // A run that never reached the dialog leaves no controls for another one.
+        hvn::win::SetNextFileDialogControls({}, nullptr);
         for (const hvn::win::FileDialogOption& option : hvn::win::LastFileDialogOptions()) {
             Control* control = FindControl(option.id);
             if (!control || !control->enabled)
@@ -266,7 +307,7 @@ INT_PTR CDlgOpenProjectBase::DoModal()
     const bool module = IsModuleActive();
     m_openMode = module ? 0 : std::clamp(Recall(kProjectOpenMode), 0, 3);
     const int comboId = m_vista ? kComboMain : 5519;
-    Control group{kGroupMain, Control::Group, L"", {}, 0, m_showOpenMode, true};
+    Control group{kGroupMain, Control::Group, LoadedText(2238, L"").GetString(), {}, 0, m_showOpenMode, true};
     Control combo{comboId, Control::Combo, L"", {kOpenModes[0], kOpenModes[1], kOpenModes[2], kOpenModes[3]},
                   m_openMode, m_showOpenMode && !module, !module};
     AddControl(group);
@@ -294,7 +335,7 @@ CDlgSaveProjectVista::CDlgSaveProjectVista(LPCWSTR fileName, DWORD flags, CWnd* 
 
 INT_PTR CDlgSaveProjectBase::DoModal()
 {
-    AddControl(Control{kGroupMain, Control::Group, L"", {}, 0, true, true});
+    AddControl(Control{kGroupMain, Control::Group, LoadedText(2239, L"").GetString(), {}, 0, true, true});
     AddControl(Control{m_vista ? kComboMain : 5519, Control::Combo, L"", {kSaveOptions[0], kSaveOptions[1]}, 0, true,
                        true});
     m_secondOption = false;
@@ -342,13 +383,6 @@ bool PathExists(const std::wstring& path)
     std::error_code ec;
     // The program's paths are written the Windows way; the file system is asked in its own.
     return std::filesystem::exists(std::filesystem::path(hvn::win::ToFsPath(path)), ec);
-}
-
-CString LoadedText(UINT id, const wchar_t* fallback)
-{
-    CString text;
-    text.LoadString(id);
-    return text.IsEmpty() ? CString(fallback) : text;
 }
 
 FileExistsReply AskFileExists(const std::wstring& path, bool offerApplyToAll)
@@ -511,21 +545,26 @@ INT_PTR CFileDialogPreviewBase::DoModal()
     if (m_vista) {
         if (open) {
             if (m_settings.layoutVariant == 1)
-                AddControl(Control{kComboMain, Control::Radio, L"", {1352, 1063}, 0, true, true});
+                AddControl(Control{kComboMain, Control::Radio, LoadedText(2240, L"").GetString(), {1352, 1063}, 0,
+                                   true, true});
             else if (m_settings.layoutVariant == 0)
-                AddControl(Control{kComboMain, Control::Radio, L"", {1063, 1064, 1352, 1065}, 0, true, true});
+                AddControl(Control{kComboMain, Control::Radio, LoadedText(2240, L"").GetString(),
+                                   {1063, 1064, 1352, 1065}, 0, true, true});
             const bool module = IsModuleActive();
             m_settings.openModeIndex = module ? 0 : std::clamp(Recall(kPartOpenMode), 0, 2);
             if (!module)
-                AddControl(Control{kComboOpenMode, Control::Combo, L"", {kOpenModes[0], kOpenModes[1], kOpenModes[2]},
+                AddControl(Control{kComboOpenMode, Control::Combo, LoadedText(2245, L"").GetString(),
+                                   {kOpenModes[0], kOpenModes[1], kOpenModes[2]},
                                    m_settings.openModeIndex, m_settings.layoutVariant == 0, true});
             if (m_settings.offerCheckBox)
-                AddControl(Control{kOfferedCheck, Control::Check, L"", {}, 1, true, true});
+                AddControl(Control{kOfferedCheck, Control::Check, LoadedText(kOfferedCheck, L"").GetString(), {}, 1,
+                                   true, true});
         } else {
             AddControl(Control{kComboLoadOption, Control::Combo, L"", {kLoadOption1, kLoadOption2},
                                Recall(kLoadOption) ? 1 : 0, m_settings.showLoadOption, m_settings.showLoadOption});
         }
-        AddControl(Control{kOptionsButton, Control::Button, L"", {}, 0, m_settings.showOptionsButton,
+        AddControl(Control{kOptionsButton, Control::Button, LoadedText(2248, L"").GetString(), {}, 0,
+                           m_settings.showOptionsButton,
                            m_settings.showOptionsButton});
         AddControl(Control{kAcceptButton, Control::Button, L"", {}, 0, true, true});
         AddControl(Control{kCancelButton, Control::Button, L"", {}, 0, true, true});

@@ -67,6 +67,8 @@ public:
 protected:
     // Vista style: asks once per attempt; hooks run for answered options.
     INT_PTR DoModalVista();
+    // Hands the controls to the next dialog, to be shown to a person.
+    void OfferControls();
     virtual void OnControlChosen(int id, int value) { (void)id, (void)value; }
     virtual void OnButtonPressed(int id) { (void)id; }
 

@@ -5,6 +5,7 @@
 #include "document/dialogs/PreviewFileDialog.h"
 #include "document/dialogs/SmallDialogs.h"
 #include "model/operations/parts/PartOperationServices.h"
+#include "platform/win/dialogs/CommonDialogs.h"
 #include "platform/win/system/SystemFacts.h"
 
 using namespace doctest_support;
@@ -226,6 +227,53 @@ TEST_F(FileDialogs, TheOptionsButtonRunsTheImportOptions)
     dialog.reset(CreatePreviewDialog(TRUE, 0));
     Prompter::ScriptSteps({Answer(L"@1360|C:\\parts\\a.stl")});
     EXPECT_EQ(dialog->DoModal(), IDOK);
+    EXPECT_EQ(runs, 1);
+    SetFileDialogImportOptions(nullptr);
+}
+
+// What the dialog gives the platform to show a person (looked at while the question is
+// open): the texts, what is hidden, and the Options button running the import options at once.
+TEST_F(FileDialogs, TheDialogOffersItsControlsWithTheirTextsToThePersonAnswering)
+{
+    using Offered = hvn::win::FileDialogControl;
+    std::vector<Offered> seen;
+    std::function<void(int)> pressed;
+    const auto look = [&](HWND) {
+        seen = hvn::win::CurrentFileDialogControls().controls;
+        pressed = hvn::win::CurrentFileDialogControls().pressed;
+    };
+    const auto find = [&](int id) -> const Offered* {
+        for (const Offered& c : seen)
+            if (c.id == id)
+                return &c;
+        return nullptr;
+    };
+    std::unique_ptr<CDlgSaveProjectBase> save(CreateSaveProjectDialog(L"job", 0));
+    Prompter::ScriptSteps({PromptStep{0, look, L""}, Answer(L"C:\\p\\job.corvan")});
+    ASSERT_EQ(save->DoModal(), IDOK);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].kind, Offered::Group);
+    EXPECT_EQ(seen[0].text, L"Parts to save");
+    EXPECT_EQ(seen[1].kind, Offered::Combo);
+    EXPECT_EQ(seen[1].items, (std::vector<std::wstring>{L"All parts", L"Selected parts"}));
+    EXPECT_TRUE(hvn::win::CurrentFileDialogControls().controls.empty()) << "they went with that dialog";
+
+    int runs = 0;
+    SetFileDialogImportOptions([&runs] { ++runs; });
+    std::unique_ptr<CFileDialogPreviewBase> open(CreatePreviewDialog(TRUE, 0));
+    open->Settings().layoutVariant = 2;
+    open->Settings().showOptionsButton = true;
+    Prompter::ScriptSteps({PromptStep{0, look, L""}, Answer(L"C:\\parts\\a.stl")});
+    ASSERT_EQ(open->DoModal(), IDOK);
+    ASSERT_NE(find(FileDialogIds::kComboOpenMode), nullptr);
+    EXPECT_FALSE(find(FileDialogIds::kComboOpenMode)->visible) << "only the four-item layout shows the open modes";
+    EXPECT_EQ(find(FileDialogIds::kComboOpenMode)->items[0], L"Open");
+    ASSERT_NE(find(FileDialogIds::kOptionsButton), nullptr);
+    EXPECT_EQ(find(FileDialogIds::kOptionsButton)->text, L"Options...");
+    EXPECT_EQ(find(FileDialogIds::kAcceptButton), nullptr) << "the dialog's own OK stands for it";
+    EXPECT_EQ(find(FileDialogIds::kCancelButton), nullptr);
+    ASSERT_TRUE(pressed);
+    pressed(FileDialogIds::kOptionsButton);
     EXPECT_EQ(runs, 1);
     SetFileDialogImportOptions(nullptr);
 }

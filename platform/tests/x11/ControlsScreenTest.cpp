@@ -804,6 +804,154 @@ TEST_F(ControlsScreenTest, FileDialogsListByTheFilterReturnFullPathsAndAskBefore
     EXPECT_EQ(std::wstring(path), folder.WFile("parts"));
 }
 
+// The children of a window of that class, in Z order.
+std::vector<HWND> ChildrenOf(HWND parent, const wchar_t* className)
+{
+    std::vector<HWND> found;
+    for (HWND w = parent ? GetWindow(parent, GW_CHILD) : nullptr; w; w = GetWindow(w, GW_HWNDNEXT)) {
+        wchar_t name[64] = {0};
+        GetClassNameW(w, name, 64);
+        if (std::wcscmp(name, className) == 0)
+            found.push_back(w);
+    }
+    return found;
+}
+
+HWND ChildTexted(HWND parent, const wchar_t* className, const wchar_t* text)
+{
+    for (HWND w : ChildrenOf(parent, className)) {
+        wchar_t shown[128] = {0};
+        GetWindowTextW(w, shown, 128);
+        if (std::wstring(shown) == text)
+            return w;
+    }
+    return nullptr;
+}
+
+POINT CentreOf(HWND w)
+{
+    RECT r;
+    GetWindowRect(w, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+TEST_F(ControlsScreenTest, AFileDialogShowsTheProgramsControlsAndGivesBackWhatWasChangedThere)
+{
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::wstring where = hvn::win::Utf8ToWide(folder.Path());
+    Script script;
+    Owner owner(script);
+    auto save = [&] { return DialogTitled(L"Save As", owner.Handle()); };
+    script.abort = [&] {
+        if (save())
+            EndDialog(save(), -99);
+    };
+    using Control = hvn::win::FileDialogControl;
+    std::vector<Control> controls(5);
+    controls[0] = Control{256, Control::Group, L"Parts to save", {}, 0, true, true};
+    controls[1] = Control{257, Control::Combo, L"", {L"All parts", L"Selected parts"}, 0, true, true};
+    controls[2] = Control{259, Control::Combo, L"Hidden", {L"One", L"Two"}, 0, false, true};
+    controls[3] = Control{41463, Control::Check, L"Keep the names", {}, 1, true, true};
+    controls[4] = Control{1360, Control::Button, L"Options...", {}, 0, true, true};
+    std::vector<int> pressed;
+    hvn::win::SetNextFileDialogControls(controls, [&](int id) { pressed.push_back(id); });
+
+    // The dialog's own types combo and the program's visible one, labelled by its group.
+    auto offered = [&]() -> HWND {
+        for (HWND combo : ChildrenOf(save(), L"ComboBox"))
+            if (combo != GetDlgItem(save(), 105))
+                return combo;
+        return nullptr;
+    };
+    auto check = [&] { return ChildTexted(save(), L"Button", L"Keep the names"); };
+    auto options = [&] { return ChildTexted(save(), L"Button", L"Options..."); };
+    size_t combos = 0;
+    bool labelled = false;
+    script.Then("the save dialog shows the program's controls",
+                [&] { return save() && Mapped(save()) && offered() && IsWindowVisible(offered()); }, [&] {
+                    combos = ChildrenOf(save(), L"ComboBox").size();
+                    HWND label = ChildTexted(save(), L"Static", L"Parts to save");
+                    labelled = label && IsWindowVisible(label);
+                    Click(CentreOf(offered()));
+                });
+    script.Then("a click drops the list",
+                [&] { return SendMessageW(offered(), CB_GETDROPPEDSTATE, 0, 0) != 0; }, [&] {
+                    RECT field, dropped;
+                    GetWindowRect(offered(), &field);
+                    SendMessageW(offered(), CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+                    const int row = (dropped.bottom - field.bottom - 2) / 2;
+                    Click(POINT{(field.left + field.right) / 2, field.bottom + 1 + row + row / 2});
+                });
+    script.Then("a click on the second row chooses it",
+                [&] {
+                    return SendMessageW(offered(), CB_GETDROPPEDSTATE, 0, 0) == 0 &&
+                           SendMessageW(offered(), CB_GETCURSEL, 0, 0) == 1;
+                },
+                [&] { Click(CentreOf(options())); });
+    script.Then("the button runs the program's action and the dialog stays",
+                [&] { return !pressed.empty() && save(); }, [&] { Click(CentreOf(check())); });
+    script.Then("a click clears the check box",
+                [&] { return check() && IsDlgButtonChecked(save(), GetDlgCtrlID(check())) == BST_UNCHECKED; }, [&] {
+                    FocusOnScreen(save());
+                    SetFocus(GetDlgItem(save(), 104));
+                    Key(XK_x);
+                    Key(XK_Return);
+                });
+    wchar_t file[1024] = {0};
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner.Handle();
+    ofn.lpstrFilter = L"Parts (*.stl)\0*.stl\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = 1024;
+    ofn.lpstrInitialDir = where.c_str();
+    ofn.lpstrDefExt = L"stl";
+    ofn.Flags = OFN_PATHMUSTEXIST;
+    ASSERT_TRUE(GetSaveFileNameW(&ofn));
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_EQ(combos, 2u) << "the hidden combo is not shown";
+    EXPECT_TRUE(labelled);
+    EXPECT_EQ(pressed, std::vector<int>{1360});
+    EXPECT_EQ(std::wstring(file), folder.WFile("x.stl"));
+    std::vector<std::pair<int, int>> changed;
+    for (const hvn::win::FileDialogOption& o : hvn::win::LastFileDialogOptions())
+        changed.emplace_back(o.id, o.hasValue ? o.value : -1);
+    EXPECT_EQ(changed, (std::vector<std::pair<int, int>>{{257, 1}, {41463, 0}})) << "only what the person changed";
+
+    // The controls went with that dialog: the next one shows only its own, and a choice made
+    // before Cancel still comes back.
+    script.steps.clear();
+    script.next = 0;
+    hvn::win::SetNextFileDialogControls({controls[3]}, nullptr);
+    script.Then("the next dialog shows", [&] { return save() && Mapped(save()) && check(); }, [&] {
+        combos = ChildrenOf(save(), L"ComboBox").size();
+        Click(CentreOf(check()));
+    });
+    script.Then("the box is cleared", [&] { return IsDlgButtonChecked(save(), GetDlgCtrlID(check())) == BST_UNCHECKED; },
+                [&] {
+                    FocusOnScreen(save());
+                    Key(XK_Escape);
+                });
+    EXPECT_FALSE(GetSaveFileNameW(&ofn));
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_EQ(combos, 1u);
+    ASSERT_EQ(hvn::win::LastFileDialogOptions().size(), 1u);
+    EXPECT_EQ(hvn::win::LastFileDialogOptions()[0].id, 41463);
+
+    script.steps.clear();
+    script.next = 0;
+    script.Then("a dialog without controls shows", [&] { return save() && Mapped(save()); }, [&] {
+        combos = ChildrenOf(save(), L"ComboBox").size() + ChildrenOf(save(), L"Button").size();
+        FocusOnScreen(save());
+        Key(XK_Escape);
+    });
+    EXPECT_FALSE(GetSaveFileNameW(&ofn));
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_EQ(combos, 1u + 3u) << "the types, Up, Save and Cancel";
+}
+
 TEST_F(ControlsScreenTest, TheColourDialogTakesASwatchOrTypedNumbersAndKeepsCustomColours)
 {
     Script script;

@@ -16,6 +16,24 @@ namespace {
 
 thread_local DWORD t_lastError = 0;
 thread_local std::vector<hvn::win::FileDialogOption> t_options;
+thread_local hvn::win::FileDialogControls t_nextControls;
+thread_local hvn::win::FileDialogControls t_controls;
+
+// The controls offered to one dialog's run; the next dialog starts without them.
+class OfferedControls {
+public:
+    OfferedControls() : m_previous(std::move(t_controls))
+    {
+        t_controls = std::move(t_nextControls);
+        t_nextControls = {};
+    }
+    ~OfferedControls() { t_controls = std::move(m_previous); }
+    OfferedControls(const OfferedControls&) = delete;
+    OfferedControls& operator=(const OfferedControls&) = delete;
+
+private:
+    hvn::win::FileDialogControls m_previous;
+};
 
 // Takes the "@<id>[=<value>]|" entries off the front of an answer.
 void TakeOptions(std::wstring& answer)
@@ -266,6 +284,7 @@ int FillFile(OPENFILENAMEW* ofn, const std::wstring& answer, bool save)
 
 BOOL FileDialog(OPENFILENAMEW* ofn, const wchar_t* kind)
 {
+    OfferedControls offered;
     // 88 is the whole record as 32-bit callers size it; the layout in memory is ours either way.
     if (!ofn || (ofn->lStructSize != 88 && ofn->lStructSize < sizeof(OPENFILENAMEW) - 12)) {
         t_lastError = 0x0001; // CDERR_STRUCTSIZE
@@ -305,6 +324,16 @@ namespace hvn::win {
 std::vector<FileDialogOption> LastFileDialogOptions()
 {
     return t_options;
+}
+
+void SetNextFileDialogControls(std::vector<FileDialogControl> controls, std::function<void(int)> pressed)
+{
+    t_nextControls = FileDialogControls{std::move(controls), std::move(pressed)};
+}
+
+const FileDialogControls& CurrentFileDialogControls()
+{
+    return t_controls;
 }
 } // namespace hvn::win
 

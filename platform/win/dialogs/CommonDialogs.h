@@ -14,6 +14,7 @@
 // that answers CDM_GETSPEC with the file-name field as the user typed it (several names
 // quoted, a save dialog's name without its folder) and CDM_GETFOLDERPATH with the folder; a
 // hook answering CDN_FILEOK nonzero keeps the dialog open, and the next answer is asked.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,29 @@ struct FileDialogOption {
     bool hasValue = false;
 };
 HVN_PLATFORM_API std::vector<FileDialogOption> LastFileDialogOptions();
+
+// A control a program adds to its next file dialog, below the dialog's own. The dialog a
+// person answers on the screen shows the visible ones (a group's title labels the control
+// after it; a disabled one is greyed) and gives back what the person changed as the
+// "@<control>=<value>|" entries a script would give; a push button runs `pressed` at once.
+struct FileDialogControl {
+    int id = 0;
+    enum Kind { Group, Combo, Radio, Check, Button } kind = Group;
+    std::wstring text;
+    std::vector<std::wstring> items; // a combo box's or radio list's entries
+    int selected = 0;                // item index, or check state
+    bool visible = true;
+    bool enabled = true;
+};
+// Taken by the next GetOpenFileNameW or GetSaveFileNameW of this thread, and only by it.
+HVN_PLATFORM_API void SetNextFileDialogControls(std::vector<FileDialogControl> controls,
+                                                std::function<void(int)> pressed);
+// What the running dialog of this thread offers (empty outside one).
+struct FileDialogControls {
+    std::vector<FileDialogControl> controls;
+    std::function<void(int)> pressed;
+};
+HVN_PLATFORM_API const FileDialogControls& CurrentFileDialogControls();
 } // namespace hvn::win
 
 extern "C" {

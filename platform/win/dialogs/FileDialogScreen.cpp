@@ -3,9 +3,10 @@
 // shows the folder's folders and the files the chosen type lets through. A double click on a
 // folder opens it, on a file chooses it; a typed name (a path, a folder, or a pattern that
 // becomes the filter) and Enter do the same. Opening asks for an existing file where the
-// program says so; saving over an existing file asks first. The choice comes back in the
-// form a script gives ("#<type>|" and the full paths), which the common dialog's calls turn
-// into the program's structure as they do for scripts.
+// program says so; saving over an existing file asks first. Controls the program offers for
+// the dialog show below the dialog's own. The choice comes back in the form a script gives
+// ("#<type>|", "@<control>=<value>|" for each control changed, and the full paths), which the
+// common dialog's calls turn into the program's structure as they do for scripts.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,7 +60,135 @@ struct State {
     std::vector<Entry> entries;  // what the list shows, in order
     std::vector<Place> places;
     std::vector<std::string> chosen;
+    // The program's own controls shown below the dialog's, and what each holds now.
+    std::vector<hvn::win::FileDialogControl> offered;
+    std::vector<int> values;
 };
+
+// The program's controls take ids clear of the dialog's own; a radio list's items follow
+// its control's id.
+constexpr WORD kOfferedFirst = 0x4000;
+constexpr WORD kOfferedStride = 32;
+
+WORD OfferedId(size_t index, size_t item = 0)
+{
+    return static_cast<WORD>(kOfferedFirst + index * kOfferedStride + std::min<size_t>(item, kOfferedStride - 1));
+}
+
+bool Shows(const hvn::win::FileDialogControl& c)
+{
+    return c.visible && c.kind != hvn::win::FileDialogControl::Group;
+}
+
+// Rows of 16 dialog units each control needs below the dialog's own.
+short OfferedRows(const std::vector<hvn::win::FileDialogControl>& offered)
+{
+    size_t rows = 0;
+    for (const hvn::win::FileDialogControl& c : offered)
+        if (Shows(c))
+            rows += c.kind == hvn::win::FileDialogControl::Radio ? std::max<size_t>(c.items.size(), 1) : 1;
+    return static_cast<short>(std::min<size_t>(rows, 24));
+}
+
+void AddOffered(hvn::win::detail::TemplateBuilder& t, const std::vector<hvn::win::FileDialogControl>& offered, short top)
+{
+    using Control = hvn::win::FileDialogControl;
+    short y = top;
+    std::wstring label;
+    for (size_t i = 0; i < offered.size() && y < top + 24 * 16; ++i) {
+        const Control& c = offered[i];
+        if (c.kind == Control::Group) {
+            label = c.visible ? c.text : std::wstring();
+            continue;
+        }
+        if (!c.visible)
+            continue;
+        const DWORD disabled = c.enabled ? 0 : WS_DISABLED;
+        const std::wstring caption = label.empty() ? c.text : label;
+        label.clear();
+        if (c.kind != Control::Check && c.kind != Control::Button && !caption.empty())
+            t.Add(L"Static", caption, 0xFFFF, SS_LEFT | disabled, 7, static_cast<short>(y + 2), 100, 8);
+        switch (c.kind) {
+        case Control::Combo:
+            t.Add(L"ComboBox", L"", OfferedId(i), CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP | disabled, 110, y,
+                  154, 80);
+            y += 16;
+            break;
+        case Control::Radio:
+            for (size_t item = 0; item < c.items.size() && item < kOfferedStride; ++item, y += 16)
+                t.Add(L"Button", c.items[item], OfferedId(i, item),
+                      BS_AUTORADIOBUTTON | disabled | (item == 0 ? WS_GROUP | WS_TABSTOP : 0), 110, y, 154, 12);
+            break;
+        case Control::Check:
+            t.Add(L"Button", c.text, OfferedId(i), BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP | disabled, 7, y, 257, 12);
+            y += 16;
+            break;
+        default:
+            t.Add(L"Button", c.text, OfferedId(i), BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP | disabled, 110, y, 80, 14);
+            y += 16;
+            break;
+        }
+    }
+}
+
+void InitOffered(HWND dialog, State& s)
+{
+    using Control = hvn::win::FileDialogControl;
+    s.values.clear();
+    for (size_t i = 0; i < s.offered.size(); ++i) {
+        const Control& c = s.offered[i];
+        s.values.push_back(c.selected);
+        if (!Shows(c))
+            continue;
+        if (c.kind == Control::Combo) {
+            for (const std::wstring& item : c.items)
+                SendDlgItemMessageW(dialog, OfferedId(i), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+            SendDlgItemMessageW(dialog, OfferedId(i), CB_SETCURSEL, static_cast<WPARAM>(c.selected), 0);
+        } else if (c.kind == Control::Radio) {
+            CheckDlgButton(dialog, OfferedId(i, static_cast<size_t>(c.selected)), BST_CHECKED);
+        } else if (c.kind == Control::Check) {
+            CheckDlgButton(dialog, OfferedId(i), c.selected ? BST_CHECKED : BST_UNCHECKED);
+        }
+    }
+}
+
+// A command of one of the program's controls: what it holds now is kept, a push button
+// runs the program's action while the dialog stays.
+bool OfferedCommand(HWND dialog, State& s, WORD id, WORD code)
+{
+    using Control = hvn::win::FileDialogControl;
+    if (id < kOfferedFirst)
+        return false;
+    const size_t i = (id - kOfferedFirst) / kOfferedStride;
+    if (i >= s.offered.size() || i >= s.values.size())
+        return false;
+    const Control& c = s.offered[i];
+    if (c.kind == Control::Combo && code == CBN_SELCHANGE) {
+        const LRESULT chosen = SendDlgItemMessageW(dialog, OfferedId(i), CB_GETCURSEL, 0, 0);
+        if (chosen >= 0)
+            s.values[i] = static_cast<int>(chosen);
+    } else if (c.kind == Control::Radio && code == BN_CLICKED) {
+        s.values[i] = static_cast<int>((id - kOfferedFirst) % kOfferedStride);
+    } else if (c.kind == Control::Check && code == BN_CLICKED) {
+        s.values[i] = IsDlgButtonChecked(dialog, OfferedId(i)) == BST_CHECKED ? 1 : 0;
+    } else if (c.kind == Control::Button && code == BN_CLICKED) {
+        // The action may ask questions of its own over the dialog.
+        const hvn::win::FileDialogControls& current = hvn::win::CurrentFileDialogControls();
+        if (current.pressed)
+            current.pressed(c.id);
+    }
+    return true;
+}
+
+// What the person changed, as a script names it.
+std::wstring OfferedAnswer(const State& s)
+{
+    std::wstring text;
+    for (size_t i = 0; i < s.offered.size() && i < s.values.size(); ++i)
+        if (s.offered[i].kind != hvn::win::FileDialogControl::Button && s.values[i] != s.offered[i].selected)
+            text += L"@" + std::to_wstring(s.offered[i].id) + L"=" + std::to_wstring(s.values[i]) + L"|";
+    return text;
+}
 
 std::wstring Wide(const std::string& s)
 {
@@ -372,6 +501,7 @@ INT_PTR Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         for (const Filter& f : s->filters)
             SendDlgItemMessageW(dialog, kTypes, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.description.c_str()));
         SendDlgItemMessageW(dialog, kTypes, CB_SETCURSEL, static_cast<WPARAM>(s->filter), 0);
+        InitOffered(dialog, *s);
         if (s->foldersOnly) {
             Show(dialog, *s);
             SetFocus(GetDlgItem(dialog, kFiles));
@@ -391,6 +521,8 @@ INT_PTR Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         if (!s)
             return FALSE;
         const WORD id = LOWORD(wParam), code = HIWORD(wParam);
+        if (OfferedCommand(dialog, *s, id, code))
+            return TRUE;
         if (id == IDOK && code == BN_CLICKED) {
             // Enter in the list opens the folder chosen there.
             const int i = Selected(dialog);
@@ -505,23 +637,30 @@ bool AskFile(Prompt& prompt, bool save)
     if (s.filters.empty() || static_cast<size_t>(s.filter) >= s.filters.size())
         s.filter = 0;
     s.places = PlacesOf();
+    s.offered = hvn::win::CurrentFileDialogControls().controls;
     const std::wstring caption = ofn->lpstrTitle && *ofn->lpstrTitle ? ofn->lpstrTitle : (save ? L"Save As" : L"Open");
-    hvn::win::detail::TemplateBuilder t =
-        Browser(caption, 214, (ofn->Flags & OFN_ALLOWMULTISELECT) ? 0 : LVS_SINGLESEL);
+    const short rows = OfferedRows(s.offered);
+    hvn::win::detail::TemplateBuilder t = Browser(caption, static_cast<short>(214 + (rows ? 4 + 16 * rows : 0)),
+                                                  (ofn->Flags & OFN_ALLOWMULTISELECT) ? 0 : LVS_SINGLESEL);
     t.Add(L"Static", L"File &name:", 0xFFFF, SS_LEFT, 7, 180, 50, 8);
     t.Add(L"Edit", L"", kName, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 178, 204, 12);
     t.Add(L"Static", L"Files of &type:", 0xFFFF, SS_LEFT, 7, 196, 50, 8);
     t.Add(L"ComboBox", L"", kTypes, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 194, 204, 80);
     t.Add(L"Button", save ? L"&Save" : L"&Open", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 270, 177, 53, 14);
     t.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 270, 193, 53, 14);
+    AddOffered(t, s.offered, 214);
     if (!hvn::win::detail::AskOkOrCancelOnScreen(prompt, t, &Procedure, reinterpret_cast<LPARAM>(&s)))
         return false;
+    // Choices in the program's controls count as made also when the person cancels.
+    if (prompt.answer != IDOK)
+        prompt.answerText = OfferedAnswer(s);
     if (prompt.answer == IDOK) {
         // The type goes back only when the person chose another (the program then hears it).
         std::wstring text;
         const int before = ofn->nFilterIndex > 0 ? static_cast<int>(ofn->nFilterIndex) : 1;
         if (!s.filters.empty() && s.filter + 1 != before)
             text = L"#" + std::to_wstring(s.filter + 1) + L"|";
+        text += OfferedAnswer(s);
         for (size_t i = 0; i < s.chosen.size(); ++i)
             text += (i ? L"|" : L"") + Wide(s.chosen[i]);
         prompt.answerText = text;

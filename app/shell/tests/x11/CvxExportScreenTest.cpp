@@ -1,9 +1,15 @@
 // The compressed-mesh export as a person reaches it: with every part selected, the export
 // command (33504) shows the dialog listing them all ticked; a click on a row's box unticks
-// it, Select all ticks it again, and Cancel closes the dialog.
+// it, Select all ticks it again, and Cancel closes the dialog. Saving the project as
+// compressed meshes with "Selected parts" chosen by mouse in the save dialog offers only the
+// selected part ticked.
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "AppScreenHarness.h"
@@ -13,6 +19,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Input.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/window/Window.h"
 
 using app_screen::ActiveParts;
@@ -80,6 +87,111 @@ TEST_F(CvxExportScreenTest, TheExportDialogTicksByClickAndSelectAllAndCancelClos
         {"the dialog closed", [&] { return !::IsWindow(dialog); }, [] {}},
     });
     EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
+// The save dialog's combo box that is not its own list of types.
+HWND ProgramCombo(HWND dialog)
+{
+    for (HWND w = ::GetWindow(dialog, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+        wchar_t cls[32]{};
+        ::GetClassNameW(w, cls, 32);
+        if (std::wstring(cls) == L"ComboBox" && ::GetDlgCtrlID(w) != 105)
+            return w;
+    }
+    return nullptr;
+}
+
+// Where a person clicks the second row of a combo box's dropped list.
+POINT SecondRow(HWND combo)
+{
+    RECT field{}, dropped{};
+    ::GetWindowRect(combo, &field);
+    ::SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+    const LRESULT count = std::max<LRESULT>(1, ::SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    const int row = int((dropped.bottom - field.bottom - 2) / count);
+    return POINT{(field.left + field.right) / 2, field.bottom + 1 + row + row / 2};
+}
+
+size_t SelectedParts()
+{
+    const std::vector<CorvanCore::Part*> parts = ActiveParts();
+    return size_t(std::count_if(parts.begin(), parts.end(), [](CorvanCore::Part* p) { return p->IsSelected(); }));
+}
+
+TEST_F(CvxExportScreenTest, SavingAsCompressedMeshesWithSelectedPartsChosenInTheSaveDialogTicksOnlyThoseParts)
+{
+    const size_t parts = ActiveParts().size();
+    ASSERT_GE(parts, 2u);
+    HWND save = nullptr, combo = nullptr, dialog = nullptr;
+    std::wstring label;
+    // The run's selection comes back afterwards: later cases start from it.
+    std::vector<bool> before;
+    for (CorvanCore::Part* part : ActiveParts())
+        before.push_back(part->IsSelected());
+    const std::string folder = ::testing::TempDir() + "cvx-selected";
+    std::filesystem::create_directories(folder);
+    const std::string stuck = harness->Run({
+        {"the program ready", [&] { return ::IsWindowVisible(frame) != FALSE; },
+         [&] {
+             const std::vector<CorvanCore::Part*> all = ActiveParts();
+             for (size_t i = 0; i < all.size(); ++i)
+                 all[i]->SetSelected(i == 0);
+         }},
+        {"one part selected", [&] { return SelectedParts() == 1; },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 57604, 0); }}, // File.Save As
+        {"the save dialog shows the program's choice of parts",
+         [&] {
+             save = ::FindWindowW(nullptr, L"Save As");
+             combo = save ? ProgramCombo(save) : nullptr;
+             return combo && ::IsWindowVisible(combo) && AppScreenHarness::Mapped(save);
+         },
+         [&] {
+             for (HWND w = ::GetWindow(save, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+                 wchar_t text[64]{};
+                 ::GetWindowTextW(w, text, 64);
+                 if (std::wstring(text) == L"Parts to save")
+                     label = text;
+             }
+             AppScreenHarness::FocusOnScreen(save);
+             AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(combo)));
+         }},
+        {"its list drops", [&] { return ::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; },
+         [&] { AppScreenHarness::Click(SecondRow(combo)); }},
+        {"selected parts chosen",
+         [&] {
+             return ::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) == 0 &&
+                    ::SendMessageW(combo, CB_GETCURSEL, 0, 0) == 1;
+         },
+         [&] {
+             AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(::GetDlgItem(save, 105))));
+         }},
+        {"the types drop", [&] { return ::SendMessageW(::GetDlgItem(save, 105), CB_GETDROPPEDSTATE, 0, 0) != 0; },
+         [&] { AppScreenHarness::Click(SecondRow(::GetDlgItem(save, 105))); }},
+        {"compressed meshes chosen",
+         [&] { return ::SendMessageW(::GetDlgItem(save, 105), CB_GETCURSEL, 0, 0) == 1; },
+         [&] {
+             ::SetDlgItemTextW(save, 104, hvn::win::Utf8ToWide(folder + "/chosen").c_str());
+             ::SetFocus(::GetDlgItem(save, 104));
+             AppScreenHarness::Key(XK_Return);
+         }},
+        {"the export dialog on the screen",
+         [&] {
+             dialog = ::FindWindowW(nullptr, L"Export Compressed Mesh");
+             return dialog && AppScreenHarness::Mapped(dialog);
+         },
+         [&] {
+             const std::vector<bool> ticks = Ticks(::GetDlgItem(dialog, int(CDlgExportCvx::kList)));
+             EXPECT_EQ(ticks.size(), parts);
+             EXPECT_EQ(std::count(ticks.begin(), ticks.end(), true), 1) << "only the selected part ticked";
+             AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL))));
+         }},
+        {"the dialog closed", [&] { return !::IsWindow(dialog); }, [] {}},
+    });
+    const std::vector<CorvanCore::Part*> all = ActiveParts();
+    for (size_t i = 0; i < all.size() && i < before.size(); ++i)
+        all[i]->SetSelected(before[i]);
+    EXPECT_TRUE(stuck.empty()) << stuck;
+    EXPECT_EQ(label, L"Parts to save");
 }
 
 } // namespace
