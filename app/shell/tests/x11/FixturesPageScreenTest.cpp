@@ -129,6 +129,9 @@ void LeaveWithoutFixtures(AppScreenHarness& harness, HWND frame)
     std::vector<CorvanCore::IDataItem*> items(fixtures.begin(), fixtures.end());
     Holdrex::DetachItems(items);
     ::PostMessageW(frame, WM_COMMAND, 33535, 0);
+    // The next case reads the frame's menus at once: they must be the main module's again.
+    EXPECT_TRUE(harness.PumpUntil([] { return CorvanCore::Application::Instance()->GetActiveModule() != 4; }, 10))
+        << "the fixture module was not left";
     harness.Settle();
 }
 

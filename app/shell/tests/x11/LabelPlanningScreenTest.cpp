@@ -157,6 +157,9 @@ TEST(LabelPlanningScreenTest, ARectangleDraggedOverAPartPlacesALabelWithItsOutli
          },
          [&] {
              view = AppScreenHarness::ScreenRect(harness.Frame()->GetActiveView()->m_hWnd);
+             // The program reports the new part at its next quiet moment, which ends the mouse
+             // modes: a person picks the command after that moment, never before it.
+             harness.Settle();
              ::PostMessageW(frame, WM_COMMAND, kLabelPlanning, 0);
          }},
         {"the label planning mode",

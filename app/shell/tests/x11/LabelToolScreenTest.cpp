@@ -108,6 +108,8 @@ TEST_F(LabelToolScreenTest, TypedTextIsDrawnOverTheViewAndOkRaisesItByTheDepth)
     double top = 0;
     int whiteBefore = 0;
     RECT view{};
+    LONG aside = 0;
+    int lastWhite = -1;
     std::vector<Step> steps = {
         {"no label window yet", [] { return LabelWindowShown() == nullptr; },
          [&] {
@@ -131,11 +133,29 @@ TEST_F(LabelToolScreenTest, TypedTextIsDrawnOverTheViewAndOkRaisesItByTheDepth)
              EXPECT_NE(asked[0].text.find(L"marked"), std::wstring::npos);
              before = UndoSteps();
              top = HighestTop();
-             view = AppScreenHarness::ScreenRect(harness->Frame()->GetActiveView()->m_hWnd);
-             whiteBefore = AppScreenHarness::CountPixels(view, RGB(255, 255, 255));
              ASSERT_FALSE(Label().textOutline.head) << "the window opens on an empty label";
-             HWND edit = Control(tool, CDlgLabelTool::kText);
-             ClickOn(edit);
+             // The window opens over the middle of the view, where the label is drawn: it is
+             // moved to the view's right, as a person would, and the view left of it is watched.
+             view = AppScreenHarness::ScreenRect(harness->Frame()->GetActiveView()->m_hWnd);
+             const RECT window = AppScreenHarness::ScreenRect(tool);
+             aside = (view.left + view.right) / 2 + 120;
+             ::SetWindowPos(tool, nullptr, aside, window.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+             view.right = aside;
+         }},
+        {"the label window beside the middle of the view, shown there",
+         [&] {
+             // Moved, the view drawn again where the window was, and the screen there settled.
+             HWND viewWindow = harness->Frame()->GetActiveView()->m_hWnd;
+             RECT update{};
+             const int white = AppScreenHarness::CountPixels(view, RGB(255, 255, 255));
+             const bool settled = AppScreenHarness::ScreenRect(tool).left == aside &&
+                                  !::GetUpdateRect(viewWindow, &update, FALSE) && white == lastWhite;
+             lastWhite = white;
+             return settled;
+         },
+         [&] {
+             whiteBefore = AppScreenHarness::CountPixels(view, RGB(255, 255, 255));
+             ClickOn(Control(tool, CDlgLabelTool::kText));
          }},
         {"the text edit focused", [&] { return GetFocus() == Control(tool, CDlgLabelTool::kText); },
          [] { TypeOverTheField(XK_BackSpace, 20, {XK_H, XK_I}); }},
