@@ -40,9 +40,31 @@ int Sign(__int128 v)
     return (v > 0) - (v < 0);
 }
 
+// The sign of the orientation below from doubles when their rounding cannot have turned
+// it, else 0 for "not known". Corner differences fit 33 bits and are exact in doubles; the
+// bound on the rounding of the products and sums is the classic one of orient3d's first
+// stage.
+int OrientFiltered(const MStlPoint* a, const MStlPoint* b, const MStlPoint* c, const MStlPoint* d)
+{
+    constexpr double kEpsilon = 1.0 / 9007199254740992.0; // 2^-53
+    constexpr double kBound = (7.0 + 56.0 * kEpsilon) * kEpsilon;
+    const double adx = double(a->x) - d->x, ady = double(a->y) - d->y, adz = double(a->z) - d->z;
+    const double bdx = double(b->x) - d->x, bdy = double(b->y) - d->y, bdz = double(b->z) - d->z;
+    const double cdx = double(c->x) - d->x, cdy = double(c->y) - d->y, cdz = double(c->z) - d->z;
+    const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
+    const double cdxady = cdx * ady, adxcdy = adx * cdy;
+    const double adxbdy = adx * bdy, bdxady = bdx * ady;
+    const double det = adz * (bdxcdy - cdxbdy) + bdz * (cdxady - adxcdy) + cdz * (adxbdy - bdxady);
+    const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * std::fabs(adz) +
+                             (std::fabs(cdxady) + std::fabs(adxcdy)) * std::fabs(bdz) +
+                             (std::fabs(adxbdy) + std::fabs(bdxady)) * std::fabs(cdz);
+    const double bound = kBound * permanent;
+    return (det > bound) - (det < -bound);
+}
+
 // The exact sign of the orientation of d against the plane through a, b, c (integer
 // corners: every product fits 128 bits), with the sign convention of orient3d.
-int Orient(const MStlPoint* a, const MStlPoint* b, const MStlPoint* c, const MStlPoint* d)
+int OrientExact(const MStlPoint* a, const MStlPoint* b, const MStlPoint* c, const MStlPoint* d)
 {
     const int64_t ax = int64_t(a->x) - d->x, ay = int64_t(a->y) - d->y, az = int64_t(a->z) - d->z;
     const int64_t bx = int64_t(b->x) - d->x, by = int64_t(b->y) - d->y, bz = int64_t(b->z) - d->z;
@@ -51,6 +73,14 @@ int Orient(const MStlPoint* a, const MStlPoint* b, const MStlPoint* c, const MSt
     const __int128 m1 = __int128(bx) * cz - __int128(bz) * cx;
     const __int128 m2 = __int128(bx) * cy - __int128(by) * cx;
     return Sign(ax * m0 - ay * m1 + az * m2);
+}
+
+// The same, cheaply: most signs are plain from doubles, and only near zero (above all for
+// points in one plane) are the integers multiplied out.
+int Orient(const MStlPoint* a, const MStlPoint* b, const MStlPoint* c, const MStlPoint* d)
+{
+    const int quick = OrientFiltered(a, b, c, d);
+    return quick != 0 ? quick : OrientExact(a, b, c, d);
 }
 
 // The plane's normal axis least foreshortened: dropping it keeps the plane's points'
@@ -221,12 +251,12 @@ bool ProvablyApart(const MStlTriangle& t, const MStlTriangle& o)
 }
 
 // Whether the edge k of t is the first use of its edge in the walked fan: the edge's uses
-// are counted once, by that use. `other` is the last other triangle met on the edge.
+// are counted once, by that use. `other` is the last other triangle met on the edge. The
+// walk ends at the first other use met before t's own: the uses are then not wanted.
 bool FirstUse(const MStlTriangle* t, int k, const MStlPoint* a, const MStlPoint* b, EdgeUses& uses,
               const MStlTriangle*& other)
 {
     const MStlPoint* walked = a->fanCount <= b->fanCount ? a : b;
-    bool first = true;
     bool seenSelf = false;
     for (uint32_t i = 0; i < walked->fanCount; ++i) {
         const MStlTriangle* o = walked->fan[i];
@@ -243,12 +273,12 @@ bool FirstUse(const MStlTriangle* t, int k, const MStlPoint* a, const MStlPoint*
                 seenSelf = true;
                 continue;
             }
-            other = o;
             if (!seenSelf)
-                first = false;
+                return false;
+            other = o;
         }
     }
-    return first;
+    return true;
 }
 
 } // namespace
