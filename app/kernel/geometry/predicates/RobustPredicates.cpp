@@ -297,15 +297,7 @@ void Arrange(const P* t[3], int s[3], const P* other[3], int otherSides[3])
 
 } // namespace
 
-namespace {
-
-// The floating-point first stage: the determinant rounded, and the bound on its rounding.
-struct Orient3dFirst {
-    double det;
-    double permanent;
-};
-
-Orient3dFirst Orient3dFirstStage(const P& a, const P& b, const P& c, const P& d)
+double orient3d(const P& a, const P& b, const P& c, const P& d)
 {
     const double adx = a.x - d.x, bdx = b.x - d.x, cdx = c.x - d.x;
     const double ady = a.y - d.y, bdy = b.y - d.y, cdy = c.y - d.y;
@@ -317,25 +309,10 @@ Orient3dFirst Orient3dFirstStage(const P& a, const P& b, const P& c, const P& d)
     const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * std::fabs(adz) +
                              (std::fabs(cdxady) + std::fabs(adxcdy)) * std::fabs(bdz) +
                              (std::fabs(adxbdy) + std::fabs(bdxady)) * std::fabs(cdz);
-    return {det, permanent};
-}
-
-} // namespace
-
-double orient3d(const P& a, const P& b, const P& c, const P& d)
-{
-    const Orient3dFirst first = Orient3dFirstStage(a, b, c, d);
-    const double bound = kBoundA * first.permanent;
-    if (first.det > bound || -first.det > bound)
-        return first.det;
-    return Orient3dAdapt(a, b, c, d, first.permanent);
-}
-
-int orient3dQuickSign(const P& a, const P& b, const P& c, const P& d)
-{
-    const Orient3dFirst first = Orient3dFirstStage(a, b, c, d);
-    const double bound = kBoundA * first.permanent;
-    return (first.det > bound) - (first.det < -bound);
+    const double bound = kBoundA * permanent;
+    if (det > bound || -det > bound)
+        return det;
+    return Orient3dAdapt(a, b, c, d, permanent);
 }
 
 bool TrianglesMayOverlap(const P& p1, const P& q1, const P& r1, const P& p2, const P& q2, const P& r2)

@@ -12,12 +12,6 @@
 double orient3d(const MMPoint3d<double>& a, const MMPoint3d<double>& b, const MMPoint3d<double>& c,
                 const MMPoint3d<double>& d);
 
-// The sign of orient3d when its floating-point first stage settles it, else 0: the points
-// may then be coplanar or merely nearly so. For callers with an exact answer of their own
-// that is cheaper than the later stages (as for integer corners).
-int orient3dQuickSign(const MMPoint3d<double>& a, const MMPoint3d<double>& b, const MMPoint3d<double>& c,
-                      const MMPoint3d<double>& d);
-
 // Twice the signed area of the triangle a, b, c: positive when they run counter-clockwise,
 // 0 exactly when they are collinear; the sign is exact, as orient3d's.
 double orient2d(const MMPoint2d<double>& a, const MMPoint2d<double>& b, const MMPoint2d<double>& c);
