@@ -40,31 +40,9 @@ int Sign(__int128 v)
     return (v > 0) - (v < 0);
 }
 
-// The sign of the orientation below from doubles when their rounding cannot have turned
-// it, else 0 for "not known". Corner differences fit 33 bits and are exact in doubles; the
-// bound on the rounding of the products and sums is the classic one of orient3d's first
-// stage.
-int OrientFiltered(const MStlPoint* a, const MStlPoint* b, const MStlPoint* c, const MStlPoint* d)
-{
-    constexpr double kEpsilon = 1.0 / 9007199254740992.0; // 2^-53
-    constexpr double kBound = (7.0 + 56.0 * kEpsilon) * kEpsilon;
-    const double adx = double(a->x) - d->x, ady = double(a->y) - d->y, adz = double(a->z) - d->z;
-    const double bdx = double(b->x) - d->x, bdy = double(b->y) - d->y, bdz = double(b->z) - d->z;
-    const double cdx = double(c->x) - d->x, cdy = double(c->y) - d->y, cdz = double(c->z) - d->z;
-    const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
-    const double cdxady = cdx * ady, adxcdy = adx * cdy;
-    const double adxbdy = adx * bdy, bdxady = bdx * ady;
-    const double det = adz * (bdxcdy - cdxbdy) + bdz * (cdxady - adxcdy) + cdz * (adxbdy - bdxady);
-    const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * std::fabs(adz) +
-                             (std::fabs(cdxady) + std::fabs(adxcdy)) * std::fabs(bdz) +
-                             (std::fabs(adxbdy) + std::fabs(bdxady)) * std::fabs(cdz);
-    const double bound = kBound * permanent;
-    return (det > bound) - (det < -bound);
-}
-
 // The exact sign of the orientation of d against the plane through a, b, c (integer
 // corners: every product fits 128 bits), with the sign convention of orient3d.
-int OrientExact(const MStlPoint* a, const MStlPoint* b, const MStlPoint* c, const MStlPoint* d)
+int Orient(const MStlPoint* a, const MStlPoint* b, const MStlPoint* c, const MStlPoint* d)
 {
     const int64_t ax = int64_t(a->x) - d->x, ay = int64_t(a->y) - d->y, az = int64_t(a->z) - d->z;
     const int64_t bx = int64_t(b->x) - d->x, by = int64_t(b->y) - d->y, bz = int64_t(b->z) - d->z;
@@ -73,14 +51,6 @@ int OrientExact(const MStlPoint* a, const MStlPoint* b, const MStlPoint* c, cons
     const __int128 m1 = __int128(bx) * cz - __int128(bz) * cx;
     const __int128 m2 = __int128(bx) * cy - __int128(by) * cx;
     return Sign(ax * m0 - ay * m1 + az * m2);
-}
-
-// The same, cheaply: most signs are plain from doubles, and only near zero (above all for
-// points in one plane) are the integers multiplied out.
-int Orient(const MStlPoint* a, const MStlPoint* b, const MStlPoint* c, const MStlPoint* d)
-{
-    const int quick = OrientFiltered(a, b, c, d);
-    return quick != 0 ? quick : OrientExact(a, b, c, d);
 }
 
 // The plane's normal axis least foreshortened: dropping it keeps the plane's points'

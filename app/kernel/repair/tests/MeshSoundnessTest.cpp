@@ -89,10 +89,10 @@ MStlPoint* Sum(MStlBase& m, const int32_t* p, const int32_t* q, const int32_t* r
 }
 
 // The judge's measure after a step on a part free of crossings looks only at what the step
-// touched, and the quick proof reads most signs from doubles: either may only ever agree
-// with the full exact measure. Parts far from the origin (where doubles round the products)
-// in and out of one plane, crossing and not, before and after each kind of edit a step
-// makes: triangles added, a corner moved, triangles turned over.
+// touched and may only ever agree with the full exact measure, as the edge counts read from
+// the fans must. Parts far from the origin (where doubles would round the orientations'
+// products) in and out of one plane, crossing and not, before and after each kind of edit a
+// step makes: triangles added, a corner moved, triangles turned over.
 TEST(MeshSoundness, AgreesWithTheWholeExactMeasureBeforeAndAfterEachKindOfStep)
 {
     using Changed = std::vector<const MStlTriangle*>;
