@@ -221,12 +221,12 @@ bool ProvablyApart(const MStlTriangle& t, const MStlTriangle& o)
 }
 
 // Whether the edge k of t is the first use of its edge in the walked fan: the edge's uses
-// are counted once, by that use. `other` is the last other triangle met on the edge.
+// are counted once, by that use. `other` is the last other triangle met on the edge. The
+// walk ends at the first other use met before t's own: the uses are then not wanted.
 bool FirstUse(const MStlTriangle* t, int k, const MStlPoint* a, const MStlPoint* b, EdgeUses& uses,
               const MStlTriangle*& other)
 {
     const MStlPoint* walked = a->fanCount <= b->fanCount ? a : b;
-    bool first = true;
     bool seenSelf = false;
     for (uint32_t i = 0; i < walked->fanCount; ++i) {
         const MStlTriangle* o = walked->fan[i];
@@ -243,12 +243,12 @@ bool FirstUse(const MStlTriangle* t, int k, const MStlPoint* a, const MStlPoint*
                 seenSelf = true;
                 continue;
             }
-            other = o;
             if (!seenSelf)
-                first = false;
+                return false;
+            other = o;
         }
     }
-    return first;
+    return true;
 }
 
 } // namespace

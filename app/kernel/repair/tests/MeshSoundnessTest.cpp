@@ -3,8 +3,11 @@
 // bodies are found by joining triangles across their edges, so a triangle given the
 // wrong number merges or splits bodies.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <ostream>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
@@ -49,6 +52,156 @@ TEST(MeshSoundness, BodiesOfALargePartAreFoundWhole)
         EXPECT_EQ(s.outwardBodiesApart, c.outwardApart);
         // The faceted spheres hold a little less than the round ones.
         EXPECT_NEAR(s.material, material, 0.002 * material);
+    }
+}
+
+// What the judge reads, besides the volumes (which it compares as they come).
+struct Counts {
+    int64_t triangles, edges, open, nonManifold, misoriented, crossing, bodies;
+    bool outwardApart;
+    bool operator==(const Counts&) const = default;
+};
+
+Counts CountsOf(const MeshSoundness& s)
+{
+    return {s.triangles, s.edges, s.openEdges, s.nonManifoldEdges, s.misorientedEdges, s.crossingTriangles,
+            s.bodies, s.outwardBodiesApart};
+}
+
+std::ostream& operator<<(std::ostream& os, const Counts& c)
+{
+    return os << "{" << c.triangles << ", " << c.edges << ", " << c.open << ", " << c.nonManifold << ", "
+              << c.misoriented << ", " << c.crossing << ", " << c.bodies << ", " << c.outwardApart << "}";
+}
+
+// Corners far from the origin, so that the orientations' products are too large for doubles
+// to hold exactly; a + b - c and b + c - a lie in their plane.
+// All stay within the exact count's range.
+constexpr int32_t kA[3] = {-200000007, 99999937, 100000009};
+constexpr int32_t kB[3] = {300000009, 100000021, -200000011};
+constexpr int32_t kC[3] = {-100000019, 300000007, 200000003};
+constexpr std::array<double, 3> kFar = {-1e8, 0.5e8, -0.3e8};
+
+MStlPoint* Sum(MStlBase& m, const int32_t* p, const int32_t* q, const int32_t* r, int32_t dz = 0)
+{
+    const auto at = [&](int k) { return int32_t(int64_t(p[k]) + q[k] - r[k] + (k == 2 ? dz : 0)); };
+    return m.AddPoint(at(0), at(1), at(2));
+}
+
+// The judge's measure after a step on a part free of crossings looks only at what the step
+// touched and may only ever agree with the full exact measure, as the edge counts read from
+// the fans must. Parts far from the origin (where doubles would round the orientations'
+// products) in and out of one plane, crossing and not, before and after each kind of edit a
+// step makes: triangles added, a corner moved, triangles turned over.
+TEST(MeshSoundness, AgreesWithTheWholeExactMeasureBeforeAndAfterEachKindOfStep)
+{
+    using Changed = std::vector<const MStlTriangle*>;
+    const auto sphere = [](MStlBase& m) { fixtures::AddSphere(m, kFar, 3.5e8, 48, 32); };
+    const auto pair = [](MStlBase& m, MStlPoint* fourth) {
+        MStlPoint* a = m.AddPoint(kA[0], kA[1], kA[2]);
+        MStlPoint* b = m.AddPoint(kB[0], kB[1], kB[2]);
+        m.AddTriangle(a, b, m.AddPoint(kC[0], kC[1], kC[2]));
+        m.AddTriangle(b, a, fourth);
+    };
+    const struct Case {
+        const char* name;
+        std::function<void(MStlBase&)> build;
+        std::function<void(MStlBase&, Changed&)> step; // null: none
+        Counts before;
+        Counts after;
+    } cases[] = {
+        {"a neighbour folded onto a triangle in its plane", [&](MStlBase& m) { pair(m, Sum(m, kB, kC, kA)); },
+         nullptr, {2, 5, 4, 0, 0, 2, 1, true}, {}},
+        {"a neighbour across the edge in its plane", [&](MStlBase& m) { pair(m, Sum(m, kA, kB, kC)); }, nullptr,
+         {2, 5, 4, 0, 0, 0, 1, false}, {}},
+        {"a neighbour folded a unit off the plane", [&](MStlBase& m) { pair(m, Sum(m, kB, kC, kA, 1)); }, nullptr,
+         {2, 5, 4, 0, 0, 0, 1, true}, {}},
+        {"two spheres through each other",
+         [&](MStlBase& m) {
+             sphere(m);
+             fixtures::AddSphere(m, {kFar[0] + 3.5e8, kFar[1], kFar[2]}, 2.5e8, 40, 30);
+         },
+         nullptr, {5296, 7944, 0, 0, 0, 224, 2, false}, {}},
+        {"a hole filled",
+         [&](MStlBase& m) {
+             sphere(m);
+             m.RemoveTriangle(fixtures::Triangles(m)[700]);
+         },
+         [](MStlBase& m, Changed& changed) {
+             // The hole's rim: the three corners whose edges are used once.
+             std::vector<MStlPoint*> rim;
+             for (MStlTriangle* t : fixtures::Triangles(m))
+                 for (int k = 0; k < 3; ++k)
+                     if (CountEdgeUses(t->points[k], t->points[(k + 1) % 3]).against == 0 &&
+                         std::find(rim.begin(), rim.end(), t->points[k]) == rim.end())
+                         rim.push_back(t->points[k]);
+             ASSERT_EQ(rim.size(), 3u);
+             // Of the two turns, the one that closes the hole.
+             MStlTriangle* t = m.AddTriangle(rim[0], rim[1], rim[2]);
+             if (CountEdgeUses(rim[0], rim[1]).along != 1) {
+                 m.RemoveTriangle(t);
+                 t = m.AddTriangle(rim[0], rim[2], rim[1]);
+             }
+             changed.push_back(t);
+         },
+         {2975, 4464, 3, 0, 0, 0, 1, true}, {2976, 4464, 0, 0, 0, 0, 1, true}},
+        {"a fill through the sphere", sphere,
+         [](MStlBase& m, Changed& changed) {
+             // From inside the sphere to well outside it.
+             const int32_t x = int32_t(kFar[0]), y = int32_t(kFar[1]), z = int32_t(kFar[2]);
+             changed.push_back(m.AddTriangle(x, y, z, x + 100000000, y, z + 100000000,
+                                             x + 400000000, y + 400000000, z + 400000000));
+         },
+         {2976, 4464, 0, 0, 0, 0, 1, true}, {2977, 4467, 3, 0, 0, 6, 2, false}},
+        {"a corner moved in", sphere,
+         [](MStlBase& m, Changed& changed) {
+             MStlPoint* p = fixtures::Triangles(m)[500]->points[0];
+             p = m.MovePoint(p, int32_t((p->x + kFar[0]) / 2), int32_t((p->y + kFar[1]) / 2), int32_t((p->z + kFar[2]) / 2), true);
+             changed.insert(changed.end(), p->fan, p->fan + p->fanCount);
+         },
+         {2976, 4464, 0, 0, 0, 0, 1, true}, {2976, 4464, 0, 0, 0, 0, 1, true}},
+        {"a corner pushed through the far side", sphere,
+         [](MStlBase& m, Changed& changed) {
+             MStlPoint* p = fixtures::Triangles(m)[500]->points[0];
+             const int32_t x = int32_t(2 * kFar[0] - p->x), y = int32_t(2 * kFar[1] - p->y),
+                           z = int32_t(2 * kFar[2] - p->z);
+             p = m.MovePoint(p, x + (x - p->x) / 16, y + (y - p->y) / 16, z + (z - p->z) / 16, true);
+             changed.insert(changed.end(), p->fan, p->fan + p->fanCount);
+         },
+         {2976, 4464, 0, 0, 0, 0, 1, true}, {2976, 4464, 0, 0, 0, 12, 1, true}},
+        {"a patch turned over", sphere,
+         [](MStlBase& m, Changed& changed) {
+             const std::vector<MStlTriangle*> all = fixtures::Triangles(m);
+             for (size_t i = 300; i < 340; ++i) {
+                 MStlPoint* const* c = all[i]->points;
+                 MStlPoint* a = c[0];
+                 MStlPoint* b = c[1];
+                 MStlPoint* d = c[2];
+                 m.RemoveTriangle(all[i]);
+                 changed.push_back(m.AddTriangle(a, d, b));
+             }
+         },
+         {2976, 4464, 0, 0, 0, 0, 1, true}, {2976, 4464, 0, 0, 44, 0, 1, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase mesh;
+        mesh.SetKeepFans(true);
+        c.build(mesh);
+        const MeshSoundness before = MeasureSoundness(mesh);
+        EXPECT_EQ(CountsOf(before), c.before);
+        EXPECT_EQ(ProvablyFreeOfCrossings(fixtures::Triangles(mesh)), before.crossingTriangles == 0);
+        if (!c.step)
+            continue;
+        ASSERT_EQ(before.crossingTriangles, 0);
+        Changed changed;
+        c.step(mesh, changed);
+        const MeshSoundness touched = MeasureSoundness(mesh, false, true, &changed);
+        const MeshSoundness whole = MeasureSoundness(mesh);
+        EXPECT_EQ(CountsOf(whole), c.after);
+        EXPECT_EQ(CountsOf(touched), CountsOf(whole));
+        EXPECT_EQ(touched.volume, whole.volume);
+        EXPECT_EQ(touched.material, whole.material);
     }
 }
 
