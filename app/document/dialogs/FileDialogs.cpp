@@ -81,6 +81,11 @@ int IndexOf(const int* items, size_t count, int id)
     return -1;
 }
 
+int RadioText(int item)
+{
+    return kRadioTexts[IndexOf(kRadioItems, 4, item)];
+}
+
 } // namespace
 
 void SetFileDialogModuleActive(std::function<bool()> active)
@@ -218,8 +223,10 @@ void CFileDialogCorvanForm::OfferControls()
         shown.id = c.id;
         shown.kind = static_cast<hvn::win::FileDialogControl::Kind>(c.kind);
         shown.text = c.text;
-        for (int item : c.items)
-            shown.items.push_back(static_cast<LPCWSTR>(LoadedText(UINT(item), std::to_wstring(item).c_str())));
+        for (size_t i = 0; i < c.items.size(); ++i) {
+            const int text = i < c.itemTexts.size() ? c.itemTexts[i] : c.items[i];
+            shown.items.push_back(static_cast<LPCWSTR>(LoadedText(UINT(text), std::to_wstring(c.items[i]).c_str())));
+        }
         shown.selected = c.selected;
         shown.visible = c.visible;
         shown.enabled = c.enabled;
@@ -546,10 +553,11 @@ INT_PTR CFileDialogPreviewBase::DoModal()
         if (open) {
             if (m_settings.layoutVariant == 1)
                 AddControl(Control{kComboMain, Control::Radio, LoadedText(2240, L"").GetString(), {1352, 1063}, 0,
-                                   true, true});
+                                   true, true, {RadioText(1352), RadioText(1063)}});
             else if (m_settings.layoutVariant == 0)
                 AddControl(Control{kComboMain, Control::Radio, LoadedText(2240, L"").GetString(),
-                                   {1063, 1064, 1352, 1065}, 0, true, true});
+                                   {1063, 1064, 1352, 1065}, 0, true, true,
+                                   {RadioText(1063), RadioText(1064), RadioText(1352), RadioText(1065)}});
             const bool module = IsModuleActive();
             m_settings.openModeIndex = module ? 0 : std::clamp(Recall(kPartOpenMode), 0, 2);
             if (!module)
@@ -561,7 +569,8 @@ INT_PTR CFileDialogPreviewBase::DoModal()
                                    true, true});
         } else {
             AddControl(Control{kComboLoadOption, Control::Combo, L"", {kLoadOption1, kLoadOption2},
-                               Recall(kLoadOption) ? 1 : 0, m_settings.showLoadOption, m_settings.showLoadOption});
+                               Recall(kLoadOption) ? 1 : 0, m_settings.showLoadOption, m_settings.showLoadOption,
+                               {kLoadOptionTexts[0], kLoadOptionTexts[1]}});
         }
         AddControl(Control{kOptionsButton, Control::Button, LoadedText(2248, L"").GetString(), {}, 0,
                            m_settings.showOptionsButton,

@@ -59,6 +59,8 @@ public:
         int selected = 0;       // item index, or check state
         bool visible = true;
         bool enabled = true;
+        // The numbers of the items' texts, one per item; empty: each item's own number.
+        std::vector<int> itemTexts;
     };
     void AddControl(const Control& control);
     Control* FindControl(int id);
@@ -288,5 +290,7 @@ constexpr int kOptionsButton = 1360, kAcceptButton = 1377, kCancelButton = 4195,
 constexpr int kOpenModes[4] = {38347, 38348, 38349, 41442};
 constexpr int kSaveOptions[2] = {41443, 41444};
 constexpr int kRadioItems[4] = {1063, 1064, 1065, 1352};
+constexpr int kRadioTexts[4] = {2241, 2242, 2244, 2243};
+constexpr int kLoadOptionTexts[2] = {2246, 2247};
 constexpr unsigned kForbiddenNameMessage = 11478;
 } // namespace FileDialogIds

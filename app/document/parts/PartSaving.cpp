@@ -2,6 +2,7 @@
 #include "document/parts/PartSaving.h"
 
 #include <algorithm>
+#include <memory>
 #include <cwctype>
 #include <set>
 #include <stdexcept>
@@ -325,6 +326,52 @@ bool WritePartToChosenFile(Part& part, std::wstring path, int filterIndex, const
     return true;
 }
 
+namespace {
+
+// What one part's save dialog answered, carried over to the next part's dialog: how the next
+// path is found (1 asked, 2 like this one without a dialog, 3 no further part), the answer
+// to an existing file that holds for the series, and the path, folder and type chosen.
+struct PartSaveAnswers {
+    bool showLoadOption = false;
+    int resultMode = 1;
+    int existenceAnswer = 0;
+    std::wstring resultPath;
+    std::wstring folder;
+    int filterIndex = 0;
+};
+
+// One part's save on a fresh dialog: asked, or resolved from the earlier answers.
+INT_PTR RunPartSaveDialog(CFileDialogPreviewBase& dialog, PartSaveAnswers& answers, const std::wstring& fileName,
+                          const std::wstring& name)
+{
+    PreviewDialogSettings& settings = dialog.Settings();
+    settings.showLoadOption = answers.showLoadOption;
+    settings.resultMode = answers.resultMode;
+    dialog.SetExistenceAnswer(answers.existenceAnswer);
+    dialog.SetFolderPath(answers.folder);
+    dialog.SetResultPath(answers.resultPath);
+    INT_PTR result = IDCANCEL;
+    if (answers.resultMode == 1) {
+        SetDialogFileName(dialog, fileName.c_str());
+        result = dialog.DoModal();
+    } else if (answers.resultMode == 2) {
+        // Saved like the part before: its folder, this part's name, the type chosen there.
+        SetDialogFileName(dialog, AppendPath(answers.folder, name).c_str());
+        result = dialog.ResolveResult();
+    }
+    answers.resultMode = settings.resultMode;
+    answers.existenceAnswer = dialog.GetExistenceAnswer();
+    if (result == IDOK) {
+        answers.resultPath = dialog.GetResultPath();
+        const MFileName file(answers.resultPath.c_str());
+        answers.folder = std::wstring(file.GET_DRIVE_PART()) + file.GET_DIR_PART();
+        answers.filterIndex = int(dialog.m_ofn.nFilterIndex);
+    }
+    return result;
+}
+
+} // namespace
+
 bool SavePartsAs(const std::vector<Part*>& parts, CCorvanDoc& document)
 {
     std::vector<PartSaveType> types = PartSaveTypes();
@@ -339,18 +386,25 @@ bool SavePartsAs(const std::vector<Part*>& parts, CCorvanDoc& document)
         return false;
     const std::wstring filter = PartSaveFilter(types);
     const std::wstring title = Text(kSaveTitle, L"Save Part");
+    std::vector<std::wstring> extensions;
+    for (const PartSaveType& type : types)
+        extensions.push_back(type.extension);
     UniquePartNames names;
     names.InitUniquePartNamesFromSet({}, 1, true, 2);
-    int filterIndex = 0;
+    PartSaveAnswers answers;
+    // With several parts the person may save the rest like the first, without a dialog each.
+    answers.showLoadOption = parts.size() > 1;
     for (Part* part : parts) {
         if (!part)
             continue;
+        if (answers.resultMode == 3)
+            break;
         const PartSaveDefaults defaults = ChoosePartSaveDefaults(*part, types);
         // The part's own type where the dialog answers no entry of the list.
         const auto InList = [&types](int index) { return index >= 1 && size_t(index) <= types.size(); };
         const int fallback = InList(defaults.filterIndex) ? defaults.filterIndex : 1;
-        if (filterIndex == 0)
-            filterIndex = fallback;
+        if (answers.filterIndex == 0)
+            answers.filterIndex = fallback;
         std::wstring name = defaults.fileName;
         names.MakeUniquePartName(name);
         for (wchar_t& c : name)
@@ -359,24 +413,28 @@ bool SavePartsAs(const std::vector<Part*>& parts, CCorvanDoc& document)
         const std::wstring folder = FolderOfRecord(*part);
         const std::wstring start = folder.empty() ? name : AppendPath(folder, name);
         for (;;) {
-            const std::wstring defaultExtension = types[size_t(filterIndex - 1)].extension.substr(1);
-            CFileDialog dialog(FALSE, defaultExtension.c_str(), start.c_str(),
-                               OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLESIZING, filter.c_str());
-            dialog.m_ofn.nFilterIndex = DWORD(filterIndex);
-            dialog.m_ofn.lpstrTitle = title.c_str();
-            if (dialog.DoModal() != IDOK)
+            std::unique_ptr<CFileDialogPreviewBase> dialog(
+                CreatePreviewDialog(FALSE, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLESIZING));
+            dialog->SetFilter(filter);
+            dialog->SetTitle(title);
+            dialog->SetDefaultExtensions(extensions);
+            dialog->SetDefaultExtension(types[size_t(answers.filterIndex - 1)].extension.substr(1));
+            dialog->m_ofn.nFilterIndex = DWORD(answers.filterIndex);
+            const INT_PTR result = RunPartSaveDialog(*dialog, answers, start, name);
+            if (result != IDOK)
                 break;
-            filterIndex = int(dialog.m_ofn.nFilterIndex);
-            if (!InList(filterIndex))
-                filterIndex = fallback;
-            const std::wstring path = dialog.GetPathName().GetString();
+            answers.filterIndex = InList(answers.filterIndex) ? answers.filterIndex : fallback;
+            const std::wstring& path = answers.resultPath;
             {
                 HistoryUtilities::ScopedOperationEvent event =
                     HistoryUtilities::ScopedOperationEvent::ScopedOperationEventForPart(part, 56);
                 event.SetDescription(path);
             }
-            if (WritePartToChosenFile(*part, path, filterIndex, types))
+            if (WritePartToChosenFile(*part, path, answers.filterIndex, types))
                 break;
+            // A write that failed is asked again on the screen, also when the earlier
+            // answer saved without a dialog: asking the same path again would never end.
+            answers.resultMode = 1;
         }
     }
     PostDocumentNotification(3, &document, nullptr);

@@ -47,7 +47,10 @@ bool WritePartToChosenFile(CorvanCore::Part& part, std::wstring path, int filter
                            const std::vector<PartSaveType>& types);
 
 // One save dialog per part; a write that fails asks again for that part, a cancelled dialog
-// leaves the part unsaved. False when nothing could be offered.
+// leaves the part unsaved. With several parts the dialog offers to save the other parts the
+// same way: they then go without a dialog into the chosen folder with the chosen type, each
+// under its own name (a dialog cancelled with that choice saves no further part). False when
+// nothing could be offered.
 bool SavePartsAs(const std::vector<CorvanCore::Part*>& parts, CCorvanDoc& document);
 // The selected parts of the main data set; false without one.
 bool SaveSelectedParts(CCorvanDoc& document);

@@ -276,6 +276,24 @@ TEST_F(FileDialogs, TheDialogOffersItsControlsWithTheirTextsToThePersonAnswering
     pressed(FileDialogIds::kOptionsButton);
     EXPECT_EQ(runs, 1);
     SetFileDialogImportOptions(nullptr);
+
+    // The items' texts have numbers of their own: the placements and the load options.
+    open.reset(CreatePreviewDialog(TRUE, 0));
+    Prompter::ScriptSteps({PromptStep{0, look, L""}, Answer(L"C:\\parts\\a.stl")});
+    ASSERT_EQ(open->DoModal(), IDOK);
+    ASSERT_NE(find(FileDialogIds::kComboMain), nullptr);
+    EXPECT_EQ(find(FileDialogIds::kComboMain)->text, L"Place the parts");
+    EXPECT_EQ(find(FileDialogIds::kComboMain)->items,
+              (std::vector<std::wstring>{L"Where the file puts them", L"At the platform's corner",
+                                         L"In rows on the platform", L"Nested on the platform"}));
+    std::unique_ptr<CFileDialogPreviewBase> parts(CreatePreviewDialog(FALSE, 0));
+    parts->Settings().showLoadOption = true;
+    Prompter::ScriptSteps({PromptStep{0, look, L""}, Answer(L"C:\\parts\\a.stl")});
+    ASSERT_EQ(parts->DoModal(), IDOK);
+    ASSERT_NE(find(FileDialogIds::kComboLoadOption), nullptr);
+    EXPECT_TRUE(find(FileDialogIds::kComboLoadOption)->visible);
+    EXPECT_EQ(find(FileDialogIds::kComboLoadOption)->items,
+              (std::vector<std::wstring>{L"Save the other parts the same way", L"Ask for each part"}));
 }
 
 TEST_F(FileDialogs, ResolveResultByMode)

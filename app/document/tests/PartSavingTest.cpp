@@ -211,8 +211,10 @@ TEST_F(PartSaving, DefaultsRepairNamesAndTheDialogProposesDistinctNames)
     EXPECT_EQ(defaults.filterIndex, 4);
 
     // Two parts of one name: the dialogs propose two names; cancelled, nothing is written.
+    // (Asked for each part, so that a cancel goes on to the next one.)
     first->SetName(L"same");
     hvn::win::Prompter::ClearLog();
+    hvn::win::Prompter::ScriptSteps({{IDCANCEL, nullptr, L"@261=1|"}, {IDCANCEL, nullptr, L""}});
     EXPECT_TRUE(SavePartsAs({first, second}, *document));
     std::vector<std::wstring> proposed;
     for (const auto& prompt : hvn::win::Prompter::Log())
@@ -236,6 +238,74 @@ TEST_F(PartSaving, DefaultsRepairNamesAndTheDialogProposesDistinctNames)
     const std::string beyond = projecttest::ReadBytes(folder.File("beyond.stl"));
     EXPECT_FALSE(beyond.empty());
     EXPECT_NE(beyond.rfind("solid", 0), 0u) << "binary, as the proposed entry";
+}
+
+// Several parts: the first dialog offers to save the others like it. Taken, they go without
+// a dialog into its folder with its type, each under its own name; refused, every part is
+// asked for; cancelled with it, no further part is saved.
+TEST_F(PartSaving, SeveralPartsAreSavedLikeTheFirstOrEachAskedFor)
+{
+    CorvanCore::Part* a = Import("a.stl", 0);
+    CorvanCore::Part* b = Import("b.stl", 10);
+    CorvanCore::Part* c = Import("c.stl", 20);
+    ASSERT_TRUE(a && b && c);
+    // A saved part takes the name of its file: each run starts from the same names.
+    const auto name = [&] {
+        a->SetName(L"a");
+        b->SetName(L"b");
+        c->SetName(L"c");
+    };
+    using hvn::win::PromptStep;
+    struct Case {
+        const char* name;
+        std::vector<PromptStep> steps;
+        size_t dialogs;
+        std::vector<const char*> written, absent;
+    };
+    const std::string like = folder.File("like"), each = folder.File("each"), none = folder.File("none");
+    for (const std::string& into : {like, each, none})
+        std::filesystem::create_directories(into);
+    const Case cases[] = {
+        {"the others like the first", {{IDOK, nullptr, L"#3|@261=0|" + W(like + "/first")}}, 1,
+         {"like/first.stl", "like/b.stl", "like/c.stl"}, {}},
+        {"each asked, a cancel goes on",
+         {{IDOK, nullptr, L"#3|@261=1|" + W(each + "/first")}, {IDCANCEL, nullptr, L""},
+          {IDOK, nullptr, L"#3|" + W(each + "/third")}},
+         3, {"each/first.stl", "each/third.stl"}, {"each/b.stl"}},
+        {"cancelled with the others like it", {{IDCANCEL, nullptr, L"#3|@261=0|" + W(none + "/first")}}, 1, {},
+         {"none/first.stl", "none/b.stl", "none/c.stl"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        name();
+        hvn::win::Prompter::ClearLog();
+        hvn::win::Prompter::ScriptSteps(k.steps);
+        EXPECT_TRUE(SavePartsAs({a, b, c}, *document));
+        size_t dialogs = 0;
+        for (const auto& prompt : hvn::win::Prompter::Log())
+            dialogs += prompt.kind == L"FileSave";
+        EXPECT_EQ(dialogs, k.dialogs);
+        for (const char* name : k.written)
+            EXPECT_EQ(projecttest::ReadBytes(folder.File(name)).rfind("solid", 0), 0u) << name << ": ASCII, as chosen";
+        for (const char* name : k.absent)
+            EXPECT_FALSE(Exists(folder.File(name))) << name;
+    }
+
+    // A part that cannot be written where the others went (a folder stands in the way) is
+    // asked for on the screen, instead of the same path being tried again for ever.
+    const std::string blocked = folder.File("blocked");
+    std::filesystem::create_directories(blocked + "/b.stl");
+    name();
+    SetFileExistsQuestion([](const std::wstring&, bool) { return FileExistsReply{FileExistsAnswers::kOverwrite, true}; });
+    hvn::win::Prompter::ClearLog();
+    hvn::win::Prompter::ScriptSteps({{IDOK, nullptr, L"#3|@261=0|" + W(blocked + "/first")}, {IDOK, nullptr, L""},
+                                     {IDOK, nullptr, L"#3|" + W(blocked + "/instead")}});
+    EXPECT_TRUE(SavePartsAs({a, b, c}, *document));
+    SetFileExistsQuestion(nullptr);
+    EXPECT_TRUE(Exists(blocked + "/instead.stl"));
+    EXPECT_TRUE(Exists(blocked + "/c.stl")) << "the parts after it are saved like the first again";
+
+    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 0u);
 }
 
 TEST_F(PartSaving, BatchSaveWritesValidDistinctNamesAndSilentSaveAppendsTheExtension)

@@ -2,7 +2,9 @@
 // command (33504) shows the dialog listing them all ticked; a click on a row's box unticks
 // it, Select all ticks it again, and Cancel closes the dialog. Saving the project as
 // compressed meshes with "Selected parts" chosen by mouse in the save dialog offers only the
-// selected part ticked.
+// selected part ticked. Saving two parts (File > Part > Save) offers, in the first part's
+// dialog, to save the other part the same way; "Ask for each part" chosen by mouse brings a
+// dialog for the second part too.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -118,25 +120,46 @@ size_t SelectedParts()
     return size_t(std::count_if(parts.begin(), parts.end(), [](CorvanCore::Part* p) { return p->IsSelected(); }));
 }
 
+// The run's selection, given back when the case ends: later cases start from it.
+class KeptSelection {
+public:
+    KeptSelection()
+    {
+        for (CorvanCore::Part* part : ActiveParts())
+            m_before.push_back(part->IsSelected());
+    }
+    ~KeptSelection()
+    {
+        const std::vector<CorvanCore::Part*> all = ActiveParts();
+        for (size_t i = 0; i < all.size() && i < m_before.size(); ++i)
+            all[i]->SetSelected(m_before[i]);
+    }
+    KeptSelection(const KeptSelection&) = delete;
+    KeptSelection& operator=(const KeptSelection&) = delete;
+    // Only the first `count` parts selected.
+    static void SelectFirst(size_t count)
+    {
+        const std::vector<CorvanCore::Part*> all = ActiveParts();
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i]->SetSelected(i < count);
+    }
+
+private:
+    std::vector<bool> m_before;
+};
+
 TEST_F(CvxExportScreenTest, SavingAsCompressedMeshesWithSelectedPartsChosenInTheSaveDialogTicksOnlyThoseParts)
 {
     const size_t parts = ActiveParts().size();
     ASSERT_GE(parts, 2u);
     HWND save = nullptr, combo = nullptr, dialog = nullptr;
     std::wstring label;
-    // The run's selection comes back afterwards: later cases start from it.
-    std::vector<bool> before;
-    for (CorvanCore::Part* part : ActiveParts())
-        before.push_back(part->IsSelected());
+    const KeptSelection kept;
     const std::string folder = ::testing::TempDir() + "cvx-selected";
     std::filesystem::create_directories(folder);
     const std::string stuck = harness->Run({
         {"the program ready", [&] { return ::IsWindowVisible(frame) != FALSE; },
-         [&] {
-             const std::vector<CorvanCore::Part*> all = ActiveParts();
-             for (size_t i = 0; i < all.size(); ++i)
-                 all[i]->SetSelected(i == 0);
-         }},
+         [] { KeptSelection::SelectFirst(1); }},
         {"one part selected", [&] { return SelectedParts() == 1; },
          [&] { ::PostMessageW(frame, WM_COMMAND, 57604, 0); }}, // File.Save As
         {"the save dialog shows the program's choice of parts",
@@ -187,11 +210,72 @@ TEST_F(CvxExportScreenTest, SavingAsCompressedMeshesWithSelectedPartsChosenInThe
          }},
         {"the dialog closed", [&] { return !::IsWindow(dialog); }, [] {}},
     });
-    const std::vector<CorvanCore::Part*> all = ActiveParts();
-    for (size_t i = 0; i < all.size() && i < before.size(); ++i)
-        all[i]->SetSelected(before[i]);
     EXPECT_TRUE(stuck.empty()) << stuck;
     EXPECT_EQ(label, L"Parts to save");
+}
+
+// The names (without extension) of the files in the folder.
+std::vector<std::string> Written(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().stem().string());
+    return names;
+}
+
+TEST_F(CvxExportScreenTest, SavingTwoPartsOffersToSaveTheOtherLikeTheFirstAndAsksForEachWhenChosen)
+{
+    ASSERT_GE(ActiveParts().size(), 2u);
+    HWND first = nullptr, second = nullptr, combo = nullptr;
+    std::wstring offered;
+    const KeptSelection kept;
+    const std::string folder = ::testing::TempDir() + "parts-each";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string stuck = harness->Run({
+        {"the program ready", [&] { return ::IsWindowVisible(frame) != FALSE; },
+         [] { KeptSelection::SelectFirst(2); }},
+        {"two parts selected", [&] { return SelectedParts() == 2; },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 32865, 0); }}, // File.Part.Save
+        {"the first part's dialog offers to save the other the same way",
+         [&] {
+             first = ::FindWindowW(nullptr, L"Save Part");
+             combo = first ? ProgramCombo(first) : nullptr;
+             return combo && ::IsWindowVisible(combo) && AppScreenHarness::Mapped(first);
+         },
+         [&] {
+             wchar_t text[64]{};
+             ::SendMessageW(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+             offered = text;
+             AppScreenHarness::FocusOnScreen(first);
+             AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(combo)));
+         }},
+        {"its list drops", [&] { return ::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; },
+         [&] { AppScreenHarness::Click(SecondRow(combo)); }},
+        {"asking for each part chosen",
+         [&] {
+             return ::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) == 0 &&
+                    ::SendMessageW(combo, CB_GETCURSEL, 0, 0) == 1;
+         },
+         [&] {
+             ::SetDlgItemTextW(first, 104, hvn::win::Utf8ToWide(folder + "/first").c_str());
+             AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(::GetDlgItem(first, IDOK))));
+         }},
+        {"the second part's own dialog",
+         [&] {
+             // The first part is written before the second one's dialog opens.
+             second = ::FindWindowW(nullptr, L"Save Part");
+             return Written(folder).size() == 1 && second && AppScreenHarness::Mapped(second);
+         },
+         [&] {
+             AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(::GetDlgItem(second, IDCANCEL))));
+         }},
+        {"the dialog closed", [&] { return !::IsWindow(second); }, [] {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+    EXPECT_EQ(offered, L"Save the other parts the same way");
+    EXPECT_EQ(Written(folder), std::vector<std::string>{"first"}) << "the second part's dialog was cancelled";
 }
 
 } // namespace
