@@ -35,6 +35,7 @@
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IMouseManager.h"
+#include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
@@ -50,7 +51,10 @@
 #include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/ui/technology/DlgPQAutoTune.h"
 #include "ui/controlkit/dialogs/CDropContainer.h"
+#include "alignment/ui/UserCoordinateSystemDialog.h"
+#include "tools/creation/cut/CutDialog.h"
 #include "ui/fix/FixCommands.h"
+#include "ui/history/PartHistoryDialog.h"
 #include "ui/machines/MachineFiles.h"
 #include "ui/machines/MachineSelectionDialog.h"
 #include "ui/mainframe/MainFrame.h"
@@ -543,6 +547,9 @@ struct Row {
     // cannot give the dialog what it needs); any other message is the command refusing.
     const char* message = "";
     HWND control = nullptr; // the control whose notification the command is
+    // A button of the first window that opens another over it, as a person clicks it: that
+    // one is checked and closed by Cancel before the first is.
+    UINT button = 0;
 };
 
 // The text of a message box (a window of the platform's with nothing but texts and buttons),
@@ -634,7 +641,7 @@ void CheckRows(AppScreenHarness& harness, HWND frame, const std::vector<Row>& ro
     const auto opened = [&before] { return ShownSince(before); };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        HWND dialog = nullptr;
+        HWND dialog = nullptr, first = nullptr;
         std::vector<std::string> faults, titles, refused;
         std::string placed;
         std::vector<Step> steps = {{"the command", [&] { return opened() == nullptr; },
@@ -648,9 +655,36 @@ void CheckRows(AppScreenHarness& harness, HWND frame, const std::vector<Row>& ro
                                      placed = OffTheFramesCentre(dialog, frame);
                              }});
             // Painting follows the showing: the controls are waited for, the last look kept.
+            if (row.button && k == 0) {
+                steps.push_back({"every control shows, the button offered",
+                                 [&] {
+                                     HWND button = GetDlgItem(dialog, int(row.button));
+                                     faults = CoveredOrBlank(dialog);
+                                     return faults.empty() && button && IsWindowVisible(button) && IsWindowEnabled(button);
+                                 },
+                                 [&] {
+                                     first = dialog;
+                                     AppScreenHarness::Click(app_screen::Centre(
+                                         AppScreenHarness::ScreenRect(GetDlgItem(dialog, int(row.button)))));
+                                 }});
+                steps.push_back({"the button's dialog shows",
+                                 [&] {
+                                     dialog = nullptr;
+                                     for (HWND w : ShownDialogs())
+                                         if (!before.count(w) && w != first)
+                                             dialog = w;
+                                     return dialog != nullptr;
+                                 },
+                                 [&] { titles.push_back(hvn::win::WideToUtf8(TextOf(dialog))); }});
+            }
             steps.push_back({"every control shows", [&] { return (faults = CoveredOrBlank(dialog)).empty(); },
                              [&] { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); }});
             steps.push_back({"Cancel closes it", [&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, {}});
+            if (row.button && k == 0) {
+                steps.push_back({"the first still shows", [&] { return IsWindow(first) && IsWindowVisible(first); },
+                                 [&] { PostMessageW(dialog = first, WM_COMMAND, IDCANCEL, 0); }});
+                steps.push_back({"Cancel closes the first", [&] { return !IsWindow(first) || !IsWindowVisible(first); }, {}});
+            }
         }
         steps.push_back({"nothing more opens", [&] { return opened() == nullptr; }, {}});
         const std::string stuck = harness.Run(steps, 6);
@@ -971,6 +1005,9 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
         {"Options.Main.Customize.All", 38321},
         {"Tooling.Preprocessor", 33519, 1, true},
         {"View.Show.History", 38548},
+        // its comment and its filter, each opened by its button
+        {.name = "View.Show.History.AddComment", .command = 38548, .button = CDlgPartHistory::IDC_ADD_COMMENT},
+        {.name = "View.Show.History.Filter", .command = 38548, .button = CDlgPartHistory::IDC_FILTER},
         {"Options.ImportCorvanProfile", 38768},
         {"Edit.CreateFromBitmap", 33671},
         {"Tools.UpdateMMCF", 38735},
@@ -984,6 +1021,63 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
         part->SetSelected(true);
     }
     CheckRows(*harness, frame, rows);
+    // The cut's coordinate entry, offered in the top view: the view the run had comes back.
+    {
+        CorvanCore::DataSet* set = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
+        const CorvanCore::ViewPoint view = set->GetViewPoint();
+        constexpr UINT kTopView = 32790;
+        SendMessageW(frame, WM_COMMAND, kTopView, 0);
+        CheckRows(*harness, frame, {{.name = "Tools.Cut.Coordinates", .command = 32896, .button = CDlgCutContainer::kCoordinates}});
+        set->SetViewPoint(view);
+        CorvanCore::RedrawAllViews();
+    }
+    // The coordinate systems' shift and turn of a new system, each asking its three values;
+    // the new system is taken back by Undo.
+    {
+        using Systems = Alignment::CDlgUserCoordinateSystem;
+        const size_t steps = app_screen::UndoSteps();
+        const std::set<HWND> before = ShownDialogs();
+        HWND systems = nullptr, values = nullptr;
+        std::vector<std::string> faults;
+        const auto click = [](HWND dialog, UINT id) {
+            AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(dialog, int(id)))));
+        };
+        const auto offered = [](HWND dialog, UINT id) {
+            HWND button = GetDlgItem(dialog, int(id));
+            return button && IsWindowVisible(button) && IsWindowEnabled(button);
+        };
+        std::vector<Step> run = {
+            {"the command", [] { return true; }, [&] { PostMessageW(frame, WM_COMMAND, 33516, 0); }},
+            {"the coordinate systems", [&] { return (systems = ShownSince(before)) && offered(systems, Systems::kNew); },
+             [&] { click(systems, Systems::kNew); }},
+            {"a new system chosen", [&] { return app_screen::UndoSteps() > steps && offered(systems, Systems::kTranslate); },
+             {}},
+        };
+        for (UINT button : {Systems::kTranslate, Systems::kRotate}) {
+            run.push_back({"the button offered", [&, button] { return offered(systems, button); },
+                           [&, button] { click(systems, button); }});
+            run.push_back({"its values asked",
+                           [&] {
+                               values = nullptr;
+                               for (HWND w : ShownDialogs())
+                                   if (!before.count(w) && w != systems)
+                                       values = w;
+                               return values != nullptr;
+                           },
+                           {}});
+            run.push_back({"every control shows", [&] { return (faults = CoveredOrBlank(values)).empty(); },
+                           [&] { PostMessageW(values, WM_COMMAND, IDCANCEL, 0); }});
+            run.push_back({"Cancel closes it", [&] { return !IsWindow(values) || !IsWindowVisible(values); }, {}});
+        }
+        run.push_back({"the systems closed", [] { return true; },
+                       [&] { PostMessageW(systems, WM_COMMAND, IDCANCEL, 0); }});
+        run.push_back({"nothing more opens", [&] { return ShownSince(before) == nullptr; }, {}});
+        EXPECT_EQ(harness->Run(run, 6), "") << ::testing::PrintToString(faults);
+        for (size_t left = app_screen::UndoSteps(); left > steps; --left) {
+            PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
+            ASSERT_TRUE(harness->PumpUntil([&] { return app_screen::UndoSteps() < left; }, 10)) << "Undo refused";
+        }
+    }
     // The tools that work on one part: with two they say so instead of opening.
     for (CorvanCore::Part* part : parts)
         part->SetSelected(part == parts.front());
@@ -1229,6 +1323,22 @@ TEST_F(DialogsScreenTest, EveryControlOfTheQuotationsDialogsShowsUncoveredAndDra
         using Report = CDlgPQAutotuneReport;
         constexpr UINT kTechnologySettings = 38078, kTuningButton = 44608, kAutoTune = 44676;
         testsupport::TempFolder references{"dialogs-autotune-"};
+        // The tuning keeps the references' folder in the registry; a run that had no such
+        // key gets none left behind, as later cases read the key as data to move.
+        const wchar_t* const kTuningKey = L"SOFTWARE\\Harrowgrove\\PricoraExpert\\Tuning";
+        struct KeyRemoved {
+            const wchar_t* key;
+            bool had = false;
+            ~KeyRemoved()
+            {
+                if (!had)
+                    RegDeleteTreeW(HKEY_CURRENT_USER, key);
+            }
+        } tuningKey{kTuningKey};
+        if (HKEY key = nullptr; RegOpenKeyExW(HKEY_CURRENT_USER, kTuningKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+            tuningKey.had = true;
+            RegCloseKey(key);
+        }
         const std::filesystem::path here = std::filesystem::current_path();
         MPricoraData* data = quotation();
         ASSERT_NE(data, nullptr);
