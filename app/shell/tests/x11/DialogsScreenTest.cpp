@@ -28,6 +28,7 @@
 #include "document/dialogs/SmallDialogs.h"
 #include "document/dialogs/WrongUnitsCheck.h"
 #include "document/export/PartExports.h"
+#include "document/parts/Confirmers.h"
 #include "document/tooling/ToolingFiles.h"
 #include "machines/MSAXMachine.h"
 #include "model/scene/core/IPreferences.h"
@@ -40,6 +41,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "platform/tests/TempFolder.h"
+#include "reports/tags/UserValueDialog.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/files/FileHandle.h"
 #include "platform/win/system/Clock.h"
@@ -1125,6 +1127,8 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
     const std::wstring keptPath = hvn::win::Utf8ToWide(kept);
     bool written = true, renamed = true;
     int unitsAnswer = -1, unloadAnswer = -1;
+    std::wstring userValue = L"unasked";
+    bool oversizedTaken = true;
     const std::string points = existing.File("points.asc");
     bool pointsWritten = true;
     CheckPrompts(*harness,
@@ -1161,6 +1165,15 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
                        ASSERT_TRUE(ask) << "the program installs no question";
                        unloadAnswer = ask(OperationUnloadPart::kSavePart, keptPath);
                    }},
+                  // A report's user tag asks its value.
+                  {"UserValue", [&] { userValue = reports::AskUserValue(L"\"Batch\"", L""); }},
+                  // The import asks it of a part too large for the mesh's coordinates.
+                  {"PartOversized", [&] {
+                       Confirmers::OversizedPartBox box;
+                       box.minX = box.minY = box.minZ = 0;
+                       box.maxX = box.maxY = box.maxZ = 1000000;
+                       oversizedTaken = Confirmers::OversizedPart(1e10, 1.0, L"huge.stl", box, nullptr).Confirm();
+                   }},
                   // The import asks it of a part that looks drawn in the other unit: limits
                   // the run's first part falls within in either unit.
                   {"WrongUnits", [&] {
@@ -1172,6 +1185,8 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
     EXPECT_FALSE(written) << "Cancel of the existing file's question wrote the file";
     EXPECT_FALSE(renamed) << "Cancel of the new name wrote the file";
     EXPECT_EQ(unitsAnswer, 2) << "Cancel of the units question did not end the load";
+    EXPECT_EQ(userValue, L"") << "Cancel of the user value gave a value";
+    EXPECT_FALSE(oversizedTaken) << "Cancel of the oversized part's question loads it";
     EXPECT_EQ(unloadAnswer, int(OperationUnloadPart::kCancel)) << "Cancel of the unload question unloads";
     EXPECT_FALSE(pointsWritten || std::filesystem::exists(points)) << "Cancel of the point cloud's layout wrote it";
     // the stitching of marked triangles asks its gap and angle, the removal of repeated triangles
