@@ -29,6 +29,8 @@
 #include "document/dialogs/WrongUnitsCheck.h"
 #include "document/export/PartExports.h"
 #include "document/parts/Confirmers.h"
+#include "exchange/tags/PartTagsPage.h"
+#include "exchange/tags/QuenlyPartTags.h"
 #include "document/tooling/ToolingFiles.h"
 #include "machines/MSAXMachine.h"
 #include "model/scene/core/IPreferences.h"
@@ -1023,6 +1025,61 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
         part->SetSelected(true);
     }
     CheckRows(*harness, frame, rows);
+    // The part sheet's tag page asks the new tag's name by its Add button, over the selected
+    // parts.
+    {
+        CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
+        ASSERT_NE(sheets, nullptr);
+        PartTags::CToolPageQuenlyPartTags* page = nullptr;
+        const bool shownBefore = [&] {
+            CDockToolPage* p = sheets->GetPage(CToolSheetManager::PartTags);
+            return p && sheets->IsShown(p);
+        }();
+        ASSERT_EQ(harness->Run({{"the part sheet's command", [] { return true; },
+                                 [&] {
+                                     if (!shownBefore)
+                                         PostMessageW(frame, WM_COMMAND, 38466, 0); // View.Toolsheet.Part
+                                 }},
+                                {"the tag page shown",
+                                 [&] {
+                                     page = dynamic_cast<PartTags::CToolPageQuenlyPartTags*>(
+                                         sheets->GetPage(CToolSheetManager::PartTags));
+                                     return page && page->m_hWnd && sheets->IsShown(page);
+                                 },
+                                 [&] {
+                                     if (CDockToolBox* box = page->GetParentToolBox())
+                                         box->Activate(page);
+                                 }},
+                                {"the tag page in front", [&] { return page->IsWindowVisible() != FALSE; }, {}}},
+                               10),
+                  "");
+        using Tags = PartTags::CToolPageQuenlyPartTags;
+        CheckRows(*harness, frame,
+                  {{.name = "PartTags.Add",
+                    .command = MAKEWPARAM(Tags::kAdd, BN_CLICKED),
+                    .control = GetDlgItem(page->m_hWnd, int(Tags::kAdd))}},
+                  page->m_hWnd);
+        if (!shownBefore)
+            EXPECT_EQ(harness->Run({{"the part sheet's command again", [] { return true; },
+                                     [&] { PostMessageW(frame, WM_COMMAND, 38466, 0); }},
+                                    {"the tag page hidden", [&] { return !page->IsWindowVisible(); }, {}}},
+                                   10),
+                      "");
+    }
+    // The log window, shown and hidden again by its command (it stays for the log's lines).
+    {
+        const std::set<HWND> before = ShownDialogs();
+        HWND log = nullptr;
+        std::vector<std::string> faults;
+        EXPECT_EQ(harness->Run({{"the command", [] { return true; }, [&] { PostMessageW(frame, WM_COMMAND, 873, 0); }},
+                                {"the log window", [&] { return (log = ShownSince(before)) != nullptr; }, {}},
+                                {"every control shows", [&] { return (faults = CoveredOrBlank(log)).empty(); },
+                                 [&] { PostMessageW(frame, WM_COMMAND, 873, 0); }},
+                                {"the command hides it", [&] { return !IsWindowVisible(log); }, {}}},
+                               6),
+                  "")
+            << ::testing::PrintToString(faults);
+    }
     // The cut's coordinate entry, offered in the top view: the view the run had comes back.
     {
         CorvanCore::DataSet* set = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
