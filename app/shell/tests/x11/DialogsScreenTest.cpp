@@ -53,6 +53,7 @@
 #include "tooling/design/modes/ToolingPlaneModes.h"
 #include "tooling/design/pages/DraftPage.h"
 #include "tooling/quotation/TextRules.h"
+#include "tooling/quotation/reports/ExcelLink.h"
 #include "tooling/quotation/ui/technology/DlgPQAutoTune.h"
 #include "ui/controlkit/dialogs/CDropContainer.h"
 #include "alignment/ui/UserCoordinateSystemDialog.h"
@@ -1185,7 +1186,7 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
     bool written = true, renamed = true;
     int unitsAnswer = -1, unloadAnswer = -1;
     std::wstring userValue = L"unasked";
-    bool oversizedTaken = true;
+    bool oversizedTaken = true, relinked = true;
     const std::string points = existing.File("points.asc");
     bool pointsWritten = true;
     CheckPrompts(*harness,
@@ -1222,6 +1223,11 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
                        ASSERT_TRUE(ask) << "the program installs no question";
                        unloadAnswer = ask(OperationUnloadPart::kSavePart, keptPath);
                    }},
+                  // Linking a quotation to a workbook that exists asks before it is overwritten.
+                  {"ExcelOverwrite", [&] {
+                       bool backup = true;
+                       relinked = quotation::ScreenExcelLinkPrompts(dynamic_cast<ICorvanDoc*>(harness->Frame()->GetActiveDocument())).confirmRelink(L"prices.xlsx", backup);
+                   }},
                   // A report's user tag asks its value.
                   {"UserValue", [&] { userValue = reports::AskUserValue(L"\"Batch\"", L""); }},
                   // The import asks it of a part too large for the mesh's coordinates.
@@ -1244,6 +1250,7 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
     EXPECT_EQ(unitsAnswer, 2) << "Cancel of the units question did not end the load";
     EXPECT_EQ(userValue, L"") << "Cancel of the user value gave a value";
     EXPECT_FALSE(oversizedTaken) << "Cancel of the oversized part's question loads it";
+    EXPECT_FALSE(relinked) << "Cancel of the workbook's question overwrites it";
     EXPECT_EQ(unloadAnswer, int(OperationUnloadPart::kCancel)) << "Cancel of the unload question unloads";
     EXPECT_FALSE(pointsWritten || std::filesystem::exists(points)) << "Cancel of the point cloud's layout wrote it";
     // the stitching of marked triangles asks its gap and angle, the removal of repeated triangles
