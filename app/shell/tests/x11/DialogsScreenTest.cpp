@@ -101,6 +101,16 @@ HWND ShownSince(const std::set<HWND>& before)
     return nullptr;
 }
 
+// A shown dialog opened over `first` since `before`, null when none.
+HWND ShownOver(const std::set<HWND>& before, HWND first)
+{
+    HWND over = nullptr;
+    for (HWND w : ShownDialogs())
+        if (!before.count(w) && w != first)
+            over = w;
+    return over;
+}
+
 // Whether the pixels show nothing but one colour: under a few differ from the most common one
 // (the background) by more than the gradients' banding.
 bool OnlyBackground(const std::vector<unsigned long>& pixels)
@@ -673,13 +683,7 @@ void CheckRows(AppScreenHarness& harness, HWND frame, const std::vector<Row>& ro
                                          AppScreenHarness::ScreenRect(GetDlgItem(dialog, int(row.button)))));
                                  }});
                 steps.push_back({"the button's dialog shows",
-                                 [&] {
-                                     dialog = nullptr;
-                                     for (HWND w : ShownDialogs())
-                                         if (!before.count(w) && w != first)
-                                             dialog = w;
-                                     return dialog != nullptr;
-                                 },
+                                 [&] { return (dialog = ShownOver(before, first)) != nullptr; },
                                  [&] { titles.push_back(hvn::win::WideToUtf8(TextOf(dialog))); }});
             }
             steps.push_back({"every control shows", [&] { return (faults = CoveredOrBlank(dialog)).empty(); },
@@ -1087,7 +1091,8 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
         const CorvanCore::ViewPoint view = set->GetViewPoint();
         constexpr UINT kTopView = 32790;
         SendMessageW(frame, WM_COMMAND, kTopView, 0);
-        CheckRows(*harness, frame, {{.name = "Tools.Cut.Coordinates", .command = 32896, .button = CDlgCutContainer::kCoordinates}});
+        CheckRows(*harness, frame,
+                  {{.name = "Tools.Cut.Coordinates", .command = 32896, .button = CDlgCutContainer::kCoordinates}});
         set->SetViewPoint(view);
         CorvanCore::RedrawAllViews();
     }
@@ -1108,22 +1113,18 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
         };
         std::vector<Step> run = {
             {"the command", [] { return true; }, [&] { PostMessageW(frame, WM_COMMAND, 33516, 0); }},
-            {"the coordinate systems", [&] { return (systems = ShownSince(before)) && offered(systems, Systems::kNew); },
+            {"the coordinate systems",
+             [&] { return (systems = ShownSince(before)) && offered(systems, Systems::kNew); },
              [&] { click(systems, Systems::kNew); }},
-            {"a new system chosen", [&] { return app_screen::UndoSteps() > steps && offered(systems, Systems::kTranslate); },
+            {"a new system chosen",
+             [&] { return app_screen::UndoSteps() > steps && offered(systems, Systems::kTranslate); },
              {}},
         };
         for (UINT button : {Systems::kTranslate, Systems::kRotate}) {
             run.push_back({"the button offered", [&, button] { return offered(systems, button); },
                            [&, button] { click(systems, button); }});
             run.push_back({"its values asked",
-                           [&] {
-                               values = nullptr;
-                               for (HWND w : ShownDialogs())
-                                   if (!before.count(w) && w != systems)
-                                       values = w;
-                               return values != nullptr;
-                           },
+                           [&] { return (values = ShownOver(before, systems)) != nullptr; },
                            {}});
             run.push_back({"every control shows", [&] { return (faults = CoveredOrBlank(values)).empty(); },
                            [&] { PostMessageW(values, WM_COMMAND, IDCANCEL, 0); }});
@@ -1226,7 +1227,8 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
                   // Linking a quotation to a workbook that exists asks before it is overwritten.
                   {"ExcelOverwrite", [&] {
                        bool backup = true;
-                       relinked = quotation::ScreenExcelLinkPrompts(dynamic_cast<ICorvanDoc*>(harness->Frame()->GetActiveDocument())).confirmRelink(L"prices.xlsx", backup);
+                       auto* document = dynamic_cast<ICorvanDoc*>(harness->Frame()->GetActiveDocument());
+                       relinked = quotation::ScreenExcelLinkPrompts(document).confirmRelink(L"prices.xlsx", backup);
                    }},
                   // A report's user tag asks its value.
                   {"UserValue", [&] { userValue = reports::AskUserValue(L"\"Batch\"", L""); }},
