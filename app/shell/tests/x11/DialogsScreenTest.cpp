@@ -28,6 +28,9 @@
 #include "document/dialogs/SmallDialogs.h"
 #include "document/dialogs/WrongUnitsCheck.h"
 #include "document/export/PartExports.h"
+#include "document/parts/Confirmers.h"
+#include "exchange/tags/PartTagsPage.h"
+#include "exchange/tags/QuenlyPartTags.h"
 #include "document/tooling/ToolingFiles.h"
 #include "machines/MSAXMachine.h"
 #include "model/scene/core/IPreferences.h"
@@ -35,10 +38,12 @@
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IMouseManager.h"
+#include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "platform/tests/TempFolder.h"
+#include "reports/tags/UserValueDialog.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/files/FileHandle.h"
 #include "platform/win/system/Clock.h"
@@ -48,9 +53,13 @@
 #include "tooling/design/modes/ToolingPlaneModes.h"
 #include "tooling/design/pages/DraftPage.h"
 #include "tooling/quotation/TextRules.h"
+#include "tooling/quotation/reports/ExcelLink.h"
 #include "tooling/quotation/ui/technology/DlgPQAutoTune.h"
 #include "ui/controlkit/dialogs/CDropContainer.h"
+#include "alignment/ui/UserCoordinateSystemDialog.h"
+#include "tools/creation/cut/CutDialog.h"
 #include "ui/fix/FixCommands.h"
+#include "ui/history/PartHistoryDialog.h"
 #include "ui/machines/MachineFiles.h"
 #include "ui/machines/MachineSelectionDialog.h"
 #include "ui/mainframe/MainFrame.h"
@@ -90,6 +99,16 @@ HWND ShownSince(const std::set<HWND>& before)
         if (!before.count(w))
             return w;
     return nullptr;
+}
+
+// A shown dialog opened over `first` since `before`, null when none.
+HWND ShownOver(const std::set<HWND>& before, HWND first)
+{
+    HWND over = nullptr;
+    for (HWND w : ShownDialogs())
+        if (!before.count(w) && w != first)
+            over = w;
+    return over;
 }
 
 // Whether the pixels show nothing but one colour: under a few differ from the most common one
@@ -543,6 +562,9 @@ struct Row {
     // cannot give the dialog what it needs); any other message is the command refusing.
     const char* message = "";
     HWND control = nullptr; // the control whose notification the command is
+    // A button of the first window that opens another over it, as a person clicks it: that
+    // one is checked and closed by Cancel before the first is.
+    UINT button = 0;
 };
 
 // The text of a message box (a window of the platform's with nothing but texts and buttons),
@@ -634,7 +656,7 @@ void CheckRows(AppScreenHarness& harness, HWND frame, const std::vector<Row>& ro
     const auto opened = [&before] { return ShownSince(before); };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        HWND dialog = nullptr;
+        HWND dialog = nullptr, first = nullptr;
         std::vector<std::string> faults, titles, refused;
         std::string placed;
         std::vector<Step> steps = {{"the command", [&] { return opened() == nullptr; },
@@ -648,9 +670,30 @@ void CheckRows(AppScreenHarness& harness, HWND frame, const std::vector<Row>& ro
                                      placed = OffTheFramesCentre(dialog, frame);
                              }});
             // Painting follows the showing: the controls are waited for, the last look kept.
+            if (row.button && k == 0) {
+                steps.push_back({"every control shows, the button offered",
+                                 [&] {
+                                     HWND button = GetDlgItem(dialog, int(row.button));
+                                     faults = CoveredOrBlank(dialog);
+                                     return faults.empty() && button && IsWindowVisible(button) && IsWindowEnabled(button);
+                                 },
+                                 [&] {
+                                     first = dialog;
+                                     AppScreenHarness::Click(app_screen::Centre(
+                                         AppScreenHarness::ScreenRect(GetDlgItem(dialog, int(row.button)))));
+                                 }});
+                steps.push_back({"the button's dialog shows",
+                                 [&] { return (dialog = ShownOver(before, first)) != nullptr; },
+                                 [&] { titles.push_back(hvn::win::WideToUtf8(TextOf(dialog))); }});
+            }
             steps.push_back({"every control shows", [&] { return (faults = CoveredOrBlank(dialog)).empty(); },
                              [&] { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); }});
             steps.push_back({"Cancel closes it", [&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, {}});
+            if (row.button && k == 0) {
+                steps.push_back({"the first still shows", [&] { return IsWindow(first) && IsWindowVisible(first); },
+                                 [&] { PostMessageW(dialog = first, WM_COMMAND, IDCANCEL, 0); }});
+                steps.push_back({"Cancel closes the first", [&] { return !IsWindow(first) || !IsWindowVisible(first); }, {}});
+            }
         }
         steps.push_back({"nothing more opens", [&] { return opened() == nullptr; }, {}});
         const std::string stuck = harness.Run(steps, 6);
@@ -971,6 +1014,9 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
         {"Options.Main.Customize.All", 38321},
         {"Tooling.Preprocessor", 33519, 1, true},
         {"View.Show.History", 38548},
+        // its comment and its filter, each opened by its button
+        {.name = "View.Show.History.AddComment", .command = 38548, .button = CDlgPartHistory::IDC_ADD_COMMENT},
+        {.name = "View.Show.History.Filter", .command = 38548, .button = CDlgPartHistory::IDC_FILTER},
         {"Options.ImportCorvanProfile", 38768},
         {"Edit.CreateFromBitmap", 33671},
         {"Tools.UpdateMMCF", 38735},
@@ -984,6 +1030,115 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
         part->SetSelected(true);
     }
     CheckRows(*harness, frame, rows);
+    // The part sheet's tag page asks the new tag's name by its Add button, over the selected
+    // parts.
+    {
+        CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
+        ASSERT_NE(sheets, nullptr);
+        PartTags::CToolPageQuenlyPartTags* page = nullptr;
+        const bool shownBefore = [&] {
+            CDockToolPage* p = sheets->GetPage(CToolSheetManager::PartTags);
+            return p && sheets->IsShown(p);
+        }();
+        ASSERT_EQ(harness->Run({{"the part sheet's command", [] { return true; },
+                                 [&] {
+                                     if (!shownBefore)
+                                         PostMessageW(frame, WM_COMMAND, 38466, 0); // View.Toolsheet.Part
+                                 }},
+                                {"the tag page shown",
+                                 [&] {
+                                     page = dynamic_cast<PartTags::CToolPageQuenlyPartTags*>(
+                                         sheets->GetPage(CToolSheetManager::PartTags));
+                                     return page && page->m_hWnd && sheets->IsShown(page);
+                                 },
+                                 [&] {
+                                     if (CDockToolBox* box = page->GetParentToolBox())
+                                         box->Activate(page);
+                                 }},
+                                {"the tag page in front", [&] { return page->IsWindowVisible() != FALSE; }, {}}},
+                               10),
+                  "");
+        using Tags = PartTags::CToolPageQuenlyPartTags;
+        CheckRows(*harness, frame,
+                  {{.name = "PartTags.Add",
+                    .command = MAKEWPARAM(Tags::kAdd, BN_CLICKED),
+                    .control = GetDlgItem(page->m_hWnd, int(Tags::kAdd))}},
+                  page->m_hWnd);
+        if (!shownBefore)
+            EXPECT_EQ(harness->Run({{"the part sheet's command again", [] { return true; },
+                                     [&] { PostMessageW(frame, WM_COMMAND, 38466, 0); }},
+                                    {"the tag page hidden", [&] { return !page->IsWindowVisible(); }, {}}},
+                                   10),
+                      "");
+    }
+    // The log window, shown and hidden again by its command (it stays for the log's lines).
+    {
+        const std::set<HWND> before = ShownDialogs();
+        HWND log = nullptr;
+        std::vector<std::string> faults;
+        EXPECT_EQ(harness->Run({{"the command", [] { return true; }, [&] { PostMessageW(frame, WM_COMMAND, 873, 0); }},
+                                {"the log window", [&] { return (log = ShownSince(before)) != nullptr; }, {}},
+                                {"every control shows", [&] { return (faults = CoveredOrBlank(log)).empty(); },
+                                 [&] { PostMessageW(frame, WM_COMMAND, 873, 0); }},
+                                {"the command hides it", [&] { return !IsWindowVisible(log); }, {}}},
+                               6),
+                  "")
+            << ::testing::PrintToString(faults);
+    }
+    // The cut's coordinate entry, offered in the top view: the view the run had comes back.
+    {
+        CorvanCore::DataSet* set = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
+        const CorvanCore::ViewPoint view = set->GetViewPoint();
+        constexpr UINT kTopView = 32790;
+        SendMessageW(frame, WM_COMMAND, kTopView, 0);
+        CheckRows(*harness, frame,
+                  {{.name = "Tools.Cut.Coordinates", .command = 32896, .button = CDlgCutContainer::kCoordinates}});
+        set->SetViewPoint(view);
+        CorvanCore::RedrawAllViews();
+    }
+    // The coordinate systems' shift and turn of a new system, each asking its three values;
+    // the new system is taken back by Undo.
+    {
+        using Systems = Alignment::CDlgUserCoordinateSystem;
+        const size_t steps = app_screen::UndoSteps();
+        const std::set<HWND> before = ShownDialogs();
+        HWND systems = nullptr, values = nullptr;
+        std::vector<std::string> faults;
+        const auto click = [](HWND dialog, UINT id) {
+            AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(dialog, int(id)))));
+        };
+        const auto offered = [](HWND dialog, UINT id) {
+            HWND button = GetDlgItem(dialog, int(id));
+            return button && IsWindowVisible(button) && IsWindowEnabled(button);
+        };
+        std::vector<Step> run = {
+            {"the command", [] { return true; }, [&] { PostMessageW(frame, WM_COMMAND, 33516, 0); }},
+            {"the coordinate systems",
+             [&] { return (systems = ShownSince(before)) && offered(systems, Systems::kNew); },
+             [&] { click(systems, Systems::kNew); }},
+            {"a new system chosen",
+             [&] { return app_screen::UndoSteps() > steps && offered(systems, Systems::kTranslate); },
+             {}},
+        };
+        for (UINT button : {Systems::kTranslate, Systems::kRotate}) {
+            run.push_back({"the button offered", [&, button] { return offered(systems, button); },
+                           [&, button] { click(systems, button); }});
+            run.push_back({"its values asked",
+                           [&] { return (values = ShownOver(before, systems)) != nullptr; },
+                           {}});
+            run.push_back({"every control shows", [&] { return (faults = CoveredOrBlank(values)).empty(); },
+                           [&] { PostMessageW(values, WM_COMMAND, IDCANCEL, 0); }});
+            run.push_back({"Cancel closes it", [&] { return !IsWindow(values) || !IsWindowVisible(values); }, {}});
+        }
+        run.push_back({"the systems closed", [] { return true; },
+                       [&] { PostMessageW(systems, WM_COMMAND, IDCANCEL, 0); }});
+        run.push_back({"nothing more opens", [&] { return ShownSince(before) == nullptr; }, {}});
+        EXPECT_EQ(harness->Run(run, 6), "") << ::testing::PrintToString(faults);
+        for (size_t left = app_screen::UndoSteps(); left > steps; --left) {
+            PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
+            ASSERT_TRUE(harness->PumpUntil([&] { return app_screen::UndoSteps() < left; }, 10)) << "Undo refused";
+        }
+    }
     // The tools that work on one part: with two they say so instead of opening.
     for (CorvanCore::Part* part : parts)
         part->SetSelected(part == parts.front());
@@ -1031,6 +1186,8 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
     const std::wstring keptPath = hvn::win::Utf8ToWide(kept);
     bool written = true, renamed = true;
     int unitsAnswer = -1, unloadAnswer = -1;
+    std::wstring userValue = L"unasked";
+    bool oversizedTaken = true, relinked = true;
     const std::string points = existing.File("points.asc");
     bool pointsWritten = true;
     CheckPrompts(*harness,
@@ -1067,6 +1224,21 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
                        ASSERT_TRUE(ask) << "the program installs no question";
                        unloadAnswer = ask(OperationUnloadPart::kSavePart, keptPath);
                    }},
+                  // Linking a quotation to a workbook that exists asks before it is overwritten.
+                  {"ExcelOverwrite", [&] {
+                       bool backup = true;
+                       auto* document = dynamic_cast<ICorvanDoc*>(harness->Frame()->GetActiveDocument());
+                       relinked = quotation::ScreenExcelLinkPrompts(document).confirmRelink(L"prices.xlsx", backup);
+                   }},
+                  // A report's user tag asks its value.
+                  {"UserValue", [&] { userValue = reports::AskUserValue(L"\"Batch\"", L""); }},
+                  // The import asks it of a part too large for the mesh's coordinates.
+                  {"PartOversized", [&] {
+                       Confirmers::OversizedPartBox box;
+                       box.minX = box.minY = box.minZ = 0;
+                       box.maxX = box.maxY = box.maxZ = 1000000;
+                       oversizedTaken = Confirmers::OversizedPart(1e10, 1.0, L"huge.stl", box, nullptr).Confirm();
+                   }},
                   // The import asks it of a part that looks drawn in the other unit: limits
                   // the run's first part falls within in either unit.
                   {"WrongUnits", [&] {
@@ -1078,6 +1250,9 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
     EXPECT_FALSE(written) << "Cancel of the existing file's question wrote the file";
     EXPECT_FALSE(renamed) << "Cancel of the new name wrote the file";
     EXPECT_EQ(unitsAnswer, 2) << "Cancel of the units question did not end the load";
+    EXPECT_EQ(userValue, L"") << "Cancel of the user value gave a value";
+    EXPECT_FALSE(oversizedTaken) << "Cancel of the oversized part's question loads it";
+    EXPECT_FALSE(relinked) << "Cancel of the workbook's question overwrites it";
     EXPECT_EQ(unloadAnswer, int(OperationUnloadPart::kCancel)) << "Cancel of the unload question unloads";
     EXPECT_FALSE(pointsWritten || std::filesystem::exists(points)) << "Cancel of the point cloud's layout wrote it";
     // the stitching of marked triangles asks its gap and angle, the removal of repeated triangles
@@ -1229,6 +1404,22 @@ TEST_F(DialogsScreenTest, EveryControlOfTheQuotationsDialogsShowsUncoveredAndDra
         using Report = CDlgPQAutotuneReport;
         constexpr UINT kTechnologySettings = 38078, kTuningButton = 44608, kAutoTune = 44676;
         testsupport::TempFolder references{"dialogs-autotune-"};
+        // The tuning keeps the references' folder in the registry; a run that had no such
+        // key gets none left behind, as later cases read the key as data to move.
+        const wchar_t* const kTuningKey = L"SOFTWARE\\Harrowgrove\\PricoraExpert\\Tuning";
+        struct KeyRemoved {
+            const wchar_t* key;
+            bool had = false;
+            ~KeyRemoved()
+            {
+                if (!had)
+                    RegDeleteTreeW(HKEY_CURRENT_USER, key);
+            }
+        } tuningKey{kTuningKey};
+        if (HKEY key = nullptr; RegOpenKeyExW(HKEY_CURRENT_USER, kTuningKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+            tuningKey.had = true;
+            RegCloseKey(key);
+        }
         const std::filesystem::path here = std::filesystem::current_path();
         MPricoraData* data = quotation();
         ASSERT_NE(data, nullptr);
