@@ -85,8 +85,9 @@ void M2dFieldContourMaker::AddCrossing(uint32_t edge, int side, M2dFieldCrossing
         m_freeRecords.push_back(&crossing);
         return;
     }
-    // Each crossing comes on both sides of its edges: one side tells the filler of it.
-    if (m_filler && (side & 1) == 0)
+    // Each crossing comes on both sides of both its edges: one record of the four tells the
+    // filler of it (working out its exact point once, not twice).
+    if (m_filler && (side & 1) == 0 && edge == std::min(crossing.edge, crossing.otherEdge))
         m_filler->NoteCrossing(crossing);
     Crossings(edge, side & 1).push_back(&crossing);
     ++m_crossingCount;
