@@ -98,7 +98,8 @@ void M2dFieldContourMaker::ReleaseEdgeSide(uint32_t edge, int side)
 {
     std::vector<M2dFieldCrossing*>& list = Crossings(edge, side);
     m_freeRecords.insert(m_freeRecords.end(), list.begin(), list.end());
-    list.clear();
+    // A walked side rarely gets crossings again: its room goes back now, not with the run.
+    std::vector<M2dFieldCrossing*>().swap(list);
     m_sorted.erase(2 * size_t(edge) + size_t(side));
 }
 
