@@ -40,9 +40,10 @@ public:
     // A blank record for the next crossing, from the maker's pool: its triangle list is
     // empty but may keep the room an earlier crossing's list had.
     M2dFieldCrossing& NewCrossing();
-    // A crossing on a side of an edge (the dividing step records each on both of its
-    // edges' sides); the record, from `NewCrossing`, goes back to the pool when the side
-    // is walked, and the pool is freed with the maker.
+    // A crossing on a side of an edge. The dividing step records each crossing four times,
+    // on both sides of both its edges; the filler hears of it from the first side of the
+    // lower-numbered edge. The record, from `NewCrossing`, goes back to the pool when the
+    // side is walked, and the pool is freed with the maker.
     void AddCrossing(uint32_t edge, int side, M2dFieldCrossing& crossing);
     // When the sweep has passed the triangle: untouched, it goes to the filler whole;
     // otherwise the faces along its sides are traced.
