@@ -537,9 +537,8 @@ M2dDirection EdgeDirection(const M2dField& f, uint32_t e)
 // The record for walking `edge` on `side` up to the crossing: it turns right onto the
 // other edge (faces are traced with their inside on the right). The maker continues on
 // the first edge in its direction unless both direction bytes agree.
-std::unique_ptr<M2dFieldCrossing> WalkRecord(const M2dField& f, uint32_t edge, int side, int64_t num,
-                                             uint32_t other, int64_t otherNum, int64_t den,
-                                             const std::vector<uint32_t>& inside)
+M2dFieldCrossing& WalkRecord(M2dFieldCrossing& r, const M2dField& f, uint32_t edge, int side, int64_t num,
+                             uint32_t other, int64_t otherNum, int64_t den, const std::vector<uint32_t>& inside)
 {
     M2dDirection d = EdgeDirection(f, edge);
     if (side) {
@@ -549,24 +548,23 @@ std::unique_ptr<M2dFieldCrossing> WalkRecord(const M2dField& f, uint32_t edge, i
     const M2dDirection v = EdgeDirection(f, other);
     const __int128 cross = __int128(d.dx) * v.dy - __int128(d.dy) * v.dx;
     const uint8_t turn = cross < 0 ? 0 : 1;
-    auto r = std::make_unique<M2dFieldCrossing>();
-    r->denominator = den;
+    r.denominator = den;
     if (turn != side) {
-        r->edge = other;
-        r->numerator = otherNum;
-        r->direction = turn;
-        r->otherEdge = edge;
-        r->otherNumerator = num;
-        r->otherDirection = uint8_t(side);
+        r.edge = other;
+        r.numerator = otherNum;
+        r.direction = turn;
+        r.otherEdge = edge;
+        r.otherNumerator = num;
+        r.otherDirection = uint8_t(side);
     } else {
-        r->edge = edge;
-        r->numerator = num;
-        r->direction = uint8_t(side);
-        r->otherEdge = other;
-        r->otherNumerator = otherNum;
-        r->otherDirection = turn;
+        r.edge = edge;
+        r.numerator = num;
+        r.direction = uint8_t(side);
+        r.otherEdge = other;
+        r.otherNumerator = otherNum;
+        r.otherDirection = turn;
     }
-    r->triangles = inside;
+    r.triangles.assign(inside.begin(), inside.end());
     return r;
 }
 
@@ -595,8 +593,10 @@ public:
     void Crossing(const MtlSweptCrossing& c, const std::vector<uint32_t>& inside) override
     {
         for (int side = 0; side < 2; ++side) {
-            m_maker.AddCrossing(c.on, side, WalkRecord(m_root, c.on, side, c.n, c.off, c.m, c.d, inside));
-            m_maker.AddCrossing(c.off, side, WalkRecord(m_root, c.off, side, c.m, c.on, c.n, c.d, inside));
+            m_maker.AddCrossing(c.on, side,
+                                WalkRecord(m_maker.NewCrossing(), m_root, c.on, side, c.n, c.off, c.m, c.d, inside));
+            m_maker.AddCrossing(c.off, side,
+                                WalkRecord(m_maker.NewCrossing(), m_root, c.off, side, c.m, c.on, c.n, c.d, inside));
         }
     }
     void Passed(uint32_t triangle) override { m_maker.Advance(triangle); }

@@ -46,21 +46,61 @@ void M2dFieldContourFiller::NoteCrossing(const M2dFieldCrossing& c)
     if (!m_handOver || c.edge >= m_field.Edges().size() || c.otherEdge >= m_field.Edges().size())
         return;
     const M2dFieldPointValue v = PositionPoint(m_field, M2dFieldPosition::Crossing(&c));
-    EdgesAtCrossing& edges = m_crossingEdges[{v.x, v.y, v.w}];
+    EdgesAtCrossing& edges = *CrossingSlot({v.x, v.y, v.w}, true);
     for (const uint32_t e : {c.edge, c.otherEdge})
-        edges.Add(e);
+        AddEdgeAtCrossing(edges, e);
 }
 
-void M2dFieldContourFiller::EdgesAtCrossing::Add(uint32_t e)
+M2dFieldContourFiller::EdgesAtCrossing* M2dFieldContourFiller::CrossingSlot(const PointKey& key, bool add)
 {
-    const uint32_t held = std::min<uint32_t>(count, kInline);
-    if (std::find(first, first + held, e) != first + held || std::find(more.begin(), more.end(), e) != more.end())
+    if (add && 2 * (m_crossingPoints + 1) > m_crossingEdges.size()) {
+        std::vector<EdgesAtCrossing> old(std::max<size_t>(64, 2 * m_crossingEdges.size()));
+        old.swap(m_crossingEdges);
+        const size_t mask = m_crossingEdges.size() - 1;
+        for (const EdgesAtCrossing& e : old) {
+            if (e.count == 0)
+                continue;
+            size_t i = PointKeyHash{}(e.key) & mask;
+            while (m_crossingEdges[i].count != 0)
+                i = (i + 1) & mask;
+            m_crossingEdges[i] = e;
+        }
+    }
+    if (m_crossingEdges.empty())
+        return nullptr;
+    const size_t mask = m_crossingEdges.size() - 1;
+    for (size_t i = PointKeyHash{}(key) & mask;; i = (i + 1) & mask) {
+        EdgesAtCrossing& e = m_crossingEdges[i];
+        if (e.count != 0 && e.key == key)
+            return &e;
+        if (e.count == 0) {
+            if (!add)
+                return nullptr;
+            e.key = key;
+            ++m_crossingPoints;
+            return &e;
+        }
+    }
+}
+
+void M2dFieldContourFiller::AddEdgeAtCrossing(EdgesAtCrossing& at, uint32_t e)
+{
+    const uint32_t held = std::min<uint32_t>(at.count, EdgesAtCrossing::kInline);
+    if (std::find(at.first, at.first + held, e) != at.first + held)
         return;
-    if (count < kInline)
-        first[count] = e;
-    else
-        more.push_back(e);
-    ++count;
+    if (at.count < EdgesAtCrossing::kInline) {
+        at.first[at.count++] = e;
+        return;
+    }
+    if (at.more == EdgesAtCrossing::kNoMore) {
+        at.more = uint32_t(m_moreEdges.size());
+        m_moreEdges.emplace_back();
+    }
+    std::vector<uint32_t>& more = m_moreEdges[at.more];
+    if (std::find(more.begin(), more.end(), e) != more.end())
+        return;
+    more.push_back(e);
+    ++at.count;
 }
 
 uint32_t M2dFieldContourFiller::ExpectedUsesOfPoint(uint32_t point)
@@ -96,8 +136,8 @@ uint32_t M2dFieldContourFiller::ExpectedUses(const M2dFieldPosition& p, const M2
         return ExpectedUsesOfPoint(PositionEndPoint(m_field, p));
     if (!p.IsCrossing() || !p.crossing)
         return NEVER;
-    const auto it = m_crossingEdges.find({v.x, v.y, v.w});
-    return it == m_crossingEdges.end() ? NEVER : 2 * it->second.count;
+    const EdgesAtCrossing* at = CrossingSlot({v.x, v.y, v.w}, false);
+    return at ? 2 * at->count : NEVER;
 }
 
 void M2dFieldContourFiller::AddLayerTo(M2dField* target, const M2dFieldPointValue corners[3],

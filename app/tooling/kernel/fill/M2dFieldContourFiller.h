@@ -125,15 +125,23 @@ private:
     std::vector<uint32_t> m_edgesAtPoint; // of the divided field, 0 not yet counted
     std::vector<uint32_t> m_fanEdges; // scratch of ExpectedUsesOfPoint
     // The distinct edges through a crossing point; nearly every point has two, held in
-    // place (a list for each point was an allocation for each crossing).
+    // place (a list for each point was an allocation for each crossing). The points lie in
+    // an open-addressed table: a look-up reads one run of slots, where a node map read a
+    // bucket and then a node elsewhere, and a point costs no allocation.
     struct EdgesAtCrossing {
         static constexpr uint32_t kInline = 2;
-        uint32_t count = 0;
+        static constexpr uint32_t kNoMore = 0xFFFFFFFFu;
+        PointKey key{0, 0, 0};
+        uint32_t count = 0; // 0: a free slot
         uint32_t first[kInline] = {0, 0};
-        std::vector<uint32_t> more;
-        void Add(uint32_t e);
+        uint32_t more = kNoMore; // into m_moreEdges
     };
-    std::unordered_map<PointKey, EdgesAtCrossing, PointKeyHash> m_crossingEdges;
+    void AddEdgeAtCrossing(EdgesAtCrossing& at, uint32_t e);
+    // The point's slot; null when it is not there and `add` is false.
+    EdgesAtCrossing* CrossingSlot(const PointKey& key, bool add);
+    std::vector<EdgesAtCrossing> m_crossingEdges; // a power of two long, at most half full
+    size_t m_crossingPoints = 0;
+    std::vector<std::vector<uint32_t>> m_moreEdges;
 };
 
 // Into the field's own new-triangle list, every layer kept.

@@ -66,21 +66,40 @@ M2dFieldContourMaker::M2dFieldContourMaker(M2dField& field, bool lower, bool upp
 
 M2dFieldContourMaker::~M2dFieldContourMaker() = default;
 
-void M2dFieldContourMaker::AddCrossing(uint32_t edge, int side, std::unique_ptr<M2dFieldCrossing> crossing)
+M2dFieldCrossing& M2dFieldContourMaker::NewCrossing()
 {
-    if (edge >= m_field.Edges().size() || !crossing)
+    if (m_freeRecords.empty())
+        return m_records.emplace_back();
+    M2dFieldCrossing& c = *m_freeRecords.back();
+    m_freeRecords.pop_back();
+    std::vector<uint32_t> room = std::move(c.triangles);
+    room.clear();
+    c = M2dFieldCrossing{};
+    c.triangles = std::move(room);
+    return c;
+}
+
+void M2dFieldContourMaker::AddCrossing(uint32_t edge, int side, M2dFieldCrossing& crossing)
+{
+    if (edge >= m_field.Edges().size()) {
+        m_freeRecords.push_back(&crossing);
         return;
-    // Each crossing comes on both sides of its edges: one side tells the filler of it.
-    if (m_filler && (side & 1) == 0)
-        m_filler->NoteCrossing(*crossing);
-    Crossings(edge, side & 1).push_back(std::move(crossing));
+    }
+    // Each crossing comes on both sides of both its edges: one record of the four tells the
+    // filler of it (working out its exact point once, not twice).
+    if (m_filler && (side & 1) == 0 && edge == std::min(crossing.edge, crossing.otherEdge))
+        m_filler->NoteCrossing(crossing);
+    Crossings(edge, side & 1).push_back(&crossing);
     ++m_crossingCount;
     m_pointLimit += 2;
 }
 
 void M2dFieldContourMaker::ReleaseEdgeSide(uint32_t edge, int side)
 {
-    Crossings(edge, side).clear();
+    std::vector<M2dFieldCrossing*>& list = Crossings(edge, side);
+    m_freeRecords.insert(m_freeRecords.end(), list.begin(), list.end());
+    // A walked side rarely gets crossings again: its room goes back now, not with the run.
+    std::vector<M2dFieldCrossing*>().swap(list);
     m_sorted.erase(2 * size_t(edge) + size_t(side));
 }
 
@@ -187,7 +206,7 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
         while (!best && (side == 0 ? place < order->size() : place > 0)) {
             const auto [first, last] = PlaceOf(edge, side, *order, side == 0 ? place : place - 1);
             for (size_t k = first; k < last; ++k) {
-                M2dFieldCrossing* c = list[(*order)[k]].get();
+                M2dFieldCrossing* c = list[(*order)[k]];
                 if (!AcceptCrossing(*c) || c == from)
                     continue;
                 if (!best || TurnOnto(edge, side, *c) < TurnOnto(edge, side, *best))
@@ -200,7 +219,7 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
             return nullptr;
         const bool bestTwoEdges = best->edge != best->otherEdge;
         for (size_t k = bestFirst; k < bestLast; ++k) {
-            M2dFieldCrossing* c = list[(*order)[k]].get();
+            M2dFieldCrossing* c = list[(*order)[k]];
             if (c != best && !(bestTwoEdges && c->edge == c->otherEdge))
                 MarkCrossing(*c);
         }
@@ -209,26 +228,26 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
     // The nearest place is found among every record, visited or not: skipping a visited
     // one would walk past a crossing and into another face.
     for (const auto& c : list) {
-        if (!AcceptCrossing(*c) || c.get() == from)
+        if (!AcceptCrossing(*c) || c == from)
             continue;
         const int64_t num = MakerParameterOn(*c, edge);
         if (from && !ahead(MakerCompareFractions(fromNum, fromDen, num, c->denominator)))
             continue;
         if (!best) {
-            best = c.get();
+            best = c;
             continue;
         }
         const int cmp = MakerCompareFractions(num, c->denominator, MakerParameterOn(*best, edge), best->denominator);
         // The nearest one ahead wins: a smaller parameter walking forward, a larger one back.
         if (ahead(cmp) || (cmp == 0 && TurnOnto(edge, side, *c) < TurnOnto(edge, side, *best)))
-            best = c.get();
+            best = c;
     }
     if (!best)
         return nullptr;
     const int64_t bn = MakerParameterOn(*best, edge);
     const bool bestTwoEdges = best->edge != best->otherEdge;
     for (const auto& c : list)
-        if (c.get() != best &&
+        if (c != best &&
             MakerCompareFractions(MakerParameterOn(*c, edge), c->denominator, bn, best->denominator) == 0 &&
             !(bestTwoEdges && c->edge == c->otherEdge))
             MarkCrossing(*c);
@@ -341,7 +360,7 @@ void M2dFieldContourMaker::WalkEdgeSide(uint32_t edge, int side)
         Trace(edge, side, 0, nullptr);
     }
     for (size_t i = 0; i < Crossings(edge, side).size(); ++i) {
-        M2dFieldCrossing* c = Crossings(edge, side)[i].get();
+        M2dFieldCrossing* c = Crossings(edge, side)[i];
         if (c->visited || !AcceptCrossing(*c))
             continue;
         m_contour.ResetContour();
@@ -351,7 +370,7 @@ void M2dFieldContourMaker::WalkEdgeSide(uint32_t edge, int side)
         if (const std::vector<uint32_t>* order = SortedCrossings(edge, side)) {
             const auto [first, last] = PlaceOf(edge, side, *order, m_sorted[2 * size_t(edge) + size_t(side)].rank[i]);
             for (size_t k = first; k < last; ++k) {
-                M2dFieldCrossing* o = Crossings(edge, side)[(*order)[k]].get();
+                M2dFieldCrossing* o = Crossings(edge, side)[(*order)[k]];
                 if (AcceptCrossing(*o) && TurnOnto(edge, side, *o) < TurnOnto(edge, side, *start))
                     start = o;
             }
@@ -361,7 +380,7 @@ void M2dFieldContourMaker::WalkEdgeSide(uint32_t edge, int side)
                     MakerCompareFractions(MakerParameterOn(*o, edge), o->denominator, MakerParameterOn(*c, edge),
                                           c->denominator) == 0 &&
                     TurnOnto(edge, side, *o) < TurnOnto(edge, side, *start))
-                    start = o.get();
+                    start = o;
         }
         if (start->visited)
             continue;

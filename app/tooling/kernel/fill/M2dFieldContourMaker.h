@@ -5,6 +5,7 @@
 // becomes a contour of the field's parting border (a boundary of the part's shadow) or is
 // dropped, by the kind of run. Triangles that no crossing touches go to the filler whole.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -36,9 +37,14 @@ public:
     M2dFieldContourMaker& operator=(const M2dFieldContourMaker&) = delete;
     virtual ~M2dFieldContourMaker();
 
-    // A crossing on a side of an edge (the dividing step records each on both of its
-    // edges' sides); the maker owns it from here and frees it with the side's list.
-    void AddCrossing(uint32_t edge, int side, std::unique_ptr<M2dFieldCrossing> crossing);
+    // A blank record for the next crossing, from the maker's pool: its triangle list is
+    // empty but may keep the room an earlier crossing's list had.
+    M2dFieldCrossing& NewCrossing();
+    // A crossing on a side of an edge. The dividing step records each crossing four times,
+    // on both sides of both its edges; the filler hears of it from the first side of the
+    // lower-numbered edge. The record, from `NewCrossing`, goes back to the pool when the
+    // side is walked, and the pool is freed with the maker.
+    void AddCrossing(uint32_t edge, int side, M2dFieldCrossing& crossing);
     // When the sweep has passed the triangle: untouched, it goes to the filler whole;
     // otherwise the faces along its sides are traced.
     void Advance(uint32_t triangle);
@@ -62,7 +68,7 @@ protected:
     virtual void MarkCrossing(M2dFieldCrossing& c) { c.visited = 1; }
 
     bool SideVisited(uint32_t edge, int side) const { return (m_field.Edge(edge).sideFlags[side] & 1) != 0; }
-    std::vector<std::unique_ptr<M2dFieldCrossing>>& Crossings(uint32_t edge, int side)
+    std::vector<M2dFieldCrossing*>& Crossings(uint32_t edge, int side)
     {
         return m_crossings[2 * size_t(edge) + size_t(side)];
     }
@@ -94,7 +100,11 @@ private:
     void UndoTrace();
     double TurnOnto(uint32_t edge, int side, const M2dFieldCrossing& c) const;
 
-    std::vector<std::vector<std::unique_ptr<M2dFieldCrossing>>> m_crossings;
+    std::vector<std::vector<M2dFieldCrossing*>> m_crossings;
+    // Every record of the run, in blocks: a crossing costs no allocation of its own, and a
+    // walked side's records serve the crossings the sweep meets later.
+    std::deque<M2dFieldCrossing> m_records;
+    std::vector<M2dFieldCrossing*> m_freeRecords;
     struct SortedSide {
         size_t count = 0; // the records when sorted
         std::vector<uint32_t> order;
