@@ -514,10 +514,17 @@ bool MrtOperatorBoolean::SweepPairs(MrtGridSetup& setup, const PairVisitor& pair
     // (on a busy machine a late thread holds the whole team up), few enough to cancel
     // within a batch's time.
     const size_t batch = 16 * kPairsPerThread * size_t(std::max(2, GetThreadCount()));
+    // Neighbours of one surface meet at every shared edge and corner; most only touch there.
+    // Dropped in the sweep, such a pair is never listed, cut or recorded, and a triangle
+    // that meets nothing else gets no graph at all. Every pair handler skips them alike.
+    const MrtIntersectionContext& context = *m_context;
+    auto plainContact = [&context](const MrtTriangleRecord& s, const MrtTriangleRecord& o) {
+        return !MrtIsPlainNeighbourContact(context, *s.triangle, *o.triangle);
+    };
     auto pass = [&](bool same, bool cross, MrtTriangleSweep::Filter source, MrtTriangleSweep::Filter lists) {
         {
             MrtTriangleSweep sweep(setup, same, cross, visit, std::move(source), std::move(lists), step, 0, 0,
-                                   GetThreadCount());
+                                   GetThreadCount(), plainContact);
             while (!sweep.AtEnd()) {
                 if (batched) {
                     m_events.push_back({&sweep.GetSource(), &sweep.GetOther()});
