@@ -415,9 +415,9 @@ bool MrtIsTrivialContact(const MrtIntersectionContext& ctx, MrtPlanarGraph& a, M
     return shared != 0 && PlainContact(ctx, ta, a, tb, b, shared);
 }
 
-bool MrtIsPlainNeighbourContact(const MrtIntersectionContext& ctx, const MStlTriangle& ta, const MStlTriangle& tb)
+bool MrtIsPlainNeighbourContact(const MrtIntersectionContext& ctx, const MStlTriangle& ta, const MStlTriangle& tb,
+                                int shared)
 {
-    const int shared = MrtSharedVertexCount(ta, tb);
     if (shared != 1 && shared != 2)
         return false;
     const MrtGraphPlane a = PlaneOf(ta);

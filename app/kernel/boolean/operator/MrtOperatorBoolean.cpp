@@ -526,7 +526,7 @@ bool MrtOperatorBoolean::SweepPairs(MrtGridSetup& setup, const PairVisitor& pair
         const int shared = MrtSharedVertexCount(ts, to);
         if (shared == 3)
             return true;
-        if (shared != 0 && MrtIsPlainNeighbourContact(context, ts, to))
+        if (shared != 0 && MrtIsPlainNeighbourContact(context, ts, to, shared))
             return false;
         return TrianglesMayOverlap(AsDouble(ts.points[0]), AsDouble(ts.points[1]), AsDouble(ts.points[2]),
                                    AsDouble(to.points[0]), AsDouble(to.points[1]), AsDouble(to.points[2]));

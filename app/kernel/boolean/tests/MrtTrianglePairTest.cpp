@@ -9,6 +9,12 @@ protected:
     static RatPoint R(BigRat x, BigRat y, BigRat z) { return {{x, y, z}}; }
 };
 
+// The graph-free contact test as the sweep asks it.
+bool PlainContact(const MrtIntersectionContext& ctx, const MStlTriangle& a, const MStlTriangle& b)
+{
+    return MrtIsPlainNeighbourContact(ctx, a, b, MrtSharedVertexCount(a, b));
+}
+
 } // namespace
 
 TEST_F(TrianglePair, PlaneCutTableCoversEverySignRow)
@@ -135,8 +141,8 @@ TEST_F(TrianglePair, TrivialContactsAreRecognised)
         EXPECT_EQ(MrtIsTrivialContact(*ctx, Graph(base), Graph(t)), c.trivial) << c.what;
         EXPECT_TRUE(Graph(t).GetCoincidentGraphs().empty()) << c.what;
         // Without graphs the sweep drops the same pairs, whichever triangle comes first.
-        EXPECT_EQ(MrtIsPlainNeighbourContact(*ctx, *base, *t), c.trivial) << c.what;
-        EXPECT_EQ(MrtIsPlainNeighbourContact(*ctx, *t, *base), c.trivial) << c.what;
+        EXPECT_EQ(PlainContact(*ctx, *base, *t), c.trivial) << c.what;
+        EXPECT_EQ(PlainContact(*ctx, *t, *base), c.trivial) << c.what;
     }
 
     // The same triangle twice: coincident, recorded once however often the pair comes.
@@ -144,7 +150,7 @@ TEST_F(TrianglePair, TrivialContactsAreRecognised)
     ASSERT_NE(twin, nullptr);
     labelMasks[0]->SetInfo(*twin, 1);
     // Kept by the sweep: the pair is what records the twins as coincident.
-    EXPECT_FALSE(MrtIsPlainNeighbourContact(*ctx, *base, *twin));
+    EXPECT_FALSE(PlainContact(*ctx, *base, *twin));
     for (int k = 0; k < 2; ++k)
         EXPECT_TRUE(MrtIsTrivialContact(*ctx, Graph(base), Graph(twin)));
     EXPECT_EQ(Graph(base).GetCoincidentGraphs().size(), 1u);
@@ -184,9 +190,9 @@ TEST_F(TrianglePair, LargeCoordinatesDecideExactly)
         EXPECT_FALSE(MrtIsTrivialContact(*ctx, Graph(a), Graph(folded)));
         // On the vertex s, in the plane, reaching into a: exactly in the plane, not trivial.
         EXPECT_FALSE(MrtIsTrivialContact(*ctx, Graph(a), Graph(reaching)));
-        EXPECT_TRUE(MrtIsPlainNeighbourContact(*ctx, *a, *beside));
-        EXPECT_FALSE(MrtIsPlainNeighbourContact(*ctx, *folded, *a));
-        EXPECT_FALSE(MrtIsPlainNeighbourContact(*ctx, *reaching, *a));
+        EXPECT_TRUE(PlainContact(*ctx, *a, *beside));
+        EXPECT_FALSE(PlainContact(*ctx, *folded, *a));
+        EXPECT_FALSE(PlainContact(*ctx, *reaching, *a));
         // The same one lifted off the plane on both far vertices: trivial.
         Point3 p = at(1, 1), q = at(2, 1);
         const int axis = std::abs(Graph(a).normal[0]) >= std::abs(Graph(a).normal[2]) ? 0 : 2;
