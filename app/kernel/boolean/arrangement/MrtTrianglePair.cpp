@@ -137,8 +137,8 @@ bool SegmentsMeet2D(const MStlPoint& a, const MStlPoint& b, const MStlPoint& c, 
 }
 
 // The coplanar-neighbour test of two triangles sharing the edge a b.
-bool NeighboursDoNotOverlap(const MStlTriangle& ta, const MrtPlanarGraph& ga, const MStlTriangle& tb,
-                            const MrtPlanarGraph& gb, const MStlPoint* a, const MStlPoint* b)
+bool NeighboursDoNotOverlap(const MStlTriangle& ta, const MrtGraphPlane& ga, const MStlTriangle& tb,
+                            const MrtGraphPlane& gb, const MStlPoint* a, const MStlPoint* b)
 {
     if (MrtCollinear(ta.points[0], ta.points[1], ta.points[2]) || MrtCollinear(tb.points[0], tb.points[1], tb.points[2]))
         return false;
@@ -161,8 +161,8 @@ bool NeighboursDoNotOverlap(const MStlTriangle& ta, const MrtPlanarGraph& ga, co
 }
 
 // The shared-vertex test of two triangles meeting at s, decided exactly.
-bool OnlyTouchAtSharedVertex(const MStlTriangle& ta, const MrtPlanarGraph& ga, const MStlTriangle& tb,
-                             const MrtPlanarGraph& gb, const MStlPoint* s)
+bool OnlyTouchAtSharedVertex(const MStlTriangle& ta, const MrtGraphPlane& ga, const MStlTriangle& tb,
+                             const MrtGraphPlane& gb, const MStlPoint* s)
 {
     const MStlPoint* a[2];
     const MStlPoint* b[2];
@@ -359,16 +359,13 @@ bool MrtEdgeTouchesTriangle2D(int edge, const MStlTriangle& t, const MStlTriangl
     return false;
 }
 
-bool MrtIsTrivialContact(const MrtIntersectionContext& ctx, MrtPlanarGraph& a, MrtPlanarGraph& b)
+namespace {
+
+// The contact test of two triangles that share one or two corners, on their planes alone.
+bool PlainContact(const MrtIntersectionContext& ctx, const MStlTriangle& ta, const MrtGraphPlane& a,
+                  const MStlTriangle& tb, const MrtGraphPlane& b, int shared)
 {
-    const MStlTriangle& ta = *a.GetTriangle();
-    const MStlTriangle& tb = *b.GetTriangle();
-    switch (MrtSharedVertexCount(ta, tb)) {
-    case 3:
-        a.AddCoincidentGraph(&b);
-        b.AddCoincidentGraph(&a);
-        return true;
-    case 2: {
+    if (shared == 2) {
         int iA[2] = {0, 0}, iB[2] = {0, 0}, n = 0;
         for (int k = 0; k < 3 && n < 2; ++k) {
             for (int m = 0; m < 3; ++m) {
@@ -387,17 +384,55 @@ bool MrtIsTrivialContact(const MrtIntersectionContext& ctx, MrtPlanarGraph& a, M
             return NeighboursDoNotOverlap(ta, a, tb, b, tb.points[iB[0]], tb.points[iB[1]]);
         return false;
     }
-    case 1: {
-        const MStlPoint* s = nullptr;
-        for (const MStlPoint* p : ta.points) {
-            if (p == tb.points[0] || p == tb.points[1] || p == tb.points[2])
-                s = p;
-        }
-        return OnlyTouchAtSharedVertex(ta, a, tb, b, s);
+    const MStlPoint* s = nullptr;
+    for (const MStlPoint* p : ta.points) {
+        if (p == tb.points[0] || p == tb.points[1] || p == tb.points[2])
+            s = p;
     }
-    default:
+    return OnlyTouchAtSharedVertex(ta, a, tb, b, s);
+}
+
+MrtGraphPlane PlaneOf(const MStlTriangle& t)
+{
+    MrtGraphPlane plane;
+    plane.origin = t.points[0];
+    MrtTriangleNormal(t, plane.normal[0], plane.normal[1], plane.normal[2]);
+    return plane;
+}
+
+} // namespace
+
+bool MrtIsTrivialContact(const MrtIntersectionContext& ctx, MrtPlanarGraph& a, MrtPlanarGraph& b)
+{
+    const MStlTriangle& ta = *a.GetTriangle();
+    const MStlTriangle& tb = *b.GetTriangle();
+    const int shared = MrtSharedVertexCount(ta, tb);
+    if (shared == 3) {
+        a.AddCoincidentGraph(&b);
+        b.AddCoincidentGraph(&a);
+        return true;
+    }
+    return shared != 0 && PlainContact(ctx, ta, a, tb, b, shared);
+}
+
+bool MrtIsPlainNeighbourContact(const MrtIntersectionContext& ctx, const MStlTriangle& ta, const MStlTriangle& tb,
+                                int shared)
+{
+    if (shared != 1 && shared != 2)
         return false;
+    const MrtGraphPlane a = PlaneOf(ta);
+    if (shared == 1) {
+        // Most corner neighbours lie wholly on one side of the other's plane: that needs
+        // only one plane.
+        int sides[2] = {0, 0}, n = 0;
+        for (const MStlPoint* p : tb.points) {
+            if (p != ta.points[0] && p != ta.points[1] && p != ta.points[2])
+                sides[n++] = MrtPlaneSide(*p, a);
+        }
+        if (sides[0] != 0 && sides[0] == sides[1])
+            return true;
     }
+    return PlainContact(ctx, ta, a, tb, PlaneOf(tb), shared);
 }
 
 namespace {

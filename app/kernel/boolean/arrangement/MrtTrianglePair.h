@@ -81,6 +81,11 @@ bool MrtEdgeTouchesTriangle2D(int edge, const MStlTriangle& t, const MStlTriangl
 // records the other as coincident), neighbours that do not fold onto each other, or
 // triangles that only meet at their shared vertex.
 bool MrtIsTrivialContact(const MrtIntersectionContext& ctx, MrtPlanarGraph& a, MrtPlanarGraph& b);
+// The same answer for two distinct triangles that share one or two corners, without their
+// graphs: a pair it accepts can be dropped before any graph is made for it. `shared` is
+// MrtSharedVertexCount(a, b), which the caller has already. Only reads.
+bool MrtIsPlainNeighbourContact(const MrtIntersectionContext& ctx, const MStlTriangle& a, const MStlTriangle& b,
+                                int shared);
 
 // What the exact test of a pair finds before anything is recorded: whether the triangles
 // lie apart, in one plane, or meet in a segment, with that segment's ends (new points not

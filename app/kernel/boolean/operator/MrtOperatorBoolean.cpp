@@ -514,10 +514,27 @@ bool MrtOperatorBoolean::SweepPairs(MrtGridSetup& setup, const PairVisitor& pair
     // (on a busy machine a late thread holds the whole team up), few enough to cancel
     // within a batch's time.
     const size_t batch = 16 * kPairsPerThread * size_t(std::max(2, GetThreadCount()));
+    // Neighbours of one surface meet at every shared edge and corner; most only touch there,
+    // and most other pairs of overlapping boxes lie plainly apart. Both kinds are skipped by
+    // every pair handler; dropped in the sweep already (on the band threads), they are never
+    // listed, cut or recorded, and a triangle that meets nothing else gets no graph at all.
+    // One triangle twice stays: the pair records the twins as coincident.
+    const MrtIntersectionContext& context = *m_context;
+    auto plainContact = [&context](const MrtTriangleRecord& s, const MrtTriangleRecord& o) {
+        const MStlTriangle& ts = *s.triangle;
+        const MStlTriangle& to = *o.triangle;
+        const int shared = MrtSharedVertexCount(ts, to);
+        if (shared == 3)
+            return true;
+        if (shared != 0 && MrtIsPlainNeighbourContact(context, ts, to, shared))
+            return false;
+        return TrianglesMayOverlap(AsDouble(ts.points[0]), AsDouble(ts.points[1]), AsDouble(ts.points[2]),
+                                   AsDouble(to.points[0]), AsDouble(to.points[1]), AsDouble(to.points[2]));
+    };
     auto pass = [&](bool same, bool cross, MrtTriangleSweep::Filter source, MrtTriangleSweep::Filter lists) {
         {
             MrtTriangleSweep sweep(setup, same, cross, visit, std::move(source), std::move(lists), step, 0, 0,
-                                   GetThreadCount());
+                                   GetThreadCount(), plainContact);
             while (!sweep.AtEnd()) {
                 if (batched) {
                     m_events.push_back({&sweep.GetSource(), &sweep.GetOther()});

@@ -39,9 +39,10 @@ void CellRange(int32_t lo, int32_t hi, int32_t margin, int32_t gridMin, int32_t 
 
 MrtTriangleSweep::MrtTriangleSweep(MrtGridSetup& setup, bool sameLabel, bool crossLabel, Visitor visitor,
                                    Filter sourceFilter, Filter listFilter, Step progress, int32_t zMargin,
-                                   int32_t xyMargin, int threads)
+                                   int32_t xyMargin, int threads, PairFilter pairFilter)
     : m_setup(setup), m_same(sameLabel), m_cross(crossLabel), m_visitor(std::move(visitor)),
       m_sourceFilter(std::move(sourceFilter)), m_listFilter(std::move(listFilter)), m_progress(std::move(progress)),
+      m_pairFilter(std::move(pairFilter)),
       m_zMargin(zMargin), m_xyMargin(xyMargin), m_groupLimit(uint8_t(setup.groupLimit)),
       m_total(setup.records.size()), m_period(PurgePeriod(setup.records.size()))
 {
@@ -157,7 +158,10 @@ void MrtTriangleSweep::RunBand(Band& band)
             const uint32_t order = kScanEvent | (uint32_t(ref.slot->key) << 16) | (uint32_t(ref.cy) << 8) | ref.cx;
             ScanSlot(
                 *ref.slot, ref.cx, ref.cy, &s, lowZ,
-                [&](MrtTriangleRecord& r) { band.events.push_back({uint32_t(p), order | kPairEvent, &r}); },
+                [&](MrtTriangleRecord& r) {
+                    if (!m_pairFilter || m_pairFilter(s, r))
+                        band.events.push_back({uint32_t(p), order | kPairEvent, &r});
+                },
                 [&](MrtTriangleRecord& r) { band.events.push_back({uint32_t(p), order, &r}); });
         }
         Enter(s, 1, band.x0, band.x1);
@@ -357,7 +361,11 @@ void MrtTriangleSweep::CollectPairs()
     CollectSlots(*m_source, m_choice, 0, m_nx, m_scan);
     for (const SlotRef& r : m_scan) {
         ScanSlot(
-            *r.slot, r.cx, r.cy, m_source, m_lowZ, [this](MrtTriangleRecord& o) { m_pairs.push_back(&o); },
+            *r.slot, r.cx, r.cy, m_source, m_lowZ,
+            [this](MrtTriangleRecord& o) {
+                if (!m_pairFilter || m_pairFilter(*m_source, o))
+                    m_pairs.push_back(&o);
+            },
             [this](MrtTriangleRecord& o) {
                 if (o.graph && m_visitor)
                     m_visitor(o);

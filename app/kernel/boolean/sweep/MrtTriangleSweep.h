@@ -16,6 +16,9 @@ public:
     using Visitor = std::function<void(MrtTriangleRecord&)>;
     using Filter = std::function<bool(MrtTriangleRecord&)>;
     using Step = std::function<void()>;
+    // Whether a pair the grid found is worth handing out; asked from the band threads too,
+    // so it must only read.
+    using PairFilter = std::function<bool(const MrtTriangleRecord& source, const MrtTriangleRecord& other)>;
 
     // `sameLabel`: sources meet records of their own label; `crossLabel`: of the other labels.
     // A record gets its graph when it first meets a partner (as a source or as the other of
@@ -30,10 +33,11 @@ public:
     // With `threads` above 1, no list filter and enough records, the grid's columns are split
     // into bands swept on threads at construction; the sources, pairs, visits and purges then
     // come in the same order as from one thread. The source filter is asked about every
-    // record up front then, so its answers must not change during the sweep.
+    // record up front then, so its answers must not change during the sweep. A pair the pair
+    // filter rejects is never handed out and makes no graph.
     MrtTriangleSweep(MrtGridSetup& setup, bool sameLabel, bool crossLabel, Visitor visitor, Filter sourceFilter,
                      Filter listFilter, Step progress, int32_t zMargin = 0, int32_t xyMargin = 0,
-                     int threads = 1);
+                     int threads = 1, PairFilter pairFilter = nullptr);
     MrtTriangleSweep(const MrtTriangleSweep&) = delete;
     MrtTriangleSweep& operator=(const MrtTriangleSweep&) = delete;
     // The visitor hears every record still in the grid.
@@ -123,6 +127,7 @@ private:
     Filter m_sourceFilter;
     Filter m_listFilter;
     Step m_progress;
+    PairFilter m_pairFilter;
     int32_t m_zMargin;
     int32_t m_xyMargin;
     unsigned m_groupLimit;

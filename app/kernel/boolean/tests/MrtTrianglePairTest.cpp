@@ -9,6 +9,12 @@ protected:
     static RatPoint R(BigRat x, BigRat y, BigRat z) { return {{x, y, z}}; }
 };
 
+// The graph-free contact test as the sweep asks it.
+bool PlainContact(const MrtIntersectionContext& ctx, const MStlTriangle& a, const MStlTriangle& b)
+{
+    return MrtIsPlainNeighbourContact(ctx, a, b, MrtSharedVertexCount(a, b));
+}
+
 } // namespace
 
 TEST_F(TrianglePair, PlaneCutTableCoversEverySignRow)
@@ -134,12 +140,17 @@ TEST_F(TrianglePair, TrivialContactsAreRecognised)
         MStlTriangle* t = Add(0, c.a, c.b, c.c);
         EXPECT_EQ(MrtIsTrivialContact(*ctx, Graph(base), Graph(t)), c.trivial) << c.what;
         EXPECT_TRUE(Graph(t).GetCoincidentGraphs().empty()) << c.what;
+        // Without graphs the sweep drops the same pairs, whichever triangle comes first.
+        EXPECT_EQ(PlainContact(*ctx, *base, *t), c.trivial) << c.what;
+        EXPECT_EQ(PlainContact(*ctx, *t, *base), c.trivial) << c.what;
     }
 
     // The same triangle twice: coincident, recorded once however often the pair comes.
     MStlTriangle* twin = meshes[0]->AddTriangle(base->points[0], base->points[1], base->points[2]);
     ASSERT_NE(twin, nullptr);
     labelMasks[0]->SetInfo(*twin, 1);
+    // Kept by the sweep: the pair is what records the twins as coincident.
+    EXPECT_FALSE(PlainContact(*ctx, *base, *twin));
     for (int k = 0; k < 2; ++k)
         EXPECT_TRUE(MrtIsTrivialContact(*ctx, Graph(base), Graph(twin)));
     EXPECT_EQ(Graph(base).GetCoincidentGraphs().size(), 1u);
@@ -172,10 +183,16 @@ TEST_F(TrianglePair, LargeCoordinatesDecideExactly)
             continue;
         ++tested;
         // Across the edge e-c: beside it; on s's side: folded onto it.
-        EXPECT_TRUE(MrtIsTrivialContact(*ctx, Graph(a), Graph(Add(0, c, e, at(1, 1)))));
-        EXPECT_FALSE(MrtIsTrivialContact(*ctx, Graph(a), Graph(Add(0, c, e, at(2, -2)))));
+        MStlTriangle* beside = Add(0, c, e, at(1, 1));
+        MStlTriangle* folded = Add(0, c, e, at(2, -2));
+        MStlTriangle* reaching = Add(0, s, at(1, 1), at(2, 1));
+        EXPECT_TRUE(MrtIsTrivialContact(*ctx, Graph(a), Graph(beside)));
+        EXPECT_FALSE(MrtIsTrivialContact(*ctx, Graph(a), Graph(folded)));
         // On the vertex s, in the plane, reaching into a: exactly in the plane, not trivial.
-        EXPECT_FALSE(MrtIsTrivialContact(*ctx, Graph(a), Graph(Add(0, s, at(1, 1), at(2, 1)))));
+        EXPECT_FALSE(MrtIsTrivialContact(*ctx, Graph(a), Graph(reaching)));
+        EXPECT_TRUE(PlainContact(*ctx, *a, *beside));
+        EXPECT_FALSE(PlainContact(*ctx, *folded, *a));
+        EXPECT_FALSE(PlainContact(*ctx, *reaching, *a));
         // The same one lifted off the plane on both far vertices: trivial.
         Point3 p = at(1, 1), q = at(2, 1);
         const int axis = std::abs(Graph(a).normal[0]) >= std::abs(Graph(a).normal[2]) ? 0 : 2;
