@@ -333,11 +333,15 @@ TEST_F(PagesAtWork, SaveAndUnloadKeepsThePartsThatWereNotSavedSelected)
         Part* second = Cube("second.stl", 10, 4);
         ASSERT_TRUE(first && second);
         SelectOnly(Parts(), {});
-        const auto answer = [this](bool save, const char* name) {
-            return save ? hvn::win::PromptStep{IDOK, nullptr, W(folder.File(name))}
-                        : hvn::win::PromptStep{IDCANCEL, nullptr, {}};
+        // The first dialog is told to ask for each part, so that the second is offered too.
+        const auto answer = [this](bool save, const char* name, const std::wstring& options) {
+            return save ? hvn::win::PromptStep{IDOK, nullptr, options + W(folder.File(name))}
+                        : hvn::win::PromptStep{IDCANCEL, nullptr, options};
         };
-        hvn::win::Prompter::ScriptSteps({answer(c.saveFirst, "saved-first.stl"), answer(c.saveSecond, "saved-second.stl")});
+        // Each case saves under names of its own: an existing file would be asked about.
+        const std::string tag = std::to_string(c.left);
+        hvn::win::Prompter::ScriptSteps({answer(c.saveFirst, ("saved-first-" + tag + ".stl").c_str(), L"@261=1|"),
+                                         answer(c.saveSecond, ("saved-second-" + tag + ".stl").c_str(), L"")});
         dialog.RunCommand(MainCommand::SaveAndUnload);
         hvn::win::Prompter::ClearScript();
         const std::vector<Part*> left = Parts();
