@@ -1585,12 +1585,12 @@ TEST_F(DialogsScreenTest, EveryControlOfTheToolBoxPagesShowsUncoveredAndDrawn)
             const RECT own = AppScreenHarness::ScreenRect(p->m_hWnd), area = AppScreenHarness::ScreenRect(GetParent(p->m_hWnd));
             return own.top >= area.top && own.bottom <= area.bottom + 2 ? p->m_hWnd : nullptr;
         };
-        // The command hides a shown page and shows a hidden one, opening its minimised box: a
-        // page shown in a minimised box is asked for twice.
+        // The command hides a page in sight and brings forward one out of sight, opening its
+        // minimised box: a page selected in a minimised box is asked for twice.
         const auto ask = [&] {
             posted = GetTickCount();
             CDockToolPage* p = sheets->CreateToolPageByName(name, true);
-            if (p && sheets->IsShown(p))
+            if (p && sheets->IsInSight(p))
                 PostMessageW(frame, WM_COMMAND, row.command, 0);
             PostMessageW(frame, WM_COMMAND, row.command, 0);
         };

@@ -17,6 +17,8 @@
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Window.h"
 #include "ui/guiframework/MGuiController.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
+#include "ui/mainframe/MainFrame.h"
 
 using app_screen::AppScreenHarness;
 using app_screen::Step;
@@ -207,8 +209,22 @@ TEST_F(MenusScreenTest, EditsInvertSelectionTurnsThePartsSelectionOver)
     ASSERT_NE(edit, nullptr);
     const int invert = AppScreenHarness::MenuPosition(harness->Frame(), edit, L"Edit.SelectedInvert");
     ASSERT_GE(invert, 0) << "Edit holds Invert selection";
+    // Invert works on the part list, which an earlier case may have left behind another tab
+    // of its box: the person brings it forward by its own command first.
+    CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
+    ASSERT_NE(sheets, nullptr);
+    const auto partListInSight = [&] {
+        const CDockToolPage* list = sheets->GetPage(CToolSheetManager::PartList);
+        return list && list->m_hWnd && IsWindowVisible(list->m_hWnd);
+    };
     RECT entry{};
     const std::string stuck = harness->Run({
+        Step{"the part list's command", [] { return true; },
+             [&] {
+                 if (!partListInSight())
+                     PostMessageW(frame, WM_COMMAND, 38284, 0);
+             }},
+        Step{"the part list in sight", partListInSight, {}},
         Step{"nothing open", [] { return !AppScreenHarness::MenuPopup(); },
              [&] { AppScreenHarness::Click(Centre(Item(1))); }},
         Step{"Edit opens", [] { return AppScreenHarness::MenuPopup() != nullptr; },

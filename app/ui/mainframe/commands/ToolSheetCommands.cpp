@@ -85,7 +85,7 @@ void TogglePage(CToolSheetManager& manager, CDockToolPage* page)
 {
     if (!page)
         return;
-    if (manager.IsShown(page))
+    if (manager.IsInSight(page))
         manager.HideToolPage(page);
     else
         manager.ShowToolPage(page);

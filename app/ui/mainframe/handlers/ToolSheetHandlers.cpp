@@ -65,7 +65,7 @@ void OnUpdateFixturePage(CMainFrame& frame, CCmdUI& ui)
 {
     CToolSheetManager* manager = frame.GetToolSheetManager();
     CDockToolPage* page = manager ? manager->GetPage(Kind) : nullptr;
-    EnableAndTick(ui, {}, page && page->m_hWnd && manager->IsShown(page));
+    EnableAndTick(ui, {}, page && page->m_hWnd && manager->IsInSight(page));
 }
 
 } // namespace

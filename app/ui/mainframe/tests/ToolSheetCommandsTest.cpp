@@ -46,6 +46,8 @@ protected:
         for (const std::wstring& name : pages)
             box->AddPage(Page(name));
         frame.ShowControlBar(box, TRUE, FALSE);
+        // The first tab selected, as a layout leaves it.
+        box->Activate(0);
         return box;
     }
     static const ToolSheetCommands::ToolSheet& Sheet(uint32_t command)

@@ -88,13 +88,14 @@ protected:
             CToolSheetManager::RegisterPageFactory(kind, nullptr);
     }
     CDockToolPage* Make(Kind kind) { return manager->CreateToolPageByName(CToolSheetManager::GetSheetName(kind), false); }
-    // A shown box with the pages as tabs.
+    // A shown box with the pages as tabs, the first selected as a layout leaves it.
     CDockToolBox* BoxOf(std::vector<CDockToolPage*> pages, const wchar_t* title = L"Box")
     {
         CDockToolBox* box = manager->CreateToolBox(title, 0);
         for (CDockToolPage* page : pages)
             box->AddPage(page);
         frame.ShowControlBar(box, TRUE, FALSE);
+        box->Activate(0);
         return box;
     }
     struct Update {
@@ -166,6 +167,30 @@ TEST_F(ToolSheets, UpdatesEnableExistingAvailablePagesAndTickShownOnes)
     EXPECT_EQ(UpdateOf(38274), (Update{false, 7}));
     EXPECT_EQ(UpdateOf(38260), (Update{false, 7}));
     manager->ToggleToolPageCommand(38260); // nothing to toggle
+}
+
+// A page's command toggles what the person sees: a tab behind another one, or a selected tab
+// whose window was left hidden, is brought forward by it (and unticked before), never hidden.
+TEST_F(ToolSheets, APageOutOfSightIsBroughtForwardByItsCommand)
+{
+    CDockToolPage* view = Make(Kind::View);
+    CDockToolPage* list = Make(Kind::PartList);
+    CDockToolBox* box = BoxOf({view, list});
+    for (const char* how : {"behind another tab", "its window hidden"}) {
+        SCOPED_TRACE(how);
+        if (box->GetActivePage() == list)
+            list->ShowWindow(SW_HIDE);
+        EXPECT_TRUE(manager->IsShown(list)) << "it keeps its tab";
+        EXPECT_FALSE(manager->IsInSight(list));
+        EXPECT_EQ(UpdateOf(38284), (Update{true, 0}));
+        manager->ToggleToolPageCommand(38284);
+        EXPECT_EQ(box->GetActivePage(), list);
+        EXPECT_TRUE(list->IsWindowVisible());
+        EXPECT_EQ(UpdateOf(38284), (Update{true, 1}));
+    }
+    manager->ToggleToolPageCommand(38284);
+    EXPECT_EQ(box->GetPageIndex(list), -1) << "seen, its command hides it";
+    EXPECT_EQ(box->GetActivePage(), view);
 }
 
 TEST_F(ToolSheets, APageNoLayoutHoldsIsMadeByItsCommandInABoxOfItsName)
@@ -323,8 +348,8 @@ TEST_F(ToolSheets, APageAskedForByItsCommandOrNameOpensItsMinimisedBox)
     EXPECT_FALSE(box->IsMinimized()) << "a page shown already is brought forward too";
 
     box->SetMinimized(true);
-    manager->ToggleToolPageCommand(38284);
-    EXPECT_EQ(box->GetTabCount(), 1) << "a shown page's command still hides it";
+    manager->ToggleToolPageCommand(38274);
+    EXPECT_EQ(box->GetPageIndex(view), -1) << "a shown page's command still hides it";
 }
 
 TEST_F(ToolSheets, TheSectionSheetsExcludeEachOther)

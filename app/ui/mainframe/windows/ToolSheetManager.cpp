@@ -469,6 +469,14 @@ bool CToolSheetManager::IsShown(const CDockToolPage* page) const
     return box && box->IsVisible() && box->IsPageVisible(page) == 1;
 }
 
+bool CToolSheetManager::IsInSight(const CDockToolPage* page) const
+{
+    // A tab behind another one, or a selected tab whose window its box left hidden, is out
+    // of sight: its command brings it forward instead of taking its tab away.
+    return IsShown(page) && page->GetParentToolBox()->GetActivePage() == page && page->m_hWnd &&
+           (page->GetStyle() & WS_VISIBLE) != 0;
+}
+
 void CToolSheetManager::EndModesOfHiddenMeasuringPages()
 {
     MMouseManager* mouse = MMouseManager::GetInstance();
@@ -647,7 +655,7 @@ void CToolSheetManager::ToggleToolPageCommand(UINT command)
         MovePageToToolBox(page, box);
         return;
     }
-    if (IsShown(page)) {
+    if (IsInSight(page)) {
         HideToolPage(page);
         return;
     }
@@ -673,7 +681,7 @@ void CToolSheetManager::ToggleToolPageCommand(UINT command)
 void CToolSheetManager::ToggleSupportParameterPageCommand(UINT command)
 {
     CDockToolPage* page = GetToolPageByCommand(command);
-    const bool shown = IsShown(page);
+    const bool shown = IsInSight(page);
     if (shown)
         HideToolPage(page);
     else
@@ -706,7 +714,7 @@ void CToolSheetManager::UpdateToolPageCommand(CCmdUI* ui) const
         return;
     }
     ui->Enable(TRUE);
-    ui->SetCheck(IsShown(page) ? 1 : 0);
+    ui->SetCheck(IsInSight(page) ? 1 : 0);
 }
 
 void CToolSheetManager::RefreshToolPagesForUnits()

@@ -123,8 +123,11 @@ public:
     bool BelongsToMode(const CDockToolBox* box, const std::wstring& mode) const;
     const std::vector<CDockToolPage*>& GetRegisteredPages() const { return m_registered; }
 
-    // Its box visible and it the box's visible page.
+    // Its box visible and the page one of the box's tabs.
     bool IsShown(const CDockToolPage* page) const;
+    // Shown, the box's selected tab and its window shown: what the person sees, and what the
+    // page's command toggles and ticks.
+    bool IsInSight(const CDockToolPage* page) const;
     // A measuring page that stopped showing since the last call (the page or its box closed,
     // another tab brought over it) ends the measuring mode it had started, unless a shown
     // measuring page runs the same mode. The frame asks when it is idle.
