@@ -314,9 +314,9 @@ INT_PTR CDlgOpenProjectBase::DoModal()
     const bool module = IsModuleActive();
     m_openMode = module ? 0 : std::clamp(Recall(kProjectOpenMode), 0, 3);
     const int comboId = m_vista ? kComboMain : 5519;
-    Control group{kGroupMain, Control::Group, LoadedText(2238, L"").GetString(), {}, 0, m_showOpenMode, true};
+    Control group{kGroupMain, Control::Group, LoadedText(2238, L"").GetString(), {}, 0, m_showOpenMode, true, {}};
     Control combo{comboId, Control::Combo, L"", {kOpenModes[0], kOpenModes[1], kOpenModes[2], kOpenModes[3]},
-                  m_openMode, m_showOpenMode && !module, !module};
+                  m_openMode, m_showOpenMode && !module, !module, {}};
     AddControl(group);
     AddControl(combo);
     return m_vista ? DoModalVista() : CFileDialogCorvanForm::DoModal();
@@ -342,9 +342,9 @@ CDlgSaveProjectVista::CDlgSaveProjectVista(LPCWSTR fileName, DWORD flags, CWnd* 
 
 INT_PTR CDlgSaveProjectBase::DoModal()
 {
-    AddControl(Control{kGroupMain, Control::Group, LoadedText(2239, L"").GetString(), {}, 0, true, true});
+    AddControl(Control{kGroupMain, Control::Group, LoadedText(2239, L"").GetString(), {}, 0, true, true, {}});
     AddControl(Control{m_vista ? kComboMain : 5519, Control::Combo, L"", {kSaveOptions[0], kSaveOptions[1]}, 0, true,
-                       true});
+                       true, {}});
     m_secondOption = false;
     return m_vista ? DoModalVista() : CFileDialogCorvanForm::DoModal();
 }
@@ -563,10 +563,10 @@ INT_PTR CFileDialogPreviewBase::DoModal()
             if (!module)
                 AddControl(Control{kComboOpenMode, Control::Combo, LoadedText(2245, L"").GetString(),
                                    {kOpenModes[0], kOpenModes[1], kOpenModes[2]},
-                                   m_settings.openModeIndex, m_settings.layoutVariant == 0, true});
+                                   m_settings.openModeIndex, m_settings.layoutVariant == 0, true, {}});
             if (m_settings.offerCheckBox)
                 AddControl(Control{kOfferedCheck, Control::Check, LoadedText(kOfferedCheck, L"").GetString(), {}, 1,
-                                   true, true});
+                                   true, true, {}});
         } else {
             AddControl(Control{kComboLoadOption, Control::Combo, L"", {kLoadOption1, kLoadOption2},
                                Recall(kLoadOption) ? 1 : 0, m_settings.showLoadOption, m_settings.showLoadOption,
@@ -574,9 +574,9 @@ INT_PTR CFileDialogPreviewBase::DoModal()
         }
         AddControl(Control{kOptionsButton, Control::Button, LoadedText(2248, L"").GetString(), {}, 0,
                            m_settings.showOptionsButton,
-                           m_settings.showOptionsButton});
-        AddControl(Control{kAcceptButton, Control::Button, L"", {}, 0, true, true});
-        AddControl(Control{kCancelButton, Control::Button, L"", {}, 0, true, true});
+                           m_settings.showOptionsButton, {}});
+        AddControl(Control{kAcceptButton, Control::Button, L"", {}, 0, true, true, {}});
+        AddControl(Control{kCancelButton, Control::Button, L"", {}, 0, true, true, {}});
         m_settings.radioChoice = 0;
         if (const Control* radio = FindControl(kComboMain))
             m_settings.radioChoice = IndexOf(kRadioItems, 4, radio->items[size_t(radio->selected)]);

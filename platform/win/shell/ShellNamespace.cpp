@@ -138,7 +138,8 @@ std::string Join(std::string base, const std::vector<std::pair<BYTE, std::string
 {
     for (const auto& item : items) {
         if (item.first == kAnchor) {
-            base = "/";
+            base.clear();
+            base.push_back('/');
             continue;
         }
         if (base.empty() || base.back() != '/')
