@@ -72,14 +72,29 @@ void MrtOperatorMarkIntersections::OnCandidatePairs(std::vector<MrtTriangleRecor
             return cp->GetLocation() == 3 &&
                    (cp->point == corners[0] || cp->point == corners[1] || cp->point == corners[2]);
         };
+        bool own = false;
         for (mrt_constraint* c = r.graph->GetConstraints().First(); c; c = c->next) {
-            if (!atVertex(c->first) || !atVertex(c->second)) {
-                m_masks[OperandOf(*r.triangle)].second->SetInfo(*r.triangle, true);
-                ++m_markedCount;
-                break;
-            }
+            if (atVertex(c->first) && atVertex(c->second))
+                continue;
+            own = true;
+            // A coplanar partner's edge reaching past this triangle's corners means the two
+            // overlap. The partner may lie wholly inside this triangle, so its own graph gets
+            // no such constraint: it is marked from here.
+            if (c->coplanarMark && c->generator && !c->IsCopy())
+                MarkTriangle(*c->generator);
         }
+        if (own)
+            MarkTriangle(t);
     }
+}
+
+void MrtOperatorMarkIntersections::MarkTriangle(const MStlTriangle& t)
+{
+    MarkMask& mask = *m_masks[OperandOf(t)].second;
+    if (mask.GetInfo(t))
+        return;
+    mask.SetInfo(t, true);
+    ++m_markedCount;
 }
 
 long CountCrossingTriangles(const MStlBase& mesh)

@@ -30,6 +30,9 @@ protected:
     void OnCandidatePairs(std::vector<MrtTriangleRecord>& records) override;
 
 private:
+    // Marks t once, however many pairs find it.
+    void MarkTriangle(const MStlTriangle& t);
+
     std::vector<std::pair<MStlBase*, std::unique_ptr<MarkMask>>> m_masks;
     int m_markedCount = 0;
     int m_degenerateCount = 0;

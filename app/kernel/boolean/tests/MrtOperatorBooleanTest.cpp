@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <boost/multiprecision/cpp_int.hpp>
-#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -463,19 +462,16 @@ TEST(MrtOperatorMarkIntersections, NeighboursMarkOnlyWhereTheyMeetBeyondTheirCon
         const char* what;
         std::vector<T> triangles;
         std::set<int> marked;
-        // A coplanar overlap marks only one of its two triangles so far: then any non-empty
-        // part of `marked` is taken.
-        bool part = false;
     };
     const Case cases[] = {
         {"edge neighbour folded down", {base, {100, 0, 0, 0, 0, 0, 50, -50, -40}}, {}},
         {"coplanar edge neighbour beside", {base, {100, 0, 0, 0, 0, 0, 50, -50, 0}}, {}},
-        {"coplanar edge neighbour folded onto it", {base, {100, 0, 0, 0, 0, 0, 20, 30, 0}}, {0, 1}, true},
+        {"coplanar edge neighbour folded onto it", {base, {100, 0, 0, 0, 0, 0, 20, 30, 0}}, {0, 1}},
         {"edge neighbour running the same way, apart", {base, {0, 0, 0, 100, 0, 0, 20, 30, 30}}, {}},
         {"corner neighbour apart", {base, {0, 0, 0, -50, 10, 30, -10, -60, 20}}, {}},
         {"corner neighbour through the plane", {base, {0, 0, 0, 50, 10, 30, 10, 40, -20}}, {0, 1}},
-        {"coplanar corner neighbour overlapping", {base, {0, 0, 0, 50, 10, 0, 10, 50, 0}}, {0, 1}, true},
-        {"coplanar overlap without a shared corner", {base, {10, 10, 0, 60, 10, 0, 10, 60, 0}}, {0, 1}, true},
+        {"coplanar corner neighbour overlapping", {base, {0, 0, 0, 50, 10, 0, 10, 50, 0}}, {0, 1}},
+        {"coplanar overlap without a shared corner", {base, {10, 10, 0, 60, 10, 0, 10, 60, 0}}, {0, 1}},
         {"identical copy", {base, base}, {}},
         {"identical copy crossed by a third", {base, base, {10, 10, -10, 20, 10, 10, 10, 20, 10}}, {0, 1, 2}},
     };
@@ -491,12 +487,7 @@ TEST(MrtOperatorMarkIntersections, NeighboursMarkOnlyWhereTheyMeetBeyondTheirCon
             if (r.triangles.count(tris[i]))
                 marked.insert(int(i));
         }
-        if (c.part) {
-            EXPECT_FALSE(marked.empty()) << c.what;
-            EXPECT_TRUE(std::includes(c.marked.begin(), c.marked.end(), marked.begin(), marked.end())) << c.what;
-        } else {
-            EXPECT_EQ(marked, c.marked) << c.what;
-        }
+        EXPECT_EQ(marked, c.marked) << c.what;
     }
 }
 
