@@ -420,7 +420,10 @@ bool SavePartsAs(const std::vector<Part*>& parts, CCorvanDoc& document)
             dialog->SetDefaultExtensions(extensions);
             dialog->SetDefaultExtension(types[size_t(answers.filterIndex - 1)].extension.substr(1));
             dialog->m_ofn.nFilterIndex = DWORD(answers.filterIndex);
-            const INT_PTR result = RunPartSaveDialog(*dialog, answers, start, name);
+            // Saved like the part before, the name goes with a type extension that the dialog
+            // replaces by the chosen type's, so that a dot of the name's own stays in it.
+            const std::wstring typed = name + types[size_t(answers.filterIndex - 1)].extension;
+            const INT_PTR result = RunPartSaveDialog(*dialog, answers, start, typed);
             if (result != IDOK)
                 break;
             answers.filterIndex = InList(answers.filterIndex) ? answers.filterIndex : fallback;

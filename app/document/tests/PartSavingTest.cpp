@@ -253,7 +253,7 @@ TEST_F(PartSaving, SeveralPartsAreSavedLikeTheFirstOrEachAskedFor)
     const auto name = [&] {
         a->SetName(L"a");
         b->SetName(L"b");
-        c->SetName(L"c");
+        c->SetName(L"c.v2"); // a dot in a name is the name's, not a file type
     };
     using hvn::win::PromptStep;
     struct Case {
@@ -267,13 +267,13 @@ TEST_F(PartSaving, SeveralPartsAreSavedLikeTheFirstOrEachAskedFor)
         std::filesystem::create_directories(into);
     const Case cases[] = {
         {"the others like the first", {{IDOK, nullptr, L"#3|@261=0|" + W(like + "/first")}}, 1,
-         {"like/first.stl", "like/b.stl", "like/c.stl"}, {}},
+         {"like/first.stl", "like/b.stl", "like/c.v2.stl"}, {"like/c.stl"}},
         {"each asked, a cancel goes on",
          {{IDOK, nullptr, L"#3|@261=1|" + W(each + "/first")}, {IDCANCEL, nullptr, L""},
           {IDOK, nullptr, L"#3|" + W(each + "/third")}},
          3, {"each/first.stl", "each/third.stl"}, {"each/b.stl"}},
         {"cancelled with the others like it", {{IDCANCEL, nullptr, L"#3|@261=0|" + W(none + "/first")}}, 1, {},
-         {"none/first.stl", "none/b.stl", "none/c.stl"}},
+         {"none/first.stl", "none/b.stl", "none/c.v2.stl"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -303,7 +303,7 @@ TEST_F(PartSaving, SeveralPartsAreSavedLikeTheFirstOrEachAskedFor)
     EXPECT_TRUE(SavePartsAs({a, b, c}, *document));
     SetFileExistsQuestion(nullptr);
     EXPECT_TRUE(Exists(blocked + "/instead.stl"));
-    EXPECT_TRUE(Exists(blocked + "/c.stl")) << "the parts after it are saved like the first again";
+    EXPECT_TRUE(Exists(blocked + "/c.v2.stl")) << "the parts after it are saved like the first again";
 
     EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 0u);
 }
