@@ -31,8 +31,8 @@ namespace Fluxmere {
 
 bool OperationAspectRatioAnalysis::_PreOperation()
 {
-    // Mesh files left on disk by runs of the program that are no longer alive would pile up;
-    // only the process's first call does any work.
+    // Swap files of crashed earlier sessions would otherwise accumulate; the sweep runs once
+    // per process.
     CleanupStaleStlOnDiskFiles();
     std::vector<CorvanCore::Part*> active;
     CorvanCore::CollectPartsOfDataSet(active, Corvan::Editions::PagesActiveDataSet());
@@ -58,7 +58,7 @@ double TriangleAspectRatio(const MStlTriangle& t)
     const double cy = e[0][2] * e[1][0] - e[0][0] * e[1][2];
     const double cz = e[0][0] * e[1][1] - e[0][1] * e[1][0];
     const double twiceArea = std::sqrt(cx * cx + cy * cy + cz * cz);
-    // The longest edge over the shortest height: longest^2 / (2 * area).
+    // Squared longest edge over twice the area equals longest edge over shortest height.
     return twiceArea > 0.0 ? longest / twiceArea : std::numeric_limits<double>::infinity();
 }
 
@@ -75,7 +75,7 @@ bool OperationAspectRatioAnalysis::_DoOperation()
     const OperationAspectRatioAnalysisParameters& p = m_parameters;
     if (m_parts.empty())
         return false;
-    // Clear old marks first, or they would be counted as slivers.
+    // Start from clean marks so earlier selections are not reported as slivers.
     Marking::UnmarkAll unmark;
     {
         auto clear = std::make_unique<OperationMarkBase>(0);
@@ -148,8 +148,8 @@ void CDlgFluxmereAspectRatioAnalysis::SaveSettings()
     if (!preferences)
         return;
     preferences->SetValue(kChapter, L"is_color_used", int32_t(useColour));
-    // Alpha is written as -1, as settings files already on users' disks have it; whoever reads
-    // the colour back uses only red, green and blue.
+    // Existing settings files carry alpha -1 here; keep writing it that way. Readers ignore
+    // alpha anyway.
     preferences->SetValue(kChapter, L"color",
                           MColor(float(colour & 0xFF) / 255.0f, float(colour >> 8 & 0xFF) / 255.0f,
                                  float(colour >> 16 & 0xFF) / 255.0f, -1.0f));
@@ -188,8 +188,7 @@ void CDlgFluxmereAspectRatioAnalysis::OnOK()
     while (end && (*end == L' ' || *end == L'\t'))
         ++end;
     const bool number = end && end != text.GetString() && *end == 0 && std::isfinite(typed);
-    // Text that does not parse as a number gets the same refusal as a threshold that is too
-    // low: neither can be kept.
+    // Non-numeric text is refused with the same message as a too-small threshold.
     if (!number || float(typed) <= kMinimumRatio) {
         AfxMessageBox(kRatioTooSmallText, MB_OK);
         if (CWnd* edit = GetDlgItem(kRatio))

@@ -1,9 +1,8 @@
 #pragma once
-// Finds slivers for the Fluxmere edition: a triangle is flagged when its longest edge is more
-// than the chosen threshold times its shortest height. The dialog remembers the threshold and
-// the highlight colour between runs; the analysis marks what it finds on the selected parts
-// and, if the user wants it, paints those triangles, all as one step Undo takes back. No
-// triangle can score below an equilateral one, 2/sqrt(3).
+// Sliver finding in the Fluxmere edition. A triangle counts as a sliver when its longest edge
+// exceeds the threshold times its shortest height; an equilateral triangle scores 2/sqrt(3),
+// the lowest possible. Slivers on the selected parts are marked and, optionally, painted in
+// the highlight colour, in one undoable step; threshold and colour persist between runs.
 #include <cstdint>
 #include <vector>
 
@@ -23,7 +22,7 @@ namespace Fluxmere {
 struct OperationAspectRatioAnalysisParameters {
     bool useColour = true;
     float aspectRatio = 100.0f;
-    // COLORREF layout: red is the lowest byte.
+    // Red in the lowest byte, as the colour button hands it over.
     uint32_t colour = 0;
 };
 
@@ -33,14 +32,14 @@ public:
     static constexpr int32_t kKind = 604;
 
     OperationAspectRatioAnalysis() : OperationUndoFile(kKind) {}
-    // Only these parts are marked and saved for undo.
+    // The parts to analyse; they alone go into the undo step.
     void SetParts(std::vector<CorvanCore::Part*> parts);
     const std::vector<CorvanCore::Part*>& GetParts() const { return m_parts; }
     // How many triangles the last run flagged; a mesh shared by copies counts once.
     uint64_t FoundTriangles() const { return m_found; }
 
-    // Parts swapped out to disk are loaded back first, since the walk needs their triangles;
-    // if the user refuses the load the step stops before anything is recorded.
+    // The walk needs every triangle in memory, so parts kept on disk are loaded first; a
+    // refused load ends the step with nothing recorded.
     bool _PreOperation() override;
     bool _DoOperation() override;
 
@@ -49,8 +48,8 @@ private:
     uint64_t m_found = 0;
 };
 
-// Longest edge divided by shortest height. A degenerate triangle gives infinity, so any
-// threshold flags it.
+// Longest edge over shortest height; infinite for a degenerate triangle, so every threshold
+// catches those.
 double TriangleAspectRatio(const MStlTriangle& t);
 
 } // namespace Fluxmere
@@ -59,8 +58,8 @@ class CDlgFluxmereAspectRatioAnalysis : public CDialogCorvan {
 public:
     static constexpr UINT kTemplate = 1363;
     static constexpr UINT kUseColour = 6601, kColour = 6602, kRatio = 6603, kFoldOut = 6604;
-    // A threshold of 1.15 or less sits at the equilateral score (2/sqrt(3), about 1.155) or
-    // below it and would flag nearly every triangle, so the dialog refuses it with this message.
+    // Thresholds at or under 1.15 are within a hair of the equilateral score (about 1.155) and
+    // would catch almost every triangle; the dialog refuses them with this message.
     static constexpr UINT kRatioTooSmallText = 37871;
     static constexpr const wchar_t* kChapter = L"Dialog_Settings/Aspect_Ratio_Analysis";
     static constexpr float kMinimumRatio = 1.15f;
@@ -86,10 +85,10 @@ private:
 };
 
 namespace Fluxmere {
-// What the menu command runs: ask for the settings, then analyse the selected parts as one
-// undo step. Returns false if the user cancelled or the step did not run.
+// Asks for threshold and colour, then analyses the selected parts in one undoable step;
+// false when the dialog was cancelled or the step failed.
 bool RunAspectRatioAnalysisCommand(CWnd* parent);
-// Hooks this edition's two commands (the analysis and the design-link import) into the
-// document at start-up.
+// Connects the analysis and the design-link import to their document commands; called once
+// when the program starts.
 void RegisterFluxmereCommands();
 } // namespace Fluxmere
