@@ -31,6 +31,16 @@ uint64_t FieldEdgeHash(uint32_t a, uint32_t b)
     return FieldMix64((uint64_t(a) << 32) | b);
 }
 
+// The point, triangle and edge lists grow by half, not double: a large field's lists are
+// most of its memory, and while one moves the old and new blocks are both held, so a
+// doubling list briefly takes three times what it holds.
+template <class T>
+void GrowByHalf(std::vector<T>& list)
+{
+    if (list.size() == list.capacity())
+        list.reserve(list.size() + list.size() / 2 + 16);
+}
+
 // Table sizes: a power of two at least twice the number of entries.
 size_t FieldSlotCount(size_t entries)
 {
@@ -76,7 +86,7 @@ M2dFieldZList& M2dFieldZList::operator=(const M2dFieldZList& o)
 {
     if (this != &o) {
         if (o.m_count > 1)
-            Assign(o.m_many.get(), o.m_count);
+            Assign(o.m_many, o.m_count);
         else
             Assign(&o.m_one, o.m_count);
     }
@@ -85,15 +95,20 @@ M2dFieldZList& M2dFieldZList::operator=(const M2dFieldZList& o)
 
 void M2dFieldZList::Assign(const M2dFieldZData* records, uint32_t n)
 {
+    // Copied before the old block goes: the records may come from it.
+    M2dFieldZData* many = nullptr;
+    M2dFieldZData one;
     if (n > 1) {
-        auto many = std::make_unique<M2dFieldZData[]>(n);
-        std::copy(records, records + n, many.get());
-        m_many = std::move(many);
-        m_one = M2dFieldZData{};
-    } else {
-        m_one = n ? records[0] : M2dFieldZData{};
-        m_many.reset();
+        many = new M2dFieldZData[n];
+        std::copy(records, records + n, many);
+    } else if (n == 1) {
+        one = records[0];
     }
+    Release();
+    if (n > 1)
+        m_many = many;
+    else
+        m_one = one;
     m_count = n;
 }
 
@@ -150,8 +165,7 @@ void M2dFieldZList::InsertAll(const M2dFieldZData* records, uint32_t n)
     auto many = std::make_unique<M2dFieldZData[]>(n);
     for (uint32_t k = 0; k < n; ++k)
         many[k] = records[keys[k].turn < 0 ? -keys[k].turn - 1 : keys[k].turn];
-    m_many = std::move(many);
-    m_one = M2dFieldZData{};
+    m_many = many.release(); // the list was empty: no block to give back
     m_count = n;
 }
 
@@ -371,6 +385,7 @@ uint32_t M2dField::NewPoint(const M2dFieldPointValue& v)
     p.numeratorX = v.x;
     p.numeratorY = v.y;
     p.denominator = v.w;
+    GrowByHalf(m_points);
     m_points.push_back(std::move(p));
     return uint32_t(m_points.size() - 1);
 }
@@ -496,7 +511,7 @@ void M2dField::LinkTriangle(uint32_t t)
         m_fanSlots.resize(m_triangles.size() + m_triangles.size() / 2 + 16);
     const uint32_t* corners = m_triangles[t].corners;
     for (int i = 0; i < 3; ++i) {
-        std::vector<uint32_t>& fan = m_points[corners[i]].triangles;
+        M2dFieldFan& fan = m_points[corners[i]].triangles;
         // Room for eight at a time: most fans of a mesh hold six or so. Past 64 the room
         // doubles, or a fan of thousands would be copied every eight triangles.
         if (fan.size() == fan.capacity())
@@ -512,16 +527,18 @@ void M2dField::UnlinkTriangle(uint32_t t)
     const uint32_t* corners = m_triangles[t].corners;
     for (int i = 0; i < 3; ++i) {
         const uint32_t c = corners[i];
-        std::vector<uint32_t>& fan = m_points[c].triangles;
+        M2dFieldFan& fan = m_points[c].triangles;
         if (m_unorderedFans) {
             // The last triangle takes the place; the slot kept at linking finds it at once
             // (a stale slot, after a renumbering, falls back to a search).
             size_t at = t < m_fanSlots.size() ? m_fanSlots[t][i] : fan.size();
             if (at >= fan.size() || fan[at] != t) {
-                const auto it = std::find(fan.rbegin(), fan.rend(), t);
-                if (it == fan.rend())
+                at = fan.size();
+                while (at > 0 && fan[at - 1] != t)
+                    --at;
+                if (at == 0)
                     continue;
-                at = size_t(std::next(it).base() - fan.begin());
+                --at;
             }
             const uint32_t moved = fan.back();
             fan[at] = moved;
@@ -558,7 +575,7 @@ void M2dField::SetUnorderedFans(bool unordered)
         return;
     m_fanSlots.resize(m_triangles.size());
     for (uint32_t p = 0; p < m_points.size(); ++p) {
-        const std::vector<uint32_t>& fan = m_points[p].triangles;
+        const M2dFieldFan& fan = m_points[p].triangles;
         for (uint32_t at = 0; at < fan.size(); ++at)
             for (int j = 0; j < 3; ++j)
                 if (m_triangles[fan[at]].corners[j] == p)
@@ -577,6 +594,7 @@ uint32_t M2dField::AppendTriangle(uint32_t a, uint32_t b, uint32_t c)
         if (m_triangles.size() >= NONE - 1)
             throw std::length_error("too many field triangles");
         t = uint32_t(m_triangles.size());
+        GrowByHalf(m_triangles);
         m_triangles.emplace_back();
     }
     M2dFieldTriangle& tri = m_triangles[t];
@@ -602,7 +620,7 @@ bool M2dField::HasTriangle(uint32_t a, uint32_t b, uint32_t c) const
     if (a >= m_points.size() || b >= m_points.size() || c >= m_points.size())
         return false;
     // The smallest fan of the three is enough: every such triangle is in all three.
-    const std::vector<uint32_t>* fan = &m_points[a].triangles;
+    const M2dFieldFan* fan = &m_points[a].triangles;
     if (m_points[b].triangles.size() < fan->size())
         fan = &m_points[b].triangles;
     if (m_points[c].triangles.size() < fan->size())
@@ -634,7 +652,7 @@ uint32_t M2dField::GetOrCreateTriangle(uint32_t a, uint32_t b, uint32_t c, bool 
     // corner under a part's long edge) would otherwise be scanned whole for each triangle
     // added there. Should the field hold the triangle twice, the one first in `a`'s fan
     // is the one meant.
-    const std::vector<uint32_t>* fan = &m_points[a].triangles;
+    const M2dFieldFan* fan = &m_points[a].triangles;
     if (m_points[b].triangles.size() < fan->size())
         fan = &m_points[b].triangles;
     if (m_points[c].triangles.size() < fan->size())
@@ -692,7 +710,7 @@ void M2dField::RemoveTriangles(const std::vector<uint32_t>& triangles)
     std::sort(points.begin(), points.end());
     points.erase(std::unique(points.begin(), points.end()), points.end());
     for (const uint32_t p : points)
-        std::erase_if(m_points[p].triangles, [&gone](uint32_t t) { return gone[t] != 0; });
+        m_points[p].triangles.EraseIf([&gone](uint32_t t) { return gone[t] != 0; });
 }
 
 void M2dField::ReleaseTriangle(uint32_t t)
@@ -803,7 +821,7 @@ void M2dField::ReplaceCorner(uint32_t t, int k, uint32_t p)
     const uint32_t old = tri.corners[k];
     if (m_hasEdges)
         RemoveTriangleFromEdges(t);
-    std::vector<uint32_t>& fan = m_points[old].triangles;
+    M2dFieldFan& fan = m_points[old].triangles;
     const auto it = std::find(fan.begin(), fan.end(), t);
     if (it != fan.end())
         fan.erase(it);
@@ -1007,6 +1025,7 @@ uint32_t M2dField::AddNewTriangle(uint32_t a, uint32_t b, uint32_t c)
     t.corners[0] = a;
     t.corners[1] = b;
     t.corners[2] = c;
+    GrowByHalf(m_newTriangles);
     m_newTriangles.push_back(std::move(t));
     return uint32_t(m_newTriangles.size() - 1);
 }
@@ -1092,6 +1111,7 @@ uint32_t M2dField::FindOrAddEdge(uint32_t a, uint32_t b)
     M2dFieldEdge edge;
     edge.first = a;
     edge.second = b;
+    GrowByHalf(m_edges);
     m_edges.push_back(std::move(edge));
     m_edgeSlots[s] = uint32_t(m_edges.size() - 1);
     return uint32_t(m_edges.size() - 1);
@@ -1122,15 +1142,13 @@ void M2dField::RemoveTriangleFromEdges(uint32_t t)
         if (e == NONE)
             continue;
         M2dFieldEdge& edge = m_edges[e];
-        std::vector<uint32_t>& side = edge.sides[edge.first == tri.corners[i] ? 0 : 1];
+        M2dFieldEdgeSide& side = edge.sides[edge.first == tri.corners[i] ? 0 : 1];
         const auto it = std::find(side.begin(), side.end(), t);
         if (it != side.end())
             side.erase(it);
         // Give memory back only once the side has shrunk well below what it holds: doing it
         // after every removal reallocates each time a wide fan is taken apart.
-        if (side.empty())
-            std::vector<uint32_t>().swap(side);
-        else if (side.capacity() >= 4 * side.size())
+        if (side.capacity() >= 4 * side.size())
             side.shrink_to_fit();
     }
 }

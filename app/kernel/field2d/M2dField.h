@@ -16,6 +16,7 @@
 #include <memory>
 #include <utility>
 #include <vector>
+#include "kernel/field2d/M2dFieldIndexList.h"
 #include "kernel/field2d/MtlSingleBorder.h"
 
 class MStlBase;
@@ -76,12 +77,17 @@ bool FieldPointOrderLess(const M2dFieldPointValue& a, const M2dFieldPointValue& 
 // The order of the two ends of an edge: by the values x/w, then y/w.
 bool FieldPointLess(const M2dFieldPointValue& a, const M2dFieldPointValue& b);
 
+// A point's triangles: most points of a mesh have six or fewer. An edge side mostly has
+// one triangle, two where layers overlap.
+using M2dFieldFan = M2dFieldIndexList<6>;
+using M2dFieldEdgeSide = M2dFieldIndexList<2>;
+
 struct M2dFieldPoint {
     // x, y over w (see M2dFieldPointValue); the old names stay for the users of the field.
     int64_t numeratorX = 0;
     int64_t numeratorY = 0;
     int64_t denominator = 0;
-    std::vector<uint32_t> triangles; // the linked triangles that use the point
+    M2dFieldFan triangles; // the linked triangles that use the point
     uint8_t reserved = 0;
     uint8_t flags = 0;
     int32_t payload = 0;
@@ -124,13 +130,18 @@ public:
     M2dFieldZList& operator=(M2dFieldZList&& o) noexcept
     {
         if (this != &o) {
+            Release();
             m_count = o.m_count;
-            m_one = o.m_one;
-            m_many = std::move(o.m_many);
+            if (m_count > 1)
+                m_many = o.m_many;
+            else
+                m_one = o.m_one;
             o.m_count = 0;
+            o.m_one = M2dFieldZData{};
         }
         return *this;
     }
+    ~M2dFieldZList() { Release(); }
 
     uint32_t size() const { return m_count; }
     bool empty() const { return m_count == 0; }
@@ -150,9 +161,18 @@ public:
 
 private:
     void Assign(const M2dFieldZData* records, uint32_t n);
+    void Release()
+    {
+        if (m_count > 1)
+            delete[] m_many;
+    }
     uint32_t m_count = 0;
-    M2dFieldZData m_one;
-    std::unique_ptr<M2dFieldZData[]> m_many; // all records while there are two or more
+    // The one record, or all of them in a block of their own while there are two or
+    // more: sharing the bytes keeps every field triangle eight bytes smaller.
+    union {
+        M2dFieldZData m_one{};
+        M2dFieldZData* m_many;
+    };
 };
 
 struct M2dFieldTriangle {
@@ -171,7 +191,7 @@ struct M2dFieldEdge {
     uint32_t first = 0; // the lesser end (FieldPointLess)
     uint32_t second = 0; // the greater end
     // Side 0: triangles that run from first to second; side 1 the others.
-    std::vector<uint32_t> sides[2];
+    M2dFieldEdgeSide sides[2];
     uint16_t sideFlags[2] = {0, 0};
     uint16_t work = 0;
     uint8_t flags = 0; // 2: on a segment of the root work surface's border

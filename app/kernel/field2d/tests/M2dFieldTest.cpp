@@ -203,3 +203,128 @@ TEST(M2dField, UnorderedFansHoldTheSameTriangles)
         }
     }
 }
+
+namespace {
+
+// Each point's triangles and each edge side's, worked out again from the triangle list,
+// against what the field keeps; and every edge found again by its two ends.
+void ExpectListsMatchTheTriangles(const M2dField& f, const char* when)
+{
+    std::vector<std::vector<uint32_t>> fans(f.GetPointCount());
+    for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t)
+        if (!f.Triangle(t).IsRemoved())
+            for (const uint32_t c : f.Triangle(t).corners)
+                fans[c].push_back(t);
+    for (uint32_t p = 0; p < f.GetPointCount(); ++p) {
+        std::vector<uint32_t> held = f.Point(p).triangles;
+        std::sort(held.begin(), held.end());
+        EXPECT_EQ(held, fans[p]) << when << ", point " << p;
+    }
+    if (!f.HasEdgeList())
+        return;
+    for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t) {
+        const M2dFieldTriangle& T = f.Triangle(t);
+        if (T.IsRemoved())
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t a = T.corners[k], b = T.corners[(k + 1) % 3];
+            const uint32_t e = f.FindEdge(a, b);
+            ASSERT_NE(e, M2dField::NONE) << when << ", triangle " << t;
+            EXPECT_EQ(T.edges[k], e) << when << ", triangle " << t;
+            EXPECT_EQ(f.FindEdge(b, a), e) << when;
+            const auto& side = f.Edge(e).sides[f.Edge(e).first == a ? 0 : 1];
+            EXPECT_EQ(std::count(side.begin(), side.end(), t), 1) << when << ", triangle " << t;
+        }
+    }
+    for (uint32_t e = 0; e < f.Edges().size(); ++e)
+        for (const auto& side : f.Edge(e).sides)
+            for (const uint32_t t : side)
+                EXPECT_FALSE(f.Triangle(t).IsRemoved()) << when << ", edge " << e;
+}
+
+} // namespace
+
+// A field of many points (its lists far past what one allocation held) and one wide fan,
+// taken apart, linked again, split, copied and renumbered: every point's and every edge
+// side's triangles stay the ones the triangle list names, and every edge is found.
+TEST(M2dField, TriangleListsOfPointsAndEdgesFollowEveryChange)
+{
+    M2dField f = Grid(80, 1.0, 0.0, [](int, int) { return FIELD_POINT_FREE; }, [](double, double) { return 0.0; });
+    const uint32_t centre = f.AddPoint(-50, -50, FIELD_POINT_FREE, 0);
+    std::vector<uint32_t> ring;
+    for (int i = 0; i <= 60; ++i)
+        ring.push_back(f.AddPoint(-100 + i, -100, FIELD_POINT_FREE, 0));
+    for (int i = 0; i < 60; ++i)
+        f.AddTriangle(centre, ring[i], ring[i + 1]);
+    ExpectListsMatchTheTriangles(f, "made");
+    // Edges first built on a field that keeps growing: the lookup's table is rebuilt
+    // several times under the new triangles.
+    f.BuildEdgeList();
+    for (int i = 0; i < 60; i += 2)
+        f.RemoveTriangle(6400 * 2 + uint32_t(i));
+    for (uint32_t t = 0; t < 12800; t += 7)
+        f.RemoveTriangle(t);
+    ExpectListsMatchTheTriangles(f, "removed");
+    for (int j = 0; j < 60; ++j) {
+        const uint32_t p = f.AddPoint(-200 - j, -200, FIELD_POINT_FREE, 0);
+        const uint32_t q = f.AddPoint(-200 - j, -201, FIELD_POINT_FREE, 0);
+        f.AddTriangle(centre, p, q);
+        f.AddTriangle(p, q, ring[j]);
+    }
+    for (int i = 0; i < 60; i += 2)
+        f.AddTriangle(centre, ring[i], ring[i + 1]);
+    ExpectListsMatchTheTriangles(f, "linked again");
+    EXPECT_GT(f.Point(centre).triangles.size(), 100u);
+    f.SplitEdgeAt(ring[1], f.AddPoint(-99, -75, FIELD_POINT_FREE, 0), centre, 0.5);
+    ExpectListsMatchTheTriangles(f, "split");
+    const M2dField copy(f);
+    ExpectListsMatchTheTriangles(copy, "copied");
+    f.RemoveTriangles({1, 12801, 12803});
+    for (int i = 1; i < 60; i += 2)
+        f.RemoveTriangle(6400 * 2 + uint32_t(i));
+    ExpectListsMatchTheTriangles(f, "removed at once");
+    ExpectListsMatchTheTriangles(copy, "the copy after the original changed");
+    f.RemoveUnusedPoints();
+    EXPECT_LT(f.GetPointCount(), copy.GetPointCount());
+    ExpectListsMatchTheTriangles(f, "renumbered");
+}
+
+// The list type against std::vector under the same steps, across its in-place room.
+TEST(M2dFieldIndexList, BehavesAsAVector)
+{
+    M2dFieldIndexList<6> list;
+    std::vector<uint32_t> model;
+    uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+    for (int step = 0; step < 4000; ++step) {
+        const uint32_t r = next() % 10;
+        if (r < 5 || model.empty()) {
+            const uint32_t v = next();
+            list.push_back(v);
+            model.push_back(v);
+        } else if (r == 5) {
+            list.pop_back();
+            model.pop_back();
+        } else if (r == 6) {
+            const size_t at = next() % model.size();
+            list.erase(list.begin() + at);
+            model.erase(model.begin() + ptrdiff_t(at));
+        } else if (r == 7) {
+            const uint32_t bit = next() & 1;
+            list.EraseIf([bit](uint32_t v) { return (v & 1) == bit && v % 3 == 0; });
+            std::erase_if(model, [bit](uint32_t v) { return (v & 1) == bit && v % 3 == 0; });
+        } else if (r == 8) {
+            M2dFieldIndexList<6> copy(list), moved;
+            moved = std::move(copy);
+            EXPECT_TRUE(copy.empty());
+            list = moved;
+            list.shrink_to_fit();
+        } else if (next() % 8 == 0) {
+            list.clear();
+            model.clear();
+        }
+        ASSERT_EQ(list.size(), model.size()) << step;
+        ASSERT_TRUE(list == model) << step;
+        ASSERT_GE(list.capacity(), list.size());
+    }
+}

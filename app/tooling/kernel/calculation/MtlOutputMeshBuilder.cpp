@@ -141,7 +141,7 @@ MStlPoint* MtlOutputMeshBuilder::MeshPoint(uint32_t fieldPoint, int32_t z)
 
 const std::vector<int32_t>& MtlOutputMeshBuilder::HeightsAt(uint32_t point, std::vector<int32_t>& scratch)
 {
-    const std::vector<uint32_t>& fan = m_field.Point(point).triangles;
+    const auto& fan = m_field.Point(point).triangles;
     // A point with a wide fan (a box's corner under a zig-zag of slivers) ends many edges;
     // gathering and sorting its fan for each of them made the walls grow with the square
     // of the fan.
