@@ -42,7 +42,7 @@ M2dFieldContourMaker::M2dFieldContourMaker(M2dField& field, bool lower, bool upp
     : m_field(field), m_contour(field)
 {
     field.BuildEdgeList();
-    m_crossings.resize(2 * field.Edges().size());
+    m_crossingLists.assign(2 * field.Edges().size(), kNoList);
     // A face uses each edge side and each crossing at most once.
     m_pointLimit = uint32_t(2 * field.Edges().size() + 1);
     switch (mode) {
@@ -89,18 +89,44 @@ void M2dFieldContourMaker::AddCrossing(uint32_t edge, int side, M2dFieldCrossing
     // filler of it (working out its exact point once, not twice).
     if (m_filler && (side & 1) == 0 && edge == std::min(crossing.edge, crossing.otherEdge))
         m_filler->NoteCrossing(crossing);
-    Crossings(edge, side & 1).push_back(&crossing);
+    CrossingsToAdd(edge, side & 1).push_back(&crossing);
     ++m_crossingCount;
     m_pointLimit += 2;
 }
 
 void M2dFieldContourMaker::ReleaseEdgeSide(uint32_t edge, int side)
 {
-    std::vector<M2dFieldCrossing*>& list = Crossings(edge, side);
-    m_freeRecords.insert(m_freeRecords.end(), list.begin(), list.end());
-    // A walked side rarely gets crossings again: its room goes back now, not with the run.
-    std::vector<M2dFieldCrossing*>().swap(list);
+    uint32_t& at = m_crossingLists[2 * size_t(edge) + size_t(side)];
+    if (at != kNoList) {
+        std::vector<M2dFieldCrossing*>& list = m_lists[at];
+        m_freeRecords.insert(m_freeRecords.end(), list.begin(), list.end());
+        // A walked side rarely gets crossings again: its room goes back now, not with the run.
+        std::vector<M2dFieldCrossing*>().swap(list);
+        m_freeLists.push_back(at);
+        at = kNoList;
+    }
     m_sorted.erase(2 * size_t(edge) + size_t(side));
+}
+
+std::vector<M2dFieldCrossing*>& M2dFieldContourMaker::CrossingsToAdd(uint32_t edge, int side)
+{
+    uint32_t& at = m_crossingLists[2 * size_t(edge) + size_t(side)];
+    if (at == kNoList) {
+        if (m_freeLists.empty()) {
+            at = uint32_t(m_lists.size());
+            m_lists.emplace_back();
+        } else {
+            at = m_freeLists.back();
+            m_freeLists.pop_back();
+        }
+    }
+    return m_lists[at];
+}
+
+const std::vector<M2dFieldCrossing*>& M2dFieldContourMaker::NoCrossings()
+{
+    static const std::vector<M2dFieldCrossing*> none;
+    return none;
 }
 
 void M2dFieldContourMaker::MarkEdgeSide(uint32_t edge, int side)

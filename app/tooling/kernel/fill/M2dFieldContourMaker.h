@@ -68,9 +68,10 @@ protected:
     virtual void MarkCrossing(M2dFieldCrossing& c) { c.visited = 1; }
 
     bool SideVisited(uint32_t edge, int side) const { return (m_field.Edge(edge).sideFlags[side] & 1) != 0; }
-    std::vector<M2dFieldCrossing*>& Crossings(uint32_t edge, int side)
+    const std::vector<M2dFieldCrossing*>& Crossings(uint32_t edge, int side) const
     {
-        return m_crossings[2 * size_t(edge) + size_t(side)];
+        const uint32_t list = m_crossingLists[2 * size_t(edge) + size_t(side)];
+        return list == kNoList ? NoCrossings() : m_lists[list];
     }
 
     M2dField& m_field;
@@ -100,7 +101,16 @@ private:
     void UndoTrace();
     double TurnOnto(uint32_t edge, int side, const M2dFieldCrossing& c) const;
 
-    std::vector<std::vector<M2dFieldCrossing*>> m_crossings;
+    // The list of an edge side that is to get a crossing, made on first use.
+    std::vector<M2dFieldCrossing*>& CrossingsToAdd(uint32_t edge, int side);
+    static const std::vector<M2dFieldCrossing*>& NoCrossings();
+
+    // By 2 * edge + side: the side's list in m_lists, or kNoList. Most sides never get a
+    // crossing; a list head for each cost a large field more than its crossings did.
+    static constexpr uint32_t kNoList = 0xFFFFFFFFu;
+    std::vector<uint32_t> m_crossingLists;
+    std::deque<std::vector<M2dFieldCrossing*>> m_lists; // a released side's list serves the next
+    std::vector<uint32_t> m_freeLists;
     // Every record of the run, in blocks: a crossing costs no allocation of its own, and a
     // walked side's records serve the crossings the sweep meets later.
     std::deque<M2dFieldCrossing> m_records;
