@@ -53,33 +53,34 @@ void M2dFieldContourFiller::NoteCrossing(const M2dFieldCrossing& c)
 
 M2dFieldContourFiller::EdgesAtCrossing* M2dFieldContourFiller::CrossingSlot(const PointKey& key, bool add)
 {
-    if (add && 2 * (m_crossingPoints + 1) > m_crossingEdges.size()) {
-        std::vector<EdgesAtCrossing> old(std::max<size_t>(64, 2 * m_crossingEdges.size()));
-        old.swap(m_crossingEdges);
-        const size_t mask = m_crossingEdges.size() - 1;
-        for (const EdgesAtCrossing& e : old) {
-            if (e.count == 0)
-                continue;
-            size_t i = PointKeyHash{}(e.key) & mask;
-            while (m_crossingEdges[i].count != 0)
+    const auto slotOf = [](size_t hash, size_t n) { return uint64_t(hash >> 32) << 32 | n; };
+    if (add && 2 * (m_crossingEdges.size() + 1) > m_crossingSlots.size()) {
+        m_crossingSlots.assign(std::max<size_t>(64, 2 * m_crossingSlots.size()), kFreeSlot);
+        const size_t mask = m_crossingSlots.size() - 1;
+        for (size_t n = 0; n < m_crossingEdges.size(); ++n) {
+            const size_t h = PointKeyHash{}(m_crossingEdges[n].key);
+            size_t i = h & mask;
+            while (m_crossingSlots[i] != kFreeSlot)
                 i = (i + 1) & mask;
-            m_crossingEdges[i] = e;
+            m_crossingSlots[i] = slotOf(h, n);
         }
     }
-    if (m_crossingEdges.empty())
+    if (m_crossingSlots.empty())
         return nullptr;
-    const size_t mask = m_crossingEdges.size() - 1;
-    for (size_t i = PointKeyHash{}(key) & mask;; i = (i + 1) & mask) {
-        EdgesAtCrossing& e = m_crossingEdges[i];
-        if (e.count != 0 && e.key == key)
-            return &e;
-        if (e.count == 0) {
+    const size_t mask = m_crossingSlots.size() - 1;
+    const size_t h = PointKeyHash{}(key);
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        const uint64_t slot = m_crossingSlots[i];
+        if (slot == kFreeSlot) {
             if (!add)
                 return nullptr;
+            m_crossingSlots[i] = slotOf(h, m_crossingEdges.size());
+            EdgesAtCrossing& e = m_crossingEdges.emplace_back();
             e.key = key;
-            ++m_crossingPoints;
             return &e;
         }
+        if ((slot >> 32) == (uint64_t(h) >> 32) && m_crossingEdges[uint32_t(slot)].key == key)
+            return &m_crossingEdges[uint32_t(slot)];
     }
 }
 

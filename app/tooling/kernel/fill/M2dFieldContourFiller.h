@@ -125,22 +125,28 @@ private:
     std::vector<uint32_t> m_edgesAtPoint; // of the divided field, 0 not yet counted
     std::vector<uint32_t> m_fanEdges; // scratch of ExpectedUsesOfPoint
     // The distinct edges through a crossing point; nearly every point has two, held in
-    // place (a list for each point was an allocation for each crossing). The points lie in
-    // an open-addressed table: a look-up reads one run of slots, where a node map read a
-    // bucket and then a node elsewhere, and a point costs no allocation.
+    // place (a list for each point was an allocation for each crossing). The points lie
+    // one after another; an open-addressed table of slots finds them: a look-up reads one
+    // run of slots, where a node map read a bucket and then a node elsewhere, and a point
+    // costs no allocation.
     struct EdgesAtCrossing {
         static constexpr uint32_t kInline = 2;
         static constexpr uint32_t kNoMore = 0xFFFFFFFFu;
         PointKey key{0, 0, 0};
-        uint32_t count = 0; // 0: a free slot
+        uint32_t count = 0;
         uint32_t first[kInline] = {0, 0};
         uint32_t more = kNoMore; // into m_moreEdges
     };
     void AddEdgeAtCrossing(EdgesAtCrossing& at, uint32_t e);
     // The point's slot; null when it is not there and `add` is false.
     EdgesAtCrossing* CrossingSlot(const PointKey& key, bool add);
-    std::vector<EdgesAtCrossing> m_crossingEdges; // a power of two long, at most half full
-    size_t m_crossingPoints = 0;
+    std::vector<EdgesAtCrossing> m_crossingEdges; // in the order the points came
+    // A power of two long, at most half full: a point's number in m_crossingEdges in the
+    // low half, the top of its hash in the high half (a probe rarely reads another point).
+    // Slots of eight bytes at half load, not whole points, keep the table a fraction of
+    // what the points take.
+    static constexpr uint64_t kFreeSlot = ~uint64_t(0);
+    std::vector<uint64_t> m_crossingSlots;
     std::vector<std::vector<uint32_t>> m_moreEdges;
 };
 
