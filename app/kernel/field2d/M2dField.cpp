@@ -512,8 +512,9 @@ void M2dField::LinkTriangle(uint32_t t)
     const uint32_t* corners = m_triangles[t].corners;
     for (int i = 0; i < 3; ++i) {
         M2dFieldFan& fan = m_points[corners[i]].triangles;
-        // Room for eight at a time: most fans of a mesh hold six or so. Past 64 the room
-        // doubles, or a fan of thousands would be copied every eight triangles.
+        // Most fans of a mesh hold six or fewer and stay in place; a larger one gets room
+        // for eight more at a time. Past 64 the room doubles, or a fan of thousands would
+        // be copied every eight triangles.
         if (fan.size() == fan.capacity())
             fan.reserve(fan.size() < 64 ? fan.size() + 8 : fan.size() * 2);
         if (m_unorderedFans)
