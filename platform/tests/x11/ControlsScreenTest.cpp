@@ -959,6 +959,7 @@ struct HookHeard {
     std::vector<UINT> codes;
     std::vector<WORD> commands;
     std::wstring selected; // the dialog's CDM_GETFILEPATH at the last CDN_SELCHANGE
+    std::wstring spec, folder; // its CDM_GETSPEC and CDM_GETFOLDERPATH at the last CDN_FILEOK
     int refusals = 1; // CDN_FILEOK refused this many times first
 };
 HookHeard g_hookHeard;
@@ -983,6 +984,13 @@ UINT_PTR HearingHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam)
         wchar_t path[1024] = {0};
         SendMessageW(GetParent(hook), CDM_GETFILEPATH, 1024, reinterpret_cast<LPARAM>(path));
         h.selected = path;
+    }
+    if (code == CDN_FILEOK) {
+        wchar_t text[1024] = {0};
+        SendMessageW(GetParent(hook), CDM_GETSPEC, 1024, reinterpret_cast<LPARAM>(text));
+        h.spec = text;
+        SendMessageW(GetParent(hook), CDM_GETFOLDERPATH, 1024, reinterpret_cast<LPARAM>(text));
+        h.folder = text;
     }
     if (code == CDN_FILEOK && h.refusals > 0) {
         // Refused the way dialog procedures answer.
@@ -1075,6 +1083,33 @@ TEST_F(ControlsScreenTest, AHookedFileDialogLaysItsTemplateBelowAndTheHookHearsT
     EXPECT_GE(count(CDN_FOLDERCHANGE), 1);
     EXPECT_GE(count(CDN_SELCHANGE), 1);
     EXPECT_EQ(count(CDN_FILEOK), 2) << "refused once, then taken; not asked again after the dialog";
+
+    // A save dialog given a path in another folder: the hook reads the name alone and the
+    // folder it names.
+    std::filesystem::create_directory(folder.File("other"));
+    script.steps.clear();
+    script.next = 0;
+    g_hookHeard = HookHeard{};
+    heard.refusals = 0;
+    auto save = [&] { return DialogTitled(L"Save As", owner.Handle()); };
+    script.abort = [&] {
+        if (save())
+            EndDialog(save(), -99);
+    };
+    const std::wstring typed = folder.WFile("other") + L"/c.txt";
+    script.Then("the save dialog shows", [&] { return save() && Mapped(save()) && heard.hook; }, [&] {
+        SetDlgItemTextW(save(), 104, typed.c_str());
+        Click(CentreOf(GetDlgItem(save(), IDOK)));
+    });
+    file[0] = 0;
+    ofn.lpstrDefExt = L"txt";
+    ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_PATHMUSTEXIST;
+    ofn.lpTemplateName = nullptr;
+    ASSERT_TRUE(GetSaveFileNameW(&ofn));
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_EQ(std::wstring(file), typed);
+    EXPECT_EQ(heard.spec, L"c.txt");
+    EXPECT_EQ(heard.folder, folder.WFile("other"));
 }
 
 TEST_F(ControlsScreenTest, TheColourDialogTakesASwatchOrTypedNumbersAndKeepsCustomColours)

@@ -69,6 +69,7 @@ struct State {
     std::vector<int> values;
     bool hooked = false; // the program follows the dialog through its hook
     HWND hook = nullptr; // the hook's child dialog
+    std::wstring confirmedFolder; // while the hook weighs the names: the folder they lie in
 };
 
 // The program's controls take ids clear of the dialog's own; a radio list's items follow
@@ -539,7 +540,12 @@ bool Accept(HWND dialog, State& s)
         std::wstring answer = OfferedAnswer(s);
         for (size_t i = 0; i < paths.size(); ++i)
             answer += (i ? L"|" : L"") + Wide(paths[i]);
-        if (hvn::win::detail::ConfirmFileOnScreen(s.ofn, answer, s.save, s.hook) < 0)
+        // A typed path names its own folder, as the dialog would show it on going there.
+        const size_t slash = paths[0].find_last_of('/');
+        s.confirmedFolder = Wide(slash == std::string::npos ? s.folder : paths[0].substr(0, slash ? slash : 1));
+        const int confirmed = hvn::win::detail::ConfirmFileOnScreen(s.ofn, answer, s.save, s.hook);
+        s.confirmedFolder.clear();
+        if (confirmed < 0)
             return false;
     }
     s.chosen = paths;
@@ -617,11 +623,15 @@ INT_PTR Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
             return FALSE;
         std::wstring text;
         if (message == CDM_GETFOLDERPATH) {
-            text = Wide(s->folder);
+            text = s->confirmedFolder.empty() ? Wide(s->folder) : s->confirmedFolder;
         } else {
             wchar_t buffer[4096] = {0};
             GetDlgItemTextW(dialog, kName, buffer, 4096);
             text = buffer;
+            // A save dialog's field is the one name, without a folder typed in front of it.
+            const size_t sep = text.find_last_of(L"\\/");
+            if (s->save && message == CDM_GETSPEC && sep != std::wstring::npos)
+                text.erase(0, sep + 1);
             if (message == CDM_GETFILEPATH) {
                 const std::vector<std::wstring> names = TypedNames(text);
                 text = names.empty() ? std::wstring() : Wide(PathOf(*s, names[0]));
