@@ -1358,14 +1358,12 @@ TEST_F(DialogsScreenTest, SavingAPartOverAnExistingFileAsksOnce)
     testsupport::TempFolder into{"dialogs-save-over-"};
     const std::string existing = into.File("taken.stl");
     std::ofstream(existing) << "old";
+    const app_screen::PartSelectionKept kept;
     std::vector<CorvanCore::Part*> parts;
-    CorvanCore::CollectPartsOfDataSet(parts, CorvanCore::Application::Instance()->GetDatabase()->GetMainDataSet());
+    CorvanCore::CollectPartsOfDataSet(parts, CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
     ASSERT_FALSE(parts.empty());
-    std::vector<bool> selected;
-    for (CorvanCore::Part* part : parts) {
-        selected.push_back(part->IsSelected());
+    for (CorvanCore::Part* part : parts)
         part->SetSelected(part == parts.front());
-    }
     const std::set<HWND> before = ShownDialogs();
     HWND save = nullptr, question = nullptr;
     const std::string stuck = harness->Run(
@@ -1396,8 +1394,6 @@ TEST_F(DialogsScreenTest, SavingAPartOverAnExistingFileAsksOnce)
             {"no second question", [&] { return ShownSince(before) == nullptr; }, {}},
         },
         10);
-    for (size_t i = 0; i < parts.size(); ++i)
-        parts[i]->SetSelected(selected[i]);
     EXPECT_EQ(stuck, "");
     std::ifstream in(existing);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "old");
