@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <cwctype>
+#include <map>
 
 #include "guicontrols/frame/MessageBox.h"
 #include "platform/com/ShellLink.h"
@@ -29,6 +30,13 @@ bool IsLink(const std::wstring& extension)
 {
     return extension.size() == 3 && std::towlower(extension[0]) == L'l' && std::towlower(extension[1]) == L'n' &&
            std::towlower(extension[2]) == L'k';
+}
+
+// The dialog each running hook window belongs to, for the messages that do not carry the record.
+std::map<HWND, CFileDialogEx*>& HookedDialogs()
+{
+    thread_local std::map<HWND, CFileDialogEx*> dialogs;
+    return dialogs;
 }
 
 } // namespace
@@ -61,6 +69,8 @@ INT_PTR CFileDialogEx::DoModal()
     m_ofn.lpfnHook = &CFileDialogEx::HookProc;
     m_ofn.lCustData = reinterpret_cast<LPARAM>(this);
     const INT_PTR result = CFileDialog::DoModal();
+    for (auto it = HookedDialogs().begin(); it != HookedDialogs().end();)
+        it = it->second == this ? HookedDialogs().erase(it) : std::next(it);
     m_hook = nullptr;
     // A selection longer than the buffer is still read from the field, for open dialogs only:
     // a save dialog's one name never reached the buffer, and its old text is not the answer.
@@ -71,10 +81,31 @@ INT_PTR CFileDialogEx::DoModal()
     return IDOK;
 }
 
-UINT_PTR CFileDialogEx::HookProc(HWND hook, UINT message, WPARAM, LPARAM lParam)
+UINT_PTR CFileDialogEx::HookProc(HWND hook, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message != WM_NOTIFY || !lParam)
-        return 0;
+    if (message == WM_INITDIALOG) {
+        const auto* ofn = reinterpret_cast<const OPENFILENAMEW*>(lParam);
+        auto* self = ofn ? reinterpret_cast<CFileDialogEx*>(ofn->lCustData) : nullptr;
+        if (!self || !hook)
+            return TRUE;
+        self->m_hook = hook;
+        HookedDialogs()[hook] = self;
+        self->OnHookMessage(hook, message, wParam, lParam);
+        return TRUE;
+    }
+    if (message != WM_NOTIFY || !lParam) {
+        const auto found = HookedDialogs().find(hook);
+        if (found == HookedDialogs().end())
+            return 0;
+        CFileDialogEx* self = found->second;
+        if (message == WM_NCDESTROY || message == WM_DESTROY) {
+            HookedDialogs().erase(found);
+            if (self->m_hook == hook)
+                self->m_hook = nullptr;
+            return 0;
+        }
+        return self->OnHookMessage(hook, message, wParam, lParam);
+    }
     const auto* notify = reinterpret_cast<const OFNOTIFYW*>(lParam);
     auto* self = notify->lpOFN ? reinterpret_cast<CFileDialogEx*>(notify->lpOFN->lCustData) : nullptr;
     if (!self)

@@ -68,6 +68,11 @@ protected:
     // The user confirmed: true keeps the dialog open (no names could be read).
     virtual BOOL OnFileNameOK();
     virtual void OnFileNameChange();
+    // A message of the child dialog that holds the dialog's template (WM_INITDIALOG, a
+    // command of its controls, its paint...): nonzero when handled.
+    virtual BOOL OnHookMessage(HWND /*hook*/, UINT /*message*/, WPARAM, LPARAM) { return FALSE; }
+    // That child dialog while the dialog runs, else null.
+    HWND GetHookWindow() const { return m_hook; }
     // The file-name field into the file string; false when it is empty or, in a save
     // dialog, holds characters no file name may have (the user is told).
     virtual bool _QueryFileNames();
@@ -77,7 +82,7 @@ protected:
     HRESULT _GetLinkPath(std::wstring& path) const;
 
 private:
-    static UINT_PTR HookProc(HWND hook, UINT message, WPARAM, LPARAM lParam);
+    static UINT_PTR HookProc(HWND hook, UINT message, WPARAM wParam, LPARAM lParam);
     void Collect(const wchar_t* block);
     // The dialog box that holds the file-name field: the parent of the hook's window.
     HWND DialogBox() const { return m_hook ? ::GetParent(m_hook) : nullptr; }

@@ -549,6 +549,15 @@ INT_PTR CFileDialogPreviewBase::ValidateSave(INT_PTR result)
 INT_PTR CFileDialogPreviewBase::DoModal()
 {
     const bool open = IsOpenDialog();
+    // A save asks about an existing file itself, after the dialog (with a new name and "apply
+    // to all"): the dialog's own question would ask the same first. The caller's flags stay.
+    struct FlagsKept {
+        OPENFILENAMEW& ofn;
+        const DWORD flags;
+        ~FlagsKept() { ofn.Flags |= flags & OFN_OVERWRITEPROMPT; }
+    } kept{m_ofn, m_ofn.Flags};
+    if (!open && m_settings.existenceChecker)
+        m_ofn.Flags &= ~DWORD(OFN_OVERWRITEPROMPT);
     if (m_vista) {
         if (open) {
             if (m_settings.layoutVariant == 1)

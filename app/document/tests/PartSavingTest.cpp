@@ -240,6 +240,44 @@ TEST_F(PartSaving, DefaultsRepairNamesAndTheDialogProposesDistinctNames)
     EXPECT_NE(beyond.rfind("solid", 0), 0u) << "binary, as the proposed entry";
 }
 
+// Saving a part over a file asks once: the program's own question (with a new name and
+// "apply to all") after the dialog, not also the dialog's "replace?" before it.
+TEST_F(PartSaving, SavingOverAnExistingFileAsksOnce)
+{
+    CorvanCore::Part* part = Import("cube.stl", 0);
+    ASSERT_NE(part, nullptr);
+    const std::string existing = folder.File("existing.stl");
+    {
+        std::FILE* f = std::fopen(existing.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("keep", f);
+        std::fclose(f);
+    }
+    // What the dialog is told: without the flag it asks nothing of its own.
+    DWORD flags = 0;
+    hvn::win::Prompter::SetResponder([&flags](const hvn::win::Prompt& prompt) {
+        if (prompt.kind == L"FileSave" && prompt.subject)
+            flags = static_cast<const OPENFILENAMEW*>(prompt.subject)->Flags;
+        return IDCANCEL;
+    });
+    EXPECT_TRUE(SavePartsAs({part}, *document));
+    hvn::win::Prompter::SetResponder(nullptr);
+    EXPECT_EQ(flags & OFN_OVERWRITEPROMPT, 0u) << "the dialog would ask before the program";
+    EXPECT_NE(flags & OFN_HIDEREADONLY, 0u) << "the caller's other flags stay";
+
+    int asked = 0;
+    SetFileExistsQuestion([&asked](const std::wstring&, bool) {
+        ++asked;
+        return FileExistsReply{FileExistsAnswers::kCancel, false};
+    });
+    hvn::win::Prompter::ScriptSteps({{IDOK, nullptr, L"#3|" + W(existing)}});
+    EXPECT_TRUE(SavePartsAs({part}, *document));
+    SetFileExistsQuestion(nullptr);
+    hvn::win::Prompter::ClearScript();
+    EXPECT_EQ(asked, 1) << "the program's own question";
+    EXPECT_EQ(projecttest::ReadBytes(existing), "keep");
+}
+
 // Several parts: the first dialog offers to save the others like it. Taken, they go without
 // a dialog into its folder with its type, each under its own name; refused, every part is
 // asked for; cancelled with it, no further part is saved.

@@ -69,11 +69,44 @@ void CDlgOpenImage::SelectionChanged()
             m_image->Destroy();
         Premultiply(*m_image);
     }
+    if (HWND hook = GetHookWindow()) {
+        RECT frame = m_frame;
+        ::InvalidateRect(hook, &frame, TRUE);
+    }
     if (!GetDirectory().empty())
         m_folder = GetDirectory();
     if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance()) {
         preferences->SetValue(kChapter, kPreviewName, CorvanCore::PreferenceValue(m_previewOn != 0));
         preferences->SetValue(kChapter, kFolderName, CorvanCore::PreferenceValue(m_folder));
+    }
+}
+
+BOOL CDlgOpenImage::OnHookMessage(HWND hook, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        ::CheckDlgButton(hook, int(kPreviewCheck), m_previewOn ? BST_CHECKED : BST_UNCHECKED);
+        if (HWND frame = ::GetDlgItem(hook, int(kPreviewFrame))) {
+            RECT r;
+            ::GetWindowRect(frame, &r);
+            ::MapWindowPoints(nullptr, hook, reinterpret_cast<POINT*>(&r), 2);
+            SetPreviewFrame(CRect(r));
+        }
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) != kPreviewCheck || HIWORD(wParam) != BN_CLICKED)
+            return FALSE;
+        OnPreviewClicked(::IsDlgButtonChecked(hook, int(kPreviewCheck)) == BST_CHECKED);
+        return TRUE;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = ::BeginPaint(hook, &paint);
+        PaintPreview(dc);
+        ::EndPaint(hook, &paint);
+        return TRUE;
+    }
+    default:
+        return FALSE;
     }
 }
 

@@ -41,6 +41,9 @@ public:
 
 protected:
     void OnFileNameChange() override;
+    // The template's check box and frame: the box set from the preference, the frame's place
+    // taken, its clicks followed, and the preview painted in the frame.
+    BOOL OnHookMessage(HWND hook, UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void SelectionChanged();

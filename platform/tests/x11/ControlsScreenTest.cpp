@@ -952,6 +952,166 @@ TEST_F(ControlsScreenTest, AFileDialogShowsTheProgramsControlsAndGivesBackWhatWa
     EXPECT_EQ(combos, 1u + 3u) << "the types, Up, Save and Cancel";
 }
 
+// What a file dialog's hook heard while a person worked the dialog.
+struct HookHeard {
+    HWND hook = nullptr;
+    LPARAM initRecord = 0;
+    std::vector<UINT> codes;
+    std::vector<WORD> commands;
+    std::wstring selected; // the dialog's CDM_GETFILEPATH at the last CDN_SELCHANGE
+    std::wstring spec, folder; // its CDM_GETSPEC and CDM_GETFOLDERPATH at the last CDN_FILEOK
+    int refusals = 1; // CDN_FILEOK refused this many times first
+};
+HookHeard g_hookHeard;
+
+UINT_PTR HearingHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HookHeard& h = g_hookHeard;
+    if (message == WM_INITDIALOG) {
+        h.hook = hook;
+        h.initRecord = lParam;
+        return TRUE;
+    }
+    if (message == WM_COMMAND) {
+        h.commands.push_back(LOWORD(wParam));
+        return TRUE;
+    }
+    if (message != WM_NOTIFY)
+        return FALSE;
+    const UINT code = reinterpret_cast<const NMHDR*>(lParam)->code;
+    h.codes.push_back(code);
+    if (code == CDN_SELCHANGE) {
+        wchar_t path[1024] = {0};
+        SendMessageW(GetParent(hook), CDM_GETFILEPATH, 1024, reinterpret_cast<LPARAM>(path));
+        h.selected = path;
+    }
+    if (code == CDN_FILEOK) {
+        wchar_t text[1024] = {0};
+        SendMessageW(GetParent(hook), CDM_GETSPEC, 1024, reinterpret_cast<LPARAM>(text));
+        h.spec = text;
+        SendMessageW(GetParent(hook), CDM_GETFOLDERPATH, 1024, reinterpret_cast<LPARAM>(text));
+        h.folder = text;
+    }
+    if (code == CDN_FILEOK && h.refusals > 0) {
+        // Refused the way dialog procedures answer.
+        --h.refusals;
+        SetWindowLongPtrW(hook, DWLP_MSGRESULT, 1);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+TEST_F(ControlsScreenTest, AHookedFileDialogLaysItsTemplateBelowAndTheHookHearsTheSelectionAndMayRefuse)
+{
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    folder.Write("a.txt", "a");
+    folder.Write("b.txt", "b");
+    const std::wstring where = hvn::win::Utf8ToWide(folder.Path());
+    g_hookHeard = HookHeard{};
+    HookHeard& heard = g_hookHeard;
+    Script script;
+    Owner owner(script);
+    auto open = [&] { return DialogTitled(L"Open", owner.Handle()); };
+    script.abort = [&] {
+        if (open())
+            EndDialog(open(), -99);
+    };
+    auto files = [&] { return GetDlgItem(open(), 103); };
+    auto check = [&] { return heard.hook ? GetDlgItem(heard.hook, 1201) : nullptr; };
+    RECT cancel{}, box{}, client{}, child{};
+    HWND parent = nullptr;
+    script.Then(
+        "the dialog shows its template's controls",
+        [&] { return open() && Mapped(open()) && check() && IsWindowVisible(check()) && Rows(files()).size() == 2; },
+        [&] {
+            parent = GetParent(heard.hook);
+            GetWindowRect(GetDlgItem(open(), IDCANCEL), &cancel);
+            GetWindowRect(check(), &box);
+            GetWindowRect(heard.hook, &child);
+            GetClientRect(open(), &client);
+            MapWindowPoints(open(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+            Click(CentreOf(check()));
+        });
+    script.Then(
+        "the click reaches the hook", [&] { return !heard.commands.empty(); },
+        [&] {
+            RECT row{LVIR_BOUNDS, 0, 0, 0};
+            SendMessageW(files(), LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
+            Click(On(files(), row.left + 20, (row.top + row.bottom) / 2));
+        });
+    script.Then(
+        "the hook hears the selection", [&] { return !heard.selected.empty(); },
+        [&] {
+            FocusOnScreen(open());
+            Key(XK_Return);
+        });
+    script.Then(
+        "refused, the dialog stays", [&] { return heard.refusals == 0 && open() && Mapped(open()); },
+        [&] {
+            FocusOnScreen(open());
+            Key(XK_Return);
+        });
+    wchar_t file[1024] = {0};
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner.Handle();
+    ofn.hInstance = GetModuleHandleW(nullptr);
+    ofn.lpstrFilter = L"Texts (*.txt)\0*.txt\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = 1024;
+    ofn.lpstrInitialDir = where.c_str();
+    ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_FILEMUSTEXIST;
+    ofn.lpfnHook = &HearingHook;
+    ofn.lpTemplateName = MAKEINTRESOURCEW(420);
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_EQ(std::wstring(file), folder.WFile("b.txt"));
+    EXPECT_EQ(heard.initRecord, reinterpret_cast<LPARAM>(&ofn));
+    EXPECT_NE(parent, nullptr);
+    EXPECT_EQ(heard.commands.front(), 1201);
+    EXPECT_EQ(heard.selected, folder.WFile("b.txt"));
+    // Below the dialog's own controls, inside the grown dialog.
+    EXPECT_GE(box.top, cancel.bottom);
+    EXPECT_GE(child.top, cancel.bottom);
+    EXPECT_LE(child.bottom, client.bottom);
+    EXPECT_LE(child.right, client.right);
+    ASSERT_FALSE(heard.codes.empty());
+    EXPECT_EQ(heard.codes.front(), CDN_INITDONE);
+    const auto count = [&](UINT code) { return std::count(heard.codes.begin(), heard.codes.end(), code); };
+    EXPECT_GE(count(CDN_FOLDERCHANGE), 1);
+    EXPECT_GE(count(CDN_SELCHANGE), 1);
+    EXPECT_EQ(count(CDN_FILEOK), 2) << "refused once, then taken; not asked again after the dialog";
+
+    // A save dialog given a path in another folder: the hook reads the name alone and the
+    // folder it names.
+    std::filesystem::create_directory(folder.File("other"));
+    script.steps.clear();
+    script.next = 0;
+    g_hookHeard = HookHeard{};
+    heard.refusals = 0;
+    auto save = [&] { return DialogTitled(L"Save As", owner.Handle()); };
+    script.abort = [&] {
+        if (save())
+            EndDialog(save(), -99);
+    };
+    const std::wstring typed = folder.WFile("other") + L"/c.txt";
+    script.Then("the save dialog shows", [&] { return save() && Mapped(save()) && heard.hook; }, [&] {
+        SetDlgItemTextW(save(), 104, typed.c_str());
+        Click(CentreOf(GetDlgItem(save(), IDOK)));
+    });
+    file[0] = 0;
+    ofn.lpstrDefExt = L"txt";
+    ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_PATHMUSTEXIST;
+    ofn.lpTemplateName = nullptr;
+    ASSERT_TRUE(GetSaveFileNameW(&ofn));
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_EQ(std::wstring(file), typed);
+    EXPECT_EQ(heard.spec, L"c.txt");
+    EXPECT_EQ(heard.folder, folder.WFile("other"));
+}
+
 TEST_F(ControlsScreenTest, TheColourDialogTakesASwatchOrTypedNumbersAndKeepsCustomColours)
 {
     Script script;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/win/dialogs/DialogSupport.h"
 #include "platform/win/dialogs/PrintDialogs.h"
 #include "platform/win/gdi/GdiText.h"
 #include "platform/win/window/Prompter.h"
@@ -104,6 +105,10 @@ struct DialogBoxState {
 
 thread_local std::map<HWND, DialogBoxState> t_boxes;
 thread_local HWND t_hookWindow = nullptr;
+// The hook's window is a dialog on the screen: a hook may refuse through its DWLP_MSGRESULT.
+thread_local bool t_hookOnScreen = false;
+// What the dialog call answers when the names were confirmed on the screen, else -1.
+thread_local int t_confirmedOnScreen = -1;
 
 LRESULT CopyAnswer(const std::wstring& text, WPARAM size, LPARAM buffer)
 {
@@ -183,7 +188,11 @@ UINT_PTR NotifyHook(OPENFILENAMEW* ofn, UINT code, std::wstring* file)
     notify.hdr.code = code;
     notify.lpOFN = ofn;
     notify.pszFile = file ? file->data() : nullptr;
-    return ofn->lpfnHook(t_hookWindow, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+    if (!t_hookOnScreen)
+        return ofn->lpfnHook(t_hookWindow, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+    SetWindowLongPtrW(t_hookWindow, DWLP_MSGRESULT, 0);
+    const UINT_PTR answered = ofn->lpfnHook(t_hookWindow, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+    return answered || (IsWindow(t_hookWindow) && GetWindowLongPtrW(t_hookWindow, DWLP_MSGRESULT) != 0);
 }
 
 // The file-name field and folder the dialog shows for an answer.
@@ -211,8 +220,9 @@ void ShowAnswer(OPENFILENAMEW* ofn, bool save, const std::wstring& answer, Dialo
 }
 
 // Fills the structure from the chosen names; false with the error set when it cannot, -1
-// when the hook keeps the dialog open.
-int FillFile(OPENFILENAMEW* ofn, const std::wstring& answer, bool save)
+// when the hook keeps the dialog open. `selectionTold`: the hook heard the selection while
+// the dialog ran.
+int FillFile(OPENFILENAMEW* ofn, const std::wstring& answer, bool save, bool selectionTold = false)
 {
     std::vector<std::wstring> names = Split(answer);
     names.erase(std::remove(names.begin(), names.end(), std::wstring()), names.end());
@@ -242,7 +252,7 @@ int FillFile(OPENFILENAMEW* ofn, const std::wstring& answer, bool save)
     if (fits)
         std::copy(block.begin(), block.end(), ofn->lpstrFile);
     // Names chosen in an open dialog are a selection; a save dialog's name is typed.
-    if (!save)
+    if (!save && !selectionTold)
         NotifyHook(ofn, CDN_SELCHANGE, nullptr);
     if (NotifyHook(ofn, CDN_FILEOK, &block)) {
         t_lastError = 0;
@@ -293,7 +303,10 @@ BOOL FileDialog(OPENFILENAMEW* ofn, const wchar_t* kind)
     HookWindows windows(ofn);
     const bool save = std::wcscmp(kind, L"FileSave") == 0;
     for (;;) {
+        t_confirmedOnScreen = -1;
         const hvn::win::Prompt asked = AskFile(ofn, kind);
+        const int confirmed = t_confirmedOnScreen;
+        t_confirmedOnScreen = -1;
         // A scripted filter index comes as "#<n>|" in front of the names, then the options.
         std::wstring answer = asked.answerText;
         if (answer.size() > 1 && answer[0] == L'#') {
@@ -310,6 +323,8 @@ BOOL FileDialog(OPENFILENAMEW* ofn, const wchar_t* kind)
             t_lastError = 0;
             return FALSE;
         }
+        if (confirmed >= 0)
+            return confirmed; // filled, and the hook told, while the dialog ran
         ShowAnswer(ofn, save, answer, windows.State());
         const int filled = FillFile(ofn, answer, save);
         // Kept open by the hook: the user types again (past a script, the default cancels).
@@ -319,6 +334,24 @@ BOOL FileDialog(OPENFILENAMEW* ofn, const wchar_t* kind)
 }
 
 } // namespace
+
+namespace hvn::win::detail {
+int ConfirmFileOnScreen(OPENFILENAMEW* ofn, const std::wstring& answer, bool save, HWND hookWindow)
+{
+    std::wstring names = answer;
+    TakeOptions(names);
+    const HWND previous = t_hookWindow;
+    const bool previousOnScreen = t_hookOnScreen;
+    t_hookWindow = hookWindow;
+    t_hookOnScreen = hookWindow != nullptr;
+    const int filled = FillFile(ofn, names, save, true);
+    t_hookWindow = previous;
+    t_hookOnScreen = previousOnScreen;
+    if (filled >= 0)
+        t_confirmedOnScreen = filled;
+    return filled;
+}
+} // namespace hvn::win::detail
 
 namespace hvn::win {
 std::vector<FileDialogOption> LastFileDialogOptions()

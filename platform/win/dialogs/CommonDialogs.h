@@ -14,6 +14,9 @@
 // that answers CDM_GETSPEC with the file-name field as the user typed it (several names
 // quoted, a save dialog's name without its folder) and CDM_GETFOLDERPATH with the folder; a
 // hook answering CDN_FILEOK nonzero keeps the dialog open, and the next answer is asked.
+// Answered by a person on the screen, the hook lives in a child dialog of the dialog shown
+// (the template of OFN_ENABLETEMPLATE from hInstance, else an empty one) and hears the
+// person's steps as they happen; its CDN_FILEOK then comes before the dialog closes.
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +35,7 @@ using HFONT = HFONT__*;
 #define OFN_HIDEREADONLY 0x00000004
 #define OFN_NOCHANGEDIR 0x00000008
 #define OFN_ENABLEHOOK 0x00000020
+#define OFN_ENABLETEMPLATE 0x00000040
 #define OFN_NOVALIDATE 0x00000100
 #define OFN_ALLOWMULTISELECT 0x00000200
 #define OFN_EXTENSIONDIFFERENT 0x00000400
@@ -90,7 +94,9 @@ struct OPENFILENAMEW {
 static_assert(sizeof(OPENFILENAMEW) == 152);
 
 #define CDN_FIRST (0U - 601U)
+#define CDN_INITDONE (CDN_FIRST - 0x0000)
 #define CDN_SELCHANGE (CDN_FIRST - 0x0001)
+#define CDN_FOLDERCHANGE (CDN_FIRST - 0x0002)
 #define CDN_FILEOK (CDN_FIRST - 0x0005)
 #define CDN_TYPECHANGE (CDN_FIRST - 0x0006)
 

@@ -9,6 +9,8 @@
 #include "platform/win/dialogs/Dialog.h"
 #include "platform/win/window/Prompter.h"
 
+struct OPENFILENAMEW;
+
 namespace hvn::win::detail {
 
 // A classic DLGTEMPLATE with its font and items, laid out as the parser reads it.
@@ -48,5 +50,11 @@ bool AskOkOrCancelOnScreen(Prompt& prompt, TemplateBuilder& t, DLGPROC procedure
 
 // In such a dialog's procedure: the OK or Cancel button pressed ends the dialog (true then).
 bool EndOnOkOrCancel(HWND dialog, WPARAM command);
+
+// A file dialog a person answers on the screen whose hook follows it as it runs: the names
+// chosen there (the answer's form, without the type) go into the record, and the hook, in
+// `hookWindow`, hears CDN_FILEOK. -1 when the hook keeps the dialog open, else what the
+// dialog call answers, which it then gives without asking the hook again.
+int ConfirmFileOnScreen(OPENFILENAMEW* ofn, const std::wstring& answer, bool save, HWND hookWindow);
 
 } // namespace hvn::win::detail

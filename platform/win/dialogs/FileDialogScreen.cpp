@@ -4,7 +4,11 @@
 // folder opens it, on a file chooses it; a typed name (a path, a folder, or a pattern that
 // becomes the filter) and Enter do the same. Opening asks for an existing file where the
 // program says so; saving over an existing file asks first. Controls the program offers for
-// the dialog show below the dialog's own. The choice comes back in the form a script gives
+// the dialog show below the dialog's own. A hooked dialog's hook lives in a child dialog
+// (the program's template, else an empty one) laid below them, and hears as the person
+// works: its template's controls are its own, CDN_INITDONE, CDN_FOLDERCHANGE, CDN_SELCHANGE,
+// CDN_TYPECHANGE and CDN_FILEOK (which may keep the dialog open) come with the dialog
+// answering CDM_GETSPEC, CDM_GETFILEPATH and CDM_GETFOLDERPATH. The choice comes back in the form a script gives
 // ("#<type>|", "@<control>=<value>|" for each control changed, and the full paths), which the
 // common dialog's calls turn into the program's structure as they do for scripts.
 #include <dirent.h>
@@ -63,6 +67,9 @@ struct State {
     // The program's own controls shown below the dialog's, and what each holds now.
     std::vector<hvn::win::FileDialogControl> offered;
     std::vector<int> values;
+    bool hooked = false; // the program follows the dialog through its hook
+    HWND hook = nullptr; // the hook's child dialog
+    std::wstring confirmedFolder; // while the hook weighs the names: the folder they lie in
 };
 
 // The program's controls take ids clear of the dialog's own; a radio list's items follow
@@ -319,12 +326,86 @@ void Show(HWND dialog, State& s)
     }
 }
 
+// Tells the hook what the person did: true when it refuses (CDN_FILEOK keeps the dialog).
+// A hook refuses by its answer or, as dialog procedures answer, by DWLP_MSGRESULT.
+bool Notify(HWND dialog, State& s, UINT code, wchar_t* file = nullptr)
+{
+    if (!s.hook || !IsWindow(s.hook))
+        return false;
+    OFNOTIFYW notify{};
+    notify.hdr.hwndFrom = dialog;
+    notify.hdr.code = code;
+    notify.lpOFN = s.ofn;
+    notify.pszFile = file;
+    SetWindowLongPtrW(s.hook, DWLP_MSGRESULT, 0);
+    const UINT_PTR answered = s.ofn->lpfnHook(s.hook, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+    return answered || (IsWindow(s.hook) && GetWindowLongPtrW(s.hook, DWLP_MSGRESULT) != 0);
+}
+
 void Enter(HWND dialog, State& s, const std::string& folder)
 {
     if (!IsFolder(folder))
         return;
     s.folder = folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
     Show(dialog, s);
+    Notify(dialog, s, CDN_FOLDERCHANGE);
+}
+
+// The hook's child dialog: the hook answers its messages, WM_INITDIALOG with the record.
+INT_PTR ChildProcedure(HWND child, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG)
+        SetWindowLongPtrW(child, DWLP_USER, lParam);
+    auto* ofn = reinterpret_cast<OPENFILENAMEW*>(GetWindowLongPtrW(child, DWLP_USER));
+    if (!ofn || !ofn->lpfnHook)
+        return message == WM_INITDIALOG ? TRUE : FALSE;
+    return static_cast<INT_PTR>(ofn->lpfnHook(child, message, wParam, lParam));
+}
+
+// The hook's child dialog below the dialog's controls, the dialog grown to hold it.
+void MakeHookChild(HWND dialog, State& s)
+{
+    const OPENFILENAMEW& ofn = *s.ofn;
+    const LPARAM record = reinterpret_cast<LPARAM>(s.ofn);
+    HWND child = nullptr;
+    if ((ofn.Flags & OFN_ENABLETEMPLATE) && ofn.lpTemplateName)
+        child = CreateDialogParamW(ofn.hInstance, ofn.lpTemplateName, dialog, &ChildProcedure, record);
+    if (!child) {
+        // Without a template (or one that cannot be read) the hook still has its window.
+        hvn::win::detail::TemplateBuilder empty(WS_CHILD | DS_CONTROL, L"", 8, L"MS Shell Dlg", 0, 0);
+        child = CreateDialogIndirectParamW(nullptr, empty.Template(), dialog, &ChildProcedure, record);
+    }
+    if (!child)
+        return;
+    s.hook = child;
+    RECT client, box, own;
+    GetClientRect(dialog, &client);
+    GetWindowRect(dialog, &box);
+    GetWindowRect(child, &own);
+    const int width = own.right - own.left, height = own.bottom - own.top;
+    SetWindowPos(child, nullptr, 0, client.bottom, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int grow = std::max(0, width - static_cast<int>(client.right));
+    // Grown about its middle, kept on the screen.
+    const int top = std::max(0, static_cast<int>(box.top) - height / 2);
+    const int left = std::max(0, static_cast<int>(box.left) - grow / 2);
+    SetWindowPos(dialog, nullptr, left, top, box.right - box.left + grow, box.bottom - box.top + height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (width > 0 && height > 0)
+        ShowWindow(child, SW_SHOWNA);
+}
+
+// A text asked of the dialog by CDM_: the size it needs with its terminator, copied when
+// the buffer holds it.
+LRESULT CopyAnswer(const std::wstring& text, WPARAM size, LPARAM buffer)
+{
+    if (text.empty())
+        return 0;
+    auto* out = reinterpret_cast<wchar_t*>(buffer);
+    if (out && size > text.size()) {
+        text.copy(out, text.size());
+        out[text.size()] = 0;
+    }
+    return static_cast<LRESULT>(text.size() + 1);
 }
 
 std::vector<Place> PlacesOf()
@@ -454,6 +535,19 @@ bool Accept(HWND dialog, State& s)
             return false;
         paths.push_back(path);
     }
+    if (s.hook) {
+        // The record is filled and the hook asked while the dialog still shows.
+        std::wstring answer = OfferedAnswer(s);
+        for (size_t i = 0; i < paths.size(); ++i)
+            answer += (i ? L"|" : L"") + Wide(paths[i]);
+        // A typed path names its own folder, as the dialog would show it on going there.
+        const size_t slash = paths[0].find_last_of('/');
+        s.confirmedFolder = Wide(slash == std::string::npos ? s.folder : paths[0].substr(0, slash ? slash : 1));
+        const int confirmed = hvn::win::detail::ConfirmFileOnScreen(s.ofn, answer, s.save, s.hook);
+        s.confirmedFolder.clear();
+        if (confirmed < 0)
+            return false;
+    }
     s.chosen = paths;
     return true;
 }
@@ -513,9 +607,38 @@ INT_PTR Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
             SetDlgItemTextW(dialog, kName, sep == std::wstring::npos ? name.c_str() : name.c_str() + sep + 1);
         }
         Show(dialog, *s);
+        if (s->hooked) {
+            MakeHookChild(dialog, *s);
+            Notify(dialog, *s, CDN_INITDONE);
+            Notify(dialog, *s, CDN_FOLDERCHANGE);
+        }
         SetFocus(GetDlgItem(dialog, kName));
         SendDlgItemMessageW(dialog, kName, EM_SETSEL, 0, -1);
         return FALSE;
+    }
+    case CDM_GETSPEC:
+    case CDM_GETFILEPATH:
+    case CDM_GETFOLDERPATH: {
+        if (!s || s->foldersOnly)
+            return FALSE;
+        std::wstring text;
+        if (message == CDM_GETFOLDERPATH) {
+            text = s->confirmedFolder.empty() ? Wide(s->folder) : s->confirmedFolder;
+        } else {
+            wchar_t buffer[4096] = {0};
+            GetDlgItemTextW(dialog, kName, buffer, 4096);
+            text = buffer;
+            // A save dialog's field is the one name, without a folder typed in front of it.
+            const size_t sep = text.find_last_of(L"\\/");
+            if (s->save && message == CDM_GETSPEC && sep != std::wstring::npos)
+                text.erase(0, sep + 1);
+            if (message == CDM_GETFILEPATH) {
+                const std::vector<std::wstring> names = TypedNames(text);
+                text = names.empty() ? std::wstring() : Wide(PathOf(*s, names[0]));
+            }
+        }
+        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, CopyAnswer(text, wParam, lParam));
+        return TRUE;
     }
     case WM_COMMAND: {
         if (!s)
@@ -551,6 +674,11 @@ INT_PTR Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
             s->filter = static_cast<int>(SendDlgItemMessageW(dialog, kTypes, CB_GETCURSEL, 0, 0));
             s->customPattern.clear();
             Show(dialog, *s);
+            if (s->hook) {
+                // The hook reads the type from the record as it hears of it.
+                s->ofn->nFilterIndex = static_cast<DWORD>(s->filter + 1);
+                Notify(dialog, *s, CDN_TYPECHANGE);
+            }
             return TRUE;
         }
         return FALSE;
@@ -561,8 +689,10 @@ INT_PTR Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
             return FALSE;
         if (header->code == LVN_ITEMCHANGED) {
             const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
-            if ((change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED))
+            if ((change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED)) {
                 NameFromSelection(dialog, *s);
+                Notify(dialog, *s, CDN_SELCHANGE);
+            }
             return FALSE;
         }
         if (header->code == static_cast<UINT>(NM_DBLCLK)) {
@@ -638,6 +768,7 @@ bool AskFile(Prompt& prompt, bool save)
         s.filter = 0;
     s.places = PlacesOf();
     s.offered = hvn::win::CurrentFileDialogControls().controls;
+    s.hooked = (ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook;
     const std::wstring caption = ofn->lpstrTitle && *ofn->lpstrTitle ? ofn->lpstrTitle : (save ? L"Save As" : L"Open");
     const short rows = OfferedRows(s.offered);
     hvn::win::detail::TemplateBuilder t = Browser(caption, static_cast<short>(214 + (rows ? 4 + 16 * rows : 0)),

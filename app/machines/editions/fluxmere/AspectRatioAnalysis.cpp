@@ -212,8 +212,11 @@ namespace Fluxmere {
 bool RunAspectRatioAnalysisCommand(CWnd* parent)
 {
     CDlgFluxmereAspectRatioAnalysis dialog(parent);
-    if (dialog.DoModal() != IDOK)
+    if (dialog.DoModal() != IDOK) {
+        // The dialog covered the views while it ran: they are drawn again also after Cancel.
+        CorvanCore::RedrawAllViews();
         return false;
+    }
     std::vector<CorvanCore::Part*> parts;
     CorvanCore::CollectSelectedPartsOfDataSet(parts, Corvan::Editions::PagesActiveDataSet());
     auto operation = std::make_unique<OperationAspectRatioAnalysis>();

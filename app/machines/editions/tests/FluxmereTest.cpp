@@ -27,6 +27,7 @@
 #include "machines/editions/fluxmere/AspectRatioAnalysis.h"
 #include "machines/editions/fluxmere/DesignLink.h"
 #include "model/scene/core/IPreferences.h"
+#include "model/scene/core/Notifications.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/window/Input.h"
@@ -170,9 +171,13 @@ TEST_F(Fluxmere, TheCommandRunsTheAnalysisAsOneStepOfItsKindOverTheSelectedParts
     ASSERT_TRUE(command.enabled());
     const int before = UndoSteps(manager);
 
+    int redraws = 0;
+    CorvanCore::SetRedrawAllViewsHandler([&redraws] { ++redraws; });
     hvn::win::Prompter::ScriptSteps({{IDCANCEL, nullptr, {}}});
     command.run();
+    CorvanCore::SetRedrawAllViewsHandler(nullptr);
     EXPECT_EQ(UndoSteps(manager), before) << "cancelled: no step";
+    EXPECT_EQ(redraws, 1) << "the views are drawn again after Cancel";
 
     hvn::win::Prompter::ScriptSteps({{0, [](HWND d) { ::SendMessageW(d, WM_COMMAND, IDOK, 0); }, {}}});
     command.run();

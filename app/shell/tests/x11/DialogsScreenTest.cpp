@@ -1351,6 +1351,54 @@ TEST_F(DialogsScreenTest, SavingAllPartsIntoAFolderAsksOnceForAllBeforeReplacing
     EXPECT_EQ(found, names);
 }
 
+// File > Part > Save by its key, a typed name of an existing file and Enter: the program's
+// existing-file question is the one question; its Cancel keeps the file.
+TEST_F(DialogsScreenTest, SavingAPartOverAnExistingFileAsksOnce)
+{
+    testsupport::TempFolder into{"dialogs-save-over-"};
+    const std::string existing = into.File("taken.stl");
+    std::ofstream(existing) << "old";
+    const app_screen::PartSelectionKept kept;
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::CollectPartsOfDataSet(parts, CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
+    ASSERT_FALSE(parts.empty());
+    for (CorvanCore::Part* part : parts)
+        part->SetSelected(part == parts.front());
+    const std::set<HWND> before = ShownDialogs();
+    HWND save = nullptr, question = nullptr;
+    const std::string stuck = harness->Run(
+        {
+            {"the key", [] { return true; },
+             [&] {
+                 AppScreenHarness::FocusOnScreen(frame);
+                 AppScreenHarness::Key(XK_s, {XK_Control_L});
+             }},
+            {"the save dialog", [&] { return (save = ShownSince(before)) && GetDlgItem(save, 104); },
+             [&] {
+                 SetDlgItemTextW(save, 104, hvn::win::Utf8ToWide(existing).c_str());
+                 AppScreenHarness::FocusOnScreen(save);
+                 SetFocus(GetDlgItem(save, 104));
+                 AppScreenHarness::Key(XK_Return);
+             }},
+            {"the first question is the program's",
+             [&] {
+                 question = ShownOver(before, save);
+                 return question != nullptr;
+             },
+             [&] {
+                 ASSERT_NE(GetDlgItem(question, CDlgFileExists::kApplyToAll), nullptr)
+                     << "the file dialog's own replace question came first";
+                 AppScreenHarness::Click(
+                     app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(question, IDCANCEL))));
+             }},
+            {"no second question", [&] { return ShownSince(before) == nullptr; }, {}},
+        },
+        10);
+    EXPECT_EQ(stuck, "");
+    std::ifstream in(existing);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "old");
+}
+
 // The quotation's own dialogs, in a quotation of the first part alone (entering one asks for a
 // single selected part): the currency rates and the snapshot of the proposed record.
 TEST_F(DialogsScreenTest, EveryControlOfTheQuotationsDialogsShowsUncoveredAndDrawn)

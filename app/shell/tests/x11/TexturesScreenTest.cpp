@@ -4,13 +4,16 @@
 // one step of kind 1050 and Undo takes the texture back to its size before. The page's 3D
 // check gives the texture its 3D record, and the texture dialog's "3D..." (in its projection
 // group, opened by the group's fold button) edits its values;
-// a right click on the part in the page's Mark mode opens its texture in the dialog.
+// a right click on the part in the page's Mark mode opens its texture in the dialog. The
+// page's New opens the picture dialog, whose ticked preview shows the picture chosen.
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cwchar>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,7 @@
 #include "model/scene/parts/StlMarking.h"
 #include "platform/tests/PictureWriters.h"
 #include "platform/win/controls/CommCtrl.h"
+#include "platform/win/dialogs/Dialog.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
@@ -37,6 +41,7 @@
 #include "tools/advanced/textures/TextureEditController.h"
 #include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
+#include "ui/mouse/DlgOpenImage.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/toolpages/smallpages/ToolPageTextures.h"
 
@@ -97,13 +102,11 @@ protected:
     size_t start = 0;
 };
 
-// The first steps of every textures test: one part selected with all its triangles
-// marked, the annotation sheet's textures page shown, and (the software renderer offers no
-// textures, so another is set) a texture made from the picture on the marks and committed.
-std::vector<app_screen::Step> TexturedPartSteps(AppScreenHarness* harness, HWND frame, CorvanCore::Part*& part,
-                                                const std::wstring& picture, MStlTexture*& made)
+// One part selected with all its triangles marked, the annotation sheet's textures page
+// shown, its controller on the part, and (the software renderer offers no textures) another
+// renderer set.
+std::vector<app_screen::Step> MarkedPartOnThePageSteps(AppScreenHarness* harness, HWND frame, CorvanCore::Part*& part)
 {
-    const auto controller = [] { return TextureEditController::Current(); };
     return {
         {"a part loaded",
          [] {
@@ -126,20 +129,34 @@ std::vector<app_screen::Step> TexturedPartSteps(AppScreenHarness* harness, HWND 
              CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
              return sheets && sheets->CreateToolPageByName(CToolPageTextures::kToolSheetId, true);
          },
-         [harness] { harness->Frame()->GetToolSheetManager()->ActivateToolPageByName(CToolPageTextures::kToolSheetId); }},
-        {"the textures page's controller on the selected part",
-         [&part, controller] { return controller() && controller()->GetTargetPart() == part; },
-         [&part, &made, picture, controller] {
-             CorvanCore::IPreferences::GetInstance()->SetValue(L"Visualisation/Renderer", L"type", int32_t(0));
-             // The picture the page's New would choose in its file dialog.
-             made = controller()->CreateTextureFromFile(picture);
-             ASSERT_NE(made, nullptr);
-             controller()->CommitEdit(false);
-             // The marks did their work: a marking notice still on its way would end the edit
-             // the test opens next, as it would for a person who kept them.
-             part->GetMarking()->UnmarkAll();
+         [harness] {
+             harness->Frame()->GetToolSheetManager()->ActivateToolPageByName(CToolPageTextures::kToolSheetId);
          }},
+        {"the textures page's controller on the selected part",
+         [&part] {
+             return TextureEditController::Current() && TextureEditController::Current()->GetTargetPart() == part;
+         },
+         [] { CorvanCore::IPreferences::GetInstance()->SetValue(L"Visualisation/Renderer", L"type", int32_t(0)); }},
     };
+}
+
+// The first steps of every textures test: those above, then a texture made from the picture
+// on the marks and committed.
+std::vector<app_screen::Step> TexturedPartSteps(AppScreenHarness* harness, HWND frame, CorvanCore::Part*& part,
+                                                const std::wstring& picture, MStlTexture*& made)
+{
+    std::vector<app_screen::Step> steps = MarkedPartOnThePageSteps(harness, frame, part);
+    steps.push_back({"the texture made", [] { return true; }, [&part, &made, picture] {
+                         TextureEditController* controller = TextureEditController::Current();
+                         // The picture the page's New would choose in its file dialog.
+                         made = controller->CreateTextureFromFile(picture);
+                         ASSERT_NE(made, nullptr);
+                         controller->CommitEdit(false);
+                         // The marks did their work: a marking notice still on its way would end
+                         // the edit the test opens next, as it would for a person who kept them.
+                         part->GetMarking()->UnmarkAll();
+                     }});
+    return steps;
 }
 
 TEST_F(TexturesScreenTest, EditFromThePageScalesTheTextureApplyIsOneStepUndoTakesItBack)
@@ -407,6 +424,107 @@ TEST_F(TexturesScreenTest, ThePagesThreeDCheckAddsARecordWhoseValuesTheDialogEdi
     const std::string stuck = harness->Run(steps);
     CorvanCore::IPreferences::GetInstance()->SetValue(kRenderer, L"type", renderer);
     EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
+// The hook's child dialog of a file dialog on the screen: the one holding control `id`.
+HWND ChildDialogHolding(HWND dialog, int id)
+{
+    for (HWND w = dialog ? ::GetWindow(dialog, GW_CHILD) : nullptr; w; w = ::GetWindow(w, GW_HWNDNEXT))
+        if (::GetDlgItem(w, id))
+            return w;
+    return nullptr;
+}
+
+// The page's New opens the picture dialog: its preview box ticked and a picture chosen in the
+// list, the picture shows in the dialog's preview frame.
+TEST_F(TexturesScreenTest, ThePictureDialogOfNewPreviewsTheChosenPicture)
+{
+    const std::string pictures = harness->Folder() + "/pictures";
+    std::filesystem::create_directories(pictures);
+    {
+        picture_test::PngSpec red;
+        red.width = 16;
+        red.height = 8;
+        red.colourType = 2;
+        for (int i = 0; i < 16 * 8; ++i)
+            red.samples.insert(red.samples.end(), {255, 0, 0});
+        const std::vector<uint8_t> bytes = picture_test::EncodePng(red);
+        std::FILE* f = std::fopen((pictures + "/red.png").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance();
+    const std::wstring folderBefore =
+        CorvanCore::GetPreference<std::wstring>(CDlgOpenImage::kChapter, CDlgOpenImage::kFolderName, L"");
+    preferences->SetValue(CDlgOpenImage::kChapter, CDlgOpenImage::kPreviewName, CorvanCore::PreferenceValue(false));
+    preferences->SetValue(CDlgOpenImage::kChapter, CDlgOpenImage::kFolderName,
+                          CorvanCore::PreferenceValue(std::wstring(pictures.begin(), pictures.end())));
+    CorvanCore::Part* part = nullptr;
+    HWND page = nullptr, open = nullptr, own = nullptr;
+    const auto dialog = [&] {
+        for (HWND w = ::FindWindowExW(nullptr, nullptr, WC_DIALOG, L"Open"); w;
+             w = ::FindWindowExW(nullptr, w, WC_DIALOG, L"Open"))
+            if (ChildDialogHolding(w, int(CDlgOpenImage::kPreviewCheck)))
+                return w;
+        return HWND(nullptr);
+    };
+    RECT preview{};
+    int red = 0;
+    const int32_t renderer = CorvanCore::GetPreference<int32_t>(L"Visualisation/Renderer", L"type", 0);
+    std::vector<app_screen::Step> steps = MarkedPartOnThePageSteps(harness, frame, part);
+    steps.insert(steps.end(), {
+        {"New enabled",
+         [&] {
+             CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
+             CDockToolPage* shown = sheets->CreateToolPageByName(CToolPageTextures::kToolSheetId, true);
+             page = shown ? shown->m_hWnd : nullptr;
+             const HWND button = page ? ::GetDlgItem(page, int(CToolPageTextures::kNew)) : nullptr;
+             return button && ::IsWindowVisible(button) && ::IsWindowEnabled(button);
+         },
+         [&] {
+             AppScreenHarness::Click(
+                 Centre(AppScreenHarness::ScreenRect(::GetDlgItem(page, int(CToolPageTextures::kNew)))));
+         }},
+        {"the picture dialog shows its preview box, not ticked",
+         [&] {
+             open = dialog();
+             own = open ? ChildDialogHolding(open, int(CDlgOpenImage::kPreviewCheck)) : nullptr;
+             return own && AppScreenHarness::Mapped(open) &&
+                    ::IsWindowVisible(::GetDlgItem(own, int(CDlgOpenImage::kPreviewCheck))) &&
+                    ::SendMessageW(::GetDlgItem(open, 103), LVM_GETITEMCOUNT, 0, 0) == 1;
+         },
+         [&] {
+             EXPECT_EQ(::IsDlgButtonChecked(own, int(CDlgOpenImage::kPreviewCheck)), UINT(BST_UNCHECKED));
+             AppScreenHarness::Click(
+                 Centre(AppScreenHarness::ScreenRect(::GetDlgItem(own, int(CDlgOpenImage::kPreviewCheck)))));
+         }},
+        {"the box ticked",
+         [&] { return ::IsDlgButtonChecked(own, int(CDlgOpenImage::kPreviewCheck)) == BST_CHECKED; },
+         [&] {
+             preview = AppScreenHarness::ScreenRect(::GetDlgItem(own, int(CDlgOpenImage::kPreviewFrame)));
+             EXPECT_EQ(AppScreenHarness::CountPixels(preview, RGB(255, 0, 0), 8), 0) << "nothing chosen yet";
+             const HWND list = ::GetDlgItem(open, 103);
+             RECT row{LVIR_BOUNDS, 0, 0, 0};
+             ::SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+             const RECT onList = AppScreenHarness::ScreenRect(list);
+             AppScreenHarness::Click(POINT{onList.left + row.left + 20, onList.top + (row.top + row.bottom) / 2});
+         }},
+        {"the chosen picture shows in the frame",
+         [&] {
+             red = AppScreenHarness::CountPixels(preview, RGB(255, 0, 0), 8);
+             return red > (preview.right - preview.left) * (preview.bottom - preview.top) / 4;
+         },
+         [&] {
+             AppScreenHarness::FocusOnScreen(open);
+             AppScreenHarness::Key(XK_Escape);
+         }},
+        {"the dialog closed", [&] { return !dialog(); }, [&] { part->GetMarking()->UnmarkAll(); }},
+    });
+    const std::string stuck = harness->Run(steps);
+    preferences->SetValue(L"Visualisation/Renderer", L"type", renderer);
+    preferences->SetValue(CDlgOpenImage::kChapter, CDlgOpenImage::kFolderName, CorvanCore::PreferenceValue(folderBefore));
+    EXPECT_TRUE(stuck.empty()) << stuck << " (red pixels in the frame: " << red << ")";
 }
 
 } // namespace
