@@ -613,10 +613,12 @@ bool MrtOperatorBoolean::TriangulateRecords(std::vector<MrtTriangleRecord>& reco
     for (int i = 0; i < GetThreadCount(); ++i)
         m_triangulators.push_back(std::make_unique<MrtConstraintTriangulator>(*m_context));
     // Graphs that share a plane change one another while they are cut (diagonals are copied
-    // over, marks set): those are cut here in record order. So is everything once the exact
-    // mesh's numbers come near those an output gives its points.
+    // over, marks set): those are cut here in record order. So is everything on one thread
+    // (straight into the exact mesh, which ends the same), and once the exact mesh's numbers
+    // come near those an output gives its points.
     std::vector<uint32_t> apart;
-    if (m_exact->GetLastSerial() < kMrtOutputSerialBase / 2 && records.size() < UINT32_MAX) {
+    const bool threads = GetThreadCount() > 1 && records.size() < UINT32_MAX;
+    if (threads && m_exact->GetLastSerial() < kMrtOutputSerialBase / 2) {
         std::vector<const MrtPlanarGraph*> sharing;
         for (const MrtTriangleRecord& r : records) {
             if (r.graph)
@@ -634,8 +636,11 @@ bool MrtOperatorBoolean::TriangulateRecords(std::vector<MrtTriangleRecord>& reco
         }
     }
     // A cut triangle takes microseconds: a thread is worth it from a few hundred.
+    constexpr size_t kCutsPerThread = 256;
+    if (apart.size() < 2 * kCutsPerThread)
+        apart.clear();
     std::vector<MrtTriangulationOutput> outputs(apart.size());
-    const bool cut = ParallelFor(apart.size(), 256, 32, [&](size_t k, int slot) {
+    const bool cut = ParallelFor(apart.size(), kCutsPerThread, 32, [&](size_t k, int slot) {
         MrtConstraintTriangulator& t = *m_triangulators[size_t(slot)];
         t.SetGraph(records[apart[k]].graph);
         t.SetOutput(&outputs[k]);
