@@ -459,7 +459,90 @@ MrtRationalStlPoint* MrtConstraintTriangulator::ComputeCrossingPoint(mrt_constra
     }
     if (!x)
         x = MrtIntersectConstraintSegments(g, *a.first->point, *a.second->point, *b.first->point, *b.second->point);
-    return m_ctx.StorePoint(std::move(x));
+    return Store(std::move(x));
+}
+
+MrtRationalStlPoint* MrtConstraintTriangulator::Store(std::unique_ptr<MrtRationalStlPoint> p)
+{
+    if (!m_out)
+        return m_ctx.StorePoint(std::move(p));
+    if (MrtRationalStlPoint* stored = m_ctx.GetExactMesh().FindPoint(*p))
+        return stored;
+    const auto it = m_out->pointIndex.find(p.get());
+    if (it != m_out->pointIndex.end())
+        return *it;
+    // Above every stored point and in the order made, as the exact mesh would number it.
+    p->SetSerial(kMrtOutputSerialBase + uint32_t(m_out->points.size()) + 1);
+    m_out->pointIndex.insert(p.get());
+    m_out->points.push_back(std::move(p));
+    return m_out->points.back().get();
+}
+
+void MrtConstraintTriangulator::KeepEdgeChain(MrtEdgeChain chain)
+{
+    if (m_out)
+        m_out->chains.emplace_back(std::move(chain), m_graph->GetTriangle());
+    else
+        m_ctx.InsertEdgeChain(std::move(chain), m_graph->GetTriangle());
+}
+
+template <class It>
+void MrtConstraintTriangulator::AddEdgePoints(MrtIntersectionEdge& edge, It first, It last)
+{
+    // The edge is shared with the partner triangle, which may be cut at the same time.
+    if (m_out)
+        m_out->edgePoints.emplace_back(&edge, std::vector<MrtRationalStlPoint*>(first, last));
+    else
+        edge.points.insert(first, last);
+}
+
+void MrtHandOverTriangulation(MrtIntersectionContext& ctx, MrtTriangulationOutput& out)
+{
+    // Pairs (output's point, stored point) where the mesh held the position by now.
+    std::vector<std::pair<MrtRationalStlPoint*, MrtRationalStlPoint*>> replaced;
+    out.pointIndex.clear();
+    for (std::unique_ptr<MrtRationalStlPoint>& p : out.points) {
+        MrtRationalStlPoint* own = p.get();
+        MrtRationalStlPoint* stored = ctx.StorePoint(std::move(p));
+        if (stored != own)
+            replaced.emplace_back(own, stored);
+    }
+    out.points.clear();
+    std::sort(replaced.begin(), replaced.end());
+    auto map = [&replaced](MrtRationalStlPoint*& p) {
+        if (replaced.empty())
+            return;
+        const auto it = std::lower_bound(replaced.begin(), replaced.end(), std::pair(p, (MrtRationalStlPoint*)nullptr));
+        if (it != replaced.end() && it->first == p)
+            p = it->second;
+    };
+    for (auto& [chain, triangle] : out.chains) {
+        for (MrtRationalStlPoint*& p : chain)
+            map(p);
+        ctx.InsertEdgeChain(std::move(chain), triangle);
+    }
+    out.chains.clear();
+    for (auto& [edge, points] : out.edgePoints) {
+        for (MrtRationalStlPoint*& p : points)
+            map(p);
+        edge->points.insert(points.begin(), points.end());
+    }
+    out.edgePoints.clear();
+    for (MrtTriangulationOutput::Piece& piece : out.pieces) {
+        for (MrtRationalStlPoint*& p : piece.element->value.vertices)
+            map(p);
+        ctx.GetExactMesh().LinkPiece(piece.element, piece.incident);
+    }
+    out.pieces.clear();
+}
+
+MrtTriangulationOutput::~MrtTriangulationOutput()
+{
+    for (Piece& piece : pieces) {
+        delete piece.element;
+        for (MrtRationalStl::IncidentElement* e : piece.incident)
+            delete e;
+    }
 }
 
 void MrtConstraintTriangulator::AddCrossing(mrt_constraint* a, mrt_constraint* b)
@@ -484,9 +567,9 @@ void MrtConstraintTriangulator::Split()
         c->points.insert(c->first->point);
         c->points.insert(c->second->point);
         if (IsEdgeConstraint(c))
-            m_ctx.InsertEdgeChain(MrtEdgeChain(c->points.begin(), c->points.end()), m_graph->GetTriangle());
+            KeepEdgeChain(MrtEdgeChain(c->points.begin(), c->points.end()));
         if (c->intersectionEdge)
-            c->intersectionEdge->points.insert(c->points.begin(), c->points.end());
+            AddEdgePoints(*c->intersectionEdge, c->points.begin(), c->points.end());
         for (auto p = c->points.begin(), q = std::next(p); q != c->points.end(); ++p, ++q) {
             auto piece = std::make_unique<mrt_constraint>(PointOf(*p), PointOf(*q));
             piece->flags = uint8_t(c->flags & (MRT_CONSTRAINT_SIDE_BITS | MRT_CONSTRAINT_ON_CUT));
@@ -531,14 +614,14 @@ void MrtConstraintTriangulator::ResolveGroups()
                                  }),
                      merged.end());
         if (anyEdge)
-            m_ctx.InsertEdgeChain(MrtEdgeChain(merged.begin(), merged.end()), m_graph->GetTriangle());
+            KeepEdgeChain(MrtEdgeChain(merged.begin(), merged.end()));
         auto position = [&merged](const MrtRationalStlPoint* p) {
             return size_t(std::lower_bound(merged.begin(), merged.end(), p, MrtPointLess()) - merged.begin());
         };
         for (mrt_constraint* m : group) {
             if (m->intersectionEdge)
-                m->intersectionEdge->points.insert(merged.begin() + position(m->first->point),
-                                                   merged.begin() + position(m->second->point) + 1);
+                AddEdgePoints(*m->intersectionEdge, merged.begin() + position(m->first->point),
+                              merged.begin() + position(m->second->point) + 1);
         }
 
         // The pieces, from the top pair down, each to the front: increasing at the front.
@@ -972,13 +1055,20 @@ void MrtConstraintTriangulator::EmitTriangle(mrt_constraint_point* a, mrt_constr
             d = 3 - d;
     }
     mrt_constraint_point* const corners[3] = {a, reverse ? c : b, reverse ? b : c};
-    MrtRationalStlTriangle* piece = m_ctx.GetExactMesh().AddPiece(MrtRationalStlTriangle(
-        corners[0]->point, corners[1]->point, corners[2]->point, m_graph->GetTriangle(), d));
+    MrtRationalStlTriangle piece(corners[0]->point, corners[1]->point, corners[2]->point, m_graph->GetTriangle(), d);
     for (int i = 0; i < 3; ++i) {
         if (IsIsolatedInteriorPoint(corners[i]) || IsIsolatedInteriorPoint(corners[(i + 1) % 3]))
-            piece->flags &= uint8_t(~(MRT_PIECE_CROSS_EDGE0 << i));
+            piece.flags &= uint8_t(~(MRT_PIECE_CROSS_EDGE0 << i));
     }
     mrt_constraint* const edges[3] = {reverse ? r : p, q, reverse ? p : r};
     for (int i = 0; i < 3; ++i)
-        piece->onCut[i] = edges[i] && edges[i]->IsOnCut() ? 1 : 0;
+        piece.onCut[i] = edges[i] && edges[i]->IsOnCut() ? 1 : 0;
+    if (m_out) {
+        // Entered first, so that the output's end frees whatever was made if one fails.
+        MrtTriangulationOutput::Piece& made = m_out->pieces.emplace_back();
+        made.element = new MrtRationalStl::PieceElement(nullptr, piece);
+        for (auto*& e : made.incident)
+            e = new MrtRationalStl::IncidentElement(nullptr, &made.element->value);
+    } else
+        m_ctx.GetExactMesh().AddPiece(piece);
 }

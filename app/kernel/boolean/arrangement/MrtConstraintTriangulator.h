@@ -10,9 +10,45 @@
 #include <vector>
 
 #include "kernel/boolean/arrangement/MrtContactSweep.h"
+#include "kernel/boolean/arrangement/MrtIntersectionContext.h"
+#include "kernel/boolean/numbers/MrtRationalStl.h"
 
 class MrtPlanarGraph;
-class MrtIntersectionContext;
+
+// What a triangulation would change outside its own graph, kept aside so that triangles can
+// be cut on several threads while the exact mesh only reads: the points it made that the
+// exact mesh did not hold yet (in the order made, numbered above every stored point), the
+// pieces in the order emitted, the edge chains and the points found on intersection edges.
+// Handed over in the triangles' serial order, the exact mesh then ends as if they had been
+// cut one after another there.
+struct MrtTriangulationOutput {
+    MrtTriangulationOutput() = default;
+    MrtTriangulationOutput(const MrtTriangulationOutput&) = delete;
+    MrtTriangulationOutput& operator=(const MrtTriangulationOutput&) = delete;
+    // What was not handed over goes back to the current pool.
+    ~MrtTriangulationOutput();
+
+    // A piece with its incident-list nodes, made on the thread that cut the triangle so
+    // that the hand-over only links them.
+    struct Piece {
+        MrtRationalStl::PieceElement* element = nullptr;
+        MrtRationalStl::IncidentElement* incident[3] = {nullptr, nullptr, nullptr};
+    };
+    std::vector<std::unique_ptr<MrtRationalStlPoint>> points;
+    MrtPointSet pointIndex;
+    std::vector<Piece> pieces;
+    std::vector<std::pair<MrtEdgeChain, MStlTriangle*>> chains;
+    std::vector<std::pair<MrtIntersectionEdge*, std::vector<MrtRationalStlPoint*>>> edgePoints;
+
+    bool IsEmpty() const { return pieces.empty() && chains.empty() && edgePoints.empty() && points.empty(); }
+};
+// The first number of the points an output holds until it is handed over.
+constexpr uint32_t kMrtOutputSerialBase = 0x80000000u;
+
+// Enters what a triangulation kept aside into the context and its exact mesh: a point the
+// mesh holds by now (made by a triangle handed over before) stands in for the output's own.
+// Leaves the output empty.
+void MrtHandOverTriangulation(MrtIntersectionContext& ctx, MrtTriangulationOutput& out);
 
 class MrtConstraintTriangulator {
 public:
@@ -22,6 +58,9 @@ public:
     ~MrtConstraintTriangulator();
 
     void SetGraph(MrtPlanarGraph* graph) { m_graph = graph; }
+    // With an output, Run changes nothing but the graph and the output; the exact mesh must
+    // not change meanwhile (it is only read). Null: Run enters everything at once.
+    void SetOutput(MrtTriangulationOutput* out) { m_out = out; }
     MrtPlanarGraph* GetGraph() const { return m_graph; }
 
     // Replaces the graph's triangle by pieces in the exact mesh that follow its constraints;
@@ -84,6 +123,10 @@ private:
     // Empties the links and forgets them in the constraint points.
     void ClearLinks();
     MrtRationalStlPoint* ComputeCrossingPoint(mrt_constraint& a, mrt_constraint& b);
+    MrtRationalStlPoint* Store(std::unique_ptr<MrtRationalStlPoint> p);
+    void KeepEdgeChain(MrtEdgeChain chain);
+    template <class It>
+    void AddEdgePoints(MrtIntersectionEdge& edge, It first, It last);
     mrt_constraint_point* PointOf(MrtRationalStlPoint* p) const;
     void TriangulatePolygon(mrt_constraint* const* lower, size_t lowerCount, mrt_constraint* const* upper,
                             size_t upperCount);
@@ -94,6 +137,7 @@ private:
 
     MrtIntersectionContext& m_ctx;
     MrtPlanarGraph* m_graph = nullptr;
+    MrtTriangulationOutput* m_out = nullptr;
     // The coincident graphs by where their triangles lie, made on the first diagonal that
     // many of them could take.
     std::unique_ptr<PartnerIndex> m_partners;

@@ -45,6 +45,13 @@ MrtRationalStlTriangle* MrtRationalStl::AddPiece(const MrtRationalStlTriangle& t
     return piece;
 }
 
+void MrtRationalStl::LinkPiece(PieceElement* piece, IncidentElement* const incident[3]) noexcept
+{
+    m_pieces.Link(piece);
+    for (int i = 0; i < 3; ++i)
+        piece->value.vertices[i]->GetIncidentPieces().Link(incident[i]);
+}
+
 MrtRationalStlIntegerPoint* MrtRationalStl::GetIntegerPoint(const MStlPoint& p) const
 {
     if (!m_pointMasks || p.state >= m_operandCount)

@@ -38,6 +38,11 @@ public:
 
     // A copy of t at the head of the pieces, entered in its vertices' incident lists.
     MrtRationalStlTriangle* AddPiece(const MrtRationalStlTriangle& t);
+    // A piece made ahead with its three incident-list nodes (each holding the piece), as
+    // AddPiece enters it; the mesh owns them from here.
+    using PieceElement = SingleListElement<MrtRationalStlTriangle>;
+    using IncidentElement = SingleListElement<MrtRationalStlTriangle*>;
+    void LinkPiece(PieceElement* piece, IncidentElement* const incident[3]) noexcept;
     // A whole input triangle as a piece (side code 0).
     MrtRationalStlTriangle* AddMeshTriangle(MStlTriangle* t);
 
@@ -48,6 +53,8 @@ public:
 
     MrtOperatorBoolean* GetOperator() const { return m_operator; }
     const PointSet& GetPoints() const { return m_points; }
+    // The serial the last stored point got (0 before any).
+    uint32_t GetLastSerial() const { return m_lastSerial; }
     const SingleList<MrtRationalStlTriangle>& GetPieces() const { return m_pieces; }
 
 private:

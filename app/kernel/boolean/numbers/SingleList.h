@@ -34,6 +34,12 @@ public:
         m_head = new Element(m_head, std::forward<Args>(args)...);
         return m_head;
     }
+    // An element made elsewhere (with new), now the head; the list owns it from here.
+    void Link(Element* e) noexcept
+    {
+        e->next = m_head;
+        m_head = e;
+    }
     // Every element back to the pool.
     void Clear() noexcept
     {

@@ -56,7 +56,7 @@ MrtOperatorBoolean::~MrtOperatorBoolean()
         HvnRational::CurrentScope scope(m_memory.get());
         m_cuts.clear();
         m_resultSources.clear();
-        m_triangulator.reset();
+        m_triangulators.clear();
         m_context.reset();
         m_exact.reset();
     }
@@ -91,6 +91,14 @@ int MrtOperatorBoolean::GetThreadCount() const
 
 bool MrtOperatorBoolean::ParallelFor(size_t n, size_t perThread, const std::function<void(size_t)>& body)
 {
+    // Parts of a few hundred items: small enough that the threads finish together, large
+    // enough that taking one costs nothing beside it.
+    return ParallelFor(n, perThread, 256, [&body](size_t i, int) { body(i); });
+}
+
+bool MrtOperatorBoolean::ParallelFor(size_t n, size_t perThread, size_t part,
+                                     const std::function<void(size_t, int)>& body)
+{
     // A thread is worth its start only with enough work of its own.
     const size_t wanted = perThread ? n / perThread : n;
     const int threads = int(std::clamp<size_t>(wanted, 1, size_t(GetThreadCount())));
@@ -98,28 +106,26 @@ bool MrtOperatorBoolean::ParallelFor(size_t n, size_t perThread, const std::func
         for (size_t i = 0; i < n; ++i) {
             if (i % 64 == 0 && IsCancelled())
                 return false;
-            body(i);
+            body(i, 0);
         }
         return !IsCancelled();
     }
     while (m_threadMemory.size() + 1 < size_t(threads))
         m_threadMemory.push_back(std::make_unique<HvnRational::MemoryManager>());
-    // Parts of a few hundred items: small enough that the threads finish together, large
-    // enough that taking one costs nothing beside it.
-    constexpr size_t kPart = 256;
+    part = std::max<size_t>(part, 1);
     std::atomic<bool> stop{false};
-    MrtRunParts((n + kPart - 1) / kPart, threads, [&](size_t part, int slot) {
+    MrtRunParts((n + part - 1) / part, threads, [&](size_t k, int slot) {
         if (stop.load(std::memory_order_relaxed))
             return;
         HvnRational::CurrentScope scope(slot == 0 ? m_memory.get() : m_threadMemory[size_t(slot) - 1].get());
-        const size_t end = std::min(n, (part + 1) * kPart);
-        for (size_t i = part * kPart; i < end; ++i) {
+        const size_t end = std::min(n, (k + 1) * part);
+        for (size_t i = k * part; i < end; ++i) {
             // Only the calling thread asks the progress stage.
             if (slot == 0 && i % 64 == 0 && IsCancelled()) {
                 stop.store(true, std::memory_order_relaxed);
                 return;
             }
-            body(i);
+            body(i, slot);
         }
     });
     return !IsCancelled();
@@ -591,24 +597,79 @@ bool MrtOperatorBoolean::ComputeIntersections()
     OnCandidatePairs(setup.records);
 
     BeginProgressStage(uint64_t(double(setup.records.size()) * 0.0625), "Performing boolean operation...");
-    m_triangulator = std::make_unique<MrtConstraintTriangulator>(*m_context);
-    for (MrtTriangleRecord& r : setup.records) {
-        if (m_counter % 16 == 0) {
-            StepProgressStage();
-            if (IsCancelled())
-                break;
-        }
-        ProcessTriangleRecord(r);
-        ++m_counter;
-    }
-    m_triangulator.reset();
+    const bool done = TriangulateRecords(setup.records);
+    m_triangulators.clear();
     // Polled while the stage still exists, so that a cancel asked during it is seen.
-    const bool cancelled = IsCancelled();
+    const bool cancelled = !done || IsCancelled();
     EndProgressStage();
     return !cancelled;
 }
 
 void MrtOperatorBoolean::OnCandidatePairs(std::vector<MrtTriangleRecord>&) {}
+
+bool MrtOperatorBoolean::TriangulateRecords(std::vector<MrtTriangleRecord>& records)
+{
+    m_triangulators.clear();
+    for (int i = 0; i < GetThreadCount(); ++i)
+        m_triangulators.push_back(std::make_unique<MrtConstraintTriangulator>(*m_context));
+    // Graphs that share a plane change one another while they are cut (diagonals are copied
+    // over, marks set): those are cut here in record order. So is everything on one thread
+    // (straight into the exact mesh, which ends the same), and once the exact mesh's numbers
+    // come near those an output gives its points.
+    std::vector<uint32_t> apart;
+    const bool threads = GetThreadCount() > 1 && records.size() < UINT32_MAX;
+    if (threads && m_exact->GetLastSerial() < kMrtOutputSerialBase / 2) {
+        std::vector<const MrtPlanarGraph*> sharing;
+        for (const MrtTriangleRecord& r : records) {
+            if (r.graph)
+                sharing.insert(sharing.end(), r.graph->GetCoincidentGraphs().begin(),
+                               r.graph->GetCoincidentGraphs().end());
+        }
+        std::sort(sharing.begin(), sharing.end());
+        for (size_t i = 0; i < records.size(); ++i) {
+            const MrtPlanarGraph* g = records[i].graph;
+            if (g && !g->GetConstraints().IsEmpty() && g->GetCoincidentGraphs().empty() &&
+                !(g->GetStateBits() & MRT_GRAPH_COINCIDENT_MARK) &&
+                (GetTriangleFlags(*records[i].triangle) & MRT_TRI_TAKE_PART) &&
+                !std::binary_search(sharing.begin(), sharing.end(), g))
+                apart.push_back(uint32_t(i));
+        }
+    }
+    // A cut triangle takes microseconds: a thread is worth it from a few hundred.
+    constexpr size_t kCutsPerThread = 256;
+    if (apart.size() < 2 * kCutsPerThread)
+        apart.clear();
+    std::vector<MrtTriangulationOutput> outputs(apart.size());
+    const bool cut = ParallelFor(apart.size(), kCutsPerThread, 32, [&](size_t k, int slot) {
+        MrtConstraintTriangulator& t = *m_triangulators[size_t(slot)];
+        t.SetGraph(records[apart[k]].graph);
+        t.SetOutput(&outputs[k]);
+        t.Run();
+        t.SetOutput(nullptr);
+    });
+    if (!cut)
+        return false;
+    size_t next = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (m_counter % 16 == 0) {
+            StepProgressStage();
+            if (IsCancelled())
+                return false;
+        }
+        ++m_counter;
+        MrtTriangleRecord& r = records[i];
+        if (next < apart.size() && apart[next] == i) {
+            MStlTriangle& t = *r.triangle;
+            SetTriangleFlags(t, uint8_t(GetTriangleFlags(t) | MRT_TRI_REPLACED));
+            MrtHandOverTriangulation(*m_context, outputs[next++]);
+            delete r.graph;
+            r.graph = nullptr;
+        } else {
+            ProcessTriangleRecord(r);
+        }
+    }
+    return true;
+}
 
 void MrtOperatorBoolean::ProcessTriangleRecord(MrtTriangleRecord& r)
 {
@@ -621,8 +682,8 @@ void MrtOperatorBoolean::ProcessTriangleRecord(MrtTriangleRecord& r)
         return;
     if (!g->GetConstraints().IsEmpty()) {
         SetTriangleFlags(*t, uint8_t(flags | MRT_TRI_REPLACED));
-        m_triangulator->SetGraph(g);
-        m_triangulator->Run();
+        m_triangulators.front()->SetGraph(g);
+        m_triangulators.front()->Run();
     } else if (!g->GetCoincidentGraphs().empty() || (g->GetStateBits() & MRT_GRAPH_COINCIDENT_MARK)) {
         SetTriangleFlags(*t, uint8_t(flags | MRT_TRI_REPLACED));
         m_exact->AddMeshTriangle(t);
@@ -702,7 +763,7 @@ bool MrtOperatorBoolean::Cleanup()
 {
     m_events.clear();
     m_cuts.clear();
-    m_triangulator.reset();
+    m_triangulators.clear();
     m_context.reset();
     m_exact.reset();
     m_pointMasks.clear();

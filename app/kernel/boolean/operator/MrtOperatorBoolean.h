@@ -166,6 +166,11 @@ protected:
 
     // Per record of the intersection step: re-triangulates a cut triangle.
     void ProcessTriangleRecord(MrtTriangleRecord& record);
+    // Re-triangulates every cut triangle of the records. A triangle that shares no plane with
+    // another one's graph is cut on the run's threads into an output of its own; the outputs
+    // are handed over in record order, and the other triangles are cut there in their turn,
+    // so the exact mesh is the same at every thread count. False when cancelled.
+    bool TriangulateRecords(std::vector<MrtTriangleRecord>& records);
 
     // The sweep's filters and visitor of the intersection step.
     static bool AcceptAnySource(MrtTriangleRecord& r);
@@ -198,6 +203,9 @@ protected:
     // the calling thread polls the cancel and the first exception is thrown again here.
     // False when cancelled.
     bool ParallelFor(size_t n, size_t perThread, const std::function<void(size_t)>& body);
+    // The same with the thread's slot (0: the calling thread, below the thread count) and
+    // items taken `part` at a time.
+    bool ParallelFor(size_t n, size_t perThread, size_t part, const std::function<void(size_t, int)>& body);
     // Deletes the records' graphs and the records on every exit of an intersection step.
     struct RecordRelease {
         std::vector<MrtTriangleRecord>& records;
@@ -247,7 +255,8 @@ private:
     std::vector<MrtRationalStlIntegerPoint*> m_sharedPoints;
     std::unique_ptr<MrtRationalStl> m_exact;
     std::unique_ptr<MrtIntersectionContext> m_context;
-    std::unique_ptr<MrtConstraintTriangulator> m_triangulator;
+    // By thread slot.
+    std::vector<std::unique_ptr<MrtConstraintTriangulator>> m_triangulators;
     uint64_t m_counter = 1;
     std::vector<std::unique_ptr<MDataMask<MStlTriangle, MStlTriangle*>>> m_resultSources;
     // Keyed by (source mesh, target mesh).

@@ -12,6 +12,9 @@ size_t MrtTriangleSweep::s_bandRecords = 0;
 namespace {
 
 constexpr size_t kBandRecords = size_t(1) << 15;
+// Records from which the team asks a list-filtered sweep's filters up front: a few tens of
+// nanoseconds each, against a team's start of some microseconds.
+constexpr size_t kTeamRecords = size_t(1) << 14;
 
 int32_t LowestZ(const MStlTriangle& t)
 {
@@ -67,15 +70,49 @@ MrtTriangleSweep::MrtTriangleSweep(MrtGridSetup& setup, bool sameLabel, bool cro
     // source (only its own leaving changes it), so the cells marked now are all it can meet.
     if (m_listFilter) {
         m_listOneCells.assign(m_cells.size(), 0);
-        for (MrtTriangleRecord& r : setup.records) {
+        const bool team = threads > 1 && m_total >= kTeamRecords;
+        // On the team the filters are asked about every record up front (each record by one
+        // thread); they only read or learn of the record itself.
+        std::vector<uint8_t> listOne(m_total, 0);
+        auto chunks = [&](auto&& f) {
+            const size_t n = team ? size_t(threads) * 4 : 1, chunk = (m_total + n - 1) / n;
+            MrtForEachOperand(n, team ? threads : 1, [&](size_t c) {
+                for (size_t i = c * chunk, end = std::min(m_total, i + chunk); i < end; ++i)
+                    f(setup.records[i], i);
+            });
+        };
+        chunks([&](MrtTriangleRecord& r, size_t i) {
             if (!m_listFilter(r))
-                continue;
+                return;
+            listOne[i] = 1;
             LearnBox(r);
+        });
+        for (size_t i = 0; i < m_total; ++i) {
+            if (!listOne[i])
+                continue;
+            const MrtTriangleRecord& r = setup.records[i];
             uint8_t x0, x1, y0, y1;
             CellRange(r.box[0], r.box[1], m_xyMargin, m_setup.minX, m_setup.maxX, m_cx, m_nx, x0, x1);
             CellRange(r.box[2], r.box[3], m_xyMargin, m_setup.minY, m_setup.maxY, m_cy, m_ny, y0, y1);
             for (unsigned cy = y0; cy <= y1; ++cy)
                 std::fill_n(m_listOneCells.begin() + ptrdiff_t(size_t(cy) * m_nx + x0), x1 - x0 + 1, uint8_t(1));
+        }
+        // Most records of a later pass have no graph and meet nothing: found on the team, the
+        // serial sweep steps over them. A record without a graph keeps its answers until it
+        // is a source (only a source and the records in the grid get graphs).
+        if (team) {
+            m_passOver.assign(m_total, kTakeRecord);
+            chunks([&](MrtTriangleRecord& r, size_t i) {
+                if (r.graph || listOne[i])
+                    return;
+                if (m_sourceFilter && !m_sourceFilter(r)) {
+                    m_passOver[i] = kRejectRecord;
+                    return;
+                }
+                SetCellRange(r);
+                if (!MeetsListOne(r))
+                    m_passOver[i] = kPassRecord;
+            });
         }
     }
     if (threads > 1 && !m_listFilter && m_total >= (s_bandRecords ? s_bandRecords : kBandRecords) &&
@@ -280,6 +317,16 @@ void MrtTriangleSweep::AdvanceSource()
             }
         }
         MrtTriangleRecord& r = m_setup.records[m_position];
+        if (!m_passOver.empty() && m_passOver[m_position] != kTakeRecord && !r.graph) {
+            // As a source of list 0 that meets nothing would leave the sweep.
+            if (m_passOver[m_position] == kPassRecord) {
+                m_source = &r;
+                m_lowZ = r.lowZ;
+                m_choice = 0;
+            }
+            ++m_position;
+            continue;
+        }
         if (m_sourceFilter && !m_sourceFilter(r)) {
             ++m_position;
             continue;
@@ -322,13 +369,18 @@ bool MrtTriangleSweep::MeetsListOne(const MrtTriangleRecord& r) const
     return false;
 }
 
+void MrtTriangleSweep::SetCellRange(MrtTriangleRecord& r) const
+{
+    LearnBox(r);
+    CellRange(r.box[0], r.box[1], m_xyMargin, m_setup.minX, m_setup.maxX, m_cx, m_nx, r.x0, r.x1);
+    CellRange(r.box[2], r.box[3], m_xyMargin, m_setup.minY, m_setup.maxY, m_cy, m_ny, r.y0, r.y1);
+}
+
 void MrtTriangleSweep::BecomeSource(MrtTriangleRecord& r)
 {
     m_source = &r;
-    LearnBox(r);
+    SetCellRange(r);
     m_lowZ = r.lowZ;
-    CellRange(r.box[0], r.box[1], m_xyMargin, m_setup.minX, m_setup.maxX, m_cx, m_nx, r.x0, r.x1);
-    CellRange(r.box[2], r.box[3], m_xyMargin, m_setup.minY, m_setup.maxY, m_cy, m_ny, r.y0, r.y1);
     // A source without a graph is on list 0, as one with a new graph would be.
     m_choice = m_listFilter ? uint8_t(m_listFilter(r) ? 1 : 0) : 1;
 }

@@ -33,7 +33,10 @@ public:
     // With `threads` above 1, no list filter and enough records, the grid's columns are split
     // into bands swept on threads at construction; the sources, pairs, visits and purges then
     // come in the same order as from one thread. The source filter is asked about every
-    // record up front then, so its answers must not change during the sweep. A pair the pair
+    // record up front then, so its answers must not change during the sweep. With threads
+    // above 1, a list filter and enough records, both filters are asked up front on threads
+    // (they must only read or learn of the record they are given), and the source filter's
+    // answer for a record without a graph must not change before it is met. A pair the pair
     // filter rejects is never handed out and makes no graph.
     MrtTriangleSweep(MrtGridSetup& setup, bool sameLabel, bool crossLabel, Visitor visitor, Filter sourceFilter,
                      Filter listFilter, Step progress, int32_t zMargin = 0, int32_t xyMargin = 0,
@@ -112,6 +115,8 @@ private:
     void PurgeColumns(unsigned x0, unsigned x1, int32_t lowZ, Closed&& closed);
     // Sets a record's box and z range unless known.
     static void LearnBox(MrtTriangleRecord& r);
+    // The box and the record's cell range.
+    void SetCellRange(MrtTriangleRecord& r) const;
     // Whether a record's cells are reached by any record of list 1.
     bool MeetsListOne(const MrtTriangleRecord& r) const;
     void BecomeSource(MrtTriangleRecord& r);
@@ -147,5 +152,9 @@ private:
     std::vector<SlotRef> m_scan;
     std::vector<Band> m_bands; // none when swept on the calling thread
     std::vector<uint8_t> m_accepted; // with bands: the source filter's answers
+    // With a list filter on the team: per record without a graph, whether the sweep takes
+    // it, the source filter rejects it, or it is a source of list 0 that meets nothing.
+    enum : uint8_t { kTakeRecord, kRejectRecord, kPassRecord };
+    std::vector<uint8_t> m_passOver;
     static size_t s_bandRecords;
 };

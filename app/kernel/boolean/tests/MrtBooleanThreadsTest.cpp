@@ -98,6 +98,13 @@ const Case kCases[] = {
          solid_test::AddBox(a, -150000, -150000, -150000, 150000, 150000, 0);
          solid_test::AddSphere(b, 0, 0, 0, 100000, 48, 24);
      }},
+    {"sphere through two overlapping spheres of one part", [](MStlBase& a, MStlBase& b) {
+         // Three surfaces meet at points inside triangles of each: every such point is made
+         // by three cut triangles, which may be cut on different threads.
+         solid_test::AddSphere(a, 0, 0, 0, 100000, 96, 48);
+         solid_test::AddSphere(b, 70000, -30000, 2000, 70000, 80, 40);
+         solid_test::AddSphere(b, 70000, 30000, -3000, 70000, 84, 42);
+     }},
     {"torus through a box", [](MStlBase& a, MStlBase& b) {
          solid_test::AddBox(a, -20000, -20000, -5000, 20000, 20000, 5000);
          solid_test::AddTorusAroundY(b, 0, 0, 0, 15000, 4000, 40, 16);
