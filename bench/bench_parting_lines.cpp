@@ -12,7 +12,8 @@
 // Beside it the crossing search of the lower pass: the conforming projection's edges
 // searched for proper crossings with CGAL's box_intersection_d and exact segment tests,
 // against the division's own search (which also finds the triangles round each crossing)
-// and the whole division, all on the same edges and checked to find the same crossings.
+// and the whole division, all on the same edges and checked to find the same crossings
+// (the division no more: it leaves out the layers surely hidden).
 #include <benchmark/benchmark.h>
 #include <array>
 #include <chrono>
@@ -558,8 +559,12 @@ void BM_LowerPassCrossings(benchmark::State& state)
         PrepareLowerPass(root, mesh);
         state.ResumeTiming();
         if (state.range(2) == 0) {
-            if (DivideData(root, true, false, false, nullptr) != uint32_t(state.counters["crossings"]))
-                Fail(kShapes[state.range(0)], "the division finds other crossings", 0, 0);
+            // The division leaves out the layers surely hidden, and their crossings with them.
+            const uint32_t divided = DivideData(root, true, false, false, nullptr);
+            if (divided > uint32_t(state.counters["crossings"]))
+                Fail(kShapes[state.range(0)], "the division finds more crossings than the search", divided,
+                     state.counters["crossings"]);
+            state.counters["divided crossings"] = double(divided);
         } else if (state.range(2) == 1) {
             benchmark::DoNotOptimize(CgalCrossings(root));
         } else {

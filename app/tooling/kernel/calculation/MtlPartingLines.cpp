@@ -1098,39 +1098,50 @@ long double NearestHeightAt(const M2dField& f, uint32_t triangle, long double px
     return best;
 }
 
-// Which edges of a half pass are seen at some crossing on them: not surely behind a
-// triangle the crossing lies strictly inside, nor behind the other edge where layers of
-// that edge cover both its sides.
-class SeenEdgeVisitor : public MtlDividingSweepVisitor {
+// Which triangles of a half pass are seen at some crossing on their sides: not surely
+// behind a triangle the crossing lies strictly inside, nor behind a nearer triangle on
+// the same side of their edge, nor behind the other edge where its layers cover both of
+// its sides.
+class SeenTriangleVisitor : public MtlDividingSweepVisitor {
 public:
-    SeenEdgeVisitor(const M2dField& root, int sign, std::vector<uint8_t>& seen) : m_root(root), m_sign(sign), m_seen(seen)
+    SeenTriangleVisitor(const M2dField& root, int sign, std::vector<uint8_t>& seen)
+        : m_root(root), m_sign(sign), m_seen(seen)
     {
     }
     void Crossing(const MtlSweptCrossing& c, const std::vector<uint32_t>& inside) override
     {
+        constexpr long double kNone = std::numeric_limits<long double>::infinity();
         const M2dFieldPointValue at = EdgePositionPoint(m_root, c.on, c.n, c.d);
         const long double px = at.X(), py = at.Y();
-        long double cover = std::numeric_limits<long double>::infinity();
+        long double cover = kNone;
         for (const uint32_t t : inside)
             cover = std::min(cover, NearestHeightAt(m_root, t, px, py, m_sign));
-        long double own[2], across[2];
+        long double across[2];
         for (int k = 0; k < 2; ++k) {
             const M2dFieldEdge& e = m_root.Edge(k ? c.off : c.on);
-            own[k] = std::numeric_limits<long double>::infinity();
-            long double farther = -std::numeric_limits<long double>::infinity();
+            long double farther = -kNone;
             for (const auto& side : e.sides)
-                for (const uint32_t t : side) {
-                    const long double h = NearestHeightAt(m_root, t, px, py, m_sign);
-                    own[k] = std::min(own[k], h);
-                    farther = std::max(farther, h);
-                }
+                for (const uint32_t t : side)
+                    farther = std::max(farther, NearestHeightAt(m_root, t, px, py, m_sign));
             // The edge's layers cover the other edge there only when they lie on both its sides.
-            across[k] = e.sides[0].empty() || e.sides[1].empty() ? std::numeric_limits<long double>::infinity() : farther;
+            across[k] = e.sides[0].empty() || e.sides[1].empty() ? kNone : farther;
         }
         for (int k = 0; k < 2; ++k) {
+            const M2dFieldEdge& e = m_root.Edge(k ? c.off : c.on);
             const long double nearer = std::min(cover, across[1 - k]);
-            if (!(nearer < own[k] - kSurelyNearer))
-                m_seen[k ? c.off : c.on] = 1;
+            for (const auto& side : e.sides) {
+                m_heights.clear();
+                for (const uint32_t t : side)
+                    m_heights.push_back(NearestHeightAt(m_root, t, px, py, m_sign));
+                for (size_t i = 0; i < side.size(); ++i) {
+                    long double front = nearer;
+                    for (size_t j = 0; j < side.size(); ++j)
+                        if (j != i)
+                            front = std::min(front, m_heights[j]);
+                    if (!(front < m_heights[i] - kSurelyNearer))
+                        m_seen[side[i]] = 1;
+                }
+            }
         }
     }
     void Passed(uint32_t) override {}
@@ -1139,11 +1150,42 @@ private:
     const M2dField& m_root;
     int m_sign;
     std::vector<uint8_t>& m_seen;
+    std::vector<long double> m_heights;
 };
 
+// Whether the directions from a point to its triangles' other corners, each triangle a
+// sector turning clockwise from the direction to the corner after the point to the one
+// before it, leave no direction uncovered: past every sector's last direction another
+// sector goes on.
+bool SectorsSurround(const std::vector<std::array<int64_t, 4>>& sectors)
+{
+    if (sectors.empty())
+        return false;
+    const auto cross = [](int64_t ax, int64_t ay, int64_t bx, int64_t by) {
+        return __int128(ax) * by - __int128(ay) * bx;
+    };
+    for (const auto& end : sectors) {
+        const int64_t rx = end[2], ry = end[3];
+        bool goesOn = false;
+        for (const auto& s : sectors) {
+            const __int128 fromStart = cross(s[0], s[1], rx, ry);
+            const bool pastStart =
+                fromStart < 0 || (fromStart == 0 && __int128(s[0]) * rx + __int128(s[1]) * ry > 0);
+            if (pastStart && cross(rx, ry, s[2], s[3]) < 0) {
+                goesOn = true;
+                break;
+            }
+        }
+        if (!goesOn)
+            return false;
+    }
+    return true;
+}
+
 // A half pass's triangles that are surely hidden everywhere: one part layer facing the
-// pass's way, every corner strictly inside a triangle surely nearer the pass's side, and
-// every edge behind nearer layers at each of its crossings. Where such a triangle's sides
+// pass's way, every corner strictly inside a triangle surely nearer the pass's side (or a
+// corner of nearer ones all round it), and behind nearer layers at each crossing on its
+// sides. Where such a triangle's sides
 // run behind other layers between those places they cannot come out without crossing an
 // edge, nor can a hole in the layers in front open inside it (its outline's points would
 // be corners of the triangle), so it is never the visible layer. Only mesh triangles all
@@ -1188,12 +1230,31 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
                 const M2dFieldPoint& p = root.Point(T.corners[k]);
                 const int64_t x = p.numeratorX, y = p.numeratorY;
                 const long double own = sign * static_cast<long double>(T.zdata[0].z[k]);
+                // Strictly inside a nearer triangle, or a corner of nearer ones round it.
                 bool behind = false;
+                std::vector<std::array<int64_t, 4>> sectors;
                 near.ForEachNear(x, y, [&](uint32_t r) {
-                    if (behind || live[r] == candidates[i] || LocateInTriangle(root, live[r], x, y) != 64)
+                    if (behind || live[r] == candidates[i])
                         return;
-                    behind = NearestHeightAt(root, live[r], x, y, sign) < own - kSurelyNearer;
+                    const int where = LocateInTriangle(root, live[r], x, y);
+                    if (where == 64) {
+                        behind = NearestHeightAt(root, live[r], x, y, sign) < own - kSurelyNearer;
+                        return;
+                    }
+                    if (where != 1 && where != 2 && where != 4)
+                        return;
+                    const int at = where == 1 ? 0 : where == 2 ? 1 : 2;
+                    const M2dFieldTriangle& C = root.Triangle(live[r]);
+                    long double front = std::numeric_limits<long double>::infinity();
+                    for (uint32_t q = 0; q < C.zdata.size(); ++q)
+                        front = std::min(front, sign * static_cast<long double>(C.zdata[q].z[at]));
+                    if (!(front < own - kSurelyNearer))
+                        return;
+                    const M2dFieldPoint& next = root.Point(C.corners[(at + 1) % 3]);
+                    const M2dFieldPoint& prev = root.Point(C.corners[(at + 2) % 3]);
+                    sectors.push_back({next.numeratorX - x, next.numeratorY - y, prev.numeratorX - x, prev.numeratorY - y});
                 });
+                behind = behind || SectorsSurround(sectors);
                 if (!behind)
                     break;
                 if (k == 2)
@@ -1205,19 +1266,15 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
     // need be looked at.
     if (std::find(hiddenCorners.begin(), hiddenCorners.end(), uint8_t(1)) == hiddenCorners.end())
         return {};
-    std::vector<uint8_t> seen(root.Edges().size(), 0);
-    SeenEdgeVisitor visitor(root, sign, seen);
+    std::vector<uint8_t> seen(root.GetTriangleSlotCount(), 0);
+    SeenTriangleVisitor visitor(root, sign, seen);
     SweepEdgeCrossings(root, visitor, progress, &cancelled, false);
     if (cancelled)
         return {};
     std::unordered_map<const void*, bool> wholly; // per mesh triangle: every piece hidden
     for (size_t i = 0; i < candidates.size(); ++i) {
         const M2dFieldTriangle& T = root.Triangle(candidates[i]);
-        bool hiddenHere = hiddenCorners[i] != 0;
-        for (int k = 0; k < 3 && hiddenHere; ++k) {
-            const uint32_t e = root.FindEdge(T.corners[k], T.corners[(k + 1) % 3]);
-            hiddenHere = e < seen.size() && !seen[e];
-        }
+        const bool hiddenHere = hiddenCorners[i] != 0 && !seen[candidates[i]];
         auto [it, added] = wholly.try_emplace(T.zdata[0].source, hiddenHere);
         if (!added)
             it->second = it->second && hiddenHere;

@@ -1335,7 +1335,7 @@ TEST(PartingLines, DividingPartsOfManyLayersKeepsItsResult)
         {"a tilted torus", kTori, {{30, 8, 36, 16, 0.6, 0}}, 0x3a40e1ac7c75c440ull},
         {"two linked tori", kTori, {{30, 6, 32, 14, M_PI / 2, 0}, {30, 6, 30, 12, 0.2, 30}}, 0x975cfc42e83943b8ull},
         {"a hollow ball", kHollowBall, {}, 0xfa0cf3c6aeaa856eull},
-        {"a threaded rod", kThreadedRod, {}, 0xe30c84a3093a9038ull},
+        {"a threaded rod", kThreadedRod, {}, 0x99406a6f308f4fb2ull},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
