@@ -1210,22 +1210,36 @@ TEST(PartingLines, AStandingTorusGetsClosedCavitiesThatFillTheBlockWithTheMoulde
 // divides stops it there, before its reduction and before any later pass.
 TEST(PartingLines, ACancelWhileDividingStopsTheCalculation)
 {
-    Calculation calc;
-    AddStandingTorus(calc.part, 50, 20, 64, 32);
-    calc.root.AttachMesh(&calc.part, 0, 0);
-    std::vector<std::string> started;
-    auto delegate = ProgressDelegateLego::Create();
-    delegate->SetHandlerOnStart([&](const ProgressInfo& info) {
-        started.push_back(info.GetProgressId());
-        if (info.GetProgressId() == "Dividing data")
-            delegate->TurnCancelFlagOn();
-    });
-    EXPECT_FALSE(CalculatePartingLines(calc.root, -1, true, true, true, *calc.root.GetBox(), calc.nearLine, delegate));
-    EXPECT_EQ(std::count(started.begin(), started.end(), "Dividing data"), 1);
-    for (const char* later : {"Reducing data mode 1", "Creating field border", "linking parting planes"})
-        EXPECT_EQ(std::count(started.begin(), started.end(), later), 0) << later;
-    calc.root.ReleaseData();
-    EXPECT_EQ(calc.root.GetChild(FIELD_KIND_LOWER), nullptr);
+    // Cancelled as the division starts, or before it while the hidden layers are sought
+    // (the torus's hole hides layers from both halves): nothing after it runs.
+    const struct {
+        const char* at;
+        int dividing; // "Dividing data" steps started
+    } cases[] = {
+        {"Dividing data", 1},
+        {"Calculating Parting Lines (lower,upper,undercuts)", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        Calculation calc;
+        AddStandingTorus(calc.part, 50, 20, 64, 32);
+        calc.root.AttachMesh(&calc.part, 0, 0);
+        std::vector<std::string> started;
+        auto delegate = ProgressDelegateLego::Create();
+        delegate->SetHandlerOnStart([&](const ProgressInfo& info) {
+            started.push_back(info.GetProgressId());
+            if (info.GetProgressId() == c.at)
+                delegate->TurnCancelFlagOn();
+        });
+        EXPECT_FALSE(
+            CalculatePartingLines(calc.root, -1, true, true, true, *calc.root.GetBox(), calc.nearLine, delegate));
+        EXPECT_EQ(std::count(started.begin(), started.end(), c.at), 1);
+        EXPECT_EQ(std::count(started.begin(), started.end(), "Dividing data"), c.dividing);
+        for (const char* later : {"Reducing data mode 1", "Creating field border", "linking parting planes"})
+            EXPECT_EQ(std::count(started.begin(), started.end(), later), 0) << later;
+        calc.root.ReleaseData();
+        EXPECT_EQ(calc.root.GetChild(FIELD_KIND_LOWER), nullptr);
+    }
 }
 
 namespace {
