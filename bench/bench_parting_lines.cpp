@@ -12,7 +12,8 @@
 // Beside it the crossing search of the lower pass: the conforming projection's edges
 // searched for proper crossings with CGAL's box_intersection_d and exact segment tests,
 // against the division's own search (which also finds the triangles round each crossing)
-// and the whole division, all on the same edges and checked to find the same crossings.
+// and the whole division, all on the same edges and checked to find the same crossings
+// (the division no more: it leaves out the layers surely hidden).
 #include <benchmark/benchmark.h>
 #include <array>
 #include <chrono>
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <map>
 #include <vector>
 #include <CGAL/box_intersection_d.h>
@@ -448,8 +450,84 @@ public:
     uint64_t held = 0;
 };
 
+// How many of the crossings the map of what is seen from below has as corners: both edges
+// are seen there, each lying no higher than the triangles the crossing is strictly inside
+// and, unless the other edge bounds its layer on one side only, no higher than that edge.
+// The others are crossings of layers hidden under the lowest. Heights are the planes of
+// each triangle's lowest record, in long double: a count to size the work by, not an exact
+// classification.
+class VisibleCountingVisitor : public MtlDividingSweepVisitor {
+public:
+    explicit VisibleCountingVisitor(const M2dField& root) : m_root(root) {}
+    void Crossing(const MtlSweptCrossing& c, const std::vector<uint32_t>& inside) override
+    {
+        const M2dFieldEdge& e = m_root.Edge(c.on);
+        const M2dFieldPoint &a = m_root.Point(e.first), &b = m_root.Point(e.second);
+        const long double t = static_cast<long double>(c.n) / static_cast<long double>(c.d);
+        const long double px = a.numeratorX + (static_cast<long double>(b.numeratorX) - a.numeratorX) * t;
+        const long double py = a.numeratorY + (static_cast<long double>(b.numeratorY) - a.numeratorY) * t;
+        long double under = std::numeric_limits<long double>::max();
+        for (const uint32_t tri : inside)
+            under = std::min(under, Height(tri, px, py));
+        long double along[2];
+        bool open[2];
+        for (int k = 0; k < 2; ++k) {
+            const M2dFieldEdge& edge = m_root.Edge(k ? c.off : c.on);
+            along[k] = std::numeric_limits<long double>::max();
+            open[k] = edge.sides[0].empty() || edge.sides[1].empty();
+            for (const auto& side : edge.sides)
+                for (const uint32_t tri : side)
+                    along[k] = std::min(along[k], Height(tri, px, py));
+        }
+        bool seen = true;
+        for (int k = 0; k < 2; ++k)
+            seen = seen && along[k] <= under && (open[1 - k] || along[k] <= along[1 - k]);
+        if (seen)
+            ++visible;
+    }
+    void Passed(uint32_t) override {}
+    uint64_t visible = 0;
+
+private:
+    long double Height(uint32_t triangle, long double px, long double py) const
+    {
+        const M2dFieldTriangle& T = m_root.Triangle(triangle);
+        if (T.zdata.empty())
+            return std::numeric_limits<long double>::max();
+        long double x[3], y[3];
+        for (int k = 0; k < 3; ++k) {
+            x[k] = m_root.Point(T.corners[k]).numeratorX;
+            y[k] = m_root.Point(T.corners[k]).numeratorY;
+        }
+        const long double area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+        if (area == 0)
+            return std::numeric_limits<long double>::max();
+        const long double w1 = ((px - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (py - y[0])) / area;
+        const long double w2 = ((x[1] - x[0]) * (py - y[0]) - (px - x[0]) * (y[1] - y[0])) / area;
+        const int32_t* z = T.zdata[0].z;
+        return z[0] + (z[1] - z[0]) * w1 + (z[2] - z[0]) * w2;
+    }
+    const M2dField& m_root;
+};
+
+// The crossings of the projection of every part layer but the vertical ones: what the
+// undercut pass divides when every layer is hidden somewhere.
+uint64_t AllLayerCrossings(MStlBase& mesh)
+{
+    M2dField root;
+    root.AttachMesh(&mesh, 0, 0);
+    CreateChildFields(root, false, false, true);
+    SelectTriangles(root, -1, 1, nullptr);
+    root.SnapAndOrient();
+    PrepareDataMode2(root, nullptr);
+    root.BuildEdgeList();
+    CountingVisitor counted;
+    return SweepEdgeCrossings(root, counted);
+}
+
 // range(0): the shape; range(1): triangles; range(2): 0 the division, 1 CGAL's search,
-// 2 the division's own crossing search (with the triangles round each crossing).
+// 2 the division's own crossing search (with the triangles round each crossing); with 2 the
+// crossings on the visible layer and those of all layers are counted too.
 void BM_LowerPassCrossings(benchmark::State& state)
 {
     MStlBase& mesh = MeshOf(int(state.range(0)), state.range(1), false);
@@ -468,6 +546,12 @@ void BM_LowerPassCrossings(benchmark::State& state)
         if (cgal != ours)
             Fail(kShapes[state.range(0)], "crossing counts differ (CGAL, ours)", double(cgal), double(ours));
         state.counters["crossings"] = double(ours);
+        if (state.range(2) == 2) {
+            VisibleCountingVisitor visible(check);
+            SweepEdgeCrossings(check, visible);
+            state.counters["visible crossings"] = double(visible.visible);
+            state.counters["all-layer crossings"] = double(AllLayerCrossings(mesh));
+        }
     }
     for (auto _ : state) {
         state.PauseTiming();
@@ -475,8 +559,12 @@ void BM_LowerPassCrossings(benchmark::State& state)
         PrepareLowerPass(root, mesh);
         state.ResumeTiming();
         if (state.range(2) == 0) {
-            if (DivideData(root, true, false, false, nullptr) != uint32_t(state.counters["crossings"]))
-                Fail(kShapes[state.range(0)], "the division finds other crossings", 0, 0);
+            // The division leaves out the layers surely hidden, and their crossings with them.
+            const uint32_t divided = DivideData(root, true, false, false, nullptr);
+            if (divided > uint32_t(state.counters["crossings"]))
+                Fail(kShapes[state.range(0)], "the division finds more crossings than the search", divided,
+                     state.counters["crossings"]);
+            state.counters["divided crossings"] = double(divided);
         } else if (state.range(2) == 1) {
             benchmark::DoNotOptimize(CgalCrossings(root));
         } else {

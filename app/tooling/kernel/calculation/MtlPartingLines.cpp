@@ -823,7 +823,7 @@ private:
 } // namespace
 
 uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visitor,
-                            const boost::shared_ptr<IProgressDelegate>& progress, bool* cancelled)
+                            const boost::shared_ptr<IProgressDelegate>& progress, bool* cancelled, bool countSteps)
 {
     if (cancelled)
         *cancelled = false;
@@ -864,8 +864,9 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     triBoxes = {};
 
     std::optional<MStlProgressSteps> steps;
-    if (progress)
+    if (progress && countSteps)
         steps.emplace(progress, "Dividing data", 2 * uint64_t(edges.size()), true);
+    const auto aborted = [&] { return steps ? steps->IsAborted() : progress && progress->IsProgressCanceled(); };
 
     // The search: stretches of the sweep run on their own, each starting with the earlier
     // edges still in the band at its first edge, so the crossings are those a single sweep
@@ -894,9 +895,10 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     const bool alone = threads == 1;
     const auto heard = [&](uint64_t count) {
         searched += count;
-        if (alone && steps) {
-            steps->Steps(count);
-            if (steps->IsAborted())
+        if (alone && progress) {
+            if (steps)
+                steps->Steps(count);
+            if (aborted())
                 stop = true;
         }
         return stop.load();
@@ -986,16 +988,17 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     if (!alone) {
         // With a delegate the calling thread only speaks to it, so that a cancel is heard
         // while the others search.
-#pragma omp parallel num_threads(steps ? threads + 1 : threads)
+#pragma omp parallel num_threads(progress ? threads + 1 : threads)
         {
             // Given no other thread, the calling one searches itself.
-            if (steps && omp_get_thread_num() == 0 && omp_get_num_threads() > 1) {
+            if (progress && omp_get_thread_num() == 0 && omp_get_num_threads() > 1) {
                 uint64_t told = 0;
                 while (!stop && doneParts < partCount) {
                     const uint64_t now = searched;
-                    steps->Steps(now - told);
+                    if (steps)
+                        steps->Steps(now - told);
                     told = now;
-                    if (steps->IsAborted())
+                    if (aborted())
                         stop = true;
                     else
                         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -1009,7 +1012,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         worker();
     if (failure)
         std::rethrow_exception(failure);
-    if (steps && !stop && steps->IsAborted())
+    if (progress && !stop && aborted())
         stop = true;
     if (stop) {
         if (cancelled)
@@ -1029,7 +1032,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     for (uint32_t rank = 0; rank < edges.size(); ++rank) {
         // A part whose layers cross everywhere (a fine thread) divides for long: a cancel
         // must stop it here, not after the pass.
-        if (steps && steps->StepAndAborted()) {
+        if (steps ? steps->StepAndAborted() : progress && (rank & 1023) == 0 && progress->IsProgressCanceled()) {
             if (cancelled)
                 *cancelled = true;
             return crossings;
@@ -1065,6 +1068,234 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     return crossings;
 }
 
+namespace {
+
+// How far apart two layers must lie for one to be surely nearer the pass's side: more than
+// the heights the division truncates on new corners could move them.
+constexpr long double kSurelyNearer = 4;
+
+// A triangle's record heights at a point, as seen from the pass's side: `sign` 1 for the
+// lower pass (smaller is nearer), -1 for the upper. The nearest of its records.
+long double NearestHeightAt(const M2dField& f, uint32_t triangle, long double px, long double py, int sign)
+{
+    const M2dFieldTriangle& T = f.Triangle(triangle);
+    long double x[3], y[3];
+    for (int k = 0; k < 3; ++k) {
+        const M2dFieldPointValue v = f.Point(T.corners[k]).Value();
+        x[k] = v.X();
+        y[k] = v.Y();
+    }
+    const long double area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    long double best = std::numeric_limits<long double>::infinity();
+    if (area == 0)
+        return best;
+    const long double w1 = ((px - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (py - y[0])) / area;
+    const long double w2 = ((x[1] - x[0]) * (py - y[0]) - (px - x[0]) * (y[1] - y[0])) / area;
+    for (uint32_t r = 0; r < T.zdata.size(); ++r) {
+        const int32_t* z = T.zdata[r].z;
+        best = std::min(best, sign * (z[0] + (z[1] - z[0]) * w1 + (z[2] - z[0]) * w2));
+    }
+    return best;
+}
+
+// Which triangles of a half pass are seen at some crossing on their sides: not surely
+// behind a triangle the crossing lies strictly inside, nor behind a nearer triangle on
+// the same side of their edge, nor behind the other edge where its layers cover both of
+// its sides.
+class SeenTriangleVisitor : public MtlDividingSweepVisitor {
+public:
+    SeenTriangleVisitor(const M2dField& root, int sign, std::vector<uint8_t>& seen)
+        : m_root(root), m_sign(sign), m_seen(seen)
+    {
+    }
+    void Crossing(const MtlSweptCrossing& c, const std::vector<uint32_t>& inside) override
+    {
+        constexpr long double kNone = std::numeric_limits<long double>::infinity();
+        const M2dFieldPointValue at = EdgePositionPoint(m_root, c.on, c.n, c.d);
+        const long double px = at.X(), py = at.Y();
+        long double cover = kNone;
+        for (const uint32_t t : inside)
+            cover = std::min(cover, NearestHeightAt(m_root, t, px, py, m_sign));
+        long double across[2];
+        for (int k = 0; k < 2; ++k) {
+            const M2dFieldEdge& e = m_root.Edge(k ? c.off : c.on);
+            long double farther = -kNone;
+            for (const auto& side : e.sides)
+                for (const uint32_t t : side)
+                    farther = std::max(farther, NearestHeightAt(m_root, t, px, py, m_sign));
+            // The edge's layers cover the other edge there only when they lie on both its sides.
+            across[k] = e.sides[0].empty() || e.sides[1].empty() ? kNone : farther;
+        }
+        for (int k = 0; k < 2; ++k) {
+            const M2dFieldEdge& e = m_root.Edge(k ? c.off : c.on);
+            const long double nearer = std::min(cover, across[1 - k]);
+            for (const auto& side : e.sides) {
+                m_heights.clear();
+                for (const uint32_t t : side)
+                    m_heights.push_back(NearestHeightAt(m_root, t, px, py, m_sign));
+                for (size_t i = 0; i < side.size(); ++i) {
+                    long double front = nearer;
+                    for (size_t j = 0; j < side.size(); ++j)
+                        if (j != i)
+                            front = std::min(front, m_heights[j]);
+                    if (!(front < m_heights[i] - kSurelyNearer))
+                        m_seen[side[i]] = 1;
+                }
+            }
+        }
+    }
+    void Passed(uint32_t) override {}
+
+private:
+    const M2dField& m_root;
+    int m_sign;
+    std::vector<uint8_t>& m_seen;
+    std::vector<long double> m_heights;
+};
+
+// Whether the directions from a point to its triangles' other corners, each triangle a
+// sector turning clockwise from the direction to the corner after the point to the one
+// before it, leave no direction uncovered: past every sector's last direction another
+// sector goes on.
+bool SectorsSurround(const std::vector<std::array<int64_t, 4>>& sectors)
+{
+    if (sectors.empty())
+        return false;
+    const auto cross = [](int64_t ax, int64_t ay, int64_t bx, int64_t by) {
+        return __int128(ax) * by - __int128(ay) * bx;
+    };
+    for (const auto& end : sectors) {
+        const int64_t rx = end[2], ry = end[3];
+        bool goesOn = false;
+        for (const auto& s : sectors) {
+            const __int128 fromStart = cross(s[0], s[1], rx, ry);
+            const bool pastStart =
+                fromStart < 0 || (fromStart == 0 && __int128(s[0]) * rx + __int128(s[1]) * ry > 0);
+            if (pastStart && cross(rx, ry, s[2], s[3]) < 0) {
+                goesOn = true;
+                break;
+            }
+        }
+        if (!goesOn)
+            return false;
+    }
+    return true;
+}
+
+// A half pass's triangles that are surely hidden everywhere: one part layer facing the
+// pass's way, every corner strictly inside a triangle surely nearer the pass's side (or a
+// corner of nearer ones all round it), and behind nearer layers at each crossing on its
+// sides. Where such a triangle's sides
+// run behind other layers between those places they cannot come out without crossing an
+// edge, nor can a hole in the layers in front open inside it (its outline's points would
+// be corners of the triangle), so it is never the visible layer. Only mesh triangles all
+// of whose pieces are so are taken. They go from the root before it is divided, as the
+// hidden layers they are (their area counted as undercut), so the division meets none of
+// the crossings of the layers behind the visible one.
+std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boost::shared_ptr<IProgressDelegate>& progress,
+                                            bool& cancelled)
+{
+    cancelled = false;
+    std::vector<uint32_t> live;
+    for (uint32_t t = 0; t < root.GetTriangleSlotCount(); ++t)
+        if (!root.Triangle(t).IsRemoved())
+            live.push_back(t);
+    std::vector<uint32_t> candidates;
+    for (const uint32_t t : live) {
+        const M2dFieldTriangle& T = root.Triangle(t);
+        if (T.zdata.size() != 1 || !T.zdata[0].IsPartRecord() || !T.zdata[0].source)
+            continue;
+        const float nz = static_cast<const MStlTriangle*>(T.zdata[0].source)->normal[2];
+        if (!(sign > 0 ? nz < 0 : nz > 0))
+            continue;
+        bool integral = true;
+        for (const uint32_t c : T.corners)
+            integral = integral && root.Point(c).Value().IsIntegral();
+        if (integral)
+            candidates.push_back(t);
+    }
+    if (candidates.empty())
+        return {};
+    std::vector<Box> boxes(live.size());
+    for (size_t i = 0; i < live.size(); ++i)
+        boxes[i] = TriangleBox(root, live[i]);
+    std::vector<uint8_t> hiddenCorners(candidates.size(), 0);
+    {
+        const PointGrid near(boxes);
+#pragma omp parallel for schedule(dynamic, 256)
+        for (int64_t n = 0; n < int64_t(candidates.size()); ++n) {
+            const size_t i = size_t(n);
+            const M2dFieldTriangle& T = root.Triangle(candidates[i]);
+            for (int k = 0; k < 3; ++k) {
+                const M2dFieldPoint& p = root.Point(T.corners[k]);
+                const int64_t x = p.numeratorX, y = p.numeratorY;
+                const long double own = sign * static_cast<long double>(T.zdata[0].z[k]);
+                // Strictly inside a nearer triangle, or a corner of nearer ones round it.
+                bool behind = false;
+                std::vector<std::array<int64_t, 4>> sectors;
+                near.ForEachNear(x, y, [&](uint32_t r) {
+                    if (behind || live[r] == candidates[i])
+                        return;
+                    const int where = LocateInTriangle(root, live[r], x, y);
+                    if (where == 64) {
+                        behind = NearestHeightAt(root, live[r], x, y, sign) < own - kSurelyNearer;
+                        return;
+                    }
+                    if (where != 1 && where != 2 && where != 4)
+                        return;
+                    const int at = where == 1 ? 0 : where == 2 ? 1 : 2;
+                    const M2dFieldTriangle& C = root.Triangle(live[r]);
+                    long double front = std::numeric_limits<long double>::infinity();
+                    for (uint32_t q = 0; q < C.zdata.size(); ++q)
+                        front = std::min(front, sign * static_cast<long double>(C.zdata[q].z[at]));
+                    if (!(front < own - kSurelyNearer))
+                        return;
+                    const M2dFieldPoint& next = root.Point(C.corners[(at + 1) % 3]);
+                    const M2dFieldPoint& prev = root.Point(C.corners[(at + 2) % 3]);
+                    sectors.push_back({next.numeratorX - x, next.numeratorY - y, prev.numeratorX - x, prev.numeratorY - y});
+                });
+                behind = behind || SectorsSurround(sectors);
+                if (!behind)
+                    break;
+                if (k == 2)
+                    hiddenCorners[i] = 1;
+            }
+        }
+    }
+    // Only triangles hidden at every corner may be hidden wholly: without any, no crossing
+    // need be looked at.
+    if (std::find(hiddenCorners.begin(), hiddenCorners.end(), uint8_t(1)) == hiddenCorners.end())
+        return {};
+    std::vector<uint8_t> seen(root.GetTriangleSlotCount(), 0);
+    SeenTriangleVisitor visitor(root, sign, seen);
+    SweepEdgeCrossings(root, visitor, progress, &cancelled, false);
+    if (cancelled)
+        return {};
+    std::unordered_map<const void*, bool> wholly; // per mesh triangle: every piece hidden
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const M2dFieldTriangle& T = root.Triangle(candidates[i]);
+        const bool hiddenHere = hiddenCorners[i] != 0 && !seen[candidates[i]];
+        auto [it, added] = wholly.try_emplace(T.zdata[0].source, hiddenHere);
+        if (!added)
+            it->second = it->second && hiddenHere;
+    }
+    // A mesh triangle with a piece that is not one of the candidates is seen, or may be.
+    for (const uint32_t t : live) {
+        const M2dFieldTriangle& T = root.Triangle(t);
+        for (uint32_t r = 0; r < T.zdata.size(); ++r)
+            if (auto it = wholly.find(T.zdata[r].source); it != wholly.end() && it->second &&
+                !std::binary_search(candidates.begin(), candidates.end(), t))
+                it->second = false;
+    }
+    std::vector<uint32_t> out;
+    for (const uint32_t t : candidates)
+        if (wholly.at(root.Triangle(t).zdata[0].source))
+            out.push_back(t);
+    return out;
+}
+
+} // namespace
+
 uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::vector<void*>* hidden,
                     const boost::shared_ptr<IProgressDelegate>& progress, MtlReduction reduction,
                     MtlHiddenLayerSets* sets)
@@ -1074,6 +1305,33 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
         if (M2dField* side = on ? root.GetChild(kind) : nullptr)
             for (M2dFieldPoint& p : side->Points())
                 p.flags = uint8_t(p.flags & ~(FIELD_POINT_KEEP | FIELD_POINT_JUNCTION));
+    // A half pass divides only what may be seen from its side: the surely hidden layers
+    // are hidden wholly, in the order of the root's triangles.
+    if (lower != upper && !undercut) {
+        root.BuildEdgeList();
+        bool cancelled = false;
+        const std::vector<uint32_t> behind = SurelyHiddenTriangles(root, lower ? 1 : -1, progress, cancelled);
+        root.FreeEdgeList();
+        if (cancelled)
+            return 0;
+        long double area = 0;
+        std::unordered_set<const void*> listed;
+        for (const uint32_t t : behind) {
+            const M2dFieldTriangle& T = root.Triangle(t);
+            M2dFieldPointValue c[3];
+            for (int k = 0; k < 3; ++k)
+                c[k] = root.Point(T.corners[k]).Value();
+            area += std::fabs((c[1].X() - c[0].X()) * (c[2].Y() - c[0].Y()) - (c[2].X() - c[0].X()) * (c[1].Y() - c[0].Y())) / 2;
+            void* source = T.zdata[0].source;
+            if (hidden && listed.insert(source).second) {
+                hidden->push_back(source);
+                if (sets)
+                    sets->whollyHidden.insert(source);
+            }
+        }
+        root.SetUndercutArea(root.GetUndercutArea() + double(area));
+        root.RemoveTriangles(behind);
+    }
     M2dFieldContourMaker maker(root, lower, upper, undercut, CONTOUR_MAKER_SIDE_FIELDS);
     if (auto* sub = dynamic_cast<M2dFieldSubFieldContourFiller*>(maker.Filler())) {
         sub->SetHiddenTriangles(hidden, sets);

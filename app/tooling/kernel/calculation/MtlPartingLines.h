@@ -87,11 +87,16 @@ public:
 // so the time grows with the number of edges, not with the width of the band; the search
 // runs in stretches on the processors, the visitor on the calling thread in sweep order.
 // Returns the crossings found. A cancel of the delegate stops the sweep (`cancelled` then
-// set).
+// set); without `countSteps` the sweep only listens for it and reports no steps.
 uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visitor,
-                            const boost::shared_ptr<IProgressDelegate>& progress = {}, bool* cancelled = nullptr);
+                            const boost::shared_ptr<IProgressDelegate>& progress = {}, bool* cancelled = nullptr,
+                            bool countSteps = true);
 
-// Finds every proper crossing of the root's edges in one sweep in x (the triangles a
+// A pass of one half (lower or upper alone, no undercut field) first takes out the part
+// layers that are surely hidden wherever they lie (every corner and every crossing on their
+// sides behind a nearer layer), as hidden layers wholly hidden, their area counted as
+// undercut; the division then meets only the layers that may be seen. Then it
+// finds every proper crossing of the root's edges in one sweep in x (the triangles a
 // crossing lies strictly inside listed with it), lets the contour maker write the pieces
 // into the side fields asked for and record the outlines of the part's shadow as the
 // root's border, and reduces the side fields' data. `hidden` (when given) receives the

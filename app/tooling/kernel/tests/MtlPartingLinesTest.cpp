@@ -1210,22 +1210,36 @@ TEST(PartingLines, AStandingTorusGetsClosedCavitiesThatFillTheBlockWithTheMoulde
 // divides stops it there, before its reduction and before any later pass.
 TEST(PartingLines, ACancelWhileDividingStopsTheCalculation)
 {
-    Calculation calc;
-    AddStandingTorus(calc.part, 50, 20, 64, 32);
-    calc.root.AttachMesh(&calc.part, 0, 0);
-    std::vector<std::string> started;
-    auto delegate = ProgressDelegateLego::Create();
-    delegate->SetHandlerOnStart([&](const ProgressInfo& info) {
-        started.push_back(info.GetProgressId());
-        if (info.GetProgressId() == "Dividing data")
-            delegate->TurnCancelFlagOn();
-    });
-    EXPECT_FALSE(CalculatePartingLines(calc.root, -1, true, true, true, *calc.root.GetBox(), calc.nearLine, delegate));
-    EXPECT_EQ(std::count(started.begin(), started.end(), "Dividing data"), 1);
-    for (const char* later : {"Reducing data mode 1", "Creating field border", "linking parting planes"})
-        EXPECT_EQ(std::count(started.begin(), started.end(), later), 0) << later;
-    calc.root.ReleaseData();
-    EXPECT_EQ(calc.root.GetChild(FIELD_KIND_LOWER), nullptr);
+    // Cancelled as the division starts, or before it while the hidden layers are sought
+    // (the torus's hole hides layers from both halves): nothing after it runs.
+    const struct {
+        const char* at;
+        int dividing; // "Dividing data" steps started
+    } cases[] = {
+        {"Dividing data", 1},
+        {"Calculating Parting Lines (lower,upper,undercuts)", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        Calculation calc;
+        AddStandingTorus(calc.part, 50, 20, 64, 32);
+        calc.root.AttachMesh(&calc.part, 0, 0);
+        std::vector<std::string> started;
+        auto delegate = ProgressDelegateLego::Create();
+        delegate->SetHandlerOnStart([&](const ProgressInfo& info) {
+            started.push_back(info.GetProgressId());
+            if (info.GetProgressId() == c.at)
+                delegate->TurnCancelFlagOn();
+        });
+        EXPECT_FALSE(
+            CalculatePartingLines(calc.root, -1, true, true, true, *calc.root.GetBox(), calc.nearLine, delegate));
+        EXPECT_EQ(std::count(started.begin(), started.end(), c.at), 1);
+        EXPECT_EQ(std::count(started.begin(), started.end(), "Dividing data"), c.dividing);
+        for (const char* later : {"Reducing data mode 1", "Creating field border", "linking parting planes"})
+            EXPECT_EQ(std::count(started.begin(), started.end(), later), 0) << later;
+        calc.root.ReleaseData();
+        EXPECT_EQ(calc.root.GetChild(FIELD_KIND_LOWER), nullptr);
+    }
 }
 
 namespace {
@@ -1250,8 +1264,10 @@ void AddTiltedTorus(MStlBase& m, double R, double r, int n, int k, double tilt, 
         }
 }
 
-// Everything the division wrote into the three side fields, slot by slot: corners, layers
-// (their mesh triangles by position) and the undercut area, folded into one number.
+// What the division's three side fields describe, whatever their triangles (each point
+// that keeps a triangle, with the height of each layer there, the layers' mesh triangles
+// by position), and the undercut area to a thousandth of a square millimetre, folded into
+// one number.
 uint64_t DividedFieldsHash(const M2dField& root, MStlBase& part)
 {
     std::map<const void*, int64_t> index;
@@ -1261,58 +1277,91 @@ uint64_t DividedFieldsHash(const M2dField& root, MStlBase& part)
     auto mix = [&h](int64_t v) { h = (h ^ uint64_t(v)) * 1099511628211ull; };
     for (const int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER, FIELD_KIND_UNDERCUT}) {
         const M2dField* f = root.GetChild(kind);
-        mix(f ? f->GetTriangleSlotCount() : -1);
-        for (uint32_t t = 0; f && t < f->GetTriangleSlotCount(); ++t) {
-            const M2dFieldTriangle& T = f->Triangle(t);
-            mix(T.IsRemoved());
-            if (T.IsRemoved())
-                continue;
-            for (const uint32_t c : T.corners) {
-                const M2dFieldPointValue v = f->Point(c).Value();
-                mix(v.x), mix(v.y), mix(v.w);
+        mix(f ? 1 : -1);
+        if (!f)
+            continue;
+
+        for (const auto& [at, layers] : SignatureOf(*f)) {
+            mix(at[0]), mix(at[1]), mix(at[2]);
+            std::vector<std::pair<int64_t, int32_t>> named;
+            for (const auto& [source, z] : layers) {
+                const auto it = index.find(source);
+                named.emplace_back(it == index.end() ? -1 : it->second, z);
             }
-            for (uint32_t r = 0; r < T.zdata.size(); ++r) {
-                const M2dFieldZData& z = T.zdata[r];
-                mix(z.z[0]), mix(z.z[1]), mix(z.z[2]), mix(z.facing), mix(z.origin);
-                const auto it = index.find(z.source);
-                mix(it == index.end() ? -1 : it->second);
-            }
+            std::sort(named.begin(), named.end());
+
+            for (const auto& [i, z] : named)
+                mix(i), mix(z);
         }
     }
-    mix(std::llround(root.GetUndercutArea()));
+    mix(std::llround(root.GetUndercutArea() / (MM * MM) * 1000));
     return h;
+}
+
+// A rod standing on its end with a V thread round it: radius r, thread depth `depth` and
+// pitch `pitch`, `around` steps round and `rings` up its height, capped at both ends, where
+// the thread fades into the round rim. Its flanks, turn over turn, hide each other.
+void AddThreadedRod(MStlBase& m, double r, double depth, double pitch, double height, int around, int rings)
+{
+    auto point = [&](int i, int j) {
+        const double a = 2 * M_PI * (i % around) / around, z = height * j / rings;
+        double t = std::fmod(z / pitch - a / (2 * M_PI), 1.0);
+        if (t < 0)
+            t += 1;
+        const double fade = std::min(1.0, std::min(z, height - z) / pitch);
+        const double rr = r + fade * depth * (1 - std::fabs(2 * t - 1));
+        return m.AddPoint(int32_t(std::lround(rr * std::cos(a))), int32_t(std::lround(rr * std::sin(a))),
+                          int32_t(std::lround(z)));
+    };
+    MStlPoint* bottom = m.AddPoint(0, 0, 0);
+    MStlPoint* lid = m.AddPoint(0, 0, int32_t(std::lround(height)));
+    for (int i = 0; i < around; ++i) {
+        for (int j = 0; j < rings; ++j) {
+            MStlPoint *a = point(i, j), *b = point(i + 1, j), *c = point(i + 1, j + 1), *d = point(i, j + 1);
+            m.AddTriangle(a, b, c);
+            m.AddTriangle(a, c, d);
+        }
+        m.AddTriangle(bottom, point(i + 1, 0), point(i, 0));
+        m.AddTriangle(lid, point(i, rings), point(i + 1, rings));
+    }
 }
 
 } // namespace
 
 TEST(PartingLines, DividingPartsOfManyLayersKeepsItsResult)
 {
-    // Parts whose outlines cross in many places under several layers: the division's
-    // output, every slot of every side field, must stay what it has been.
+    // Parts whose outlines cross in many places under several layers: what the division's
+    // side fields describe, and the undercut area, must stay what they have been, however
+    // the division cuts them into triangles.
     struct Torus {
         double R, r;
         int n, k;
         double tilt, x;
     };
+    enum Kind { kTori, kHollowBall, kThreadedRod };
     const struct {
         const char* name;
-        std::vector<Torus> tori; // none: a ball with a hollow off its centre
+        Kind kind;
+        std::vector<Torus> tori;
         uint64_t hash;
     } cases[] = {
-        {"a standing torus", {{30, 8, 40, 18, M_PI / 2, 0}}, 0xef2aa9c32471e7a3ull},
-        {"a tilted torus", {{30, 8, 36, 16, 0.6, 0}}, 0x4dd221649dc53e4dull},
-        {"two linked tori", {{30, 6, 32, 14, M_PI / 2, 0}, {30, 6, 30, 12, 0.2, 30}}, 0x4cf5ef30fd2871ebull},
-        {"a hollow ball", {}, 0x4137166c47b19b73ull},
+        {"a standing torus", kTori, {{30, 8, 40, 18, M_PI / 2, 0}}, 0x60564c81d516c5ffull},
+        {"a tilted torus", kTori, {{30, 8, 36, 16, 0.6, 0}}, 0x3a40e1ac7c75c440ull},
+        {"two linked tori", kTori, {{30, 6, 32, 14, M_PI / 2, 0}, {30, 6, 30, 12, 0.2, 30}}, 0x975cfc42e83943b8ull},
+        {"a hollow ball", kHollowBall, {}, 0xfa0cf3c6aeaa856eull},
+        {"a threaded rod", kThreadedRod, {}, 0x99406a6f308f4fb2ull},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MStlBase part;
         for (const Torus& t : c.tori)
             AddTiltedTorus(part, t.R * MM, t.r * MM, t.n, t.k, t.tilt, {t.x * MM, 0, 0});
-        if (c.tori.empty()) {
+        if (c.kind == kHollowBall) {
             fixtures::AddSphere(part, {0, 0, 0}, 30 * MM, 28, 14);
             fixtures::AddSphere(part, {3 * MM, 2 * MM, 1 * MM}, 20 * MM, 24, 12, true);
         }
+        if (c.kind == kThreadedRod)
+            AddThreadedRod(part, 10 * MM, 1 * MM, 2.5 * MM, 12.5 * MM, 24, 20);
         M2dField root;
         MtlNearLineTable nearLine;
         root.AttachMesh(&part, 0, 0);
@@ -1320,5 +1369,14 @@ TEST(PartingLines, DividingPartsOfManyLayersKeepsItsResult)
         ASSERT_TRUE(CalculatePartingLines(root, -1, true, true, true, box, nearLine));
         const uint64_t hash = DividedFieldsHash(root, part);
         EXPECT_EQ(hash, c.hash) << std::hex << hash;
+        if (c.kind == kHollowBall) {
+            // The hollow lies wholly inside the ball: neither half may show a layer of it.
+            const std::vector<MStlTriangle*> all = fixtures::Triangles(part);
+            const std::set<const void*> ball(all.begin(), all.begin() + 28 * 26);
+            for (const int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER})
+                for (const auto& [at, layers] : SignatureOf(*root.GetChild(kind)))
+                    for (const auto& [source, z] : layers)
+                        EXPECT_TRUE(ball.count(source)) << "field " << kind << " at " << at[0] << " " << at[1];
+        }
     }
 }
