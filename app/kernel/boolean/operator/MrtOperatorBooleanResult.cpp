@@ -268,6 +268,10 @@ MStlTriangle* MrtOperatorBoolean::CopyMeshTriangle(MStlTriangle* source, MStlBas
     return t;
 }
 
+namespace {
+constexpr size_t kMendPiecesForThreads = 1024;
+}
+
 void MrtOperatorBoolean::WriteResult()
 {
     // The positions kept for the computed points of one target, as the mending sees them.
@@ -436,7 +440,10 @@ void MrtOperatorBoolean::WriteResult()
         std::deque<MrtRationalStlTriangle> mended;
         std::vector<std::pair<const MrtRationalStlPoint*, const MrtRationalStlPoint*>> collapses;
         RoundingGrid grid(*this, operand);
-        MrtRoundedPieces::Mend(w.pieces, w.fixed, grid, mended, collapses);
+        // The check of the pieces against what is near them is worth the team from a few
+        // thousand pieces, whatever the operands' size.
+        MrtRoundedPieces::Mend(w.pieces, w.fixed, grid, mended, collapses,
+                               w.pieces.size() >= kMendPiecesForThreads ? GetThreadCount() : 1);
         std::vector<const MStlTriangle*>().swap(w.fixed);
         for (const auto& [from, into] : collapses)
             m_collapsedInto[from] = const_cast<MrtRationalStlPoint*>(into);
