@@ -392,7 +392,7 @@ public:
     // The triangles the target keeps as they are (`fixed`, written on their own corners) are
     // taken where they come near a piece, and indexed with the pieces by their boxes; a
     // piece's box is grown by a margin so that small changes stay inside.
-    void LoadNeighbourhood(const std::vector<const MStlTriangle*>& fixed)
+    void LoadNeighbourhood(const std::vector<const MStlTriangle*>& fixed, int threads)
     {
         const size_t n = m_pieces.size();
         Box bounds;
@@ -406,7 +406,7 @@ public:
             if (m_piece[i].alive)
                 m_region.Mark(m_treeBoxes[i]);
         }
-        GatherFixed(fixed);
+        GatherFixed(fixed, threads);
         for (uint32_t f = 0; f < m_fixed.size(); ++f) {
             for (const Position& p : m_fixed[f])
                 m_fixedAt[p].push_back(f);
@@ -1090,18 +1090,32 @@ private:
     }
 
     // Takes the fixed triangles near the pieces, in the order given.
-    void GatherFixed(const std::vector<const MStlTriangle*>& fixed)
+    static std::array<Position, 3> CornersOf(const MStlTriangle& t)
     {
-        for (const MStlTriangle* t : fixed) {
-            std::array<Position, 3> p;
-            for (int k = 0; k < 3; ++k)
-                p[k] = {t->points[k]->x, t->points[k]->y, t->points[k]->z};
-            const Box box = BoxOf(p);
-            if (m_region.AnyMarked(box)) {
-                m_fixed.push_back(p);
-                m_fixedBoxes.push_back(box);
-                m_fixedFlat.push_back(Collinear(p[0], p[1], p[2]));
-            }
+        std::array<Position, 3> p;
+        for (int k = 0; k < 3; ++k)
+            p[k] = {t.points[k]->x, t.points[k]->y, t.points[k]->z};
+        return p;
+    }
+
+    void GatherFixed(const std::vector<const MStlTriangle*>& fixed, int threads)
+    {
+        // Most kept triangles lie far from every piece. Which lie near is asked in parts on
+        // the threads; they are taken in their order.
+        constexpr size_t kPart = 4096;
+        const size_t parts = (fixed.size() + kPart - 1) / kPart;
+        std::vector<uint8_t> near(fixed.size(), 0);
+        MrtRunParts(parts, parts > 1 ? threads : 1, [&](size_t part, int) {
+            for (size_t f = part * kPart, end = std::min(fixed.size(), f + kPart); f < end; ++f)
+                near[f] = m_region.AnyMarked(BoxOf(CornersOf(*fixed[f])));
+        });
+        for (size_t f = 0; f < fixed.size(); ++f) {
+            if (!near[f])
+                continue;
+            const std::array<Position, 3> p = CornersOf(*fixed[f]);
+            m_fixed.push_back(p);
+            m_fixedBoxes.push_back(BoxOf(p));
+            m_fixedFlat.push_back(Collinear(p[0], p[1], p[2]));
         }
     }
 
@@ -1289,7 +1303,7 @@ MrtRoundedPiecesResult MrtRoundedPieces::Mend(std::vector<MrtRationalStlTriangle
     // Then every piece is checked against every triangle near it, and what still meets
     // another or stands wrong is mended until nothing does or no step helps. Each step
     // lowers the count of faults, so this ends too.
-    mender.LoadNeighbourhood(fixed);
+    mender.LoadNeighbourhood(fixed, threads);
     std::vector<size_t> faulty = mender.Faulty(threads);
     while (!faulty.empty()) {
         std::vector<size_t> changed, still;
