@@ -269,8 +269,10 @@ MStlTriangle* MrtOperatorBoolean::CopyMeshTriangle(MStlTriangle* source, MStlBas
 }
 
 namespace {
+// From this many kept pieces the check of the rounded pieces against what lies near them is
+// worth the thread team, whatever the operands' size.
 constexpr size_t kMendPiecesForThreads = 1024;
-}
+} // namespace
 
 void MrtOperatorBoolean::WriteResult()
 {
@@ -440,8 +442,6 @@ void MrtOperatorBoolean::WriteResult()
         std::deque<MrtRationalStlTriangle> mended;
         std::vector<std::pair<const MrtRationalStlPoint*, const MrtRationalStlPoint*>> collapses;
         RoundingGrid grid(*this, operand);
-        // The check of the pieces against what is near them is worth the team from a few
-        // thousand pieces, whatever the operands' size.
         MrtRoundedPieces::Mend(w.pieces, w.fixed, grid, mended, collapses,
                                w.pieces.size() >= kMendPiecesForThreads ? GetThreadCount() : 1);
         std::vector<const MStlTriangle*>().swap(w.fixed);
