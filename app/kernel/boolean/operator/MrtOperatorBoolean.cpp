@@ -278,8 +278,22 @@ void MrtOperatorBoolean::CollectOperands()
         m_labels[i] = o.labels.get();
         m_flags[i] = o.flags.get();
         m_winding[i] = o.winding.get();
-        o.mesh->RemoveUnusedPointsAndUpdate(false);
-        o.mesh->MergeCoincidentPoints();
+    }
+    // Operands usually come without unused or coincident points. Finding that out is a walk
+    // of each point list, which reads only, so the operands are asked side by side; only the
+    // edits, where there are any, stay serial.
+    for (MStlBase* mesh : m_meshes)
+        mesh->DropOutdatedCaches();
+    std::vector<uint8_t> tidy(m_count, 0);
+    MrtForEachOperand(m_count, GetOperandThreadCount(),
+                      [this, &tidy](size_t i) { tidy[i] = m_meshes[i]->PointsAreTidy(false); });
+    for (unsigned i = 0; i < m_count; ++i) {
+        if (tidy[i]) {
+            m_meshes[i]->UpdateProperties(false, true);
+        } else {
+            m_meshes[i]->RemoveUnusedPointsAndUpdate(false);
+            m_meshes[i]->MergeCoincidentPoints();
+        }
     }
     // The edits above post notifications and stay on this thread. What follows touches only
     // the operand's own mesh (an operand set holds a mesh once), so each operand has a

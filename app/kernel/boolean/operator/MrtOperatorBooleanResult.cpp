@@ -268,6 +268,12 @@ MStlTriangle* MrtOperatorBoolean::CopyMeshTriangle(MStlTriangle* source, MStlBas
     return t;
 }
 
+namespace {
+// From this many kept pieces the check of the rounded pieces against what lies near them is
+// worth the thread team, whatever the operands' size.
+constexpr size_t kMendPiecesForThreads = 1024;
+} // namespace
+
 void MrtOperatorBoolean::WriteResult()
 {
     // The positions kept for the computed points of one target, as the mending sees them.
@@ -436,7 +442,8 @@ void MrtOperatorBoolean::WriteResult()
         std::deque<MrtRationalStlTriangle> mended;
         std::vector<std::pair<const MrtRationalStlPoint*, const MrtRationalStlPoint*>> collapses;
         RoundingGrid grid(*this, operand);
-        MrtRoundedPieces::Mend(w.pieces, w.fixed, grid, mended, collapses);
+        MrtRoundedPieces::Mend(w.pieces, w.fixed, grid, mended, collapses,
+                               w.pieces.size() >= kMendPiecesForThreads ? GetThreadCount() : 1);
         std::vector<const MStlTriangle*>().swap(w.fixed);
         for (const auto& [from, into] : collapses)
             m_collapsedInto[from] = const_cast<MrtRationalStlPoint*>(into);

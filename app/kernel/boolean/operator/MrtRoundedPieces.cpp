@@ -13,6 +13,7 @@
 #include "kernel/boolean/numbers/MrtRationalStlTriangle.h"
 #include "kernel/geometry/predicates/GridTriangleCrossing.h"
 #include "kernel/geometry/trees/BoxTree.h"
+#include "kernel/boolean/sweep/MrtOperandThreads.h"
 #include "kernel/mesh/elements/MStlElements.h"
 
 namespace {
@@ -391,7 +392,7 @@ public:
     // The triangles the target keeps as they are (`fixed`, written on their own corners) are
     // taken where they come near a piece, and indexed with the pieces by their boxes; a
     // piece's box is grown by a margin so that small changes stay inside.
-    void LoadNeighbourhood(const std::vector<const MStlTriangle*>& fixed)
+    void LoadNeighbourhood(const std::vector<const MStlTriangle*>& fixed, int threads)
     {
         const size_t n = m_pieces.size();
         Box bounds;
@@ -405,7 +406,7 @@ public:
             if (m_piece[i].alive)
                 m_region.Mark(m_treeBoxes[i]);
         }
-        GatherFixed(fixed);
+        GatherFixed(fixed, threads);
         for (uint32_t f = 0; f < m_fixed.size(); ++f) {
             for (const Position& p : m_fixed[f])
                 m_fixedAt[p].push_back(f);
@@ -431,7 +432,7 @@ public:
     // The pieces that stand wrong or meet another triangle, and the pieces they meet; each
     // pair is tested once. Positions stay as they are meanwhile, so every piece's box and
     // whether it has area are taken once.
-    std::vector<size_t> Faulty() const
+    std::vector<size_t> Faulty(int threads) const
     {
         const size_t n = m_pieces.size();
         std::vector<Box> boxes(n);
@@ -443,42 +444,58 @@ public:
             boxes[i] = PieceBox(i);
             kind[i] = uint8_t((Collinear(At(i, 0), At(i, 1), At(i, 2)) ? 0 : 1) | (IsExact(i) ? 2 : 0));
         }
+        // Each piece is judged on its own and reads only, so parts of the pieces go to the
+        // threads; the sort below gives the same list at any thread count.
+        constexpr size_t kPart = 128;
+        const size_t parts = (n + kPart - 1) / kPart;
+        std::vector<std::vector<size_t>> found(parts);
+        MrtRunParts(parts, parts > 1 ? threads : 1, [&](size_t part, int) {
+            std::vector<size_t>& faulty = found[part];
+            for (size_t i = part * kPart, end = std::min(n, i + kPart); i < end; ++i)
+                JudgePiece(i, boxes, kind, faulty);
+        });
         std::vector<size_t> faulty;
-        for (size_t i = 0; i < n; ++i) {
-            if (!m_piece[i].alive)
-                continue;
-            if (HeightOf(i) <= 0)
-                faulty.push_back(i);
-            // A piece on its exact corners meets the others as the exact pieces do; one
-            // without area stands wrong already.
-            if (kind[i] != 1)
-                continue;
-            const Position a[3] = {At(i, 0), At(i, 1), At(i, 2)};
-            VisitNear(i, boxes[i], [&](uint32_t id) {
-                const Position* b;
-                if (id & kFixed) {
-                    const uint32_t f = id & ~kFixed;
-                    if (m_fixedFlat[f] || !BoxTreeCore::BoxesOverlap(boxes[i].v, m_fixedBoxes[f].v))
-                        return;
-                    b = m_fixed[f].data();
-                } else {
-                    // A pair of two moved pieces is taken from the lower one.
-                    if (id == i || !(kind[id] & 1) || (id < i && kind[id] == 1) ||
-                        !BoxTreeCore::BoxesOverlap(boxes[i].v, boxes[id].v))
-                        return;
-                    b = nullptr;
-                }
-                const Position other[3] = {b ? b[0] : At(id, 0), b ? b[1] : At(id, 1), b ? b[2] : At(id, 2)};
-                if (GridTrianglesCross(a, other)) {
-                    faulty.push_back(i);
-                    if (!(id & kFixed))
-                        faulty.push_back(id);
-                }
-            });
-        }
+        for (const std::vector<size_t>& f : found)
+            faulty.insert(faulty.end(), f.begin(), f.end());
         std::sort(faulty.begin(), faulty.end());
         faulty.erase(std::unique(faulty.begin(), faulty.end()), faulty.end());
         return faulty;
+    }
+
+    // Lists piece i when it stands wrong or meets another triangle, and the pieces it meets.
+    void JudgePiece(size_t i, const std::vector<Box>& boxes, const std::vector<uint8_t>& kind,
+                    std::vector<size_t>& faulty) const
+    {
+        if (!m_piece[i].alive)
+            return;
+        if (HeightOf(i) <= 0)
+            faulty.push_back(i);
+        // A piece on its exact corners meets the others as the exact pieces do; one
+        // without area stands wrong already.
+        if (kind[i] != 1)
+            return;
+        const Position a[3] = {At(i, 0), At(i, 1), At(i, 2)};
+        VisitNear(i, boxes[i], [&](uint32_t id) {
+            const Position* b;
+            if (id & kFixed) {
+                const uint32_t f = id & ~kFixed;
+                if (m_fixedFlat[f] || !BoxTreeCore::BoxesOverlap(boxes[i].v, m_fixedBoxes[f].v))
+                    return;
+                b = m_fixed[f].data();
+            } else {
+                // A pair of two moved pieces is taken from the lower one.
+                if (id == i || !(kind[id] & 1) || (id < i && kind[id] == 1) ||
+                    !BoxTreeCore::BoxesOverlap(boxes[i].v, boxes[id].v))
+                    return;
+                b = nullptr;
+            }
+            const Position other[3] = {b ? b[0] : At(id, 0), b ? b[1] : At(id, 1), b ? b[2] : At(id, 2)};
+            if (GridTrianglesCross(a, other)) {
+                faulty.push_back(i);
+                if (!(id & kFixed))
+                    faulty.push_back(id);
+            }
+        });
     }
 
     // Standing wrong, and every triangle the piece meets.
@@ -1073,18 +1090,32 @@ private:
     }
 
     // Takes the fixed triangles near the pieces, in the order given.
-    void GatherFixed(const std::vector<const MStlTriangle*>& fixed)
+    static std::array<Position, 3> CornersOf(const MStlTriangle& t)
     {
-        for (const MStlTriangle* t : fixed) {
-            std::array<Position, 3> p;
-            for (int k = 0; k < 3; ++k)
-                p[k] = {t->points[k]->x, t->points[k]->y, t->points[k]->z};
-            const Box box = BoxOf(p);
-            if (m_region.AnyMarked(box)) {
-                m_fixed.push_back(p);
-                m_fixedBoxes.push_back(box);
-                m_fixedFlat.push_back(Collinear(p[0], p[1], p[2]));
-            }
+        std::array<Position, 3> p;
+        for (int k = 0; k < 3; ++k)
+            p[k] = {t.points[k]->x, t.points[k]->y, t.points[k]->z};
+        return p;
+    }
+
+    void GatherFixed(const std::vector<const MStlTriangle*>& fixed, int threads)
+    {
+        // Most kept triangles lie far from every piece. Which lie near is asked in parts on
+        // the threads; they are taken in their order.
+        constexpr size_t kPart = 4096;
+        const size_t parts = (fixed.size() + kPart - 1) / kPart;
+        std::vector<uint8_t> near(fixed.size(), 0);
+        MrtRunParts(parts, parts > 1 ? threads : 1, [&](size_t part, int) {
+            for (size_t f = part * kPart, end = std::min(fixed.size(), f + kPart); f < end; ++f)
+                near[f] = m_region.AnyMarked(BoxOf(CornersOf(*fixed[f])));
+        });
+        for (size_t f = 0; f < fixed.size(); ++f) {
+            if (!near[f])
+                continue;
+            const std::array<Position, 3> p = CornersOf(*fixed[f]);
+            m_fixed.push_back(p);
+            m_fixedBoxes.push_back(BoxOf(p));
+            m_fixedFlat.push_back(Collinear(p[0], p[1], p[2]));
         }
     }
 
@@ -1240,7 +1271,7 @@ double MrtRoundedPieces::Height(const int64_t sourceNormal[3], const Position& a
 MrtRoundedPiecesResult MrtRoundedPieces::Mend(std::vector<MrtRationalStlTriangle*>& pieces,
                                               const std::vector<const MStlTriangle*>& fixed, Grid& grid,
                                               std::deque<MrtRationalStlTriangle>& copies,
-                                              std::vector<std::pair<Corner, Corner>>& collapses)
+                                              std::vector<std::pair<Corner, Corner>>& collapses, int threads)
 {
     MrtRoundedPiecesResult result;
     Mender mender(pieces, grid);
@@ -1272,8 +1303,8 @@ MrtRoundedPiecesResult MrtRoundedPieces::Mend(std::vector<MrtRationalStlTriangle
     // Then every piece is checked against every triangle near it, and what still meets
     // another or stands wrong is mended until nothing does or no step helps. Each step
     // lowers the count of faults, so this ends too.
-    mender.LoadNeighbourhood(fixed);
-    std::vector<size_t> faulty = mender.Faulty();
+    mender.LoadNeighbourhood(fixed, threads);
+    std::vector<size_t> faulty = mender.Faulty(threads);
     while (!faulty.empty()) {
         std::vector<size_t> changed, still;
         for (size_t i : faulty) {

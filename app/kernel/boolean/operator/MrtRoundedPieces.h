@@ -63,11 +63,13 @@ public:
     // target holds as they are (its own kept ones, the copies of other operands' ones). A
     // piece that changes is replaced by a copy kept in `copies`; pieces that collapse leave
     // the vector. Every collapse of computed point x into point y (computed, or a corner of
-    // the operands) is reported as (x, y), in order.
+    // the operands) is reported as (x, y), in order. The check against what is near runs on
+    // up to `threads` threads, with the same outcome at any count.
     static MrtRoundedPiecesResult Mend(std::vector<MrtRationalStlTriangle*>& pieces,
                                        const std::vector<const MStlTriangle*>& fixed, Grid& grid,
                                        std::deque<MrtRationalStlTriangle>& copies,
-                                       std::vector<std::pair<const MrtRationalStlPoint*, const MrtRationalStlPoint*>>& collapses);
+                                       std::vector<std::pair<const MrtRationalStlPoint*, const MrtRationalStlPoint*>>& collapses,
+                                       int threads = 1);
 
     // The least height of triangle a-b-c (twice its area over its longest side), or -1 when
     // it does not turn the way its source does.

@@ -105,6 +105,13 @@ const Case kCases[] = {
          solid_test::AddSphere(b, 70000, -30000, 2000, 70000, 80, 40);
          solid_test::AddSphere(b, 70000, 30000, -3000, 70000, 84, 42);
      }},
+    {"grazing fine tori", [](MStlBase& a, MStlBase& b) {
+         // The tubes cut at a shallow angle: cut points crowd round the other operand's
+         // corners, and the rounded pieces there are checked against all near them, in
+         // parts on threads.
+         solid_test::AddTorus(a, 0, 0, 0, 100000, 30000, 150, 50);
+         solid_test::AddTorusAroundY(b, 1000, -7873, -3200, 97000, 29000, 151, 51);
+     }},
     {"torus through a box", [](MStlBase& a, MStlBase& b) {
          solid_test::AddBox(a, -20000, -20000, -5000, 20000, 20000, 5000);
          solid_test::AddTorusAroundY(b, 0, 0, 0, 15000, 4000, 40, 16);

@@ -115,7 +115,17 @@ public:
     // A new mesh with this one's history and geometry.
     virtual MStlBase* Clone() const;
     virtual void MoveTo(MStlBase* target);
+    // Clears the outdated caches (DropOutdatedCaches), deletes the points nothing uses (the
+    // keep label counts unless `force`) and brings the box up to date.
     void RemoveUnusedPointsAndUpdate(bool force);
+    // Clears the border, wireframe and bad-edge caches that are out of date; their contour
+    // records let go of the points they held.
+    void DropOutdatedCaches();
+    // Whether, with the outdated caches dropped, RemoveUnusedPointsAndUpdate(force) would
+    // delete no point and MergeCoincidentPoints would change nothing: one walk of the point
+    // list that only reads, so operands can be asked side by side on threads while nothing
+    // edits them.
+    bool PointsAreTidy(bool force) const;
     // Deletes the point when nothing uses it: no triangle, no contour record, no graph edge
     // and no keep label. True when it was deleted. Found through the point index while there
     // is one, so an operator may delete points one by one in a large mesh.

@@ -92,7 +92,7 @@ void MStlBase::MoveTo(MStlBase* target)
     Clear(true);
 }
 
-void MStlBase::RemoveUnusedPointsAndUpdate(bool force)
+void MStlBase::DropOutdatedCaches()
 {
     m_surfaceList->VisitSurfaces([](MStlSurface* s) {
         if (!s->GetBorder().GetCacheSlot().IsValid())
@@ -102,6 +102,11 @@ void MStlBase::RemoveUnusedPointsAndUpdate(bool force)
         m_wireframe->Reset();
     if (!m_surfaceList->GetBadEdges().GetCacheSlot().IsValid())
         m_surfaceList->GetBadEdges().Clear();
+}
+
+void MStlBase::RemoveUnusedPointsAndUpdate(bool force)
+{
+    DropOutdatedCaches();
     MStlPointContainer& c = m_points.Container();
     auto keep = [&](const MStlPoint& p) { return IsPointUsed(p, force); };
     // Leaving the index mode costs a full re-sort on return: only when a point goes.
@@ -125,6 +130,23 @@ void MStlBase::RemoveUnusedPointsAndUpdate(bool force)
     // Every removal marks the box changed, and so does every move of a point: the box, a walk
     // of all points, is worked out again only when it is out of date.
     UpdateProperties(false, true);
+}
+
+bool MStlBase::PointsAreTidy(bool force) const
+{
+    const MStlPointContainer& c = m_points.Container();
+    // An unsorted indexed list is sorted again by the merge, which is a change.
+    if (!c.IsSorted() && c.GetMode() != 0)
+        return false;
+    const MStlPoint* previous = nullptr;
+    for (const MStlPoint* p = c.GetHead(); p; p = p->Next()) {
+        if (!IsPointUsed(*p, force) || p->duplicateRank != 0)
+            return false;
+        if (previous && previous->x == p->x && previous->y == p->y && previous->z == p->z)
+            return false;
+        previous = p;
+    }
+    return true;
 }
 
 bool MStlBase::IsPointUsed(const MStlPoint& p, bool ignoreLabel) const

@@ -684,3 +684,40 @@ TEST(MStlBase, ReplacingAPointWhileSharingTheMeshGivesThePlainResult)
         heardShared.UnsubscribeAll();
     }
 }
+
+// The read-only check says "nothing to do" exactly when removing the unused points and
+// merging the coincident ones leaves the point list as it is.
+TEST(MStlBase, PointsAreTidyExactlyWhenTheTidyingChangesNothing)
+{
+    struct Case {
+        const char* name;
+        bool force;
+        void (*extra)(MStlBase&);
+        bool tidy;
+    };
+    const Case cases[] = {
+        {"closed cube", false, [](MStlBase&) {}, true},
+        {"a lone point", false, [](MStlBase& m) { m.AddPoint(50, 50, 50); }, false},
+        {"a lone point with the keep label", false,
+         [](MStlBase& m) { m.AddPoint(50, 50, 50)->flags |= STL_POINT_KEEP; }, true},
+        {"a lone point with the keep label, forced", true,
+         [](MStlBase& m) { m.AddPoint(50, 50, 50)->flags |= STL_POINT_KEEP; }, false},
+        {"a corner twice, both in use", false,
+         [](MStlBase& m) {
+             MStlPoint* twin = m.AddPoint(10, 10, 10, true);
+             m.AddTriangle(twin, m.AddPoint(40, 0, 0), m.AddPoint(40, 10, 0));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase mesh;
+        fixtures::AddCube(mesh, 10);
+        c.extra(mesh);
+        EXPECT_EQ(mesh.PointsAreTidy(c.force), c.tidy);
+        const int32_t before = mesh.CountPoints();
+        mesh.RemoveUnusedPointsAndUpdate(c.force);
+        mesh.MergeCoincidentPoints();
+        EXPECT_EQ(mesh.CountPoints() == before, c.tidy);
+    }
+}
