@@ -380,7 +380,8 @@ private:
 
 // The duplicate-face step merges coincident points before it looks for copies: where the
 // point list (in the order that step walks it) has no two equal neighbours, it only removes
-// triangles and computes normals, which a record takes back without a copy of the part.
+// triangles and computes normals, which a record of triangles takes back; otherwise the
+// merge lets points go as well, which a record of points takes back.
 bool NoCoincidentPoints(MStlBase& mesh)
 {
     MStlPointContainer& c = mesh.GetPointContainer();
@@ -403,6 +404,16 @@ enum class StepUndo {
     Edits, // a step that only adds, removes, turns or re-corners triangles: by its edits
     Points, // a step that also adds, moves and merges points: by its edits of both
 };
+
+// The duplicate-face step's record: of points where its merge has coincident points to join.
+// A merge that sorts the list first reorders every point: the copy takes that back.
+StepUndo DuplicateFacesUndo(MStlBase& mesh)
+{
+    const MStlPointContainer& c = mesh.GetPointContainer();
+    if (!c.IsSorted() && c.GetMode() != 0)
+        return StepUndo::Copy;
+    return NoCoincidentPoints(mesh) ? StepUndo::Edits : StepUndo::Points;
+}
 
 // Runs the steps one by one, each measured against what it was given; a step that made
 // the mesh worse is taken back with what it wrote into the report.
@@ -622,15 +633,16 @@ AutomaticFixReport RunAutomaticFix(AutomaticFixTarget& target)
     const bool provedFree = target.judgeSteps && now.crossingTriangles == 0;
     if ((a.normals || a.stitch || a.holes) && !provedFree)
         judge.Run(AutomaticFixStep::DuplicateFaces, [&] { RemoveDuplicateFacesStep(target); },
-                  target.judgeSteps && NoCoincidentPoints(*target.mesh) ? StepUndo::Edits : StepUndo::Copy);
+                  target.judgeSteps ? DuplicateFacesUndo(*target.mesh) : StepUndo::Copy);
     if (a.normals && !settled())
         judge.Run(AutomaticFixStep::Normals, [&] { FixNormalsStep(target); }, StepUndo::Turns);
     if (a.stitch && closed())
         EstimateStitchTolerances(target);
     else if (a.stitch)
         judge.Run(AutomaticFixStep::Stitching, [&] { StitchStep(target); }, StepUndo::Points);
+    // Shells go by their triangles alone: their points stay in the list.
     if (a.removeNoiseShellsBeforeHoles)
-        judge.Run(AutomaticFixStep::NoiseShells, [&] { RemoveNoiseShellsStep(target); });
+        judge.Run(AutomaticFixStep::NoiseShells, [&] { RemoveNoiseShellsStep(target); }, StepUndo::Edits);
     // Where a step would find nothing to mend, it is not run, so it takes no copy either.
     if (a.holes && !closed() && !(target.judgeSteps && HoleFillingFindsNothing(target)))
         judge.Run(AutomaticFixStep::HoleFilling, [&] { FillHolesByProfile(target.mesh, *target.profile); },
@@ -642,7 +654,8 @@ AutomaticFixReport RunAutomaticFix(AutomaticFixTarget& target)
         // filter after it still unites what it makes cross.
         if (now.bodies > 1)
             judge.Run(AutomaticFixStep::Unification,
-                      [&] { target.report.removedSliverShells += RemoveSliverShells(target.mesh); });
+                      [&] { target.report.removedSliverShells += RemoveSliverShells(target.mesh); },
+                      StepUndo::Edits);
         unified = true;
     } else if (a.unify && !judge.Run(AutomaticFixStep::Unification, [&] { unified = UnifyStep(target); }))
         unified = false;
@@ -651,7 +664,8 @@ AutomaticFixReport RunAutomaticFix(AutomaticFixTarget& target)
                               SharpTrianglesFindNothing(target)))
         judge.Run(AutomaticFixStep::SharpTriangles, [&] { FilterSharpTriangles(target, unified, judge); });
     if (a.removeNoiseShellsAfterFilter)
-        judge.Run(AutomaticFixStep::NoiseShellsAfterFilter, [&] { RemoveNoiseShellsStep(target); });
+        judge.Run(AutomaticFixStep::NoiseShellsAfterFilter, [&] { RemoveNoiseShellsStep(target); },
+                  StepUndo::Edits);
     target.report.result = judge.Counted();
     return target.report;
 }

@@ -4,9 +4,9 @@
 // removed): the triangles and points as they were, the removed ones kept aside instead of
 // freed, so that the step is taken back (and done again) exactly, without a copy of the
 // whole part. The normals step on a part with zero-area triangles (which it removes,
-// splitting their neighbours) is a step of triangles only, and so is the duplicate-face step
-// where it has no coincident points to merge; stitching and hole filling move, merge and
-// add points.
+// splitting their neighbours) is a step of triangles only, and so are the duplicate-face step
+// where it has no coincident points to merge and the removals of noise and sliver shells;
+// stitching, hole filling and the duplicate-face step's merge move, merge and add points.
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
-// The records the judged normals, duplicate, stitching and hole-filling steps are taken back
-// by instead of a copy of the part: taking back gives the part exactly as it was given, doing
-// again exactly as the step left it.
+// The records the judged normals, duplicate, stitching, hole-filling and shell-removal steps
+// are taken back by instead of a copy of the part: taking back gives the part exactly as it
+// was given, doing again exactly as the step left it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlPointContainer.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
@@ -384,59 +385,161 @@ void Merge(MStlBase& mesh)
     mesh.RemoveUnusedPointsAndUpdate(true);
 }
 
+// A cube read as a file without its points joined: every triangle on points of its own, two
+// faces there twice and one turned over, strewn through the order. The duplicate step merges
+// the points before it finds the copies.
+void CopiedFacesOnCopiedPoints(MStlBase& mesh)
+{
+    MStlBase cube;
+    fixtures::AddCube(cube, 10000);
+    const std::vector<MStlTriangle*> all = fixtures::Triangles(cube);
+    const auto add = [&mesh](const MStlTriangle* t, bool turned) {
+        MStlPoint* c[3];
+        for (int k = 0; k < 3; ++k)
+            c[k] = mesh.AddPoint(t->points[k]->x, t->points[k]->y, t->points[k]->z, true);
+        ASSERT_NE(turned ? mesh.AddTriangle(c[0], c[2], c[1]) : mesh.AddTriangle(c[0], c[1], c[2]), nullptr);
+    };
+    for (size_t i = 0; i < all.size(); ++i) {
+        add(all[i], false);
+        if (i == 2 || i == 7)
+            add(all[i], false);
+        if (i == 5)
+            add(all[i], true);
+    }
+}
+
+void RemoveDuplicates(MStlBase& mesh)
+{
+    AutomaticFixTarget target;
+    target.mesh = &mesh;
+    RemoveDuplicateFacesStep(target);
+}
+
 struct PointStepCase {
     const char* name;
     void (*make)(MStlBase&);
     void (*step)(MStlBase&);
 };
 
-// Steps that add, move, merge and let go of points, recorded with their points: taking back
-// gives the same points in the same order with the same triangles on them, bit for bit, and
-// doing again the step's result, as often as asked.
+// Taking back gives the same points in the same order with the same triangles on them, bit
+// for bit, and doing again the step's result, as often as asked. `withPoints`: the points are
+// recorded too, and the step changes some.
+void ExpectExactSwapsOfAll(const PointStepCase& c, bool withPoints)
+{
+    SCOPED_TRACE(c.name);
+    MStlBase mesh;
+    c.make(mesh);
+    // A cache of the part holds contour records on its border points; it follows each
+    // side.
+    const int32_t inputBorder = mesh.GetSurfaceBorder(true).GetCount();
+    const PointsState input = PointsStateOf(mesh);
+    EditRecord record;
+    ASSERT_TRUE(record.Begin(mesh, withPoints));
+    c.step(mesh);
+    ASSERT_TRUE(record.End());
+    // Redone, the part is as the first undo found it: the border's walk has left its
+    // marks in the triangles' scratch bytes.
+    const int32_t resultBorder = mesh.GetSurfaceBorder(true).GetCount();
+    const PointsState result = PointsStateOf(mesh);
+    ASSERT_NE(result.triangles, input.triangles) << "the step changed no triangle";
+    if (withPoints) {
+        ASSERT_NE(resultBorder, inputBorder);
+        ASSERT_NE(result.points, input.points) << "the step changed no point";
+    }
+    for (int round = 0; round < 2; ++round) {
+        record.Swap();
+        EXPECT_TRUE(PointsStateOf(mesh) == input);
+        ExpectFansAndIndex(mesh);
+        EXPECT_EQ(mesh.GetSurfaceBorder(true).GetCount(), inputBorder);
+        record.Swap();
+        EXPECT_TRUE(PointsStateOf(mesh) == result);
+        ExpectFansAndIndex(mesh);
+        EXPECT_EQ(mesh.GetSurfaceBorder(true).GetCount(), resultBorder);
+    }
+    // Taken back for good, the part grows: no point of it is a slot the store hands out
+    // again.
+    record.Swap();
+    for (int32_t i = 0; i < 1500; ++i)
+        ASSERT_NE(mesh.AddPoint(-1000000 - i, 0, 0), nullptr);
+    const PointsState grown = PointsStateOf(mesh);
+    for (size_t i = 0; i < input.identity.size(); ++i) {
+        const auto at = std::find(grown.identity.begin(), grown.identity.end(), input.identity[i]);
+        ASSERT_NE(at, grown.identity.end());
+        EXPECT_EQ(grown.points[size_t(at - grown.identity.begin())], input.points[i]);
+    }
+}
+
+// Steps that add, move, merge and let go of points, recorded with their points.
 TEST(StepRecord, TakingBackAStepOfPointsGivesThePartBackBitForBit)
 {
-    for (const PointStepCase& c : {PointStepCase{"holes filled with new and moved points", SphereWithHoles, FillHoles},
-                                   PointStepCase{"loose top stitched", CubeWithLooseTop, Stitch},
-                                   PointStepCase{"copied points merged", GridWithCopiedPoints, Merge}}) {
-        SCOPED_TRACE(c.name);
-        MStlBase mesh;
-        c.make(mesh);
-        // A cache of the part holds contour records on its border points; it follows each
-        // side.
-        const int32_t inputBorder = mesh.GetSurfaceBorder(true).GetCount();
-        const PointsState input = PointsStateOf(mesh);
-        EditRecord record;
-        ASSERT_TRUE(record.Begin(mesh, true));
-        c.step(mesh);
-        ASSERT_TRUE(record.End());
-        // Redone, the part is as the first undo found it: the border's walk has left its
-        // marks in the triangles' scratch bytes.
-        const int32_t resultBorder = mesh.GetSurfaceBorder(true).GetCount();
-        ASSERT_NE(resultBorder, inputBorder);
-        const PointsState result = PointsStateOf(mesh);
-        ASSERT_NE(result.points, input.points) << "the step changed no point";
-        for (int round = 0; round < 2; ++round) {
-            record.Swap();
-            EXPECT_TRUE(PointsStateOf(mesh) == input);
-            ExpectFansAndIndex(mesh);
-            EXPECT_EQ(mesh.GetSurfaceBorder(true).GetCount(), inputBorder);
-            record.Swap();
-            EXPECT_TRUE(PointsStateOf(mesh) == result);
-            ExpectFansAndIndex(mesh);
-            EXPECT_EQ(mesh.GetSurfaceBorder(true).GetCount(), resultBorder);
-        }
-        // Taken back for good, the part grows: no point of it is a slot the store hands out
-        // again.
-        record.Swap();
-        for (int32_t i = 0; i < 1500; ++i)
-            ASSERT_NE(mesh.AddPoint(-1000000 - i, 0, 0), nullptr);
-        const PointsState grown = PointsStateOf(mesh);
-        for (size_t i = 0; i < input.identity.size(); ++i) {
-            const auto at = std::find(grown.identity.begin(), grown.identity.end(), input.identity[i]);
-            ASSERT_NE(at, grown.identity.end());
-            EXPECT_EQ(grown.points[size_t(at - grown.identity.begin())], input.points[i]);
-        }
-    }
+    for (const PointStepCase& c :
+         {PointStepCase{"holes filled with new and moved points", SphereWithHoles, FillHoles},
+          PointStepCase{"loose top stitched", CubeWithLooseTop, Stitch},
+          PointStepCase{"copied points merged", GridWithCopiedPoints, Merge},
+          PointStepCase{"copied faces on copied points", CopiedFacesOnCopiedPoints, RemoveDuplicates}})
+        ExpectExactSwapsOfAll(c, true);
+}
+
+// A sphere beside a closed shell of almost no volume (a sliver), a loose triangle and an open
+// pair of them (noise), each on points of its own.
+void SphereWithSmallShells(MStlBase& mesh)
+{
+    fixtures::AddSphere(mesh, {0, 0, 0}, 200000, 24, 12);
+    const int32_t s = 10000, x = 400000;
+    const int32_t flat[4][3] = {{x, 0, 0}, {x + s, 0, 0}, {x, s, 0}, {x + s / 3, s / 3, 2}};
+    for (const auto& f : {std::array<int, 3>{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}})
+        ASSERT_NE(mesh.AddTriangle(flat[f[0]], flat[f[1]], flat[f[2]]), nullptr);
+    ASSERT_NE(mesh.AddTriangle(0, 400000, 0, s, 400000, 0, 0, 400000 + s, 0), nullptr);
+    ASSERT_NE(mesh.AddTriangle(0, -400000, 0, s, -400000, 0, 0, -400000 + s, 0), nullptr);
+    ASSERT_NE(mesh.AddTriangle(s, -400000, 0, s, -400000 + s, 0, 0, -400000 + s, 0), nullptr);
+}
+
+void RemoveNoise(MStlBase& mesh)
+{
+    AutomaticFixTarget target;
+    target.mesh = &mesh;
+    RemoveNoiseShellsStep(target);
+}
+
+void RemoveSlivers(MStlBase& mesh)
+{
+    ASSERT_EQ(RemoveSliverShells(&mesh), 1);
+}
+
+// Steps that only take shells away, recorded by their triangles: their points stay.
+TEST(StepRecord, TakingBackAShellRemovalGivesThePartBackBitForBit)
+{
+    for (const PointStepCase& c : {PointStepCase{"noise shells removed", SphereWithSmallShells, RemoveNoise},
+                                   PointStepCase{"sliver shell removed", SphereWithSmallShells, RemoveSlivers}})
+        ExpectExactSwapsOfAll(c, false);
+}
+
+// The judge takes back a shell removal that cost more than a hundredth of the material by the
+// record: the part keeps its own points and triangles, as they were, in their order.
+TEST(StepRecord, AShellRemovalTheJudgeTakesBackLeavesThePartAsGiven)
+{
+    MStlBase mesh;
+    const int32_t u = int32_t(StdBase::MInternalUnits::Get());
+    fixtures::AddSphere(mesh, {0, 0, 0}, 23 * u / 10, 24, 12);
+    // A closed tetrahedron of less than a unit cube, of fewer triangles than the sphere has
+    // noise allowed: noise by its size, but more than a hundredth of the material.
+    const int32_t a = 16 * u / 10, x = 10 * u;
+    const int32_t o[3] = {x, 0, 0}, e1[3] = {x + a, 0, 0}, e2[3] = {x, a, 0}, e3[3] = {x, 0, a};
+    for (const auto& f : {std::array<const int32_t*, 3>{o, e2, e1}, {o, e1, e3}, {o, e3, e2}, {e1, e2, e3}})
+        ASSERT_NE(mesh.AddTriangle(f[0], f[1], f[2]), nullptr);
+    const PointsState input = PointsStateOf(mesh);
+    AutomaticFixTarget target;
+    ResetToApplicationDefaults(target.ownProfile);
+    target.ownProfile.automatic.SetDefaults();
+    target.ownProfile.automatic.removeNoiseShellsBeforeHoles = true;
+    target.mesh = &mesh;
+    const AutomaticFixReport report = RunAutomaticFix(target);
+    ASSERT_EQ(report.undoneSteps.size(), 1u);
+    EXPECT_EQ(report.undoneSteps[0].step, AutomaticFixStep::NoiseShells);
+    EXPECT_EQ(report.undoneSteps[0].loss, SoundnessLoss::Volume);
+    EXPECT_EQ(report.removedNoiseShells, 0);
+    EXPECT_TRUE(PointsStateOf(mesh) == input);
+    ExpectFansAndIndex(mesh);
 }
 
 } // namespace
