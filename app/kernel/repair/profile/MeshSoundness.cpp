@@ -352,8 +352,9 @@ Proof ProveApart(const std::vector<MStlTriangle*>& triangles, std::vector<std::a
             (*doubtful)[i].store(1, std::memory_order_relaxed);
     };
     // The triangles' boxes (minimum x, y, z, maximum x, y, z), and the mean largest extent.
-    std::vector<std::array<int32_t, 6>> boxes(static_cast<size_t>(n));
-    // Left unset until the walk below fills every one.
+    // Left unset until the walk below fills every one: zeroing them first is a serial pass
+    // over as much memory again.
+    const std::unique_ptr<std::array<int32_t, 6>[]> boxes(new std::array<int32_t, 6>[size_t(n)]);
     const std::unique_ptr<PackedTriangle[]> packed(new PackedTriangle[size_t(n)]);
     int64_t extent = 0;
 #pragma omp parallel for schedule(static) reduction(+ : extent) if (parallel)
@@ -407,7 +408,7 @@ Proof ProveApart(const std::vector<MStlTriangle*>& triangles, std::vector<std::a
     // Each box's first and last cell on each axis, worked out once: the pair loop compares
     // them where it would otherwise divide for every pair whose boxes meet. A cell's number
     // on an axis is below the number of cells, at most four a triangle.
-    std::vector<std::array<uint32_t, 6>> spans(static_cast<size_t>(n));
+    const std::unique_ptr<std::array<uint32_t, 6>[]> spans(new std::array<uint32_t, 6>[size_t(n)]);
     int64_t entries = 0;
 #pragma omp parallel for schedule(static) reduction(+ : entries) if (parallel)
     for (int64_t i = 0; i < n; ++i) {
