@@ -477,7 +477,9 @@ void BM_IdleStepLookAhead(benchmark::State& state)
 }
 
 // The judge's measure of a sound 1M-triangle torus, as the repair takes it of its input: the
-// proof that no two triangles cross, and the whole measure (counts, bodies and the proof).
+// proof that no two triangles cross, and the whole measure (counts, bodies and the proof);
+// and the measure after a step that touched every thousandth triangle (their pairs alone
+// proved apart).
 // Best of the iterations, as the machine's other load only ever adds to a run.
 void BM_JudgeMeasure(benchmark::State& state)
 {
@@ -486,23 +488,31 @@ void BM_JudgeMeasure(benchmark::State& state)
     mesh.SetKeepFans(true);
     std::vector<MStlTriangle*> tris;
     mesh.ForEachTriangle([&](MStlTriangle* t) { tris.push_back(t); });
+    std::vector<const MStlTriangle*> touched;
+    for (size_t i = 0; i < tris.size(); i += 1000)
+        touched.push_back(tris[i]);
     const MeshSoundness checked = MeasureSoundness(mesh);
-    if (!ProvablyFreeOfCrossings(tris) || !checked.Sound()) {
+    const MeshSoundness local = MeasureSoundness(mesh, false, true, &touched);
+    if (!ProvablyFreeOfCrossings(tris) || !checked.Sound() || !local.Sound()) {
         state.SkipWithError("the torus is not measured sound");
         return;
     }
-    double proof = 1e30, measure = 1e30;
+    double proof = 1e30, measure = 1e30, after = 1e30;
     for (auto _ : state) {
         auto a = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(ProvablyFreeOfCrossings(tris));
         auto b = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(MeasureSoundness(mesh).edges);
+        auto c = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(MeasureSoundness(mesh, false, true, &touched).edges);
         proof = std::min(proof, Seconds(a, b));
-        measure = std::min(measure, Seconds(b, std::chrono::steady_clock::now()));
+        measure = std::min(measure, Seconds(b, c));
+        after = std::min(after, Seconds(c, std::chrono::steady_clock::now()));
     }
     state.counters["triangles"] = double(tris.size());
     state.counters["proof_ms"] = proof * 1e3;
     state.counters["measure_ms"] = measure * 1e3;
+    state.counters["after_step_ms"] = after * 1e3;
 }
 
 } // namespace

@@ -46,6 +46,17 @@ struct alignas(64) PackedTriangle {
     const MStlPoint* point[3];
 };
 
+PackedTriangle Packed(const MStlTriangle& t)
+{
+    PackedTriangle p;
+    for (int k = 0; k < 3; ++k) {
+        const MStlPoint* c = t.points[k];
+        p.corner[k] = Corner{c->x, c->y, c->z};
+        p.point[k] = c;
+    }
+    return p;
+}
+
 MMPoint3d<double> At(const Corner* p)
 {
     return MMPoint3d<double>(p->x, p->y, p->z);
@@ -277,7 +288,10 @@ namespace {
 // Each triangle's number in the list the measure walks. The table is one block probed
 // linearly from a hash of the address: a node per triangle, as a node-based map takes,
 // costs an allocation and a free each, which on a large part is a good share of the whole
-// measure. Read-only once filled, so the parallel walk looks up without locks.
+// measure. Read-only once filled, so the parallel walk looks up without locks. A large
+// list is entered on all cores, each triangle claiming its slot: the list holds every
+// triangle once, so which thread probes first changes only where a triangle lies, not the
+// number it is found with.
 class TriangleNumbers {
 public:
     static constexpr uint32_t kNone = UINT32_MAX;
@@ -292,12 +306,20 @@ public:
         }
         m_mask = size - 1;
         m_slots.assign(size, Slot{});
-        for (size_t i = 0; i < tris.size(); ++i) {
-            size_t at = Hash(tris[i]);
-            while (m_slots[at].triangle && m_slots[at].triangle != tris[i])
-                at = (at + 1) & m_mask;
-            if (!m_slots[at].triangle)
-                m_slots[at] = Slot{tris[i], uint32_t(i)};
+        const int64_t n = int64_t(tris.size());
+#pragma omp parallel for schedule(static) if (n >= kParallelTriangles)
+        for (int64_t i = 0; i < n; ++i) {
+            const MStlTriangle* t = tris[size_t(i)];
+            for (size_t at = Hash(t);; at = (at + 1) & m_mask) {
+                std::atomic_ref<const MStlTriangle*> slot(m_slots[at].triangle);
+                const MStlTriangle* held = nullptr;
+                if (slot.compare_exchange_strong(held, t, std::memory_order_relaxed)) {
+                    m_slots[at].number = uint32_t(i);
+                    break;
+                }
+                if (held == t)
+                    break;
+            }
         }
     }
 
@@ -355,7 +377,9 @@ Proof ProveApart(const std::vector<MStlTriangle*>& triangles, std::vector<std::a
     // Left unset until the walk below fills every one: zeroing them first is a serial pass
     // over as much memory again.
     const std::unique_ptr<std::array<int32_t, 6>[]> boxes(new std::array<int32_t, 6>[size_t(n)]);
-    const std::unique_ptr<PackedTriangle[]> packed(new PackedTriangle[size_t(n)]);
+    // With fresh triangles only their few pairs are judged: they pack their triangles as
+    // they go.
+    const std::unique_ptr<PackedTriangle[]> packed(fresh ? nullptr : new PackedTriangle[size_t(n)]);
     int64_t extent = 0;
 #pragma omp parallel for schedule(static) reduction(+ : extent) if (parallel)
     for (int64_t i = 0; i < n; ++i) {
@@ -367,11 +391,8 @@ Proof ProveApart(const std::vector<MStlTriangle*>& triangles, std::vector<std::a
         b = {std::min({c[0]->x, c[1]->x, c[2]->x}), std::min({c[0]->y, c[1]->y, c[2]->y}),
              std::min({c[0]->z, c[1]->z, c[2]->z}), std::max({c[0]->x, c[1]->x, c[2]->x}),
              std::max({c[0]->y, c[1]->y, c[2]->y}), std::max({c[0]->z, c[1]->z, c[2]->z})};
-        PackedTriangle& p = packed[size_t(i)];
-        for (int k = 0; k < 3; ++k) {
-            p.corner[k] = Corner{c[k]->x, c[k]->y, c[k]->z};
-            p.point[k] = c[k];
-        }
+        if (!fresh)
+            packed[size_t(i)] = Packed(*t);
         extent += std::max({int64_t(b[3]) - b[0], int64_t(b[4]) - b[1], int64_t(b[5]) - b[2]});
     }
     if (stop())
@@ -468,7 +489,8 @@ Proof ProveApart(const std::vector<MStlTriangle*>& triangles, std::vector<std::a
                     if (freshI && j <= uint32_t(i))
                         continue;
                     const std::array<int32_t, 6>& b = boxes[j];
-                    if (overlap(a, b) && homeOf(uint32_t(i), j) == c && !ProvablyApart(packed[size_t(i)], packed[j])) {
+                    if (overlap(a, b) && homeOf(uint32_t(i), j) == c &&
+                        !ProvablyApart(Packed(*triangles[size_t(i)]), Packed(*triangles[j]))) {
                         flag(uint32_t(i));
                         flag(j);
                     }
