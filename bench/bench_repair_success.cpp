@@ -18,6 +18,8 @@
 // BM_DuplicateStepShare: the share of the sequence's time that the duplicate-face step
 // takes on a 1M-triangle torus with 5 % copied and 5 % turned-over faces.
 //
+// BM_JudgeMeasure: the judge's measure of a sound 1M-triangle torus and its crossing proof.
+//
 // BM_IdleStepLookAhead: on a sound 1M-triangle torus, the mesh copy a judged step that
 // changes nothing used to take, beside the look aheads that now leave such a step out.
 #include <benchmark/benchmark.h>
@@ -474,6 +476,45 @@ void BM_IdleStepLookAhead(benchmark::State& state)
     state.counters["idle"] = idle;
 }
 
+// The judge's measure of a sound 1M-triangle torus, as the repair takes it of its input: the
+// proof that no two triangles cross, and the whole measure (counts, bodies and the proof);
+// and the measure after a step that touched every thousandth triangle (their pairs alone
+// proved apart).
+// Best of the iterations, as the machine's other load only ever adds to a run.
+void BM_JudgeMeasure(benchmark::State& state)
+{
+    MStlBase mesh;
+    benchmeshes::Build(mesh, benchmeshes::TorusSoup(state.range(0), false));
+    mesh.SetKeepFans(true);
+    std::vector<MStlTriangle*> tris;
+    mesh.ForEachTriangle([&](MStlTriangle* t) { tris.push_back(t); });
+    std::vector<const MStlTriangle*> touched;
+    for (size_t i = 0; i < tris.size(); i += 1000)
+        touched.push_back(tris[i]);
+    const MeshSoundness checked = MeasureSoundness(mesh);
+    const MeshSoundness local = MeasureSoundness(mesh, false, true, &touched);
+    if (!ProvablyFreeOfCrossings(tris) || !checked.Sound() || !local.Sound()) {
+        state.SkipWithError("the torus is not measured sound");
+        return;
+    }
+    double proof = 1e30, measure = 1e30, after = 1e30;
+    for (auto _ : state) {
+        auto a = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(ProvablyFreeOfCrossings(tris));
+        auto b = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(MeasureSoundness(mesh).edges);
+        auto c = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(MeasureSoundness(mesh, false, true, &touched).edges);
+        proof = std::min(proof, Seconds(a, b));
+        measure = std::min(measure, Seconds(b, c));
+        after = std::min(after, Seconds(c, std::chrono::steady_clock::now()));
+    }
+    state.counters["triangles"] = double(tris.size());
+    state.counters["proof_ms"] = proof * 1e3;
+    state.counters["measure_ms"] = measure * 1e3;
+    state.counters["after_step_ms"] = after * 1e3;
+}
+
 } // namespace
 
 BENCHMARK(BM_RepairSuccessOurs)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kSecond);
@@ -481,3 +522,4 @@ BENCHMARK(BM_RepairSuccessOursRemesher)->DenseRange(0, 4)->Iterations(1)->Unit(b
 BENCHMARK(BM_RepairSuccessAdmesh)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_IdleStepLookAhead)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DuplicateStepShare)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_JudgeMeasure)->Arg(1000000)->Iterations(7)->Unit(benchmark::kMillisecond);

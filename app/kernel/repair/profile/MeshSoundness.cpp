@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -30,7 +31,33 @@ constexpr int64_t kChunk = 4096;
 // more than the work, above all on a busy machine.
 constexpr int64_t kParallelTriangles = 60000;
 
-MMPoint3d<double> At(const MStlPoint* p)
+// A corner's place, copied out of the point for the pair tests.
+struct Corner {
+    int32_t x, y, z;
+    int32_t On(int axis) const { return axis == 0 ? x : axis == 1 ? y : z; }
+};
+
+// A triangle as the pair tests read it: the corners' places beside the points themselves
+// (which only say which corners two triangles share), one cache line a triangle. The
+// proof makes these once; its pair loop then reads one line per triangle instead of the
+// triangle and three points scattered over the heap.
+struct alignas(64) PackedTriangle {
+    Corner corner[3];
+    const MStlPoint* point[3];
+};
+
+PackedTriangle Packed(const MStlTriangle& t)
+{
+    PackedTriangle p;
+    for (int k = 0; k < 3; ++k) {
+        const MStlPoint* c = t.points[k];
+        p.corner[k] = Corner{c->x, c->y, c->z};
+        p.point[k] = c;
+    }
+    return p;
+}
+
+MMPoint3d<double> At(const Corner* p)
 {
     return MMPoint3d<double>(p->x, p->y, p->z);
 }
@@ -42,7 +69,7 @@ int Sign(__int128 v)
 
 // The exact sign of the orientation of d against the plane through a, b, c (integer
 // corners: every product fits 128 bits), with the sign convention of orient3d.
-int Orient(const MStlPoint* a, const MStlPoint* b, const MStlPoint* c, const MStlPoint* d)
+int Orient(const Corner* a, const Corner* b, const Corner* c, const Corner* d)
 {
     const int64_t ax = int64_t(a->x) - d->x, ay = int64_t(a->y) - d->y, az = int64_t(a->z) - d->z;
     const int64_t bx = int64_t(b->x) - d->x, by = int64_t(b->y) - d->y, bz = int64_t(b->z) - d->z;
@@ -55,7 +82,7 @@ int Orient(const MStlPoint* a, const MStlPoint* b, const MStlPoint* c, const MSt
 
 // The plane's normal axis least foreshortened: dropping it keeps the plane's points'
 // orientations (all flipped alike when its normal component is negative).
-int DroppedAxis(const MStlPoint* a, const MStlPoint* b, const MStlPoint* c)
+int DroppedAxis(const Corner* a, const Corner* b, const Corner* c)
 {
     const __int128 ux = int64_t(b->x) - a->x, uy = int64_t(b->y) - a->y, uz = int64_t(b->z) - a->z;
     const __int128 vx = int64_t(c->x) - a->x, vy = int64_t(c->y) - a->y, vz = int64_t(c->z) - a->z;
@@ -69,17 +96,20 @@ int DroppedAxis(const MStlPoint* a, const MStlPoint* b, const MStlPoint* c)
 }
 
 // Exact side of c against the line a b, in the plane with `axis` dropped.
-int Side2d(int axis, const MStlPoint* a, const MStlPoint* b, const MStlPoint* c)
+int Side2d(int axis, const Corner* a, const Corner* b, const Corner* c)
 {
-    return MrtIntegerCross2D(*a, *b, *c, (axis + 1) % 3, (axis + 2) % 3);
+    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+    const int64_t bu = int64_t(b->On(u)) - a->On(u), bv = int64_t(b->On(v)) - a->On(v);
+    const int64_t cu = int64_t(c->On(u)) - a->On(u), cv = int64_t(c->On(v)) - a->On(v);
+    return Sign(__int128(bu) * cv - __int128(bv) * cu);
 }
 
 // Whether the line through an edge p q of a plane triangle has the triangle's third corner
 // strictly on one side and every given point strictly on the other. With `apexOnly` the
 // triangles share the corner p, and a point may also lie on the line on the far side of p
 // from q: the triangle meets the line only in its edge, the others only from p away.
-bool EdgeLineSeparates(int axis, const MStlPoint* p, const MStlPoint* q, const MStlPoint* third,
-                       const MStlPoint* const* points, int count, bool apexOnly = false)
+bool EdgeLineSeparates(int axis, const Corner* p, const Corner* q, const Corner* third,
+                       const Corner* const* points, int count, bool apexOnly = false)
 {
     const int own = Side2d(axis, p, q, third);
     if (own == 0)
@@ -90,7 +120,7 @@ bool EdgeLineSeparates(int axis, const MStlPoint* p, const MStlPoint* q, const M
             continue;
         if (side != 0 || !apexOnly)
             return false;
-        const MStlPoint* r = points[i];
+        const Corner* r = points[i];
         const __int128 along = __int128(int64_t(q->x) - p->x) * (int64_t(r->x) - p->x) +
                                __int128(int64_t(q->y) - p->y) * (int64_t(r->y) - p->y) +
                                __int128(int64_t(q->z) - p->z) * (int64_t(r->z) - p->z);
@@ -101,7 +131,7 @@ bool EdgeLineSeparates(int axis, const MStlPoint* p, const MStlPoint* q, const M
 }
 
 // Whether the points lie strictly on one side of the plane through a, b, c.
-bool PlaneSeparates(const MStlPoint* a, const MStlPoint* b, const MStlPoint* c, const MStlPoint* const* points,
+bool PlaneSeparates(const Corner* a, const Corner* b, const Corner* c, const Corner* const* points,
                     int count)
 {
     const int first = Orient(a, b, c, points[0]);
@@ -115,18 +145,18 @@ bool PlaneSeparates(const MStlPoint* a, const MStlPoint* b, const MStlPoint* c, 
 
 // True when the two (non-degenerate) triangles certainly meet in nothing but the corners
 // or the edge they share; false when they might cross, touch elsewhere or coincide.
-bool ProvablyApart(const MStlTriangle& t, const MStlTriangle& o)
+bool ProvablyApart(const PackedTriangle& t, const PackedTriangle& o)
 {
     int shared = 0;
     int mine[3] = {-1, -1, -1}; // o's corner at t's corner k, or -1
     for (int k = 0; k < 3; ++k)
         for (int j = 0; j < 3; ++j)
-            if (t.points[k] == o.points[j]) {
+            if (t.point[k] == o.point[j]) {
                 mine[k] = j;
                 ++shared;
             }
-    const MStlPoint* const* tp = t.points;
-    const MStlPoint* const* op = o.points;
+    const Corner* const tp[3] = {&t.corner[0], &t.corner[1], &t.corner[2]};
+    const Corner* const op[3] = {&o.corner[0], &o.corner[1], &o.corner[2]};
     if (shared == 3)
         return false;
     if (shared == 0) {
@@ -147,20 +177,20 @@ bool ProvablyApart(const MStlTriangle& t, const MStlTriangle& o)
         return false;
     }
     // t's corners not shared, and o's.
-    const MStlPoint* tFree[2];
-    const MStlPoint* oFree[2];
+    const Corner* tFree[2];
+    const Corner* oFree[2];
     int nt = 0, no = 0;
     for (int k = 0; k < 3; ++k)
         if (mine[k] < 0)
             tFree[nt++] = tp[k];
     for (int j = 0; j < 3; ++j)
-        if (op[j] != tp[0] && op[j] != tp[1] && op[j] != tp[2])
+        if (o.point[j] != t.point[0] && o.point[j] != t.point[1] && o.point[j] != t.point[2])
             oFree[no++] = op[j];
     if (shared == 2) {
         // Across a shared edge two triangles out of one plane meet only on that edge; in one
         // plane they must lie on the two sides of it.
-        const MStlPoint* a = nullptr;
-        const MStlPoint* b = nullptr;
+        const Corner* a = nullptr;
+        const Corner* b = nullptr;
         for (int k = 0; k < 3; ++k)
             if (mine[k] >= 0)
                 (a ? b : a) = tp[k];
@@ -173,7 +203,7 @@ bool ProvablyApart(const MStlTriangle& t, const MStlTriangle& o)
     }
     // One shared corner a: apart when either triangle's other corners lie strictly on one
     // side of the other's plane.
-    const MStlPoint* a = nullptr;
+    const Corner* a = nullptr;
     for (int k = 0; k < 3; ++k)
         if (mine[k] >= 0)
             a = tp[k];
@@ -187,7 +217,7 @@ bool ProvablyApart(const MStlTriangle& t, const MStlTriangle& o)
         return true;
     // Outside the closed corner of a triangle at a: a line through one of its edges at a
     // has the point strictly on the side away from the triangle.
-    const auto outsideCorner = [a](int axis, const MStlPoint* const* free, const MStlPoint* p) {
+    const auto outsideCorner = [a](int axis, const Corner* const* free, const Corner* p) {
         return EdgeLineSeparates(axis, a, free[0], free[1], &p, 1, true) ||
                EdgeLineSeparates(axis, a, free[1], free[0], &p, 1, true);
     };
@@ -209,8 +239,8 @@ bool ProvablyApart(const MStlTriangle& t, const MStlTriangle& o)
     // and they meet beyond a when o's piece, ending at Q on o's far edge d e, enters t's
     // corner. Within t's plane the plane through a, an edge end f of t and d parts the sides
     // of the edge line a f, and Q = d + s (e - d) with s > 0 lies on the side of e.
-    const MStlPoint* d = oFree[0];
-    const MStlPoint* e = oFree[1];
+    const Corner* d = oFree[0];
+    const Corner* e = oFree[1];
     for (int k = 0; k < 2; ++k) {
         const int own = Orient(a, tFree[k], d, tFree[1 - k]);
         const int q = Orient(a, tFree[k], d, e);
@@ -258,7 +288,10 @@ namespace {
 // Each triangle's number in the list the measure walks. The table is one block probed
 // linearly from a hash of the address: a node per triangle, as a node-based map takes,
 // costs an allocation and a free each, which on a large part is a good share of the whole
-// measure. Read-only once filled, so the parallel walk looks up without locks.
+// measure. Read-only once filled, so the parallel walk looks up without locks. A large
+// list is entered on all cores, each triangle claiming its slot: the list holds every
+// triangle once, so which thread probes first changes only where a triangle lies, not the
+// number it is found with.
 class TriangleNumbers {
 public:
     static constexpr uint32_t kNone = UINT32_MAX;
@@ -273,12 +306,20 @@ public:
         }
         m_mask = size - 1;
         m_slots.assign(size, Slot{});
-        for (size_t i = 0; i < tris.size(); ++i) {
-            size_t at = Hash(tris[i]);
-            while (m_slots[at].triangle && m_slots[at].triangle != tris[i])
-                at = (at + 1) & m_mask;
-            if (!m_slots[at].triangle)
-                m_slots[at] = Slot{tris[i], uint32_t(i)};
+        const int64_t n = int64_t(tris.size());
+#pragma omp parallel for schedule(static) if (n >= kParallelTriangles)
+        for (int64_t i = 0; i < n; ++i) {
+            const MStlTriangle* t = tris[size_t(i)];
+            for (size_t at = Hash(t);; at = (at + 1) & m_mask) {
+                std::atomic_ref<const MStlTriangle*> slot(m_slots[at].triangle);
+                const MStlTriangle* held = nullptr;
+                if (slot.compare_exchange_strong(held, t, std::memory_order_relaxed)) {
+                    m_slots[at].number = uint32_t(i);
+                    break;
+                }
+                if (held == t)
+                    break;
+            }
         }
     }
 
@@ -333,7 +374,12 @@ Proof ProveApart(const std::vector<MStlTriangle*>& triangles, std::vector<std::a
             (*doubtful)[i].store(1, std::memory_order_relaxed);
     };
     // The triangles' boxes (minimum x, y, z, maximum x, y, z), and the mean largest extent.
-    std::vector<std::array<int32_t, 6>> boxes(static_cast<size_t>(n));
+    // Left unset until the walk below fills every one: zeroing them first is a serial pass
+    // over as much memory again.
+    const std::unique_ptr<std::array<int32_t, 6>[]> boxes(new std::array<int32_t, 6>[size_t(n)]);
+    // With fresh triangles only their few pairs are judged: they pack their triangles as
+    // they go.
+    const std::unique_ptr<PackedTriangle[]> packed(fresh ? nullptr : new PackedTriangle[size_t(n)]);
     int64_t extent = 0;
 #pragma omp parallel for schedule(static) reduction(+ : extent) if (parallel)
     for (int64_t i = 0; i < n; ++i) {
@@ -345,6 +391,8 @@ Proof ProveApart(const std::vector<MStlTriangle*>& triangles, std::vector<std::a
         b = {std::min({c[0]->x, c[1]->x, c[2]->x}), std::min({c[0]->y, c[1]->y, c[2]->y}),
              std::min({c[0]->z, c[1]->z, c[2]->z}), std::max({c[0]->x, c[1]->x, c[2]->x}),
              std::max({c[0]->y, c[1]->y, c[2]->y}), std::max({c[0]->z, c[1]->z, c[2]->z})};
+        if (!fresh)
+            packed[size_t(i)] = Packed(*t);
         extent += std::max({int64_t(b[3]) - b[0], int64_t(b[4]) - b[1], int64_t(b[5]) - b[2]});
     }
     if (stop())
@@ -378,20 +426,27 @@ Proof ProveApart(const std::vector<MStlTriangle*>& triangles, std::vector<std::a
     const int64_t cellCount = dims[0] * dims[1] * dims[2];
     // Counting sort of (cell, triangle) entries by cell.
     std::vector<uint32_t> start(static_cast<size_t>(cellCount) + 1, 0);
+    // Each box's first and last cell on each axis, worked out once: the pair loop compares
+    // them where it would otherwise divide for every pair whose boxes meet. A cell's number
+    // on an axis is below the number of cells, at most four a triangle.
+    const std::unique_ptr<std::array<uint32_t, 6>[]> spans(new std::array<uint32_t, 6>[size_t(n)]);
     int64_t entries = 0;
 #pragma omp parallel for schedule(static) reduction(+ : entries) if (parallel)
     for (int64_t i = 0; i < n; ++i) {
         const std::array<int32_t, 6>& b = boxes[size_t(i)];
-        entries += (cellOf(0, b[3]) - cellOf(0, b[0]) + 1) * (cellOf(1, b[4]) - cellOf(1, b[1]) + 1) *
-                   (cellOf(2, b[5]) - cellOf(2, b[2]) + 1);
+        std::array<uint32_t, 6>& s = spans[size_t(i)];
+        for (int k = 0; k < 6; ++k)
+            s[size_t(k)] = uint32_t(cellOf(k % 3, b[size_t(k)]));
+        entries += (int64_t(s[3]) - s[0] + 1) * (int64_t(s[4]) - s[1] + 1) * (int64_t(s[5]) - s[2] + 1);
     }
     // Very large triangles over a fine grid: the exact count is the cheaper way.
     if (entries > 64 * n + 1024)
         return Proof::Refused;
-    const auto forCells = [&](const std::array<int32_t, 6>& b, auto&& visit) {
-        for (int64_t x = cellOf(0, b[0]); x <= cellOf(0, b[3]); ++x)
-            for (int64_t y = cellOf(1, b[1]); y <= cellOf(1, b[4]); ++y)
-                for (int64_t z = cellOf(2, b[2]); z <= cellOf(2, b[5]); ++z)
+    const auto forCells = [&](int64_t i, auto&& visit) {
+        const std::array<uint32_t, 6>& s = spans[size_t(i)];
+        for (int64_t x = s[0]; x <= s[3]; ++x)
+            for (int64_t y = s[1]; y <= s[4]; ++y)
+                for (int64_t z = s[2]; z <= s[5]; ++z)
                     visit((x * dims[1] + y) * dims[2] + z);
     };
     // With fresh triangles only they are listed, and every triangle looks for them in the
@@ -400,7 +455,7 @@ Proof ProveApart(const std::vector<MStlTriangle*>& triangles, std::vector<std::a
 #pragma omp parallel for schedule(static) if (parallel)
     for (int64_t i = 0; i < n; ++i)
         if (listedHere(i))
-            forCells(boxes[size_t(i)], [&](int64_t c) {
+            forCells(i, [&](int64_t c) {
 #pragma omp atomic
                 ++start[size_t(c) + 1];
             });
@@ -411,11 +466,13 @@ Proof ProveApart(const std::vector<MStlTriangle*>& triangles, std::vector<std::a
         std::vector<uint32_t> fill(start.begin(), start.end() - 1);
         for (int64_t i = 0; i < n; ++i)
             if (listedHere(i))
-                forCells(boxes[size_t(i)], [&](int64_t c) { listed[fill[size_t(c)]++] = uint32_t(i); });
+                forCells(i, [&](int64_t c) { listed[fill[size_t(c)]++] = uint32_t(i); });
     }
-    const auto homeOf = [&](const std::array<int32_t, 6>& a, const std::array<int32_t, 6>& b) {
-        return (cellOf(0, std::max(a[0], b[0])) * dims[1] + cellOf(1, std::max(a[1], b[1]))) * dims[2] +
-               cellOf(2, std::max(a[2], b[2]));
+    // The cell of the lowest corner of two boxes' overlap: the cells only grow with the place.
+    const auto homeOf = [&](uint32_t i, uint32_t j) {
+        const std::array<uint32_t, 6>& a = spans[i];
+        const std::array<uint32_t, 6>& b = spans[j];
+        return (int64_t(std::max(a[0], b[0])) * dims[1] + std::max(a[1], b[1])) * dims[2] + std::max(a[2], b[2]);
     };
     const auto overlap = [](const std::array<int32_t, 6>& a, const std::array<int32_t, 6>& b) {
         return !(a[0] > b[3] || b[0] > a[3] || a[1] > b[4] || b[1] > a[4] || a[2] > b[5] || b[2] > a[5]);
@@ -425,14 +482,15 @@ Proof ProveApart(const std::vector<MStlTriangle*>& triangles, std::vector<std::a
         for (int64_t i = 0; i < n; ++i) {
             const bool freshI = (*fresh)[size_t(i)];
             const std::array<int32_t, 6>& a = boxes[size_t(i)];
-            forCells(a, [&](int64_t c) {
+            forCells(i, [&](int64_t c) {
                 for (uint32_t x = start[size_t(c)]; x < start[size_t(c) + 1] && !stop(); ++x) {
                     const uint32_t j = listed[x];
                     // Two fresh ones are judged once, from the first of them.
                     if (freshI && j <= uint32_t(i))
                         continue;
                     const std::array<int32_t, 6>& b = boxes[j];
-                    if (overlap(a, b) && homeOf(a, b) == c && !ProvablyApart(*triangles[size_t(i)], *triangles[j])) {
+                    if (overlap(a, b) && homeOf(uint32_t(i), j) == c &&
+                        !ProvablyApart(Packed(*triangles[size_t(i)]), Packed(*triangles[j]))) {
                         flag(uint32_t(i));
                         flag(j);
                     }
@@ -448,8 +506,8 @@ Proof ProveApart(const std::vector<MStlTriangle*>& triangles, std::vector<std::a
             for (uint32_t y = x + 1; y < start[size_t(c) + 1]; ++y) {
                 const std::array<int32_t, 6>& b = boxes[listed[y]];
                 // A pair is judged once: in the cell of the lowest corner of its boxes' overlap.
-                if (overlap(a, b) && homeOf(a, b) == c &&
-                    !ProvablyApart(*triangles[listed[x]], *triangles[listed[y]])) {
+                if (overlap(a, b) && homeOf(listed[x], listed[y]) == c &&
+                    !ProvablyApart(packed[listed[x]], packed[listed[y]])) {
                     flag(listed[x]);
                     flag(listed[y]);
                     if (!doubtful)

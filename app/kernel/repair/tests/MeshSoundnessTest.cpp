@@ -3,6 +3,7 @@
 // bodies are found by joining triangles across their edges, so a triangle given the
 // wrong number merges or splits bodies.
 #include <gtest/gtest.h>
+#include <omp.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -202,6 +203,67 @@ TEST(MeshSoundness, AgreesWithTheWholeExactMeasureBeforeAndAfterEachKindOfStep)
         EXPECT_EQ(CountsOf(touched), CountsOf(whole));
         EXPECT_EQ(touched.volume, whole.volume);
         EXPECT_EQ(touched.material, whole.material);
+    }
+}
+
+// Large parts are measured on all cores: the cell lists, the packed triangles and the
+// triangles' numbers are then filled by many threads at once. On one core and on several the
+// counts, the volumes and the proof must be the same, and a crossing anywhere in the part
+// must be found.
+TEST(MeshSoundness, ALargePartMeasuresTheSameOnOneCoreAsOnMany)
+{
+    constexpr double r = 200000;
+    const struct Case {
+        const char* name;
+        std::vector<Ball> balls;
+        bool pushThrough; // one corner of the first ball pushed out through its far side
+        int64_t crossing; // the exact count
+    } cases[] = {
+        {"apart", {{{0, 0, 0}, r, false}, {{2.5 * r, 0, 0}, r, false}}, false, 0},
+        {"through each other", {{{0, 0, 0}, r, false}, {{1.5 * r, 0, 0}, r, false}}, false, 636},
+        {"one inside another", {{{0, 0, 0}, r, false}, {{0.2 * r, 0, 0}, r / 2, true}}, false, 0},
+        {"a corner pushed through", {{{0, 0, 0}, r, false}, {{2.5 * r, 0, 0}, r, false}}, true, 12},
+    };
+    const int saved = omp_get_max_threads();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase mesh;
+        mesh.SetKeepFans(true);
+        for (const Ball& b : c.balls)
+            fixtures::AddSphere(mesh, b.centre, b.radius, 160, 120, b.inward);
+        ASSERT_GT(mesh.CountTriangles(), 70000u);
+        if (c.pushThrough) {
+            MStlPoint* p = fixtures::Triangles(mesh)[500]->points[0];
+            mesh.MovePoint(p, -p->x - p->x / 16, -p->y - p->y / 16, -p->z - p->z / 16, true);
+        }
+        // Every hundredth triangle as touched by a step: their pairs alone are proved apart.
+        std::vector<const MStlTriangle*> touched;
+        const std::vector<MStlTriangle*> all = fixtures::Triangles(mesh);
+        for (size_t i = 0; i < all.size(); i += 100)
+            touched.push_back(all[i]);
+        MeshSoundness measured[2], local[2];
+        bool free[2] = {};
+        for (int run = 0; run < 2; ++run) {
+            omp_set_num_threads(run == 0 ? 1 : 4);
+            measured[run] = MeasureSoundness(mesh);
+            local[run] = MeasureSoundness(mesh, false, false, &touched);
+            free[run] = ProvablyFreeOfCrossings(all);
+        }
+        omp_set_num_threads(saved);
+        EXPECT_EQ(free[0], c.crossing == 0);
+        EXPECT_EQ(free[1], free[0]);
+        EXPECT_EQ(measured[0].crossingTriangles, c.crossing);
+        // The measure after a step holds only where the rest of the part was free of crossings.
+        std::vector<const MeshSoundness*> same = {&measured[1]};
+        if (c.crossing == 0)
+            same.insert(same.end(), {&local[0], &local[1]});
+        for (const MeshSoundness* s : same) {
+            EXPECT_EQ(CountsOf(*s), CountsOf(measured[0]));
+            // The signed volume is summed by the threads in turn, the bodies' in triangle order.
+            EXPECT_NEAR(s->volume, measured[0].volume, 1e-12 * std::fabs(measured[0].volume));
+            EXPECT_EQ(s->material, measured[0].material);
+        }
+        EXPECT_EQ(measured[0].bodies, int64_t(c.balls.size()));
     }
 }
 
