@@ -164,8 +164,9 @@ private:
 
     uint32_t m_size = 0;
     uint32_t m_capacity = N;
+    // Zeroed so that the compiler can see every byte set, whichever member is live.
     union {
-        uint32_t m_inline[N];
+        uint32_t m_inline[N] = {};
         uint32_t* m_heap;
     };
 };
