@@ -19,6 +19,8 @@
 #include "platform/win/Format.h"
 #include "platform/win/gdi/GdiText.h"
 #include "platform/win/window/Input.h"
+#include "render/Render.h"
+#include "render/RenderFactory.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/shell/Shell.h"
@@ -26,6 +28,7 @@
 #include "shell/ApplicationUtilities.h"
 #include "shell/startup/LanguageLibrary.h"
 #include "shell/startup/MProductDefinition.h"
+#include "ui/preferences/PreferenceChapters.h"
 #include "ui/preferences/PreferencesDialog.h"
 
 namespace Corvan {
@@ -314,3 +317,28 @@ void CDlgHardwareAccelerationAdvise::OnCancel()
     UpdateData(TRUE);
     CDialog::OnCancel();
 }
+
+namespace Corvan {
+
+bool AdviseHardwareRenderer()
+{
+    constexpr const wchar_t* kChapter = L"Visualisation/Renderer";
+    CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance();
+    if (!preferences)
+        return false;
+    const int32_t type = CorvanCore::GetPreference<int32_t>(kChapter, L"type", kRenderDirect3D9Hardware);
+    if (!CorvanCore::GetPreference<bool>(kChapter, L"show_hardware_renderer_advise", true) ||
+        (type != kRenderSoftware && type != kRenderSoftwareDirectDraw))
+        return false;
+    // Where the Direct3D renderer OK switches to cannot run, the view falls back to software
+    // and stores it again: the advice would come at every start with an OK that changes nothing.
+    if (!CanRunRenderBackEnd(CPreferencesRPVisualisationRenderer::DefaultType()))
+        return false;
+    CDlgHardwareAccelerationAdvise advice;
+    if (advice.DoModal() == IDOK)
+        preferences->SetValue(kChapter, L"type", CPreferencesRPVisualisationRenderer::DefaultType());
+    preferences->SetValue(kChapter, L"show_hardware_renderer_advise", advice.m_neverShowAgain == 0);
+    return true;
+}
+
+} // namespace Corvan

@@ -115,3 +115,13 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void OnCancel() override;
 };
+
+namespace Corvan {
+
+// At start: when the stored renderer is one of the software ones, the advice is still wanted
+// and the system's Direct3D renderer can run here, the advice shows. OK switches to it; the
+// never-show-again box, left ticked after OK or Cancel, keeps it from showing again. Whether
+// it was shown.
+bool AdviseHardwareRenderer();
+
+} // namespace Corvan

@@ -788,6 +788,9 @@ BOOL CCorvanApp::InitInstance()
     m_showPathInName = CorvanCore::GetPreference<bool>(L"View/Rotation", L"show_path_in_name", false);
     // 21. The IGES converter beside the program.
     RegisterIgesConverterPath(m_programFolder);
+    // The advice to render with the graphics card, but not in the unattended platform test.
+    if (!m_commandLine.HasExportPlatformTest())
+        Corvan::AdviseHardwareRenderer();
     // 23, 24. The model root and the user unit.
     m_model.reset();
     m_model = std::make_unique<CorvanCore::Application>();

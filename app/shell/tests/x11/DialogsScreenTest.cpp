@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
+#include "DialogOnScreen.h"
 #include "FixWizardOnScreen.h"
+#include "PennoxOnScreen.h"
 #include "QuotationOnScreen.h"
 #include "ToolingOnScreen.h"
 #include "platform/tests/x11/XServer.h"
@@ -25,6 +27,7 @@
 #include "document/CorvanDoc.h"
 #include "document/commands/CommandReasons.h"
 #include "document/dialogs/FileDialogs.h"
+#include "document/dialogs/PartDialogs.h"
 #include "document/dialogs/SmallDialogs.h"
 #include "document/dialogs/WrongUnitsCheck.h"
 #include "document/export/PartExports.h"
@@ -33,6 +36,8 @@
 #include "exchange/tags/QuenlyPartTags.h"
 #include "document/tooling/ToolingFiles.h"
 #include "machines/MSAXMachine.h"
+#include "machines/buildprep/connector/ConnectionErrorDialog.h"
+#include "machines/buildprep/connector/TalbrookCommunicator.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/operations/parts/OperationUnloadPart.h"
 #include "model/operations/parts/PartCollection.h"
@@ -44,7 +49,9 @@
 #include "model/scene/parts/Part.h"
 #include "platform/tests/TempFolder.h"
 #include "reports/tags/UserValueDialog.h"
+#include "shell/ApplicationCommands.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/controls/CommCtrl.h"
 #include "platform/win/files/FileHandle.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/window/Input.h"
@@ -66,9 +73,16 @@
 #include "ui/mainframe/windows/ToolSheetManager.h"
 #include "ui/tooldialogs/QuestionDialogs.h"
 #include "ui/tooldialogs/commands/SmallToolDialogs.h"
+#include "ui/tooldialogs/transform/RotationDialog.h"
 
 using app_screen::AppScreenHarness;
+using app_screen::ClassOf;
+using app_screen::CoveredOrBlank;
+using app_screen::NameOf;
+using app_screen::OnlyBackground;
+using app_screen::ShownControlsDeep;
 using app_screen::Step;
+using app_screen::TextOf;
 
 namespace {
 
@@ -111,42 +125,6 @@ HWND ShownOver(const std::set<HWND>& before, HWND first)
     return over;
 }
 
-// Whether the pixels show nothing but one colour: under a few differ from the most common one
-// (the background) by more than the gradients' banding.
-bool OnlyBackground(const std::vector<unsigned long>& pixels)
-{
-    std::map<unsigned long, size_t> counts;
-    for (unsigned long p : pixels)
-        ++counts[p];
-    unsigned long background = 0;
-    size_t most = 0;
-    for (const auto& [colour, n] : counts)
-        if (n > most)
-            background = colour, most = n;
-    constexpr int kBanding = 24;
-    const auto far = [&](unsigned long p) {
-        for (int shift : {0, 8, 16})
-            if (std::abs(int((p >> shift) & 0xFF) - int((background >> shift) & 0xFF)) > kBanding)
-                return true;
-        return false;
-    };
-    return std::count_if(pixels.begin(), pixels.end(), far) < 4;
-}
-
-std::wstring ClassOf(HWND w)
-{
-    wchar_t cls[64]{};
-    GetClassNameW(w, cls, 64);
-    return cls;
-}
-
-std::wstring TextOf(HWND w)
-{
-    wchar_t text[256]{};
-    GetWindowTextW(w, text, 256);
-    return text;
-}
-
 struct Controls {
     std::vector<std::string> textless; // labels and buttons shown without a text
     std::vector<HWND> tabStops;         // the controls Tab should reach
@@ -181,16 +159,8 @@ Controls Survey(HWND dialog)
 // The labels and buttons with a text whose screen area shows none.
 std::vector<std::string> BlankOnScreen(HWND dialog)
 {
-    std::vector<HWND> children;
-    EnumChildWindows(
-        dialog,
-        [](HWND w, LPARAM l) -> BOOL {
-            reinterpret_cast<std::vector<HWND>*>(l)->push_back(w);
-            return TRUE;
-        },
-        LPARAM(&children));
     std::vector<std::string> blank;
-    for (HWND w : children) {
+    for (HWND w : app_screen::ChildrenOf(dialog)) {
         const std::wstring cls = ClassOf(w);
         const LONG style = LONG(GetWindowLongW(w, GWL_STYLE));
         const bool label = cls == L"Static" && (style & 0x1F) <= 2;
@@ -433,109 +403,6 @@ TEST_F(DialogsScreenTest, TheFixWizardsManualGroupsShowTheirFoldButtonAndFoldOnI
 
 namespace {
 
-// Every control a dialog shows, its own and its pages', but the group boxes and drop
-// containers (they lie behind what they hold) and the pages themselves.
-std::vector<HWND> ShownControlsDeep(HWND dialog)
-{
-    std::vector<HWND> all, shown;
-    EnumChildWindows(
-        dialog,
-        [](HWND w, LPARAM l) -> BOOL {
-            reinterpret_cast<std::vector<HWND>*>(l)->push_back(w);
-            return TRUE;
-        },
-        LPARAM(&all));
-    for (HWND w : all) {
-        const LONG style = LONG(GetWindowLongW(w, GWL_STYLE));
-        const std::wstring cls = ClassOf(w);
-        const bool groupBox = cls == L"Button" && (style & 0x0F) == BS_GROUPBOX;
-        const RECT r = AppScreenHarness::ScreenRect(w);
-        // A tab control lies under the page it shows, as a group box under its controls.
-        if (!IsWindowVisible(w) || groupBox || cls == L"#32770" || cls == L"SysTabControl32" || r.right - r.left < 2 || r.bottom - r.top < 2 ||
-            dynamic_cast<CDropContainer*>(CWnd::FromHandlePermanent(w)))
-            continue;
-        // A child of a control (an edit inside a combo box, a list's header) is the control's own.
-        HWND parent = GetParent(w);
-        if (parent != dialog && ClassOf(parent) != L"#32770" &&
-            !dynamic_cast<CDropContainer*>(CWnd::FromHandlePermanent(parent)))
-            continue;
-        shown.push_back(w);
-    }
-    return shown;
-}
-
-std::string NameOf(HWND w)
-{
-    return hvn::win::WideToUtf8(ClassOf(w) + L" '" + TextOf(w)) + "' " + std::to_string(GetDlgCtrlID(w));
-}
-
-// The shown top-level window of the program the server shows uppermost at a point of the
-// screen, null when none of them is.
-HWND UppermostTopLevelAt(POINT screen)
-{
-    struct Look {
-        POINT at;
-        HWND found = nullptr;
-    } look{screen};
-    EnumWindows(
-        [](HWND w, LPARAM l) -> BOOL {
-            auto* look = reinterpret_cast<Look*>(l);
-            if (!IsWindowVisible(w) || !x11_test::UppermostAt(w, int(look->at.x), int(look->at.y)))
-                return TRUE;
-            look->found = w;
-            return FALSE;
-        },
-        LPARAM(&look));
-    return look.found;
-}
-
-// The controls of a shown dialog (or a tool page in its box) another window covers at their
-// centre, and those whose screen area shows nothing but one colour (within the gradients'
-// banding): there another top-level window may lie over the dialog on the screen.
-std::vector<std::string> CoveredOrBlank(HWND dialog)
-{
-    std::vector<std::string> faults;
-    const RECT shown = AppScreenHarness::ScreenRect(dialog);
-    HWND top = GetAncestor(dialog, GA_ROOT);
-    std::optional<POINT> firstBlank;
-    for (HWND w : ShownControlsDeep(dialog)) {
-        const POINT onScreen = app_screen::Centre(AppScreenHarness::ScreenRect(w));
-        if (!PtInRect(&shown, onScreen))
-            continue; // laid out beyond the dialog's edge: no window shows it
-        POINT centre = onScreen;
-        ScreenToClient(top, &centre);
-        HWND at = hvn::win::WindowShownAt(top, centre);
-        if (at != w && !IsChild(w, at)) {
-            faults.push_back(NameOf(w) + " covered by " + (at ? NameOf(at) : std::string("nothing")));
-            continue;
-        }
-        // A label its class leaves empty (a unit, a result to come) has nothing to draw yet;
-        // a picture always has its picture.
-        const LONG style = LONG(GetWindowLongW(w, GWL_STYLE));
-        const LONG kind = style & 0x1F;
-        if (ClassOf(w) == L"Static" && kind <= 2 && TextOf(w).empty())
-            continue;
-        if (ClassOf(w) == L"Static" && (kind == SS_BITMAP || kind == SS_ICON) &&
-            !SendMessageW(w, STM_GETIMAGE, IMAGE_BITMAP, 0) && !SendMessageW(w, STM_GETIMAGE, IMAGE_ICON, 0)) {
-            faults.push_back(NameOf(w) + " has no picture");
-            continue;
-        }
-        const std::vector<unsigned long> pixels = AppScreenHarness::ScreenPixels(AppScreenHarness::ScreenRect(w));
-        if (pixels.empty())
-            continue;
-        if (!OnlyBackground(pixels))
-            continue;
-        faults.push_back(NameOf(w) + " draws nothing");
-        if (!firstBlank)
-            firstBlank = onScreen;
-    }
-    // Asked once: the server's stacking costs a round trip per window.
-    if (firstBlank)
-        if (HWND over = UppermostTopLevelAt(*firstBlank); over != top)
-            faults.push_back("the first of them under the window " + (over ? NameOf(over) : std::string("of no program")));
-    return faults;
-}
-
 // Where a modal dialog whose template gives no place of its own shows: centred on the frame
 // (within a pixel of rounding); empty when it does, else where it is.
 std::string OffTheFramesCentre(HWND dialog, HWND frame)
@@ -565,7 +432,19 @@ struct Row {
     // A button of the first window that opens another over it, as a person clicks it: that
     // one is checked and closed by Cancel before the first is.
     UINT button = 0;
+    // A tab control of the first window: once its page in front is checked, a click on the
+    // next tab brings the next page forward, which is checked in turn.
+    UINT tabs = 0;
 };
+
+// The page a dialog shows in front (a shown dialog child), null when none.
+HWND PageInFront(HWND dialog)
+{
+    for (HWND w = GetWindow(dialog, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (ClassOf(w) == L"#32770" && IsWindowVisible(w))
+            return w;
+    return nullptr;
+}
 
 // The text of a message box (a window of the platform's with nothing but texts and buttons),
 // empty for a dialog of the program's or of the platform's (a file dialog).
@@ -657,6 +536,7 @@ void CheckRows(AppScreenHarness& harness, HWND frame, const std::vector<Row>& ro
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         HWND dialog = nullptr, first = nullptr;
+        int next = -1;
         std::vector<std::string> faults, titles, refused;
         std::string placed;
         std::vector<Step> steps = {{"the command", [&] { return opened() == nullptr; },
@@ -685,6 +565,30 @@ void CheckRows(AppScreenHarness& harness, HWND frame, const std::vector<Row>& ro
                 steps.push_back({"the button's dialog shows",
                                  [&] { return (dialog = ShownOver(before, first)) != nullptr; },
                                  [&] { titles.push_back(hvn::win::WideToUtf8(TextOf(dialog))); }});
+            }
+            if (row.tabs && k == 0) {
+                steps.push_back({"every control of the first page shows",
+                                 [&] {
+                                     faults = CoveredOrBlank(dialog);
+                                     return faults.empty() && (first = PageInFront(dialog)) != nullptr;
+                                 },
+                                 [&] {
+                                     HWND tabs = GetDlgItem(dialog, int(row.tabs));
+                                     const int count = int(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+                                     next = (int(SendMessageW(tabs, TCM_GETCURSEL, 0, 0)) + 1) % std::max(count, 1);
+                                     RECT item{};
+                                     SendMessageW(tabs, TCM_GETITEMRECT, WPARAM(next), LPARAM(&item));
+                                     const RECT screen = AppScreenHarness::ScreenRect(tabs);
+                                     AppScreenHarness::Click(POINT{screen.left + (item.left + item.right) / 2,
+                                                                   screen.top + (item.top + item.bottom) / 2});
+                                 }});
+                steps.push_back({"the click brings the next page forward",
+                                 [&] {
+                                     HWND page = PageInFront(dialog);
+                                     return SendMessageW(GetDlgItem(dialog, int(row.tabs)), TCM_GETCURSEL, 0, 0) == next &&
+                                            page && page != first;
+                                 },
+                                 [&] { titles.push_back(hvn::win::WideToUtf8(TextOf(PageInFront(dialog)))); }});
             }
             steps.push_back({"every control shows", [&] { return (faults = CoveredOrBlank(dialog)).empty(); },
                              [&] { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); }});
@@ -971,6 +875,8 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
         {"MultiPlatform.NewPlatform", 38574},
         // the selected parts
         {"Tools.Rotate", 32776},
+        // its other tab, brought forward by a click
+        {.name = "Tools.Rotate.OtherTab", .command = 32776, .tabs = CDlgRotation::kTabs},
         {"Tools.Rescale", 32778, 1, true},
         {"Tools.Mirror", 32775},
         // The label tool asks first whether to go on without marked triangles.
@@ -1029,7 +935,10 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
         selected.push_back(part->IsSelected());
         part->SetSelected(true);
     }
+    // The rotation's other tab is left in front as the run had it: the tab shown last is kept.
+    const int32_t rotationTab = CorvanCore::GetPreference<int32_t>(CDlgRotation::kChapter, L"cur_tab", 0);
     CheckRows(*harness, frame, rows);
+    CorvanCore::IPreferences::GetInstance()->SetValue(CDlgRotation::kChapter, L"cur_tab", rotationTab);
     // The part sheet's tag page asks the new tag's name by its Add button, over the selected
     // parts.
     {
@@ -1084,6 +993,25 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
                                6),
                   "")
             << ::testing::PrintToString(faults);
+    }
+    // The start's splash, made and shown as the start shows it (it is gone before a start's
+    // first question, where a start could look at it).
+    {
+        CDlgSplashScreen splash(false);
+        ASSERT_TRUE(splash.Create(CDlgSplashScreen::IDD));
+        splash.ShowWindow(SW_SHOW);
+        std::vector<std::string> faults;
+        HWND picture = GetDlgItem(splash.m_hWnd, CDlgSplashScreen::IDC_PICTURE);
+        EXPECT_TRUE(harness->PumpUntil(
+            [&] {
+                faults = CoveredOrBlank(splash.m_hWnd);
+                if (picture && OnlyBackground(AppScreenHarness::ScreenPixels(AppScreenHarness::ScreenRect(picture))))
+                    faults.push_back("the picture draws nothing");
+                return AppScreenHarness::Mapped(splash.m_hWnd) && faults.empty();
+            },
+            6))
+            << ::testing::PrintToString(faults);
+        splash.DestroyWindow();
     }
     // The cut's coordinate entry, offered in the top view: the view the run had comes back.
     {
@@ -1230,6 +1158,11 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
                        auto* document = dynamic_cast<ICorvanDoc*>(harness->Frame()->GetActiveDocument());
                        relinked = quotation::ScreenExcelLinkPrompts(document).confirmRelink(L"prices.xlsx", backup);
                    }},
+                  // The start's advice to render with the graphics card, as the start asks it.
+                  {"HardwareAdvice", [] {
+                       CDlgHardwareAccelerationAdvise advice;
+                       advice.DoModal();
+                   }},
                   // A report's user tag asks its value.
                   {"UserValue", [&] { userValue = reports::AskUserValue(L"\"Batch\"", L""); }},
                   // The import asks it of a part too large for the mesh's coordinates.
@@ -1288,6 +1221,68 @@ TEST_F(DialogsScreenTest, MenuCommandsWithoutTheirDialogsAreGreyedWithTheirReaso
         EXPECT_FALSE(ui.m_bEnabled);
         EXPECT_NE(ui.GetReason(), L"") << "greyed without a reason";
     }
+}
+
+// The platform export to a Pennox machine whose build envelope no connector machine has: the
+// connection error names the machine with every control shown, its preferences button opens
+// the preferences over it, and once it is closed the export dialog follows with no machine
+// to send to.
+TEST_F(DialogsScreenTest, TheConnectorsMatchingErrorShowsEveryControlAndItsPreferencesButtonOpensThem)
+{
+    using Error = Talbrook::DlgTalbrookConnectionError;
+    CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
+    testsupport::TempFolder folder("dialogs-connector-");
+    const Talbrook::ConnectorPlaces savedPlaces = Talbrook::Places();
+    Talbrook::Places().communicator = folder.WFile("no-communicator");
+    Talbrook::Places().localFolder = hvn::win::Utf8ToWide(folder.Path()) + L"/";
+    folder.Write("Defaults.pmt", "<Parameters></Parameters>");
+    CPreferencesRPTalbrook* chapter = app_screen::AddConnectorMachine(L"Screen Vat", folder.Path());
+    ASSERT_NE(chapter, nullptr);
+    CorvanCore::DataSet* platform = app_screen::AddPennoxPlatform(db, L"Small Pennox", false, {3000000, 3000000, 3000000});
+    db->ActivateDataSet(platform);
+    const std::set<HWND> before = ShownDialogs();
+    const auto openedWith = [&before](UINT id) -> HWND {
+        for (HWND w : ShownDialogs())
+            if (!before.count(w) && GetDlgItem(w, int(id)))
+                return w;
+        return nullptr;
+    };
+    HWND error = nullptr, preferences = nullptr, exporting = nullptr;
+    std::vector<std::string> faults;
+    std::wstring message;
+    const std::string stuck = harness->Run(
+        {
+            {"the export", [] { return true; }, [&] { PostMessageW(frame, WM_COMMAND, 33093, 0); }},
+            {"the connection error", [&] { return (error = openedWith(Error::kMachineProperties)) != nullptr; }, {}},
+            {"every control of the error shows", [&] { return (faults = CoveredOrBlank(error)).empty(); },
+             [&] {
+                 message = TextOf(GetDlgItem(error, int(Error::kMessage)));
+                 AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(error, int(Error::kPreferences)))));
+             }},
+            {"the preferences over it",
+             [&] {
+                 preferences = ShownOver(before, error);
+                 return preferences && IsWindow(error) && (faults = CoveredOrBlank(preferences)).empty();
+             },
+             [&] { PostMessageW(preferences, WM_COMMAND, IDCANCEL, 0); }},
+            {"the preferences closed, the error still open",
+             [&] { return !IsWindow(preferences) && IsWindow(error) && IsWindowVisible(error); },
+             [&] { PostMessageW(error, WM_COMMAND, IDCANCEL, 0); }},
+            {"the export dialog after it",
+             [&] {
+                 exporting = ShownSince(before);
+                 return !IsWindow(error) && exporting;
+             },
+             [&] { PostMessageW(exporting, WM_COMMAND, IDCANCEL, 0); }},
+            {"nothing more opens", [&] { return ShownSince(before) == nullptr; }, {}},
+        },
+        10);
+    chapter->ResetToDefaults();
+    Talbrook::Places() = savedPlaces;
+    app_screen::RemovePlatform(db, platform);
+    CorvanCore::RedrawAllViews();
+    EXPECT_EQ(stuck, "") << ::testing::PrintToString(faults);
+    EXPECT_NE(message.find(L"Small Pennox"), std::wstring::npos) << "the error names the machine: " << hvn::win::WideToUtf8(message);
 }
 
 // File > Part > Save all in directory into a folder that already holds a file of each part's

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AppScreenHarness.h"
+#include "PennoxOnScreen.h"
 
 #include "exchange/tags/QuenlyPartTags.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -72,64 +73,10 @@ HWND OtherShownWindow(HWND frame, HWND dialog)
     return search.found;
 }
 
-CorvanCore::Part* AddCube(CorvanCore::Database* db, CorvanCore::DataSet* platform, const std::wstring& name)
-{
-    CreatePart::Parameters cube;
-    cube.type = 0;
-    cube.values[0] = cube.values[1] = cube.values[2] = 10;
-    auto* part = new CorvanCore::Part(CreatePart::BuildBody(cube, 10000.0).release());
-    part->SetName(name);
-    db->MoveItemToDataSet(platform, part, false);
-    return part;
-}
-
-// A connector machine of the Pennox platform's envelope; jobs go into the folder only.
-CPreferencesRPTalbrook* AddConnectorMachine(const std::wstring& name, const std::string& folder)
-{
-    auto* chapter =
-        dynamic_cast<CPreferencesRPTalbrook*>(CPreferencesRP::GetInstance()->FindChapter(L"talbrook_machines"));
-    if (!chapter)
-        return nullptr;
-    CPreferencesRPTalbrook::Machine* vat = chapter->AddMachine();
-    vat->name->SetValue(name);
-    vat->sizeX->SetValue(600);
-    vat->sizeY->SetValue(500);
-    vat->sizeZ->SetValue(400);
-    chapter->isDestinationMachine->SetValue(false);
-    chapter->destinationFolder->SetValue(hvn::win::Utf8ToWide(folder) + L"/out/");
-    return chapter;
-}
-
-// A new platform of a 600 x 500 x 400 mm Pennox machine with a cube on it.
-CorvanCore::DataSet* AddPennoxPlatform(CorvanCore::Database* db, const std::wstring& machineName, bool generateSupport)
-{
-    auto* platform = new CorvanCore::DataSet();
-    db->AddDataSet(platform);
-    auto* machine = new MachineLayer::MachineRP;
-    MSAXMachine definition = machine->GetMachineDefinition();
-    definition.SetName(machineName);
-    definition.GetPostParameters().EnablePostProcessing = true;
-    definition.GetPostParameters().format.Format = SliceFormat::Pennox;
-    definition.GetPlatform().shape = MSAXMachinePlatform::Box;
-    definition.GetPlatform().envelope.Dx = 6000000;
-    definition.GetPlatform().envelope.Dy = 5000000;
-    definition.GetPlatform().envelope.Dz = 4000000;
-    definition.GetExportPart().GenerateSupport = generateSupport;
-    machine->SetMachineDefinition(definition);
-    MachineLayer::SetMachine(platform, machine);
-    AddCube(db, platform, L"pennox cube");
-    return platform;
-}
-
-void RemovePlatform(CorvanCore::Database* db, CorvanCore::DataSet* platform)
-{
-    db->ActivateDataSet(db->GetMainDataSet());
-    std::vector<CorvanCore::IDataItem*> items(platform->GetItems().begin(), platform->GetItems().end());
-    for (CorvanCore::IDataItem* item : items)
-        if (auto* part = dynamic_cast<CorvanCore::Part*>(item))
-            db->RemoveItem(part, false);
-    db->RemoveItem(platform, false);
-}
+using app_screen::AddConnectorMachine;
+using app_screen::AddCube;
+using app_screen::AddPennoxPlatform;
+using app_screen::RemovePlatform;
 
 TEST(ExportPennoxScreenTest, TheMatchingMachineIsListedAndNoToAnInvalidSupportFileKeepsTheDialog)
 {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AppScreenHarness.h"
+#include "PennoxOnScreen.h"
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/core/Application.h"
@@ -151,12 +152,7 @@ TEST(ExportPlatformScreenTest, AQuestionMarkInTheFolderIsRefusedAndTheDialogStay
          [&] {
              // The run goes on for the other screen tests as it was: the part list active and
              // the platform gone with its part.
-             db->ActivateDataSet(db->GetMainDataSet());
-             std::vector<CorvanCore::IDataItem*> items(platform->GetItems().begin(), platform->GetItems().end());
-             for (CorvanCore::IDataItem* item : items)
-                 if (auto* part = dynamic_cast<CorvanCore::Part*>(item))
-                     db->RemoveItem(part, false);
-             db->RemoveItem(platform, false);
+             app_screen::RemovePlatform(db, platform);
              ::PostMessageW(frame, WM_COMMAND, 32813, 0);
          }},
     });

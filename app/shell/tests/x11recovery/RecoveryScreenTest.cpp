@@ -1,10 +1,12 @@
 // The start after a killed run, on the screen: the real program is started on the tests' X
 // server with a part, killed by SIGKILL once it has written its recovery point, and the
 // program is started again with the same folders. The recovery question shows with its text
-// and its four buttons drawn; a click on Recover brings the part back into the scene.
+// and its four buttons drawn, every control uncovered; a click on Recover brings the part back
+// into the scene, one on Discard leaves it out.
 #include <gtest/gtest.h>
 
 #include "../x11/AppScreenHarness.h"
+#include "../x11/DialogOnScreen.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -29,12 +31,11 @@
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
 
-// Last: Xlib's macros would rename the program's own names.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+// Last: it brings Xlib, whose macros would rename the program's own names.
+#include "StartQuestions.h"
 
 using app_screen::AppScreenHarness;
+using app_screen::AssociationsSettler;
 using app_screen::Step;
 
 namespace {
@@ -62,66 +63,6 @@ std::vector<fs::path> RecoveryPoints(const std::string& folder)
     }
     return points;
 }
-
-// A mapped top-level window of the server with that title (another process's too); 0 when none.
-::Window TopWindowNamed(Display* d, const char* title)
-{
-    if (!d)
-        return 0;
-    ::Window root = 0, parent = 0, *children = nullptr, found = 0;
-    unsigned count = 0;
-    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
-        return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        XWindowAttributes a;
-        char* name = nullptr;
-        if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && XFetchName(d, children[i], &name) &&
-            name) {
-            if (std::string(name) == title)
-                found = children[i];
-            XFree(name);
-        }
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
-// The start's question about file associations is not what the test is about: a thread of
-// its own, on a connection of its own, settles it as a person would (Return on its default
-// button) once it shows, as the program's timers wait behind the frame's first paints then.
-class AssociationsSettler {
-public:
-    AssociationsSettler()
-        : thread_([this] {
-              Display* d = XOpenDisplay(x11_test::ServerName().c_str());
-              if (!d)
-                  return;
-              while (!stop_) {
-                  if (::Window asked = TopWindowNamed(d, "File Associations")) {
-                      XSetInputFocus(d, asked, RevertToParent, CurrentTime);
-                      const KeyCode key = XKeysymToKeycode(d, XK_Return);
-                      XTestFakeKeyEvent(d, key, True, CurrentTime);
-                      XTestFakeKeyEvent(d, key, False, CurrentTime);
-                      XFlush(d);
-                      std::this_thread::sleep_for(std::chrono::seconds(2));
-                  }
-                  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-              }
-              XCloseDisplay(d);
-          })
-    {
-    }
-    ~AssociationsSettler()
-    {
-        stop_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 // The real program, started with the run's folders and the part, killed once its recovery
 // point is there; empty when it got that far, else why not.
@@ -199,62 +140,75 @@ std::vector<std::string> Parts()
     return described;
 }
 
-TEST(RecoveryScreen, TheQuestionOfAKilledRunIsDrawnAndRecoverByAClickBringsThePartBack)
+TEST(RecoveryScreen, TheQuestionOfAKilledRunShowsEveryControlAndItsButtonsRecoverOrDiscardThePart)
 {
     ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
-    AppScreenHarness harness;
-    const std::string root = harness.Folder();
-    for (const char* d : {"/config", "/registry", "/home"})
-        fs::create_directories(root + d);
-    const std::string block = root + "/block.stl";
-    AppScreenHarness::WriteBoxes(block, {{0, 0, 0, 40, 20, 10}});
-    const std::string killed = RunAndKill(root, block);
-    ASSERT_TRUE(killed.empty()) << killed;
+    const struct {
+        const char* name;
+        int button;
+        long blocks; // the killed run's part in the scene after the start
+    } cases[] = {
+        {"Recover", IDOK, 1},
+        {"Discard", IDCANCEL, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppScreenHarness harness;
+        const std::string root = harness.Folder();
+        for (const char* d : {"/config", "/registry", "/home"})
+            fs::create_directories(root + d);
+        const std::string block = root + "/block.stl";
+        AppScreenHarness::WriteBoxes(block, {{0, 0, 0, 40, 20, 10}});
+        const std::string killed = RunAndKill(root, block);
+        ASSERT_TRUE(killed.empty()) << killed;
 
-    HWND question = nullptr;
-    std::wstring texts[5];
-    harness.SetStartSteps({
-        {"the recovery question shows, its text and four buttons drawn",
-         [&] {
-             question = FindWindowW(nullptr, L"Auto-Recovery");
-             if (!question || !AppScreenHarness::Mapped(question))
-                 return false;
-             for (int id : {kQuestionText, IDOK, IDCANCEL, kMailLog, kSaveLog})
-                 if (!TextDrawn(GetDlgItem(question, id)))
+        HWND question = nullptr;
+        std::wstring texts[5];
+        std::vector<std::string> faults;
+        harness.SetStartSteps({
+            {"the recovery question shows, its text and four buttons drawn",
+             [&] {
+                 question = FindWindowW(nullptr, L"Auto-Recovery");
+                 if (!question || !AppScreenHarness::Mapped(question))
                      return false;
-             return true;
-         },
-         [&] {
-             int k = 0;
-             for (int id : {kQuestionText, IDOK, IDCANCEL, kMailLog, kSaveLog})
-                 texts[k++] = Text(GetDlgItem(question, id));
-             AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(question, IDOK))));
-         }},
-    });
-    // Started with the harness's open box on the command line: the block is the recovered part.
-    std::string started;
-    {
-        AssociationsSettler settler;
-        started = harness.Start();
-    }
-    EXPECT_EQ(harness.StartStuck(), "");
-    ASSERT_TRUE(started.empty()) << started;
+                 for (int id : {kQuestionText, IDOK, IDCANCEL, kMailLog, kSaveLog})
+                     if (!TextDrawn(GetDlgItem(question, id)))
+                         return false;
+                 return (faults = app_screen::CoveredOrBlank(question)).empty();
+             },
+             [&] {
+                 int k = 0;
+                 for (int id : {kQuestionText, IDOK, IDCANCEL, kMailLog, kSaveLog})
+                     texts[k++] = Text(GetDlgItem(question, id));
+                 AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(question, c.button))));
+             }},
+        });
+        // Started with the harness's open box on the command line: the block is the recovered part.
+        std::string started;
+        {
+            AssociationsSettler settler;
+            started = harness.Start();
+        }
+        EXPECT_EQ(harness.StartStuck(), "") << ::testing::PrintToString(faults);
+        ASSERT_TRUE(started.empty()) << started;
 
-    EXPECT_EQ(hvn::win::WideToUtf8(texts[0]),
-              "Corvan did not end normally the last time. Recover the work of that session?");
-    EXPECT_EQ(hvn::win::WideToUtf8(texts[1]), "Recover");
-    EXPECT_EQ(hvn::win::WideToUtf8(texts[2]), "Discard");
-    EXPECT_EQ(hvn::win::WideToUtf8(texts[3]), "Mail Log...");
-    EXPECT_EQ(hvn::win::WideToUtf8(texts[4]), "Save Log...");
-    // The click ended the question (its modal loop ended with it) and recovered the block
-    // beside the part of the command line.
-    EXPECT_FALSE(IsWindow(question));
-    bool recovered = false;
-    for (const hvn::win::Prompt& p : hvn::win::Prompter::Log())
-        recovered = recovered || (p.caption == L"Auto-Recovery" && p.answer == IDOK);
-    EXPECT_TRUE(recovered);
-    const std::vector<std::string> parts = Parts();
-    EXPECT_EQ(std::count(parts.begin(), parts.end(), "block 12 8"), 1) << ::testing::PrintToString(parts);
+        EXPECT_EQ(hvn::win::WideToUtf8(texts[0]),
+                  "Corvan did not end normally the last time. Recover the work of that session?");
+        EXPECT_EQ(hvn::win::WideToUtf8(texts[1]), "Recover");
+        EXPECT_EQ(hvn::win::WideToUtf8(texts[2]), "Discard");
+        EXPECT_EQ(hvn::win::WideToUtf8(texts[3]), "Mail Log...");
+        EXPECT_EQ(hvn::win::WideToUtf8(texts[4]), "Save Log...");
+        // The click ended the question (its modal loop ended with it): Recover brought the
+        // block back beside the part of the command line, Discard left that part alone.
+        EXPECT_FALSE(IsWindow(question));
+        bool answered = false;
+        for (const hvn::win::Prompt& p : hvn::win::Prompter::Log())
+            answered = answered || (p.caption == L"Auto-Recovery" && p.answer == c.button);
+        EXPECT_TRUE(answered);
+        const std::vector<std::string> parts = Parts();
+        EXPECT_EQ(std::count(parts.begin(), parts.end(), "block 12 8"), c.blocks) << ::testing::PrintToString(parts);
+        EXPECT_EQ(parts.size(), size_t(c.blocks + 1)) << ::testing::PrintToString(parts);
+    }
 }
 
 } // namespace
