@@ -111,7 +111,7 @@ std::vector<app_screen::Step> TexturedPartSteps(AppScreenHarness* harness, HWND 
              return application && CorvanCore::DataSet::CountParts(application->GetDatabase()->GetActiveDataSet(),
                                                                    false) > 0;
          },
-         [&part, frame] {
+         [&part, frame, harness] {
              std::vector<CorvanCore::Part*> parts;
              CorvanCore::CollectPartsOfDataSet(parts,
                                                CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
@@ -119,7 +119,10 @@ std::vector<app_screen::Step> TexturedPartSteps(AppScreenHarness* harness, HWND 
              CorvanCore::Database::DeselectAllActiveParts();
              part->SetSelected(true);
              part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { part->GetMarking()->Mark(t); });
-             ::PostMessageW(frame, WM_COMMAND, 38585, 0); // View.Toolsheet.Annotation
+             // The sheet's command toggles: a page an earlier case of the run left shown would
+             // go. Such a page is only brought forward, in the next step.
+             if (!harness->Frame()->GetToolSheetManager()->CreateToolPageByName(CToolPageTextures::kToolSheetId, true))
+                 ::PostMessageW(frame, WM_COMMAND, 38585, 0); // View.Toolsheet.Annotation
          }},
         {"the annotation sheet made with its textures page",
          [harness] {
