@@ -119,10 +119,13 @@ std::vector<app_screen::Step> TexturedPartSteps(AppScreenHarness* harness, HWND 
              CorvanCore::Database::DeselectAllActiveParts();
              part->SetSelected(true);
              part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { part->GetMarking()->Mark(t); });
-             // The sheet's command toggles: a page an earlier case of the run left shown would
-             // go. Such a page is only brought forward, in the next step.
-             if (!harness->Frame()->GetToolSheetManager()->CreateToolPageByName(CToolPageTextures::kToolSheetId, true))
-                 ::PostMessageW(frame, WM_COMMAND, 38585, 0); // View.Toolsheet.Annotation
+             // The sheet's command toggles: a page an earlier case of the run left in sight
+             // would go, so it is chosen only for a page out of sight, and at once, before the
+             // next step brings the page forward.
+             CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
+             const CDockToolPage* page = sheets->CreateToolPageByName(CToolPageTextures::kToolSheetId, true);
+             if (!page || !sheets->IsInSight(page))
+                 ::SendMessageW(frame, WM_COMMAND, 38585, 0); // View.Toolsheet.Annotation
          }},
         {"the annotation sheet made with its textures page",
          [harness] {
