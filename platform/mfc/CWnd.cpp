@@ -108,8 +108,15 @@ BOOL CDC::Attach(HDC dc)
     return TRUE;
 }
 
+CDC::~CDC()
+{
+    if (m_made && m_hDC)
+        ::DeleteDC(Detach());
+}
+
 HDC CDC::Detach()
 {
+    m_made = false;
     HDC dc = m_hDC;
     m_hDC = m_hAttribDC = nullptr;
     return dc;
@@ -117,7 +124,14 @@ HDC CDC::Detach()
 
 BOOL CDC::CreateCompatibleDC(CDC* dc)
 {
-    return Attach(::CreateCompatibleDC(dc ? dc->m_hDC : nullptr));
+    const HDC made = ::CreateCompatibleDC(dc ? dc->m_hDC : nullptr);
+    if (!Attach(made)) {
+        if (made)
+            ::DeleteDC(made);
+        return FALSE;
+    }
+    m_made = true;
+    return TRUE;
 }
 
 BOOL CDC::DeleteDC()

@@ -29,7 +29,9 @@ class HVN_PLATFORM_API CDC : public CObject {
 public:
     CDC() = default;
     explicit CDC(HDC dc) : m_hDC(dc), m_hAttribDC(dc) {}
-    ~CDC() override = default;
+    // A context this wrapper made (CreateCompatibleDC) goes with it, as the framework's
+    // does; one it only wraps or that was detached stays with its owner.
+    ~CDC() override;
     CDC(const CDC&) = delete;
     CDC& operator=(const CDC&) = delete;
 
@@ -97,6 +99,9 @@ public:
     // The context attributes are read from; the output context here.
     HDC m_hAttribDC = nullptr;
     BOOL m_bPrinting = FALSE;
+
+private:
+    bool m_made = false;
 };
 
 // A context over a window's client area for the length of one WM_PAINT.

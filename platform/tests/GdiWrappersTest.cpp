@@ -28,3 +28,25 @@ TEST(GdiWrappers, SelectionsAnswerTheOwnerOrATemporaryThatDeletesNothing)
     DeleteObject(font);
     dc.DeleteDC();
 }
+
+// A context the wrapper made goes with it; one it wraps, or one detached from it, stays.
+TEST(GdiWrappers, AWrapperDeletesOnlyTheContextItMade)
+{
+    const struct {
+        const char* name;
+        bool made, detached, gone;
+    } cases[] = {{"made", true, false, true}, {"made then detached", true, true, false}, {"wrapped", false, false, false}};
+    for (const auto& c : cases) {
+        HDC dc = c.made ? nullptr : CreateCompatibleDC(nullptr);
+        {
+            CDC wrapper(dc);
+            if (c.made) {
+                ASSERT_TRUE(wrapper.CreateCompatibleDC(nullptr)) << c.name;
+                dc = wrapper.m_hDC;
+            }
+            if (c.detached)
+                EXPECT_EQ(wrapper.Detach(), dc) << c.name;
+        }
+        EXPECT_EQ(DeleteDC(dc) == FALSE, c.gone) << c.name;
+    }
+}

@@ -20,7 +20,12 @@ void SetComboBoxDropDownHeight(HWND comboBox, int n)
     MapWindowPoints(nullptr, GetParent(comboBox), reinterpret_cast<LPPOINT>(&r), 2);
     MoveWindow(comboBox, r.left, r.top, r.right - r.left, (r.bottom - r.top) + item * (n + 1), TRUE);
     // A hidden box takes the height when it is shown; showing it here would undo its hiding.
-    if (GetWindowLongW(comboBox, GWL_STYLE) & WS_VISIBLE) {
+    // Nor is a box hidden while it holds the focus: hiding would take the focus from it and
+    // close the list a person just dropped (a list refilled on a notification while it is
+    // open); the box keeps the new height for its next drop.
+    const HWND focus = GetFocus();
+    const bool focused = focus && (focus == comboBox || IsChild(comboBox, focus));
+    if ((GetWindowLongW(comboBox, GWL_STYLE) & WS_VISIBLE) && !focused) {
         ShowWindow(comboBox, SW_HIDE);
         ShowWindow(comboBox, SW_SHOW);
     }

@@ -229,6 +229,14 @@ TEST_F(ComboTest, TheDropDownIsSizedForTheItemsGivenAndNoMoreThanFiftyOne)
             combo.AddString(std::to_wstring(k).c_str());
         CRect field;
         combo.GetWindowRect(&field);
+        // A list refilled while a person has it open: the box keeps the focus and its list
+        // stays down.
+        combo.SetFocus();
+        combo.ShowDropDown(TRUE);
+        SetComboBoxDropDownHeight(combo.m_hWnd, n);
+        EXPECT_EQ(::GetFocus(), combo.m_hWnd) << n;
+        EXPECT_TRUE(combo.GetDroppedState()) << n;
+        combo.ShowDropDown(FALSE);
         SetComboBoxDropDownHeight(combo.m_hWnd, n);
         CRect after;
         combo.GetWindowRect(&after);

@@ -227,8 +227,9 @@ TEST_F(PicturesScreenTest, TheViewPageButtonsShowTheirStates)
     auto* page = dynamic_cast<CToolPageView*>(sheets->CreateToolPageByName(CToolPageView::kToolSheetId, true));
     ASSERT_NE(page, nullptr) << "the layout holds no view page";
     // The page's own entry of View > Tool sheets, as a person opens it from wherever the run
-    // left it: a box folded, hidden by a mode's layout, or another tab in front. A page already
-    // shown goes with the first choice and comes back, forward and its box open, with the second.
+    // left it: a box folded, hidden by a mode's layout, or another tab in front. The entry
+    // brings a page out of sight forward; one in sight in a folded box goes with the first
+    // choice and comes back, its box open, with the second.
     constexpr UINT kViewSheet = 38274;
     const auto choose = [&] { ::PostMessageW(harness.FrameWindow(), WM_COMMAND, kViewSheet, 0); };
     const auto forward = [&] {
@@ -237,7 +238,7 @@ TEST_F(PicturesScreenTest, TheViewPageButtonsShowTheirStates)
                ::IsWindowVisible(page->m_hWnd);
     };
     if (!forward()) {
-        if (sheets->IsShown(page))
+        if (sheets->IsInSight(page))
             choose();
         choose();
     }

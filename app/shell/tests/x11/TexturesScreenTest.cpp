@@ -114,7 +114,7 @@ std::vector<app_screen::Step> MarkedPartOnThePageSteps(AppScreenHarness* harness
              return application && CorvanCore::DataSet::CountParts(application->GetDatabase()->GetActiveDataSet(),
                                                                    false) > 0;
          },
-         [&part, frame] {
+         [&part, frame, harness] {
              std::vector<CorvanCore::Part*> parts;
              CorvanCore::CollectPartsOfDataSet(parts,
                                                CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
@@ -122,7 +122,13 @@ std::vector<app_screen::Step> MarkedPartOnThePageSteps(AppScreenHarness* harness
              CorvanCore::Database::DeselectAllActiveParts();
              part->SetSelected(true);
              part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { part->GetMarking()->Mark(t); });
-             ::PostMessageW(frame, WM_COMMAND, 38585, 0); // View.Toolsheet.Annotation
+             // The sheet's command toggles: a page an earlier case of the run left in sight
+             // would go, so it is chosen only for a page out of sight, and at once, before the
+             // next step brings the page forward.
+             CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
+             const CDockToolPage* page = sheets->CreateToolPageByName(CToolPageTextures::kToolSheetId, true);
+             if (!page || !sheets->IsInSight(page))
+                 ::SendMessageW(frame, WM_COMMAND, 38585, 0); // View.Toolsheet.Annotation
          }},
         {"the annotation sheet made with its textures page",
          [harness] {

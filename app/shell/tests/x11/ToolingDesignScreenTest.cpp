@@ -146,8 +146,12 @@ void ResetToolingState(AppScreenHarness& run)
         for (int slot = 0; slot < MToolingGlobal::PART_SLOTS; ++slot)
             tooling->SetPart(slot, nullptr);
     }
-    if (MToolingDraft* draft = document->GetToolingDraft())
+    // A draft step entered without cavities (the dialog table's) unticks both sides, and
+    // the cases that mark without the draft page would find nothing to mark.
+    if (MToolingDraft* draft = document->GetToolingDraft()) {
         draft->draftType = 0;
+        draft->doLower = draft->doUpper = 1;
+    }
     CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
     std::vector<CorvanCore::Part*> leftovers;
     for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(db->GetActiveDataSet()))
