@@ -28,6 +28,9 @@ MStlTriangle* const kUnknown = reinterpret_cast<MStlTriangle*>(alignof(MStlTrian
 // regions' set-up would cost more than it saves.
 constexpr uint64_t kRegionTriangles = 32768;
 
+// Operand triangles from which a ray without trees scans them on threads.
+constexpr size_t kRayScanTriangles = 16384;
+
 // Calls body(from, to, part) for `parts` consecutive ranges of [0, n), one a thread.
 template <class F>
 void ForRanges(size_t n, int parts, F&& body)
@@ -349,6 +352,7 @@ bool MrtWindingLabels::FindAllMeshNeighbours()
     const unsigned count = m_op.GetOperandCount();
     m_across.assign(count, {});
     m_taking.assign(count, {});
+    m_grouped.assign(count, {});
     // Whether regions are used depends on the size alone, never on the thread count, so that
     // every thread count labels alike.
     uint64_t total = 0;
@@ -368,8 +372,12 @@ bool MrtWindingLabels::FindAllMeshNeighbours()
         std::vector<MStlTriangle*>& asked = m_taking[i];
         uint32_t top = 0;
         MStlTriangleCursor cursor(m_op.GetOperandMesh(i));
+        std::vector<MStlTriangle*>& grouped = m_grouped[i];
         while (MStlTriangle* t = cursor.Take()) {
-            if (GetGroup(*t) == 0 || IsReplaced(*t))
+            if (GetGroup(*t) == 0)
+                continue;
+            grouped.push_back(t);
+            if (IsReplaced(*t))
                 continue;
             asked.push_back(t);
             top = std::max(top, t->index + 1);
@@ -545,6 +553,7 @@ void MrtWindingLabels::StoreRegions()
     std::vector<uint8_t>().swap(m_regionWaiting);
     std::vector<Rim>().swap(m_rims);
     std::vector<std::vector<MStlTriangle*>>().swap(m_taking);
+    std::vector<std::vector<MStlTriangle*>>().swap(m_grouped);
 }
 
 MStlTriangle* MrtWindingLabels::KnownNeighbour(const MStlTriangle& t, int edge) const
@@ -904,15 +913,22 @@ void MrtWindingLabels::RaySetOrigin(MrtElement start)
     m_v0 = (p[0]->GetCoordinate(m_v) + p[1]->GetCoordinate(m_v) + p[2]->GetCoordinate(m_v)) / 3.0;
 }
 
-bool MrtWindingLabels::RayHitsTriangle(const MStlTriangle& t) const
+bool MrtWindingLabels::RayNearTriangle(const MStlTriangle& t, int64_t pu[3], int64_t pv[3]) const
 {
-    int64_t pu[3], pv[3];
     for (int i = 0; i < 3; ++i) {
         pu[i] = MrtCoordinate(*t.points[i], m_u);
         pv[i] = MrtCoordinate(*t.points[i], m_v);
     }
-    if (m_u0 < double(std::min({pu[0], pu[1], pu[2]}) - 1) || m_u0 > double(std::max({pu[0], pu[1], pu[2]}) + 1) ||
-        m_v0 < double(std::min({pv[0], pv[1], pv[2]}) - 1) || m_v0 > double(std::max({pv[0], pv[1], pv[2]}) + 1))
+    return !(m_u0 < double(std::min({pu[0], pu[1], pu[2]}) - 1) ||
+             m_u0 > double(std::max({pu[0], pu[1], pu[2]}) + 1) ||
+             m_v0 < double(std::min({pv[0], pv[1], pv[2]}) - 1) ||
+             m_v0 > double(std::max({pv[0], pv[1], pv[2]}) + 1));
+}
+
+bool MrtWindingLabels::RayHitsTriangle(const MStlTriangle& t) const
+{
+    int64_t pu[3], pv[3];
+    if (!RayNearTriangle(t, pu, pv))
         return false;
     const int m = SignOf(__int128(pu[1] - pu[0]) * (pv[2] - pv[0]) - __int128(pv[1] - pv[0]) * (pu[2] - pu[0]));
     if (m == 0)
@@ -1036,9 +1052,29 @@ void MrtWindingLabels::RayCollectHits()
         MStlBase* mesh = operand.mesh;
         auto found = m_trees.find(mesh);
         if (found == m_trees.end()) {
-            MStlTriangleCursor cursor(mesh);
-            while (MStlTriangle* t = cursor.Take())
-                consider(t);
+            const std::vector<MStlTriangle*>* grouped = i < m_grouped.size() ? &m_grouped[i] : nullptr;
+            const int threads = s_threads > 0 ? s_threads : m_op.GetThreadCount();
+            if (!grouped || grouped->size() < kRayScanTriangles || threads <= 1) {
+                MStlTriangleCursor cursor(mesh);
+                while (MStlTriangle* t = cursor.Take())
+                    consider(t);
+                continue;
+            }
+            // The first seed has no trees: the whole operand is scanned. The box test, which
+            // allocates nothing, runs on threads; the few triangles it leaves are tested
+            // exactly here, in cursor order as above.
+            std::vector<std::vector<MStlTriangle*>> near(static_cast<size_t>(threads));
+            ForRanges(grouped->size(), threads, [&](size_t from, size_t to, int part) {
+                int64_t pu[3], pv[3];
+                for (size_t k = from; k < to; ++k) {
+                    if (RayNearTriangle(*(*grouped)[k], pu, pv))
+                        near[size_t(part)].push_back((*grouped)[k]);
+                }
+            });
+            for (const std::vector<MStlTriangle*>& part : near) {
+                for (MStlTriangle* t : part)
+                    consider(t);
+            }
             continue;
         }
         const TriangleBoxTree& tree = *found->second;

@@ -125,6 +125,9 @@ public:
     void RayCollectHits();
     void RayLabelStart();
     bool RayHitsTriangle(const MStlTriangle& t) const;
+    // The box test of RayHitsTriangle: whether the ray passes within a unit of the
+    // triangle's u-v box; sets the corners' u and v. Allocates nothing.
+    bool RayNearTriangle(const MStlTriangle& t, int64_t pu[3], int64_t pv[3]) const;
     static bool HitLess(const MrtRayHit& a, const MrtRayHit& b);
     // Ray trees are built before every seed but the first (a single region needs none).
     void BuildTrees();
@@ -184,6 +187,9 @@ private:
     std::vector<uint32_t> m_region;
     std::vector<int8_t> m_regionLabel;
     std::vector<uint8_t> m_regionWaiting;
+    // Per operand, the triangles of a group (replaced ones too), in cursor order: the ray's
+    // scan without trees, on threads.
+    std::vector<std::vector<MStlTriangle*>> m_grouped;
     // The mesh triangles that take part, per operand, in cursor order.
     std::vector<std::vector<MStlTriangle*>> m_taking;
     // The edges of a region without a single neighbour, by region then slot then edge.
