@@ -793,6 +793,24 @@ public:
         std::erase_if(m_grids, [](const Grid& g) { return g.items.empty(); });
     }
 
+    // Every triangle whose widened box may meet the box `b`, some of them more than once.
+    template <class F>
+    void ForEachInBox(const Box& b, F f) const
+    {
+        for (const Grid& g : m_grids) {
+            const int64_t x0 = std::max<int64_t>(0, (b.minX - m_minX) / g.cx);
+            const int64_t y0 = std::max<int64_t>(0, (b.minY - m_minY) / g.cy);
+            const int64_t x1 = std::min(g.nx - 1, (b.maxX - m_minX) / g.cx);
+            const int64_t y1 = std::min(g.ny - 1, (b.maxY - m_minY) / g.cy);
+            for (int64_t y = y0; y <= y1; ++y)
+                for (int64_t x = x0; x <= x1; ++x) {
+                    const size_t c = size_t(y * g.nx + x);
+                    for (uint32_t k = g.start[c]; k < g.start[c + 1]; ++k)
+                        f(g.items[k]);
+                }
+        }
+    }
+
     // Every triangle whose widened box may hold the integral point (x, y), each once.
     template <class F>
     void ForEachNear(int64_t x, int64_t y, F f) const
@@ -1098,6 +1116,82 @@ long double NearestHeightAt(const M2dField& f, uint32_t triangle, long double px
     return best;
 }
 
+// Whether another layer may pass through the triangle's layer where the two overlap in the
+// plane, so that each is nearer over part of the overlap (a mesh that runs through itself).
+// Heights within a unit of each other are taken as meeting, not crossing.
+bool LayersMayCross(const M2dField& f, uint32_t t, uint32_t s)
+{
+    const M2dFieldTriangle& T = f.Triangle(t);
+    const M2dFieldTriangle& S = f.Triangle(s);
+    long double tx[3], ty[3], sx[3], sy[3];
+    for (int k = 0; k < 3; ++k) {
+        const M2dFieldPointValue a = f.Point(T.corners[k]).Value(), b = f.Point(S.corners[k]).Value();
+        tx[k] = a.X(), ty[k] = a.Y(), sx[k] = b.X(), sy[k] = b.Y();
+    }
+    const auto area = [](const long double* x, const long double* y) {
+        return (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    };
+    if (area(tx, ty) == 0 || area(sx, sy) == 0)
+        return false;
+    // Their overlap: the triangle cut down by each side of the other (both clockwise, left
+    // of a side outside).
+    std::vector<std::array<long double, 2>> overlap{{tx[0], ty[0]}, {tx[1], ty[1]}, {tx[2], ty[2]}}, kept;
+    for (int k = 0; k < 3 && overlap.size() >= 3; ++k) {
+        const int j = (k + 1) % 3;
+        const auto out = [&](const std::array<long double, 2>& p) {
+            return (sx[j] - sx[k]) * (p[1] - sy[k]) - (sy[j] - sy[k]) * (p[0] - sx[k]);
+        };
+        kept.clear();
+        for (size_t i = 0; i < overlap.size(); ++i) {
+            const auto& p = overlap[i];
+            const auto& q = overlap[(i + 1) % overlap.size()];
+            const long double op = out(p), oq = out(q);
+            if (op <= 0)
+                kept.push_back(p);
+            if ((op < 0 && oq > 0) || (op > 0 && oq < 0)) {
+                const long double u = op / (op - oq);
+                kept.push_back({p[0] + (q[0] - p[0]) * u, p[1] + (q[1] - p[1]) * u});
+            }
+        }
+        overlap.swap(kept);
+    }
+    if (overlap.size() < 3)
+        return false;
+    long double twice = 0;
+    for (size_t i = 0; i < overlap.size(); ++i) {
+        const auto& p = overlap[i];
+        const auto& q = overlap[(i + 1) % overlap.size()];
+        twice += p[0] * q[1] - q[0] * p[1];
+    }
+    // Touching only along a line or at a point (to the coordinates' rounding).
+    if (std::fabs(twice) <= 1e-6L * std::fabs(area(tx, ty)))
+        return false;
+    // A layer's height anywhere in the plane, carried on from its triangle.
+    const auto plane = [&](const long double* x, const long double* y, const int32_t* z, long double px, long double py) {
+        const long double a = area(x, y);
+        const long double w1 = ((px - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (py - y[0])) / a;
+        const long double w2 = ((x[1] - x[0]) * (py - y[0]) - (px - x[0]) * (y[1] - y[0])) / a;
+        return z[0] + (z[1] - z[0]) * w1 + (z[2] - z[0]) * w2;
+    };
+    // The difference of two layers' heights is affine: over the overlap it lies between
+    // its values at the overlap's corners.
+    constexpr long double kMeeting = 1;
+    for (uint32_t a = 0; a < T.zdata.size(); ++a)
+        for (uint32_t b = 0; b < S.zdata.size(); ++b) {
+            if (S.zdata[b].source == T.zdata[a].source)
+                continue; // pieces of one mesh triangle lie in one plane
+            bool below = false, above = false;
+            for (const auto& p : overlap) {
+                const long double d = plane(sx, sy, S.zdata[b].z, p[0], p[1]) - plane(tx, ty, T.zdata[a].z, p[0], p[1]);
+                below = below || d < -kMeeting;
+                above = above || d > kMeeting;
+            }
+            if (below && above)
+                return true;
+        }
+    return false;
+}
+
 // Which triangles of a half pass are seen at some crossing on their sides: not surely
 // behind a triangle the crossing lies strictly inside, nor behind a nearer triangle on
 // the same side of their edge, nor behind the other edge where its layers cover both of
@@ -1185,7 +1279,7 @@ bool SectorsSurround(const std::vector<std::array<int64_t, 4>>& sectors)
 // A half pass's triangles that are surely hidden everywhere: one part layer facing the
 // pass's way, every corner strictly inside a triangle surely nearer the pass's side (or a
 // corner of nearer ones all round it), and behind nearer layers at each crossing on its
-// sides. Where such a triangle's sides
+// sides, and no layer passing through it. Where such a triangle's sides
 // run behind other layers between those places they cannot come out without crossing an
 // edge, nor can a hole in the layers in front open inside it (its outline's points would
 // be corners of the triangle), so it is never the visible layer. Only mesh triangles all
@@ -1259,6 +1353,19 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
                     break;
                 if (k == 2)
                     hiddenCorners[i] = 1;
+            }
+            // Where a layer passes through it, the triangle comes out from behind inside its
+            // own area, where no corner or crossing on its sides shows it: it is divided as
+            // every other layer is.
+            if (hiddenCorners[i]) {
+                bool crossed = false;
+                near.ForEachInBox(boxes[size_t(std::lower_bound(live.begin(), live.end(), candidates[i]) - live.begin())],
+                                  [&](uint32_t r) {
+                                      if (!crossed && live[r] != candidates[i] && !root.Triangle(live[r]).zdata.empty())
+                                          crossed = LayersMayCross(root, candidates[i], live[r]);
+                                  });
+                if (crossed)
+                    hiddenCorners[i] = 0;
             }
         }
     }

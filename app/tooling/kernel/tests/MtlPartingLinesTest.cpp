@@ -1380,3 +1380,47 @@ TEST(PartingLines, DividingPartsOfManyLayersKeepsItsResult)
         }
     }
 }
+
+TEST(PartingLines, ALayerPokingThroughANearerOneIsNotTakenAsHidden)
+{
+    // One mesh of two solids running into each other. A box 24 mm square whose floor is
+    // pushed up into a point 6 mm high at its middle, and a small tetrahedron whose floor,
+    // 4 mm up, reaches the raised floor 4 mm out from the middle, each way. From below the
+    // tetrahedron's floor is behind the box's at each of its corners and at each place its
+    // sides cross the box floor's edges, yet it shows round the middle, so the lower half
+    // must keep it.
+    MStlBase part;
+    const auto at = [&](double x, double y, double z) {
+        return part.AddPoint(int32_t(std::lround(x * MM)), int32_t(std::lround(y * MM)), int32_t(std::lround(z * MM)));
+    };
+    MStlPoint* floor[4] = {at(-12, -12, 0), at(12, -12, 0), at(12, 12, 0), at(-12, 12, 0)};
+    MStlPoint* lid[4] = {at(-12, -12, 8), at(12, -12, 8), at(12, 12, 8), at(-12, 12, 8)};
+    MStlPoint* peak = at(0, 0, 6);
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        part.AddTriangle(peak, floor[j], floor[i]);
+        part.AddTriangle(floor[i], floor[j], lid[j]);
+        part.AddTriangle(floor[i], lid[j], lid[i]);
+    }
+    part.AddTriangle(lid[0], lid[1], lid[2]);
+    part.AddTriangle(lid[0], lid[2], lid[3]);
+    MStlPoint* base[3] = {at(-10, -4.5, 4), at(10, -4.5, 4), at(0, 10, 4)};
+    MStlPoint* top = at(1, -2, 4.5);
+    const MStlTriangle* poking = part.AddTriangle(base[0], base[2], base[1]);
+    for (int i = 0; i < 3; ++i)
+        part.AddTriangle(base[i], base[(i + 1) % 3], top);
+    ASSERT_LT(poking->normal[2], 0);
+    for (const bool undercuts : {false, true}) {
+        SCOPED_TRACE(undercuts ? "with undercuts" : "lower half alone");
+        M2dField root;
+        MtlNearLineTable nearLine;
+        root.AttachMesh(&part, 0, 0);
+        const M2dFieldBox box = *root.GetBox();
+        ASSERT_TRUE(CalculatePartingLines(root, -1, true, undercuts, undercuts, box, nearLine));
+        bool shown = false;
+        for (const auto& [where, layers] : SignatureOf(*root.GetChild(FIELD_KIND_LOWER)))
+            for (const auto& [source, z] : layers)
+                shown = shown || source == poking;
+        EXPECT_TRUE(shown);
+    }
+}
