@@ -1123,6 +1123,19 @@ bool LayersMayCross(const M2dField& f, uint32_t t, uint32_t s)
 {
     const M2dFieldTriangle& T = f.Triangle(t);
     const M2dFieldTriangle& S = f.Triangle(s);
+    constexpr long double kMeeting = 1;
+    // Layers whose heights lie apart cannot meet: most pairs end here.
+    const auto span = [](const M2dFieldTriangle& X) {
+        int32_t lo = std::numeric_limits<int32_t>::max(), hi = std::numeric_limits<int32_t>::min();
+        for (uint32_t r = 0; r < X.zdata.size(); ++r)
+            for (const int32_t z : X.zdata[r].z)
+                lo = std::min(lo, z), hi = std::max(hi, z);
+        return std::pair{lo, hi};
+    };
+    const auto [tLow, tHigh] = span(T);
+    const auto [sLow, sHigh] = span(S);
+    if (int64_t(sLow) >= int64_t(tHigh) - 1 || int64_t(sHigh) <= int64_t(tLow) + 1)
+        return false;
     long double tx[3], ty[3], sx[3], sy[3];
     for (int k = 0; k < 3; ++k) {
         const M2dFieldPointValue a = f.Point(T.corners[k]).Value(), b = f.Point(S.corners[k]).Value();
@@ -1135,32 +1148,36 @@ bool LayersMayCross(const M2dField& f, uint32_t t, uint32_t s)
         return false;
     // Their overlap: the triangle cut down by each side of the other (both clockwise, left
     // of a side outside).
-    std::vector<std::array<long double, 2>> overlap{{tx[0], ty[0]}, {tx[1], ty[1]}, {tx[2], ty[2]}}, kept;
-    for (int k = 0; k < 3 && overlap.size() >= 3; ++k) {
+    // A triangle cut by three half planes keeps at most six corners.
+    using Corner = std::array<long double, 2>;
+    std::array<Corner, 9> overlap{Corner{tx[0], ty[0]}, Corner{tx[1], ty[1]}, Corner{tx[2], ty[2]}}, kept;
+    size_t count = 3;
+    for (int k = 0; k < 3 && count >= 3; ++k) {
         const int j = (k + 1) % 3;
-        const auto out = [&](const std::array<long double, 2>& p) {
+        const auto out = [&](const Corner& p) {
             return (sx[j] - sx[k]) * (p[1] - sy[k]) - (sy[j] - sy[k]) * (p[0] - sx[k]);
         };
-        kept.clear();
-        for (size_t i = 0; i < overlap.size(); ++i) {
-            const auto& p = overlap[i];
-            const auto& q = overlap[(i + 1) % overlap.size()];
+        size_t n = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const Corner& p = overlap[i];
+            const Corner& q = overlap[(i + 1) % count];
             const long double op = out(p), oq = out(q);
             if (op <= 0)
-                kept.push_back(p);
+                kept[n++] = p;
             if ((op < 0 && oq > 0) || (op > 0 && oq < 0)) {
                 const long double u = op / (op - oq);
-                kept.push_back({p[0] + (q[0] - p[0]) * u, p[1] + (q[1] - p[1]) * u});
+                kept[n++] = {p[0] + (q[0] - p[0]) * u, p[1] + (q[1] - p[1]) * u};
             }
         }
-        overlap.swap(kept);
+        overlap = kept;
+        count = n;
     }
-    if (overlap.size() < 3)
+    if (count < 3)
         return false;
     long double twice = 0;
-    for (size_t i = 0; i < overlap.size(); ++i) {
-        const auto& p = overlap[i];
-        const auto& q = overlap[(i + 1) % overlap.size()];
+    for (size_t i = 0; i < count; ++i) {
+        const Corner& p = overlap[i];
+        const Corner& q = overlap[(i + 1) % count];
         twice += p[0] * q[1] - q[0] * p[1];
     }
     // Touching only along a line or at a point (to the coordinates' rounding).
@@ -1175,13 +1192,13 @@ bool LayersMayCross(const M2dField& f, uint32_t t, uint32_t s)
     };
     // The difference of two layers' heights is affine: over the overlap it lies between
     // its values at the overlap's corners.
-    constexpr long double kMeeting = 1;
     for (uint32_t a = 0; a < T.zdata.size(); ++a)
         for (uint32_t b = 0; b < S.zdata.size(); ++b) {
             if (S.zdata[b].source == T.zdata[a].source)
                 continue; // pieces of one mesh triangle lie in one plane
             bool below = false, above = false;
-            for (const auto& p : overlap) {
+            for (size_t i = 0; i < count; ++i) {
+                const Corner& p = overlap[i];
                 const long double d = plane(sx, sy, S.zdata[b].z, p[0], p[1]) - plane(tx, ty, T.zdata[a].z, p[0], p[1]);
                 below = below || d < -kMeeting;
                 above = above || d > kMeeting;
@@ -1359,11 +1376,15 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
             // every other layer is.
             if (hiddenCorners[i]) {
                 bool crossed = false;
-                near.ForEachInBox(boxes[size_t(std::lower_bound(live.begin(), live.end(), candidates[i]) - live.begin())],
-                                  [&](uint32_t r) {
-                                      if (!crossed && live[r] != candidates[i] && !root.Triangle(live[r]).zdata.empty())
-                                          crossed = LayersMayCross(root, candidates[i], live[r]);
-                                  });
+                const size_t own = size_t(std::lower_bound(live.begin(), live.end(), candidates[i]) - live.begin());
+                const Box& b = boxes[own];
+                near.ForEachInBox(b, [&](uint32_t r) {
+                    const Box& o = boxes[r];
+                    if (crossed || r == own || o.maxX < b.minX || o.minX > b.maxX || o.maxY < b.minY || o.minY > b.maxY)
+                        return;
+                    if (!root.Triangle(live[r]).zdata.empty())
+                        crossed = LayersMayCross(root, candidates[i], live[r]);
+                });
                 if (crossed)
                     hiddenCorners[i] = 0;
             }
