@@ -322,6 +322,27 @@ private:
     uint32_t m_stamp = 0;
 };
 
+// Whether one of the point's triangles lies wholly in triangle t (its other corners in t
+// or on its sides). Such a triangle crosses none of t's sides, so unless t is split at the
+// point the division would never see that t covers it.
+bool StarTriangleLiesIn(const M2dField& f, uint32_t point, uint32_t t)
+{
+    for (const uint32_t r : f.Point(point).triangles) {
+        const M2dFieldTriangle& R = f.Triangle(r);
+        if (r == t || R.IsRemoved() || R.zdata.empty())
+            continue;
+        bool within = true;
+        for (int k = 0; k < 3 && within; ++k)
+            if (R.corners[k] != point) {
+                const M2dFieldPoint& c = f.Point(R.corners[k]);
+                within = LocateInTriangle(f, t, c.numeratorX, c.numeratorY) != 0;
+            }
+        if (within)
+            return true;
+    }
+    return false;
+}
+
 // One family of sweeps of points in x order against the triangles: splits while any
 // point lies on (or, with `inside`, in) a triangle. Returns the splits made.
 uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>& points, bool inside,
@@ -379,7 +400,7 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
                     int side = code == 8 ? 0 : code == 16 ? 1 : code == 32 ? 2 : -1;
                     if (side < 0 && code == 64 && inside) {
                         const uint32_t p = f.FindPoint(int32_t(x), int32_t(y));
-                        if (p == M2dField::NONE || !StarIsComplete(f, p))
+                        if (p == M2dField::NONE || !StarIsComplete(f, p) || StarTriangleLiesIn(f, p, t))
                             side = 3;
                     }
                     if (side < 0)
