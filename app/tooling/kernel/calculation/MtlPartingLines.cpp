@@ -322,6 +322,27 @@ private:
     uint32_t m_stamp = 0;
 };
 
+// Whether one of the point's triangles lies wholly in triangle t (its other corners in t
+// or on its sides). Such a triangle crosses none of t's sides, so unless t is split at the
+// point the division would never see that t covers it.
+bool StarTriangleLiesIn(const M2dField& f, uint32_t point, uint32_t t)
+{
+    for (const uint32_t r : f.Point(point).triangles) {
+        const M2dFieldTriangle& R = f.Triangle(r);
+        if (r == t || R.IsRemoved() || R.zdata.empty())
+            continue;
+        bool within = true;
+        for (int k = 0; k < 3 && within; ++k)
+            if (R.corners[k] != point) {
+                const M2dFieldPoint& c = f.Point(R.corners[k]);
+                within = LocateInTriangle(f, t, c.numeratorX, c.numeratorY) != 0;
+            }
+        if (within)
+            return true;
+    }
+    return false;
+}
+
 // One family of sweeps of points in x order against the triangles: splits while any
 // point lies on (or, with `inside`, in) a triangle. Returns the splits made.
 uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>& points, bool inside,
@@ -379,7 +400,7 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
                     int side = code == 8 ? 0 : code == 16 ? 1 : code == 32 ? 2 : -1;
                     if (side < 0 && code == 64 && inside) {
                         const uint32_t p = f.FindPoint(int32_t(x), int32_t(y));
-                        if (p == M2dField::NONE || !StarIsComplete(f, p))
+                        if (p == M2dField::NONE || !StarIsComplete(f, p) || StarTriangleLiesIn(f, p, t))
                             side = 3;
                     }
                     if (side < 0)
@@ -793,6 +814,24 @@ public:
         std::erase_if(m_grids, [](const Grid& g) { return g.items.empty(); });
     }
 
+    // Every triangle whose widened box may meet the box `b`, some of them more than once.
+    template <class F>
+    void ForEachInBox(const Box& b, F f) const
+    {
+        for (const Grid& g : m_grids) {
+            const int64_t x0 = std::max<int64_t>(0, (b.minX - m_minX) / g.cx);
+            const int64_t y0 = std::max<int64_t>(0, (b.minY - m_minY) / g.cy);
+            const int64_t x1 = std::min(g.nx - 1, (b.maxX - m_minX) / g.cx);
+            const int64_t y1 = std::min(g.ny - 1, (b.maxY - m_minY) / g.cy);
+            for (int64_t y = y0; y <= y1; ++y)
+                for (int64_t x = x0; x <= x1; ++x) {
+                    const size_t c = size_t(y * g.nx + x);
+                    for (uint32_t k = g.start[c]; k < g.start[c + 1]; ++k)
+                        f(g.items[k]);
+                }
+        }
+    }
+
     // Every triangle whose widened box may hold the integral point (x, y), each once.
     template <class F>
     void ForEachNear(int64_t x, int64_t y, F f) const
@@ -1098,6 +1137,99 @@ long double NearestHeightAt(const M2dField& f, uint32_t triangle, long double px
     return best;
 }
 
+// Whether another layer may pass through the triangle's layer where the two overlap in the
+// plane, so that each is nearer over part of the overlap (a mesh that runs through itself).
+// Heights within a unit of each other are taken as meeting, not crossing.
+bool LayersMayCross(const M2dField& f, uint32_t t, uint32_t s)
+{
+    const M2dFieldTriangle& T = f.Triangle(t);
+    const M2dFieldTriangle& S = f.Triangle(s);
+    constexpr long double kMeeting = 1;
+    // Layers whose heights lie apart cannot meet: most pairs end here.
+    const auto span = [](const M2dFieldTriangle& X) {
+        int32_t lo = std::numeric_limits<int32_t>::max(), hi = std::numeric_limits<int32_t>::min();
+        for (uint32_t r = 0; r < X.zdata.size(); ++r)
+            for (const int32_t z : X.zdata[r].z)
+                lo = std::min(lo, z), hi = std::max(hi, z);
+        return std::pair{lo, hi};
+    };
+    const auto [tLow, tHigh] = span(T);
+    const auto [sLow, sHigh] = span(S);
+    if (int64_t(sLow) >= int64_t(tHigh) - 1 || int64_t(sHigh) <= int64_t(tLow) + 1)
+        return false;
+    long double tx[3], ty[3], sx[3], sy[3];
+    for (int k = 0; k < 3; ++k) {
+        const M2dFieldPointValue a = f.Point(T.corners[k]).Value(), b = f.Point(S.corners[k]).Value();
+        tx[k] = a.X(), ty[k] = a.Y(), sx[k] = b.X(), sy[k] = b.Y();
+    }
+    const auto area = [](const long double* x, const long double* y) {
+        return (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    };
+    if (area(tx, ty) == 0 || area(sx, sy) == 0)
+        return false;
+    // Their overlap: the triangle cut down by each side of the other (both clockwise, left
+    // of a side outside).
+    // A triangle cut by three half planes keeps at most six corners.
+    using Corner = std::array<long double, 2>;
+    std::array<Corner, 9> overlap{Corner{tx[0], ty[0]}, Corner{tx[1], ty[1]}, Corner{tx[2], ty[2]}}, kept;
+    size_t count = 3;
+    for (int k = 0; k < 3 && count >= 3; ++k) {
+        const int j = (k + 1) % 3;
+        const auto out = [&](const Corner& p) {
+            return (sx[j] - sx[k]) * (p[1] - sy[k]) - (sy[j] - sy[k]) * (p[0] - sx[k]);
+        };
+        size_t n = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const Corner& p = overlap[i];
+            const Corner& q = overlap[(i + 1) % count];
+            const long double op = out(p), oq = out(q);
+            if (op <= 0)
+                kept[n++] = p;
+            if ((op < 0 && oq > 0) || (op > 0 && oq < 0)) {
+                const long double u = op / (op - oq);
+                kept[n++] = {p[0] + (q[0] - p[0]) * u, p[1] + (q[1] - p[1]) * u};
+            }
+        }
+        overlap = kept;
+        count = n;
+    }
+    if (count < 3)
+        return false;
+    long double twice = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const Corner& p = overlap[i];
+        const Corner& q = overlap[(i + 1) % count];
+        twice += p[0] * q[1] - q[0] * p[1];
+    }
+    // Touching only along a line or at a point (to the coordinates' rounding).
+    if (std::fabs(twice) <= 1e-6L * std::fabs(area(tx, ty)))
+        return false;
+    // A layer's height anywhere in the plane, carried on from its triangle.
+    const auto plane = [&](const long double* x, const long double* y, const int32_t* z, long double px, long double py) {
+        const long double a = area(x, y);
+        const long double w1 = ((px - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (py - y[0])) / a;
+        const long double w2 = ((x[1] - x[0]) * (py - y[0]) - (px - x[0]) * (y[1] - y[0])) / a;
+        return z[0] + (z[1] - z[0]) * w1 + (z[2] - z[0]) * w2;
+    };
+    // The difference of two layers' heights is affine: over the overlap it lies between
+    // its values at the overlap's corners.
+    for (uint32_t a = 0; a < T.zdata.size(); ++a)
+        for (uint32_t b = 0; b < S.zdata.size(); ++b) {
+            if (S.zdata[b].source == T.zdata[a].source)
+                continue; // pieces of one mesh triangle lie in one plane
+            bool below = false, above = false;
+            for (size_t i = 0; i < count; ++i) {
+                const Corner& p = overlap[i];
+                const long double d = plane(sx, sy, S.zdata[b].z, p[0], p[1]) - plane(tx, ty, T.zdata[a].z, p[0], p[1]);
+                below = below || d < -kMeeting;
+                above = above || d > kMeeting;
+            }
+            if (below && above)
+                return true;
+        }
+    return false;
+}
+
 // Which triangles of a half pass are seen at some crossing on their sides: not surely
 // behind a triangle the crossing lies strictly inside, nor behind a nearer triangle on
 // the same side of their edge, nor behind the other edge where its layers cover both of
@@ -1185,7 +1317,7 @@ bool SectorsSurround(const std::vector<std::array<int64_t, 4>>& sectors)
 // A half pass's triangles that are surely hidden everywhere: one part layer facing the
 // pass's way, every corner strictly inside a triangle surely nearer the pass's side (or a
 // corner of nearer ones all round it), and behind nearer layers at each crossing on its
-// sides. Where such a triangle's sides
+// sides, and no layer passing through it. Where such a triangle's sides
 // run behind other layers between those places they cannot come out without crossing an
 // edge, nor can a hole in the layers in front open inside it (its outline's points would
 // be corners of the triangle), so it is never the visible layer. Only mesh triangles all
@@ -1259,6 +1391,23 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
                     break;
                 if (k == 2)
                     hiddenCorners[i] = 1;
+            }
+            // Where a layer passes through it, the triangle comes out from behind inside its
+            // own area, where no corner or crossing on its sides shows it: it is divided as
+            // every other layer is.
+            if (hiddenCorners[i]) {
+                bool crossed = false;
+                const size_t own = size_t(std::lower_bound(live.begin(), live.end(), candidates[i]) - live.begin());
+                const Box& b = boxes[own];
+                near.ForEachInBox(b, [&](uint32_t r) {
+                    const Box& o = boxes[r];
+                    if (crossed || r == own || o.maxX < b.minX || o.minX > b.maxX || o.maxY < b.minY || o.minY > b.maxY)
+                        return;
+                    if (!root.Triangle(live[r]).zdata.empty())
+                        crossed = LayersMayCross(root, candidates[i], live[r]);
+                });
+                if (crossed)
+                    hiddenCorners[i] = 0;
             }
         }
     }

@@ -1298,6 +1298,46 @@ uint64_t DividedFieldsHash(const M2dField& root, MStlBase& part)
     return h;
 }
 
+// How far (units) a half's layer lies behind the nearest layer facing its way, at the middle
+// of each of its triangles, at worst: 0 when each half shows only the layers seen.
+double WorstHiddenDepthShown(const M2dField& root, MStlBase& part)
+{
+    const std::vector<MStlTriangle*> all = fixtures::Triangles(part);
+    double worst = 0;
+    for (const int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER}) {
+        const M2dField& f = *root.GetChild(kind);
+        const int sign = kind == FIELD_KIND_LOWER ? 1 : -1;
+        for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t) {
+            const M2dFieldTriangle& T = f.Triangle(t);
+            if (T.IsRemoved() || T.zdata.empty())
+                continue;
+            long double cx = 0, cy = 0;
+            for (int k = 0; k < 3; ++k) {
+                cx += f.Point(T.corners[k]).Value().X() / 3;
+                cy += f.Point(T.corners[k]).Value().Y() / 3;
+            }
+            const long double shown = sign * (T.zdata[0].z[0] + T.zdata[0].z[1] + T.zdata[0].z[2]) / 3.0L;
+            long double nearest = shown;
+            for (const MStlTriangle* m : all) {
+                if (!(sign * m->normal[2] < 0))
+                    continue;
+                long double x[3], y[3], z[3];
+                for (int k = 0; k < 3; ++k)
+                    x[k] = m->points[k]->x, y[k] = m->points[k]->y, z[k] = m->points[k]->z;
+                const long double a = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+                if (a == 0)
+                    continue;
+                const long double w1 = ((cx - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (cy - y[0])) / a;
+                const long double w2 = ((x[1] - x[0]) * (cy - y[0]) - (cx - x[0]) * (y[1] - y[0])) / a;
+                if (w1 >= 0 && w2 >= 0 && w1 + w2 <= 1)
+                    nearest = std::min(nearest, sign * (z[0] + (z[1] - z[0]) * w1 + (z[2] - z[0]) * w2));
+            }
+            worst = std::max(worst, double(shown - nearest));
+        }
+    }
+    return worst;
+}
+
 // A rod standing on its end with a V thread round it: radius r, thread depth `depth` and
 // pitch `pitch`, `around` steps round and `rings` up its height, capped at both ends, where
 // the thread fades into the round rim. Its flanks, turn over turn, hide each other.
@@ -1346,10 +1386,10 @@ TEST(PartingLines, DividingPartsOfManyLayersKeepsItsResult)
         uint64_t hash;
     } cases[] = {
         {"a standing torus", kTori, {{30, 8, 40, 18, M_PI / 2, 0}}, 0x60564c81d516c5ffull},
-        {"a tilted torus", kTori, {{30, 8, 36, 16, 0.6, 0}}, 0x3a40e1ac7c75c440ull},
+        {"a tilted torus", kTori, {{30, 8, 36, 16, 0.6, 0}}, 0xc910a608dd56f618ull},
         {"two linked tori", kTori, {{30, 6, 32, 14, M_PI / 2, 0}, {30, 6, 30, 12, 0.2, 30}}, 0x975cfc42e83943b8ull},
         {"a hollow ball", kHollowBall, {}, 0xfa0cf3c6aeaa856eull},
-        {"a threaded rod", kThreadedRod, {}, 0x99406a6f308f4fb2ull},
+        {"a threaded rod", kThreadedRod, {}, 0xb3bc2cf1e9ecfb0bull},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1378,5 +1418,53 @@ TEST(PartingLines, DividingPartsOfManyLayersKeepsItsResult)
                     for (const auto& [source, z] : layers)
                         EXPECT_TRUE(ball.count(source)) << "field " << kind << " at " << at[0] << " " << at[1];
         }
+        // The rod's flanks, turn over turn, lie wholly in each other's shadows: neither half
+        // may show a flank behind another (heights are rounded to a unit at new corners).
+        if (c.kind == kThreadedRod)
+            EXPECT_LE(WorstHiddenDepthShown(root, part), 20);
+    }
+}
+
+TEST(PartingLines, ALayerPokingThroughANearerOneIsNotTakenAsHidden)
+{
+    // One mesh of two solids running into each other. A box 24 mm square whose floor is
+    // pushed up into a point 6 mm high at its middle, and a small tetrahedron whose floor,
+    // 4 mm up, reaches the raised floor 4 mm out from the middle, each way. From below the
+    // tetrahedron's floor is behind the box's at each of its corners and at each place its
+    // sides cross the box floor's edges, yet it shows round the middle, so the lower half
+    // must keep it.
+    MStlBase part;
+    const auto at = [&](double x, double y, double z) {
+        return part.AddPoint(int32_t(std::lround(x * MM)), int32_t(std::lround(y * MM)), int32_t(std::lround(z * MM)));
+    };
+    MStlPoint* floor[4] = {at(-12, -12, 0), at(12, -12, 0), at(12, 12, 0), at(-12, 12, 0)};
+    MStlPoint* lid[4] = {at(-12, -12, 8), at(12, -12, 8), at(12, 12, 8), at(-12, 12, 8)};
+    MStlPoint* peak = at(0, 0, 6);
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        part.AddTriangle(peak, floor[j], floor[i]);
+        part.AddTriangle(floor[i], floor[j], lid[j]);
+        part.AddTriangle(floor[i], lid[j], lid[i]);
+    }
+    part.AddTriangle(lid[0], lid[1], lid[2]);
+    part.AddTriangle(lid[0], lid[2], lid[3]);
+    MStlPoint* base[3] = {at(-10, -4.5, 4), at(10, -4.5, 4), at(0, 10, 4)};
+    MStlPoint* top = at(1, -2, 4.5);
+    const MStlTriangle* poking = part.AddTriangle(base[0], base[2], base[1]);
+    for (int i = 0; i < 3; ++i)
+        part.AddTriangle(base[i], base[(i + 1) % 3], top);
+    ASSERT_LT(poking->normal[2], 0);
+    for (const bool undercuts : {false, true}) {
+        SCOPED_TRACE(undercuts ? "with undercuts" : "lower half alone");
+        M2dField root;
+        MtlNearLineTable nearLine;
+        root.AttachMesh(&part, 0, 0);
+        const M2dFieldBox box = *root.GetBox();
+        ASSERT_TRUE(CalculatePartingLines(root, -1, true, undercuts, undercuts, box, nearLine));
+        bool shown = false;
+        for (const auto& [where, layers] : SignatureOf(*root.GetChild(FIELD_KIND_LOWER)))
+            for (const auto& [source, z] : layers)
+                shown = shown || source == poking;
+        EXPECT_TRUE(shown);
     }
 }
