@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -608,6 +609,85 @@ TEST_F(Input, AnUnclaimedAltLetterInAChildDialogReachesItsTopLevelWindow)
         hvn::win::PumpMessages();
         EXPECT_EQ(commands, c.toTop ? std::vector<WPARAM>{SC_KEYMENU} : std::vector<WPARAM>{});
         EXPECT_EQ(hvn::win::Beeps().empty(), c.toTop);
+        DestroyWindow(dialog);
+    }
+}
+
+// A child dialog marked as a control parent is part of its dialog's keyboard order: Tab and
+// Shift+Tab go through its controls where it lies in the Z order, and the arrows through its
+// groups. A child page without the mark (a wizard's or property sheet's page) keeps the order
+// it had: it is stepped over, and Tab from inside it goes on after it.
+TEST_F(Input, TabAndArrowsGoThroughTheControlsOfAChildMarkedAsAControlParent)
+{
+    auto make = [](DWORD style, HWND parent) {
+        DLGTEMPLATE head{};
+        head.style = style;
+        head.cx = 100;
+        head.cy = 80;
+        std::vector<WORD> words(sizeof head / 2 + 3, 0);
+        std::memcpy(words.data(), &head, sizeof head);
+        return CreateDialogIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(words.data()), parent,
+                                          nullptr, 0);
+    };
+    const struct {
+        const char* name;
+        DWORD childExStyle;
+        bool childShown;
+        const char* tabs;      // the focus after each Tab from "a"
+        const char* backTabs;  // after each Shift+Tab from "a"
+        const char* fromInner; // Tab from "1"
+    } cases[] = {
+        {"control parent", WS_EX_CONTROLPARENT, true, "12ba", "b21a", "2"},
+        {"plain page", 0, true, "ba", "ba", "b"},
+        {"hidden control parent", WS_EX_CONTROLPARENT, false, "ba", "ba", "b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND dialog = make(WS_POPUP | WS_VISIBLE, nullptr);
+        ASSERT_NE(dialog, nullptr);
+        auto button = [](HWND parent, const wchar_t* text, DWORD extra) {
+            return CreateWindowExW(0, L"BUTTON", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | extra, 0, 0, 20, 10,
+                                   parent, nullptr, nullptr, nullptr);
+        };
+        HWND a = button(dialog, L"a", WS_GROUP);
+        HWND child = make(WS_CHILD | (c.childShown ? WS_VISIBLE : 0), dialog);
+        ASSERT_NE(child, nullptr);
+        SetWindowLongW(child, GWL_EXSTYLE, static_cast<LONG>(c.childExStyle));
+        HWND one = button(child, L"1", WS_GROUP | BS_AUTOCHECKBOX);
+        HWND two = button(child, L"2", BS_AUTOCHECKBOX);
+        HWND b = button(dialog, L"b", WS_GROUP);
+        auto name = [&](HWND w) {
+            return w == a ? 'a' : w == b ? 'b' : w == one ? '1' : w == two ? '2' : w == child ? 'c' : '?';
+        };
+        auto press = [&](WPARAM key) {
+            MSG msg{GetFocus(), WM_KEYDOWN, key, 0, 0, {0, 0}};
+            EXPECT_TRUE(IsDialogMessageW(dialog, &msg));
+            hvn::win::PumpMessages();
+            return name(GetFocus());
+        };
+        auto walk = [&](size_t steps) {
+            std::string seen;
+            SetFocus(a);
+            for (size_t k = 0; k < steps; ++k)
+                seen += press(VK_TAB);
+            return seen;
+        };
+        EXPECT_EQ(walk(std::strlen(c.tabs)), c.tabs);
+        hvn::win::InjectKey(VK_SHIFT, true);
+        hvn::win::PumpMessages();
+        EXPECT_EQ(walk(std::strlen(c.backTabs)), c.backTabs);
+        hvn::win::InjectKey(VK_SHIFT, false);
+        hvn::win::PumpMessages();
+        SetFocus(one);
+        EXPECT_EQ(std::string(1, press(VK_TAB)), c.fromInner);
+        if (c.childExStyle && c.childShown) {
+            SetFocus(one);
+            EXPECT_EQ(press(VK_DOWN), '2') << "the arrows stay in the child's group";
+            EXPECT_EQ(press(VK_DOWN), '1');
+            EXPECT_EQ(name(GetNextDlgTabItem(dialog, child, FALSE)), '1') << "from the child itself, into it";
+            EXPECT_EQ(name(GetNextDlgTabItem(dialog, child, TRUE)), 'a');
+            EXPECT_EQ(name(GetNextDlgTabItem(dialog, nullptr, FALSE)), 'a') << "the start focus stays";
+        }
         DestroyWindow(dialog);
     }
 }

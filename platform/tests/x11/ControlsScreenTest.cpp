@@ -1001,7 +1001,7 @@ UINT_PTR HearingHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam)
     return FALSE;
 }
 
-TEST_F(ControlsScreenTest, AHookedFileDialogLaysItsTemplateBelowAndTheHookHearsTheSelectionAndMayRefuse)
+TEST_F(ControlsScreenTest, AHookedFileDialogLaysItsTemplateBelowInItsTabOrderAndTheHookHearsTheSelectionAndMayRefuse)
 {
     testsupport::TempFolder folder;
     ASSERT_TRUE(folder.IsValid());
@@ -1020,7 +1020,7 @@ TEST_F(ControlsScreenTest, AHookedFileDialogLaysItsTemplateBelowAndTheHookHearsT
     auto files = [&] { return GetDlgItem(open(), 103); };
     auto check = [&] { return heard.hook ? GetDlgItem(heard.hook, 1201) : nullptr; };
     RECT cancel{}, box{}, client{}, child{};
-    HWND parent = nullptr;
+    HWND parent = nullptr, lastOwn = nullptr;
     script.Then(
         "the dialog shows its template's controls",
         [&] { return open() && Mapped(open()) && check() && IsWindowVisible(check()) && Rows(files()).size() == 2; },
@@ -1031,8 +1031,20 @@ TEST_F(ControlsScreenTest, AHookedFileDialogLaysItsTemplateBelowAndTheHookHearsT
             GetWindowRect(heard.hook, &child);
             GetClientRect(open(), &client);
             MapWindowPoints(open(), nullptr, reinterpret_cast<POINT*>(&client), 2);
-            Click(CentreOf(check()));
+            // The dialog's own last control that Tab stops at.
+            for (HWND c = GetWindow(open(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                const LONG style = GetWindowLongW(c, GWL_STYLE);
+                if (c != heard.hook && (style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED))
+                    lastOwn = c;
+            }
+            FocusOnScreen(open());
+            SetFocus(lastOwn);
+            Key(XK_Tab);
         });
+    script.Then("Tab goes on into the template's controls", [&] { return GetFocus() == check(); },
+                [&] { Key(XK_Tab, {XK_Shift_L}); });
+    script.Then("Shift+Tab comes back", [&] { return lastOwn && GetFocus() == lastOwn; },
+                [&] { Click(CentreOf(check())); });
     script.Then(
         "the click reaches the hook", [&] { return !heard.commands.empty(); },
         [&] {

@@ -166,12 +166,53 @@ std::vector<HWND> Controls(HWND dialog)
     return out;
 }
 
-// The dialog's direct child that holds `w` (or w itself).
-HWND DirectChild(HWND dialog, HWND w)
+// One stop of the keyboard's walk through a dialog. A shown, enabled child that is a control
+// parent (WS_EX_CONTROLPARENT: a child dialog meant as part of this one) is no stop itself:
+// its own controls follow it in its place, so Tab and the arrows go through them too. It
+// stays in the walk, marked, so a search can start from it when it holds the focus itself.
+struct Stop {
+    HWND window;
+    bool container;
+};
+
+void AddStops(HWND parent, std::vector<Stop>& out, int depth)
 {
-    while (w && GetParent(w) != dialog)
-        w = GetParent(w);
-    return w;
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        const LONG style = GetWindowLongW(c, GWL_STYLE);
+        const bool container = depth < 16 && (GetWindowLongW(c, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) &&
+                               (style & WS_VISIBLE) && !(style & WS_DISABLED) && GetWindow(c, GW_CHILD);
+        out.push_back(Stop{c, container});
+        if (container)
+            AddStops(c, out, depth + 1);
+    }
+}
+
+std::vector<Stop> KeyboardStops(HWND dialog)
+{
+    std::vector<Stop> out;
+    AddStops(dialog, out, 0);
+    return out;
+}
+
+// The place in `stops` of the window that holds `w`, or stops.size() when none does.
+size_t StopHolding(HWND dialog, const std::vector<Stop>& stops, HWND w)
+{
+    for (; w && w != dialog; w = GetParent(w)) {
+        auto at = std::find_if(stops.begin(), stops.end(), [w](const Stop& s) { return s.window == w; });
+        if (at != stops.end())
+            return static_cast<size_t>(at - stops.begin());
+    }
+    return stops.size();
+}
+
+// The controls, without the control parents that only hold them.
+std::vector<HWND> KeyboardControls(const std::vector<Stop>& stops)
+{
+    std::vector<HWND> out;
+    for (const Stop& s : stops)
+        if (!s.container)
+            out.push_back(s.window);
+    return out;
 }
 
 void FocusControl(HWND control)
@@ -207,11 +248,12 @@ void PressButton(HWND dialog, int id)
 bool ActOnMnemonic(HWND dialog, wchar_t letter)
 {
     const wchar_t wanted = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(letter)));
-    const std::vector<HWND> all = Controls(dialog);
+    const std::vector<Stop> stops = KeyboardStops(dialog);
+    const std::vector<HWND> all = KeyboardControls(stops);
     if (all.empty())
         return false;
-    const HWND focus = DirectChild(dialog, GetFocus());
-    const auto at = std::find(all.begin(), all.end(), focus);
+    const size_t held = StopHolding(dialog, stops, GetFocus());
+    const auto at = held < stops.size() ? std::find(all.begin(), all.end(), stops[held].window) : all.end();
     const size_t start = at == all.end() ? 0 : static_cast<size_t>(at - all.begin()) + 1;
     for (size_t k = 0; k < all.size(); ++k) {
         HWND c = all[(start + k) % all.size()];
@@ -833,28 +875,29 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
 {
-    std::vector<HWND> all = Controls(dialog);
-    if (all.empty())
+    const std::vector<Stop> stops = KeyboardStops(dialog);
+    if (stops.empty())
         return nullptr;
-    control = DirectChild(dialog, control);
-    auto at = std::find(all.begin(), all.end(), control);
-    const size_t n = all.size();
-    size_t start = at == all.end() ? (previous ? 0 : n - 1) : static_cast<size_t>(at - all.begin());
+    const size_t n = stops.size();
+    const size_t at = StopHolding(dialog, stops, control);
+    const size_t start = at == n ? (previous ? 0 : n - 1) : at;
     for (size_t k = 1; k <= n; ++k) {
-        const size_t i = previous ? (start + n - k) % n : (start + k) % n;
-        if (IsTabStop(all[i]))
-            return all[i];
+        const Stop& s = stops[previous ? (start + n - k) % n : (start + k) % n];
+        if (!s.container && IsTabStop(s.window))
+            return s.window;
     }
-    return at == all.end() ? nullptr : control;
+    return at == n || stops[at].container ? nullptr : stops[at].window;
 }
 
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous)
 {
-    std::vector<HWND> all = Controls(dialog);
-    control = DirectChild(dialog, control);
-    auto at = std::find(all.begin(), all.end(), control);
-    if (at == all.end())
+    const std::vector<Stop> stops = KeyboardStops(dialog);
+    const std::vector<HWND> all = KeyboardControls(stops);
+    const size_t held = StopHolding(dialog, stops, control);
+    if (held == stops.size() || stops[held].container)
         return nullptr;
+    control = stops[held].window;
+    auto at = std::find(all.begin(), all.end(), control);
     // The group runs from the WS_GROUP control at or before `control` to before the next one.
     auto first = at;
     while (first != all.begin() && !(GetWindowLongW(*first, GWL_STYLE) & WS_GROUP))

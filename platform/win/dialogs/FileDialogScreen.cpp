@@ -377,6 +377,8 @@ void MakeHookChild(HWND dialog, State& s)
     }
     if (!child)
         return;
+    // Its controls take part in the dialog's Tab and arrow order, whatever its template says.
+    SetWindowLongW(child, GWL_EXSTYLE, GetWindowLongW(child, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
     s.hook = child;
     RECT client, box, own;
     GetClientRect(dialog, &client);
