@@ -46,6 +46,13 @@ MrtRationalStlPoint* MrtIntersectionContext::StorePoint(std::unique_ptr<MrtRatio
     return m_exact.AddPoint(std::move(p));
 }
 
+MrtRationalStlPoint* MrtIntersectionContext::StorePoint(std::unique_ptr<MrtRationalStlPoint> p,
+                                                        MrtPointSet::const_iterator place,
+                                                        const MrtRationalStlPoint* before) const
+{
+    return m_exact.AddPoint(std::move(p), place, before);
+}
+
 uint8_t MrtIntersectionContext::GetGroupLabel(const MStlTriangle& t) const
 {
     const unsigned operand = GetOperand(t);

@@ -71,6 +71,9 @@ public:
     MrtRationalStlIntegerPoint* GetVertexPoint(const MStlPoint& p) const;
     // The stored point at p's position (p itself when new, else p is destroyed).
     MrtRationalStlPoint* StorePoint(std::unique_ptr<MrtRationalStlPoint> p) const;
+    // The same from the place a lookup found for p, with the point then in front of it.
+    MrtRationalStlPoint* StorePoint(std::unique_ptr<MrtRationalStlPoint> p, MrtPointSet::const_iterator place,
+                                    const MrtRationalStlPoint* before) const;
 
     // The triangle's group label; throws std::logic_error for a triangle of no operand.
     uint8_t GetGroupLabel(const MStlTriangle& t) const;

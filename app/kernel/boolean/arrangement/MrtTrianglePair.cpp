@@ -11,6 +11,7 @@
 #include "kernel/boolean/arrangement/MrtIntersectionContext.h"
 #include "kernel/boolean/arrangement/MrtPlanarGraph.h"
 #include "kernel/boolean/arrangement/MrtPredicates.h"
+#include "kernel/boolean/numbers/MrtRationalStl.h"
 
 namespace {
 
@@ -546,6 +547,22 @@ MrtIntersectionEdge* MrtIntersectTrianglePair(MrtIntersectionContext& ctx, MrtPl
     return MrtRecordTrianglePair(ctx, ga, cut, coplanar, collector, gb);
 }
 
+void MrtPlaceCutPoints(const MrtIntersectionContext& ctx, MrtPairCut& cut)
+{
+    if (cut.kind != MrtPairCut::kSegment)
+        return;
+    const MrtPointSet& points = ctx.GetExactMesh().GetPoints();
+    for (MrtCutEndpoint* e : {&cut.start, &cut.end}) {
+        if (!e->vertex && e->created) {
+            e->place = points.lower_bound(e->created.get());
+            e->placed = true;
+            e->before = e->place == points.begin() ? nullptr : *std::prev(e->place);
+            if (e->place != points.end() && !e->created->IsLess(**e->place))
+                e->stored = *e->place;
+        }
+    }
+}
+
 MrtIntersectionEdge* MrtRecordTrianglePair(MrtIntersectionContext& ctx, MrtPlanarGraph& ga, MrtPairCut& cut,
                                            int& coplanar, MrtTriangleCollector* collector, MrtPlanarGraph& gb)
 {
@@ -585,8 +602,18 @@ MrtIntersectionEdge* MrtRecordTrianglePair(MrtIntersectionContext& ctx, MrtPlana
 
     // 8. Both ends into the exact mesh (an equal stored point stands for a new one).
     const int startLocation = start.GetLocation(), endLocation = end.GetLocation();
-    MrtRationalStlPoint* startPoint = start.vertex ? start.vertex : ctx.StorePoint(std::move(start.created));
-    MrtRationalStlPoint* endPoint = end.vertex ? end.vertex : ctx.StorePoint(std::move(end.created));
+    auto store = [&ctx](MrtCutEndpoint& e) {
+        if (e.vertex)
+            return e.vertex;
+        // Stored points stay, so one found before still holds the position.
+        if (e.stored) {
+            e.created.reset();
+            return e.stored;
+        }
+        return e.placed ? ctx.StorePoint(std::move(e.created), e.place, e.before) : ctx.StorePoint(std::move(e.created));
+    };
+    MrtRationalStlPoint* startPoint = store(start);
+    MrtRationalStlPoint* endPoint = store(end);
 
     // 9. A triangle whose edge the segment is, from vertex to vertex.
     auto wholeEdge = [&](const MStlTriangle& t) {

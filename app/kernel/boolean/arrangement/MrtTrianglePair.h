@@ -24,6 +24,13 @@ struct MrtCutEndpoint {
     uint8_t mask = 0; // bit i: on edge i of its own triangle; two bits: at their common vertex
     std::unique_ptr<MrtRationalStlRationalPoint> created; // a new point inside an edge
     MrtRationalStlPoint* vertex = nullptr;                 // the kernel point of a vertex
+    // Where `created` belongs among the stored points, when it was looked up beforehand, and
+    // the point then in front of that place; `stored` is the equal point found there, which
+    // stands for it.
+    MrtPointSet::const_iterator place{};
+    bool placed = false;
+    const MrtRationalStlPoint* before = nullptr;
+    MrtRationalStlPoint* stored = nullptr;
 
     MrtRationalStlPoint* GetPoint() const { return vertex ? vertex : created.get(); }
     bool IsVertex() const { return vertex != nullptr; }
@@ -105,6 +112,10 @@ struct MrtPairCut {
 };
 void MrtCutTrianglePair(const MrtIntersectionContext& ctx, const MrtPlanarGraph& a, const MrtPlanarGraph& b,
                         MrtPairCut& cut);
+// Looks up where the cut's new points belong among the stored points, so that recording it
+// searches little. Only reads the exact mesh: it may run on several threads while nothing is
+// stored, and the places stay usable (if less exact) after other points are stored.
+void MrtPlaceCutPoints(const MrtIntersectionContext& ctx, MrtPairCut& cut);
 // Records a cut found for a and b (as MrtIntersectTrianglePair does; the cut's new points
 // are taken).
 MrtIntersectionEdge* MrtRecordTrianglePair(MrtIntersectionContext& ctx, MrtPlanarGraph& a, MrtPairCut& cut,

@@ -20,7 +20,28 @@ MrtRationalStl::~MrtRationalStl()
 MrtRationalStlPoint* MrtRationalStl::AddPoint(std::unique_ptr<MrtRationalStlPoint> p)
 {
     // Points often arrive in order (the merged input points always do).
-    const auto it = m_points.insert(m_points.end(), p.get());
+    return Insert(std::move(p), m_points.end());
+}
+
+MrtRationalStlPoint* MrtRationalStl::AddPoint(std::unique_ptr<MrtRationalStlPoint> p, PointSet::const_iterator place,
+                                              const MrtRationalStlPoint* before)
+{
+    // Only points stored since the lookup lie between `before` and the place; a few steps
+    // suffice (a cut's end is mostly found by its neighbour pair), beyond them the set searches.
+    for (int steps = 0; steps < 8 && place != m_points.begin(); ++steps) {
+        const auto previous = std::prev(place);
+        if (*previous == before || (*previous)->IsLess(*p))
+            break;
+        if (!p->IsLess(**previous))
+            return *previous;
+        place = previous;
+    }
+    return Insert(std::move(p), place);
+}
+
+MrtRationalStlPoint* MrtRationalStl::Insert(std::unique_ptr<MrtRationalStlPoint> p, PointSet::const_iterator place)
+{
+    const auto it = m_points.insert(place, p.get());
     if (*it != p.get())
         return *it;
     if (m_lastSerial == UINT32_MAX) {

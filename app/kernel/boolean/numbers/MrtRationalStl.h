@@ -33,6 +33,12 @@ public:
     // The stored point at p's position: p itself when it is new (it gets the next serial);
     // otherwise p is destroyed.
     MrtRationalStlPoint* AddPoint(std::unique_ptr<MrtRationalStlPoint> p);
+    // The same with the place p was looked up at (PointSet::lower_bound) while `before` (null
+    // for none) was the point in front of it. Points stored since then in front of the place
+    // are passed over from there, so the search costs a few comparisons, not the whole set's
+    // depth; the result does not depend on it.
+    MrtRationalStlPoint* AddPoint(std::unique_ptr<MrtRationalStlPoint> p, PointSet::const_iterator place,
+                                  const MrtRationalStlPoint* before);
     // The stored point at p's position, or null.
     MrtRationalStlPoint* FindPoint(const MrtRationalStlPoint& p) const;
 
@@ -58,6 +64,9 @@ public:
     const SingleList<MrtRationalStlTriangle>& GetPieces() const { return m_pieces; }
 
 private:
+    // p at its position, searched from `place` (std::set's hint).
+    MrtRationalStlPoint* Insert(std::unique_ptr<MrtRationalStlPoint> p, PointSet::const_iterator place);
+
     MrtOperatorBoolean* m_operator;
     MrtPointMask* const* m_pointMasks;
     unsigned m_operandCount;

@@ -409,7 +409,11 @@ MrtOperatorBoolean::PairWork MrtOperatorBoolean::CutPair(MrtTriangleRecord& s, M
         return PairWork::kSkip;
     MrtCutTrianglePair(*m_context, *s.graph, *o.graph, cut);
     switch (cut.kind) {
-    case MrtPairCut::kSegment: return PairWork::kRecord;
+    case MrtPairCut::kSegment:
+        // Looking up where the new points belong, the dearest part of storing them, is done
+        // here on the team; the serial recording then starts its search there.
+        MrtPlaceCutPoints(*m_context, cut);
+        return PairWork::kRecord;
     case MrtPairCut::kCoplanar: return PairWork::kSerial;
     default: return PairWork::kSkip;
     }

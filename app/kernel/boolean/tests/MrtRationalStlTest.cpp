@@ -1,3 +1,6 @@
+#include <map>
+#include <vector>
+
 #include "ExactTestSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/boolean/numbers/MrtRationalStl.h"
@@ -54,6 +57,53 @@ TEST_F(ExactMesh, PointsAreStoredOncePerPosition)
             exact.AddPoint(std::make_unique<MrtRationalStlIntegerPoint>(points.Add(0, 0, z)));
         ASSERT_EQ(exact.GetPoints().size(), 6u);
         EXPECT_TRUE(std::is_sorted(exact.GetPoints().begin(), exact.GetPoints().end(), MrtPointLess()));
+    }
+    EXPECT_EQ(manager.GetBlockCount(), 0u);
+}
+
+TEST_F(ExactMesh, PointsLookedUpAheadAreStoredAsWithoutTheLookup)
+{
+    // Places looked up while only the first points were stored, then used after others have
+    // been stored in front of them: each gives the point a plain AddPoint gives.
+    MeshPoints points;
+    {
+        MrtRationalStl exact(nullptr);
+        MrtRationalStlPoint* ten = nullptr;
+        for (int z : {0, 10, 20}) {
+            MrtRationalStlPoint* p = exact.AddPoint(std::make_unique<MrtRationalStlIntegerPoint>(points.Add(0, 0, z)));
+            ten = z == 10 ? p : ten;
+        }
+        const MrtPointSet& set = exact.GetPoints();
+        // z of each new point (n/3), in storing order; equal ones come back as the first.
+        const int thirds[] = {15, 12, 15, 9, 13, 12, 75, -6, -6, 31, 30};
+        struct Looked {
+            std::unique_ptr<MrtRationalStlPoint> point;
+            MrtPointSet::const_iterator place;
+            const MrtRationalStlPoint* before;
+        };
+        std::vector<Looked> looked;
+        for (int t : thirds) {
+            Looked l{MakeRational(0, 0, BigRat(t, 3)), {}, nullptr};
+            l.place = set.lower_bound(l.point.get());
+            l.before = l.place == set.begin() ? nullptr : *std::prev(l.place);
+            looked.push_back(std::move(l));
+        }
+        std::map<int, MrtRationalStlPoint*> first;
+        uint32_t serial = exact.GetLastSerial();
+        for (size_t i = 0; i < looked.size(); ++i) {
+            MrtRationalStlPoint* stored = exact.AddPoint(std::move(looked[i].point), looked[i].place, looked[i].before);
+            const auto [it, isNew] = first.emplace(thirds[i], stored);
+            if (thirds[i] == 30) {
+                EXPECT_EQ(stored, ten) << "z 10 was stored before";
+                continue;
+            }
+            EXPECT_EQ(stored, it->second) << thirds[i];
+            if (isNew)
+                EXPECT_EQ(stored->GetSerial(), ++serial) << thirds[i];
+        }
+        EXPECT_EQ(set.size(), 3u + 7u);
+        EXPECT_TRUE(std::is_sorted(set.begin(), set.end(), MrtPointLess()));
+        EXPECT_EQ(exact.FindPoint(*MakeRational(0, 0, 4)), first[12]);
     }
     EXPECT_EQ(manager.GetBlockCount(), 0u);
 }
