@@ -3,6 +3,8 @@
 // in one step, and Undo gives it back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "AppScreenHarness.h"
@@ -32,6 +34,13 @@ RECT EntryOnScreen(HWND frame, HMENU popup, int position)
     return r;
 }
 
+CorvanCore::IntegerBox ExactBox(CorvanCore::Part& part)
+{
+    CorvanCore::IntegerBox box;
+    static_cast<CorvanCore::IBoundingBox&>(part).GetBoundingBox(box, true, MMTransformMatrix());
+    return box;
+}
+
 bool Shown(HWND frame, HMENU popup, int position)
 {
     const RECT r = EntryOnScreen(frame, popup, position);
@@ -48,6 +57,7 @@ TEST_F(NoiseSelectionScreenTest, TheMarkMenusNoiseSelectionRemovesTheLooseTriang
     for (CorvanCore::Part* p : parts)
         p->SetSelected(p == part);
     // A single triangle well away from the body: a shell of its own that no repair keeps.
+    const CorvanCore::IntegerBox boxBefore = ExactBox(*part);
     MStlBase* mesh = part->GetStl();
     mesh->AddTriangle(kLooseAt, kLooseAt, 0, kLooseAt + 5000, kLooseAt, 0, kLooseAt, kLooseAt + 5000, 0);
     const size_t withNoise = mesh->CountTriangles();
@@ -97,9 +107,16 @@ TEST_F(NoiseSelectionScreenTest, TheMarkMenusNoiseSelectionRemovesTheLooseTriang
             if (t->points[0]->x >= kLooseAt && t->points[0]->y >= kLooseAt)
                 loose = t;
         });
-        if (loose)
+        // Its corners go too: a point left without triangles still widens the part's box, and a
+        // later case's quotation would see the part change size at its next undo.
+        if (loose) {
             now->RemoveTriangle(loose);
+            now->RemoveUnusedPointsAndUpdate(false);
+        }
     }
+    const CorvanCore::IntegerBox boxAfter = ExactBox(*part);
+    EXPECT_TRUE(std::equal(std::begin(boxAfter.v), std::end(boxAfter.v), std::begin(boxBefore.v)))
+        << "the part's box is not what it was before the loose triangle";
 }
 
 } // namespace
