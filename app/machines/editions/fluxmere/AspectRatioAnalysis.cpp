@@ -39,7 +39,7 @@ bool OperationAspectRatioAnalysis::_PreOperation()
     return CorvanCore::EnsurePartsInMemory(active, true);
 }
 
-double TriangleAspectRatio(const MStlTriangle& t)
+double LongestEdgeOverHeight(const MStlTriangle& t)
 {
     const MStlPoint* p[3] = {t.points[0], t.points[1], t.points[2]};
     if (!p[0] || !p[1] || !p[2])
@@ -95,9 +95,9 @@ bool OperationAspectRatioAnalysis::_DoOperation()
             continue;
         mesh->UnmarkAllTriangles();
         IStlMarkTriangles& marking = mesh->GetMarking();
-        const double threshold = double(p.aspectRatio);
+        const double threshold = double(p.threshold);
         mesh->ForEachTriangle([&](MStlTriangle* t) {
-            if (TriangleAspectRatio(*t) > threshold) {
+            if (LongestEdgeOverHeight(*t) > threshold) {
                 marking.Mark(t);
                 ++m_found;
             }
@@ -106,7 +106,7 @@ bool OperationAspectRatioAnalysis::_DoOperation()
         CorvanCore::PostDocumentNotification(CorvanCore::DocMarkingChanged, part);
     }
     CorvanCore::OperationFake::LogExtendedInfo(hvn::win::FormatW(
-        L"Triangles above the aspect ratio %.4f: %llu", double(p.aspectRatio), (unsigned long long)m_found));
+        L"Triangles longer than %.4f times their shortest height: %llu", double(p.threshold), (unsigned long long)m_found));
     if (p.useColour && m_found > 0) {
         OperationColorMarkedTrianglesParameters colouring;
         colouring.color = p.colour;
@@ -139,7 +139,7 @@ void CDlgFluxmereAspectRatioAnalysis::LoadSettings()
     useColour = CorvanCore::GetPreference<int32_t>(kChapter, L"is_color_used", 1) != 0 ? 1 : 0;
     const MColor c = CorvanCore::GetPreference<MColor>(kChapter, L"color", MColor(1, 0, 1, 1));
     colour = COLORREF(ColourByte(c.red) | ColourByte(c.green) << 8 | ColourByte(c.blue) << 16);
-    aspectRatio = CorvanCore::GetPreference<float>(kChapter, L"aspect_ratio", 100.0f);
+    threshold = CorvanCore::GetPreference<float>(kChapter, L"aspect_ratio", 100.0f);
 }
 
 void CDlgFluxmereAspectRatioAnalysis::SaveSettings()
@@ -153,7 +153,7 @@ void CDlgFluxmereAspectRatioAnalysis::SaveSettings()
     preferences->SetValue(kChapter, L"color",
                           MColor(float(colour & 0xFF) / 255.0f, float(colour >> 8 & 0xFF) / 255.0f,
                                  float(colour >> 16 & 0xFF) / 255.0f, -1.0f));
-    preferences->SetValue(kChapter, L"aspect_ratio", aspectRatio);
+    preferences->SetValue(kChapter, L"aspect_ratio", threshold);
 }
 
 BOOL CDlgFluxmereAspectRatioAnalysis::OnInitDialog()
@@ -165,7 +165,7 @@ BOOL CDlgFluxmereAspectRatioAnalysis::OnInitDialog()
         InitDropContainers();
     }
     m_colourButton.Attach(kColour, this, colour);
-    SetDlgItemText(int(kRatio), hvn::win::FormatW(L"%.4f", double(aspectRatio)).c_str());
+    SetDlgItemText(int(kRatio), hvn::win::FormatW(L"%.4f", double(threshold)).c_str());
     CheckDlgButton(int(kUseColour), useColour ? BST_CHECKED : BST_UNCHECKED);
     if (CWnd* button = GetDlgItem(kColour))
         button->EnableWindow(useColour != 0);
@@ -195,7 +195,7 @@ void CDlgFluxmereAspectRatioAnalysis::OnOK()
             GotoDlgCtrl(edit);
         return;
     }
-    aspectRatio = float(typed);
+    threshold = float(typed);
     colour = m_colourButton.m_hWnd ? m_colourButton.GetColor() & 0xFFFFFFu : colour;
     useColour = IsDlgButtonChecked(int(kUseColour)) == BST_CHECKED ? 1 : 0;
     SaveSettings();
@@ -204,12 +204,12 @@ void CDlgFluxmereAspectRatioAnalysis::OnOK()
 
 Fluxmere::OperationAspectRatioAnalysisParameters CDlgFluxmereAspectRatioAnalysis::BuildParameters() const
 {
-    return {useColour != 0, aspectRatio, uint32_t(colour)};
+    return {useColour != 0, threshold, uint32_t(colour)};
 }
 
 namespace Fluxmere {
 
-bool RunAspectRatioAnalysisCommand(CWnd* parent)
+bool RunSliverAnalysisCommand(CWnd* parent)
 {
     CDlgFluxmereAspectRatioAnalysis dialog(parent);
     if (dialog.DoModal() != IDOK) {
@@ -230,8 +230,8 @@ bool RunAspectRatioAnalysisCommand(CWnd* parent)
 
 void RegisterFluxmereCommands()
 {
-    DocumentHooks::ToolPageCommand& analysis = DocumentHooks::GetToolPageCommand(kAspectRatioCommand);
-    analysis.run = [] { RunAspectRatioAnalysisCommand(AfxGetMainWnd()); };
+    DocumentHooks::ToolPageCommand& analysis = DocumentHooks::GetToolPageCommand(kSliverAnalysisCommand);
+    analysis.run = [] { RunSliverAnalysisCommand(AfxGetMainWnd()); };
     analysis.enabled = [] {
         std::vector<CorvanCore::Part*> parts;
         CorvanCore::CollectPartsOfDataSet(parts, Corvan::Editions::PagesActiveDataSet());

@@ -21,7 +21,7 @@ namespace Fluxmere {
 
 struct OperationAspectRatioAnalysisParameters {
     bool useColour = true;
-    float aspectRatio = 100.0f;
+    float threshold = 100.0f;
     // Red in the lowest byte, as the colour button hands it over.
     uint32_t colour = 0;
 };
@@ -50,7 +50,7 @@ private:
 
 // Longest edge over shortest height; infinite for a degenerate triangle, so every threshold
 // catches those.
-double TriangleAspectRatio(const MStlTriangle& t);
+double LongestEdgeOverHeight(const MStlTriangle& t);
 
 } // namespace Fluxmere
 
@@ -61,6 +61,7 @@ public:
     // Thresholds at or under 1.15 are within a hair of the equilateral score (about 1.155) and
     // would catch almost every triangle; the dialog refuses them with this message.
     static constexpr UINT kRatioTooSmallText = 37871;
+    // Chapter and key names are those settings files already carry.
     static constexpr const wchar_t* kChapter = L"Dialog_Settings/Aspect_Ratio_Analysis";
     static constexpr float kMinimumRatio = 1.15f;
 
@@ -68,7 +69,7 @@ public:
 
     COLORREF colour = 0;
     int useColour = 1;
-    float aspectRatio = 100.0f;
+    float threshold = 100.0f;
 
     Fluxmere::OperationAspectRatioAnalysisParameters BuildParameters() const;
 
@@ -87,7 +88,7 @@ private:
 namespace Fluxmere {
 // Asks for threshold and colour, then analyses the selected parts in one undoable step;
 // false when the dialog was cancelled or the step failed.
-bool RunAspectRatioAnalysisCommand(CWnd* parent);
+bool RunSliverAnalysisCommand(CWnd* parent);
 // Connects the analysis and the design-link import to their document commands; called once
 // when the program starts.
 void RegisterFluxmereCommands();

@@ -5,7 +5,7 @@
 
 namespace Fluxmere {
 
-inline constexpr unsigned kAspectRatioCommand = 38806, kDesignLinkImportCommand = 38246;
+inline constexpr unsigned kSliverAnalysisCommand = 38806, kDesignLinkImportCommand = 38246;
 inline constexpr unsigned kDesignLinkMissingText = 37873;
 inline constexpr const wchar_t* kDesignLinkKey = L"Software\\Wow6432Node\\Fluxmere\\Fluxmere Design Link\\";
 inline constexpr const wchar_t* kDesignLinkKeyNative = L"Software\\Fluxmere\\Fluxmere Design Link\\";

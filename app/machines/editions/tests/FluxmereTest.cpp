@@ -50,7 +50,7 @@ protected:
     }
     ~Fluxmere() override
     {
-        for (unsigned id : {::Fluxmere::kAspectRatioCommand, ::Fluxmere::kDesignLinkImportCommand})
+        for (unsigned id : {::Fluxmere::kSliverAnalysisCommand, ::Fluxmere::kDesignLinkImportCommand})
             DocumentHooks::GetToolPageCommand(id) = {};
         hvn::win::SetRegistryFolder(previousRegistry);
         winApp.m_pMainWnd = nullptr;
@@ -162,7 +162,7 @@ TEST_F(Fluxmere, TheColourSwitchGreysTheColourAndOkKeepsTheColourWithItsFourthCo
 
 TEST_F(Fluxmere, TheCommandRunsTheAnalysisAsOneStepOfItsKindOverTheSelectedPartsAndCancelLeavesNone)
 {
-    DocumentHooks::ToolPageCommand& command = DocumentHooks::GetToolPageCommand(::Fluxmere::kAspectRatioCommand);
+    DocumentHooks::ToolPageCommand& command = DocumentHooks::GetToolPageCommand(::Fluxmere::kSliverAnalysisCommand);
     ASSERT_TRUE(command.run && command.enabled);
     EXPECT_FALSE(command.enabled()) << "no part to analyse";
     CorvanCore::Part* part = Import("ring.stl", 0);
@@ -187,7 +187,7 @@ TEST_F(Fluxmere, TheCommandRunsTheAnalysisAsOneStepOfItsKindOverTheSelectedParts
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(run->GetKind(), 604);
     EXPECT_EQ(run->GetParts(), std::vector<CorvanCore::Part*>{part});
-    EXPECT_FLOAT_EQ(run->GetParameters().aspectRatio, 100.0f);
+    EXPECT_FLOAT_EQ(run->GetParameters().threshold, 100.0f);
     std::wstring caption;
     run->GetName(caption);
     EXPECT_EQ(caption, Text(37874));
@@ -202,7 +202,7 @@ TEST(FluxmereAspectRatio, TheLongestEdgeOverTheShortestHeight)
         d.x = c[6], d.y = c[7], d.z = c[8];
         MStlTriangle t;
         t.points[0] = &a, t.points[1] = &b, t.points[2] = &d;
-        return ::Fluxmere::TriangleAspectRatio(t);
+        return ::Fluxmere::LongestEdgeOverHeight(t);
     };
     // Equilateral (to within the integer grid): the smallest ratio there is.
     EXPECT_NEAR(ratio({0, 0, 0, 1000000, 0, 0, 500000, 866025, 0}), 2.0 / std::sqrt(3.0), 1e-6);
@@ -215,7 +215,7 @@ TEST(FluxmereAspectRatio, TheLongestEdgeOverTheShortestHeight)
 // twelve, above marks none and leaves the colours; undo takes the colours back.
 TEST_F(Fluxmere, TheAnalysisMarksAndColoursTheTrianglesAboveTheThresholdAsOneStep)
 {
-    DocumentHooks::ToolPageCommand& command = DocumentHooks::GetToolPageCommand(::Fluxmere::kAspectRatioCommand);
+    DocumentHooks::ToolPageCommand& command = DocumentHooks::GetToolPageCommand(::Fluxmere::kSliverAnalysisCommand);
     CorvanCore::Part* part = Import("cube.stl", 0);
     ASSERT_NE(part, nullptr);
     part->SetSelected(true);

@@ -73,7 +73,7 @@ TEST_F(FluxmereScreen, TheCommandOpensTheDialogWhoseSwitchGreysTheColourAndWhose
         } else if (step == 0) {
             step = 1;
             // What the frame routes to the document for the toolbar button and the menu item.
-            document->OnCmdMsg(Fluxmere::kAspectRatioCommand, int(CN_COMMAND), nullptr, nullptr);
+            document->OnCmdMsg(Fluxmere::kSliverAnalysisCommand, int(CN_COMMAND), nullptr, nullptr);
             // Back once the dialog ended: after the sound ratio's OK, or too early.
             step = step == 5 ? 7 : -1;
         } else if (step == 1 && dialog && x11_test::Mapped(dialog)) {
@@ -108,7 +108,7 @@ TEST_F(FluxmereScreen, TheCommandOpensTheDialogWhoseSwitchGreysTheColourAndWhose
         ::EndDialog(dialog, IDCANCEL);
     winApp.m_pMainWnd = nullptr;
     owner.DestroyWindow();
-    for (unsigned id : {Fluxmere::kAspectRatioCommand, Fluxmere::kDesignLinkImportCommand})
+    for (unsigned id : {Fluxmere::kSliverAnalysisCommand, Fluxmere::kDesignLinkImportCommand})
         DocumentHooks::GetToolPageCommand(id) = {};
 
     EXPECT_EQ(step, 7) << "stopped at step " << stuckAt;
