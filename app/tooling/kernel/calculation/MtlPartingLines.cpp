@@ -4,7 +4,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <exception>
+#include <stdexcept>
 #include <limits>
 #include <mutex>
 #include <initializer_list>
@@ -685,18 +687,24 @@ int SurelyPlaced(const M2dField& f, uint32_t edge, int64_t n, int64_t d, uint32_
     return inner == 3 ? 1 : 0;
 }
 
-// A crossing found by the search, for the edge of sweep place `rank`, with the triangles
-// round it at [insideBegin, insideEnd) of its part's list.
+// A crossing found by the search for the edge of one sweep place: the other edge and the
+// exact parameters, 32 bytes. `d` is positive; it is stored negated when the crossing lies
+// at n/d along the other edge rather than along the place's own. The triangles round it
+// run from `insideBegin` to the next crossing's (or the list's end).
 struct FoundCrossing {
-    uint32_t rank;
-    MtlSweptCrossing crossing;
-    uint32_t insideBegin, insideEnd;
+    int64_t n, m, d;
+    uint32_t other;
+    uint32_t insideBegin;
 };
 
-// What one stretch of the sweep found, in sweep order.
+// What one stretch [first, last) of the sweep found, in sweep order: the crossings of place
+// r are [start[r - first], start[r - first + 1]). Held in blocks, so that a growing list never
+// stands copied beside itself: the found crossings are the search's largest share of memory.
 struct SweepPart {
-    std::vector<FoundCrossing> crossings;
-    std::vector<uint32_t> inside;
+    size_t first = 0;
+    std::vector<uint32_t> start;
+    std::deque<FoundCrossing> crossings;
+    std::deque<uint32_t> inside;
 };
 
 // The smallest place from which `reach` (the running maximum of the items' highest x, in
@@ -947,6 +955,8 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         if (first == last)
             return;
         SweepPart& out = parts[part];
+        out.first = first;
+        out.start.assign(last - first + 1, 0);
         // Each stretch numbers the items from the first still in the band at its start,
         // in sweep order, so that its marks stay as small as the band.
         BandIndex edgeIndex(edgeLayout);
@@ -958,6 +968,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 edgeIndex.Insert(uint32_t(r - edgeBase), swept[r].box.minY, swept[r].box.maxY);
         uint64_t unreported = 0;
         for (size_t rank = first; rank < last; ++rank) {
+            out.start[rank - first] = uint32_t(out.crossings.size());
             if (++unreported == 1024) {
                 unreported = 0;
                 if (heard(1024))
@@ -1001,11 +1012,16 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 const uint32_t begin = uint32_t(out.inside.size());
                 for (const uint32_t r : held)
                     out.inside.push_back(triangles[r]);
-                out.crossings.push_back({uint32_t(rank), {on, off, int64_t(n), int64_t(m), int64_t(d)}, begin,
-                                         uint32_t(out.inside.size())});
+                const bool alongOwn = on == edges[rank];
+                out.crossings.push_back(
+                    {int64_t(n), int64_t(m), alongOwn ? int64_t(d) : -int64_t(d), alongOwn ? off : on, begin});
+                if (out.crossings.size() >= std::numeric_limits<uint32_t>::max() ||
+                    out.inside.size() >= std::numeric_limits<uint32_t>::max())
+                    throw std::length_error("too many edge crossings in one stretch of the sweep");
             }
             edgeIndex.Insert(uint32_t(rank - edgeBase), eb.minY, eb.maxY);
         }
+        out.start[last - first] = uint32_t(out.crossings.size());
         heard(unreported);
     };
     // A failure on a searching thread (memory running out) stops the others and is raised
@@ -1067,7 +1083,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     std::vector<uint32_t> leaving, inside;
     size_t nextTriangle = 0;
     uint32_t crossings = 0;
-    size_t part = 0, found = 0;
+    size_t part = 0;
     for (uint32_t rank = 0; rank < edges.size(); ++rank) {
         // A part whose layers cross everywhere (a fine thread) divides for long: a cancel
         // must stop it here, not after the pass.
@@ -1087,17 +1103,22 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             passed[r] = 1;
             visitor.Passed(triangles[r]);
         }
-        for (;;) {
-            while (part < parts.size() && found == parts[part].crossings.size()) {
-                parts[part] = {};
-                ++part;
-                found = 0;
-            }
-            if (part == parts.size() || parts[part].crossings[found].rank != rank)
-                break;
-            const FoundCrossing& c = parts[part].crossings[found++];
-            inside.assign(parts[part].inside.begin() + c.insideBegin, parts[part].inside.begin() + c.insideEnd);
-            visitor.Crossing(c.crossing, inside);
+        // A stretch is let go as soon as the sweep has left it.
+        while (part < parts.size() && (parts[part].start.empty() || rank >= parts[part].first + parts[part].start.size() - 1)) {
+            parts[part] = {};
+            ++part;
+        }
+        if (part == parts.size() || rank < parts[part].first)
+            continue;
+        const SweepPart& p = parts[part];
+        const size_t at = rank - p.first;
+        for (uint32_t i = p.start[at]; i < p.start[at + 1]; ++i) {
+            const FoundCrossing& c = p.crossings[i];
+            const uint32_t end = i + 1 < p.crossings.size() ? p.crossings[i + 1].insideBegin : uint32_t(p.inside.size());
+            inside.assign(p.inside.begin() + c.insideBegin, p.inside.begin() + end);
+            const MtlSweptCrossing crossing = c.d > 0 ? MtlSweptCrossing{edges[rank], c.other, c.n, c.m, c.d}
+                                                      : MtlSweptCrossing{c.other, edges[rank], c.n, c.m, -c.d};
+            visitor.Crossing(crossing, inside);
             ++crossings;
         }
     }
