@@ -8,6 +8,7 @@
 #include <exception>
 #include <stdexcept>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <initializer_list>
 #include <optional>
@@ -937,20 +938,28 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     std::vector<SweepPart> parts(partCount);
     std::atomic<bool> stop{false};
     std::atomic<uint64_t> searched{0};
-    std::atomic<size_t> nextPart{0}, doneParts{0};
-    // Heard every 1024 edges: by the calling thread itself when it searches alone.
+    // Parts are taken in sweep order; one is searched only while it lies within `window`
+    // of the first the sweep has not yet left, so that what waits for the sweep stays a
+    // few stretches, not every crossing of the part.
+    std::atomic<size_t> nextPart{0}, consumed{0};
+    const size_t window = size_t(threads) * 2;
+    std::unique_ptr<std::atomic<bool>[]> ready(new std::atomic<bool>[partCount]);
+    for (size_t i = 0; i < partCount; ++i)
+        ready[i] = false;
+    // Heard every 1024 edges; the calling thread also listens for a cancel, and tells the
+    // steps itself when it searches alone.
     const bool alone = threads == 1;
-    const auto heard = [&](uint64_t count) {
+    const auto heard = [&](uint64_t count, bool caller) {
         searched += count;
-        if (alone && progress) {
-            if (steps)
+        if (caller && progress) {
+            if (alone && steps)
                 steps->Steps(count);
             if (aborted())
                 stop = true;
         }
         return stop.load();
     };
-    const auto searchPart = [&](size_t part) {
+    const auto searchPart = [&](size_t part, bool caller) {
         const size_t first = edges.size() * part / partCount, last = edges.size() * (part + 1) / partCount;
         if (first == last)
             return;
@@ -971,7 +980,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             out.start[rank - first] = uint32_t(out.crossings.size());
             if (++unreported == 1024) {
                 unreported = 0;
-                if (heard(1024))
+                if (heard(1024, caller))
                     return;
             }
             const SweptEdge& se = swept[rank];
@@ -1022,109 +1031,144 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             edgeIndex.Insert(uint32_t(rank - edgeBase), eb.minY, eb.maxY);
         }
         out.start[last - first] = uint32_t(out.crossings.size());
-        heard(unreported);
+        heard(unreported, caller);
     };
-    // A failure on a searching thread (memory running out) stops the others and is raised
-    // again on the calling thread, as a single sweep would raise it.
+    // A failure on any thread (memory running out) stops the others and is raised again
+    // on the calling thread, as a single sweep would raise it.
     std::exception_ptr failure;
     std::mutex failing;
+    const auto failed = [&] {
+        const std::lock_guard<std::mutex> lock(failing);
+        if (!failure)
+            failure = std::current_exception();
+        stop = true;
+    };
     const auto worker = [&] {
         try {
-            for (size_t part; !stop && (part = nextPart++) < partCount; ++doneParts)
-                searchPart(part);
+            for (size_t part; !stop && (part = nextPart++) < partCount;) {
+                while (!stop && part >= consumed + window)
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                if (!stop)
+                    searchPart(part, false);
+                ready[part] = true;
+            }
         } catch (...) {
-            const std::lock_guard<std::mutex> lock(failing);
-            if (!failure)
-                failure = std::current_exception();
-            stop = true;
+            failed();
         }
+    };
+
+    // The sweep proper, in x order, on the calling thread: triangles passed as the sweep
+    // leaves them, between the crossings of each edge. A stretch not yet searched when the
+    // sweep reaches it is searched here, unless a searching thread has taken it already.
+    uint32_t crossings = 0;
+    bool done = false;
+    const auto sweep = [&](bool tell) {
+        using Ending = std::pair<int64_t, uint32_t>;
+        std::priority_queue<Ending, std::vector<Ending>, std::greater<Ending>> ending;
+        std::vector<uint8_t> passed(triangles.size(), 0);
+        std::vector<uint32_t> leaving, inside;
+        size_t nextTriangle = 0;
+        uint64_t told = 0;
+        const auto tellSearched = [&] {
+            if (!tell)
+                return;
+            const uint64_t now = searched;
+            if (steps)
+                steps->Steps(now - told);
+            told = now;
+            if (aborted())
+                stop = true;
+        };
+        size_t part = 0;
+        for (uint32_t rank = 0; rank < edges.size(); ++rank) {
+            // A part whose layers cross everywhere (a fine thread) divides for long: a
+            // cancel must stop it here, not after the pass.
+            if (steps ? steps->StepAndAborted() : progress && (rank & 1023) == 0 && progress->IsProgressCanceled()) {
+                return;
+            }
+            const EdgeBox& eb = swept[rank].box;
+            for (; nextTriangle < triangles.size() && sortedTriBoxes[nextTriangle].minX <= eb.maxX; ++nextTriangle)
+                ending.emplace(sortedTriBoxes[nextTriangle].maxX, uint32_t(nextTriangle));
+            leaving.clear();
+            for (; !ending.empty() && ending.top().first < eb.minX; ending.pop())
+                leaving.push_back(ending.top().second);
+            std::sort(leaving.begin(), leaving.end());
+            for (const uint32_t r : leaving) {
+                passed[r] = 1;
+                visitor.Passed(triangles[r]);
+            }
+            // The stretch holding this place, every stretch before it let go.
+            for (;;) {
+                if (part == partCount)
+                    break;
+                if (!ready[part]) {
+                    size_t free = part;
+                    if (nextPart.compare_exchange_strong(free, part + 1)) {
+                        searchPart(part, true);
+                        ready[part] = true;
+                    }
+                    while (!ready[part] && !stop) {
+                        tellSearched();
+                        std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    }
+                }
+                if (stop)
+                    return;
+                const SweepPart& p = parts[part];
+                if (!p.start.empty() && rank < p.first + p.start.size() - 1)
+                    break;
+                parts[part] = {};
+                consumed = ++part;
+            }
+            if ((rank & 1023) == 0)
+                tellSearched();
+            if (stop)
+                return;
+            if (part == partCount || rank < parts[part].first)
+                continue;
+            const SweepPart& p = parts[part];
+            const size_t at = rank - p.first;
+            for (uint32_t i = p.start[at]; i < p.start[at + 1]; ++i) {
+                const FoundCrossing& c = p.crossings[i];
+                const uint32_t end =
+                    i + 1 < p.crossings.size() ? p.crossings[i + 1].insideBegin : uint32_t(p.inside.size());
+                inside.assign(p.inside.begin() + c.insideBegin, p.inside.begin() + end);
+                const MtlSweptCrossing crossing = c.d > 0 ? MtlSweptCrossing{edges[rank], c.other, c.n, c.m, c.d}
+                                                          : MtlSweptCrossing{c.other, edges[rank], c.n, c.m, -c.d};
+                visitor.Crossing(crossing, inside);
+                ++crossings;
+            }
+        }
+        for (uint32_t r = 0; r < triangles.size(); ++r)
+            if (!passed[r])
+                visitor.Passed(triangles[r]);
+        done = true;
+    };
+    const auto sweepOrFail = [&](bool tell) {
+        try {
+            sweep(tell);
+        } catch (...) {
+            failed();
+        }
+        // The searching threads may wait for the sweep: they are let go.
+        stop = true;
     };
 #ifdef _OPENMP
     if (!alone) {
-        // With a delegate the calling thread only speaks to it, so that a cancel is heard
-        // while the others search.
-#pragma omp parallel num_threads(progress ? threads + 1 : threads)
+#pragma omp parallel num_threads(threads + 1)
         {
-            // Given no other thread, the calling one searches itself.
-            if (progress && omp_get_thread_num() == 0 && omp_get_num_threads() > 1) {
-                uint64_t told = 0;
-                while (!stop && doneParts < partCount) {
-                    const uint64_t now = searched;
-                    if (steps)
-                        steps->Steps(now - told);
-                    told = now;
-                    if (aborted())
-                        stop = true;
-                    else
-                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                }
-            } else {
+            if (omp_get_thread_num() == 0)
+                sweepOrFail(true);
+            else
                 worker();
-            }
         }
     } else
 #endif
-        worker();
+        sweepOrFail(false);
     if (failure)
         std::rethrow_exception(failure);
-    if (progress && !stop && aborted())
-        stop = true;
-    if (stop) {
-        if (cancelled)
-            *cancelled = true;
-        return 0;
-    }
-
-    // The sweep proper, in x order: triangles passed as the sweep leaves them, between
-    // the crossings of each edge.
-    using Ending = std::pair<int64_t, uint32_t>;
-    std::priority_queue<Ending, std::vector<Ending>, std::greater<Ending>> ending;
-    std::vector<uint8_t> passed(triangles.size(), 0);
-    std::vector<uint32_t> leaving, inside;
-    size_t nextTriangle = 0;
-    uint32_t crossings = 0;
-    size_t part = 0;
-    for (uint32_t rank = 0; rank < edges.size(); ++rank) {
-        // A part whose layers cross everywhere (a fine thread) divides for long: a cancel
-        // must stop it here, not after the pass.
-        if (steps ? steps->StepAndAborted() : progress && (rank & 1023) == 0 && progress->IsProgressCanceled()) {
-            if (cancelled)
-                *cancelled = true;
-            return crossings;
-        }
-        const EdgeBox& eb = swept[rank].box;
-        for (; nextTriangle < triangles.size() && sortedTriBoxes[nextTriangle].minX <= eb.maxX; ++nextTriangle)
-            ending.emplace(sortedTriBoxes[nextTriangle].maxX, uint32_t(nextTriangle));
-        leaving.clear();
-        for (; !ending.empty() && ending.top().first < eb.minX; ending.pop())
-            leaving.push_back(ending.top().second);
-        std::sort(leaving.begin(), leaving.end());
-        for (const uint32_t r : leaving) {
-            passed[r] = 1;
-            visitor.Passed(triangles[r]);
-        }
-        // A stretch is let go as soon as the sweep has left it.
-        while (part < parts.size() && (parts[part].start.empty() || rank >= parts[part].first + parts[part].start.size() - 1)) {
-            parts[part] = {};
-            ++part;
-        }
-        if (part == parts.size() || rank < parts[part].first)
-            continue;
-        const SweepPart& p = parts[part];
-        const size_t at = rank - p.first;
-        for (uint32_t i = p.start[at]; i < p.start[at + 1]; ++i) {
-            const FoundCrossing& c = p.crossings[i];
-            const uint32_t end = i + 1 < p.crossings.size() ? p.crossings[i + 1].insideBegin : uint32_t(p.inside.size());
-            inside.assign(p.inside.begin() + c.insideBegin, p.inside.begin() + end);
-            const MtlSweptCrossing crossing = c.d > 0 ? MtlSweptCrossing{edges[rank], c.other, c.n, c.m, c.d}
-                                                      : MtlSweptCrossing{c.other, edges[rank], c.n, c.m, -c.d};
-            visitor.Crossing(crossing, inside);
-            ++crossings;
-        }
-    }
-    for (uint32_t r = 0; r < triangles.size(); ++r)
-        if (!passed[r])
-            visitor.Passed(triangles[r]);
+    if (!done && cancelled)
+        *cancelled = true;
     return crossings;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <new>
 #include <set>
 #include <string>
 #include "SolidChecks.h"
@@ -925,6 +926,26 @@ struct SweepLog : MtlDividingSweepVisitor {
     void Passed(uint32_t t) override { events.push_back({false, t, 0, 0, 0, 0, {}}); }
 };
 
+// A fine grid of 40 x 40 cells under one of 26 x 26 larger cells turned across it: enough
+// edges for the crossing search to run in stretches on several threads.
+void AddTurnedGridOverFineOne(OverlapField& o, PlateParts& p)
+{
+    const double m = MM;
+    const auto grid = [&](int cells, double size, double angle, XY origin, int32_t z, MStlTriangle* part) {
+        const double c = std::cos(angle), s = std::sin(angle);
+        const auto at = [&](int i, int j) {
+            return XY{origin.first + size * (c * i - s * j), origin.second + size * (s * i + c * j)};
+        };
+        for (int j = 0; j < cells; ++j)
+            for (int i = 0; i < cells; ++i) {
+                o.Add(at(i, j), at(i, j + 1), at(i + 1, j + 1), z, part);
+                o.Add(at(i, j), at(i + 1, j + 1), at(i + 1, j), z, part);
+            }
+    };
+    grid(40, m, 0, {0, 0}, 0, &p.plateA);
+    grid(26, 1.3 * m, 0.3, {8 * m, -2 * m}, 10 * MM, &p.hiddenFace);
+}
+
 struct XYBox {
     int64_t minX, maxX, minY, maxY;
 };
@@ -1108,24 +1129,7 @@ TEST(PartingLines, TheIndexedSweepMeetsWhatTheBandSweepMeetsInItsOrder)
          true},
         // Enough edges for the search to run in stretches on several threads: every
         // stretch must start with the earlier edges and triangles still reaching it.
-        {"a fine grid under a turned one",
-         [](OverlapField& o, PlateParts& p) {
-             const double m = MM;
-             const auto grid = [&](int cells, double size, double angle, XY origin, int32_t z, MStlTriangle* part) {
-                 const double c = std::cos(angle), s = std::sin(angle);
-                 const auto at = [&](int i, int j) {
-                     return XY{origin.first + size * (c * i - s * j), origin.second + size * (s * i + c * j)};
-                 };
-                 for (int j = 0; j < cells; ++j)
-                     for (int i = 0; i < cells; ++i) {
-                         o.Add(at(i, j), at(i, j + 1), at(i + 1, j + 1), z, part);
-                         o.Add(at(i, j), at(i + 1, j + 1), at(i + 1, j), z, part);
-                     }
-             };
-             grid(40, m, 0, {0, 0}, 0, &p.plateA);
-             grid(26, 1.3 * m, 0.3, {8 * m, -2 * m}, 10 * MM, &p.hiddenFace);
-         },
-         true},
+        {"a fine grid under a turned one", AddTurnedGridOverFineOne, true},
     };
     for (const auto& tc : cases)
         for (const int threads : {1, 4}) {
@@ -1144,6 +1148,52 @@ TEST(PartingLines, TheIndexedSweepMeetsWhatTheBandSweepMeetsInItsOrder)
             ASSERT_EQ(indexed.events.size(), band.size());
             for (size_t i = 0; i < band.size(); ++i)
                 ASSERT_EQ(indexed.events[i], band[i]) << "event " << i << (band[i].crossing ? " (crossing)" : " (passed)");
+        }
+}
+
+// The sweep takes each stretch's crossings while later stretches are still searched: a
+// visitor that fails, or a cancel heard while it works, must stop the searching threads
+// too (none left waiting), the failure raised on the calling thread.
+TEST(PartingLines, ASweepStopsItsSearchWhenItsVisitorFailsOrIsCancelled)
+{
+    struct Stopping : SweepLog {
+        size_t at = 0;
+        bool fail = false;
+        boost::shared_ptr<ProgressDelegateLego> delegate;
+        void Crossing(const MtlSweptCrossing& c, const std::vector<uint32_t>& inside) override
+        {
+            SweepLog::Crossing(c, inside);
+            if (events.size() < at)
+                return;
+            if (fail)
+                throw std::bad_alloc();
+            delegate->TurnCancelFlagOn();
+        }
+    };
+    for (const int threads : {1, 4})
+        for (const bool fail : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "threads " << threads << (fail ? ", failing" : ", cancelled"));
+            const ScopedProcessorCount count(threads);
+            PlateParts parts;
+            OverlapField o;
+            AddTurnedGridOverFineOne(o, parts);
+            PrepareDataMode2(o.root, nullptr);
+            o.root.BuildEdgeList();
+            SweepLog all;
+            const uint32_t total = SweepEdgeCrossings(o.root, all);
+            ASSERT_GT(total, 100u);
+            Stopping v;
+            v.at = all.events.size() / 4;
+            v.fail = fail;
+            v.delegate = ProgressDelegateLego::Create();
+            bool cancelled = false;
+            if (fail) {
+                EXPECT_THROW(SweepEdgeCrossings(o.root, v, v.delegate, &cancelled), std::bad_alloc);
+            } else {
+                EXPECT_LT(SweepEdgeCrossings(o.root, v, v.delegate, &cancelled), total);
+                EXPECT_TRUE(cancelled);
+            }
+            EXPECT_LT(v.events.size(), all.events.size());
         }
 }
 
