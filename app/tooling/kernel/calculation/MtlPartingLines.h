@@ -85,7 +85,8 @@ public:
 // the order of the earlier edges, and the triangles passed between edges. Each edge meets
 // only the edges whose y range meets its own, and a crossing only the triangles near it,
 // so the time grows with the number of edges, not with the width of the band; the search
-// runs in stretches on the processors, the visitor on the calling thread in sweep order.
+// runs in stretches on the processors, at most a few stretches ahead of the visitor, which
+// runs on the calling thread in sweep order.
 // Returns the crossings found. A cancel of the delegate stops the sweep (`cancelled` then
 // set); without `countSteps` the sweep only listens for it and reports no steps.
 uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visitor,
