@@ -272,6 +272,55 @@ TEST(WindowPaint, ATimerFiresInAModalLoopWhileAWindowKeepsInvalidatingItself)
     ValidateRect(w.Handle(), nullptr);
 }
 
+// A page of many windows waiting for their paint while a timer is always due again (its
+// handler slower than its period): every one of them paints before the timer runs, and a
+// window invalid again after its own paint waits for the timer's turn before painting again.
+TEST(WindowPaint, EveryWaitingWindowPaintsBeforeADueTimer)
+{
+    hvn::win::VirtualClockScope clock(5000);
+    std::vector<std::unique_ptr<Painted>> page;
+    for (int i = 0; i < 12; ++i)
+        page.push_back(std::make_unique<Painted>(RECT{i * 10, 0, i * 10 + 8, 8}));
+    int timers = 0;
+    std::vector<size_t> paintedAtTimer;
+    RecordingWindow::Options o;
+    o.style = WS_POPUP | WS_VISIBLE;
+    o.rect = RECT{0, 20, 10, 30};
+    int selfPaints = 0;
+    o.handler = [&](HWND hwnd, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_TIMER) {
+            size_t painted = 0;
+            for (const auto& p : page)
+                painted += p->areas.size();
+            paintedAtTimer.push_back(painted);
+            ++timers;
+            clock.Advance(30); // longer than the period: due again at once
+            return 0;
+        }
+        if (m != WM_PAINT)
+            return std::nullopt;
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        InvalidateRect(hwnd, nullptr, FALSE); // as a control that changes its state while drawing
+        ++selfPaints;
+        return 0;
+    };
+    RecordingWindow ticking(o, WM_NULL, WM_NULL);
+    ASSERT_NE(SetTimer(ticking.Handle(), 7, 20, nullptr), 0u);
+    clock.Advance(20);
+    for (const auto& p : page)
+        InvalidateRect(p->window->Handle(), nullptr, FALSE);
+    MSG msg;
+    for (int served = 0; timers < 3 && served < 1000 && GetMessageW(&msg, nullptr, 0, 0) > 0; ++served)
+        DispatchMessageW(&msg);
+    KillTimer(ticking.Handle(), 7);
+    ValidateRect(ticking.Handle(), nullptr);
+    ASSERT_EQ(timers, 3);
+    EXPECT_EQ(paintedAtTimer.front(), page.size()) << "the page's paints all come before the timer";
+    EXPECT_LE(selfPaints, 3) << "one paint of the self-invalidating window per timer turn";
+}
+
 // A window that paints its whole client area in one colour.
 std::unique_ptr<RecordingWindow> Solid(COLORREF colour, RECT rect, DWORD style, HWND parent)
 {
