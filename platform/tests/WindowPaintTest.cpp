@@ -238,38 +238,48 @@ TEST(WindowPaint, AnInvalidationDuringAValidatedPaintIsPaintedByTheNextPump)
 
 // A modal loop over a window that is invalid again after every paint (each paint invalidates
 // it, as a control that changes its own state while drawing): paints and timers both wait for
-// an otherwise empty queue, and a due timer still gets its turn between the paints.
+// an otherwise empty queue, and a due timer still gets its turn between the paints. So too
+// when the loop also empties another window's messages between its own (a peek for that
+// window finds nothing, which says nothing about the rest of the queue).
 TEST(WindowPaint, ATimerFiresInAModalLoopWhileAWindowKeepsInvalidatingItself)
 {
-    hvn::win::VirtualClockScope clock(5000);
-    int paints = 0;
-    bool fired = false;
-    RecordingWindow::Options o;
-    o.style = WS_POPUP | WS_VISIBLE;
-    o.handler = [&](HWND hwnd, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (m == WM_TIMER) {
-            fired = true;
+    for (const bool peeksAnotherWindow : {false, true}) {
+        SCOPED_TRACE(peeksAnotherWindow ? "the loop peeks another window between its messages" : "a plain loop");
+        hvn::win::VirtualClockScope clock(5000);
+        Painted other(RECT{60, 0, 70, 10});
+        int paints = 0;
+        bool fired = false;
+        RecordingWindow::Options o;
+        o.style = WS_POPUP | WS_VISIBLE;
+        o.handler = [&](HWND hwnd, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (m == WM_TIMER) {
+                fired = true;
+                return 0;
+            }
+            if (m != WM_PAINT)
+                return std::nullopt;
+            PAINTSTRUCT ps;
+            BeginPaint(hwnd, &ps);
+            EndPaint(hwnd, &ps);
+            InvalidateRect(hwnd, nullptr, FALSE);
+            ++paints;
+            clock.Advance(1); // each paint takes a millisecond
             return 0;
+        };
+        RecordingWindow w(o, WM_NULL, WM_NULL);
+        ASSERT_NE(SetTimer(w.Handle(), 7, 50, nullptr), 0u);
+        MSG msg;
+        for (int served = 0; !fired && served < 1000 && GetMessageW(&msg, nullptr, 0, 0) > 0; ++served) {
+            DispatchMessageW(&msg);
+            MSG its;
+            while (peeksAnotherWindow && PeekMessageW(&its, other.Handle(), 0, 0, PM_REMOVE))
+                DispatchMessageW(&its);
         }
-        if (m != WM_PAINT)
-            return std::nullopt;
-        PAINTSTRUCT ps;
-        BeginPaint(hwnd, &ps);
-        EndPaint(hwnd, &ps);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        ++paints;
-        clock.Advance(1); // each paint takes a millisecond
-        return 0;
-    };
-    RecordingWindow w(o, WM_NULL, WM_NULL);
-    ASSERT_NE(SetTimer(w.Handle(), 7, 50, nullptr), 0u);
-    MSG msg;
-    for (int served = 0; !fired && served < 1000 && GetMessageW(&msg, nullptr, 0, 0) > 0; ++served)
-        DispatchMessageW(&msg);
-    KillTimer(w.Handle(), 7);
-    EXPECT_TRUE(fired) << "after " << paints << " paints";
-    EXPECT_LE(paints, 52) << "the timer was due after 50";
-    ValidateRect(w.Handle(), nullptr);
+        KillTimer(w.Handle(), 7);
+        EXPECT_TRUE(fired) << "after " << paints << " paints";
+        EXPECT_LE(paints, 52) << "the timer was due after 50";
+        ValidateRect(w.Handle(), nullptr);
+    }
 }
 
 // A page of many windows waiting for their paint while a timer is always due again (its

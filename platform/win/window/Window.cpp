@@ -408,7 +408,10 @@ bool TakeMessage(ThreadQueue& queue, MSG* msg, HWND filter, UINT first, UINT las
             queue.lastMessage = *msg;
         if (got && msg->message == WM_PAINT)
             queue.paintedSinceTimer.insert(msg->hwnd);
-        else if (timer || !got) // the timers' turn, or nothing left to do
+        // The timers' turn, or nothing at all left to do. A filtered call that finds nothing
+        // says nothing of the rest of the queue: a loop that empties one window's messages
+        // between its own would otherwise let a self-invalidating window paint for ever.
+        else if (timer || (!got && !filter && first == 0 && last == 0))
             queue.paintedSinceTimer.clear();
     }
     return got;
