@@ -238,17 +238,73 @@ TEST(WindowPaint, AnInvalidationDuringAValidatedPaintIsPaintedByTheNextPump)
 
 // A modal loop over a window that is invalid again after every paint (each paint invalidates
 // it, as a control that changes its own state while drawing): paints and timers both wait for
-// an otherwise empty queue, and a due timer still gets its turn between the paints.
+// an otherwise empty queue, and a due timer still gets its turn between the paints. So too
+// when the loop also empties another window's messages between its own (a peek for that
+// window finds nothing, which says nothing about the rest of the queue).
 TEST(WindowPaint, ATimerFiresInAModalLoopWhileAWindowKeepsInvalidatingItself)
 {
+    for (const bool peeksAnotherWindow : {false, true}) {
+        SCOPED_TRACE(peeksAnotherWindow ? "the loop peeks another window between its messages" : "a plain loop");
+        hvn::win::VirtualClockScope clock(5000);
+        Painted other(RECT{60, 0, 70, 10});
+        int paints = 0;
+        bool fired = false;
+        RecordingWindow::Options o;
+        o.style = WS_POPUP | WS_VISIBLE;
+        o.handler = [&](HWND hwnd, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (m == WM_TIMER) {
+                fired = true;
+                return 0;
+            }
+            if (m != WM_PAINT)
+                return std::nullopt;
+            PAINTSTRUCT ps;
+            BeginPaint(hwnd, &ps);
+            EndPaint(hwnd, &ps);
+            InvalidateRect(hwnd, nullptr, FALSE);
+            ++paints;
+            clock.Advance(1); // each paint takes a millisecond
+            return 0;
+        };
+        RecordingWindow w(o, WM_NULL, WM_NULL);
+        ASSERT_NE(SetTimer(w.Handle(), 7, 50, nullptr), 0u);
+        MSG msg;
+        for (int served = 0; !fired && served < 1000 && GetMessageW(&msg, nullptr, 0, 0) > 0; ++served) {
+            DispatchMessageW(&msg);
+            MSG its;
+            while (peeksAnotherWindow && PeekMessageW(&its, other.Handle(), 0, 0, PM_REMOVE))
+                DispatchMessageW(&its);
+        }
+        KillTimer(w.Handle(), 7);
+        EXPECT_TRUE(fired) << "after " << paints << " paints";
+        EXPECT_LE(paints, 52) << "the timer was due after 50";
+        ValidateRect(w.Handle(), nullptr);
+    }
+}
+
+// A page of many windows waiting for their paint while a timer is always due again (its
+// handler slower than its period): every one of them paints before the timer runs, and a
+// window invalid again after its own paint waits for the timer's turn before painting again.
+TEST(WindowPaint, EveryWaitingWindowPaintsBeforeADueTimer)
+{
     hvn::win::VirtualClockScope clock(5000);
-    int paints = 0;
-    bool fired = false;
+    std::vector<std::unique_ptr<Painted>> page;
+    for (int i = 0; i < 12; ++i)
+        page.push_back(std::make_unique<Painted>(RECT{i * 10, 0, i * 10 + 8, 8}));
+    int timers = 0;
+    std::vector<size_t> paintedAtTimer;
     RecordingWindow::Options o;
     o.style = WS_POPUP | WS_VISIBLE;
+    o.rect = RECT{0, 20, 10, 30};
+    int selfPaints = 0;
     o.handler = [&](HWND hwnd, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
         if (m == WM_TIMER) {
-            fired = true;
+            size_t painted = 0;
+            for (const auto& p : page)
+                painted += p->areas.size();
+            paintedAtTimer.push_back(painted);
+            ++timers;
+            clock.Advance(30); // longer than the period: due again at once
             return 0;
         }
         if (m != WM_PAINT)
@@ -256,20 +312,23 @@ TEST(WindowPaint, ATimerFiresInAModalLoopWhileAWindowKeepsInvalidatingItself)
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
         EndPaint(hwnd, &ps);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        ++paints;
-        clock.Advance(1); // each paint takes a millisecond
+        InvalidateRect(hwnd, nullptr, FALSE); // as a control that changes its state while drawing
+        ++selfPaints;
         return 0;
     };
-    RecordingWindow w(o, WM_NULL, WM_NULL);
-    ASSERT_NE(SetTimer(w.Handle(), 7, 50, nullptr), 0u);
+    RecordingWindow ticking(o, WM_NULL, WM_NULL);
+    ASSERT_NE(SetTimer(ticking.Handle(), 7, 20, nullptr), 0u);
+    clock.Advance(20);
+    for (const auto& p : page)
+        InvalidateRect(p->window->Handle(), nullptr, FALSE);
     MSG msg;
-    for (int served = 0; !fired && served < 1000 && GetMessageW(&msg, nullptr, 0, 0) > 0; ++served)
+    for (int served = 0; timers < 3 && served < 1000 && GetMessageW(&msg, nullptr, 0, 0) > 0; ++served)
         DispatchMessageW(&msg);
-    KillTimer(w.Handle(), 7);
-    EXPECT_TRUE(fired) << "after " << paints << " paints";
-    EXPECT_LE(paints, 52) << "the timer was due after 50";
-    ValidateRect(w.Handle(), nullptr);
+    KillTimer(ticking.Handle(), 7);
+    ValidateRect(ticking.Handle(), nullptr);
+    ASSERT_EQ(timers, 3);
+    EXPECT_EQ(paintedAtTimer.front(), page.size()) << "the page's paints all come before the timer";
+    EXPECT_LE(selfPaints, 3) << "one paint of the self-invalidating window per timer turn";
 }
 
 // A window that paints its whole client area in one colour.

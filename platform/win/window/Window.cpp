@@ -331,7 +331,8 @@ bool TakeInput(ThreadQueue& queue, MSG* msg, HWND filter, UINT first, UINT last,
     }
 }
 
-bool TakePaint(ThreadQueue& queue, MSG* msg, HWND filter, UINT first, UINT last)
+// `fresh`: only a window not painted since the thread's timers last had a turn.
+bool TakePaint(ThreadQueue& queue, MSG* msg, HWND filter, UINT first, UINT last, bool fresh)
 {
     if (!InRange(WM_PAINT, first, last) || filter == kThreadMessages)
         return false;
@@ -343,6 +344,8 @@ bool TakePaint(ThreadQueue& queue, MSG* msg, HWND filter, UINT first, UINT last)
         if (!w || w->threadId != queue.threadId || (filter && w->handle != filter))
             continue;
         if (t_paintsHeldBack && t_paintsHeldBack->count(w->handle))
+            continue;
+        if (fresh && queue.paintedSinceTimer.count(w->handle))
             continue;
         if (!(w->invalid || w->frame) || !VisibleLocked(sys, *w) || UpdateLockedLocked(sys, *w))
             continue;
@@ -384,29 +387,32 @@ bool TakeMessage(ThreadQueue& queue, MSG* msg, HWND filter, UINT first, UINT las
         display->Pump();
     HandleSent(queue);
     bool got = TakePosted(queue, msg, filter, first, last, remove) || TakeInput(queue, msg, filter, first, last, remove);
+    // Paints and then timers wait for an otherwise empty queue, so every window waiting for
+    // a paint draws before a due timer runs: a page of many controls shows even while a timer
+    // is always due again (its handler slower than its period).
+    got = got || TakePaint(queue, msg, filter, first, last, true);
+    bool timer = false;
     if (!got) {
-        // Paints and timers both wait for an otherwise empty queue. Right after a paint a due
-        // timer goes first, so a window that is invalid again after every paint (or many that
-        // invalidate each other) cannot keep the thread's timers from ever firing.
-        bool paintedLast = false;
-        {
-            std::lock_guard<std::mutex> lock(System().mutex);
-            paintedLast = queue.lastMessage.message == WM_PAINT;
-        }
-        got = (paintedLast && TakeTimer(queue, msg, filter, first, last, remove)) ||
-              TakePaint(queue, msg, filter, first, last);
-    }
-    if (!got) {
-        // Only timers and hovering are left: what was drawn shows before them, so that a
-        // timer that is always due again (its handler slower than its period) never keeps
-        // the screen behind the windows' pictures.
+        // What was drawn shows before the timers, so that such a timer never keeps the screen
+        // behind the windows' pictures.
         if (served)
             display->Present(queue.threadId);
-        got = TakeTimer(queue, msg, filter, first, last, remove) || TakeHover(queue, filter, first, last, remove, *msg);
+        got = timer = TakeTimer(queue, msg, filter, first, last, remove);
     }
-    if (got && remove) {
+    // A window invalid again after its own paint (or windows that invalidate each other) paints
+    // once more only after a due timer had its turn, so it cannot keep the timers from firing.
+    got = got || TakePaint(queue, msg, filter, first, last, false) || TakeHover(queue, filter, first, last, remove, *msg);
+    if (remove) {
         std::lock_guard<std::mutex> lock(System().mutex);
-        queue.lastMessage = *msg;
+        if (got)
+            queue.lastMessage = *msg;
+        if (got && msg->message == WM_PAINT)
+            queue.paintedSinceTimer.insert(msg->hwnd);
+        // The timers' turn, or nothing at all left to do. A filtered call that finds nothing
+        // says nothing of the rest of the queue: a loop that empties one window's messages
+        // between its own would otherwise let a self-invalidating window paint for ever.
+        else if (timer || (!got && !filter && first == 0 && last == 0))
+            queue.paintedSinceTimer.clear();
     }
     return got;
 }

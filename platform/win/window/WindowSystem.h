@@ -83,6 +83,10 @@ struct ThreadQueue {
     HWND focus = nullptr;
     HWND active = nullptr;
     MSG lastMessage{};
+    // Windows painted since the thread's timers last had a turn. Every window waiting for a
+    // paint goes before a due timer, but one that is invalid again after its own paint (or
+    // windows that keep invalidating each other) waits behind the timer for its next one.
+    std::set<HWND> paintedSinceTimer;
     // The last button press, for double clicks.
     UINT lastClick = 0;
     HWND lastClickWindow = nullptr;

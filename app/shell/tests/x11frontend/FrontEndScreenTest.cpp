@@ -914,7 +914,13 @@ TEST(FrontEndScreen, TheKyvernTrayContainerShowsItsPagesAndAppliesASurfaceQualit
              ClientToScreen(parts, &centre);
              AppScreenHarness::Click(centre);
          }},
-        {"the part chosen in the list", [&] { return part->IsSelected(); }, [&] { ClickControl(glossy); }},
+        {"the part chosen in the list", [&] { return part->IsSelected(); },
+         [&] {
+             // The page shows the chosen part's quality again when the program reports the
+             // selection, at its next quiet moment: that comes before the person's next click.
+             run.Settle();
+             ClickControl(glossy);
+         }},
         {"glossy chosen", [&] { return SendMessageW(glossy, BM_GETCHECK, 0, 0) == BST_CHECKED; },
          [&] { ClickControl(GetDlgItem(container, kApply)); }},
         {"the part made glossy", [&] { return CorvanCore::GetSurfaceQuality(*part) == 1; },
