@@ -93,6 +93,13 @@ int CompareAxis(const MrtRationalStlPoint& a, const MrtRationalStlPoint& b, int 
     return Sub(*Mul(*nb, *da), *Mul(*na, *db))->sign;
 }
 
+// Empties each container and gives its memory back.
+template <class... C>
+void ReleaseAll(C&... c)
+{
+    (C().swap(c), ...);
+}
+
 int SignOf(__int128 v)
 {
     return (v > 0) - (v < 0);
@@ -750,8 +757,7 @@ void MrtWindingLabels::FindPieceRegions()
         }
     }
     if (!any) {
-        std::vector<std::pair<const MrtRationalStlTriangle*, uint32_t>>().swap(m_pieceTable);
-        std::vector<uint32_t>().swap(m_pieceRegion);
+        ReleaseAll(m_pieceTable, m_pieceRegion);
         return;
     }
     for (uint32_t s = 0; s < n; ++s)
@@ -830,6 +836,7 @@ void MrtWindingLabels::StoreRegions()
         for (unsigned i = 0; i < m_taking.size() && i + 1 < m_firstSlot.size(); ++i) {
             const std::vector<MStlTriangle*>& taking = m_taking[i];
             MrtTriangleByteMask* winding = m_op.GetWindingMask(i);
+            MrtTriangleByteMask* flags = m_op.GetFlagMask(i);
             ForRanges(taking.size(), threads, [&](size_t from, size_t to, int) {
                 for (size_t k = from; k < to; ++k) {
                     MStlTriangle* t = taking[k];
@@ -837,29 +844,15 @@ void MrtWindingLabels::StoreRegions()
                     if (r == kNoRegion)
                         continue;
                     winding->SetInfo(*t, uint8_t(m_regionLabel[r]));
-                    const uint8_t f = m_op.GetTriangleFlags(*t);
-                    m_op.SetTriangleFlags(*t, uint8_t(m_regionWaiting[r] ? f | MRT_TRI_WAITING : f & ~MRT_TRI_WAITING));
+                    const uint8_t f = flags->GetInfo(*t);
+                    flags->SetInfo(*t, uint8_t(m_regionWaiting[r] ? f | MRT_TRI_WAITING : f & ~MRT_TRI_WAITING));
                 }
             });
         }
     }
-    std::vector<uint32_t>().swap(m_firstSlot);
-    std::vector<uint32_t>().swap(m_region);
-    std::vector<int8_t>().swap(m_regionLabel);
-    std::vector<uint8_t>().swap(m_regionWaiting);
-    std::vector<Rim>().swap(m_rims);
-    std::vector<MrtRationalStlTriangle*>().swap(m_pieces);
-    std::vector<std::pair<const MrtRationalStlTriangle*, uint32_t>>().swap(m_pieceTable);
-    std::vector<uint32_t>().swap(m_pieceRegion);
-    std::vector<uint32_t>().swap(m_pieceMembersFrom);
-    std::vector<uint32_t>().swap(m_pieceMembersTo);
-    std::vector<uint32_t>().swap(m_pieceRimsFrom);
-    std::vector<uint32_t>().swap(m_pieceRimsTo);
-    std::vector<MrtRationalStlTriangle*>().swap(m_pieceMembers);
-    std::vector<PieceRim>().swap(m_pieceRims);
-    std::vector<uint8_t>().swap(m_pieceRegionTaken);
-    std::vector<std::vector<MStlTriangle*>>().swap(m_taking);
-    std::vector<std::vector<MStlTriangle*>>().swap(m_grouped);
+    ReleaseAll(m_firstSlot, m_region, m_regionLabel, m_regionWaiting, m_rims, m_pieces, m_pieceTable, m_pieceRegion,
+               m_pieceMembersFrom, m_pieceMembersTo, m_pieceRimsFrom, m_pieceRimsTo, m_pieceMembers, m_pieceRims,
+               m_pieceRegionTaken, m_taking, m_grouped);
 }
 
 MStlTriangle* MrtWindingLabels::KnownNeighbour(const MStlTriangle& t, int edge) const
