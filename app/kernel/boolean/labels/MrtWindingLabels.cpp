@@ -93,6 +93,13 @@ int CompareAxis(const MrtRationalStlPoint& a, const MrtRationalStlPoint& b, int 
     return Sub(*Mul(*nb, *da), *Mul(*na, *db))->sign;
 }
 
+// Empties each container and gives its memory back.
+template <class... C>
+void ReleaseAll(C&... c)
+{
+    (C().swap(c), ...);
+}
+
 int SignOf(__int128 v)
 {
     return (v > 0) - (v < 0);
@@ -216,7 +223,7 @@ void MrtWindingLabels::ForEachOwner(const MrtRationalStlPoint* p, F&& visit) con
             const MStlPoint* mp = ip->GetMeshPoint(k);
             for (uint32_t f = 0; f < mp->fanCount; ++f) {
                 MStlTriangle* t = mp->fan[f];
-                if (GetGroup(*t) == 0 || IsReplaced(*t))
+                if (!IsTaking(*t, mp->state))
                     continue;
                 visit(MrtElement{t, true});
             }
@@ -224,6 +231,11 @@ void MrtWindingLabels::ForEachOwner(const MrtRationalStlPoint* p, F&& visit) con
     }
     for (auto* e = p->GetIncidentPieces().GetHead(); e; e = e->next)
         visit(MrtElement{e->value, false});
+}
+
+inline bool MrtWindingLabels::IsTaking(const MStlTriangle& t, unsigned operand) const
+{
+    return m_op.GetLabelMask(operand)->GetInfo(t) != 0 && !(m_op.GetFlagMask(operand)->GetInfo(t) & MRT_TRI_REPLACED);
 }
 
 inline bool MrtWindingLabels::IsPlain(const MStlPoint& p) const
@@ -266,8 +278,8 @@ MrtElement MrtWindingLabels::FindEdgeNeighbour(MrtElement e, int edge) const
 {
     // Another mesh triangle at the edge; false once it is the second (more than two meet).
     MStlTriangle* found = nullptr;
-    auto take = [this, &found](MStlTriangle* n) {
-        if (GetGroup(*n) == 0 || IsReplaced(*n))
+    auto take = [this, &found](MStlTriangle* n, unsigned operand) {
+        if (!IsTaking(*n, operand))
             return true;
         if (found)
             return false;
@@ -287,7 +299,7 @@ MrtElement MrtWindingLabels::FindEdgeNeighbour(MrtElement e, int edge) const
                 MStlTriangle* n = a->fan[f];
                 if (n == &t || (n->points[0] != b && n->points[1] != b && n->points[2] != b))
                     continue;
-                if (!take(n))
+                if (!take(n, a->state))
                     return {};
             }
             return found ? MrtElement{found, true} : MrtElement{};
@@ -320,7 +332,7 @@ MrtElement MrtWindingLabels::FindEdgeNeighbour(MrtElement e, int edge) const
             // The cheap corner test first: most of a fan does not reach the other end.
             if (t == e.triangle || FindVertexIndex({t, true}, iq) < 0)
                 continue;
-            if (!take(t))
+            if (!take(t, mp->state))
                 return {};
         }
     }
@@ -336,15 +348,33 @@ void MrtWindingLabels::Reset()
         e->value.flags |= MRT_PIECE_WAITING;
         e->value.winding = kMrtUnlabelled;
     }
-    for (unsigned i = 0; i < m_op.GetOperandCount(); ++i) {
+    // The walk keeps the triangles of a group, which Classify walks again; the bytes of
+    // each are its own, so they are written on threads.
+    const unsigned count = m_op.GetOperandCount();
+    m_grouped.assign(count, {});
+    for (unsigned i = 0; i < count; ++i) {
+        // The operand's own masks: asking a triangle for its operand reads its first corner,
+        // a wait on memory for every triangle.
+        std::vector<MStlTriangle*>& grouped = m_grouped[i];
+        grouped.reserve(m_op.GetOperandMesh(i)->CountTriangles());
+        const MrtTriangleByteMask* groups = m_op.GetLabelMask(i);
         MStlTriangleCursor cursor(m_op.GetOperandMesh(i));
         while (MStlTriangle* t = cursor.Take()) {
-            if (GetGroup(*t) == 0)
-                continue;
-            SetLabel({t, true}, kMrtUnlabelled);
-            SetWaiting({t, true}, true);
+            if (groups->GetInfo(*t) != 0)
+                grouped.push_back(t);
         }
+        MrtTriangleByteMask* winding = m_op.GetWindingMask(i);
+        MrtTriangleByteMask* flags = m_op.GetFlagMask(i);
+        const int threads = std::max(1, s_threads > 0 ? s_threads : std::min(m_op.GetThreadCount(), int(grouped.size() / 16384)));
+        ForRanges(grouped.size(), threads, [&](size_t from, size_t to, int) {
+            for (size_t k = from; k < to; ++k) {
+                const MStlTriangle& t = *grouped[k];
+                winding->SetInfo(t, uint8_t(kMrtUnlabelled));
+                flags->SetInfo(t, uint8_t(flags->GetInfo(t) | MRT_TRI_WAITING));
+            }
+        });
     }
+    m_groupedByReset = true;
 }
 
 bool MrtWindingLabels::FindAllMeshNeighbours()
@@ -352,7 +382,20 @@ bool MrtWindingLabels::FindAllMeshNeighbours()
     const unsigned count = m_op.GetOperandCount();
     m_across.assign(count, {});
     m_taking.assign(count, {});
-    m_grouped.assign(count, {});
+    // Reset's lists stand while nothing between changes the groups (the run calls the two
+    // one after the other); without them the operands are walked here.
+    const bool kept = m_groupedByReset && m_grouped.size() == count;
+    m_groupedByReset = false;
+    if (!kept)
+        m_grouped.assign(count, {});
+    for (unsigned i = 0; kept && i < count; ++i) {
+        const MrtTriangleByteMask* flags = m_op.GetFlagMask(i);
+        m_taking[i].reserve(m_grouped[i].size());
+        for (MStlTriangle* t : m_grouped[i]) {
+            if (!(flags->GetInfo(*t) & MRT_TRI_REPLACED))
+                m_taking[i].push_back(t);
+        }
+    }
     // Whether regions are used depends on the size alone, never on the thread count, so that
     // every thread count labels alike.
     uint64_t total = 0;
@@ -370,18 +413,20 @@ bool MrtWindingLabels::FindAllMeshNeighbours()
             threads = 1;
         }
         std::vector<MStlTriangle*>& asked = m_taking[i];
-        uint32_t top = 0;
-        MStlTriangleCursor cursor(m_op.GetOperandMesh(i));
-        std::vector<MStlTriangle*>& grouped = m_grouped[i];
-        while (MStlTriangle* t = cursor.Take()) {
-            if (GetGroup(*t) == 0)
-                continue;
-            grouped.push_back(t);
-            if (IsReplaced(*t))
-                continue;
-            asked.push_back(t);
-            top = std::max(top, t->index + 1);
+        if (!kept) {
+            MStlTriangleCursor cursor(m_op.GetOperandMesh(i));
+            std::vector<MStlTriangle*>& grouped = m_grouped[i];
+            while (MStlTriangle* t = cursor.Take()) {
+                if (GetGroup(*t) == 0)
+                    continue;
+                grouped.push_back(t);
+                if (!IsReplaced(*t))
+                    asked.push_back(t);
+            }
         }
+        uint32_t top = 0;
+        for (const MStlTriangle* t : asked)
+            top = std::max(top, t->index + 1);
         std::vector<MStlTriangle*>& across = m_across[i];
         across.assign(size_t(top) * 3, kUnknown);
         // In blocks, so that a cancel is seen between them (on this thread) within a few
@@ -407,7 +452,12 @@ bool MrtWindingLabels::FindAllMeshNeighbours()
     }
     if (m_op.IsCancelled())
         return false;
-    return !regions || FindRegions();
+    if (!regions)
+        return true;
+    if (!FindRegions())
+        return false;
+    FindPieceRegions();
+    return !m_op.IsCancelled();
 }
 
 bool MrtWindingLabels::FindRegions()
@@ -430,6 +480,15 @@ bool MrtWindingLabels::FindRegions()
             return kNoRegion;
         return first[o] + n.index;
     };
+    // The same for the neighbour n of triangle t (of operand i) across edge `edge`. One that
+    // shares the edge's mesh point is of t's mesh and, taking part, had its own answers
+    // found with t's: no read of its corner or of its answers.
+    auto slotAcross = [&](const MStlTriangle& t, int edge, const MStlTriangle& n, unsigned i) {
+        const MStlPoint* a = t.points[edge];
+        if (n.points[0] == a || n.points[1] == a || n.points[2] == a)
+            return n.index < first[i + 1] - first[i] ? first[i] + n.index : kNoRegion;
+        return slotOf(n);
+    };
     // Union-find without locks: a root only ever joins a smaller root, so each region ends
     // named by its smallest slot whatever order the threads join in.
     std::unique_ptr<std::atomic<uint32_t>[]> parent(new std::atomic<uint32_t>[slots]);
@@ -437,6 +496,29 @@ bool MrtWindingLabels::FindRegions()
         for (size_t s = from; s < to; ++s)
             parent[s].store(uint32_t(s), std::memory_order_relaxed);
     });
+    // Which thread's part holds each slot: each part first joins the edges inside it alone,
+    // writing only its own slots, and leaves the edges to other parts for a shared pass (the
+    // halving writes of a shared pass land on slots that other threads read).
+    std::unique_ptr<uint16_t[]> owner(new uint16_t[slots]);
+    const bool local = size_t(threads) * count < UINT16_MAX;
+    auto ownerOf = [threads](unsigned operand, int part) { return uint16_t(operand * unsigned(threads) + unsigned(part)); };
+    for (unsigned i = 0; local && i < count; ++i) {
+        const std::vector<MStlTriangle*>& taking = m_taking[i];
+        ForRanges(taking.size(), threads, [&](size_t from, size_t to, int part) {
+            for (size_t k = from; k < to; ++k)
+                owner[first[i] + taking[k]->index] = ownerOf(i, part);
+        });
+    }
+    auto findLocal = [&parent](uint32_t x) {
+        for (;;) {
+            const uint32_t p = parent[x].load(std::memory_order_relaxed);
+            if (p == x)
+                return x;
+            const uint32_t g = parent[p].load(std::memory_order_relaxed);
+            parent[x].store(g, std::memory_order_relaxed);
+            x = g;
+        }
+    };
     auto find = [&parent](uint32_t x) {
         for (;;) {
             uint32_t p = parent[x].load(std::memory_order_relaxed);
@@ -462,25 +544,46 @@ bool MrtWindingLabels::FindRegions()
                 return;
         }
     };
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> shared(size_t(threads) * count);
     for (unsigned i = 0; i < count; ++i) {
         const std::vector<MStlTriangle*>& taking = m_taking[i];
         const std::vector<MStlTriangle*>& across = m_across[i];
-        ForRanges(taking.size(), threads, [&](size_t from, size_t to, int) {
+        ForRanges(taking.size(), threads, [&](size_t from, size_t to, int part) {
+            std::vector<std::pair<uint32_t, uint32_t>>& later = shared[size_t(i) * size_t(threads) + size_t(part)];
+            const uint16_t me = ownerOf(i, part);
             for (size_t k = from; k < to; ++k) {
                 const MStlTriangle* t = taking[k];
                 for (int edge = 0; edge < 3; ++edge) {
                     const MStlTriangle* n = across[size_t(t->index) * 3 + size_t(edge)];
                     if (!n)
                         continue;
-                    const uint32_t s = slotOf(*n);
-                    if (s != kNoRegion)
-                        unite(first[i] + t->index, s);
+                    const uint32_t s = slotAcross(*t, edge, *n, i);
+                    if (s == kNoRegion)
+                        continue;
+                    if (!local || owner[s] != me) {
+                        later.emplace_back(first[i] + t->index, s);
+                        continue;
+                    }
+                    const uint32_t a = findLocal(first[i] + t->index), b = findLocal(s);
+                    if (a != b)
+                        parent[std::max(a, b)].store(std::min(a, b), std::memory_order_relaxed);
                 }
             }
         });
     }
+    MrtRunParts(shared.size(), threads, [&](size_t part, int) {
+        for (const auto& [a, b] : shared[part])
+            unite(a, b);
+    });
     if (m_op.IsCancelled())
         return false;
+    // Every join is done: the roots are read without writes, so no thread writes a line
+    // that another reads.
+    auto root = [&parent](uint32_t x) {
+        for (uint32_t p; (p = parent[x].load(std::memory_order_relaxed)) != x;)
+            x = p;
+        return x;
+    };
     // Each slot's region; each region starts with its first triangle's bytes (all alike after
     // Reset); the rim edges, in operand then cursor order.
     m_region.assign(slots, kNoRegion);
@@ -495,16 +598,22 @@ bool MrtWindingLabels::FindRegions()
             for (size_t k = from; k < to; ++k) {
                 MStlTriangle* t = taking[k];
                 const uint32_t s = first[i] + t->index;
-                const uint32_t r = find(s);
+                const uint32_t r = root(s);
                 m_region[s] = r;
                 if (r == s) {
                     m_regionLabel[s] = int8_t(m_op.GetWindingMask(i)->GetInfo(*t));
-                    m_regionWaiting[s] = (m_op.GetTriangleFlags(*t) & MRT_TRI_WAITING) != 0;
+                    m_regionWaiting[s] = (m_op.GetFlagMask(i)->GetInfo(*t) & MRT_TRI_WAITING) != 0;
                 }
                 for (int edge = 0; edge < 3; ++edge) {
                     const MStlTriangle* n = across[size_t(t->index) * 3 + size_t(edge)];
-                    if (!n || slotOf(*n) == kNoRegion)
-                        rims.push_back({r, t, edge});
+                    if (n && slotAcross(*t, edge, *n, i) != kNoRegion)
+                        continue;
+                    // An edge with a ring: a single piece across it takes the label as is.
+                    MrtRationalStlTriangle* link = nullptr;
+                    int otherEdge = 0;
+                    if (const MrtElement o = n ? MrtElement{} : JoinedElement({t, true}, edge, otherEdge); o.triangle && !o.mesh)
+                        link = o.Piece();
+                    rims.push_back({r, t, edge, link});
                 }
             }
         });
@@ -515,6 +624,199 @@ bool MrtWindingLabels::FindRegions()
     std::stable_sort(m_rims.begin(), m_rims.end(), [](const Rim& a, const Rim& b) { return a.region < b.region; });
     m_firstSlot = std::move(first);
     return !m_op.IsCancelled();
+}
+
+MrtElement MrtWindingLabels::JoinedElement(MrtElement self, int edge, int& otherEdge) const
+{
+    if (IsFixed(self))
+        return {};
+    if (self.mesh) {
+        const MStlTriangle& t = *self.Mesh();
+        if (MrtCollinear(t.points[0], t.points[1], t.points[2]))
+            return {};
+    } else if (!(self.Piece()->flags & (MRT_PIECE_CROSS_EDGE0 << edge)) || !self.Piece()->source) {
+        return {};
+    }
+    const MrtRationalStlPoint* p = GetVertex(self, edge);
+    const MrtRationalStlPoint* q = GetVertex(self, (edge + 1) % 3);
+    // The ring's owners but this one, as the ring collects them; more than one: no join.
+    MrtElement other;
+    bool more = false;
+    ForEachOwner(p, [&](MrtElement t) {
+        if (more || t == self || FindVertexIndex(t, q) < 0)
+            return;
+        if (other.triangle)
+            more = true;
+        other = t;
+    });
+    if (more || !other.triangle || IsFixed(other) || (!other.mesh && !other.Piece()->source))
+        return {};
+    const MStlTriangle& source = other.mesh ? *other.Mesh() : *other.Piece()->source;
+    // A flat mesh triangle stands in no ring.
+    if (other.mesh && MrtCollinear(source.points[0], source.points[1], source.points[2]))
+        return {};
+    // From q to p, crossable there too, of the same weight.
+    const int j = FindVertexIndex(other, p);
+    if (j < 0 || GetVertex(other, (j + 2) % 3) != q ||
+        GetWeight(source) != GetWeight(self.mesh ? *self.Mesh() : *self.Piece()->source))
+        return {};
+    otherEdge = (j + 2) % 3;
+    if (!other.mesh && !(other.Piece()->flags & (MRT_PIECE_CROSS_EDGE0 << otherEdge)))
+        return {};
+    return other;
+}
+
+uint32_t MrtWindingLabels::PieceRegionOf(const MrtRationalStlTriangle* piece) const
+{
+    if (m_pieceTable.empty())
+        return kNoRegion;
+    const size_t mask = m_pieceTable.size() - 1;
+    uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(piece)) * 0x9E3779B97F4A7C15ull;
+    for (size_t at = size_t(h ^ (h >> 29)) & mask;; at = (at + 1) & mask) {
+        if (m_pieceTable[at].first == piece)
+            return m_pieceRegion[m_pieceTable[at].second];
+        if (!m_pieceTable[at].first)
+            return kNoRegion;
+    }
+}
+
+void MrtWindingLabels::FindPieceRegions()
+{
+    m_pieces.clear();
+    for (auto* e = m_op.GetExactMesh()->GetPieces().GetHead(); e; e = e->next)
+        m_pieces.push_back(&e->value);
+    const size_t n = m_pieces.size();
+    if (n < 2 || n >= kNoRegion / 2)
+        return;
+    // A piece's three rings are a few short walks: threads pay off from a thousand.
+    const int threads = std::max(1, s_threads > 0 ? s_threads : std::min(m_op.GetThreadCount(), int(n / 1024)));
+    size_t size = 1;
+    while (size < 2 * n)
+        size <<= 1;
+    m_pieceTable.assign(size, {nullptr, 0});
+    for (uint32_t s = 0; s < n; ++s) {
+        uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(m_pieces[s])) * 0x9E3779B97F4A7C15ull;
+        size_t at = size_t(h ^ (h >> 29)) & (size - 1);
+        while (m_pieceTable[at].first)
+            at = (at + 1) & (size - 1);
+        m_pieceTable[at] = {m_pieces[s], s};
+    }
+    // The slot of a piece while the regions are still being found: the table's answer.
+    m_pieceRegion.resize(n);
+    for (uint32_t s = 0; s < n; ++s)
+        m_pieceRegion[s] = s;
+    // The rings are read on threads; each join of two pieces is kept once, by its smaller
+    // slot, and the mesh triangle across an edge by its piece.
+    struct Join {
+        uint32_t a, b;
+        uint8_t edgeA, edgeB;
+    };
+    std::vector<std::vector<Join>> joins(static_cast<size_t>(threads));
+    std::vector<MStlTriangle*> meshAcross(n * 3, nullptr);
+    std::atomic<bool> linked{false};
+    ForRanges(n, threads, [&](size_t from, size_t to, int part) {
+        bool any = false;
+        for (size_t s = from; s < to; ++s) {
+            for (int edge = 0; edge < 3; ++edge) {
+                int otherEdge = 0;
+                const MrtElement other = JoinedElement({m_pieces[s], false}, edge, otherEdge);
+                if (!other.triangle)
+                    continue;
+                if (other.mesh) {
+                    meshAcross[s * 3 + size_t(edge)] = other.Mesh();
+                    any = true;
+                    continue;
+                }
+                const uint32_t b = PieceRegionOf(other.Piece());
+                if (b != kNoRegion && b > s)
+                    joins[size_t(part)].push_back({uint32_t(s), b, uint8_t(edge), uint8_t(otherEdge)});
+            }
+        }
+        if (any)
+            linked.store(true, std::memory_order_relaxed);
+    });
+    // Each region named by its first slot; the joined edges are no rims.
+    std::vector<uint32_t>& parent = m_pieceRegion;
+    auto find = [&parent](uint32_t x) {
+        while (parent[x] != x) {
+            parent[x] = parent[parent[x]];
+            x = parent[x];
+        }
+        return x;
+    };
+    std::vector<uint8_t> joined(n, 0);
+    bool any = linked.load(std::memory_order_relaxed);
+    for (const std::vector<Join>& part : joins) {
+        for (const Join& j : part) {
+            const uint32_t a = find(j.a), b = find(j.b);
+            if (a != b)
+                parent[std::max(a, b)] = std::min(a, b);
+            joined[j.a] |= uint8_t(1u << j.edgeA);
+            joined[j.b] |= uint8_t(1u << j.edgeB);
+            any = true;
+        }
+    }
+    if (!any) {
+        ReleaseAll(m_pieceTable, m_pieceRegion);
+        return;
+    }
+    for (uint32_t s = 0; s < n; ++s)
+        parent[s] = find(s);
+    // Per region its pieces, then its rim edges, in slot order.
+    m_pieceMembersFrom.assign(n, 0);
+    m_pieceMembersTo.assign(n, 0);
+    m_pieceRimsFrom.assign(n, 0);
+    m_pieceRimsTo.assign(n, 0);
+    auto isRim = [&](uint32_t s, int edge) {
+        return (m_pieces[s]->flags & (MRT_PIECE_CROSS_EDGE0 << edge)) && !(joined[s] & (1u << edge));
+    };
+    for (uint32_t s = 0; s < n; ++s) {
+        ++m_pieceMembersTo[parent[s]];
+        for (int edge = 0; edge < 3; ++edge)
+            m_pieceRimsTo[parent[s]] += isRim(s, edge) ? 1 : 0;
+    }
+    uint32_t members = 0, rims = 0;
+    for (uint32_t s = 0; s < n; ++s) {
+        if (parent[s] != s)
+            continue;
+        m_pieceMembersFrom[s] = members;
+        members += m_pieceMembersTo[s];
+        m_pieceMembersTo[s] = m_pieceMembersFrom[s];
+        m_pieceRimsFrom[s] = rims;
+        rims += m_pieceRimsTo[s];
+        m_pieceRimsTo[s] = m_pieceRimsFrom[s];
+    }
+    m_pieceMembers.resize(members);
+    m_pieceRims.resize(rims);
+    for (uint32_t s = 0; s < n; ++s) {
+        const uint32_t r = parent[s];
+        m_pieceMembers[m_pieceMembersTo[r]++] = m_pieces[s];
+        for (int edge = 0; edge < 3; ++edge) {
+            if (!isRim(s, edge))
+                continue;
+            MStlTriangle* link = meshAcross[size_t(s) * 3 + size_t(edge)];
+            m_pieceRims[m_pieceRimsTo[r]++] = {m_pieces[s], edge, link ? MrtElement{link, true} : MrtElement{}};
+        }
+    }
+    m_pieceRegionTaken.assign(n, 0);
+}
+
+template <class Batch>
+void MrtWindingLabels::TakePieceRegion(uint32_t region, MrtElement from, Batch& batch)
+{
+    if (m_pieceRegionTaken[region])
+        return;
+    m_pieceRegionTaken[region] = 1;
+    const int8_t label = from.Piece()->winding;
+    for (uint32_t k = m_pieceMembersFrom[region]; k < m_pieceMembersTo[region]; ++k) {
+        MrtRationalStlTriangle* m = m_pieceMembers[k];
+        if (m != from.triangle && (m->flags & MRT_PIECE_WAITING)) {
+            m->winding = label;
+            m->flags = uint8_t(m->flags & ~MRT_PIECE_WAITING);
+        }
+    }
+    for (uint32_t k = m_pieceRimsFrom[region]; k < m_pieceRimsTo[region]; ++k)
+        batch.push_back({{m_pieceRims[k].piece, false}, m_pieceRims[k].edge, m_pieceRims[k].link});
 }
 
 uint32_t MrtWindingLabels::RegionOf(const MStlTriangle& t) const
@@ -534,6 +836,7 @@ void MrtWindingLabels::StoreRegions()
         for (unsigned i = 0; i < m_taking.size() && i + 1 < m_firstSlot.size(); ++i) {
             const std::vector<MStlTriangle*>& taking = m_taking[i];
             MrtTriangleByteMask* winding = m_op.GetWindingMask(i);
+            MrtTriangleByteMask* flags = m_op.GetFlagMask(i);
             ForRanges(taking.size(), threads, [&](size_t from, size_t to, int) {
                 for (size_t k = from; k < to; ++k) {
                     MStlTriangle* t = taking[k];
@@ -541,19 +844,15 @@ void MrtWindingLabels::StoreRegions()
                     if (r == kNoRegion)
                         continue;
                     winding->SetInfo(*t, uint8_t(m_regionLabel[r]));
-                    const uint8_t f = m_op.GetTriangleFlags(*t);
-                    m_op.SetTriangleFlags(*t, uint8_t(m_regionWaiting[r] ? f | MRT_TRI_WAITING : f & ~MRT_TRI_WAITING));
+                    const uint8_t f = flags->GetInfo(*t);
+                    flags->SetInfo(*t, uint8_t(m_regionWaiting[r] ? f | MRT_TRI_WAITING : f & ~MRT_TRI_WAITING));
                 }
             });
         }
     }
-    std::vector<uint32_t>().swap(m_firstSlot);
-    std::vector<uint32_t>().swap(m_region);
-    std::vector<int8_t>().swap(m_regionLabel);
-    std::vector<uint8_t>().swap(m_regionWaiting);
-    std::vector<Rim>().swap(m_rims);
-    std::vector<std::vector<MStlTriangle*>>().swap(m_taking);
-    std::vector<std::vector<MStlTriangle*>>().swap(m_grouped);
+    ReleaseAll(m_firstSlot, m_region, m_regionLabel, m_regionWaiting, m_rims, m_pieces, m_pieceTable, m_pieceRegion,
+               m_pieceMembersFrom, m_pieceMembersTo, m_pieceRimsFrom, m_pieceRimsTo, m_pieceMembers, m_pieceRims,
+               m_pieceRegionTaken, m_taking, m_grouped);
 }
 
 MStlTriangle* MrtWindingLabels::KnownNeighbour(const MStlTriangle& t, int edge) const
@@ -569,6 +868,8 @@ MStlTriangle* MrtWindingLabels::KnownNeighbour(const MStlTriangle& t, int edge) 
 bool MrtWindingLabels::Classify(MrtEdgeContext& context)
 {
     m_seeded = false;
+    m_ringsDone.clear();
+    m_ringsDoneCount = 0;
     if (!FindAllMeshNeighbours()) {
         StoreRegions();
         m_across.clear();
@@ -590,6 +891,12 @@ bool MrtWindingLabels::Classify(MrtEdgeContext& context)
     };
     bool ok = true;
     for (unsigned i = 0; ok && i < m_op.GetOperandCount(); ++i) {
+        // The taking triangles in cursor order, where the neighbour search listed them.
+        if (i < m_taking.size() && !m_taking[i].empty()) {
+            for (size_t k = 0; ok && k < m_taking[i].size(); ++k)
+                ok = visit({m_taking[i][k], true});
+            continue;
+        }
         MStlTriangleCursor cursor(m_op.GetOperandMesh(i));
         while (MStlTriangle* t = ok ? cursor.Take() : nullptr) {
             if (GetGroup(*t) == 0 || IsReplaced(*t))
@@ -601,6 +908,8 @@ bool MrtWindingLabels::Classify(MrtEdgeContext& context)
         ok = visit({&e->value, false});
     m_trees.clear();
     StoreRegions();
+    std::vector<std::pair<const void*, const void*>>().swap(m_ringsDone);
+    m_ringsDoneCount = 0;
     std::vector<std::vector<MStlTriangle*>>().swap(m_across);
     return ok;
 }
@@ -625,6 +934,9 @@ bool MrtWindingLabels::FindEdgeNeighbours(std::vector<MrtEdgeTask>& batch) const
             __builtin_prefetch(&m_across[operand][size_t(t.index) * 3 + size_t(task.edge)]);
     }
     for (MrtEdgeTask& task : batch) {
+        // A rim that copies its label to one element across comes with it.
+        if (task.neighbour.triangle)
+            continue;
         MStlTriangle* known = task.element.mesh ? KnownNeighbour(*task.element.Mesh(), task.edge) : kUnknown;
         if (known == kUnknown)
             m_open.push_back(&task);
@@ -668,6 +980,67 @@ bool MrtWindingLabels::FindEdgeNeighbours(std::vector<MrtEdgeTask>& batch) const
     return true;
 }
 
+namespace {
+
+std::pair<const void*, const void*> RingKey(const void* a, const void* b)
+{
+    return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+}
+
+size_t RingSlot(const void* a, const void* b, size_t mask)
+{
+    if (a > b)
+        std::swap(a, b);
+    uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(a)) * 0x9E3779B97F4A7C15ull;
+    h ^= uint64_t(reinterpret_cast<uintptr_t>(b)) * 0xC2B2AE3D27D4EB4Full;
+    return size_t(h ^ (h >> 31)) & mask;
+}
+
+} // namespace
+
+bool MrtWindingLabels::RingDone(const MrtRationalStlPoint* p, const MrtRationalStlPoint* q) const
+{
+    if (m_ringsDone.empty())
+        return false;
+    const std::pair<const void*, const void*> key = RingKey(p, q);
+    const size_t mask = m_ringsDone.size() - 1;
+    for (size_t at = RingSlot(p, q, mask);; at = (at + 1) & mask) {
+        if (m_ringsDone[at] == key)
+            return true;
+        if (!m_ringsDone[at].first)
+            return false;
+    }
+}
+
+void MrtWindingLabels::SetRingDone(const MrtRationalStlPoint* p, const MrtRationalStlPoint* q)
+{
+    // Kept at most half full.
+    if (2 * (m_ringsDoneCount + 1) > m_ringsDone.size()) {
+        std::vector<std::pair<const void*, const void*>> old(std::max<size_t>(1024, 2 * m_ringsDone.size()),
+                                                             {nullptr, nullptr});
+        old.swap(m_ringsDone);
+        const size_t mask = m_ringsDone.size() - 1;
+        for (const auto& key : old) {
+            if (!key.first)
+                continue;
+            size_t at = RingSlot(key.first, key.second, mask);
+            while (m_ringsDone[at].first)
+                at = (at + 1) & mask;
+            m_ringsDone[at] = key;
+        }
+    }
+    const std::pair<const void*, const void*> key = RingKey(p, q);
+    const size_t mask = m_ringsDone.size() - 1;
+    size_t at = RingSlot(p, q, mask);
+    while (m_ringsDone[at].first) {
+        if (m_ringsDone[at] == key)
+            return;
+        at = (at + 1) & mask;
+    }
+    m_ringsDone[at] = key;
+    ++m_ringsDoneCount;
+}
+
 bool MrtWindingLabels::Spread(MrtElement start, MrtEdgeContext& context)
 {
     std::deque<MrtElement> queue;
@@ -685,8 +1058,14 @@ bool MrtWindingLabels::Spread(MrtElement start, MrtEdgeContext& context)
                 auto rim = std::lower_bound(m_rims.begin(), m_rims.end(), r,
                                             [](const Rim& a, uint32_t region) { return a.region < region; });
                 for (; rim != m_rims.end() && rim->region == r; ++rim)
-                    batch.push_back({{rim->triangle, true}, rim->edge, {}});
+                    batch.push_back({{rim->triangle, true}, rim->edge, {rim->link, false}});
                 continue;
+            }
+            if (!e.mesh && !m_pieceRegion.empty()) {
+                if (const uint32_t r = PieceRegionOf(e.Piece()); r != kNoRegion) {
+                    TakePieceRegion(r, e, batch);
+                    continue;
+                }
             }
             for (int i = 0; i < 3; ++i) {
                 if (!e.mesh && !(e.Piece()->flags & (MRT_PIECE_CROSS_EDGE0 << i)))
@@ -711,12 +1090,17 @@ bool MrtWindingLabels::Spread(MrtElement start, MrtEdgeContext& context)
                 continue;
             }
             InitEdgeContext(task.element, task.edge, context);
+            // Each element of a ring asks for it once it is labelled: a ring already given
+            // out gives the same labels again.
+            if (RingDone(context.p, context.q))
+                continue;
             if (!RingFastPath(context)) {
                 RingSetDirection(context);
                 RingCollect(context);
                 if (!RingAssignLabels(context))
                     continue;
             }
+            SetRingDone(context.p, context.q);
             for (size_t k = 0; k < context.ring.size(); ++k) {
                 const MrtElement t = context.ring[k].element;
                 SetLabel(t, context.labels[k]);

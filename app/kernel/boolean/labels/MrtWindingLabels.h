@@ -51,7 +51,8 @@ struct MrtEdgeContext {
     bool seedMode = true;
 };
 
-// One edge of the spreading: an element's edge and, once searched, its neighbour across it.
+// One edge of the spreading: an element's edge and, once searched (or given with the edge
+// when a region's rim knows it), its neighbour across it.
 struct MrtEdgeTask {
     MrtElement element;
     int edge = 0;
@@ -100,9 +101,9 @@ public:
     // The one other mesh triangle across edge i when exactly two mesh triangles share it
     // and no piece touches it; reads only, so it may run on several threads.
     MrtElement FindEdgeNeighbour(MrtElement e, int edge) const;
-    // Every task's neighbour: mesh triangles' from the table Classify builds first; of the
-    // rest, more than 9 tasks are shared out on threads (true), fewer searched on the
-    // calling thread.
+    // Every task's neighbour (a task given one keeps it): mesh triangles' from the table
+    // Classify builds first; of the rest, more than 9 tasks are shared out on threads
+    // (true), fewer searched on the calling thread.
     bool FindEdgeNeighbours(std::vector<MrtEdgeTask>& batch) const;
     // Calls visit(element) for the mesh triangles (taking part, not replaced) and the pieces
     // that have p as a vertex.
@@ -142,6 +143,9 @@ private:
     // piece: an edge leaving such a point has only mesh triangles of its own mesh around it.
     void MarkPlainPoints();
     bool IsPlain(const MStlPoint& p) const;
+    // Whether a triangle of operand `operand` takes part (in a group, not replaced). A fan's
+    // triangles are of its point's operand: no read of the triangle's corner to learn it.
+    bool IsTaking(const MStlTriangle& t, unsigned operand) const;
     // Every mesh element's neighbours across its edges, found on the run's threads before
     // the spreading starts (the answers depend only on what the spreading never changes);
     // nothing for an operand too small to share out or on one thread. False when cancelled.
@@ -155,6 +159,20 @@ private:
     bool FindRegions();
     // The region of a mesh triangle, or kNoRegion.
     uint32_t RegionOf(const MStlTriangle& t) const;
+    // An edge whose ring is just two elements, neither fixed, of equal weight and facing
+    // opposite ways, copies the label across. Pieces joined so always end with one label:
+    // each such region is found up front (the rings on threads) and labelled at once when
+    // the spreading first takes one of its pieces; it then crosses only the region's rim
+    // edges, and those to a single mesh triangle (and back) without a ring.
+    void FindPieceRegions();
+    // The one other element when edge `edge` of `self` copies its label so, and its edge.
+    MrtElement JoinedElement(MrtElement self, int edge, int& otherEdge) const;
+    // The piece region of a piece, or kNoRegion.
+    uint32_t PieceRegionOf(const MrtRationalStlTriangle* piece) const;
+    // Labels the pieces of the region still waiting with the label of `from` and queues the
+    // region's rim edges; nothing when the region was labelled before.
+    template <class Batch>
+    void TakePieceRegion(uint32_t region, MrtElement from, Batch& batch);
     // Writes each region's label and waiting state into its triangles and drops the regions.
     void StoreRegions();
     void MakeHit(MStlTriangle* t, MrtRayHit& hit) const;
@@ -193,12 +211,37 @@ private:
     // The mesh triangles that take part, per operand, in cursor order.
     std::vector<std::vector<MStlTriangle*>> m_taking;
     // The edges of a region without a single neighbour, by region then slot then edge.
+    // `link`: the one piece across when the edge copies its label to it.
     struct Rim {
         uint32_t region;
         MStlTriangle* triangle;
         int edge;
+        MrtRationalStlTriangle* link = nullptr;
     };
     std::vector<Rim> m_rims;
+    // Piece regions: the pieces in list order (their slots), an open-addressed table from a
+    // piece to its slot, per slot its region (named by its first slot), and per region its
+    // pieces and rim edges (index ranges into the two lists, set on the region's slot).
+    struct PieceRim {
+        MrtRationalStlTriangle* piece;
+        int edge;
+        MrtElement link;
+    };
+    std::vector<MrtRationalStlTriangle*> m_pieces;
+    std::vector<std::pair<const MrtRationalStlTriangle*, uint32_t>> m_pieceTable;
+    std::vector<uint32_t> m_pieceRegion;
+    std::vector<uint32_t> m_pieceMembersFrom, m_pieceMembersTo, m_pieceRimsFrom, m_pieceRimsTo;
+    std::vector<MrtRationalStlTriangle*> m_pieceMembers;
+    std::vector<PieceRim> m_pieceRims;
+    std::vector<uint8_t> m_pieceRegionTaken;
+    // Reset's walk of the operands kept for Classify: the triangles of a group per operand.
+    bool m_groupedByReset = false;
+    // The edges whose ring gave out its labels in this run (their end points, the smaller
+    // first), open-addressed.
+    bool RingDone(const MrtRationalStlPoint* p, const MrtRationalStlPoint* q) const;
+    void SetRingDone(const MrtRationalStlPoint* p, const MrtRationalStlPoint* q);
+    std::vector<std::pair<const void*, const void*>> m_ringsDone;
+    size_t m_ringsDoneCount = 0;
     // Scratch of FindEdgeNeighbours: the tasks still to search.
     mutable std::vector<MrtEdgeTask*> m_open;
     static int s_threads;

@@ -93,6 +93,18 @@ const Case kCases[] = {
          solid_test::AddSphere(a, 0, 0, 0, 100000, 24, 12);
          solid_test::AddSphere(b, 0, 0, 0, 100000, 24, 12);
      }},
+    {"identical fine spheres", [](MStlBase& a, MStlBase& b) {
+         // Every triangle lies on one of the other operand's: coincident pairs throughout.
+         solid_test::AddSphere(a, 0, 0, 0, 100000, 96, 48);
+         solid_test::AddSphere(b, 0, 0, 0, 100000, 96, 48);
+     }},
+    {"row of touching boxes standing on a box", [](MStlBase& a, MStlBase& b) {
+         // The top face is cut into many coplanar pieces under the boxes' feet, and each box
+         // touches the next across a shared face.
+         solid_test::AddBox(a, 0, 0, 0, 90, 30, 10);
+         for (int i = 0; i < 8; ++i)
+             solid_test::AddBox(b, 5 + 10 * i, 5, 10, 15 + 10 * i, 25, 20);
+     }},
     {"fine sphere on a box face", [](MStlBase& a, MStlBase& b) {
          // The sphere's equator plane is the box's top: coplanar pieces along the cut.
          solid_test::AddBox(a, -150000, -150000, -150000, 150000, 150000, 0);
