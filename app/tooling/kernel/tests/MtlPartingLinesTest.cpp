@@ -1434,12 +1434,15 @@ TEST(PartingLines, DividingPartsOfManyLayersKeepsItsResult)
         Kind kind;
         std::vector<Torus> tori;
         uint64_t hash;
+        double undercutVolume; // mm³
+        bool pocketsTouch;     // along an edge, so that four triangles meet there
     } cases[] = {
-        {"a standing torus", kTori, {{30, 8, 40, 18, M_PI / 2, 0}}, 0x60564c81d516c5ffull},
-        {"a tilted torus", kTori, {{30, 8, 36, 16, 0.6, 0}}, 0xc910a608dd56f618ull},
-        {"two linked tori", kTori, {{30, 6, 32, 14, M_PI / 2, 0}, {30, 6, 30, 12, 0.2, 30}}, 0x975cfc42e83943b8ull},
-        {"a hollow ball", kHollowBall, {}, 0xfa0cf3c6aeaa856eull},
-        {"a threaded rod", kThreadedRod, {}, 0xb3bc2cf1e9ecfb0bull},
+        {"a standing torus", kTori, {{30, 8, 40, 18, M_PI / 2, 0}}, 0x60564c81d516c5ffull, 27949.637, false},
+        {"a tilted torus", kTori, {{30, 8, 36, 16, 0.6, 0}}, 0xc910a608dd56f618ull, 0.21686, false},
+        {"two linked tori", kTori, {{30, 6, 32, 14, M_PI / 2, 0}, {30, 6, 30, 12, 0.2, 30}}, 0x975cfc42e83943b8ull,
+         22190.859, true},
+        {"a hollow ball", kHollowBall, {}, 0xfa0cf3c6aeaa856eull, 32564.415, false},
+        {"a threaded rod", kThreadedRod, {}, 0xb3bc2cf1e9ecfb0bull, 170.853, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1472,6 +1475,13 @@ TEST(PartingLines, DividingPartsOfManyLayersKeepsItsResult)
         // may show a flank behind another (heights are rounded to a unit at new corners).
         if (c.kind == kThreadedRod)
             EXPECT_LE(WorstHiddenDepthShown(root, part), 20);
+        // However the division cuts the hidden layers, the undercut cavity is the same closed
+        // solid: the pockets between the layers.
+        ASSERT_TRUE(CreateCavities(root, true, true, true, false, 0, {}, &nearLine));
+        MStlBase& undercuts = *root.GetChild(FIELD_KIND_UNDERCUT)->GetGeneratedMesh();
+        EXPECT_TRUE(c.pocketsTouch ? solidchecks::IsClosedWhereSolidsTouch(undercuts) : solidchecks::IsClosed(undercuts));
+        EXPECT_NEAR(solidchecks::SignedVolume(undercuts) / (double(MM) * MM * MM), c.undercutVolume,
+                    1e-3 * c.undercutVolume);
     }
 }
 

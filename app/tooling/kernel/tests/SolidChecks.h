@@ -25,6 +25,20 @@ inline bool IsClosed(MStlBase& m)
     return closed;
 }
 
+// Not empty, and every side of every triangle has as many triangles running the other way
+// as its own: closed, where solids may touch along an edge (four triangles on it).
+inline bool IsClosedWhereSolidsTouch(MStlBase& m)
+{
+    bool closed = m.CountTriangles() > 0;
+    MStlEdgeQuery q;
+    m.ForEachTriangle([&](MStlTriangle* t) {
+        for (int k = 0; k < 3 && closed; ++k)
+            if (!q.Collect(t->points[k], t->points[(k + 1) % 3]))
+                closed = !q.Edges(1).empty() && q.Edges(0).size() == q.Edges(1).size();
+    });
+    return closed;
+}
+
 // Triangles on the same three corners as an earlier one, whichever way they run.
 inline size_t CountDuplicateFaces(MStlBase& m)
 {
