@@ -7,6 +7,7 @@
 #include "document/commands/CommandReasons.h"
 #include "model/scene/database/SectionData.h"
 #include "ui/controlkit/docking/CDialogBarEx.h"
+#include "ui/controlkit/docking/CDockBarEx.h"
 #include "ui/controlkit/docking/CDragTabCtrl.h"
 #include "ui/controlkit/docking/GroupedDockPage.h"
 #include "ui/controlkit/dialogs/CDropContainer.h"
@@ -393,6 +394,29 @@ bool CToolSheetManager::BelongsToMode(const CDockToolBox* box, const std::wstrin
     return found == m_madeInMode.end() || found->second == mode;
 }
 
+bool CToolSheetManager::LeavesTheViewTooNarrow(CDockToolBox* box) const
+{
+    CRect client, own;
+    m_frame->GetClientRect(&client);
+    box->GetWindowRect(&own);
+    LONG room = client.Width();
+    for (UINT side : {UINT(AFX_IDW_DOCKBAR_LEFT), UINT(AFX_IDW_DOCKBAR_RIGHT)})
+        if (CControlBar* bar = m_frame->GetControlBar(side); bar && bar->m_hWnd && bar->IsWindowVisible()) {
+            CRect r;
+            bar->GetWindowRect(&r);
+            room -= r.Width();
+        }
+    // Its pages come after it is docked: it will be about as wide as the others.
+    LONG width = std::max<LONG>(own.Width(), kMinimumBoxWidth);
+    for (CDockToolBox* other : m_boxes)
+        if (other != box && other->m_hWnd && other->IsWindowVisible() && !other->IsFloating()) {
+            CRect r;
+            other->GetWindowRect(&r);
+            width = std::max<LONG>(width, r.Width());
+        }
+    return room - width < kMinimumViewWidth;
+}
+
 void CToolSheetManager::DockInTheColumn(CDockToolBox* box)
 {
     // A box made while the program runs joins a right column that has room below the boxes
@@ -403,10 +427,10 @@ void CToolSheetManager::DockInTheColumn(CDockToolBox* box)
     constexpr LONG kRoom = 200; // the layouts' box height
     CControlBar* right = m_frame->GetControlBar(AFX_IDW_DOCKBAR_RIGHT);
     CRect column;
+    std::map<LONG, CRect> columns; // by their left edge: the boxes' extent
     if (right && right->m_hWnd) {
         CRect bar;
         right->GetWindowRect(&bar);
-        std::map<LONG, CRect> columns; // by their left edge: the boxes' extent
         for (CDockToolBox* other : m_boxes) {
             if (!other->m_hWnd || other->GetDockBar() != right || !other->IsWindowVisible())
                 continue;
@@ -419,6 +443,17 @@ void CToolSheetManager::DockInTheColumn(CDockToolBox* box)
         for (const auto& [left, lowest] : columns)
             if (bar.bottom - lowest.bottom >= kRoom && (column.IsRectEmpty() || lowest.bottom < column.top))
                 column = CRect(lowest.left, lowest.bottom, lowest.right, lowest.bottom + 1);
+    }
+    if (column.IsRectEmpty() && !columns.empty() && LeavesTheViewTooNarrow(box)) {
+        // A column of its own would leave the view narrower than a person can work in: the
+        // box stacks below the shortest column instead, and when it opens the column folds
+        // its other boxes from the bottom up to their tab strips to make room for it.
+        auto shortest = columns.begin();
+        for (auto it = columns.begin(); it != columns.end(); ++it)
+            if (it->second.bottom < shortest->second.bottom)
+                shortest = it;
+        const CRect& lowest = shortest->second;
+        column = CRect(lowest.left, lowest.bottom, lowest.right, lowest.bottom + 1);
     }
     m_frame->DockControlBar(box, AFX_IDW_DOCKBAR_RIGHT, column.IsRectEmpty() ? nullptr : &column);
 }
@@ -653,6 +688,12 @@ void CToolSheetManager::ToggleToolPageCommand(UINT command)
             return;
         ShowToolPage(page);
         MovePageToToolBox(page, box);
+        // A box stacked in a full column is folded open there: the column's other boxes
+        // fold to their strips from the bottom up until it fits in the window.
+        m_frame->RecalcLayout();
+        if (box->IsDocked())
+            if (CDockBarEx* column = box->GetDockBarEx())
+                column->MaximizeDialogBar(box);
         return;
     }
     if (IsInSight(page)) {

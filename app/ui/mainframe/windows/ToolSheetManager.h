@@ -53,6 +53,9 @@ public:
     static constexpr UINT kBoxTemplate = 139;
     // Tool boxes dock on the right.
     static constexpr DWORD kBoxStyle = 0x4100;
+    // The narrowest the view is left by a box that opens a column of its own (counted as wide
+    // as the widest docked box, and at least the box minimum); past it the box stacks.
+    static constexpr LONG kMinimumViewWidth = 240, kMinimumBoxWidth = 160;
 
     explicit CToolSheetManager(CFrameWnd* frame);
     ~CToolSheetManager() override;
@@ -137,6 +140,8 @@ private:
     bool FrameAllowsTearOff() const;
     void HideEmptyBox(CDockToolBox* box);
     void DockInTheColumn(CDockToolBox* box);
+    // Whether a column of its own for the box would leave the view below its minimum width.
+    bool LeavesTheViewTooNarrow(CDockToolBox* box) const;
 
     CDockToolPage* m_pages[KindCount] = {};
     std::vector<CDockToolBox*> m_boxes;
