@@ -394,6 +394,22 @@ bool CToolSheetManager::BelongsToMode(const CDockToolBox* box, const std::wstrin
     return found == m_madeInMode.end() || found->second == mode;
 }
 
+void CToolSheetManager::OpenBoxesFoldedForClosedOnes()
+{
+    // The boxes a stacked box folded to fit were open before it came: once it has gone, they
+    // open again, unless the person folded or closed them meanwhile.
+    for (auto it = m_foldedFor.begin(); it != m_foldedFor.end();) {
+        if (it->first->m_hWnd && it->first->IsWindowVisible()) {
+            ++it;
+            continue;
+        }
+        for (CDockToolBox* folded : it->second)
+            if (folded->m_hWnd && folded->IsWindowVisible() && folded->IsMinimized() && folded->IsDocked())
+                folded->SetMinimized(false);
+        it = m_foldedFor.erase(it);
+    }
+}
+
 bool CToolSheetManager::LeavesTheViewTooNarrow(CDockToolBox* box) const
 {
     CRect client, own;
@@ -556,6 +572,8 @@ void CToolSheetManager::HideToolPage(CDockToolPage* page)
 void CToolSheetManager::SetToolPageVisible(bool show, CDockToolPage* page, bool activate)
 {
     SetToolPageShownInBox(page, show, activate, m_frame);
+    if (!show)
+        OpenBoxesFoldedForClosedOnes();
     // Shown now, it counts as seen even when its box closes before the next idle look.
     if (show && IsShown(page) &&
         std::any_of(std::begin(kMeasuringPages), std::end(kMeasuringPages),
@@ -632,6 +650,7 @@ void CToolSheetManager::DestroyToolPages(bool destroyBoxes)
         std::vector<CDockToolBox*> boxes;
         boxes.swap(m_boxes);
         m_madeInMode.clear();
+        m_foldedFor.clear();
         for (CDockToolBox* box : boxes) {
             if (box->m_hWnd)
                 box->DestroyWindow();
@@ -692,8 +711,16 @@ void CToolSheetManager::ToggleToolPageCommand(UINT command)
         // fold to their strips from the bottom up until it fits in the window.
         m_frame->RecalcLayout();
         if (box->IsDocked())
-            if (CDockBarEx* column = box->GetDockBarEx())
+            if (CDockBarEx* column = box->GetDockBarEx()) {
+                std::vector<CDockToolBox*> open;
+                for (CDockToolBox* other : m_boxes)
+                    if (other != box && other->m_hWnd && other->IsWindowVisible() && !other->IsMinimized())
+                        open.push_back(other);
                 column->MaximizeDialogBar(box);
+                std::erase_if(open, [](CDockToolBox* other) { return !other->IsMinimized(); });
+                if (!open.empty())
+                    m_foldedFor[box] = std::move(open);
+            }
         return;
     }
     if (IsInSight(page)) {

@@ -142,10 +142,13 @@ private:
     void DockInTheColumn(CDockToolBox* box);
     // Whether a column of its own for the box would leave the view below its minimum width.
     bool LeavesTheViewTooNarrow(CDockToolBox* box) const;
+    void OpenBoxesFoldedForClosedOnes();
 
     CDockToolPage* m_pages[KindCount] = {};
     std::vector<CDockToolBox*> m_boxes;
     std::map<const CDockToolBox*, std::wstring> m_madeInMode;
+    // The boxes each box stacked in a full column folded to make room for it.
+    std::map<const CDockToolBox*, std::vector<CDockToolBox*>> m_foldedFor;
     std::vector<CDockToolPage*> m_registered;
     // The measuring pages shown at the last look; compared only, never reached through.
     std::vector<const CDockToolPage*> m_measuringShown;
