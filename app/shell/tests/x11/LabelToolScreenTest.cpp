@@ -41,17 +41,20 @@ using app_screen::UndoSteps;
 
 namespace {
 
-// The label is raised towards the viewer, and the cases look at it from the top. The cases
-// after these meet the view the program starts with again.
+// The label is raised towards the viewer, and the cases look at it from the top, the parts
+// fitted in the view: the label comes in the view's middle, and over no part the tool refuses
+// it. The cases after these meet the view the program starts with again.
 class LabelToolScreenTest : public app_screen::SharedRunTest {
 protected:
-    static constexpr UINT kTopView = 32790, kStartView = 32792;
+    static constexpr UINT kTopView = 32790, kFitView = 32813, kStartView = 32792;
 
     void SetUp() override
     {
         app_screen::SharedRunTest::SetUp();
-        if (frame)
+        if (frame) {
             PostMessageW(frame, WM_COMMAND, kTopView, 0);
+            PostMessageW(frame, WM_COMMAND, kFitView, 0);
+        }
     }
 
     void TearDown() override
