@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "AppScreenHarness.h"
+#include "PartListOnScreen.h"
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/manager/OperationManager.h"
@@ -63,20 +64,6 @@ CorvanCore::Part* AddCube(const wchar_t* name, float x, float y, float z)
     return part;
 }
 
-// The first window below `top` (depth first) with the control id and class.
-HWND FindControl(HWND top, int id, const wchar_t* className)
-{
-    for (HWND child = ::GetWindow(top, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t cls[64] = {};
-        ::GetClassNameW(child, cls, 64);
-        if (::GetDlgCtrlID(child) == id && std::wstring(cls) == className)
-            return child;
-        if (HWND found = FindControl(child, id, className))
-            return found;
-    }
-    return nullptr;
-}
-
 TEST(BooleanScreenTest, TwoCubesSubtractedOnTheScreenLeaveOnePartInTheirPlace)
 {
     std::string failure;
@@ -109,7 +96,7 @@ TEST(BooleanScreenTest, TwoCubesSubtractedOnTheScreenLeaveOnePartInTheirPlace)
          }},
         {"the cubes in the part list",
          [&] {
-             list = FindControl(frame, 1340, L"SysListView32");
+             list = app_screen::PartListControl(frame);
              return list && ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == LRESULT(ActiveParts().size());
          },
          [&] {

@@ -160,5 +160,81 @@ TEST_F(BoxColumnScreenTest, ViewToolSheetsPartListHidesAndShowsThePartList)
     EXPECT_EQ(choose(tabs), "") << "tabs " << part->GetTabCount();
 }
 
+
+// Sheets opened one after the other by their commands, each in a box of its own, never leave
+// the view narrower than a person can work in: a box with no room for a column of its own
+// stacks below the column, which folds its other boxes to make room. Closed again by the
+// same commands, every box goes and the view has its width back.
+TEST_F(BoxColumnScreenTest, ManySheetsOpenedByTheirCommandsLeaveTheViewItsMinimumWidthAndGoWithTheirPages)
+{
+    CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
+    CWnd* view = harness->Frame()->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    const auto viewWidth = [&] {
+        RECT r{};
+        ::GetClientRect(view->m_hWnd, &r);
+        return LONG(r.right - r.left);
+    };
+    const LONG before = viewWidth();
+    ASSERT_GE(before, CToolSheetManager::kMinimumViewWidth);
+    const auto shownFloating = [&] {
+        int n = 0;
+        for (CDockToolBox* b : sheets->GetToolBoxes())
+            if (b && b->m_hWnd && b->IsFloating() && b->GetDockingFrame() &&
+                ::IsWindowVisible(b->GetDockingFrame()->m_hWnd))
+                ++n;
+        return n;
+    };
+    ASSERT_EQ(shownFloating(), 0) << "no box floats before";
+    std::vector<CDockToolBox*> open;
+    for (CDockToolBox* b : sheets->GetToolBoxes())
+        if (b && b->m_hWnd && ::IsWindowVisible(b->m_hWnd) && !b->IsMinimized())
+            open.push_back(b);
+    RECT client{};
+    ::GetClientRect(harness->FrameWindow(), &client);
+    POINT corner{client.right, client.bottom};
+    ::ClientToScreen(harness->FrameWindow(), &corner);
+    // Grid, real measure, part tags, textures, report, annotation, drawing, attachments:
+    // sheets no box of the start-up layout holds, each more than the column has room for.
+    const UINT commands[] = {38277, 38308, 38305, 38270, 38275, 38301, 38267, 38269};
+    std::vector<UINT> opened;
+    for (UINT command : commands) {
+        CDockToolPage* page = sheets->GetToolPageByCommand(command);
+        if (page && sheets->IsShown(page))
+            continue;
+        ::PostMessageW(harness->FrameWindow(), WM_COMMAND, command, 0);
+        const bool shown = harness->PumpUntil(
+            [&] {
+                CDockToolPage* made = sheets->GetToolPageByCommand(command);
+                return made && sheets->IsShown(made);
+            },
+            10);
+        if (!shown)
+            continue; // a sheet this module does not offer
+        opened.push_back(command);
+        SCOPED_TRACE(command);
+        EXPECT_GE(viewWidth(), CToolSheetManager::kMinimumViewWidth) << "the view keeps its minimum width";
+        // The sheet just opened is there to be used: docked, open, inside the window.
+        CDockToolBox* box = sheets->GetToolPageByCommand(command)->GetParentToolBox();
+        EXPECT_TRUE(box->IsDocked());
+        EXPECT_FALSE(box->IsMinimized());
+        EXPECT_LE(AppScreenHarness::ScreenRect(box->m_hWnd).bottom, corner.y + 2) << "inside the window";
+    }
+    ASSERT_GE(opened.size(), 5u) << "enough sheets opened to fill the column";
+    EXPECT_EQ(shownFloating(), 0) << "no box floats";
+
+    for (UINT command : opened) {
+        ::PostMessageW(harness->FrameWindow(), WM_COMMAND, command, 0);
+        EXPECT_TRUE(harness->PumpUntil([&] { return !sheets->IsShown(sheets->GetToolPageByCommand(command)); }, 10))
+            << "sheet " << command << " closes";
+    }
+    // The boxes folded to make room open again, as the cases after this one find them.
+    for (CDockToolBox* b : open)
+        if (b->IsMinimized())
+            b->SetMinimized(false);
+    EXPECT_TRUE(harness->PumpUntil([&] { return viewWidth() == before; }, 10))
+        << "view " << viewWidth() << " of " << before;
+}
+
 } // namespace
 } // namespace box_column_screen

@@ -41,7 +41,28 @@ using app_screen::UndoSteps;
 
 namespace {
 
-class LabelToolScreenTest : public app_screen::SharedRunTest {};
+// The label is raised towards the viewer, and the cases look at it from the top, the parts
+// fitted in the view: the label comes in the view's middle, and over no part the tool refuses
+// it. The cases after these meet the view the program starts with again.
+class LabelToolScreenTest : public app_screen::SharedRunTest {
+protected:
+    static constexpr UINT kTopView = 32790, kFitView = 32813, kStartView = 32792;
+
+    void SetUp() override
+    {
+        app_screen::SharedRunTest::SetUp();
+        if (frame) {
+            PostMessageW(frame, WM_COMMAND, kTopView, 0);
+            PostMessageW(frame, WM_COMMAND, kFitView, 0);
+        }
+    }
+
+    void TearDown() override
+    {
+        if (frame)
+            PostMessageW(frame, WM_COMMAND, kStartView, 0);
+    }
+};
 
 HWND LabelWindowShown()
 {
@@ -113,7 +134,6 @@ TEST_F(LabelToolScreenTest, TypedTextIsDrawnOverTheViewAndOkRaisesItByTheDepth)
     std::vector<Step> steps = {
         {"no label window yet", [] { return LabelWindowShown() == nullptr; },
          [&] {
-             PostMessageW(frame, WM_COMMAND, 32790, 0); // the top view
              PostMessageW(frame, WM_COMMAND, 57642, 0); // Edit.SelectAll
              // Nothing is marked: the tool says so and opens all the same.
              hvn::win::Prompter::ClearLog();

@@ -264,6 +264,8 @@ bool StandingStill(const POINT (&now)[2], POINT (&last)[2], unsigned long& seen)
 
 class MeasureScreenTest : public app_screen::SharedRunTest {};
 
+constexpr UINT kStartView = 32792;
+
 TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
 {
     AppScreenHarness& harness = *this->harness;
@@ -284,7 +286,13 @@ TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
     const std::string stuck = harness.Run({
         {"the parts loaded",
          CubeLoaded,
-         [&] { openPage(); }},
+         [&] {
+             // Seen straight down on the face, the label would stand where it was clicked, and
+             // the press that drags it below would come as a double click: the case measures
+             // in the view the program starts with, whatever view an earlier case left.
+             ::PostMessageW(frame, WM_COMMAND, kStartView, 0);
+             openPage();
+         }},
         {"the distance page on the screen, the distance mode running",
          [&] {
              CDockToolPage* shown = harness.Frame()->GetToolSheetManager()->CreateToolPageByName(

@@ -16,6 +16,7 @@
 #include "model/scene/database/SectionData.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CDocView.h"
+#include "ui/controlkit/docking/CDockBarEx.h"
 #include "ui/controlkit/docking/GroupedDockPage.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
 #include "ui/view/CorvanView.h"
@@ -239,7 +240,9 @@ TEST_F(ToolSheets, ABoxMadeLaterNeverTakesTheIdOfALayoutsBox)
 // the view a strip, a box stacked past the window's bottom could not be reached.
 TEST_F(ToolSheets, AMadeBoxJoinsAColumnWithRoomAndOpensOneWithout)
 {
-    // The frame's column takes two boxes of the layouts' height.
+    // The frame's column takes two boxes of the layouts' height; the window is wide enough
+    // for a second column beside the view.
+    frame.MoveWindow(0, 0, 1400, 600);
     std::vector<CDockToolBox*> boxes;
     for (Kind kind : {Kind::View, Kind::Section, Kind::MultiSection, Kind::Draft}) {
         boxes.push_back(BoxOf({Make(kind)}, CToolSheetManager::GetSheetName(kind)));
@@ -253,6 +256,45 @@ TEST_F(ToolSheets, AMadeBoxJoinsAColumnWithRoomAndOpensOneWithout)
     EXPECT_NE(r[2].left, r[0].left) << "the full column: a column of its own";
     EXPECT_EQ(r[3].left, r[2].left);
     EXPECT_GE(r[3].top, r[2].bottom);
+}
+
+// Boxes that each open a column of their own never leave the view narrower than its minimum:
+// the box that would stacks below a column instead, and opening it folds the column's other
+// boxes to their strips, so that it lies inside the window.
+TEST_F(ToolSheets, ABoxWithNoRoomToDockBesideTheViewStacksAndTheColumnFoldsTheOthers)
+{
+    // The main window's dock bars, which make room in a full column.
+    CDockBarEx::FrameEnableDocking(&frame, CBRS_ALIGN_ANY, false, false, 0);
+    std::vector<CDockToolBox*> boxes;
+    for (int i = 0; i < 6; ++i) {
+        // Each page in a box of its own (the manager owns the pages its boxes hold): the
+        // column has room for two of the layouts' height, the window for one column.
+        boxes.push_back(BoxOf({new Page(L"page " + std::to_wstring(i))}, (L"Box " + std::to_wstring(i)).c_str()));
+        frame.RecalcLayout();
+    }
+    CRect client;
+    frame.GetClientRect(&client);
+    LONG docked = 0;
+    for (UINT side : {UINT(AFX_IDW_DOCKBAR_LEFT), UINT(AFX_IDW_DOCKBAR_RIGHT)})
+        if (CControlBar* bar = frame.GetControlBar(side); bar && bar->IsWindowVisible()) {
+            CRect r;
+            bar->GetWindowRect(&r);
+            docked += r.Width();
+        }
+    EXPECT_GE(client.Width() - docked, CToolSheetManager::kMinimumViewWidth);
+    CDockToolBox* last = boxes.back();
+    ASSERT_TRUE(last->IsDocked()) << "the last box stacks in a column";
+    last->Activate(0); // as a sheet's command brings its page up
+    frame.RecalcLayout();
+    CRect own, window;
+    last->GetWindowRect(&own);
+    frame.GetWindowRect(&window);
+    EXPECT_FALSE(last->IsMinimized());
+    EXPECT_LE(own.bottom, window.bottom + 2) << "it lies inside the window";
+    int folded = 0;
+    for (CDockToolBox* box : boxes)
+        folded += box->IsMinimized() ? 1 : 0;
+    EXPECT_GE(folded, 1) << "others of its column fold to make room";
 }
 
 // The document's Edit commands for the part list reach its page through the manager once

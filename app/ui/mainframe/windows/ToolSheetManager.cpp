@@ -7,6 +7,7 @@
 #include "document/commands/CommandReasons.h"
 #include "model/scene/database/SectionData.h"
 #include "ui/controlkit/docking/CDialogBarEx.h"
+#include "ui/controlkit/docking/CDockBarEx.h"
 #include "ui/controlkit/docking/CDragTabCtrl.h"
 #include "ui/controlkit/docking/GroupedDockPage.h"
 #include "ui/controlkit/dialogs/CDropContainer.h"
@@ -393,6 +394,45 @@ bool CToolSheetManager::BelongsToMode(const CDockToolBox* box, const std::wstrin
     return found == m_madeInMode.end() || found->second == mode;
 }
 
+void CToolSheetManager::OpenBoxesFoldedForClosedOnes()
+{
+    // The boxes a stacked box folded to fit were open before it came: once it has gone, they
+    // open again, unless the person folded or closed them meanwhile.
+    for (auto it = m_foldedFor.begin(); it != m_foldedFor.end();) {
+        if (it->first->m_hWnd && it->first->IsWindowVisible()) {
+            ++it;
+            continue;
+        }
+        for (CDockToolBox* folded : it->second)
+            if (folded->m_hWnd && folded->IsWindowVisible() && folded->IsMinimized() && folded->IsDocked())
+                folded->SetMinimized(false);
+        it = m_foldedFor.erase(it);
+    }
+}
+
+bool CToolSheetManager::LeavesTheViewTooNarrow(CDockToolBox* box) const
+{
+    CRect client, own;
+    m_frame->GetClientRect(&client);
+    box->GetWindowRect(&own);
+    LONG room = client.Width();
+    for (UINT side : {UINT(AFX_IDW_DOCKBAR_LEFT), UINT(AFX_IDW_DOCKBAR_RIGHT)})
+        if (CControlBar* bar = m_frame->GetControlBar(side); bar && bar->m_hWnd && bar->IsWindowVisible()) {
+            CRect r;
+            bar->GetWindowRect(&r);
+            room -= r.Width();
+        }
+    // Its pages come after it is docked: it will be about as wide as the others.
+    LONG width = std::max<LONG>(own.Width(), kMinimumBoxWidth);
+    for (CDockToolBox* other : m_boxes)
+        if (other != box && other->m_hWnd && other->IsWindowVisible() && !other->IsFloating()) {
+            CRect r;
+            other->GetWindowRect(&r);
+            width = std::max<LONG>(width, r.Width());
+        }
+    return room - width < kMinimumViewWidth;
+}
+
 void CToolSheetManager::DockInTheColumn(CDockToolBox* box)
 {
     // A box made while the program runs joins a right column that has room below the boxes
@@ -403,10 +443,10 @@ void CToolSheetManager::DockInTheColumn(CDockToolBox* box)
     constexpr LONG kRoom = 200; // the layouts' box height
     CControlBar* right = m_frame->GetControlBar(AFX_IDW_DOCKBAR_RIGHT);
     CRect column;
+    std::map<LONG, CRect> columns; // by their left edge: the boxes' extent
     if (right && right->m_hWnd) {
         CRect bar;
         right->GetWindowRect(&bar);
-        std::map<LONG, CRect> columns; // by their left edge: the boxes' extent
         for (CDockToolBox* other : m_boxes) {
             if (!other->m_hWnd || other->GetDockBar() != right || !other->IsWindowVisible())
                 continue;
@@ -419,6 +459,17 @@ void CToolSheetManager::DockInTheColumn(CDockToolBox* box)
         for (const auto& [left, lowest] : columns)
             if (bar.bottom - lowest.bottom >= kRoom && (column.IsRectEmpty() || lowest.bottom < column.top))
                 column = CRect(lowest.left, lowest.bottom, lowest.right, lowest.bottom + 1);
+    }
+    if (column.IsRectEmpty() && !columns.empty() && LeavesTheViewTooNarrow(box)) {
+        // A column of its own would leave the view narrower than a person can work in: the
+        // box stacks below the shortest column instead, and when it opens the column folds
+        // its other boxes from the bottom up to their tab strips to make room for it.
+        auto shortest = columns.begin();
+        for (auto it = columns.begin(); it != columns.end(); ++it)
+            if (it->second.bottom < shortest->second.bottom)
+                shortest = it;
+        const CRect& lowest = shortest->second;
+        column = CRect(lowest.left, lowest.bottom, lowest.right, lowest.bottom + 1);
     }
     m_frame->DockControlBar(box, AFX_IDW_DOCKBAR_RIGHT, column.IsRectEmpty() ? nullptr : &column);
 }
@@ -521,6 +572,8 @@ void CToolSheetManager::HideToolPage(CDockToolPage* page)
 void CToolSheetManager::SetToolPageVisible(bool show, CDockToolPage* page, bool activate)
 {
     SetToolPageShownInBox(page, show, activate, m_frame);
+    if (!show)
+        OpenBoxesFoldedForClosedOnes();
     // Shown now, it counts as seen even when its box closes before the next idle look.
     if (show && IsShown(page) &&
         std::any_of(std::begin(kMeasuringPages), std::end(kMeasuringPages),
@@ -597,6 +650,7 @@ void CToolSheetManager::DestroyToolPages(bool destroyBoxes)
         std::vector<CDockToolBox*> boxes;
         boxes.swap(m_boxes);
         m_madeInMode.clear();
+        m_foldedFor.clear();
         for (CDockToolBox* box : boxes) {
             if (box->m_hWnd)
                 box->DestroyWindow();
@@ -653,6 +707,20 @@ void CToolSheetManager::ToggleToolPageCommand(UINT command)
             return;
         ShowToolPage(page);
         MovePageToToolBox(page, box);
+        // A box stacked in a full column is folded open there: the column's other boxes
+        // fold to their strips from the bottom up until it fits in the window.
+        m_frame->RecalcLayout();
+        if (box->IsDocked())
+            if (CDockBarEx* column = box->GetDockBarEx()) {
+                std::vector<CDockToolBox*> open;
+                for (CDockToolBox* other : m_boxes)
+                    if (other != box && other->m_hWnd && other->IsWindowVisible() && !other->IsMinimized())
+                        open.push_back(other);
+                column->MaximizeDialogBar(box);
+                std::erase_if(open, [](CDockToolBox* other) { return !other->IsMinimized(); });
+                if (!open.empty())
+                    m_foldedFor[box] = std::move(open);
+            }
         return;
     }
     if (IsInSight(page)) {

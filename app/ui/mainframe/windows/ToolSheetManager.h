@@ -53,6 +53,9 @@ public:
     static constexpr UINT kBoxTemplate = 139;
     // Tool boxes dock on the right.
     static constexpr DWORD kBoxStyle = 0x4100;
+    // The narrowest the view is left by a box that opens a column of its own (counted as wide
+    // as the widest docked box, and at least the box minimum); past it the box stacks.
+    static constexpr LONG kMinimumViewWidth = 240, kMinimumBoxWidth = 160;
 
     explicit CToolSheetManager(CFrameWnd* frame);
     ~CToolSheetManager() override;
@@ -137,10 +140,15 @@ private:
     bool FrameAllowsTearOff() const;
     void HideEmptyBox(CDockToolBox* box);
     void DockInTheColumn(CDockToolBox* box);
+    // Whether a column of its own for the box would leave the view below its minimum width.
+    bool LeavesTheViewTooNarrow(CDockToolBox* box) const;
+    void OpenBoxesFoldedForClosedOnes();
 
     CDockToolPage* m_pages[KindCount] = {};
     std::vector<CDockToolBox*> m_boxes;
     std::map<const CDockToolBox*, std::wstring> m_madeInMode;
+    // The boxes each box stacked in a full column folded to make room for it.
+    std::map<const CDockToolBox*, std::vector<CDockToolBox*>> m_foldedFor;
     std::vector<CDockToolPage*> m_registered;
     // The measuring pages shown at the last look; compared only, never reached through.
     std::vector<const CDockToolPage*> m_measuringShown;
