@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -394,12 +393,12 @@ TEST(AutomaticRepairClasses, TheJudgesMeasureAfterEachStepIsTheWholePartsMeasure
         };
         RunAutomaticFix(target);
     }
-    // The edits alone carried the measure where a class's step only turned, added or
-    // re-cornered faces.
-    for (const char* expected : {"with holes: Hole filling", "with a flipped patch: Normal fixing"})
+    // The edits alone carried the measure where the class's main step turned, added or
+    // removed faces.
+    for (const char* expected : {"with holes: Hole filling", "with a flipped patch: Normal fixing",
+                                 "with zero-area slivers: Normal fixing",
+                                 "with copied and turned-over faces: Duplicate face removal"})
         EXPECT_TRUE(localSteps.count(expected)) << expected;
-    for (const std::string& s : localSteps)
-        std::printf("local: %s\n", s.c_str());
 }
 
 // Faces on the corners of one face of a closed cube, as the cube's twelfth face (its top
