@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <numeric>
 #include <unordered_map>
 #include <utility>
 
@@ -951,30 +952,50 @@ void ForEachJoined(const MStlTriangle* t, Visit&& visit)
 }
 
 // Whether the bodies that lost joins still hang together, and where one came apart, the
-// pieces as bodies of their own. A body stays whole when the triangles on the sides of its
-// lost joins are still joined to one another: every other path through it went by them.
-// Those sides are walked out from together, one triangle each in turn, and walks that meet
-// become one; a walk that runs out of triangles before all have met has gone round a piece
-// that came apart. So the walking stops as soon as one walk is left, and costs the size of
-// the smaller pieces, not of the body. False where a side is not in the record.
-bool SplitPartedBodies(SoundnessRecord::Data& r, std::vector<const MStlTriangle*> parted)
+// pieces as bodies of their own. Lost joins that meet (at a triangle on both, removed or
+// not) make one place of the step; a body stays whole when at each such place the triangles
+// still in the part on its lost joins are still joined to one another: every other path
+// through the body went by them. Those sides are walked out from together, one triangle
+// each in turn, and walks that meet become one; a walk that runs out of triangles before
+// all have met has gone round a piece that came apart. Where nothing came apart the walking
+// stops as soon as one walk is left, near the place, not having walked the body; where a
+// piece did, the pieces are walked whole. False where a side is not in the record.
+template <class InPart>
+bool SplitPartedBodies(SoundnessRecord::Data& r,
+                       const std::vector<std::pair<const MStlTriangle*, const MStlTriangle*>>& lost, InPart&& inPart)
 {
-    std::sort(parted.begin(), parted.end());
-    parted.erase(std::unique(parted.begin(), parted.end()), parted.end());
-    // The sides by the body they are in now.
-    std::vector<std::pair<uint32_t, const MStlTriangle*>> sides;
-    for (const MStlTriangle* t : parted) {
-        const uint32_t i = r.Of(t);
-        if (i == TriangleNumbers::kNone)
-            return false;
-        sides.emplace_back(r.Root(r.body[i]), t);
+    // The places: lost joins joined where they share a triangle.
+    std::unordered_map<const MStlTriangle*, uint32_t> node;
+    std::vector<uint32_t> up;
+    const auto nodeOf = [&](const MStlTriangle* t) {
+        auto [it, added] = node.emplace(t, uint32_t(up.size()));
+        if (added)
+            up.push_back(it->second);
+        return it->second;
+    };
+    const auto top = [&up](uint32_t x) {
+        while (up[x] != x)
+            x = up[x] = up[up[x]];
+        return x;
+    };
+    for (const auto& [x, y] : lost) {
+        const uint32_t a = top(nodeOf(x)), b = top(nodeOf(y));
+        if (a != b)
+            up[std::max(a, b)] = std::min(a, b);
     }
+    // The sides by their place.
+    std::vector<std::pair<uint32_t, const MStlTriangle*>> sides;
+    for (const auto& [t, n] : node)
+        if (inPart(t)) {
+            if (r.Of(t) == TriangleNumbers::kNone)
+                return false;
+            sides.emplace_back(top(n), t);
+        }
     std::sort(sides.begin(), sides.end());
     for (size_t from = 0; from < sides.size();) {
         size_t to = from;
         while (to < sides.size() && sides[to].first == sides[from].first)
             ++to;
-        const uint32_t body = sides[from].first;
         const size_t walks = to - from;
         if (walks < 2) {
             from = to;
@@ -997,12 +1018,25 @@ bool SplitPartedBodies(SoundnessRecord::Data& r, std::vector<const MStlTriangle*
             return w;
         };
         size_t going = walks; // walks neither merged into another nor run out
-        while (going > 1) {
-            for (uint32_t w = 0; w < walks && going > 1; ++w) {
+        std::vector<uint32_t> active(walks);
+        std::iota(active.begin(), active.end(), 0u);
+        // Once a piece has come apart, every piece of the place is walked out: the one
+        // still going may share its body with a piece parted from it at another place.
+        bool split = false;
+        const auto more = [&] { return going > 1 || (split && going > 0); };
+        while (more()) {
+            // Those merged or run out since the last round leave the round.
+            active.erase(std::remove_if(active.begin(), active.end(),
+                                        [&](uint32_t w) { return into[w] != w || done[w]; }),
+                         active.end());
+            for (const uint32_t w : active) {
+                if (!more())
+                    break;
                 if (into[w] != w || done[w])
                     continue;
                 if (head[w] == queue[w].size()) {
                     done[w] = 1;
+                    split = true;
                     --going;
                     continue;
                 }
@@ -1031,19 +1065,16 @@ bool SplitPartedBodies(SoundnessRecord::Data& r, std::vector<const MStlTriangle*
                 });
             }
         }
-        // The walks that ran out went round pieces of their own; one piece keeps the body
-        // (the walk still going, or else the first).
-        std::vector<uint32_t> pieces;
+        if (!split) {
+            from = to;
+            continue;
+        }
+        // Each piece, walked whole, becomes a body of its own; the body it was in keeps
+        // what no place walked.
+        std::vector<uint32_t> newBody(walks, UINT32_MAX), oldBody(walks, UINT32_MAX);
         for (uint32_t w = 0; w < walks; ++w)
-            if (into[w] == w)
-                pieces.push_back(w);
-        uint32_t stays = pieces.front();
-        for (uint32_t w : pieces)
-            if (!done[w])
-                stays = w;
-        std::vector<uint32_t> newBody(walks, UINT32_MAX);
-        for (uint32_t w : pieces)
-            if (w != stays) {
+            if (into[w] == w) {
+                oldBody[w] = r.Root(r.body[r.Of(sides[from + w].second)]);
                 newBody[w] = uint32_t(r.parent.size());
                 r.parent.push_back(newBody[w]);
                 r.bodySix.push_back(0);
@@ -1051,7 +1082,8 @@ bool SplitPartedBodies(SoundnessRecord::Data& r, std::vector<const MStlTriangle*
                 ++r.liveBodies;
             }
         for (const auto& [t, w] : walkOf) {
-            const uint32_t b = newBody[find(w)];
+            const uint32_t piece = find(w);
+            const uint32_t b = newBody[piece];
             if (b == UINT32_MAX)
                 continue;
             const uint32_t i = r.Of(t);
@@ -1060,8 +1092,9 @@ bool SplitPartedBodies(SoundnessRecord::Data& r, std::vector<const MStlTriangle*
             r.body[i] = b;
             r.bodySix[b] += r.six[i];
             r.bodyTriangles[b] += 1;
-            r.bodySix[body] -= r.six[i];
-            r.bodyTriangles[body] -= 1;
+            r.bodySix[oldBody[piece]] -= r.six[i];
+            if (--r.bodyTriangles[oldBody[piece]] == 0)
+                --r.liveBodies;
         }
         from = to;
     }
@@ -1107,27 +1140,42 @@ bool MeasureEditedSoundness(MStlBase& mesh, SoundnessRecord& record, const std::
             news.push_back(t);
         }
     }
-    // The edges of both versions, each once.
-    std::vector<std::pair<const MStlPoint*, const MStlPoint*>> edges;
-    const auto addEdges = [&edges](const MStlPoint* const* c) {
-        for (int k = 0; k < 3; ++k)
-            edges.push_back(std::minmax(c[k], c[(k + 1) % 3]));
+    // The edges of both versions, each with the old version on it (or none for a new one),
+    // sorted so that an edge's entries lie together.
+    struct Entry {
+        const MStlPoint* a;
+        const MStlPoint* b;
+        uint32_t old;
+        bool operator<(const Entry& o) const { return a != o.a ? a < o.a : b != o.b ? b < o.b : old < o.old; }
     };
-    for (const auto& [t, i] : olds)
-        addEdges(r.corners[i].data());
+    constexpr uint32_t kNew = UINT32_MAX;
+    std::vector<Entry> entries;
+    entries.reserve(3 * (olds.size() + news.size()));
+    const auto addEdges = [&entries](const MStlPoint* const* c, uint32_t old) {
+        for (int k = 0; k < 3; ++k) {
+            const auto [a, b] = std::minmax(c[k], c[(k + 1) % 3]);
+            entries.push_back({a, b, old});
+        }
+    };
+    for (size_t o = 0; o < olds.size(); ++o)
+        addEdges(r.corners[olds[o].second].data(), uint32_t(o));
     for (const MStlTriangle* t : news)
-        addEdges(t->points);
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        addEdges(t->points, kNew);
+    std::sort(entries.begin(), entries.end());
     // Each edge's uses now, read from the fans, and as measured: those of the new versions
     // taken out and those of the old ones put in. A join an edge held that it no longer
     // holds may have parted a body: then the whole part is walked.
     std::array<int64_t, 4> delta{};
     std::vector<std::pair<const MStlTriangle*, const MStlTriangle*>> joins;
-    // The triangles still in the part on either side of a join the step took away.
-    std::vector<const MStlTriangle*> parted;
+    // The joins the step took away.
+    std::vector<std::pair<const MStlTriangle*, const MStlTriangle*>> lost;
     EdgeUsers now, was;
-    for (const auto& [a, b] : edges) {
+    for (size_t e = 0; e < entries.size();) {
+        const MStlPoint* a = entries[e].a;
+        const MStlPoint* b = entries[e].b;
+        size_t end = e;
+        while (end < entries.size() && entries[end].a == a && entries[end].b == b)
+            ++end;
         now.clear();
         const MStlPoint* walked = a->fanCount <= b->fanCount ? a : b;
         for (uint32_t i = 0; i < walked->fanCount; ++i)
@@ -1140,13 +1188,17 @@ bool MeasureEditedSoundness(MStlBase& mesh, SoundnessRecord& record, const std::
         for (const EdgeUse& u : now)
             if (!std::binary_search(news.begin(), news.end(), u.triangle))
                 was.push_back(u);
-        for (const auto& [t, i] : olds)
-            AddUses(t, r.corners[i].data(), a, b, was);
+        // An old version is listed once per edge it has (twice only with a corner twice,
+        // which is refused above).
+        for (size_t x = e; x < end; ++x)
+            if (entries[x].old != kNew) {
+                const auto& [t, i] = olds[entries[x].old];
+                AddUses(t, r.corners[i].data(), a, b, was);
+            }
+        e = end;
         const auto joinWas = JoinOf(was), joinNow = JoinOf(now);
         if (joinWas.first && joinWas != joinNow)
-            for (const MStlTriangle* t : {joinWas.first, joinWas.second})
-                if (inPart(t))
-                    parted.push_back(t);
+            lost.push_back(joinWas);
         if (joinNow.first && joinNow != joinWas)
             joins.push_back(joinNow);
         const std::array<int64_t, 4> before = EdgeClass(was), after = EdgeClass(now);
@@ -1206,7 +1258,7 @@ bool MeasureEditedSoundness(MStlBase& mesh, SoundnessRecord& record, const std::
         r.bodyTriangles[by] = 0;
         --r.liveBodies;
     }
-    if (!parted.empty() && !SplitPartedBodies(r, parted))
+    if (!lost.empty() && !SplitPartedBodies(r, lost, inPart))
         return refuse();
     r.edges += delta[0];
     r.open += delta[1];

@@ -208,7 +208,7 @@ TEST(MeshSoundness, AgreesWithTheWholeExactMeasureBeforeAndAfterEachKindOfStep)
 }
 
 // The measure after a step from its edits alone, carried from step to step, against the
-// measure of the whole part: edits that keep a body whole, part it in two, take a piece of
+// measure of the whole part: edits that keep a body whole, part it in three, take a piece of
 // it away whole, leave one triangle hanging by its corners, and turn faces over. A small
 // inward ball beside the large one keeps the bodies from being all outward (whose boxes the
 // record does not keep).
@@ -252,18 +252,19 @@ TEST(MeshSoundness, AStepsEditsAloneGiveTheWholePartsMeasure)
                  edited.push_back(n);
          },
          2},
-        {"a band cut round the large ball",
+        // Two places of one step that both border the belt between them.
+        {"two bands cut round the large ball at once",
          [&](Edited& edited) {
-             for (MStlTriangle* t : where([](const MStlPoint* p) { return std::abs(p->z) < 0.15 * r; }, false))
+             for (MStlTriangle* t : where([](const MStlPoint* p) { return std::abs(std::abs(p->z) - 0.4 * r) < 0.12 * r; }, false))
+                 remove(t, edited);
+         },
+         4},
+        {"its top cap taken away whole",
+         [&](Edited& edited) {
+             for (MStlTriangle* t : where([](const MStlPoint* p) { return p->z > 0.4 * r; }, true))
                  remove(t, edited);
          },
          3},
-        {"its top cap taken away whole",
-         [&](Edited& edited) {
-             for (MStlTriangle* t : where([](const MStlPoint* p) { return p->z > 0; }, true))
-                 remove(t, edited);
-         },
-         2},
         {"a triangle of the bottom cap left hanging by its corners",
          [&](Edited& edited) {
              const MStlTriangle* t = where([](const MStlPoint* p) { return p->z < -0.6 * r; }, true)[40];
@@ -281,7 +282,7 @@ TEST(MeshSoundness, AStepsEditsAloneGiveTheWholePartsMeasure)
              for (MStlTriangle* o : beside)
                  remove(o, edited);
          },
-         3},
+         4},
         {"faces of the cap turned over",
          [&](Edited& edited) {
              for (MStlTriangle* t : where([](const MStlPoint* p) { return p->z < -0.9 * r; }, true)) {
@@ -289,7 +290,7 @@ TEST(MeshSoundness, AStepsEditsAloneGiveTheWholePartsMeasure)
                  edited.push_back(t);
              }
          },
-         3},
+         4},
     };
     SoundnessRecord record;
     MeasureSoundness(mesh, false, false, nullptr, &record);
