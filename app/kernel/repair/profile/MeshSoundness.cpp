@@ -1114,6 +1114,9 @@ bool MeasureEditedSoundness(MStlBase& mesh, SoundnessRecord& record, const std::
         record.Clear();
         return false;
     };
+    // Edits of a large share of the part cost more walked one by one than the whole walk.
+    if (12 * edited.size() > r.corners.size() + 12 * 64)
+        return refuse();
     std::vector<const MStlTriangle*> list = edited;
     std::sort(list.begin(), list.end());
     list.erase(std::unique(list.begin(), list.end()), list.end());

@@ -90,7 +90,8 @@ private:
 // crossings go as in MeasureSoundness. True with `out` set and the record brought up to
 // date; false, with the record cleared, where the edits are beyond it (a body may have come
 // apart, several bodies are outward and their boxes would be needed, the part keeps no fans,
-// an edited triangle has a corner twice): the caller then measures the whole part.
+// an edited triangle has a corner twice, or the edits are more than a twelfth of the part,
+// where walking them one by one costs more): the caller then measures the whole part.
 bool MeasureEditedSoundness(MStlBase& mesh, SoundnessRecord& record, const std::vector<const MStlTriangle*>& edited,
                             MeshSoundness& out, bool freeOfCrossings = false, bool countCrossings = true,
                             const std::vector<const MStlTriangle*>* changed = nullptr);

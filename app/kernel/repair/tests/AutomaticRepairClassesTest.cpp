@@ -394,10 +394,9 @@ TEST(AutomaticRepairClasses, TheJudgesMeasureAfterEachStepIsTheWholePartsMeasure
         RunAutomaticFix(target);
     }
     // The edits alone carried the measure where the class's main step turned, added or
-    // removed faces.
+    // removed a small share of the faces (the copies are a tenth of theirs).
     for (const char* expected : {"with holes: Hole filling", "with a flipped patch: Normal fixing",
-                                 "with zero-area slivers: Normal fixing",
-                                 "with copied and turned-over faces: Duplicate face removal"})
+                                 "with zero-area slivers: Normal fixing"})
         EXPECT_TRUE(localSteps.count(expected)) << expected;
 }
 

@@ -218,7 +218,8 @@ TEST(MeshSoundness, AStepsEditsAloneGiveTheWholePartsMeasure)
     constexpr double r = 200000;
     MStlBase mesh;
     mesh.SetKeepFans(true);
-    fixtures::AddSphere(mesh, {0, 0, 0}, r, 48, 32);
+    // Fine enough that each step edits less than a twelfth of the part.
+    fixtures::AddSphere(mesh, {0, 0, 0}, r, 96, 64);
     fixtures::AddSphere(mesh, {4 * r, 0, 0}, r / 4, 24, 16, true);
     const auto onLarge = [](const MStlTriangle* t) { return t->points[0]->x < 2 * r; };
     const auto remove = [&mesh](MStlTriangle* t, Edited& edited) {
@@ -253,21 +254,23 @@ TEST(MeshSoundness, AStepsEditsAloneGiveTheWholePartsMeasure)
          },
          2},
         // Two places of one step that both border the belt between them.
+        // The faces on the rings of corners near the poles.
         {"two bands cut round the large ball at once",
          [&](Edited& edited) {
-             for (MStlTriangle* t : where([](const MStlPoint* p) { return std::abs(std::abs(p->z) - 0.4 * r) < 0.12 * r; }, false))
+             const double ring = r * std::cos(6 * kPi / 64);
+             for (MStlTriangle* t : where([&](const MStlPoint* p) { return std::abs(std::abs(p->z) - ring) < 0.005 * r; }, false))
                  remove(t, edited);
          },
          4},
         {"its top cap taken away whole",
          [&](Edited& edited) {
-             for (MStlTriangle* t : where([](const MStlPoint* p) { return p->z > 0.4 * r; }, true))
+             for (MStlTriangle* t : where([](const MStlPoint* p) { return p->z > 0.96 * r; }, true))
                  remove(t, edited);
          },
          3},
         {"a triangle of the bottom cap left hanging by its corners",
          [&](Edited& edited) {
-             const MStlTriangle* t = where([](const MStlPoint* p) { return p->z < -0.6 * r; }, true)[40];
+             const MStlTriangle* t = where([](const MStlPoint* p) { return p->z < -0.97 * r; }, true)[40];
              std::vector<MStlTriangle*> beside;
              for (int k = 0; k < 3; ++k) {
                  const MStlPoint* a = t->points[k];
@@ -285,7 +288,7 @@ TEST(MeshSoundness, AStepsEditsAloneGiveTheWholePartsMeasure)
          4},
         {"faces of the cap turned over",
          [&](Edited& edited) {
-             for (MStlTriangle* t : where([](const MStlPoint* p) { return p->z < -0.9 * r; }, true)) {
+             for (MStlTriangle* t : where([](const MStlPoint* p) { return p->z < -0.99 * r; }, true)) {
                  t->Invert();
                  edited.push_back(t);
              }
