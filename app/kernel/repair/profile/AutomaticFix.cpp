@@ -321,8 +321,11 @@ public:
         switch (event) {
         case STL_EVENT_TRIANGLE_REMOVED:
         case STL_EVENT_TRIANGLE_INVERTED:
-        case STL_EVENT_NORMALS_INVERTED:
             // Nothing left can cross anything new.
+            Edit(static_cast<MStlEventTriangle*>(data)->triangle);
+            break;
+        case STL_EVENT_NORMALS_INVERTED:
+            m_editedEverywhere = true;
             break;
         case STL_EVENT_TRIANGLE_ADDED:
         case STL_EVENT_TRIANGLE_MOVED:
@@ -352,6 +355,16 @@ public:
     // The triangles added or with a corner moved or replaced (some may be gone since); null
     // when the whole mesh may have changed.
     const std::vector<const MStlTriangle*>* Touched() const { return m_everywhere ? nullptr : &m_touched; }
+    // Besides those, the triangles removed or turned over: every triangle whose edges or
+    // volume may differ. Null when the whole mesh may have changed.
+    std::optional<std::vector<const MStlTriangle*>> Edited() const
+    {
+        if (m_everywhere || m_editedEverywhere)
+            return std::nullopt;
+        std::vector<const MStlTriangle*> all = m_touched;
+        all.insert(all.end(), m_edited.begin(), m_edited.end());
+        return all;
+    }
 
 private:
     void Add(const MStlTriangle* t)
@@ -360,6 +373,13 @@ private:
             m_touched.push_back(t);
         else
             m_everywhere = true;
+    }
+    void Edit(const MStlTriangle* t)
+    {
+        if (t)
+            m_edited.push_back(t);
+        else
+            m_editedEverywhere = true;
     }
     // Every triangle on a point that moved: found by its fan, while the mesh keeps fans.
     void AddFan(const MStlPoint* p)
@@ -375,7 +395,9 @@ private:
     bool m_changed = false;
     bool m_onlyRemovedOrTurned = true;
     bool m_everywhere = false;
+    bool m_editedEverywhere = false;
     std::vector<const MStlTriangle*> m_touched;
+    std::vector<const MStlTriangle*> m_edited;
 };
 
 // The duplicate-face step merges coincident points before it looks for copies: where the
@@ -422,7 +444,7 @@ public:
     explicit StepJudge(AutomaticFixTarget& target) : m_target(target)
     {
         if (target.judgeSteps)
-            m_current = MeasureSoundness(*target.mesh, false, false);
+            m_current = MeasureSoundness(*target.mesh, false, false, nullptr, &m_record);
         target.report.input = m_current;
     }
     ~StepJudge() = default;
@@ -459,6 +481,7 @@ public:
         bool stillFree = false;
         // On a part free of crossings, only what the step touched can cross anything.
         std::optional<std::vector<const MStlTriangle*>> touched;
+        std::optional<std::vector<const MStlTriangle*>> edited;
         {
             ChangeWatch watch(&mesh);
             step();
@@ -467,6 +490,7 @@ public:
                         m_current.crossingTriangles == 0;
             if (m_current.crossingTriangles == 0 && watch.Touched())
                 touched.emplace(*watch.Touched());
+            edited = watch.Edited();
         }
         m_before = nullptr;
         // Nothing but turns and triangle edits can happen in a recorded step; were it
@@ -476,8 +500,22 @@ public:
         assert(exact);
         if (!changed)
             return true;
-        MeshSoundness after =
-            m_measured ? *m_measured : MeasureSoundness(mesh, stillFree, false, touched ? &*touched : nullptr);
+        // A recorded step keeps what it removed aside, so that every triangle it edited can
+        // still be read: only then are the counts brought up to date from its edits alone.
+        MeshSoundness after;
+        bool local = false;
+        if (m_measured) {
+            after = *m_measured;
+            m_record.Clear();
+        } else {
+            const std::vector<const MStlTriangle*>* changedOnes = touched ? &*touched : nullptr;
+            local = recorded && exact && edited &&
+                    MeasureEditedSoundness(mesh, m_record, *edited, after, stillFree, false, changedOnes);
+            if (!local)
+                after = MeasureSoundness(mesh, stillFree, false, changedOnes, &m_record);
+        }
+        if (m_target.judged)
+            m_target.judged(which, after, local);
         if (!exact) {
             m_current = after;
             m_atInput = false;
@@ -505,6 +543,8 @@ public:
             m_atInput = false;
             return true;
         }
+        // The record holds the result now: the part as it was is measured whole next time.
+        m_record.Clear();
         if (recorded)
             swap();
         else
@@ -537,6 +577,8 @@ private:
     MeshSoundness m_current;
     MStlBase* m_before = nullptr;
     std::optional<MeshSoundness> m_measured;
+    // What the measure of the mesh as it stands keeps for measuring a step's edits alone.
+    SoundnessRecord m_record;
     // No step has changed the mesh yet: the current measure is the input's.
     bool m_atInput = true;
 };

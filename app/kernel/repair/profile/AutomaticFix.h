@@ -12,6 +12,7 @@
 // any count, or that changed the enclosed volume of a sound input by more than 1 %, is taken
 // back and named in the report. A repair never returns a part worse than it was given.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
@@ -80,6 +81,10 @@ struct AutomaticFixTarget {
     MStlBaseOperatorFixerProfile ownProfile;             // a default callers may point `profile` at
     AutomaticFixReport report;                           // added to by every step that runs
     bool judgeSteps = true;                              // false: every step stands as it ran
+    // Told the measure of each judged step's result that changed the part, before it is
+    // compared, and whether it was measured from what the step changed alone: for checks
+    // of the judge against a measure of the whole part.
+    std::function<void(AutomaticFixStep, const MeshSoundness&, bool local)> judged;
 
     AutomaticFixTarget() = default;
     AutomaticFixTarget(const AutomaticFixTarget&) = delete;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <numeric>
 #include <unordered_map>
 #include <utility>
 
@@ -16,6 +17,8 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/geometry/predicates/RobustPredicates.h"
 #include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/elements/MStlTriangleList.h"
+#include "kernel/mesh/features/MStlSurface.h"
 
 namespace {
 
@@ -619,8 +622,87 @@ EdgeUses CountEdgeUses(const MStlPoint* a, const MStlPoint* b)
     return uses;
 }
 
+struct SoundnessRecord::Data {
+    // The triangles of the measured list by their numbers there; those added since are
+    // numbered on after them.
+    TriangleNumbers numbers;
+    std::unordered_map<const MStlTriangle*, uint32_t> later;
+    // By number: the corners and six-fold signed volume as last measured, the body (found
+    // through `parent`), and whether the triangle is still in the part.
+    std::vector<std::array<const MStlPoint*, 3>> corners;
+    std::vector<double> six;
+    std::vector<uint32_t> body;
+    std::vector<uint8_t> alive;
+    // By body: joined bodies point to the one they went into; a root holds the six-fold
+    // volume and the triangle count of all of them.
+    std::vector<uint32_t> parent;
+    std::vector<double> bodySix;
+    std::vector<int64_t> bodyTriangles;
+    int64_t liveBodies = 0;
+    int64_t edges = 0, open = 0, nonManifold = 0, misoriented = 0;
+    double totalSix = 0;
+
+    explicit Data(const std::vector<MStlTriangle*>& tris) : numbers(tris) {}
+
+    uint32_t Of(const MStlTriangle* t) const
+    {
+        if (!later.empty())
+            if (auto it = later.find(t); it != later.end() && alive[it->second])
+                return it->second;
+        const uint32_t i = numbers.Of(t);
+        return i != TriangleNumbers::kNone && alive[i] ? i : TriangleNumbers::kNone;
+    }
+    uint32_t Root(uint32_t b)
+    {
+        while (parent[b] != b)
+            b = parent[b] = parent[parent[b]];
+        return b;
+    }
+};
+
+SoundnessRecord::SoundnessRecord() = default;
+SoundnessRecord::~SoundnessRecord() = default;
+
+void SoundnessRecord::Clear()
+{
+    m_data.reset();
+}
+
+namespace {
+
+double SixFold(const MStlPoint* const* c)
+{
+    const double ax = c[0]->x, ay = c[0]->y, az = c[0]->z;
+    const double bx = c[1]->x, by = c[1]->y, bz = c[1]->z;
+    const double cx = c[2]->x, cy = c[2]->y, cz = c[2]->z;
+    return ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx);
+}
+
+// The crossing count of a measure: the proof first, the exact count only on doubt.
+int64_t MeasuredCrossings(MStlBase& mesh, const std::vector<MStlTriangle*>& tris, const TriangleNumbers& number,
+                          bool freeOfCrossings, bool countCrossings, const std::vector<const MStlTriangle*>* changed)
+{
+    const int64_t n = int64_t(tris.size());
+    if (n == 0 || freeOfCrossings)
+        return 0;
+    // Almost every part the repair sees is free of crossings; proving it pair by pair is far
+    // cheaper than the exact cut of every pair, which then only runs on doubt.
+    std::vector<uint8_t> fresh;
+    if (changed) {
+        fresh.assign(size_t(n), 0);
+        for (const MStlTriangle* t : *changed)
+            if (const uint32_t j = number.Of(t); j != TriangleNumbers::kNone)
+                fresh[j] = 1;
+    }
+    if (ProveApart(tris, nullptr, changed ? &fresh : nullptr) == Proof::Free)
+        return 0;
+    return countCrossings ? CountCrossingTriangles(mesh) : MeshSoundness::kUncounted;
+}
+
+} // namespace
+
 MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings, bool countCrossings,
-                               const std::vector<const MStlTriangle*>* changed)
+                               const std::vector<const MStlTriangle*>* changed, SoundnessRecord* keep)
 {
     MeshSoundness s;
     const bool hadFans = mesh.GetKeepFans();
@@ -631,7 +713,10 @@ MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings, bool countC
     mesh.ForEachTriangle([&](MStlTriangle* t) { tris.push_back(t); });
     const int64_t n = int64_t(tris.size());
     s.triangles = n;
-    const TriangleNumbers number(tris);
+    if (keep)
+        keep->m_data.reset();
+    std::unique_ptr<SoundnessRecord::Data> record = std::make_unique<SoundnessRecord::Data>(tris);
+    const TriangleNumbers& number = record->numbers;
     // Each triangle's six-fold signed volume, and the manifold edges that join two
     // triangles into one body, per thread.
     std::vector<double> sixOf(static_cast<size_t>(n), 0.0);
@@ -642,10 +727,7 @@ MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings, bool countC
     for (int64_t i = 0; i < n; ++i) {
         const MStlTriangle* t = tris[size_t(i)];
         const MStlPoint* const* c = t->points;
-        const double ax = c[0]->x, ay = c[0]->y, az = c[0]->z;
-        const double bx = c[1]->x, by = c[1]->y, bz = c[1]->z;
-        const double cx = c[2]->x, cy = c[2]->y, cz = c[2]->z;
-        const double own = ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx);
+        const double own = SixFold(c);
         sixOf[size_t(i)] = own;
         six += own;
         for (int k = 0; k < 3; ++k) {
@@ -768,21 +850,455 @@ MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings, bool countC
     s.bodies = int64_t(bodies.size());
     if (!hadFans)
         mesh.SetKeepFans(false);
-
-    // Almost every part the repair sees is free of crossings; proving it pair by pair is far
-    // cheaper than the exact cut of every pair, which then only runs on doubt.
-    std::vector<uint8_t> fresh;
-    if (changed && !freeOfCrossings) {
-        fresh.assign(size_t(n), 0);
-        for (const MStlTriangle* t : *changed)
-            if (const uint32_t j = number.Of(t); j != TriangleNumbers::kNone)
-                fresh[j] = 1;
+    s.crossingTriangles = MeasuredCrossings(mesh, tris, number, freeOfCrossings, countCrossings, changed);
+    if (keep) {
+        SoundnessRecord::Data& r = *record;
+        r.corners.resize(size_t(n));
+#pragma omp parallel for schedule(static) if (n >= kParallelTriangles)
+        for (int64_t i = 0; i < n; ++i) {
+            const MStlPoint* const* c = tris[size_t(i)]->points;
+            r.corners[size_t(i)] = {c[0], c[1], c[2]};
+        }
+        r.six = std::move(sixOf);
+        r.body = std::move(bodyOf);
+        r.alive.assign(size_t(n), 1);
+        r.parent.resize(bodyCount);
+        r.bodyTriangles.assign(bodyCount, 0);
+        for (size_t b = 0; b < bodyCount; ++b)
+            r.parent[b] = uint32_t(b);
+        for (const uint32_t b : r.body)
+            ++r.bodyTriangles[b];
+        r.bodySix = std::move(bodySix);
+        r.liveBodies = int64_t(bodyCount);
+        r.edges = edges;
+        r.open = open;
+        r.nonManifold = nonManifold;
+        r.misoriented = misoriented;
+        r.totalSix = six;
+        keep->m_data = std::move(record);
     }
-    if (n > 0 && (freeOfCrossings || ProveApart(tris, nullptr, changed ? &fresh : nullptr) == Proof::Free))
-        s.crossingTriangles = 0;
-    else if (n > 0)
-        s.crossingTriangles = countCrossings ? CountCrossingTriangles(mesh) : MeshSoundness::kUncounted;
     return s;
+}
+
+namespace {
+
+// The uses of one edge by triangles, each with its way (true: from the edge's first end).
+struct EdgeUse {
+    const MStlTriangle* triangle;
+    bool along;
+};
+using EdgeUsers = std::vector<EdgeUse>;
+
+// What an edge of these uses counts for: [counted, open, non-manifold, misoriented].
+std::array<int64_t, 4> EdgeClass(const EdgeUsers& users)
+{
+    const size_t total = users.size();
+    size_t along = 0;
+    for (const EdgeUse& u : users)
+        along += u.along;
+    return {total > 0, total == 1, total > 2, total == 2 && along != 1};
+}
+
+// The two triangles an edge of two uses joins (the lower address first); none otherwise.
+std::pair<const MStlTriangle*, const MStlTriangle*> JoinOf(const EdgeUsers& users)
+{
+    if (users.size() != 2 || users[0].triangle == users[1].triangle)
+        return {nullptr, nullptr};
+    return std::minmax(users[0].triangle, users[1].triangle);
+}
+
+void AddUses(const MStlTriangle* t, const MStlPoint* const* c, const MStlPoint* a, const MStlPoint* b,
+             EdgeUsers& users)
+{
+    for (int j = 0; j < 3; ++j) {
+        const MStlPoint* p = c[j];
+        const MStlPoint* q = c[(j + 1) % 3];
+        if (p == a && q == b)
+            users.push_back({t, true});
+        else if (p == b && q == a)
+            users.push_back({t, false});
+    }
+}
+
+} // namespace
+
+// The triangles joined to t across its manifold edges, as the part stands.
+template <class Visit>
+void ForEachJoined(const MStlTriangle* t, Visit&& visit)
+{
+    for (int k = 0; k < 3; ++k) {
+        const MStlPoint* a = t->points[k];
+        const MStlPoint* b = t->points[(k + 1) % 3];
+        if (a == b)
+            continue;
+        const MStlPoint* walked = a->fanCount <= b->fanCount ? a : b;
+        int uses = 0;
+        const MStlTriangle* other = nullptr;
+        for (uint32_t i = 0; i < walked->fanCount; ++i) {
+            const MStlTriangle* o = walked->fan[i];
+            for (int j = 0; j < 3; ++j) {
+                const MStlPoint* p = o->points[j];
+                const MStlPoint* q = o->points[(j + 1) % 3];
+                if ((p == a && q == b) || (p == b && q == a)) {
+                    ++uses;
+                    if (o != t)
+                        other = o;
+                }
+            }
+        }
+        if (uses == 2 && other)
+            visit(other);
+    }
+}
+
+// Whether the bodies that lost joins still hang together, and where one came apart, the
+// pieces as bodies of their own. Lost joins that meet (at a triangle on both, removed or
+// not) make one place of the step; a body stays whole when at each such place the triangles
+// still in the part on its lost joins are still joined to one another: every other path
+// through the body went by them. Those sides are walked out from together, one triangle
+// each in turn, and walks that meet become one; a walk that runs out of triangles before
+// all have met has gone round a piece that came apart. Where nothing came apart the walking
+// stops as soon as one walk is left, near the place, not having walked the body; where a
+// piece did, the pieces are walked whole. False where a side is not in the record.
+template <class InPart>
+bool SplitPartedBodies(SoundnessRecord::Data& r,
+                       const std::vector<std::pair<const MStlTriangle*, const MStlTriangle*>>& lost, InPart&& inPart)
+{
+    // The places: lost joins joined where they share a triangle.
+    std::unordered_map<const MStlTriangle*, uint32_t> node;
+    std::vector<uint32_t> up;
+    const auto nodeOf = [&](const MStlTriangle* t) {
+        auto [it, added] = node.emplace(t, uint32_t(up.size()));
+        if (added)
+            up.push_back(it->second);
+        return it->second;
+    };
+    const auto top = [&up](uint32_t x) {
+        while (up[x] != x)
+            x = up[x] = up[up[x]];
+        return x;
+    };
+    for (const auto& [x, y] : lost) {
+        const uint32_t a = top(nodeOf(x)), b = top(nodeOf(y));
+        if (a != b)
+            up[std::max(a, b)] = std::min(a, b);
+    }
+    // The sides by their place.
+    std::vector<std::pair<uint32_t, const MStlTriangle*>> sides;
+    for (const auto& [t, n] : node)
+        if (inPart(t)) {
+            if (r.Of(t) == TriangleNumbers::kNone)
+                return false;
+            sides.emplace_back(top(n), t);
+        }
+    std::sort(sides.begin(), sides.end());
+    for (size_t from = 0; from < sides.size();) {
+        size_t to = from;
+        while (to < sides.size() && sides[to].first == sides[from].first)
+            ++to;
+        const size_t walks = to - from;
+        if (walks < 2) {
+            from = to;
+            continue;
+        }
+        // Each walk's queue and which walk it went into; every triangle met, by its walk.
+        std::vector<std::vector<const MStlTriangle*>> queue(walks);
+        std::vector<size_t> head(walks, 0);
+        std::vector<uint32_t> into(walks);
+        std::vector<uint8_t> done(walks, 0);
+        std::unordered_map<const MStlTriangle*, uint32_t> walkOf;
+        for (size_t w = 0; w < walks; ++w) {
+            into[w] = uint32_t(w);
+            queue[w].push_back(sides[from + w].second);
+            walkOf.emplace(sides[from + w].second, uint32_t(w));
+        }
+        const auto find = [&into](uint32_t w) {
+            while (into[w] != w)
+                w = into[w] = into[into[w]];
+            return w;
+        };
+        size_t going = walks; // walks neither merged into another nor run out
+        std::vector<uint32_t> active(walks);
+        std::iota(active.begin(), active.end(), 0u);
+        // Once a piece has come apart, every piece of the place is walked out: the one
+        // still going may share its body with a piece parted from it at another place.
+        bool split = false;
+        const auto more = [&] { return going > 1 || (split && going > 0); };
+        while (more()) {
+            // Those merged or run out since the last round leave the round.
+            active.erase(std::remove_if(active.begin(), active.end(),
+                                        [&](uint32_t w) { return into[w] != w || done[w]; }),
+                         active.end());
+            for (const uint32_t w : active) {
+                if (!more())
+                    break;
+                if (into[w] != w || done[w])
+                    continue;
+                if (head[w] == queue[w].size()) {
+                    done[w] = 1;
+                    split = true;
+                    --going;
+                    continue;
+                }
+                const MStlTriangle* t = queue[w][head[w]++];
+                ForEachJoined(t, [&](const MStlTriangle* o) {
+                    // This walk may have gone into another on an earlier neighbour.
+                    const uint32_t at = find(w);
+                    auto [it, added] = walkOf.emplace(o, at);
+                    if (added) {
+                        queue[at].push_back(o);
+                        return;
+                    }
+                    const uint32_t v = find(it->second);
+                    if (v == at)
+                        return;
+                    // Two walks met: the one with more left to walk takes the other in.
+                    uint32_t keep = at, gone = v;
+                    if (queue[gone].size() - head[gone] > queue[keep].size() - head[keep])
+                        std::swap(keep, gone);
+                    queue[keep].insert(queue[keep].end(), queue[gone].begin() + std::ptrdiff_t(head[gone]),
+                                       queue[gone].end());
+                    queue[gone].clear();
+                    head[gone] = 0;
+                    into[gone] = keep;
+                    --going;
+                });
+            }
+        }
+        if (!split) {
+            from = to;
+            continue;
+        }
+        // Each piece, walked whole, becomes a body of its own; the body it was in keeps
+        // what no place walked.
+        std::vector<uint32_t> newBody(walks, UINT32_MAX), oldBody(walks, UINT32_MAX);
+        for (uint32_t w = 0; w < walks; ++w)
+            if (into[w] == w) {
+                oldBody[w] = r.Root(r.body[r.Of(sides[from + w].second)]);
+                newBody[w] = uint32_t(r.parent.size());
+                r.parent.push_back(newBody[w]);
+                r.bodySix.push_back(0);
+                r.bodyTriangles.push_back(0);
+                ++r.liveBodies;
+            }
+        for (const auto& [t, w] : walkOf) {
+            const uint32_t piece = find(w);
+            const uint32_t b = newBody[piece];
+            if (b == UINT32_MAX)
+                continue;
+            const uint32_t i = r.Of(t);
+            if (i == TriangleNumbers::kNone)
+                return false;
+            r.body[i] = b;
+            r.bodySix[b] += r.six[i];
+            r.bodyTriangles[b] += 1;
+            r.bodySix[oldBody[piece]] -= r.six[i];
+            if (--r.bodyTriangles[oldBody[piece]] == 0)
+                --r.liveBodies;
+        }
+        from = to;
+    }
+    return true;
+}
+
+bool MeasureEditedSoundness(MStlBase& mesh, SoundnessRecord& record, const std::vector<const MStlTriangle*>& edited,
+                            MeshSoundness& out, bool freeOfCrossings, bool countCrossings,
+                            const std::vector<const MStlTriangle*>* changed)
+{
+    if (!record.m_data || !mesh.GetKeepFans()) {
+        record.Clear();
+        return false;
+    }
+    SoundnessRecord::Data& r = *record.m_data;
+    const auto refuse = [&record] {
+        record.Clear();
+        return false;
+    };
+    // Edits of a large share of the part cost more walked one by one than the whole walk.
+    if (12 * edited.size() > r.corners.size() + 12 * 64)
+        return refuse();
+    std::vector<const MStlTriangle*> list = edited;
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    // The lists of the part's own surfaces: a triangle elsewhere (kept aside by the step's
+    // record) is no longer in the part.
+    std::vector<const MStlTriangleList*> own;
+    mesh.GetSurfaceList().VisitSurfaces([&own](MStlSurface* f) { own.push_back(&f->GetTriangles()); });
+    const auto inPart = [&own](const MStlTriangle* t) {
+        return t->owner && std::find(own.begin(), own.end(), t->owner) != own.end();
+    };
+    // Each edited triangle as it was measured (old) and as it is now (new).
+    std::vector<std::pair<const MStlTriangle*, uint32_t>> olds;
+    std::vector<const MStlTriangle*> news;
+    const auto twice = [](const MStlPoint* const* c) { return c[0] == c[1] || c[1] == c[2] || c[2] == c[0]; };
+    for (const MStlTriangle* t : list) {
+        if (const uint32_t i = r.Of(t); i != TriangleNumbers::kNone) {
+            if (twice(r.corners[i].data()))
+                return refuse();
+            olds.emplace_back(t, i);
+        }
+        if (inPart(t)) {
+            if (twice(t->points))
+                return refuse();
+            news.push_back(t);
+        }
+    }
+    // The edges of both versions, each with the old version on it (or none for a new one),
+    // sorted so that an edge's entries lie together.
+    struct Entry {
+        const MStlPoint* a;
+        const MStlPoint* b;
+        uint32_t old;
+        bool operator<(const Entry& o) const { return a != o.a ? a < o.a : b != o.b ? b < o.b : old < o.old; }
+    };
+    constexpr uint32_t kNew = UINT32_MAX;
+    std::vector<Entry> entries;
+    entries.reserve(3 * (olds.size() + news.size()));
+    const auto addEdges = [&entries](const MStlPoint* const* c, uint32_t old) {
+        for (int k = 0; k < 3; ++k) {
+            const auto [a, b] = std::minmax(c[k], c[(k + 1) % 3]);
+            entries.push_back({a, b, old});
+        }
+    };
+    for (size_t o = 0; o < olds.size(); ++o)
+        addEdges(r.corners[olds[o].second].data(), uint32_t(o));
+    for (const MStlTriangle* t : news)
+        addEdges(t->points, kNew);
+    std::sort(entries.begin(), entries.end());
+    // Each edge's uses now, read from the fans, and as measured: those of the new versions
+    // taken out and those of the old ones put in. A join an edge held that it no longer
+    // holds may have parted a body: then the whole part is walked.
+    std::array<int64_t, 4> delta{};
+    std::vector<std::pair<const MStlTriangle*, const MStlTriangle*>> joins;
+    // The joins the step took away.
+    std::vector<std::pair<const MStlTriangle*, const MStlTriangle*>> lost;
+    EdgeUsers now, was;
+    for (size_t e = 0; e < entries.size();) {
+        const MStlPoint* a = entries[e].a;
+        const MStlPoint* b = entries[e].b;
+        size_t end = e;
+        while (end < entries.size() && entries[end].a == a && entries[end].b == b)
+            ++end;
+        now.clear();
+        const MStlPoint* walked = a->fanCount <= b->fanCount ? a : b;
+        for (uint32_t i = 0; i < walked->fanCount; ++i)
+            AddUses(walked->fan[i], walked->fan[i]->points, a, b, now);
+        was.clear();
+        // A fan that holds a triangle outside the part's surfaces is not what the walk knows.
+        for (const EdgeUse& u : now)
+            if (!inPart(u.triangle))
+                return refuse();
+        for (const EdgeUse& u : now)
+            if (!std::binary_search(news.begin(), news.end(), u.triangle))
+                was.push_back(u);
+        // An old version is listed once per edge it has (twice only with a corner twice,
+        // which is refused above).
+        for (size_t x = e; x < end; ++x)
+            if (entries[x].old != kNew) {
+                const auto& [t, i] = olds[entries[x].old];
+                AddUses(t, r.corners[i].data(), a, b, was);
+            }
+        e = end;
+        const auto joinWas = JoinOf(was), joinNow = JoinOf(now);
+        if (joinWas.first && joinWas != joinNow)
+            lost.push_back(joinWas);
+        if (joinNow.first && joinNow != joinWas)
+            joins.push_back(joinNow);
+        const std::array<int64_t, 4> before = EdgeClass(was), after = EdgeClass(now);
+        for (size_t k = 0; k < 4; ++k)
+            delta[k] += after[k] - before[k];
+    }
+    // The edits applied: old versions out of their bodies, new ones in (a triangle already
+    // measured stays in its body: none of its joins was lost), then the bodies the new
+    // joins join.
+    for (const auto& [t, i] : olds) {
+        const uint32_t b = r.Root(r.body[i]);
+        r.totalSix -= r.six[i];
+        r.bodySix[b] -= r.six[i];
+        if (--r.bodyTriangles[b] == 0)
+            --r.liveBodies;
+        r.alive[i] = 0;
+    }
+    for (const MStlTriangle* t : news) {
+        const auto old = std::lower_bound(olds.begin(), olds.end(), t,
+                                          [](const auto& o, const MStlTriangle* x) { return o.first < x; });
+        uint32_t i = 0;
+        if (old != olds.end() && old->first == t) {
+            i = old->second;
+        } else {
+            i = uint32_t(r.corners.size());
+            r.corners.emplace_back();
+            r.six.push_back(0);
+            r.alive.push_back(0);
+            r.body.push_back(uint32_t(r.parent.size()));
+            r.parent.push_back(uint32_t(r.parent.size()));
+            r.bodySix.push_back(0);
+            r.bodyTriangles.push_back(0);
+            r.later[t] = i;
+        }
+        r.corners[i] = {t->points[0], t->points[1], t->points[2]};
+        r.six[i] = SixFold(t->points);
+        r.alive[i] = 1;
+        const uint32_t b = r.Root(r.body[i]);
+        if (r.bodyTriangles[b]++ == 0)
+            ++r.liveBodies;
+        r.bodySix[b] += r.six[i];
+        r.totalSix += r.six[i];
+    }
+    for (const auto& [x, y] : joins) {
+        const uint32_t ix = r.Of(x), iy = r.Of(y);
+        if (ix == TriangleNumbers::kNone || iy == TriangleNumbers::kNone)
+            return refuse();
+        uint32_t bx = r.Root(r.body[ix]), by = r.Root(r.body[iy]);
+        if (bx == by)
+            continue;
+        if (bx > by)
+            std::swap(bx, by);
+        r.parent[by] = bx;
+        r.bodySix[bx] += r.bodySix[by];
+        r.bodyTriangles[bx] += r.bodyTriangles[by];
+        r.bodySix[by] = 0;
+        r.bodyTriangles[by] = 0;
+        --r.liveBodies;
+    }
+    if (!lost.empty() && !SplitPartedBodies(r, lost, inPart))
+        return refuse();
+    r.edges += delta[0];
+    r.open += delta[1];
+    r.nonManifold += delta[2];
+    r.misoriented += delta[3];
+    double material = 0;
+    bool outward = true;
+    for (size_t b = 0; b < r.parent.size(); ++b)
+        if (r.parent[b] == b && r.bodyTriangles[b] > 0) {
+            material += std::fabs(r.bodySix[b]);
+            outward = outward && r.bodySix[b] > 0;
+        }
+    // Outward bodies are apart only where their boxes do not meet: boxes the record keeps
+    // no track of.
+    if (outward && r.liveBodies > 1)
+        return refuse();
+    MeshSoundness s;
+    s.triangles = mesh.CountTriangles();
+    s.edges = r.edges;
+    s.openEdges = r.open;
+    s.nonManifoldEdges = r.nonManifold;
+    s.misorientedEdges = r.misoriented;
+    s.volume = r.totalSix / 6.0;
+    s.material = material / 6.0;
+    s.outwardBodiesApart = outward;
+    s.bodies = r.liveBodies;
+    if (freeOfCrossings || s.triangles == 0) {
+        s.crossingTriangles = 0;
+    } else {
+        std::vector<MStlTriangle*> tris;
+        tris.reserve(size_t(s.triangles));
+        mesh.ForEachTriangle([&](MStlTriangle* t) { tris.push_back(t); });
+        s.crossingTriangles =
+            MeasuredCrossings(mesh, tris, TriangleNumbers(tris), freeOfCrossings, countCrossings, changed);
+    }
+    out = s;
+    return true;
 }
 
 

@@ -5,6 +5,7 @@
 // volume. The automatic repair measures before and after each step and takes back a step
 // whose result is worse.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class MStlBase;
@@ -55,8 +56,45 @@ enum class SoundnessLoss : int32_t {
 // With `changed` the caller knows that the part was free of crossings but for these
 // triangles (added, or with a corner moved or replaced; others in the list are ignored):
 // only they and the pairs with one of them are proved apart.
+// With `keep` the measure also keeps there what a later measure of only what a step
+// changed starts from (see MeasureEditedSoundness).
+class SoundnessRecord;
 MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings = false, bool countCrossings = true,
-                               const std::vector<const MStlTriangle*>* changed = nullptr);
+                               const std::vector<const MStlTriangle*>* changed = nullptr,
+                               SoundnessRecord* keep = nullptr);
+
+// What a measure keeps of each triangle (its corners, volume and body) and of the counts,
+// so that the measure after a step walks only what the step changed.
+class SoundnessRecord {
+public:
+    SoundnessRecord();
+    ~SoundnessRecord();
+    SoundnessRecord(const SoundnessRecord&) = delete;
+    SoundnessRecord& operator=(const SoundnessRecord&) = delete;
+    bool Valid() const { return m_data != nullptr; }
+    void Clear();
+    struct Data;
+
+private:
+    friend MeshSoundness MeasureSoundness(MStlBase&, bool, bool, const std::vector<const MStlTriangle*>*,
+                                          SoundnessRecord*);
+    friend bool MeasureEditedSoundness(MStlBase&, SoundnessRecord&, const std::vector<const MStlTriangle*>&,
+                                       MeshSoundness&, bool, bool, const std::vector<const MStlTriangle*>*);
+    std::unique_ptr<Data> m_data;
+};
+
+// The counts after a step from the record of the part as it was before it and the triangles
+// the step edited: added, removed (kept aside by the step's record, not freed: every pointer
+// must still lead to a triangle), with corners replaced, turned over, or on a moved point.
+// Only the edges of those triangles are counted again and only their bodies joined; the
+// crossings go as in MeasureSoundness. True with `out` set and the record brought up to
+// date; false, with the record cleared, where the edits are beyond it (a body may have come
+// apart, several bodies are outward and their boxes would be needed, the part keeps no fans,
+// an edited triangle has a corner twice, or the edits are more than a twelfth of the part,
+// where walking them one by one costs more): the caller then measures the whole part.
+bool MeasureEditedSoundness(MStlBase& mesh, SoundnessRecord& record, const std::vector<const MStlTriangle*>& edited,
+                            MeshSoundness& out, bool freeOfCrossings = false, bool countCrossings = true,
+                            const std::vector<const MStlTriangle*>* changed = nullptr);
 
 // The exact count of the triangles that cross others or have no area; -1 when the check
 // failed. The exact marker runs only on the triangles the quick proof below leaves in

@@ -363,6 +363,43 @@ TEST(AutomaticRepairClasses, EveryBrokenClassComesOutSoundWithTheCleanVolume)
     }
 }
 
+// The judge's measure after each step that changed the part, brought up to date from the
+// step's edits where it could be, against a measure of the whole part: field by field on
+// every broken class (the volumes summed in another order agree to rounding).
+TEST(AutomaticRepairClasses, TheJudgesMeasureAfterEachStepIsTheWholePartsMeasure)
+{
+    FanFillerSlot filler;
+    std::set<std::string> localSteps;
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        MStlBase mesh;
+        AutomaticFixTarget target;
+        SetUpDefaultRepair(c, mesh, target);
+        target.judged = [&](AutomaticFixStep step, const MeshSoundness& judged, bool local) {
+            SCOPED_TRACE(Narrow(AutomaticFixStepName(step)) + (local ? " (from its edits)" : " (whole)"));
+            if (local)
+                localSteps.insert(c.name.substr(c.name.find(' ') + 1) + ": " + Narrow(AutomaticFixStepName(step)));
+            const MeshSoundness whole = MeasureSoundness(mesh, false, false);
+            EXPECT_EQ(judged.triangles, whole.triangles);
+            EXPECT_EQ(judged.edges, whole.edges);
+            EXPECT_EQ(judged.openEdges, whole.openEdges);
+            EXPECT_EQ(judged.nonManifoldEdges, whole.nonManifoldEdges);
+            EXPECT_EQ(judged.misorientedEdges, whole.misorientedEdges);
+            EXPECT_EQ(judged.crossingTriangles, whole.crossingTriangles);
+            EXPECT_EQ(judged.bodies, whole.bodies);
+            EXPECT_EQ(judged.outwardBodiesApart, whole.outwardBodiesApart);
+            EXPECT_NEAR(judged.volume, whole.volume, 1e-9 * std::fabs(whole.material));
+            EXPECT_NEAR(judged.material, whole.material, 1e-9 * std::fabs(whole.material));
+        };
+        RunAutomaticFix(target);
+    }
+    // The edits alone carried the measure where the class's main step turned, added or
+    // removed a small share of the faces (the copies are a tenth of theirs).
+    for (const char* expected : {"with holes: Hole filling", "with a flipped patch: Normal fixing",
+                                 "with zero-area slivers: Normal fixing"})
+        EXPECT_TRUE(localSteps.count(expected)) << expected;
+}
+
 // Faces on the corners of one face of a closed cube, as the cube's twelfth face (its top
 // first triangle) runs.
 MStlBase* CubeWith(const std::function<void(MStlBase&, const Face&)>& add, bool before)

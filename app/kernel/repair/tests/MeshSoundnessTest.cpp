@@ -12,6 +12,7 @@
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
+#include "kernel/repair/profile/EditRecord.h"
 #include "kernel/repair/profile/MeshSoundness.h"
 
 namespace {
@@ -203,6 +204,114 @@ TEST(MeshSoundness, AgreesWithTheWholeExactMeasureBeforeAndAfterEachKindOfStep)
         EXPECT_EQ(CountsOf(touched), CountsOf(whole));
         EXPECT_EQ(touched.volume, whole.volume);
         EXPECT_EQ(touched.material, whole.material);
+    }
+}
+
+// The measure after a step from its edits alone, carried from step to step, against the
+// measure of the whole part: edits that keep a body whole, part it in three, take a piece of
+// it away whole, leave one triangle hanging by its corners, and turn faces over. A small
+// inward ball beside the large one keeps the bodies from being all outward (whose boxes the
+// record does not keep).
+TEST(MeshSoundness, AStepsEditsAloneGiveTheWholePartsMeasure)
+{
+    using Edited = std::vector<const MStlTriangle*>;
+    constexpr double r = 200000;
+    MStlBase mesh;
+    mesh.SetKeepFans(true);
+    // Fine enough that each step edits less than a twelfth of the part.
+    fixtures::AddSphere(mesh, {0, 0, 0}, r, 96, 64);
+    fixtures::AddSphere(mesh, {4 * r, 0, 0}, r / 4, 24, 16, true);
+    const auto onLarge = [](const MStlTriangle* t) { return t->points[0]->x < 2 * r; };
+    const auto remove = [&mesh](MStlTriangle* t, Edited& edited) {
+        edited.push_back(t);
+        mesh.RemoveTriangle(t);
+    };
+    // The large ball's triangles that have a corner, or all corners, where `at` holds.
+    const auto where = [&](const std::function<bool(const MStlPoint*)>& at, bool all) {
+        std::vector<MStlTriangle*> out;
+        for (MStlTriangle* t : fixtures::Triangles(mesh)) {
+            const int n = at(t->points[0]) + at(t->points[1]) + at(t->points[2]);
+            if (onLarge(t) && (all ? n == 3 : n > 0))
+                out.push_back(t);
+        }
+        return out;
+    };
+    const struct Step {
+        const char* name;
+        std::function<void(Edited&)> edit;
+        int64_t bodies;
+    } steps[] = {
+        {"a triangle split at its middle",
+         [&](Edited& edited) {
+             MStlTriangle* t = where([](const MStlPoint*) { return true; }, true)[700];
+             MStlPoint* a = t->points[0];
+             MStlPoint* b = t->points[1];
+             MStlPoint* c = t->points[2];
+             remove(t, edited);
+             MStlPoint* m = mesh.AddPoint((a->x + b->x + c->x) / 3, (a->y + b->y + c->y) / 3, (a->z + b->z + c->z) / 3);
+             for (MStlTriangle* n : {mesh.AddTriangle(a, b, m), mesh.AddTriangle(b, c, m), mesh.AddTriangle(c, a, m)})
+                 edited.push_back(n);
+         },
+         2},
+        // Two places of one step that both border the belt between them.
+        // The faces on the rings of corners near the poles.
+        {"two bands cut round the large ball at once",
+         [&](Edited& edited) {
+             const double ring = r * std::cos(6 * kPi / 64);
+             for (MStlTriangle* t : where([&](const MStlPoint* p) { return std::abs(std::abs(p->z) - ring) < 0.005 * r; }, false))
+                 remove(t, edited);
+         },
+         4},
+        {"its top cap taken away whole",
+         [&](Edited& edited) {
+             for (MStlTriangle* t : where([](const MStlPoint* p) { return p->z > 0.96 * r; }, true))
+                 remove(t, edited);
+         },
+         3},
+        {"a triangle of the bottom cap left hanging by its corners",
+         [&](Edited& edited) {
+             const MStlTriangle* t = where([](const MStlPoint* p) { return p->z < -0.97 * r; }, true)[40];
+             std::vector<MStlTriangle*> beside;
+             for (int k = 0; k < 3; ++k) {
+                 const MStlPoint* a = t->points[k];
+                 const MStlPoint* b = t->points[(k + 1) % 3];
+                 for (uint32_t i = 0; i < a->fanCount; ++i) {
+                     MStlTriangle* o = a->fan[i];
+                     if (o != t && std::find(o->points, o->points + 3, b) != o->points + 3)
+                         beside.push_back(o);
+                 }
+             }
+             ASSERT_EQ(beside.size(), 3u);
+             for (MStlTriangle* o : beside)
+                 remove(o, edited);
+         },
+         4},
+        {"faces of the cap turned over",
+         [&](Edited& edited) {
+             for (MStlTriangle* t : where([](const MStlPoint* p) { return p->z < -0.99 * r; }, true)) {
+                 t->Invert();
+                 edited.push_back(t);
+             }
+         },
+         4},
+    };
+    SoundnessRecord record;
+    MeasureSoundness(mesh, false, false, nullptr, &record);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        // The removed triangles are kept aside, as a judged step's record keeps them.
+        EditRecord kept;
+        ASSERT_TRUE(kept.Begin(mesh));
+        Edited edited;
+        step.edit(edited);
+        kept.End();
+        MeshSoundness local;
+        ASSERT_TRUE(MeasureEditedSoundness(mesh, record, edited, local, false, false));
+        const MeshSoundness whole = MeasureSoundness(mesh, false, false);
+        EXPECT_EQ(whole.bodies, step.bodies);
+        EXPECT_EQ(CountsOf(local), CountsOf(whole));
+        EXPECT_NEAR(local.volume, whole.volume, 1e-9 * whole.material);
+        EXPECT_NEAR(local.material, whole.material, 1e-9 * whole.material);
     }
 }
 
