@@ -7,6 +7,8 @@
 namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;
+// A few chunks are not worth waking the threads for.
+constexpr size_t kParallelFrom = size_t(1) << 15;
 
 struct CornerSet {
     uintptr_t p[3]; // ascending
@@ -82,28 +84,35 @@ std::vector<MStlTriangle*> FindDoubleTriangles(const std::vector<MStlTriangle*>&
     };
     std::vector<Keyed> keyed(n);
     std::vector<size_t> start(parts + 1, 0);
+    // Reading the corners of every triangle is most of the cost: the hashes are made on all
+    // threads; the spreading that follows keeps container order within each part.
+    const bool parallel = n >= kParallelFrom;
     {
         std::vector<uint64_t> hashes(n);
-        for (uint32_t i = 0; i < n; ++i) {
-            const CornerSet k = CornersOf(order[i]);
-            odd[i] = k.odd;
-            hashes[i] = HashOf(k);
-            ++start[(bits ? size_t(hashes[i] >> (64 - bits)) : 0) + 1];
+#pragma omp parallel for schedule(static) if (parallel)
+        for (int64_t i = 0; i < int64_t(n); ++i) {
+            const CornerSet k = CornersOf(order[size_t(i)]);
+            odd[size_t(i)] = k.odd;
+            hashes[size_t(i)] = HashOf(k);
         }
+        for (uint32_t i = 0; i < n; ++i)
+            ++start[(bits ? size_t(hashes[i] >> (64 - bits)) : 0) + 1];
         for (size_t p = 0; p < parts; ++p)
             start[p + 1] += start[p];
         std::vector<size_t> fill(start.begin(), start.end() - 1);
         for (uint32_t i = 0; i < n; ++i)
             keyed[fill[bits ? size_t(hashes[i] >> (64 - bits)) : 0]++] = Keyed{hashes[i], i};
     }
-    bool any = false;
-    std::vector<uint32_t> table;
+    // Equal corner sets have equal hashes and so share a part: the parts' chains never meet,
+    // and each part is grouped by one thread, in its own order.
+    int any = 0;
+#pragma omp parallel for schedule(dynamic, 1) reduction(| : any) if (parallel && parts > 1)
     for (size_t p = 0; p < parts; ++p) {
         const size_t first = start[p], count = start[p + 1] - first;
         size_t size = 16;
         while (size < 2 * count)
             size <<= 1;
-        table.assign(size, kNone);
+        std::vector<uint32_t> table(size, kNone);
         for (size_t j = first; j < first + count; ++j) {
             const Keyed& e = keyed[j];
             for (size_t slot = size_t(e.hash) & (size - 1);; slot = (slot + 1) & (size - 1)) {
@@ -117,7 +126,7 @@ std::vector<MStlTriangle*> FindDoubleTriangles(const std::vector<MStlTriangle*>&
                 if (h.hash == e.hash && SameSet(CornersOf(order[h.index]), CornersOf(order[e.index]))) {
                     next[tail[h.index]] = e.index;
                     tail[h.index] = e.index;
-                    any = true;
+                    any = 1;
                     break;
                 }
             }

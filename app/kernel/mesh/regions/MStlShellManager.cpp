@@ -63,7 +63,7 @@ void MStlShellManager::SetConnectAnyEdge(bool any)
 
 bool MStlShellManager::SearchesBySides() const
 {
-    return m_mesh && !m_connectAnyEdge && m_mesh->CountTriangles() >= kTableWalkFrom;
+    return m_mesh && !m_connectAnyEdge;
 }
 
 void MStlShellManager::ComputeShells()
@@ -73,8 +73,10 @@ void MStlShellManager::ComputeShells()
     FreeCollections();
     ReleaseSideTable();
     MStlScratchClaim claim(m_mesh, MStlScratch::TriangleByte, "shell search", this);
-    // The table costs memory and pays only where the mesh outgrows the caches.
-    if (m_connectAnyEdge || m_mesh->CountTriangles() < kTableWalkFrom || !FillShellsFromSides())
+    // A table of its own costs memory and pays only where the mesh outgrows the caches; a
+    // lent one has asked every side already, on all threads, and pays at any size.
+    const bool bySides = m_mesh->CountTriangles() >= kTableWalkFrom || (m_lent.sides && m_lent.listOrder);
+    if (m_connectAnyEdge || !bySides || !FillShellsFromSides())
         WalkShells();
     SortCollections(LargerShellFirst);
     FillCollectionArrays();

@@ -122,7 +122,8 @@ public:
         MLargeArray<uint32_t>* sides = nullptr;
     };
     void LendMeasures(const LentMeasures& measures) { m_lent = measures; }
-    // Whether the next search goes by a table of neighbours (and so can use lent sides).
+    // Whether the next search can go by a table of neighbours, and so use lent sides: it
+    // does at any size when they are lent.
     bool SearchesBySides() const;
 
     // Connect through any shared edge, whatever its orientation or number of triangles.

@@ -40,27 +40,34 @@ struct Pair {
     MStlTriangle* second; // its turned-over copy
 };
 
+// The uses of each edge of t, from corner k to corner k+1, by every face.
+using TriangleEdgeUses = std::array<EdgeUses, 3>;
+
+TriangleEdgeUses UsesOfEdges(const MStlTriangle* t)
+{
+    TriangleEdgeUses uses;
+    for (int k = 0; k < 3; ++k)
+        uses[size_t(k)] = CountEdgeUses(t->points[k], t->points[(k + 1) % 3]);
+    return uses;
+}
+
 // The uses of t's edges by faces other than t and its turned-over copy that agree with t
 // (run its edges the other way) less those that agree with the copy.
-int64_t Agreement(const MStlTriangle* t)
+int64_t Agreement(const TriangleEdgeUses& uses)
 {
     int64_t agree = 0;
-    for (int k = 0; k < 3; ++k) {
-        const EdgeUses uses = CountEdgeUses(t->points[k], t->points[(k + 1) % 3]);
-        // t runs the edge along, the copy against.
-        agree += int64_t(uses.against) - int64_t(uses.along);
-    }
+    // t runs each edge along, the copy against.
+    for (const EdgeUses& u : uses)
+        agree += int64_t(u.against) - int64_t(u.along);
     return agree;
 }
 
 // Whether any face besides the pair uses an edge of t.
-bool SharesAnEdge(const MStlTriangle* t)
+bool SharesAnEdge(const TriangleEdgeUses& uses)
 {
-    for (int k = 0; k < 3; ++k) {
-        const EdgeUses uses = CountEdgeUses(t->points[k], t->points[(k + 1) % 3]);
-        if (uses.along + uses.against > 2)
+    for (const EdgeUses& u : uses)
+        if (u.along + u.against > 2)
             return true;
-    }
     return false;
 }
 
@@ -203,14 +210,16 @@ DuplicateFaceRemoval RemoveDuplicateFaces(MStlBase& mesh)
         std::vector<Pair> open;
         size_t settled = 0;
         for (const Pair& p : pairs) {
-            if (!SharesAnEdge(p.first)) {
+            // Asked of the mesh as the pairs settled before this one left it.
+            const TriangleEdgeUses uses = UsesOfEdges(p.first);
+            if (!SharesAnEdge(uses)) {
                 mesh.RemoveTriangle(p.first);
                 mesh.RemoveTriangle(p.second);
                 ++out.isolatedPairs;
                 ++settled;
                 continue;
             }
-            const int64_t agree = Agreement(p.first);
+            const int64_t agree = Agreement(uses);
             if (agree == 0 && !settleTies) {
                 open.push_back(p);
                 continue;

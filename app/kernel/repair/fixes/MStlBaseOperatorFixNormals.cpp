@@ -172,83 +172,99 @@ void MStlBaseOperatorFixNormals::Run()
 void MStlBaseOperatorFixNormals::EdgeBasedStep()
 {
     int degenerate = 0;
-    const int64_t n = int64_t(m_triangles.Size());
-    // The volume steps' measures come with the normals, while the corners are at hand.
-    const int32_t mid = MidHeight();
-    m_volumes.Resize(size_t(n));
-    m_volumesMid = mid;
-    // The shell search that follows needs the same areas and volumes, by mask index.
     MStlShellManager* shells = MStlShellManager::Get(mesh);
-    const uint32_t slots = shells ? shells->GetCollectionMask().GetCount() : 0;
-    bool indexed = shells != nullptr;
-    for (const uint32_t i : m_indices)
-        indexed = indexed && i < slots;
-    MLargeArray<MStlShellManager::TriangleMeasure> measures(indexed ? slots : 0);
-    // Where the search goes by a table of neighbours, the table is filled here as well, by
-    // all threads: each side asked from its own triangle, as the search would. The table
-    // is lent only when no triangle repeats a corner.
-    const bool withSides = indexed && shells->SearchesBySides();
-    std::optional<MStlFansForWalk> fans;
-    if (withSides)
-        fans.emplace(mesh);
-    MLargeArray<uint32_t> sides(withSides ? size_t(slots) * 3 : 0);
+    // The shell search that follows needs the same areas and volumes, by mask index; where
+    // the search goes by a table of neighbours, the table is filled here as well, by all
+    // threads: each side asked from its own triangle, as the search would. The table is
+    // lent only when no triangle repeats a corner.
+    bool indexed = false, withSides = false;
     int repeatedCorner = 0;
-    // The corners of the triangles a little ahead are fetched early: the triangles lie in
-    // list order in memory, their corners do not; their fans a little less far ahead.
-    constexpr int64_t kAhead = 16, kFansAhead = 8;
-    // Chunks handed out as threads come free: on a busy machine a thread may wait long for
-    // its core. A few chunks are not worth waking the threads for.
-    constexpr int64_t kParallelFrom = int64_t(1) << 15;
+    int32_t mid = 0;
+    MLargeArray<MStlShellManager::TriangleMeasure> measures;
+    MLargeArray<uint32_t> sides;
+    std::optional<MStlFansForWalk> fans;
+    // One pass over the taken triangles, with their normals when asked: the volume steps'
+    // measures come with them, while the corners are at hand.
+    auto measure = [&](bool normals) {
+        const int64_t n = int64_t(m_triangles.Size());
+        mid = MidHeight();
+        m_volumes.Resize(size_t(n));
+        m_volumesMid = mid;
+        const uint32_t slots = shells ? shells->GetCollectionMask().GetCount() : 0;
+        indexed = shells != nullptr;
+        for (const uint32_t i : m_indices)
+            indexed = indexed && i < slots;
+        measures.Resize(indexed ? slots : 0);
+        withSides = indexed && shells->SearchesBySides();
+        if (withSides && !fans)
+            fans.emplace(mesh);
+        sides.Resize(withSides ? size_t(slots) * 3 : 0);
+        repeatedCorner = 0;
+        // The corners of the triangles a little ahead are fetched early: the triangles lie
+        // in list order in memory, their corners do not; their fans a little less far ahead.
+        constexpr int64_t kAhead = 16, kFansAhead = 8;
+        // Chunks handed out as threads come free: on a busy machine a thread may wait long
+        // for its core. A few chunks are not worth waking the threads for.
+        constexpr int64_t kParallelFrom = int64_t(1) << 15;
 #pragma omp parallel for schedule(dynamic, 8192) reduction(| : degenerate, repeatedCorner) if (n >= kParallelFrom)
-    for (int64_t i = 0; i < n; ++i) {
-        if (i + kAhead < n)
-            for (const MStlPoint* p : m_triangles[size_t(i + kAhead)]->points)
-                __builtin_prefetch(p);
-        if (withSides && i + kFansAhead < n)
-            for (const MStlPoint* p : m_triangles[size_t(i + kFansAhead)]->points)
-                __builtin_prefetch(p->fan);
-        MStlTriangle* t = m_triangles[size_t(i)];
-        if (withSides) {
-            const size_t at = size_t(m_indices[size_t(i)]) * 3;
-            const MStlTriangle* across[3];
-            if (!ConsistentNeighboursOfDistinctCorners(t, across))
+        for (int64_t i = 0; i < n; ++i) {
+            if (i + kAhead < n)
+                for (const MStlPoint* p : m_triangles[size_t(i + kAhead)]->points)
+                    __builtin_prefetch(p);
+            if (withSides && i + kFansAhead < n)
+                for (const MStlPoint* p : m_triangles[size_t(i + kFansAhead)]->points)
+                    __builtin_prefetch(p->fan);
+            MStlTriangle* t = m_triangles[size_t(i)];
+            if (withSides) {
+                const size_t at = size_t(m_indices[size_t(i)]) * 3;
+                const MStlTriangle* across[3];
+                if (!ConsistentNeighboursOfDistinctCorners(t, across))
+                    for (int k = 0; k < 3; ++k)
+                        across[k] = t->GetConsistentNeighbourAcrossEdge(k);
                 for (int k = 0; k < 3; ++k)
-                    across[k] = t->GetConsistentNeighbourAcrossEdge(k);
-            for (int k = 0; k < 3; ++k)
-                sides[at + size_t(k)] = across[k] ? across[k]->index : UINT32_MAX;
-            if (t->points[0] == t->points[1] || t->points[1] == t->points[2] || t->points[2] == t->points[0])
-                repeatedCorner = 1;
+                    sides[at + size_t(k)] = across[k] ? across[k]->index : UINT32_MAX;
+                if (t->points[0] == t->points[1] || t->points[1] == t->points[2] || t->points[2] == t->points[0])
+                    repeatedCorner = 1;
+            }
+            // The same normal CalculateNormal gives, mostly without extended precision.
+            if (normals) {
+                const MStlPoint* const* c = t->points;
+                const int32_t a[3] = {c[0]->x, c[0]->y, c[0]->z};
+                const int32_t b[3] = {c[1]->x, c[1]->y, c[1]->z};
+                const int32_t d[3] = {c[2]->x, c[2]->y, c[2]->z};
+                if (!CalculateStlNormalQuickly(a, b, d, t->normal))
+                    degenerate = 1;
+            }
+            t->GetSignedVolumesAbove(mid, 0, m_volumes[size_t(i)].mid, m_volumes[size_t(i)].zero);
+            if (indexed)
+                measures[m_indices[size_t(i)]] = {t->CalculateArea(), m_volumes[size_t(i)].mid};
         }
-        // The same normal CalculateNormal gives, mostly without extended precision.
-        const MStlPoint* const* c = t->points;
-        const int32_t a[3] = {c[0]->x, c[0]->y, c[0]->z};
-        const int32_t b[3] = {c[1]->x, c[1]->y, c[1]->z};
-        const int32_t d[3] = {c[2]->x, c[2]->y, c[2]->z};
-        if (!CalculateStlNormalQuickly(a, b, d, t->normal))
-            degenerate = 1;
-        t->GetSignedVolumesAbove(mid, 0, m_volumes[size_t(i)].mid, m_volumes[size_t(i)].zero);
-        if (indexed)
-            measures[m_indices[size_t(i)]] = {t->CalculateArea(), m_volumes[size_t(i)].mid};
-    }
 #ifdef _OPENMP
-    // What follows runs on this thread alone for far longer than the workers wait spinning
-    // for more work: they are let go, leaving their cores to the serial steps and to other
-    // programs; the next parallel step starts them again. The runtime keeps a team per
-    // thread that starts parallel regions and the pause gives back this thread's alone:
-    // regions other threads run meanwhile keep theirs. Starting the team again costs a few
-    // tenths of a millisecond: a small mesh's serial steps end sooner than that.
-    constexpr int64_t kPauseFrom = int64_t(1) << 17;
-    if (n >= kPauseFrom && !omp_in_parallel())
-        omp_pause_resource_all(omp_pause_soft);
+        // What follows runs on this thread alone for far longer than the workers wait
+        // spinning for more work: they are let go, leaving their cores to the serial steps
+        // and to other programs; the next parallel step starts them again. The runtime keeps
+        // a team per thread that starts parallel regions and the pause gives back this
+        // thread's alone: regions other threads run meanwhile keep theirs. Starting the team
+        // again costs a few tenths of a millisecond: a small mesh's serial steps end sooner
+        // than that.
+        constexpr int64_t kPauseFrom = int64_t(1) << 17;
+        if (n >= kPauseFrom && !omp_in_parallel())
+            omp_pause_resource_all(omp_pause_soft);
 #endif
-    // The normal pass has found every zero-area triangle already.
+    };
+    measure(true);
+    // The normal pass has found every zero-area triangle already. Their removal splits the
+    // neighbours: the search's measures and sides are taken again from the mesh it leaves,
+    // whose normals the removal has set.
     const bool removed = !analysisOnly && degenerate;
     if (removed) {
         fans.reset();
         MZeroTriangleRemover remover(mesh);
         remover.Run();
         TakeTriangles();
+        measure(false);
     }
+    const int64_t n = int64_t(m_triangles.Size());
     MStlShellJoiner joiner;
     joiner.mesh = mesh;
     joiner.mode = MStlShellJoiner::ORIENT_SHELLS;
@@ -269,7 +285,7 @@ void MStlBaseOperatorFixNormals::EdgeBasedStep()
                 if (to)
                     to->LendMeasures({});
             }
-        } lending{indexed && !removed ? shells : nullptr};
+        } lending{indexed ? shells : nullptr};
         if (lending.to)
             lending.to->LendMeasures({&measures, uint64_t(n), mid, m_triangles.begin(), m_indices.begin(),
                                       withSides && !repeatedCorner ? &sides : nullptr});

@@ -295,14 +295,32 @@ bool MSharpTriangleFilterBase::MeetsNoSharpTriangle() const
 {
     if (!GetFilterMesh())
         return true;
-    // The test the first pass puts every triangle to before it counts or queues one.
-    bool none = true;
+    // The test the first pass puts every triangle to before it counts or queues one. Nearly
+    // every triangle fails its first half, the classification of the corners alone, which
+    // reads nothing but them: that half is put on all threads. Membership (which may ask a
+    // mask) and the crease check (which walks the edges' triangles) stay on this thread, the
+    // latter for the few that pass the first half, in container order.
+    std::vector<MStlTriangle*> triangles;
     VisitContainer([&](MStlTriangle* t) {
-        if (t && Holds(t) && SharpTest(t).kind != SHARP_NONE)
-            none = false;
-        return none;
+        if (t && Holds(t))
+            triangles.push_back(t);
+        return true;
     });
-    return none;
+    const int64_t n = int64_t(triangles.size());
+    std::vector<uint8_t> candidate(triangles.size(), 0);
+    // A few chunks are not worth waking the threads for.
+    constexpr int64_t kParallelFrom = int64_t(1) << 15;
+#pragma omp parallel for schedule(static, 4096) if (n >= kParallelFrom)
+    for (int64_t i = 0; i < n; ++i) {
+        const MStlTriangle* t = triangles[size_t(i)];
+        const MMPoint3d<double> corners[3] = {PositionOf(t->points[0]), PositionOf(t->points[1]),
+                                              PositionOf(t->points[2])};
+        candidate[size_t(i)] = ClassifySharpTriangle(corners, m_distance).kind != SHARP_NONE;
+    }
+    for (size_t i = 0; i < triangles.size(); ++i)
+        if (candidate[i] && SharpTest(triangles[i]).kind != SHARP_NONE)
+            return false;
+    return true;
 }
 
 bool MSharpTriangleFilterBase::WorkQueue(IncrementalProgress&)

@@ -195,43 +195,80 @@ TEST(FixNormals, RayVotes)
     }
 }
 
-// Large meshes have their shells searched through a table of neighbours, which may take the
-// areas and volumes the normal pass measured: the shells must come out as a search of its
-// own gives them, down to the last bit of every sum.
+// The normal pass fills a table of neighbours for the shell search, which takes it with the
+// areas and volumes the pass measured, at any mesh size, and again after the pass removed
+// zero-area triangles: the shells must come out as a search of its own gives them, down to
+// the last bit of every sum.
 TEST(FixNormals, ShellsOfALargeMeshAsTheirOwnSearchGivesThem)
 {
-    // A bumpy 260 x 260 height field (135,200 triangles) with a few cells turned over; with
-    // fins, a few diagonals carry a third triangle, leaving them without a consistent
-    // neighbour on either side.
-    auto build = [](MStlBase& mesh, bool fins) {
-        const int n = 260;
+    // A bumpy n x n height field with a few cells turned over; with fins, a few diagonals
+    // carry a third triangle, leaving them without a consistent neighbour on either side;
+    // with slivers, a few diagonals get a corner in their middle on one side, closed by a
+    // zero-area triangle (the removal splits the other side there, keeping the count).
+    struct Case {
+        const char* name;
+        int n;
+        bool fins, slivers;
+    };
+    const Case cases[] = {
+        {"large", 260, false, false},
+        {"large with fins", 260, true, false},
+        {"small", 40, false, false},
+        {"small with fins", 40, true, false},
+        {"small with slivers", 40, false, true},
+        {"large with slivers", 260, false, true},
+    };
+    auto build = [](MStlBase& mesh, const Case& c) {
+        const int n = c.n;
         auto z = [](int i, int j) { return int32_t(((i * 7 + j * 13) % 11) * 37 + (i * j) % 5); };
+        int slivers = 0;
         for (int j = 0; j < n; ++j)
             for (int i = 0; i < n; ++i) {
                 const int32_t a[3] = {i * 100, j * 100, z(i, j)}, b[3] = {(i + 1) * 100, j * 100, z(i + 1, j)};
-                const int32_t c[3] = {(i + 1) * 100, (j + 1) * 100, z(i + 1, j + 1)};
+                const int32_t d[3] = {(i + 1) * 100, (j + 1) * 100, z(i + 1, j + 1)};
                 const int32_t e[3] = {i * 100, (j + 1) * 100, z(i, j + 1)};
-                mesh.AddTriangle(a, b, c);
-                mesh.AddTriangle(a, c, e);
-                if (fins && (i * n + j) % 1013 == 0) {
+                if (c.slivers && (i * n + j) % 97 == 0 && (a[2] + d[2]) % 2 == 0) {
+                    const int32_t m[3] = {i * 100 + 50, j * 100 + 50, (a[2] + d[2]) / 2};
+                    mesh.AddTriangle(a, b, m);
+                    mesh.AddTriangle(m, b, d);
+                    mesh.AddTriangle(a, m, d);
+                    ++slivers;
+                } else
+                    mesh.AddTriangle(a, b, d);
+                mesh.AddTriangle(a, d, e);
+                if (c.fins && (i * n + j) % 1013 == 0) {
                     const int32_t top[3] = {i * 100 + 50, j * 100 + 50, z(i, j) + 500};
                     if ((i + j) % 2)
-                        mesh.AddTriangle(a, c, top);
+                        mesh.AddTriangle(a, d, top);
                     else
-                        mesh.AddTriangle(c, a, top);
+                        mesh.AddTriangle(d, a, top);
                 }
             }
+        if (c.slivers) {
+            // Every face faces up: nothing is turned, and the shells stay as searched.
+            EXPECT_GT(slivers, 3);
+            return;
+        }
         const std::vector<MStlTriangle*> all = Triangles(mesh);
-        for (size_t t = 0; t < all.size(); t += 977)
+        for (size_t t = 0; t < all.size(); t += c.n >= 100 ? 977 : 61)
             all[t]->Invert(0);
     };
-    for (const bool fins : {false, true}) {
-        SCOPED_TRACE(fins ? "with fins" : "without fins");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         MStlBase fixed, searched, plain;
-        build(fixed, fins);
-        build(searched, fins);
-        build(plain, fins);
-        RunFixer(fixed, true);
+        build(fixed, c);
+        build(searched, c);
+        build(plain, c);
+        if (c.slivers) {
+            searched.RemoveZeroAreaTriangles(true);
+            plain.RemoveZeroAreaTriangles(true);
+        }
+        // A repair removes the zero-area triangles itself; an analysis leaves the mesh as it is.
+        const Result r = RunFixer(fixed, !c.slivers);
+        if (c.slivers) {
+            EXPECT_EQ(r.count, 0);
+            EXPECT_EQ(fixed.CountTriangles(), searched.CountTriangles());
+        }
         std::vector<MMShell*> a, b;
         MStlShellManager::GetShells(a, MStlShellManager::Get(&fixed));
         MStlShellManager::GetShells(b, MStlShellManager::Get(&searched));
@@ -243,7 +280,7 @@ TEST(FixNormals, ShellsOfALargeMeshAsTheirOwnSearchGivesThem)
             std::sort(f.begin(), f.end());
             return f;
         };
-        ASSERT_GT(a.size(), 100u);
+        ASSERT_GT(a.size(), c.slivers ? 0u : c.n >= 100 ? 100u : 10u);
         EXPECT_TRUE(figures(a) == figures(b));
         EXPECT_EQ(a[0]->GetArea(), b[0]->GetArea());
         EXPECT_EQ(a[0]->GetVolume(), b[0]->GetVolume());
