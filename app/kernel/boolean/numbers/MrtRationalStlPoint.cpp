@@ -7,20 +7,24 @@
 
 MrtRationalStlPoint::~MrtRationalStlPoint()
 {
-    HvnRational::DeallocateToCurrent(sizeof(MStlPoint*) * m_ownerCount, m_owners);
+    if (m_ownerCount > kOwnSlots)
+        HvnRational::DeallocateToCurrent(sizeof(MStlPoint*) * m_ownerCount, m_owners.many);
 }
 
 void MrtRationalStlPoint::SetOwner(unsigned operand, MStlPoint* point, unsigned operandCount)
 {
-    if (!m_owners) {
+    if (m_ownerCount == 0) {
         if (operandCount == 0 || operandCount > 0xFFFF)
             return;
-        m_owners = static_cast<MStlPoint**>(HvnRational::AllocateFromCurrent(sizeof(MStlPoint*) * operandCount));
-        std::memset(m_owners, 0, sizeof(MStlPoint*) * operandCount);
+        if (operandCount > kOwnSlots) {
+            m_owners.many =
+                static_cast<MStlPoint**>(HvnRational::AllocateFromCurrent(sizeof(MStlPoint*) * operandCount));
+            std::memset(m_owners.many, 0, sizeof(MStlPoint*) * operandCount);
+        }
         m_ownerCount = uint16_t(operandCount);
     }
     if (operand < m_ownerCount)
-        m_owners[operand] = point;
+        (m_ownerCount <= kOwnSlots ? m_owners.slots : m_owners.many)[operand] = point;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -33,24 +37,34 @@ MrtRationalStlIntegerPoint::MrtRationalStlIntegerPoint(MStlPoint* first)
 
 MrtRationalStlIntegerPoint::~MrtRationalStlIntegerPoint()
 {
-    HvnRational::DeallocateToCurrent(sizeof(MStlPoint*) * m_meshPointCapacity, m_meshPoints);
+    if (m_meshPointCapacity)
+        HvnRational::DeallocateToCurrent(sizeof(MStlPoint*) * m_meshPointCapacity, m_meshPoints.many);
 }
 
 void MrtRationalStlIntegerPoint::AddMeshPoint(MStlPoint* point)
 {
-    if (m_meshPointCount == m_meshPointCapacity) {
-        // Nearly every point stands in one or two operands.
-        const unsigned capacity = m_meshPointCapacity == 0 ? 2u : 2u * m_meshPointCapacity;
+    if (m_meshPointCount == 0) {
+        m_meshPoints.one = point;
+        m_meshPointCount = 1;
+        return;
+    }
+    if (m_meshPointCount == 1 && m_meshPointCapacity == 0) {
+        // A second operand's point at the same position: both move to an array.
+        MStlPoint* first = m_meshPoints.one;
+        m_meshPoints.many = static_cast<MStlPoint**>(HvnRational::AllocateFromCurrent(sizeof(MStlPoint*) * 2));
+        m_meshPoints.many[0] = first;
+        m_meshPointCapacity = 2;
+    } else if (m_meshPointCount == m_meshPointCapacity) {
+        const unsigned capacity = 2u * m_meshPointCapacity;
         if (capacity > 0xFFFF)
             throw HvnRational::BadAllocation();
         auto* grown = static_cast<MStlPoint**>(HvnRational::AllocateFromCurrent(sizeof(MStlPoint*) * capacity));
-        if (m_meshPointCount)
-            std::memcpy(grown, m_meshPoints, sizeof(MStlPoint*) * m_meshPointCount);
-        HvnRational::DeallocateToCurrent(sizeof(MStlPoint*) * m_meshPointCapacity, m_meshPoints);
-        m_meshPoints = grown;
+        std::memcpy(grown, m_meshPoints.many, sizeof(MStlPoint*) * m_meshPointCount);
+        HvnRational::DeallocateToCurrent(sizeof(MStlPoint*) * m_meshPointCapacity, m_meshPoints.many);
+        m_meshPoints.many = grown;
         m_meshPointCapacity = uint16_t(capacity);
     }
-    m_meshPoints[m_meshPointCount++] = point;
+    m_meshPoints.many[m_meshPointCount++] = point;
 }
 
 void MrtRationalStlIntegerPoint::GetRoundedCoordinates(int32_t& x, int32_t& y, int32_t& z) const

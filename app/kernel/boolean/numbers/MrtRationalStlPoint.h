@@ -42,8 +42,14 @@ public:
     const SingleList<MrtRationalStlTriangle*>& GetIncidentPieces() const { return m_incident; }
 
     // Per operand, the operand's mesh point at this position, or null.
-    MStlPoint* GetOwner(unsigned operand) const { return operand < m_ownerCount ? m_owners[operand] : nullptr; }
-    // The array of `operandCount` entries is made on first use.
+    MStlPoint* GetOwner(unsigned operand) const
+    {
+        if (operand >= m_ownerCount)
+            return nullptr;
+        return m_ownerCount <= kOwnSlots ? m_owners.slots[operand] : m_owners.many[operand];
+    }
+    // The `operandCount` entries are made on first use; up to two operands, the usual run,
+    // they live in the point itself.
     void SetOwner(unsigned operand, MStlPoint* point, unsigned operandCount);
 
 protected:
@@ -51,8 +57,13 @@ protected:
     uint32_t m_serial = 0;
 
 private:
+    static constexpr unsigned kOwnSlots = 2;
     SingleList<MrtRationalStlTriangle*> m_incident;
-    MStlPoint** m_owners = nullptr;
+    // Held in place for up to kOwnSlots operands, else a pool array; m_ownerCount tells which.
+    union Owners {
+        MStlPoint* slots[kOwnSlots];
+        MStlPoint** many;
+    } m_owners{};
     uint16_t m_ownerCount = 0;
 };
 
@@ -64,7 +75,7 @@ public:
 
     void AddMeshPoint(MStlPoint* point);
     unsigned GetMeshPointCount() const { return m_meshPointCount; }
-    MStlPoint* GetMeshPoint(unsigned i) const { return m_meshPoints[i]; }
+    MStlPoint* GetMeshPoint(unsigned i) const { return m_meshPointCapacity ? m_meshPoints.many[i] : m_meshPoints.one; }
 
     // The first mesh point's coordinates, kept at creation: operand points do not move
     // during a run, and the filters read them without following the point.
@@ -79,8 +90,12 @@ public:
 private:
     int32_t m_xyz[3];
     uint16_t m_meshPointCount = 0;
+    // 0 while the single mesh point is held in place, as nearly every point's is.
     uint16_t m_meshPointCapacity = 0;
-    MStlPoint** m_meshPoints = nullptr;
+    union MeshPoints {
+        MStlPoint* one;
+        MStlPoint** many;
+    } m_meshPoints{};
 };
 
 // A computed point (X/W, Y/W, Z/W).

@@ -435,6 +435,10 @@ void MrtOperatorBoolean::WriteResult()
         m_reserved.clear();
         m_reservedAt.clear();
         m_collapsedInto.clear();
+        // A piece brings about one computed corner of its own: the tables are sized once
+        // instead of growing through their rehashes.
+        m_reserved.reserve(w.pieces.size());
+        m_reservedAt.reserve(w.pieces.size());
         for (MrtRationalStlTriangle* piece : w.pieces) {
             for (int i = 2; i >= 0; --i)
                 ReservePosition(piece->vertices[i], operand);

@@ -125,6 +125,94 @@ bool Within(const Box& inner, const Box& outer)
     return true;
 }
 
+// A triangle's plane in doubles, taken once for the many pairs a piece is tested in: the
+// side of a position is then one dot product. Only a side clearly away from the plane
+// counts; a nearly flat one is left to the exact test.
+struct SidePlane {
+    double origin[3];
+    double normal[3];
+    // Per axis, the magnitudes of the two products of the normal's component; they bound
+    // the rounding of the dot product.
+    double spread[3];
+};
+
+SidePlane PlaneOf(const Position t[3])
+{
+    double u[3], v[3];
+    SidePlane p;
+    for (int k = 0; k < 3; ++k) {
+        p.origin[k] = t[0][k];
+        u[k] = double(t[1][k]) - t[0][k];
+        v[k] = double(t[2][k]) - t[0][k];
+    }
+    for (int k = 0; k < 3; ++k) {
+        const int i = (k + 1) % 3, j = (k + 2) % 3;
+        p.normal[k] = u[i] * v[j] - u[j] * v[i];
+        p.spread[k] = std::fabs(u[i] * v[j]) + std::fabs(u[j] * v[i]);
+    }
+    return p;
+}
+
+// +1 or -1 when position d lies clearly on that side of the plane, 0 when the doubles cannot
+// tell. Differences of positions within +-2^30 are exact; the products and sums round by
+// far less than this share of the terms' magnitudes.
+int ClearSide(const SidePlane& p, const Position& d)
+{
+    constexpr double kBound = 4e-15;
+    double det = 0, magnitude = 0;
+    for (int k = 0; k < 3; ++k) {
+        const double w = double(d[k]) - p.origin[k];
+        det += w * p.normal[k];
+        magnitude += std::fabs(w) * p.spread[k];
+    }
+    return det > kBound * magnitude ? 1 : det < -kBound * magnitude ? -1 : 0;
+}
+
+// Whether triangles a and b surely do not cross, from their planes alone: the corners of one
+// that it does not share with the other lie clearly on one side of the other's plane (b's
+// plane may be missing). False means undecided; the exact test then settles the pair.
+bool ClearlyApart(const Position a[3], const SidePlane& pa, const Position b[3], const SidePlane* pb)
+{
+    // Compared by coordinates: std::array's operator== goes to memcmp here.
+    const auto same = [](const Position& p, const Position& q) {
+        return p[0] == q[0] && p[1] == q[1] && p[2] == q[2];
+    };
+    int sharedA = -1, sharedB = -1, shared = 0;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            if (same(a[i], b[j])) {
+                sharedA = i;
+                sharedB = j;
+                ++shared;
+                break;
+            }
+        }
+    }
+    if (shared > 2)
+        return false;
+    if (shared == 2) {
+        // Across a common edge: they overlap only when the far corner of b lies in a's plane.
+        for (int j = 0; j < 3; ++j) {
+            if (!same(b[j], a[0]) && !same(b[j], a[1]) && !same(b[j], a[2]))
+                return ClearSide(pa, b[j]) != 0;
+        }
+        return false;
+    }
+    const auto oneSide = [shared](const SidePlane& plane, const Position o[3], int skip) {
+        int sign = 0;
+        for (int k = 0; k < 3; ++k) {
+            if (shared == 1 && k == skip)
+                continue;
+            const int s = ClearSide(plane, o[k]);
+            if (s == 0 || (sign != 0 && s != sign))
+                return false;
+            sign = s;
+        }
+        return true;
+    };
+    return oneSide(pa, b, sharedB) || (pb && oneSide(*pb, a, sharedA));
+}
+
 bool Collinear(const Position& a, const Position& b, const Position& c)
 {
     // Doubles settle every clearly turning triangle: a cross product component whose two
@@ -438,11 +526,16 @@ public:
         std::vector<Box> boxes(n);
         // Per piece: 1 alive with area, 2 on its exact corners.
         std::vector<uint8_t> kind(n, 0);
+        // The planes of the moved pieces with area, which are the ones tested in pairs.
+        std::vector<SidePlane> planes(n);
         for (size_t i = 0; i < n; ++i) {
             if (!m_piece[i].alive)
                 continue;
             boxes[i] = PieceBox(i);
-            kind[i] = uint8_t((Collinear(At(i, 0), At(i, 1), At(i, 2)) ? 0 : 1) | (IsExact(i) ? 2 : 0));
+            const Position t[3] = {At(i, 0), At(i, 1), At(i, 2)};
+            kind[i] = uint8_t((Collinear(t[0], t[1], t[2]) ? 0 : 1) | (IsExact(i) ? 2 : 0));
+            if (kind[i] & 1)
+                planes[i] = PlaneOf(t);
         }
         // Each piece is judged on its own and reads only, so parts of the pieces go to the
         // threads; the sort below gives the same list at any thread count.
@@ -452,7 +545,7 @@ public:
         MrtRunParts(parts, parts > 1 ? threads : 1, [&](size_t part, int) {
             std::vector<size_t>& faulty = found[part];
             for (size_t i = part * kPart, end = std::min(n, i + kPart); i < end; ++i)
-                JudgePiece(i, boxes, kind, faulty);
+                JudgePiece(i, boxes, kind, planes, faulty);
         });
         std::vector<size_t> faulty;
         for (const std::vector<size_t>& f : found)
@@ -464,7 +557,7 @@ public:
 
     // Lists piece i when it stands wrong or meets another triangle, and the pieces it meets.
     void JudgePiece(size_t i, const std::vector<Box>& boxes, const std::vector<uint8_t>& kind,
-                    std::vector<size_t>& faulty) const
+                    const std::vector<SidePlane>& planes, std::vector<size_t>& faulty) const
     {
         if (!m_piece[i].alive)
             return;
@@ -490,6 +583,9 @@ public:
                 b = nullptr;
             }
             const Position other[3] = {b ? b[0] : At(id, 0), b ? b[1] : At(id, 1), b ? b[2] : At(id, 2)};
+            // Most pairs are neighbours clearly bent apart; the exact test takes the rest.
+            if (ClearlyApart(a, planes[i], other, b ? nullptr : &planes[id]))
+                return;
             if (GridTrianglesCross(a, other)) {
                 faulty.push_back(i);
                 if (!(id & kFixed))

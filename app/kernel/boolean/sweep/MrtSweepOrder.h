@@ -104,6 +104,25 @@ void MrtMergePointLists(const std::vector<std::vector<MStlPoint*>>& lists, F&& v
         }
         return;
     }
+    if (lists.size() == 2) {
+        // The usual pair of operands: a plain merge, without the heap's moves.
+        const std::vector<MStlPoint*>& a = lists[0];
+        const std::vector<MStlPoint*>& b = lists[1];
+        size_t i = 0, j = 0;
+        while (i < a.size() || j < b.size()) {
+            const bool fromB = i == a.size() || (j < b.size() && MrtPointOrderLess(b[j], a[i]));
+            if (fromB) {
+                if (j + kAhead < b.size())
+                    __builtin_prefetch(b[j + kAhead]);
+                visit(b[j++], 1u);
+            } else {
+                if (i + kAhead < a.size())
+                    __builtin_prefetch(a[i + kAhead]);
+                visit(a[i++], 0u);
+            }
+        }
+        return;
+    }
     std::priority_queue<Head, std::vector<Head>, decltype(later)> heads(later);
     for (unsigned i = 0; i < lists.size(); ++i) {
         if (!lists[i].empty())

@@ -61,6 +61,44 @@ TEST_F(ExactMesh, PointsAreStoredOncePerPosition)
     EXPECT_EQ(manager.GetBlockCount(), 0u);
 }
 
+TEST_F(ExactMesh, OwnersAndMeshPointsReadBackAtEveryCount)
+{
+    // Small counts are held in the point itself and larger ones in pool arrays: each count
+    // around the switch must read back what was set, and give every block back.
+    MeshPoints points;
+    for (unsigned operands : {1u, 2u, 3u, 7u}) {
+        {
+            MrtRationalStlIntegerPoint ip(points.Add(1, 2, 3));
+            std::vector<MStlPoint*> owners(operands);
+            for (unsigned k = operands; k-- > 0;) {
+                owners[k] = points.Add(1, 2, 3);
+                ip.SetOwner(k, owners[k], operands);
+            }
+            // A later, larger count does not widen the entries made first.
+            ip.SetOwner(operands, owners[0], operands + 5);
+            std::vector<MStlPoint*> meshPoints{ip.GetMeshPoint(0)};
+            for (unsigned k = 1; k < operands; ++k) {
+                meshPoints.push_back(points.Add(1, 2, 3));
+                ip.AddMeshPoint(meshPoints.back());
+            }
+            ASSERT_EQ(ip.GetMeshPointCount(), operands);
+            for (unsigned k = 0; k < operands; ++k) {
+                EXPECT_EQ(ip.GetOwner(k), owners[k]) << operands << " operands, owner " << k;
+                EXPECT_EQ(ip.GetMeshPoint(k), meshPoints[k]) << operands << " operands, mesh point " << k;
+            }
+            EXPECT_EQ(ip.GetOwner(operands), nullptr) << operands;
+            EXPECT_EQ(ip.GetOwner(100), nullptr) << operands;
+            auto rp = MakeRational(1, 2, 3);
+            EXPECT_EQ(rp->GetOwner(0), nullptr);
+            rp->SetOwner(operands - 1, owners[0], operands);
+            EXPECT_EQ(rp->GetOwner(operands - 1), owners[0]) << operands;
+            if (operands > 1)
+                EXPECT_EQ(rp->GetOwner(0), nullptr) << operands;
+        }
+        EXPECT_EQ(manager.GetBlockCount(), 0u) << operands;
+    }
+}
+
 TEST_F(ExactMesh, PointsLookedUpAheadAreStoredAsWithoutTheLookup)
 {
     // Places looked up while only the first points were stored, then used after others have

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <random>
 #include <set>
@@ -94,6 +95,29 @@ TEST(MrtSweepOrder, GridCellCount)
                                                    {50000000, 256}};
     for (auto [open, n] : cases)
         EXPECT_EQ(MrtGridCellCount(open), n) << open;
+}
+
+TEST(MrtSweepOrder, TwoListsMergeAsTheGeneralMerge)
+{
+    // Two operands take a merge of their own; it must visit what the heap of list heads
+    // visits for the same lists: the point order, equal points in list order.
+    exact_test::MeshPoints store;
+    using Xyz = std::array<int32_t, 3>;
+    const std::vector<std::vector<Xyz>> a = {{}, {{0, 0, 1}}, {{0, 0, 1}, {5, 0, 1}, {0, 0, 4}}, {{2, 2, 2}, {3, 0, 3}}};
+    const std::vector<std::vector<Xyz>> b = {{{0, 0, 1}}, {}, {{0, 0, 1}, {1, 0, 1}, {0, 0, 4}, {0, 0, 9}}, {{0, 0, 0}, {9, 9, 1}}};
+    for (size_t c = 0; c < a.size(); ++c) {
+        std::vector<std::vector<MStlPoint*>> lists(2);
+        for (const Xyz& p : a[c])
+            lists[0].push_back(store.Add(p[0], p[1], p[2]));
+        for (const Xyz& p : b[c])
+            lists[1].push_back(store.Add(p[0], p[1], p[2]));
+        std::vector<std::pair<MStlPoint*, unsigned>> pair, general;
+        MrtMergePointLists(lists, [&](MStlPoint* p, unsigned list) { pair.emplace_back(p, list); });
+        lists.emplace_back();
+        MrtMergePointLists(lists, [&](MStlPoint* p, unsigned list) { general.emplace_back(p, list); });
+        EXPECT_EQ(pair, general) << "case " << c;
+        EXPECT_EQ(pair.size(), a[c].size() + b[c].size()) << "case " << c;
+    }
 }
 
 TEST_F(SweepTest, WidestFrontSizesTheGrid)
