@@ -347,6 +347,7 @@ TEST_F(TexturesScreenTest, ThePagesThreeDCheckAddsARecordWhoseValuesTheDialogEdi
     size_t before = 0;
     const auto controller = [] { return TextureEditController::Current(); };
     MStlTexture* made = nullptr;
+    std::vector<CorvanCore::Part*> hidden;
     int row = -1;
     const auto record = [&]() -> const HvnAM::SurfaceTexture* {
         return controller() ? controller()->Find3DTexture(made) : nullptr;
@@ -452,6 +453,17 @@ TEST_F(TexturesScreenTest, ThePagesThreeDCheckAddsARecordWhoseValuesTheDialogEdi
         {"the page's Mark mode on",
          [&] { return Mouse() && Mouse()->GetActiveModeIndex() == Textures::TextureController::kMarkingMode; },
          [&] {
+             // Parts of earlier tests can share the cube's faces (both start at the origin):
+             // which one the click meets would be a tie, so they step aside for the click.
+             std::vector<CorvanCore::Part*> all;
+             CorvanCore::CollectPartsOfDataSet(all,
+                                               CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
+             for (CorvanCore::Part* other : all)
+                 if (other != part && other->IsVisible()) {
+                     other->SetVisible(false);
+                     hidden.push_back(other);
+                 }
+             CorvanCore::RedrawAllViews();
              const POINT at = OnThePart(harness, part);
              AppScreenHarness::MoveTo(at);
              AppScreenHarness::Click(at, 3);
@@ -477,6 +489,9 @@ TEST_F(TexturesScreenTest, ThePagesThreeDCheckAddsARecordWhoseValuesTheDialogEdi
          }},
     });
     const std::string stuck = harness->Run(steps);
+    for (CorvanCore::Part* other : hidden)
+        other->SetVisible(true);
+    CorvanCore::RedrawAllViews();
     CorvanCore::IPreferences::GetInstance()->SetValue(kRenderer, L"type", renderer);
     EXPECT_TRUE(stuck.empty()) << stuck;
 }
