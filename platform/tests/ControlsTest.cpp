@@ -132,6 +132,49 @@ TEST_F(ControlsTest, ButtonsNotifyClicksButNotProgrammaticChecks)
     EXPECT_EQ(g_heard, (std::vector<Heard>{{WM_COMMAND, 11785, BN_CLICKED}}));
 }
 
+// The command status sets every box and bar button again at each idle pass. A paint asked for
+// what did not change would be a message waiting after every pass, and the idle work of the
+// later passes (the program's "operation completed" notice) would never come.
+TEST_F(ControlsTest, AStateSetAgainAsItWasAsksForNoPaintAndAChangedOneDoes)
+{
+    HWND check = Child(WC_BUTTONW, BS_AUTOCHECKBOX, 7);
+    HWND radio = Child(WC_BUTTONW, BS_AUTORADIOBUTTON, 8, RECT{10, 50, 110, 70});
+    HWND tools = Child(TOOLBARCLASSNAMEW, 0, 9, RECT{10, 80, 210, 110});
+    SendMessageW(tools, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    TBBUTTON buttons[2] = {};
+    buttons[0].idCommand = 401;
+    buttons[0].fsState = TBSTATE_ENABLED;
+    buttons[1].idCommand = 402;
+    buttons[1].fsStyle = BTNS_CHECK;
+    SendMessageW(tools, TB_ADDBUTTONSW, 2, reinterpret_cast<LPARAM>(buttons));
+    SendMessageW(check, BM_SETCHECK, BST_CHECKED, 0);
+    hvn::win::PumpMessages();
+    const struct {
+        const char* what;
+        HWND control;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        bool changes;
+    } rows[] = {
+        {"box ticked again", check, BM_SETCHECK, BST_CHECKED, 0, false},
+        {"radio cleared again", radio, BM_SETCHECK, BST_UNCHECKED, 0, false},
+        {"button enabled again", tools, TB_ENABLEBUTTON, 401, MAKELPARAM(TRUE, 0), false},
+        {"button unchecked again", tools, TB_CHECKBUTTON, 402, MAKELPARAM(FALSE, 0), false},
+        {"button's state set as it is", tools, TB_SETSTATE, 401, MAKELPARAM(TBSTATE_ENABLED, 0), false},
+        {"box cleared", check, BM_SETCHECK, BST_UNCHECKED, 0, true},
+        {"button disabled", tools, TB_ENABLEBUTTON, 401, MAKELPARAM(FALSE, 0), true},
+        {"button's state changed", tools, TB_SETSTATE, 402, MAKELPARAM(TBSTATE_ENABLED | TBSTATE_CHECKED, 0), true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_FALSE(GetUpdateRect(row.control, nullptr, FALSE));
+        SendMessageW(row.control, row.message, row.wParam, row.lParam);
+        EXPECT_EQ(GetUpdateRect(row.control, nullptr, FALSE) != FALSE, row.changes);
+        hvn::win::PumpMessages();
+    }
+}
+
 TEST_F(ControlsTest, AutoRadioButtonsCheckOneOfTheirGroup)
 {
     HWND a = Child(WC_BUTTONW, BS_AUTORADIOBUTTON | WS_GROUP, 1, RECT{0, 0, 50, 20});

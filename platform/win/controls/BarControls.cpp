@@ -287,8 +287,11 @@ LRESULT ToolbarProc(HWND hwnd, ToolbarData& d, UINT message, WPARAM wParam, LPAR
         if (byCommand < 0)
             return FALSE;
         BYTE& s = d.buttons[static_cast<size_t>(byCommand)].button.fsState;
+        const BYTE before = s;
         s = on ? static_cast<BYTE>(s | flag) : static_cast<BYTE>(s & ~flag);
-        InvalidateRect(hwnd, nullptr, FALSE);
+        // The command status sets every button at each idle pass: only a change repaints.
+        if (s != before)
+            InvalidateRect(hwnd, nullptr, FALSE);
         return TRUE;
     };
     auto has = [&](BYTE flag) -> LRESULT {
@@ -344,8 +347,10 @@ LRESULT ToolbarProc(HWND hwnd, ToolbarData& d, UINT message, WPARAM wParam, LPAR
     case TB_SETSTATE:
         if (byCommand < 0)
             return FALSE;
-        d.buttons[static_cast<size_t>(byCommand)].button.fsState = static_cast<BYTE>(LOWORD(lParam));
-        InvalidateRect(hwnd, nullptr, FALSE);
+        if (BYTE& s = d.buttons[static_cast<size_t>(byCommand)].button.fsState; s != static_cast<BYTE>(LOWORD(lParam))) {
+            s = static_cast<BYTE>(LOWORD(lParam));
+            InvalidateRect(hwnd, nullptr, FALSE);
+        }
         return TRUE;
     case TB_GETBUTTONINFOW:
     case TB_SETBUTTONINFOW: {
@@ -669,8 +674,9 @@ LRESULT CALLBACK_Toolbar(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return WithControlDataRedrawn<ToolbarData>(
         hwnd, message, wParam, lParam, ToolbarProc,
-        {TB_ENABLEBUTTON, TB_CHECKBUTTON, TB_PRESSBUTTON, TB_HIDEBUTTON, TB_INDETERMINATE, TB_SETSTATE, TB_ADDBITMAP,
-         TB_DELETEBUTTON, TB_SETBUTTONSIZE, TB_SETBITMAPSIZE, TB_SETIMAGELIST, TB_SETHOTIMAGELIST,
+        // A button's state repaints only when it changes (the command status sets them all at
+        // every idle pass).
+        {TB_ADDBITMAP, TB_DELETEBUTTON, TB_SETBUTTONSIZE, TB_SETBITMAPSIZE, TB_SETIMAGELIST, TB_SETHOTIMAGELIST,
          TB_SETDISABLEDIMAGELIST, TB_SETBUTTONINFOW, TB_INSERTBUTTONW, TB_ADDBUTTONSW, TB_SETHOTITEM, WM_LBUTTONDOWN,
          WM_LBUTTONDBLCLK, WM_LBUTTONUP});
 }

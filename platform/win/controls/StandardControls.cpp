@@ -361,6 +361,7 @@ LRESULT ButtonProc(HWND hwnd, ButtonData& d, UINT message, WPARAM wParam, LPARAM
     case BM_SETCHECK:
         if (IsCheck(type) || IsRadio(type)) {
             const UINT check = static_cast<UINT>(wParam) & 3;
+            const UINT before = d.check;
             d.check = (type == BS_3STATE || type == BS_AUTO3STATE) ? std::min<UINT>(check, BST_INDETERMINATE)
                                                                    : (check ? BST_CHECKED : BST_UNCHECKED);
             // A checked radio button becomes a tab stop, as the dialog manager arranges.
@@ -369,7 +370,11 @@ LRESULT ButtonProc(HWND hwnd, ButtonData& d, UINT message, WPARAM wParam, LPARAM
                 style = d.check ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP);
                 SetWindowLongW(hwnd, GWL_STYLE, style);
             }
-            InvalidateRect(hwnd, nullptr, FALSE);
+            // Pages set their boxes again at every idle pass: a paint for a box that did not
+            // change would come back as a message each time and keep the idle work from its
+            // later passes.
+            if (d.check != before)
+                InvalidateRect(hwnd, nullptr, FALSE);
         }
         return 0;
     case BM_GETSTATE:

@@ -257,6 +257,55 @@ TEST_F(TexturesScreenTest, EditFromThePageScalesTheTextureApplyIsOneStepUndoTake
     EXPECT_TRUE(stuck.empty()) << stuck;
 }
 
+// Another page in sight sets its boxes and bar buttons at every idle pass; the textures page
+// still follows the selection, which the program announces at the end of such a pass.
+TEST_F(TexturesScreenTest, ThePageFollowsTheSelectionWithTheAssembliesAndOverlapPagesInSight)
+{
+    const wchar_t* const kRenderer = L"Visualisation/Renderer";
+    const int32_t renderer = CorvanCore::GetPreference<int32_t>(kRenderer, L"type", 0);
+    CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
+    const struct {
+        const wchar_t* name;
+        UINT command;
+    } others[] = {{L"View.Toolsheet.Part.Assemblies", 38307}, {L"View.Toolsheet.Fix.Overlaps", 38273}};
+    std::vector<UINT> shownHere;
+    const auto inSight = [sheets](const wchar_t* name) {
+        const CDockToolPage* page = sheets->CreateToolPageByName(name, true);
+        return page && sheets->IsInSight(page) && page->m_hWnd && ::IsWindowVisible(page->m_hWnd);
+    };
+    CorvanCore::Part* part = nullptr;
+    std::vector<app_screen::Step> steps;
+    for (const auto& other : others)
+        steps.push_back({"the other page asked for", [] { return true; }, [&, other] {
+                             if (!inSight(other.name)) {
+                                 ::SendMessageW(frame, WM_COMMAND, other.command, 0);
+                                 shownHere.push_back(other.command);
+                             }
+                         }});
+    const std::vector<app_screen::Step> page = MarkedPartOnThePageSteps(harness, frame, part);
+    steps.insert(steps.end(), page.begin(), page.end());
+    steps.insert(steps.end(), {
+        {"the other pages in sight beside the textures page",
+         [&] {
+             return std::all_of(std::begin(others), std::end(others), [&](const auto& o) { return inSight(o.name); });
+         },
+         [&] {
+             part->GetMarking()->UnmarkAll();
+             CorvanCore::Database::DeselectAllActiveParts();
+         }},
+        {"the controller left the part as it was deselected",
+         [] { return TextureEditController::Current() && !TextureEditController::Current()->GetTargetPart(); },
+         [&] { part->SetSelected(true); }},
+        {"the controller on the part selected again",
+         [&] { return TextureEditController::Current()->GetTargetPart() == part; }, {}},
+    });
+    const std::string stuck = harness->Run(steps);
+    for (UINT command : shownHere)
+        ::SendMessageW(frame, WM_COMMAND, command, 0);
+    CorvanCore::IPreferences::GetInstance()->SetValue(kRenderer, L"type", renderer);
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
 // A point on the part on the screen: its box's middle, a little down and right, since in the
 // standard view a box's middle falls on the corner where three faces meet.
 POINT OnThePart(AppScreenHarness* harness, CorvanCore::Part* part)
@@ -298,6 +347,7 @@ TEST_F(TexturesScreenTest, ThePagesThreeDCheckAddsARecordWhoseValuesTheDialogEdi
     size_t before = 0;
     const auto controller = [] { return TextureEditController::Current(); };
     MStlTexture* made = nullptr;
+    std::vector<CorvanCore::Part*> hidden;
     int row = -1;
     const auto record = [&]() -> const HvnAM::SurfaceTexture* {
         return controller() ? controller()->Find3DTexture(made) : nullptr;
@@ -403,6 +453,17 @@ TEST_F(TexturesScreenTest, ThePagesThreeDCheckAddsARecordWhoseValuesTheDialogEdi
         {"the page's Mark mode on",
          [&] { return Mouse() && Mouse()->GetActiveModeIndex() == Textures::TextureController::kMarkingMode; },
          [&] {
+             // Parts of earlier tests can share the cube's faces (both start at the origin):
+             // which one the click meets would be a tie, so they step aside for the click.
+             std::vector<CorvanCore::Part*> all;
+             CorvanCore::CollectPartsOfDataSet(all,
+                                               CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
+             for (CorvanCore::Part* other : all)
+                 if (other != part && other->IsVisible()) {
+                     other->SetVisible(false);
+                     hidden.push_back(other);
+                 }
+             CorvanCore::RedrawAllViews();
              const POINT at = OnThePart(harness, part);
              AppScreenHarness::MoveTo(at);
              AppScreenHarness::Click(at, 3);
@@ -428,6 +489,9 @@ TEST_F(TexturesScreenTest, ThePagesThreeDCheckAddsARecordWhoseValuesTheDialogEdi
          }},
     });
     const std::string stuck = harness->Run(steps);
+    for (CorvanCore::Part* other : hidden)
+        other->SetVisible(true);
+    CorvanCore::RedrawAllViews();
     CorvanCore::IPreferences::GetInstance()->SetValue(kRenderer, L"type", renderer);
     EXPECT_TRUE(stuck.empty()) << stuck;
 }
