@@ -333,15 +333,9 @@ std::wstring DescribeUndoneStep(const UndoneFixStep& undone)
 namespace {
 
 // Whether anything of the mesh changed since the watch began, and where.
-class ChangeWatch : public MStlCallback {
+class ChangeWatch : public EditSeen {
 public:
-    explicit ChangeWatch(MStlBase* mesh)
-    {
-        Attach(mesh);
-        for (int event : kEditEvents)
-            Subscribe(event);
-    }
-    ~ChangeWatch() override { UnsubscribeAll(); }
+    explicit ChangeWatch(MStlBase* mesh) : EditSeen(mesh) {}
     void Notify(int event, void* data) override
     {
         m_changed = true;
