@@ -89,6 +89,7 @@ bool ConsistentNeighboursOfDistinctCorners(const MStlTriangle* t, const MStlTria
 void MStlBaseOperatorFixNormals::Reset()
 {
     mesh = nullptr;
+    normalsSet = false;
     marking = nullptr;
     shellGroups.clear();
 }
@@ -226,8 +227,11 @@ void MStlBaseOperatorFixNormals::EdgeBasedStep()
                 if (t->points[0] == t->points[1] || t->points[1] == t->points[2] || t->points[2] == t->points[0])
                     repeatedCorner = 1;
             }
-            // The same normal CalculateNormal gives, mostly without extended precision.
-            if (normals) {
+            if (normals && normalsSet) {
+                if (t->normal[0] == 0 && t->normal[1] == 0 && t->normal[2] == 0)
+                    degenerate = 1;
+            } else if (normals) {
+                // The same normal CalculateNormal gives, mostly without extended precision.
                 const MStlPoint* const* c = t->points;
                 const int32_t a[3] = {c[0]->x, c[0]->y, c[0]->z};
                 const int32_t b[3] = {c[1]->x, c[1]->y, c[1]->z};

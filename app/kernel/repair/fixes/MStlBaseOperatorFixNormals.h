@@ -50,6 +50,10 @@ public:
     IMeshRayCaster* rayCaster = nullptr;
     uint32_t steps = EDGE_BASED;
     bool analysisOnly = false;
+    // Set by a caller that has just computed every triangle's normal from its corners: the
+    // run reads them (a zero normal for a zero-area triangle) instead of computing them
+    // again. It holds for one mesh as it is; Reset clears it.
+    bool normalsSet = false;
     // Replaced by Run with the analyser's mask of the mesh.
     MDataMaskBits<MStlTriangle>* marking = nullptr;
     std::map<uint32_t, uint32_t> shellGroups;

@@ -139,12 +139,38 @@ void FixNormalsStep(AutomaticFixTarget& target)
     target.mesh->RemoveZeroAreaTriangles(true);
     MStlBaseOperatorFixNormals fixer;
     SetUpNormalsFixer(fixer, target);
+    // The removal has just computed every normal (and those of the triangles it split off).
+    fixer.normalsSet = true;
     fixer.Run();
     target.report.reorientedShells += fixer.reorientedShellCount;
     fixer.Reset();
 }
 
 namespace {
+// Every event by which a mesh tells of an edit to its triangles or points.
+constexpr int kEditEvents[] = {STL_EVENT_TRIANGLE_ADDED,   STL_EVENT_TRIANGLE_REMOVED, STL_EVENT_CORNER_REPLACED,
+                               STL_EVENT_TRIANGLE_INVERTED, STL_EVENT_TRIANGLE_MOVED,   STL_EVENT_TRIANGLE_CREATED,
+                               STL_EVENT_CLEARED,          STL_EVENT_COPIED,           STL_EVENT_TRANSLATED,
+                               STL_EVENT_SCALED,           STL_EVENT_TRANSFORMED,      STL_EVENT_POINT_MOVED,
+                               STL_EVENT_POINT_REPLACED,   STL_EVENT_NORMALS_INVERTED};
+
+// Whether the mesh told of any edit while it watched.
+class EditSeen : public MStlCallback {
+public:
+    explicit EditSeen(MStlBase* mesh)
+    {
+        Attach(mesh);
+        for (int event : kEditEvents)
+            Subscribe(event);
+    }
+    ~EditSeen() override { UnsubscribeAll(); }
+    void Notify(int, void*) override { m_seen = true; }
+    bool Seen() const { return m_seen; }
+
+private:
+    bool m_seen = false;
+};
+
 // A profile that asks for it gets the stitching distance the mesh suggests.
 void EstimateStitchTolerances(AutomaticFixTarget& target)
 {
@@ -163,11 +189,19 @@ void StitchStep(AutomaticFixTarget& target)
     EstimateStitchTolerances(target);
     const FixProfileBadEdges& b = target.profile->badEdges;
     const int32_t n = std::min(b.tolerances.iterations, kMaxStitchPasses);
+    // Each pass stitches by the normals, with no zero-area triangle left. After a removal that
+    // found none and a pass that changed nothing, the next removal would compute the same
+    // normals and again find none: it is left out.
+    bool normalsSet = false;
     for (int32_t k = n - 1; k >= 0; --k) {
         MStlShellJoiner joiner;
-        target.mesh->RemoveZeroAreaTriangles(true);
+        if (!normalsSet)
+            normalsSet = !target.mesh->RemoveZeroAreaTriangles(true);
         SetUpStitchPass(joiner, target, k);
+        EditSeen seen(target.mesh);
+        const uint32_t triangles = target.mesh->CountTriangles();
         joiner.Run();
+        normalsSet = normalsSet && !seen.Seen() && target.mesh->CountTriangles() == triangles;
     }
 }
 
@@ -299,19 +333,9 @@ std::wstring DescribeUndoneStep(const UndoneFixStep& undone)
 namespace {
 
 // Whether anything of the mesh changed since the watch began, and where.
-class ChangeWatch : public MStlCallback {
+class ChangeWatch : public EditSeen {
 public:
-    explicit ChangeWatch(MStlBase* mesh)
-    {
-        Attach(mesh);
-        for (int event : {STL_EVENT_TRIANGLE_ADDED, STL_EVENT_TRIANGLE_REMOVED, STL_EVENT_CORNER_REPLACED,
-                          STL_EVENT_TRIANGLE_INVERTED, STL_EVENT_TRIANGLE_MOVED, STL_EVENT_TRIANGLE_CREATED,
-                          STL_EVENT_CLEARED, STL_EVENT_COPIED, STL_EVENT_TRANSLATED, STL_EVENT_SCALED,
-                          STL_EVENT_TRANSFORMED, STL_EVENT_POINT_MOVED, STL_EVENT_POINT_REPLACED,
-                          STL_EVENT_NORMALS_INVERTED})
-            Subscribe(event);
-    }
-    ~ChangeWatch() override { UnsubscribeAll(); }
+    explicit ChangeWatch(MStlBase* mesh) : EditSeen(mesh) {}
     void Notify(int event, void* data) override
     {
         m_changed = true;

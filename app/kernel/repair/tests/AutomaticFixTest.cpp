@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -272,10 +273,11 @@ TEST(AutomaticFix, AStepThatMakesTrianglesCrossIsTakenBackWhereverItTouchedThePa
     }
 }
 
-// Two open halves of a box, 30 units apart: a crack that the estimate can measure.
-void AddCrackedBox(MStlBase& mesh)
+// Two open halves of a box, 30 units apart: a crack that the estimate can measure. The
+// upper half may stand a few units aside in x, so that stitching tilts the walls.
+void AddCrackedBox(MStlBase& mesh, int32_t gap = 30, int32_t shift = 0)
 {
-    const int32_t half = kSide / 2, gap = 30;
+    const int32_t half = kSide / 2;
     auto quad = [&](const int32_t a[3], const int32_t b[3], const int32_t c[3], const int32_t d[3]) {
         mesh.AddTriangle(a, b, c);
         mesh.AddTriangle(a, c, d);
@@ -287,12 +289,14 @@ void AddCrackedBox(MStlBase& mesh)
         const int32_t* q = xy[(i + 1) % 4];
         const int32_t a[3] = {p[0], p[1], z0}, b[3] = {q[0], q[1], z0}, c[3] = {q[0], q[1], z1}, d[3] = {p[0], p[1], z1};
         quad(a, b, c, d);
-        const int32_t e[3] = {p[0], p[1], z2}, f[3] = {q[0], q[1], z2}, g[3] = {q[0], q[1], z3}, h[3] = {p[0], p[1], z3};
+        const int32_t e[3] = {p[0] + shift, p[1], z2}, f[3] = {q[0] + shift, q[1], z2},
+                      g[3] = {q[0] + shift, q[1], z3}, h[3] = {p[0] + shift, p[1], z3};
         quad(e, f, g, h);
     }
     const int32_t b0[3] = {0, 0, z0}, b1[3] = {0, kSide, z0}, b2[3] = {kSide, kSide, z0}, b3[3] = {kSide, 0, z0};
     quad(b0, b1, b2, b3);
-    const int32_t t0[3] = {0, 0, z3}, t1[3] = {kSide, 0, z3}, t2[3] = {kSide, kSide, z3}, t3[3] = {0, kSide, z3};
+    const int32_t t0[3] = {shift, 0, z3}, t1[3] = {kSide + shift, 0, z3}, t2[3] = {kSide + shift, kSide, z3},
+                  t3[3] = {shift, kSide, z3};
     quad(t0, t1, t2, t3);
 }
 
@@ -327,6 +331,72 @@ TEST(AutomaticFix, SelfEstimateLeavesTheEstimateAndFourIterationsInTheProfile)
     RunAutomaticFix(plain);
     EXPECT_EQ(plain.profile->badEdges.tolerances.distance, 40);
     EXPECT_EQ(plain.profile->badEdges.tolerances.iterations, 2);
+}
+
+// Every corner and normal bit in list order.
+std::vector<std::array<uint32_t, 12>> CornersAndNormals(MStlBase& mesh)
+{
+    std::vector<std::array<uint32_t, 12>> out;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        std::array<uint32_t, 12> r{};
+        for (int k = 0; k < 3; ++k) {
+            r[size_t(3 * k)] = uint32_t(t->points[k]->x);
+            r[size_t(3 * k + 1)] = uint32_t(t->points[k]->y);
+            r[size_t(3 * k + 2)] = uint32_t(t->points[k]->z);
+            std::memcpy(&r[size_t(9 + k)], &t->normal[k], sizeof(float));
+        }
+        out.push_back(r);
+    });
+    return out;
+}
+
+// The step leaves out a pass's zero-area removal (which computes every normal) only where
+// the pass before changed nothing: each pass still stitches by the normals of the mesh as
+// the pass before left it, and the part ends with those of its last state.
+TEST(AutomaticFix, EachStitchPassGoesByTheNormalsOfTheMeshThePassBeforeLeft)
+{
+    struct Case {
+        const char* what;
+        int32_t gap, shift;
+    };
+    // Passes of 20, 40 and 80 units.
+    const Case cases[] = {
+        {"closed by the first pass", 3, 2},
+        {"closed by the second pass", 30, 6},
+        {"closed by the last pass", 70, 10},
+        {"out of reach", 300, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto setUp = [](AutomaticFixTarget& target, MStlBase& mesh) {
+            ResetToApplicationDefaults(target.ownProfile);
+            target.profile->badEdges.selfEstimate = false;
+            target.profile->badEdges.tolerances.distance = 80;
+            target.profile->badEdges.tolerances.iterations = 3;
+            target.mesh = &mesh;
+        };
+        MStlBase mesh;
+        AddCrackedBox(mesh, c.gap, c.shift);
+        const auto input = CornersAndNormals(mesh);
+        AutomaticFixTarget target;
+        setUp(target, mesh);
+        StitchStep(target);
+
+        // Each pass on its own, every normal computed before it.
+        MStlBase expected;
+        AddCrackedBox(expected, c.gap, c.shift);
+        AutomaticFixTarget reference;
+        setUp(reference, expected);
+        for (int32_t k = 2; k >= 0; --k) {
+            expected.RemoveZeroAreaTriangles(true);
+            MStlShellJoiner joiner;
+            SetUpStitchPass(joiner, reference, k);
+            joiner.Run();
+        }
+        const auto got = CornersAndNormals(mesh);
+        EXPECT_EQ(got, CornersAndNormals(expected));
+        EXPECT_EQ(got != input, c.gap < 80);
+    }
 }
 
 TEST(AutomaticFix, StitchPassDistancesHalveFromTheLargestDivisor)
