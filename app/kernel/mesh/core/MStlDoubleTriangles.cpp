@@ -56,8 +56,10 @@ int NormaliseDoubleTriangleMode(int mode)
 }
 
 std::vector<MStlTriangle*> FindDoubleTriangles(const std::vector<MStlTriangle*>& order, int sameOrientationMode,
-                                               int oppositeOrientationMode)
+                                               int oppositeOrientationMode, std::vector<OppositePair>* opposite)
 {
+    if (opposite)
+        opposite->clear();
     const int sameMode = NormaliseDoubleTriangleMode(sameOrientationMode);
     const int oppositeMode = NormaliseDoubleTriangleMode(oppositeOrientationMode);
     std::vector<MStlTriangle*> out;
@@ -137,15 +139,21 @@ std::vector<MStlTriangle*> FindDoubleTriangles(const std::vector<MStlTriangle*>&
 
     std::vector<uint8_t> removal(n, 0);
     std::vector<uint32_t> members;
+    std::vector<std::pair<uint32_t, uint32_t>> pairs; // later, earlier
     for (uint32_t head = 0; head < n; ++head) {
         if (tail[head] == kNone || next[head] == kNone)
             continue; // not the first of a group, or alone
         members.clear();
         uint32_t count[2] = {0, 0};
+        uint32_t firstOf[2] = {kNone, kNone};
         for (uint32_t i = head; i != kNone; i = next[i]) {
             members.push_back(i);
+            if (firstOf[odd[i]] == kNone)
+                firstOf[odd[i]] = i;
             ++count[odd[i]];
         }
+        if (opposite && count[0] > 0 && count[1] > 0)
+            pairs.emplace_back(std::max(firstOf[0], firstOf[1]), std::min(firstOf[0], firstOf[1]));
         // Marking every member of an orientation happens at most once per orientation,
         // so a group costs its size, not its size squared.
         bool sameDone[2] = {false, false}, oppositeDone[2] = {false, false};
@@ -179,19 +187,28 @@ std::vector<MStlTriangle*> FindDoubleTriangles(const std::vector<MStlTriangle*>&
     for (uint32_t i = 0; i < n; ++i)
         if (removal[i])
             out.push_back(order[i]);
+    if (opposite) {
+        std::sort(pairs.begin(), pairs.end());
+        opposite->reserve(pairs.size());
+        for (const auto& [later, earlier] : pairs)
+            opposite->emplace_back(order[earlier], order[later]);
+    }
     return out;
 }
 
 uint32_t RemoveDoubleTrianglesOf(MStlBase& mesh, int sameOrientationMode, int oppositeOrientationMode,
-                                 const std::function<void(std::vector<MStlTriangle*>&)>& collect, bool update)
+                                 const std::function<void(std::vector<MStlTriangle*>&)>& collect, bool update,
+                                 std::vector<OppositePair>* opposite)
 {
+    if (opposite)
+        opposite->clear();
     if (NormaliseDoubleTriangleMode(sameOrientationMode) == 0 &&
         NormaliseDoubleTriangleMode(oppositeOrientationMode) == 0)
         return 0;
     mesh.MergeCoincidentPoints();
     std::vector<MStlTriangle*> order;
     collect(order);
-    const std::vector<MStlTriangle*> doomed = FindDoubleTriangles(order, sameOrientationMode, oppositeOrientationMode);
+    const std::vector<MStlTriangle*> doomed = FindDoubleTriangles(order, sameOrientationMode, oppositeOrientationMode, opposite);
     order.clear();
     order.shrink_to_fit();
     // Taking a triangle out of a kept fan searches and shifts that fan: when the doomed

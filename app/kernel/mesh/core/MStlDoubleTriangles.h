@@ -5,6 +5,7 @@
 // more than any other.
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 struct MStlTriangle;
@@ -17,13 +18,19 @@ int NormaliseDoubleTriangleMode(int mode);
 // Of `order` (the triangles searched, in the order that decides which copy is first),
 // those to remove, in that order. Corners are compared by identity: merge coincident
 // points first. Only triangles of `order` are compared with each other.
+// With `opposite`, it also receives, of each corner set that has both orientations, the
+// first triangle of each (the earlier one first), listed in the order of the later one: the
+// opposite pairs left once the other copies of each orientation are gone.
+using OppositePair = std::pair<MStlTriangle*, MStlTriangle*>;
 std::vector<MStlTriangle*> FindDoubleTriangles(const std::vector<MStlTriangle*>& order, int sameOrientationMode,
-                                               int oppositeOrientationMode);
+                                               int oppositeOrientationMode,
+                                               std::vector<OppositePair>* opposite = nullptr);
 
 // Merges the mesh's coincident points, then collects the triangles searched through
 // `collect` and removes the copies as the modes say. Both modes 0: the mesh is untouched.
 // Without `update` the caller brings the mesh's derived data up to date (as when it goes on
-// editing). The number of triangles removed.
+// editing). With `opposite`, the opposite pairs left among the triangles searched (as
+// FindDoubleTriangles gives them). The number of triangles removed.
 uint32_t RemoveDoubleTrianglesOf(MStlBase& mesh, int sameOrientationMode, int oppositeOrientationMode,
                                  const std::function<void(std::vector<MStlTriangle*>&)>& collect,
-                                 bool update = true);
+                                 bool update = true, std::vector<OppositePair>* opposite = nullptr);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
@@ -13,27 +14,8 @@
 namespace {
 
 constexpr int kSettlingRounds = 8;
-
-using CornerKey = std::array<const MStlPoint*, 3>;
-
-CornerKey SortedCorners(const MStlTriangle* t)
-{
-    CornerKey k = {t->points[0], t->points[1], t->points[2]};
-    std::sort(k.begin(), k.end());
-    return k;
-}
-
-struct CornerKeyHash {
-    size_t operator()(const CornerKey& k) const
-    {
-        uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (const MStlPoint* p : k) {
-            h ^= uint64_t(reinterpret_cast<uintptr_t>(p)) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-            h *= 0xBF58476D1CE4E5B9ull;
-        }
-        return size_t(h ^ (h >> 31));
-    }
-};
+// Fewer pairs are not worth waking the threads for.
+constexpr size_t kParallelPairsFrom = size_t(1) << 12;
 
 struct Pair {
     MStlTriangle* first;  // the earlier in the mesh's order
@@ -102,46 +84,30 @@ bool IsWallCandidate(const MStlTriangle* t)
     return true;
 }
 
-std::vector<Pair> TurnedOverPairs(MStlBase& mesh)
-{
-    std::vector<MStlTriangle*> order;
-    order.reserve(mesh.CountTriangles());
-    mesh.ForEachTriangle([&](MStlTriangle* t) { order.push_back(t); });
-    // Every face that has a turned-over copy, in the mesh's order; after the exact copies
-    // went, each corner set holds at most one face of each orientation.
-    const std::vector<MStlTriangle*> members = FindDoubleTriangles(order, 0, 2);
-    std::unordered_map<CornerKey, MStlTriangle*, CornerKeyHash> firsts;
-    firsts.reserve(members.size());
-    std::vector<Pair> pairs;
-    pairs.reserve(members.size() / 2);
-    for (MStlTriangle* t : members) {
-        auto [it, added] = firsts.emplace(SortedCorners(t), t);
-        if (!added)
-            pairs.push_back(Pair{it->second, t});
-    }
-    return pairs;
-}
-
 // Removes every wall between touching shells whole: the pairs that could be one joined
 // across their edges, where such a group reaches another face (the sides of the shells
 // along the wall's rim). Left in `pairs` is what the neighbours decide.
 void RemoveWalls(MStlBase& mesh, std::vector<Pair>& pairs, DuplicateFaceRemoval& out)
 {
+    std::vector<uint32_t> group(pairs.size());
+    std::vector<uint8_t> candidate(pairs.size()), reachesOut(pairs.size());
+    // Only reads the fans: each pair is asked on its own thread. Most parts have no wall,
+    // so the lookup of pairs by face is built only when there is one.
+    int any = 0;
+#pragma omp parallel for schedule(static) reduction(| : any) if (pairs.size() >= kParallelPairsFrom)
+    for (int64_t i = 0; i < int64_t(pairs.size()); ++i) {
+        group[size_t(i)] = uint32_t(i);
+        candidate[size_t(i)] = IsWallCandidate(pairs[size_t(i)].first);
+        any |= candidate[size_t(i)];
+    }
+    if (!any)
+        return;
     std::unordered_map<const MStlTriangle*, uint32_t> pairOf;
+    pairOf.reserve(2 * pairs.size());
     for (uint32_t i = 0; i < pairs.size(); ++i) {
         pairOf.emplace(pairs[i].first, i);
         pairOf.emplace(pairs[i].second, i);
     }
-    std::vector<uint32_t> group(pairs.size());
-    std::vector<uint8_t> candidate(pairs.size()), reachesOut(pairs.size());
-    bool any = false;
-    for (uint32_t i = 0; i < pairs.size(); ++i) {
-        group[i] = i;
-        candidate[i] = IsWallCandidate(pairs[i].first);
-        any = any || candidate[i];
-    }
-    if (!any)
-        return;
     const auto root = [&group](uint32_t i) {
         while (group[i] != i)
             i = group[i] = group[group[i]];
@@ -185,15 +151,21 @@ DuplicateFaceRemoval RemoveDuplicateFaces(MStlBase& mesh)
     DuplicateFaceRemoval out;
     const bool hadFans = mesh.GetKeepFans();
     // Merges the coincident points first. The derived data are brought up to date once, at
-    // the end.
+    // the end. The one search for copies also gives the turned-over pairs that stay: the
+    // first face of each orientation on a corner set.
+    std::vector<OppositePair> opposite;
     out.copies = RemoveDoubleTrianglesOf(
         mesh, 1, 0,
         [&mesh](std::vector<MStlTriangle*>& order) {
             order.reserve(mesh.CountTriangles());
             mesh.ForEachTriangle([&order](MStlTriangle* t) { order.push_back(t); });
         },
-        false);
-    std::vector<Pair> pairs = TurnedOverPairs(mesh);
+        false, &opposite);
+    std::vector<Pair> pairs;
+    pairs.reserve(opposite.size());
+    for (const auto& [earlier, later] : opposite)
+        pairs.push_back(Pair{earlier, later});
+    opposite = {};
     if (pairs.empty()) {
         mesh.UpdateAll(false);
         return out;

@@ -152,6 +152,30 @@ std::vector<bool> ReferenceRemoval(const std::vector<std::array<int, 3>>& tris, 
     return removal;
 }
 
+// The opposite pairs as first written: the first triangle of each orientation on a corner
+// set, where the set has both, listed in the order of the later one.
+std::vector<std::pair<size_t, size_t>> ReferenceOppositePairs(const std::vector<std::array<int, 3>>& tris)
+{
+    auto turn = [](const std::array<int, 3>& t, const std::array<int, 3>& s, bool reversed) {
+        for (int j = 0; j < 3; ++j)
+            if (s[j] == t[0] && s[(j + (reversed ? 2 : 1)) % 3] == t[1] && s[(j + (reversed ? 1 : 2)) % 3] == t[2])
+                return true;
+        return false;
+    };
+    auto firstOfItsTurn = [&](size_t i) {
+        for (size_t j = 0; j < i; ++j)
+            if (turn(tris[i], tris[j], false))
+                return false;
+        return true;
+    };
+    std::vector<std::pair<size_t, size_t>> pairs;
+    for (size_t later = 0; later < tris.size(); ++later)
+        for (size_t earlier = 0; earlier < later; ++earlier)
+            if (turn(tris[later], tris[earlier], true) && firstOfItsTurn(earlier) && firstOfItsTurn(later))
+                pairs.emplace_back(earlier, later);
+    return pairs;
+}
+
 TEST(DoubleTrianglesRemover, HashedSearchAgreesWithTheDirectWalk)
 {
     std::mt19937 random(7);
@@ -170,12 +194,19 @@ TEST(DoubleTrianglesRemover, HashedSearchAgreesWithTheDirectWalk)
         }
         const int same = int(random() % 4), opposite = int(random() % 4);
         const std::vector<bool> expected = ReferenceRemoval(tris, same, opposite);
-        const std::vector<MStlTriangle*> doomed = FindDoubleTriangles(s.added, same, opposite);
+        std::vector<OppositePair> pairs;
+        const std::vector<MStlTriangle*> doomed = FindDoubleTriangles(s.added, same, opposite, &pairs);
         std::vector<MStlTriangle*> want;
         for (size_t i = 0; i < tris.size(); ++i)
             if (expected[i])
                 want.push_back(s.added[i]);
         ASSERT_EQ(doomed, want) << "round " << round << " modes " << same << " " << opposite;
+        // Both modes 0 search nothing, so they give no pairs either.
+        std::vector<OppositePair> wantPairs;
+        if (NormaliseDoubleTriangleMode(same) != 0 || NormaliseDoubleTriangleMode(opposite) != 0)
+            for (const auto& [earlier, later] : ReferenceOppositePairs(tris))
+                wantPairs.emplace_back(s.added[earlier], s.added[later]);
+        ASSERT_EQ(pairs, wantPairs) << "round " << round << " modes " << same << " " << opposite;
     }
 }
 
@@ -194,13 +225,21 @@ TEST(DoubleTrianglesRemover, LargeMeshFindsEveryLaterCopy)
     const int32_t originals = 150000;
     for (int32_t i = 0; i < originals; ++i)
         add(i, false);
-    std::vector<MStlTriangle*> copies;
+    std::vector<MStlTriangle*> copies, sameCopies;
+    std::vector<OppositePair> turned;
     for (int32_t i = 0; i < originals; ++i) {
-        if (i % 7 == 0)
+        if (i % 7 == 0) {
             copies.push_back(add(i, false));
-        if (i % 11 == 0)
+            sameCopies.push_back(copies.back());
+        }
+        if (i % 11 == 0) {
             copies.push_back(add(i, true));
+            turned.emplace_back(order[size_t(i)], copies.back());
+        }
     }
+    std::vector<OppositePair> pairs;
+    EXPECT_EQ(FindDoubleTriangles(order, 1, 0, &pairs), sameCopies);
+    EXPECT_EQ(pairs, turned);
     EXPECT_EQ(FindDoubleTriangles(order, 1, 1), copies);
     const std::vector<MStlTriangle*> reversedOnly = FindDoubleTriangles(order, 0, 1);
     EXPECT_EQ(reversedOnly.size(), size_t((originals + 10) / 11));
