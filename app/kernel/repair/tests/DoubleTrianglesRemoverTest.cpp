@@ -123,16 +123,19 @@ TEST(DoubleTrianglesRemover, OtherOperandKindsFailUntouched)
     }
 }
 
+// Whether s has t's corners in t's cyclic order, or in the reversed one.
+bool OnTheSameCorners(const std::array<int, 3>& t, const std::array<int, 3>& s, bool reversed)
+{
+    for (int j = 0; j < 3; ++j)
+        if (s[j] == t[0] && s[(j + (reversed ? 2 : 1)) % 3] == t[1] && s[(j + (reversed ? 1 : 2)) % 3] == t[2])
+            return true;
+    return false;
+}
+
 // The search as first written: from each triangle not yet doomed, walk every other triangle
 // for the same corners in the same and in reversed cyclic order.
 std::vector<bool> ReferenceRemoval(const std::vector<std::array<int, 3>>& tris, int same, int opposite)
 {
-    auto order = [](const std::array<int, 3>& t, const std::array<int, 3>& s, bool reversed) {
-        for (int j = 0; j < 3; ++j)
-            if (s[j] == t[0] && s[(j + (reversed ? 2 : 1)) % 3] == t[1] && s[(j + (reversed ? 1 : 2)) % 3] == t[2])
-                return true;
-        return false;
-    };
     std::vector<bool> removal(tris.size(), false);
     for (size_t i = 0; i < tris.size(); ++i) {
         if (removal[i])
@@ -141,9 +144,9 @@ std::vector<bool> ReferenceRemoval(const std::vector<std::array<int, 3>>& tris, 
         for (size_t k = 0; k < tris.size(); ++k) {
             if (k == i)
                 continue;
-            if ((same == 1 || same == 2) && order(tris[i], tris[k], false))
+            if ((same == 1 || same == 2) && OnTheSameCorners(tris[i], tris[k], false))
                 removal[k] = foundSame = true;
-            if ((opposite == 1 || opposite == 2) && order(tris[i], tris[k], true))
+            if ((opposite == 1 || opposite == 2) && OnTheSameCorners(tris[i], tris[k], true))
                 removal[k] = foundOpposite = true;
         }
         if ((foundSame && same == 2) || (foundOpposite && opposite == 2))
@@ -156,22 +159,16 @@ std::vector<bool> ReferenceRemoval(const std::vector<std::array<int, 3>>& tris, 
 // set, where the set has both, listed in the order of the later one.
 std::vector<std::pair<size_t, size_t>> ReferenceOppositePairs(const std::vector<std::array<int, 3>>& tris)
 {
-    auto turn = [](const std::array<int, 3>& t, const std::array<int, 3>& s, bool reversed) {
-        for (int j = 0; j < 3; ++j)
-            if (s[j] == t[0] && s[(j + (reversed ? 2 : 1)) % 3] == t[1] && s[(j + (reversed ? 1 : 2)) % 3] == t[2])
-                return true;
-        return false;
-    };
     auto firstOfItsTurn = [&](size_t i) {
         for (size_t j = 0; j < i; ++j)
-            if (turn(tris[i], tris[j], false))
+            if (OnTheSameCorners(tris[i], tris[j], false))
                 return false;
         return true;
     };
     std::vector<std::pair<size_t, size_t>> pairs;
     for (size_t later = 0; later < tris.size(); ++later)
         for (size_t earlier = 0; earlier < later; ++earlier)
-            if (turn(tris[later], tris[earlier], true) && firstOfItsTurn(earlier) && firstOfItsTurn(later))
+            if (OnTheSameCorners(tris[later], tris[earlier], true) && firstOfItsTurn(earlier) && firstOfItsTurn(later))
                 pairs.emplace_back(earlier, later);
     return pairs;
 }
