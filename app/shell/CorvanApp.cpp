@@ -1,7 +1,7 @@
 #include "shell/CorvanApp.h"
 
 #include "machines/buildprep/printqueue/PrintQueueCommands.h"
-#include "machines/editions/fluxmere/AspectRatioAnalysis.h"
+#include "machines/editions/fluxmere/SliverAnalysis.h"
 #include "machines/editions/jobmanager/KyvernManager.h"
 #include "machines/editions/tray/MachineKyvern.h"
 

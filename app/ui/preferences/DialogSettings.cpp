@@ -522,10 +522,10 @@ CPreferencesRPDialogSettings::CPreferencesRPDialogSettings() : CPreferencesChapt
     for (auto [key, on] : {std::pair{L"boolean_unite", true}, {L"collision_detection", true}, {L"rotate", false},
                            {L"rotate_lock_z", false}, {L"rotate_lock_90", false}, {L"breakpoint", true}})
         labelTags->AddSimple(key, on);
-    CPreferencesChapterRP* aspectRatio = Make(L"Aspect_Ratio_Analysis");
-    aspectRatio->AddSimple<int32_t>(L"is_color_used", 1);
-    aspectRatio->AddSimple(L"color", MColor(1, 0, 1, 1));
-    aspectRatio->AddSimple(L"aspect_ratio", 100.0f);
+    CPreferencesChapterRP* slivers = Make(kSliverAnalysisChapterName);
+    slivers->AddSimple<int32_t>(L"is_color_used", 1);
+    slivers->AddSimple(L"color", MColor(1, 0, 1, 1));
+    slivers->AddSimple(kSliverThresholdKey, 100.0f);
     CPreferencesChapterRP* refine = Make(L"RefineAndSmoothParts");
     refine->AddSimple<int32_t>(L"opened_tab_id", 0);
     refine->AddSimple(L"geometrical_error", 0.1f);

@@ -9,6 +9,12 @@
 
 #include "ui/preferences/PreferenceElements.h"
 
+// The sliver analysis's chapter and its threshold's key, under the names settings files
+// already carry.
+inline constexpr wchar_t kSliverAnalysisChapterName[] = L"Aspect_Ratio_Analysis";
+inline constexpr wchar_t kSliverAnalysisChapter[] = L"Dialog_Settings/Aspect_Ratio_Analysis";
+inline constexpr wchar_t kSliverThresholdKey[] = L"aspect_ratio";
+
 // "UndoRedo": the list height of each undo and redo pop-up.
 class CPreferencesRPDialogSettingsUndoRedo : public CPreferencesChapterRP {
 public:

@@ -24,7 +24,7 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
 #include "document/DocumentHooks.h"
-#include "machines/editions/fluxmere/AspectRatioAnalysis.h"
+#include "machines/editions/fluxmere/SliverAnalysis.h"
 #include "machines/editions/fluxmere/DesignLink.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/core/Notifications.h"
@@ -37,7 +37,7 @@
 
 namespace {
 
-using Dlg = CDlgFluxmereAspectRatioAnalysis;
+using Dlg = CDlgFluxmereSliverAnalysis;
 
 class Fluxmere : public doctest_support::DocumentTest {
 protected:
@@ -91,7 +91,7 @@ TEST_F(Fluxmere, TheThresholdMustLieAboveTheSmallestRatioAndOnlyAnAcceptedOneIsK
     } cases[] = {{L"1.15", false}, {L"1.1501", true}, {L"0", false}, {L"ratio", false}, {L"250", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        ASSERT_TRUE(preferences.SetValue(Dlg::kChapter, L"aspect_ratio", 100.0f));
+        ASSERT_TRUE(preferences.SetValue(Dlg::kChapter, kSliverThresholdKey, 100.0f));
         hvn::win::Prompter::ClearLog();
         Dlg dialog(&main);
         HWND focus = nullptr, edit = nullptr;
@@ -111,14 +111,14 @@ TEST_F(Fluxmere, TheThresholdMustLieAboveTheSmallestRatioAndOnlyAnAcceptedOneIsK
         if (c.accepted) {
             EXPECT_EQ(result, IDOK);
             EXPECT_TRUE(said.empty());
-            EXPECT_FLOAT_EQ(Setting<float>(L"aspect_ratio", 0.0f), std::wcstof(c.typed, nullptr));
+            EXPECT_FLOAT_EQ(Setting<float>(kSliverThresholdKey, 0.0f), std::wcstof(c.typed, nullptr));
         } else {
             EXPECT_EQ(result, IDCANCEL) << "the dialog stays open";
             ASSERT_EQ(said.size(), 1u);
             EXPECT_EQ(said[0], Text(Dlg::kRatioTooSmallText));
             EXPECT_FALSE(said[0].empty());
             EXPECT_EQ(focus, edit);
-            EXPECT_FLOAT_EQ(Setting<float>(L"aspect_ratio", 0.0f), 100.0f) << "nothing stored";
+            EXPECT_FLOAT_EQ(Setting<float>(kSliverThresholdKey, 0.0f), 100.0f) << "nothing stored";
         }
     }
 }
@@ -155,7 +155,7 @@ TEST_F(Fluxmere, TheColourSwitchGreysTheColourAndOkKeepsTheColourWithItsFourthCo
     EXPECT_FLOAT_EQ(kept.green, 0.0f);
     EXPECT_FLOAT_EQ(kept.blue, 0.0f);
     EXPECT_FLOAT_EQ(kept.alpha, -1.0f);
-    const ::Fluxmere::OperationAspectRatioAnalysisParameters p = dialog.BuildParameters();
+    const ::Fluxmere::OperationSliverAnalysisParameters p = dialog.BuildParameters();
     EXPECT_FALSE(p.useColour);
     EXPECT_EQ(p.colour, 0x0000FFu) << "red in the lowest byte";
 }
@@ -183,7 +183,7 @@ TEST_F(Fluxmere, TheCommandRunsTheAnalysisAsOneStepOfItsKindOverTheSelectedParts
     command.run();
     hvn::win::Prompter::ClearScript();
     ASSERT_EQ(UndoSteps(manager), before + 1);
-    auto* run = dynamic_cast<::Fluxmere::OperationAspectRatioAnalysis*>(manager.GetLastOperation());
+    auto* run = dynamic_cast<::Fluxmere::OperationSliverAnalysis*>(manager.GetLastOperation());
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(run->GetKind(), 604);
     EXPECT_EQ(run->GetParts(), std::vector<CorvanCore::Part*>{part});
@@ -227,7 +227,7 @@ TEST_F(Fluxmere, TheAnalysisMarksAndColoursTheTrianglesAboveTheThresholdAsOneSte
         return n;
     };
     const auto run = [&](float threshold) {
-        ASSERT_TRUE(CorvanCore::IPreferences::GetInstance()->SetValue(Dlg::kChapter, L"aspect_ratio", threshold));
+        ASSERT_TRUE(CorvanCore::IPreferences::GetInstance()->SetValue(Dlg::kChapter, kSliverThresholdKey, threshold));
         ASSERT_TRUE(CorvanCore::IPreferences::GetInstance()->SetValue(Dlg::kChapter, L"color",
                                                                       MColor(0.0f, 1.0f, 0.0f, -1.0f)));
         hvn::win::Prompter::ScriptSteps({{0, [](HWND d) { ::SendMessageW(d, WM_COMMAND, IDOK, 0); }, {}}});
@@ -236,7 +236,7 @@ TEST_F(Fluxmere, TheAnalysisMarksAndColoursTheTrianglesAboveTheThresholdAsOneSte
     };
     const int before = UndoSteps(manager);
     run(2.01f);
-    auto* analysis = dynamic_cast<::Fluxmere::OperationAspectRatioAnalysis*>(manager.GetLastOperation());
+    auto* analysis = dynamic_cast<::Fluxmere::OperationSliverAnalysis*>(manager.GetLastOperation());
     ASSERT_NE(analysis, nullptr);
     EXPECT_EQ(analysis->FoundTriangles(), 0u);
     EXPECT_EQ(part->GetMarking() ? part->GetMarking()->CountMarkedTriangles() : 0u, 0u);
@@ -244,7 +244,7 @@ TEST_F(Fluxmere, TheAnalysisMarksAndColoursTheTrianglesAboveTheThresholdAsOneSte
 
     run(1.99f);
     ASSERT_EQ(UndoSteps(manager), before + 2);
-    analysis = dynamic_cast<::Fluxmere::OperationAspectRatioAnalysis*>(manager.GetLastOperation());
+    analysis = dynamic_cast<::Fluxmere::OperationSliverAnalysis*>(manager.GetLastOperation());
     ASSERT_NE(analysis, nullptr);
     EXPECT_EQ(analysis->FoundTriangles(), 12u);
     ASSERT_NE(part->GetMarking(), nullptr);

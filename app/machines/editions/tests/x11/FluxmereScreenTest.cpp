@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "../../../../document/tests/DocumentFixture.h"
-#include "machines/editions/fluxmere/AspectRatioAnalysis.h"
+#include "machines/editions/fluxmere/SliverAnalysis.h"
 #include "machines/editions/fluxmere/DesignLink.h"
 #include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CWinApp.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-using Dlg = CDlgFluxmereAspectRatioAnalysis;
+using Dlg = CDlgFluxmereSliverAnalysis;
 
 HWND AnalysisDialog() { return ::FindWindowW(nullptr, L"Aspect Ratio Analysis"); }
 // The refusal: a message box under the program's name.
@@ -116,6 +116,6 @@ TEST_F(FluxmereScreen, TheCommandOpensTheDialogWhoseSwitchGreysTheColourAndWhose
     EXPECT_FALSE(colourOffAfterClick) << "the click on the switch greys the colour";
     EXPECT_TRUE(refusedKeptOpen);
     EXPECT_EQ(manager.GetUndoList().size(), stepsBefore + 1);
-    EXPECT_FLOAT_EQ(CorvanCore::GetPreference<float>(Dlg::kChapter, L"aspect_ratio", 0.0f), 1.1501f);
+    EXPECT_FLOAT_EQ(CorvanCore::GetPreference<float>(Dlg::kChapter, kSliverThresholdKey, 0.0f), 1.1501f);
     EXPECT_EQ(CorvanCore::GetPreference<int32_t>(Dlg::kChapter, L"is_color_used", 1), 0);
 }

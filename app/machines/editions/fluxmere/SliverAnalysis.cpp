@@ -1,4 +1,4 @@
-#include "machines/editions/fluxmere/AspectRatioAnalysis.h"
+#include "machines/editions/fluxmere/SliverAnalysis.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +29,7 @@
 
 namespace Fluxmere {
 
-bool OperationAspectRatioAnalysis::_PreOperation()
+bool OperationSliverAnalysis::_PreOperation()
 {
     // Swap files of crashed earlier sessions would otherwise accumulate; the sweep runs once
     // per process.
@@ -62,17 +62,17 @@ double LongestEdgeOverHeight(const MStlTriangle& t)
     return twiceArea > 0.0 ? longest / twiceArea : std::numeric_limits<double>::infinity();
 }
 
-void OperationAspectRatioAnalysis::SetParts(std::vector<CorvanCore::Part*> parts)
+void OperationSliverAnalysis::SetParts(std::vector<CorvanCore::Part*> parts)
 {
     m_parts = std::move(parts);
     for (CorvanCore::Part* part : m_parts)
         AddToUndoScope(part);
 }
 
-bool OperationAspectRatioAnalysis::_DoOperation()
+bool OperationSliverAnalysis::_DoOperation()
 {
     using CorvanCore::Part;
-    const OperationAspectRatioAnalysisParameters& p = m_parameters;
+    const OperationSliverAnalysisParameters& p = m_parameters;
     if (m_parts.empty())
         return false;
     // Start from clean marks so earlier selections are not reported as slivers.
@@ -128,21 +128,21 @@ int ColourByte(float channel)
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CDlgFluxmereAspectRatioAnalysis, CDialogCorvan)
-ON_BN_CLICKED(CDlgFluxmereAspectRatioAnalysis::kUseColour, OnUseColour)
+BEGIN_MESSAGE_MAP(CDlgFluxmereSliverAnalysis, CDialogCorvan)
+ON_BN_CLICKED(CDlgFluxmereSliverAnalysis::kUseColour, OnUseColour)
 END_MESSAGE_MAP()
 
-CDlgFluxmereAspectRatioAnalysis::CDlgFluxmereAspectRatioAnalysis(CWnd* parent) : CDialogCorvan(kTemplate, parent) {}
+CDlgFluxmereSliverAnalysis::CDlgFluxmereSliverAnalysis(CWnd* parent) : CDialogCorvan(kTemplate, parent) {}
 
-void CDlgFluxmereAspectRatioAnalysis::LoadSettings()
+void CDlgFluxmereSliverAnalysis::LoadSettings()
 {
     useColour = CorvanCore::GetPreference<int32_t>(kChapter, L"is_color_used", 1) != 0 ? 1 : 0;
     const MColor c = CorvanCore::GetPreference<MColor>(kChapter, L"color", MColor(1, 0, 1, 1));
     colour = COLORREF(ColourByte(c.red) | ColourByte(c.green) << 8 | ColourByte(c.blue) << 16);
-    threshold = CorvanCore::GetPreference<float>(kChapter, L"aspect_ratio", 100.0f);
+    threshold = CorvanCore::GetPreference<float>(kChapter, kSliverThresholdKey, 100.0f);
 }
 
-void CDlgFluxmereAspectRatioAnalysis::SaveSettings()
+void CDlgFluxmereSliverAnalysis::SaveSettings()
 {
     CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance();
     if (!preferences)
@@ -153,10 +153,10 @@ void CDlgFluxmereAspectRatioAnalysis::SaveSettings()
     preferences->SetValue(kChapter, L"color",
                           MColor(float(colour & 0xFF) / 255.0f, float(colour >> 8 & 0xFF) / 255.0f,
                                  float(colour >> 16 & 0xFF) / 255.0f, -1.0f));
-    preferences->SetValue(kChapter, L"aspect_ratio", threshold);
+    preferences->SetValue(kChapter, kSliverThresholdKey, threshold);
 }
 
-BOOL CDlgFluxmereAspectRatioAnalysis::OnInitDialog()
+BOOL CDlgFluxmereSliverAnalysis::OnInitDialog()
 {
     LoadSettings();
     CDialogCorvan::OnInitDialog();
@@ -172,14 +172,14 @@ BOOL CDlgFluxmereAspectRatioAnalysis::OnInitDialog()
     return TRUE;
 }
 
-void CDlgFluxmereAspectRatioAnalysis::OnUseColour()
+void CDlgFluxmereSliverAnalysis::OnUseColour()
 {
     useColour = IsDlgButtonChecked(int(kUseColour)) == BST_CHECKED ? 1 : 0;
     if (CWnd* button = GetDlgItem(kColour))
         button->EnableWindow(useColour != 0);
 }
 
-void CDlgFluxmereAspectRatioAnalysis::OnOK()
+void CDlgFluxmereSliverAnalysis::OnOK()
 {
     CString text;
     GetDlgItemText(int(kRatio), text);
@@ -202,7 +202,7 @@ void CDlgFluxmereAspectRatioAnalysis::OnOK()
     EndDialog(IDOK);
 }
 
-Fluxmere::OperationAspectRatioAnalysisParameters CDlgFluxmereAspectRatioAnalysis::BuildParameters() const
+Fluxmere::OperationSliverAnalysisParameters CDlgFluxmereSliverAnalysis::BuildParameters() const
 {
     return {useColour != 0, threshold, uint32_t(colour)};
 }
@@ -211,7 +211,7 @@ namespace Fluxmere {
 
 bool RunSliverAnalysisCommand(CWnd* parent)
 {
-    CDlgFluxmereAspectRatioAnalysis dialog(parent);
+    CDlgFluxmereSliverAnalysis dialog(parent);
     if (dialog.DoModal() != IDOK) {
         // The dialog covered the views while it ran: they are drawn again also after Cancel.
         CorvanCore::RedrawAllViews();
@@ -219,7 +219,7 @@ bool RunSliverAnalysisCommand(CWnd* parent)
     }
     std::vector<CorvanCore::Part*> parts;
     CorvanCore::CollectSelectedPartsOfDataSet(parts, Corvan::Editions::PagesActiveDataSet());
-    auto operation = std::make_unique<OperationAspectRatioAnalysis>();
+    auto operation = std::make_unique<OperationSliverAnalysis>();
     operation->SetParts(std::move(parts));
     operation->GetParameters() = dialog.BuildParameters();
     std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);

@@ -10,6 +10,7 @@
 #include "model/operations/undo/OperationTemplates.h"
 #include "platform/win/Types.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
+#include "ui/preferences/DialogSettings.h"
 
 struct MStlTriangle;
 
@@ -19,19 +20,19 @@ class Part;
 
 namespace Fluxmere {
 
-struct OperationAspectRatioAnalysisParameters {
+struct OperationSliverAnalysisParameters {
     bool useColour = true;
     float threshold = 100.0f;
     // Red in the lowest byte, as the colour button hands it over.
     uint32_t colour = 0;
 };
 
-class OperationAspectRatioAnalysis
-    : public CorvanCore::OperationUndoFile<OperationAspectRatioAnalysisParameters> {
+class OperationSliverAnalysis
+    : public CorvanCore::OperationUndoFile<OperationSliverAnalysisParameters> {
 public:
     static constexpr int32_t kKind = 604;
 
-    OperationAspectRatioAnalysis() : OperationUndoFile(kKind) {}
+    OperationSliverAnalysis() : OperationUndoFile(kKind) {}
     // The parts to analyse; they alone go into the undo step.
     void SetParts(std::vector<CorvanCore::Part*> parts);
     const std::vector<CorvanCore::Part*>& GetParts() const { return m_parts; }
@@ -54,24 +55,23 @@ double LongestEdgeOverHeight(const MStlTriangle& t);
 
 } // namespace Fluxmere
 
-class CDlgFluxmereAspectRatioAnalysis : public CDialogCorvan {
+class CDlgFluxmereSliverAnalysis : public CDialogCorvan {
 public:
     static constexpr UINT kTemplate = 1363;
     static constexpr UINT kUseColour = 6601, kColour = 6602, kRatio = 6603, kFoldOut = 6604;
     // Thresholds at or under 1.15 are within a hair of the equilateral score (about 1.155) and
     // would catch almost every triangle; the dialog refuses them with this message.
     static constexpr UINT kRatioTooSmallText = 37871;
-    // Chapter and key names are those settings files already carry.
-    static constexpr const wchar_t* kChapter = L"Dialog_Settings/Aspect_Ratio_Analysis";
+    static constexpr const wchar_t* kChapter = kSliverAnalysisChapter;
     static constexpr float kMinimumRatio = 1.15f;
 
-    explicit CDlgFluxmereAspectRatioAnalysis(CWnd* parent = nullptr);
+    explicit CDlgFluxmereSliverAnalysis(CWnd* parent = nullptr);
 
     COLORREF colour = 0;
     int useColour = 1;
     float threshold = 100.0f;
 
-    Fluxmere::OperationAspectRatioAnalysisParameters BuildParameters() const;
+    Fluxmere::OperationSliverAnalysisParameters BuildParameters() const;
 
 protected:
     void LoadSettings() override;
