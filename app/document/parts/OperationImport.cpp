@@ -360,6 +360,8 @@ bool OperationImport::ChooseFiles()
     m_filter = AddAllFilesEntry(filter);
     std::unique_ptr<CFileDialogPreviewBase> dialog(CreatePreviewDialog(TRUE, kDialogFlags));
     dialog->Settings().layoutVariant = 2;
+    // The CAD surface formats convert with the import options: offered beside the files.
+    dialog->Settings().showOptionsButton = true;
     dialog->SetFilter(m_filter);
     const std::wstring title = ResourceText(kTitle);
     if (!title.empty())

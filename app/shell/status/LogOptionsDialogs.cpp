@@ -4,6 +4,7 @@
 
 #include "base/logging/MLogManager.h"
 #include "base/logging/MLogPlugIn.h"
+#include "platform/mfc/CMenu.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/dialogs/CommonDialogs.h"
@@ -254,6 +255,7 @@ void CDlgPickLogOptions::OnOK()
 BEGIN_MESSAGE_MAP(CDlgLogging, CDialog)
 ON_WM_SIZE()
 ON_WM_SHOWWINDOW()
+ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
 
 DWORD LogWindowLines::AddLog(const MLogPlugIn& source, LONG level, const wchar_t* text)
@@ -336,6 +338,25 @@ void CDlgLogging::OnShowWindow(BOOL show, UINT status)
     x = std::max<LONG>(x, 0);
     y = std::max<LONG>(y, 0);
     ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CDlgLogging::OnContextMenu(CWnd*, CPoint point)
+{
+    // Asked from the keyboard (-1, -1): the menu opens at the window's top left corner.
+    if (point.x == -1 && point.y == -1) {
+        POINT corner{0, 0};
+        ::ClientToScreen(m_hWnd, &corner);
+        point = CPoint(corner.x, corner.y);
+    }
+    CMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, kLogOptions, L"&Log options...");
+    const UINT picked = UINT(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_NONOTIFY | TPM_RETURNCMD,
+                                                 point.x, point.y, this));
+    menu.DestroyMenu();
+    if (picked == kLogOptions)
+        if (MLogManager* manager = MLogManager::GetManager())
+            manager->PickOptions();
 }
 
 CLogWindow::CLogWindow(MLogManager& manager, CWnd* parent)

@@ -2,6 +2,7 @@
 // The dialogs around the session log: the choice of the levels each log plug-in sends to
 // the file, the log window and standard output, with the log options the session fills in
 // and reads back; and the resizable "Log Window" that shows the collected log lines.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -119,10 +120,14 @@ public:
     DWORD AddLog(const MLogPlugIn& source, LONG level, const wchar_t* text) override;
     void ClearAll() override;
     std::vector<Line> GetLines() const;
+    // The window's layout (time, plug-in, level: bits 1, 2, 4), as the log options chose it.
+    LONG GetShow() const override { return m_show; }
+    void SetShow(LONG show) override { m_show = show & 7; }
 
 private:
     mutable std::mutex m_lock;
     std::deque<Line> m_lines;
+    std::atomic<LONG> m_show{7};
 };
 
 // The modeless "Log Window": a list of the log lines the log manager's window output holds,
@@ -130,6 +135,8 @@ private:
 class CDlgLogging : public CDialog {
 public:
     enum : int { IDD = 870, IDC_LOG_VIEW = 1342 };
+    // The entry of the window's context menu that opens the log options.
+    static constexpr UINT kLogOptions = 10007;
 
     explicit CDlgLogging(const LogWindowLines* lines, CWnd* parent = nullptr);
 
@@ -140,6 +147,8 @@ protected:
     BOOL OnInitDialog() override;
     void OnSize(UINT type, int cx, int cy);
     void OnShowWindow(BOOL show, UINT status);
+    // A right click, Shift+F10 or the menu key: "Log options..." for the current log manager.
+    void OnContextMenu(CWnd* window, CPoint point);
     DECLARE_MESSAGE_MAP()
 
 private:

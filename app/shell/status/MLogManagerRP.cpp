@@ -21,6 +21,7 @@
 #include "base/files/Directory.h"
 #include "base/system/SystemInfo.h"
 #include "model/scene/core/IPreferences.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Format.h"
 #include "platform/win/files/Paths.h"
@@ -29,6 +30,7 @@
 #include "resstrings/HvnResString.h"
 #include "shell/startup/LanguageLibrary.h"
 #include "shell/startup/MProductDefinition.h"
+#include "shell/status/LogOptionsDialogs.h"
 #include "ui/preferences/GeneralChapters.h"
 
 namespace {
@@ -307,4 +309,31 @@ void MLogManagerRP::PutTestLog()
     Write(log4cxx::Level::getWarn(), L"# Debug: warning");
     Write(log4cxx::Level::getError(), L"# Debug: error");
     Write(log4cxx::Level::getTrace(), kRule);
+}
+
+void MLogManagerRP::PickOptions()
+{
+    CDlgPickLogOptions dialog(AfxGetMainWnd());
+    for (DWORD i = 0; i < _GetPlugInCount(); ++i)
+        dialog.m_plugIns.push_back(_GetPlugIn(i));
+    dialog.m_logToFile = IsLogFile() ? 1 : 0;
+    dialog.m_filePath = GetLogFileName().GET();
+    dialog.m_fileOption1 = GetPutTimeStampLogFile();
+    dialog.m_fileOption2 = GetPutPluginIDLogFile();
+    dialog.m_fileOption3 = GetPutLevelLogFile();
+    // The window's layout is offered while there is a log window to lay out.
+    const bool window = IsLogWnd();
+    dialog.m_windowOptions = window ? 1 : 0;
+    dialog.m_windowOption1 = GetPutTimeStampLogWindow();
+    dialog.m_windowOption2 = GetPutPluginIDLogWindow();
+    dialog.m_windowOption3 = GetPutLevelLogWindow();
+    if (dialog.DoModal() != IDOK)
+        return;
+    SetPutTimeStampLogFile(dialog.m_fileOption1 != 0);
+    SetPutPluginIDLogFile(dialog.m_fileOption2 != 0);
+    SetPutLevelLogFile(dialog.m_fileOption3 != 0);
+    // The window keeps its own layout: the choice goes to it through the manager.
+    if (window && dialog.m_windowOptions)
+        SetShow((GetShow() & ~LONG(7)) | (dialog.m_windowOption1 ? 1 : 0) | (dialog.m_windowOption2 ? 2 : 0) |
+                (dialog.m_windowOption3 ? 4 : 0));
 }

@@ -32,6 +32,9 @@ public:
     // then "%X{module}|%X{type}|%X{operation}|%m%n".
     virtual std::wstring BuildLayoutPattern(bool time, bool loggerName, bool level);
     void PutTestLog() override;
+    // The log options dialog over the manager's plug-ins: the layouts of the file and the
+    // log window, and the levels each plug-in sends to each output; OK applies them.
+    void PickOptions() override;
 
     // The path the previous session logged to, read at session start.
     const CString& GetPreviousLogFile() const { return m_previousLogFile; }

@@ -28,16 +28,19 @@
 #include "document/commands/CommandReasons.h"
 #include "document/dialogs/FileDialogs.h"
 #include "document/dialogs/PartDialogs.h"
+#include "document/dialogs/PartSelectDialog.h"
 #include "document/dialogs/SmallDialogs.h"
 #include "document/dialogs/WrongUnitsCheck.h"
 #include "document/export/PartExports.h"
 #include "document/parts/Confirmers.h"
+#include "document/project/ProjectFile.h"
 #include "exchange/tags/PartTagsPage.h"
 #include "exchange/tags/QuenlyPartTags.h"
 #include "document/tooling/ToolingFiles.h"
 #include "machines/MSAXMachine.h"
 #include "machines/buildprep/connector/ConnectionErrorDialog.h"
 #include "machines/buildprep/connector/TalbrookCommunicator.h"
+#include "base/logging/MLogManager.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/operations/parts/OperationUnloadPart.h"
 #include "model/operations/parts/PartCollection.h"
@@ -50,6 +53,7 @@
 #include "platform/tests/TempFolder.h"
 #include "reports/tags/UserValueDialog.h"
 #include "shell/ApplicationCommands.h"
+#include "shell/status/LogOptionsDialogs.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/files/FileHandle.h"
@@ -69,6 +73,7 @@
 #include "ui/history/PartHistoryDialog.h"
 #include "ui/machines/MachineFiles.h"
 #include "ui/machines/MachineSelectionDialog.h"
+#include "ui/machines/buildtime/SlaBuildTime.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
 #include "ui/tooldialogs/QuestionDialogs.h"
@@ -432,10 +437,24 @@ struct Row {
     // A button of the first window that opens another over it, as a person clicks it: that
     // one is checked and closed by Cancel before the first is.
     UINT button = 0;
+    // The same button found by its text, where the platform numbers it (a file dialog's own).
+    const wchar_t* buttonText = nullptr;
     // A tab control of the first window: once its page in front is checked, a click on the
     // next tab brings the next page forward, which is checked in turn.
     UINT tabs = 0;
 };
+
+// The row's button on its first window, null when it has none or the window does not hold it.
+HWND RowButton(HWND dialog, const Row& row)
+{
+    if (row.button)
+        return GetDlgItem(dialog, int(row.button));
+    if (row.buttonText)
+        for (HWND w : app_screen::ChildrenOf(dialog))
+            if (ClassOf(w) == L"Button" && TextOf(w) == row.buttonText)
+                return w;
+    return nullptr;
+}
 
 // The page a dialog shows in front (a shown dialog child), null when none.
 HWND PageInFront(HWND dialog)
@@ -550,17 +569,18 @@ void CheckRows(AppScreenHarness& harness, HWND frame, const std::vector<Row>& ro
                                      placed = OffTheFramesCentre(dialog, frame);
                              }});
             // Painting follows the showing: the controls are waited for, the last look kept.
-            if (row.button && k == 0) {
+            const bool button = row.button || row.buttonText;
+            if (button && k == 0) {
                 steps.push_back({"every control shows, the button offered",
                                  [&] {
-                                     HWND button = GetDlgItem(dialog, int(row.button));
+                                     HWND button = RowButton(dialog, row);
                                      faults = CoveredOrBlank(dialog);
                                      return faults.empty() && button && IsWindowVisible(button) && IsWindowEnabled(button);
                                  },
                                  [&] {
                                      first = dialog;
-                                     AppScreenHarness::Click(app_screen::Centre(
-                                         AppScreenHarness::ScreenRect(GetDlgItem(dialog, int(row.button)))));
+                                     AppScreenHarness::Click(
+                                         app_screen::Centre(AppScreenHarness::ScreenRect(RowButton(dialog, row))));
                                  }});
                 steps.push_back({"the button's dialog shows",
                                  [&] { return (dialog = ShownOver(before, first)) != nullptr; },
@@ -593,7 +613,7 @@ void CheckRows(AppScreenHarness& harness, HWND frame, const std::vector<Row>& ro
             steps.push_back({"every control shows", [&] { return (faults = CoveredOrBlank(dialog)).empty(); },
                              [&] { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); }});
             steps.push_back({"Cancel closes it", [&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, {}});
-            if (row.button && k == 0) {
+            if (button && k == 0) {
                 steps.push_back({"the first still shows", [&] { return IsWindow(first) && IsWindowVisible(first); },
                                  [&] { PostMessageW(dialog = first, WM_COMMAND, IDCANCEL, 0); }});
                 steps.push_back({"Cancel closes the first", [&] { return !IsWindow(first) || !IsWindowVisible(first); }, {}});
@@ -914,6 +934,8 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
         // the program alone
         {"Edit.Create", 32897, 1, true},
         {"File.Part.Import", 32925},
+        // the import options of the CAD formats, by the import dialog's button
+        {.name = "File.Part.Import.Options", .command = 32925, .buttonText = L"Options..."},
         {"File.BatchImport", 38669, 1, true},
         {"Fluxmere.UdmExport", 38259, 2},
         {"MultiPlatform.MachineLibrary", 32877, 2},
@@ -980,19 +1002,52 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
                                    10),
                       "");
     }
-    // The log window, shown and hidden again by its command (it stays for the log's lines).
+    // The log window, shown and hidden again by its command (it stays for the log's lines);
+    // its context menu opens the log options over it, whose OK gives the window the level
+    // column ticked there.
     {
         const std::set<HWND> before = ShownDialogs();
-        HWND log = nullptr;
+        HWND log = nullptr, options = nullptr, level = nullptr;
         std::vector<std::string> faults;
+        MLogManager* manager = MLogManager::GetManager();
+        ASSERT_NE(manager, nullptr);
+        const LONG show = manager->GetShow();
+        bool levelShown = false;
         EXPECT_EQ(harness->Run({{"the command", [] { return true; }, [&] { PostMessageW(frame, WM_COMMAND, 873, 0); }},
                                 {"the log window", [&] { return (log = ShownSince(before)) != nullptr; }, {}},
                                 {"every control shows", [&] { return (faults = CoveredOrBlank(log)).empty(); },
+                                 [&] {
+                                     HWND view = GetDlgItem(log, CDlgLogging::IDC_LOG_VIEW);
+                                     AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(view)), 3);
+                                 }},
+                                // Its one entry fills the menu.
+                                {"the context menu", [] { return AppScreenHarness::MenuPopup() != nullptr; },
+                                 [] {
+                                     AppScreenHarness::Click(app_screen::Centre(
+                                         AppScreenHarness::ScreenRect(AppScreenHarness::MenuPopup())));
+                                 }},
+                                {"the log options over it", [&] { return (options = ShownOver(before, log)) != nullptr; },
+                                 {}},
+                                {"every control of the options shows",
+                                 [&] {
+                                     level = GetDlgItem(options, CDlgPickLogOptions::IDC_WINDOW_OPTION3);
+                                     return (faults = CoveredOrBlank(options)).empty() && IsWindowEnabled(level);
+                                 },
+                                 [&] {
+                                     levelShown = manager->GetPutLevelLogWindow();
+                                     AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(level)));
+                                 }},
+                                {"the level box changed",
+                                 [&] { return (IsDlgButtonChecked(options, CDlgPickLogOptions::IDC_WINDOW_OPTION3) != 0) != levelShown; },
+                                 [&] { AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(options, IDOK)))); }},
+                                {"OK closes them", [&] { return !IsWindow(options) || !IsWindowVisible(options); },
                                  [&] { PostMessageW(frame, WM_COMMAND, 873, 0); }},
                                 {"the command hides it", [&] { return !IsWindowVisible(log); }, {}}},
                                6),
                   "")
             << ::testing::PrintToString(faults);
+        EXPECT_NE(manager->GetPutLevelLogWindow(), levelShown) << "OK kept the window's layout";
+        manager->SetShow(show);
     }
     // The start's splash, made and shown as the start shows it (it is gone before a start's
     // first question, where a start could look at it).
@@ -1118,6 +1173,10 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
     bool oversizedTaken = true, relinked = true;
     const std::string points = existing.File("points.asc");
     bool pointsWritten = true;
+    const std::wstring projectPath = hvn::win::Utf8ToWide(existing.File("two parts.corvan"));
+    ASSERT_TRUE(WritePartListProjectFile({parts[0], parts[1]}, projectPath));
+    PartSelection partSelection;
+    size_t projectRows = 0;
     CheckPrompts(*harness,
                  {{"FileExists", [&] {
                        std::wstring path = keptPath;
@@ -1158,6 +1217,20 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
                        auto* document = dynamic_cast<ICorvanDoc*>(harness->Frame()->GetActiveDocument());
                        relinked = quotation::ScreenExcelLinkPrompts(document).confirmRelink(L"prices.xlsx", backup);
                    }},
+                  // The parts of a project to import, as the import asks before reading it
+                  // (every import confirms it at once, so it stands here on its own).
+                  {"PartSelect", [&] {
+                       CDlgPartSelect dialog(false);
+                       dialog.m_path = projectPath;
+                       dialog.m_selection = &partSelection;
+                       dialog.DoModal();
+                       projectRows = dialog.GetInformation().GetHandler().entries.size();
+                   }},
+                  // The laser power a laser machine's build-time estimate asks.
+                  {"LaserPower", [] {
+                       buildtime::CDlgLaserPower dialog(25.0f);
+                       dialog.DoModal();
+                   }},
                   // The start's advice to render with the graphics card, as the start asks it.
                   {"HardwareAdvice", [] {
                        CDlgHardwareAccelerationAdvise advice;
@@ -1188,6 +1261,7 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
     EXPECT_FALSE(relinked) << "Cancel of the workbook's question overwrites it";
     EXPECT_EQ(unloadAnswer, int(OperationUnloadPart::kCancel)) << "Cancel of the unload question unloads";
     EXPECT_FALSE(pointsWritten || std::filesystem::exists(points)) << "Cancel of the point cloud's layout wrote it";
+    EXPECT_EQ(projectRows, 2u) << "the project's parts listed";
     // the stitching of marked triangles asks its gap and angle, the removal of repeated triangles
     // its two choices, over the selected parts
     for (CorvanCore::Part* part : parts)
