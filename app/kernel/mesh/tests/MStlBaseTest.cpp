@@ -724,11 +724,11 @@ TEST(MStlBase, PointsAreTidyExactlyWhenTheTidyingChangesNothing)
     }
 }
 
-// A long point list is ranked, merged and boxed in stretches on all cores. A grid whose
-// corners were all added as points of their own (each up to six times) has runs of equal
-// points across the cuts between stretches: those must merge into the first of the run as
-// one walk would merge them, whatever the thread count.
-TEST(MStlBase, LongPointListsMergeAndBoxAsOneWalkDoes)
+// A long point list is ranked, merged, boxed and given its fans in stretches on all cores.
+// A grid whose corners were all added as points of their own (each up to six times) has
+// runs of equal points across the cuts between stretches: those must merge into the first
+// of the run as one walk would merge them, whatever the thread count.
+TEST(MStlBase, LongPointListsMergeBoxAndFanAsOneWalkDoes)
 {
     constexpr int kSide = 150;
     for (const int threads : {1, 4}) {
@@ -771,6 +771,23 @@ TEST(MStlBase, LongPointListsMergeAndBoxAsOneWalkDoes)
             cutInsideARun += a.x == b.x && a.y == b.y && a.z == b.z;
         }
         ASSERT_GT(cutInsideARun, 0) << "no stretch begins among equal points";
+        int32_t walked[6];
+        WithThreads(threads, [&] { mesh.GetProperties().CalculateBoundingBox(walked, nullptr, nullptr); });
+        // Fans built afresh, before the merge while the list is long: each in triangle order,
+        // all of them one block in point order.
+        std::map<const MStlPoint*, std::vector<MStlTriangle*>> fans;
+        for (MStlTriangle* t : fixtures::Triangles(mesh))
+            for (const MStlPoint* p : t->points)
+                fans[p].push_back(t);
+        mesh.SetKeepFans(false);
+        WithThreads(threads, [&] { mesh.SetKeepFans(true); });
+        MStlTriangle** expectedAt = nullptr;
+        for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
+            ASSERT_EQ(std::vector<MStlTriangle*>(p->fan, p->fan + p->fanCount), fans[p]);
+            if (expectedAt)
+                ASSERT_EQ(p->fan, expectedAt);
+            expectedAt = p->fan + p->fanCount;
+        }
         WithThreads(threads, [&] { mesh.MergeCoincidentPoints(); });
         EXPECT_EQ(size_t(mesh.CountPoints()), first.size());
         for (MStlTriangle* t : fixtures::Triangles(mesh))
@@ -778,12 +795,10 @@ TEST(MStlBase, LongPointListsMergeAndBoxAsOneWalkDoes)
                 ASSERT_EQ(p, first.at({p->x, p->y, p->z}));
         for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
             ASSERT_EQ(p->duplicateRank, 0);
-        // The box the merge's walk left, and the box walked afresh.
+        // The box the merge's walk left, and the box of the long list walked afresh.
         const std::array<double, 6> kept = {mesh.GetBoundingBoxMinX(), mesh.GetBoundingBoxMaxX(),
                                             mesh.GetBoundingBoxMinY(), mesh.GetBoundingBoxMaxY(),
                                             mesh.GetBoundingBoxMinZ(), mesh.GetBoundingBoxMaxZ()};
-        int32_t walked[6];
-        WithThreads(threads, [&] { mesh.GetProperties().CalculateBoundingBox(walked, nullptr, nullptr); });
         for (size_t k = 0; k < 6; ++k) {
             EXPECT_EQ(kept[k], box[k]) << k;
             EXPECT_EQ(walked[k], box[k]) << k;
