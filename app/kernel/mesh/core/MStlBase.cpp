@@ -1,4 +1,5 @@
 #include "kernel/mesh/core/MStlBase.h"
+#include <algorithm>
 #include <mutex>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "kernel/mesh/core/MStlPosition.h"
 #include "kernel/mesh/elements/MStlElementStores.h"
 #include "kernel/mesh/elements/MStlIndexing.h"
+#include "kernel/mesh/elements/MStlPointRuns.h"
 #include "kernel/mesh/features/MStlCurve.h"
 #include "kernel/mesh/features/MStlGraph.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
@@ -494,19 +496,49 @@ void MStlBase::RebuildFans()
 {
     // The fans share one block laid out in point order: one allocation instead of one per
     // point, and fans of neighbouring points lie side by side for the walks that follow.
+    // The points of a long list are walked in stretches on all cores, each stretch's fans
+    // starting where the stretches before it end; fans of their own that must go back to
+    // the allocator, one at a time, keep the walk on one thread.
+    std::vector<MStlPointRun> runs = m_points.Container().Runs(kPointRunSize);
+    std::vector<size_t> sizes(runs.size(), 0);
+    std::vector<uint8_t> ownFans(runs.size(), 0);
+    const bool apart = WalkPointRuns(runs, [&sizes, &ownFans](size_t r, const MStlPoint* p) {
+        sizes[r] += p->fanCount;
+        ownFans[r] |= p->fan != nullptr;
+    });
+    const bool shared = apart && runs.size() > 1 &&
+                        std::find(ownFans.begin(), ownFans.end(), uint8_t(1)) == ownFans.end();
     size_t total = 0;
-    for (MStlPoint* p = m_points.Container().GetHead(); p; p = p->Next())
-        total += p->fanCount;
+    if (apart) {
+        for (const size_t n : sizes)
+            total += n;
+    } else {
+        for (MStlPoint* p = m_points.Container().GetHead(); p; p = p->Next())
+            total += p->fanCount;
+    }
     m_largeFans.reset();
     MStlTriangle** block = AllocateFanBlock(total);
-    for (MStlPoint* p = m_points.Container().GetHead(); p; p = p->Next()) {
+    const auto layOut = [](MStlPoint* p, MStlTriangle**& at) {
         p->flags |= STL_POINT_FAN_CHANGED;
         const uint32_t n = p->fanCount;
         p->fanCount = 0;
-        ReleaseFan(p->fan);
-        p->fan = n ? block : nullptr;
+        p->fan = n ? at : nullptr;
         p->fanCapacity = n;
-        block += n;
+        at += n;
+    };
+    if (shared) {
+        std::vector<MStlTriangle**> at(runs.size());
+        for (size_t r = 0; r < runs.size(); ++r) {
+            at[r] = block;
+            block += sizes[r];
+        }
+        WalkPointRuns(runs, [&at, &layOut](size_t r, MStlPoint* p) { layOut(p, at[r]); });
+    } else {
+        for (MStlPoint* p = m_points.Container().GetHead(); p; p = p->Next()) {
+            MStlTriangle** own = p->fan;
+            layOut(p, block);
+            ReleaseFan(own);
+        }
     }
     ForEachTriangle([this](MStlTriangle* t) {
         for (MStlPoint* p : t->points)

@@ -5,11 +5,13 @@
 #include <memory>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/core/MStlDoubleTriangles.h"
 #include "kernel/mesh/core/MStlCloner.h"
 #include "kernel/mesh/core/MStlPosition.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
+#include "kernel/mesh/elements/MStlPointRuns.h"
 #include "kernel/mesh/elements/MStlScratchClaim.h"
 #include "kernel/mesh/features/MStlGraph.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
@@ -17,6 +19,11 @@
 #include "kernel/mesh/regions/MStlZeroAreaRemover.h"
 
 namespace {
+
+bool SamePlace(const MStlPoint& a, const MStlPoint& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 // Fans on for the length of an operation that walks them.
 using FansForCall = MStlFansForWalk;
@@ -184,23 +191,63 @@ void MStlBase::MergeCoincidentPoints()
     if (!c.IsSorted() && c.GetMode() != 0)
         c.Resort(false);
     // One walk ranks the duplicates (as MarkDuplicatePoints does) and lists the merges: on a
-    // large mesh every walk of the point list is a cache miss per point.
-    std::vector<std::pair<MStlPoint*, MStlPoint*>> merges;
-    MStlPoint* keep = nullptr;
-    MStlPoint* previous = nullptr;
-    for (MStlPoint* p = c.GetHead(); p; p = p->Next()) {
-        const bool same = previous && previous->x == p->x && previous->y == p->y && previous->z == p->z;
-        const uint16_t rank = same ? uint16_t(previous->duplicateRank + 1) : uint16_t(0);
+    // large mesh every walk of the point list is a cache miss per point, so a long list is
+    // walked in stretches on all cores. A stretch that begins among points equal to the end
+    // of the one before is ranked again after it.
+    using Merge = std::pair<MStlPoint*, MStlPoint*>;
+    // The walk also gives the box: the points merged away lie where the points they merge
+    // into do, so it holds after the merge too.
+    struct Walk {
+        MStlPoint* previous = nullptr;
+        MStlPoint* keep = nullptr;
+        std::vector<Merge> merges;
+        MStlPointBox box;
+    };
+    std::vector<MStlPointRun> runs = c.Runs(kPointRunSize);
+    std::vector<Walk> walks(runs.size());
+    const auto rankPoint = [&walks](size_t r, MStlPoint* p) {
+        Walk& w = walks[r];
+        const bool same = w.previous && SamePlace(*w.previous, *p);
+        const uint16_t rank = same ? uint16_t(w.previous->duplicateRank + 1) : uint16_t(0);
         if (p->duplicateRank != rank)
             p->duplicateRank = rank;
         if (rank == 0)
-            keep = p;
+            w.keep = p;
         else
-            merges.emplace_back(p, keep);
-        previous = p;
+            w.merges.emplace_back(p, w.keep);
+        w.previous = p;
+        w.box.Widen(p->x, p->y, p->z);
+    };
+    if (WalkPointRuns(runs, rankPoint)) {
+        for (size_t r = 1; r < runs.size(); ++r) {
+            MStlPoint* before = &runs[r - 1].last->value;
+            if (!SamePlace(*before, runs[r].first->value))
+                continue;
+            walks[r].previous = before;
+            walks[r].keep = walks[r - 1].keep;
+            walks[r].merges.clear();
+            MStlPointNode* n = runs[r].first;
+            for (int32_t k = 0; k < runs[r].count; ++k, n = n->next)
+                rankPoint(r, &n->value);
+        }
+    } else {
+        walks.assign(1, Walk{});
+        for (MStlPoint* p = c.GetHead(); p; p = p->Next())
+            rankPoint(0, p);
     }
-    if (merges.empty())
+    std::vector<Merge> merges;
+    MStlPointBox box;
+    for (Walk& w : walks) {
+        merges.insert(merges.end(), w.merges.begin(), w.merges.end());
+        box.Widen(w.box);
+    }
+    // A part held otherwise keeps its box by its own points.
+    const bool takeBox = GetStorageState() == MStlStorageState::Standard;
+    if (merges.empty()) {
+        if (takeBox)
+            m_properties->TakeBoundingBox(box.v);
         return;
+    }
     // Only the merges walk the points' fans: a mesh without coincident points builds none.
     FansForCall fans(this);
     for (auto& [from, to] : merges)
@@ -215,6 +262,8 @@ void MStlBase::MergeCoincidentPoints()
             n = n->next;
         }
     }
+    if (takeBox)
+        m_properties->TakeBoundingBox(box.v);
 }
 
 void MStlBase::RemoveDoubleTriangles(int sameOrientation, int oppositeOrientation)

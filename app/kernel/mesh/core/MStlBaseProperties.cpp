@@ -5,6 +5,7 @@
 #include <vector>
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlPointRuns.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/tracking/MStlDependency.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
@@ -101,18 +102,50 @@ void MStlBaseProperties::CalculateBoundingBox(int32_t out[6], int32_t* extended,
             return;
         widen(v[0], v[1], v[2]);
     };
-    if (m_mesh->GetStorageState() != MStlStorageState::Standard)
+    if (m_mesh->GetStorageState() != MStlStorageState::Standard) {
         m_mesh->GetHybrid().VisitPoints(visit);
-    else
+    } else if (transform) {
         for (MStlPoint* p = m_mesh->GetPointContainer().GetHead(); p; p = p->Next())
             visit(p->x, p->y, p->z);
-    if (extended) {
-        for (int i = 0; i < 6; ++i)
-            extended[i] = out[i];
-        for (IStlDependency* d : m_mesh->GetDependencies().GetDependencies())
-            d->ExtendBoundingBox(&extended[0], &extended[1], &extended[2], &extended[3], &extended[4],
-                                 &extended[5], transform);
+    } else {
+        // A box per stretch of the list, on all cores: minima and maxima are the same in
+        // any order.
+        std::vector<MStlPointRun> runs = m_mesh->GetPointContainer().Runs(kPointRunSize);
+        std::vector<MStlPointBox> boxes(runs.size());
+        const auto widenRun = [&boxes](size_t r, const MStlPoint* p) { boxes[r].Widen(p->x, p->y, p->z); };
+        if (WalkPointRuns(runs, widenRun)) {
+            MStlPointBox whole;
+            for (const MStlPointBox& b : boxes)
+                whole.Widen(b);
+            if (whole.v[0] <= whole.v[1]) {
+                widen(whole.v[0], whole.v[2], whole.v[4]);
+                widen(whole.v[1], whole.v[3], whole.v[5]);
+            }
+        } else {
+            for (MStlPoint* p = m_mesh->GetPointContainer().GetHead(); p; p = p->Next())
+                visit(p->x, p->y, p->z);
+        }
     }
+    ExtendByDependencies(out, extended, transform);
+}
+
+void MStlBaseProperties::ExtendByDependencies(const int32_t out[6], int32_t* extended, const MMTransform* transform)
+{
+    if (!extended)
+        return;
+    for (int i = 0; i < 6; ++i)
+        extended[i] = out[i];
+    for (IStlDependency* d : m_mesh->GetDependencies().GetDependencies())
+        d->ExtendBoundingBox(&extended[0], &extended[1], &extended[2], &extended[3], &extended[4], &extended[5],
+                             transform);
+}
+
+void MStlBaseProperties::TakeBoundingBox(const int32_t walked[6])
+{
+    for (int i = 0; i < 6; ++i)
+        box[i] = walked[i];
+    ExtendByDependencies(box, extendedBox, nullptr);
+    m_boxSlot.Validate();
 }
 
 void MStlBaseProperties::UpdateBoundingBox(bool full)

@@ -37,6 +37,10 @@ public:
     // Brings box and extended box up to date (always recomputes when `full`).
     void UpdateBoundingBox(bool full);
     void CalculateBoundingBox(int32_t out[6], int32_t* extended, const MMTransform* transform);
+    // The box of every point as a walk of the whole list has just found it (min x, max x,
+    // min y, ...): kept as UpdateBoundingBox would have made it, so that the next update
+    // does not walk the list again.
+    void TakeBoundingBox(const int32_t walked[6]);
     void GetBoundingBox(int32_t out[6], int32_t* extended, const MMTransform* transform);
 
     const MStlBaseStatistics& GetStatistics();
@@ -66,6 +70,7 @@ public:
 
 private:
     void CountTrianglesAndSurfaces();
+    void ExtendByDependencies(const int32_t out[6], int32_t* extended, const MMTransform* transform);
     void CountBadEdges();
 
     MStlBase* m_mesh;

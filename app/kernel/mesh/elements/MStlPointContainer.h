@@ -47,6 +47,14 @@ private:
     MSegmentedArray<Bucket> m_buckets;
 };
 
+// A stretch of the point list: `count` nodes from `first` on, the last of them `last` once
+// a walk has been through it.
+struct MStlPointRun {
+    MStlPointNode* first = nullptr;
+    int32_t count = 0;
+    MStlPointNode* last = nullptr;
+};
+
 class MStlPointContainer {
 public:
     MStlPointContainer(MStlBase* mesh, MStlBasePoints* owner);
@@ -96,6 +104,10 @@ public:
     // node is not in this list.
     bool RemoveNode(MStlPointNode* node, bool release);
     void RebuildIndex();
+    // The list cut at the index's buckets into stretches of at least `atLeast` nodes, in
+    // order, so that walks of a long list can share it among threads (WalkPointRuns). One
+    // stretch, the whole list, when it is no longer or there is no sound index to cut by.
+    std::vector<MStlPointRun> Runs(int32_t atLeast) const;
     void Resort(bool merge);
     // Unlinks every node (handed back to the store) and resets the index.
     void RemoveAll();

@@ -14,6 +14,8 @@
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/tracking/MStlDependency.h"
 #include "kernel/mesh/elements/MStlElementStores.h"
+#include "kernel/mesh/elements/MStlPointRuns.h"
+#include "kernel/mesh/tests/WithThreads.h"
 
 namespace {
 
@@ -719,5 +721,87 @@ TEST(MStlBase, PointsAreTidyExactlyWhenTheTidyingChangesNothing)
         mesh.RemoveUnusedPointsAndUpdate(c.force);
         mesh.MergeCoincidentPoints();
         EXPECT_EQ(mesh.CountPoints() == before, c.tidy);
+    }
+}
+
+// A long point list is ranked, merged, boxed and given its fans in stretches on all cores.
+// A grid whose corners were all added as points of their own (each up to six times) has
+// runs of equal points across the cuts between stretches: those must merge into the first
+// of the run as one walk would merge them, whatever the thread count.
+TEST(MStlBase, LongPointListsMergeBoxAndFanAsOneWalkDoes)
+{
+    constexpr int kSide = 150;
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        MStlBase mesh;
+        MStlPointContainer& list = mesh.GetPointContainer();
+        list.SetIndexMode(0, false);
+        const auto at = [](int i, int j) {
+            return std::array<int32_t, 3>{i * 1000 - 70000, j * 700 + 5, (i * j) % 97 - 40};
+        };
+        for (int i = 0; i + 1 < kSide; ++i)
+            for (int j = 0; j + 1 < kSide; ++j) {
+                const std::array<int32_t, 3> p[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+                mesh.AddTriangle(mesh.AddPoint(p[0].data()), mesh.AddPoint(p[1].data()), mesh.AddPoint(p[2].data()));
+                mesh.AddTriangle(mesh.AddPoint(p[0].data()), mesh.AddPoint(p[2].data()), mesh.AddPoint(p[3].data()));
+            }
+        list.SetIndexMode(1, false);
+        ASSERT_TRUE(list.IsSorted());
+        // What one walk keeps: the first point of each place, in list order.
+        std::map<std::array<int32_t, 3>, MStlPoint*> first;
+        std::array<int32_t, 6> box = {INT_MAX, INT_MIN, INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+        for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
+            first.emplace(std::array<int32_t, 3>{p->x, p->y, p->z}, p);
+            const int32_t c[3] = {p->x, p->y, p->z};
+            for (int k = 0; k < 3; ++k) {
+                box[size_t(2 * k)] = std::min(box[size_t(2 * k)], c[k]);
+                box[size_t(2 * k + 1)] = std::max(box[size_t(2 * k + 1)], c[k]);
+            }
+        }
+        const std::vector<MStlPointRun> runs = list.Runs(kPointRunSize);
+        ASSERT_GT(runs.size(), 2u);
+        int cutInsideARun = 0;
+        for (size_t r = 1; r < runs.size(); ++r) {
+            MStlPointNode* before = runs[r - 1].first;
+            for (int32_t k = 1; k < runs[r - 1].count; ++k)
+                before = before->next;
+            ASSERT_EQ(before->next, runs[r].first);
+            const MStlPoint& a = before->value;
+            const MStlPoint& b = runs[r].first->value;
+            cutInsideARun += a.x == b.x && a.y == b.y && a.z == b.z;
+        }
+        ASSERT_GT(cutInsideARun, 0) << "no stretch begins among equal points";
+        int32_t walked[6];
+        WithThreads(threads, [&] { mesh.GetProperties().CalculateBoundingBox(walked, nullptr, nullptr); });
+        // Fans built afresh, before the merge while the list is long: each in triangle order,
+        // all of them one block in point order.
+        std::map<const MStlPoint*, std::vector<MStlTriangle*>> fans;
+        for (MStlTriangle* t : fixtures::Triangles(mesh))
+            for (const MStlPoint* p : t->points)
+                fans[p].push_back(t);
+        mesh.SetKeepFans(false);
+        WithThreads(threads, [&] { mesh.SetKeepFans(true); });
+        MStlTriangle** expectedAt = nullptr;
+        for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
+            ASSERT_EQ(std::vector<MStlTriangle*>(p->fan, p->fan + p->fanCount), fans[p]);
+            if (expectedAt)
+                ASSERT_EQ(p->fan, expectedAt);
+            expectedAt = p->fan + p->fanCount;
+        }
+        WithThreads(threads, [&] { mesh.MergeCoincidentPoints(); });
+        EXPECT_EQ(size_t(mesh.CountPoints()), first.size());
+        for (MStlTriangle* t : fixtures::Triangles(mesh))
+            for (const MStlPoint* p : t->points)
+                ASSERT_EQ(p, first.at({p->x, p->y, p->z}));
+        for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
+            ASSERT_EQ(p->duplicateRank, 0);
+        // The box the merge's walk left, and the box of the long list walked afresh.
+        const std::array<double, 6> kept = {mesh.GetBoundingBoxMinX(), mesh.GetBoundingBoxMaxX(),
+                                            mesh.GetBoundingBoxMinY(), mesh.GetBoundingBoxMaxY(),
+                                            mesh.GetBoundingBoxMinZ(), mesh.GetBoundingBoxMaxZ()};
+        for (size_t k = 0; k < 6; ++k) {
+            EXPECT_EQ(kept[k], box[k]) << k;
+            EXPECT_EQ(walked[k], box[k]) << k;
+        }
     }
 }

@@ -678,6 +678,26 @@ double SixFold(const MStlPoint* const* c)
     return ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx);
 }
 
+// The sum of the values, block by block of kChunk and the block sums in order: the order of
+// the additions does not depend on how the blocks are shared among the threads.
+double SumInFixedBlocks(const std::vector<double>& values)
+{
+    const int64_t n = int64_t(values.size());
+    const int64_t blocks = (n + kChunk - 1) / kChunk;
+    std::vector<double> blockSum(size_t(blocks), 0.0);
+#pragma omp parallel for schedule(static) if (n >= kParallelTriangles)
+    for (int64_t b = 0; b < blocks; ++b) {
+        double sum = 0;
+        for (int64_t i = b * kChunk, end = std::min(n, i + kChunk); i < end; ++i)
+            sum += values[size_t(i)];
+        blockSum[size_t(b)] = sum;
+    }
+    double total = 0;
+    for (const double v : blockSum)
+        total += v;
+    return total;
+}
+
 // The crossing count of a measure: the proof first, the exact count only on doubt.
 int64_t MeasuredCrossings(MStlBase& mesh, const std::vector<MStlTriangle*>& tris, const TriangleNumbers& number,
                           bool freeOfCrossings, bool countCrossings, const std::vector<const MStlTriangle*>* changed)
@@ -722,14 +742,11 @@ MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings, bool countC
     std::vector<double> sixOf(static_cast<size_t>(n), 0.0);
     std::vector<std::vector<std::pair<uint32_t, uint32_t>>> joins(size_t(std::max(1, omp_get_max_threads())));
     int64_t edges = 0, open = 0, nonManifold = 0, misoriented = 0;
-    double six = 0;
-#pragma omp parallel for schedule(dynamic, kChunk) reduction(+ : edges, open, nonManifold, misoriented, six) if (n >= kParallelTriangles)
+#pragma omp parallel for schedule(dynamic, kChunk) reduction(+ : edges, open, nonManifold, misoriented) if (n >= kParallelTriangles)
     for (int64_t i = 0; i < n; ++i) {
         const MStlTriangle* t = tris[size_t(i)];
         const MStlPoint* const* c = t->points;
-        const double own = SixFold(c);
-        sixOf[size_t(i)] = own;
-        six += own;
+        sixOf[size_t(i)] = SixFold(c);
         for (int k = 0; k < 3; ++k) {
             const MStlPoint* a = c[k];
             const MStlPoint* b = c[(k + 1) % 3];
@@ -755,6 +772,9 @@ MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings, bool countC
     s.openEdges = open;
     s.nonManifoldEdges = nonManifold;
     s.misorientedEdges = misoriented;
+    // Summed in fixed blocks, the blocks in order: the same last bits on any number of
+    // threads, so that a step is judged alike on every machine.
+    const double six = SumInFixedBlocks(sixOf);
     s.volume = six / 6.0;
     // Bodies: triangles joined across manifold edges; each body's volume counts unsigned.
     std::vector<uint32_t> parent(static_cast<size_t>(n));

@@ -350,26 +350,33 @@ TEST(MeshSoundness, ALargePartMeasuresTheSameOnOneCoreAsOnMany)
         const std::vector<MStlTriangle*> all = fixtures::Triangles(mesh);
         for (size_t i = 0; i < all.size(); i += 100)
             touched.push_back(all[i]);
-        MeshSoundness measured[2], local[2];
-        bool free[2] = {};
-        for (int run = 0; run < 2; ++run) {
-            omp_set_num_threads(run == 0 ? 1 : 4);
+        // The thread counts include ones that share the blocks unevenly.
+        constexpr int kRuns = 3;
+        const int threads[kRuns] = {1, 3, 4};
+        MeshSoundness measured[kRuns], local[kRuns];
+        bool free[kRuns] = {};
+        for (int run = 0; run < kRuns; ++run) {
+            omp_set_num_threads(threads[run]);
             measured[run] = MeasureSoundness(mesh);
             local[run] = MeasureSoundness(mesh, false, false, &touched);
             free[run] = ProvablyFreeOfCrossings(all);
         }
         omp_set_num_threads(saved);
         EXPECT_EQ(free[0], c.crossing == 0);
-        EXPECT_EQ(free[1], free[0]);
         EXPECT_EQ(measured[0].crossingTriangles, c.crossing);
         // The measure after a step holds only where the rest of the part was free of crossings.
-        std::vector<const MeshSoundness*> same = {&measured[1]};
-        if (c.crossing == 0)
-            same.insert(same.end(), {&local[0], &local[1]});
+        std::vector<const MeshSoundness*> same;
+        for (int run = 0; run < kRuns; ++run) {
+            EXPECT_EQ(free[run], free[0]) << threads[run] << " threads";
+            if (run > 0)
+                same.push_back(&measured[run]);
+            if (c.crossing == 0)
+                same.push_back(&local[run]);
+        }
         for (const MeshSoundness* s : same) {
             EXPECT_EQ(CountsOf(*s), CountsOf(measured[0]));
-            // The signed volume is summed by the threads in turn, the bodies' in triangle order.
-            EXPECT_NEAR(s->volume, measured[0].volume, 1e-12 * std::fabs(measured[0].volume));
+            // To the last bit: a step judged on a part is judged alike on any machine.
+            EXPECT_EQ(s->volume, measured[0].volume);
             EXPECT_EQ(s->material, measured[0].material);
         }
         EXPECT_EQ(measured[0].bodies, int64_t(c.balls.size()));
