@@ -11,6 +11,7 @@
 #include "platform/mfc/CMenu.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/files/AppProfile.h"
+#include "platform/win/window/IdleActivity.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/Format.h"
@@ -504,10 +505,16 @@ int CWinApp::Run()
     hvn::win::PushMessageFilter([this](MSG& msg) { return PreTranslateMessage(&msg) != FALSE; });
     int exitCode = 0;
     bool quit = false;
+    // Where the idle passes stand: they begin again only after a message that is activity
+    // (not a paint, the caret's timer or a pointer that did not move), so that a window
+    // repainting itself cannot keep the later passes from ever coming.
+    LONG count = 0;
+    bool idle = true;
     for (;;) {
         // Messages first; a WM_QUIT ends the run.
         MSG msg;
         bool any = false;
+        const unsigned long long activity = hvn::win::IdleResettingMessages();
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
             if (msg.message == WM_QUIT) {
                 PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
@@ -521,14 +528,15 @@ int CWinApp::Run()
         }
         if (quit)
             break;
+        if (hvn::win::IdleResettingMessages() != activity) {
+            idle = true;
+            count = 0;
+        }
         if (any)
             continue;
         // Idle: counts rise while OnIdle has more to do.
-        LONG count = 0;
-        while (OnIdle(count++)) {
-            if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE))
-                break;
-        }
+        while (idle && !PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE))
+            idle = OnIdle(count++) != FALSE;
         if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE))
             continue;
         // Headless: the script drives the run, and its end ends the run. On a display a
@@ -541,6 +549,9 @@ int CWinApp::Run()
         }
         AfxInputStep step = std::move(m_script.back());
         m_script.pop_back();
+        // A step stands for a person's input, which is activity even where it sends nothing.
+        idle = true;
+        count = 0;
         if (!step.answers.empty())
             hvn::win::Prompter::ScriptSteps(step.answers);
         if (step.action)

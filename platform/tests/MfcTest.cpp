@@ -278,6 +278,35 @@ TEST_F(DocumentShell, RunCallsOnIdleWithRisingCountsAndReplaysItsScript)
     EXPECT_EQ(app->m_idleCounts[3], 3);
 }
 
+// A window whose status update asks for a paint each time, as a control set again to the
+// state it shows once did.
+class CRepaintingOnUpdate : public CWnd {
+public:
+    int updates = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        // Bounded, so that a loop that starts its passes again after each paint still ends.
+        if (message == WM_IDLEUPDATECMDUI && ++updates < 50)
+            Invalidate(FALSE);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(DocumentShell, APaintTheFirstIdlePassAsksForDoesNotStartThePassesAgain)
+{
+    frame->ShowWindow(SW_SHOW);
+    CRepaintingOnUpdate child;
+    ASSERT_TRUE(child.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 20, 20}, frame, 0xE900));
+    app->SetInputScript({AfxInputStep{0, {}, [] {}}});
+    app->Run();
+    ASSERT_GE(app->m_idleCounts.size(), 2u);
+    EXPECT_EQ(app->m_idleCounts[0], 0);
+    EXPECT_EQ(app->m_idleCounts[1], 1) << "the later pass waited for " << child.updates << " status updates";
+    child.DestroyWindow();
+}
+
 TEST_F(DocumentShell, TemporaryWrappersLastUntilIdle)
 {
     HWND plain = CreateWindowExW(0, L"Message", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);

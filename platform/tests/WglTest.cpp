@@ -1,4 +1,5 @@
 #include <GL/gl.h>
+#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,18 @@
 #include "platform/tests/GlFixtures.h"
 #include "platform/win/Errors.h"
 #include "platform/win/window/RecordingWindow.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WGL_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(WGL_TEST_ADDRESS_SANITIZER)
+#define WGL_TEST_ADDRESS_SANITIZER 1
+#endif
+#ifdef WGL_TEST_ADDRESS_SANITIZER
+#include <sanitizer/allocator_interface.h>
+#endif
 
 using hvn::win::RecordingWindow;
 
@@ -80,6 +93,40 @@ TEST(Wgl, TriangleReachesTheDibSectionOnRelease)
     EXPECT_EQ(corner[2], 0);
     EXPECT_EQ(GetPixel(m.dc, 63, 0), RGB(0, 0, 255));
     EXPECT_TRUE(wglDeleteContext(rc));
+}
+
+// The leak checker of the sanitizer builds misreads a thread-local block the C library put on
+// the heap when it starts 16 bytes into a page, and then crashes at exit; where the block
+// lands follows the heap's whole history. So no library the software driver brings (its
+// compiler library above all, which runs on the drawing thread) may keep its block there:
+// the build loads them with the program, into each thread's static block.
+TEST(Wgl, NoThreadLocalBlockOfTheDriversLibrariesLiesOnTheHeap)
+{
+#ifndef WGL_TEST_ADDRESS_SANITIZER
+    GTEST_SKIP() << "only the sanitizer builds' leak checker reads these blocks";
+#else
+    DibDC m(16, 16);
+    const PIXELFORMATDESCRIPTOR want = Want(PFD_DRAW_TO_BITMAP | PFD_SUPPORT_OPENGL, 24);
+    ASSERT_TRUE(SetPixelFormat(m.dc, ChoosePixelFormat(m.dc, &want), &want));
+    HGLRC rc = wglCreateContext(m.dc);
+    ASSERT_NE(rc, nullptr);
+    ASSERT_TRUE(wglMakeCurrent(m.dc, rc));
+    DrawRedTriangleOnBlue(16, 16);
+    glFinish();
+    EXPECT_EQ(GetPixel(m.dc, 8, 8), RGB(255, 0, 0));
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(rc);
+    std::string onHeap;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            // The block of this thread, where it has one yet.
+            if (info->dlpi_tls_data != nullptr && __sanitizer_get_ownership(info->dlpi_tls_data))
+                *static_cast<std::string*>(out) += std::string(info->dlpi_name) + " ";
+            return 0;
+        },
+        &onHeap);
+    EXPECT_EQ(onHeap, "");
+#endif
 }
 
 TEST(Wgl, SwapBuffersFillsAWindowsClientSurface)

@@ -9,6 +9,7 @@
 
 #include "platform/win/system/Clock.h"
 #include "platform/win/Errors.h"
+#include "platform/win/window/IdleActivity.h"
 #include "platform/win/window/QueueStatus.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/gdi/Gdi.h"
@@ -2359,7 +2360,35 @@ std::vector<MessageFilter>& Filters()
     thread_local std::vector<MessageFilter> filters;
     return filters;
 }
+
+// Each thread's queue has its own idle loop, as it has its own filters.
+thread_local unsigned long long t_idleResetting = 0;
+// The last pointer move's place; none yet while its message is 0.
+thread_local POINT t_lastMovePoint{};
+thread_local UINT t_lastMoveMessage = 0;
+
+void NoteIdleActivity(const MSG& msg)
+{
+    if (msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE) {
+        // A pointer that did not move (a window moved under it, a synthesised move) is no
+        // activity: it would start the idle passes over for ever.
+        if (msg.message == t_lastMoveMessage && msg.pt.x == t_lastMovePoint.x && msg.pt.y == t_lastMovePoint.y)
+            return;
+        t_lastMovePoint = msg.pt;
+        t_lastMoveMessage = msg.message;
+        ++t_idleResetting;
+        return;
+    }
+    constexpr UINT kSystemTimer = 0x0118;
+    if (msg.message != WM_PAINT && msg.message != kSystemTimer)
+        ++t_idleResetting;
+}
 } // namespace
+
+unsigned long long IdleResettingMessages()
+{
+    return t_idleResetting;
+}
 
 int PumpMessages()
 {
@@ -2402,6 +2431,7 @@ int PumpMessages()
             continue;
         }
         ++count;
+        NoteIdleActivity(msg);
         if (PreTranslate(msg))
             continue;
         TranslateMessage(&msg);

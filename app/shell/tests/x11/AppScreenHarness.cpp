@@ -20,6 +20,7 @@
 #include "platform/tests/x11/XServer.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/files/Registry.h"
+#include "platform/win/window/IdleActivity.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/window/Display.h"
 #include "platform/win/window/Prompter.h"
@@ -267,6 +268,7 @@ void AppScreenHarness::PumpOnce()
     if (!app_ || quit_)
         return;
     MSG msg;
+    const unsigned long long activity = hvn::win::IdleResettingMessages();
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
         if (msg.message == WM_QUIT) {
             PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
@@ -282,10 +284,13 @@ void AppScreenHarness::PumpOnce()
         if (hvn::win::PumpMessages() == 0)
             break;
     }
-    LONG count = 0;
-    while (app_->OnIdle(count++))
-        if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE))
-            break;
+    // As the program's own loop: the passes begin again only after activity.
+    if (hvn::win::IdleResettingMessages() != activity) {
+        idle_ = true;
+        idleCount_ = 0;
+    }
+    while (idle_ && !PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE))
+        idle_ = app_->OnIdle(idleCount_++) != FALSE;
     Tick();
 }
 
@@ -446,8 +451,12 @@ void AppScreenHarness::Tick()
     auto act = steps_[next_].act;
     ++next_;
     deadline_ = now + secondsEach_ * 1000LL;
-    if (act)
+    if (act) {
         act();
+        // A step stands for a person's input, which is activity even where it sends nothing.
+        idle_ = true;
+        idleCount_ = 0;
+    }
 }
 
 void AppScreenHarness::OnTimer(HWND, UINT, UINT_PTR, DWORD)

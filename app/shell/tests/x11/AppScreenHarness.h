@@ -115,6 +115,9 @@ private:
     std::vector<std::pair<std::string, std::pair<std::string, bool>>> savedEnv_;
     bool filtering_ = false;
     bool quit_ = false;
+    // Where the idle passes stand between pumps.
+    LONG idleCount_ = 0;
+    bool idle_ = true;
     int exitCode_ = 0;
     std::vector<Step> steps_;
     size_t next_ = 0;
