@@ -742,6 +742,17 @@ void MrtConstraintTriangulator::Regularise()
         BuildPointLinks();
     if (m_links.empty())
         return;
+    // Most cut triangles need no diagonal: every point but the first has an entering
+    // constraint and every point but the last a leaving one. The sweeps below would only
+    // pass over them (their sorting of the link lists is done again where it matters).
+    {
+        const auto first = m_links.begin(), last = std::prev(m_links.end());
+        bool regular = true;
+        for (auto it = first; regular && it != m_links.end(); ++it)
+            regular = (it == first || !it->second.entering.empty()) && (it == last || !it->second.leaving.empty());
+        if (regular)
+            return;
+    }
     std::vector<StatusSet::iterator> where;
     std::vector<uint32_t> mark;
     uint32_t stamp = 0;
