@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -233,24 +234,59 @@ void MrtConstraintTriangulator::ClearLinks()
 void MrtConstraintTriangulator::BuildPointLinks()
 {
     ClearLinks();
-    // Every constraint end, sorted by its point (stable: each list keeps the list order), so
-    // that the map is filled in order.
+    // Every constraint end, grouped by its constraint point in list order; the groups then
+    // go into the map in the point order. A graph holds one constraint point per kernel
+    // point, so only the distinct points need the exact order, about half the ends.
     std::vector<std::pair<mrt_constraint_point*, mrt_constraint*>>& ends = m_ends;
-    ends.clear();
-    uint32_t n = 0;
-    for (mrt_constraint* c : m_graph->GetConstraints()) {
-        c->index = n++;
-        ends.emplace_back(c->first, c);
-        if (!c->IsPointConstraint())
-            ends.emplace_back(c->second, c);
-    }
-    std::stable_sort(ends.begin(), ends.end(),
-                     [](const auto& x, const auto& y) { return x.first->point->IsLess(*y.first->point); });
-    for (size_t i = 0; i < ends.size();) {
-        size_t j = i + 1;
-        size_t leaving = 0;
-        while (j < ends.size() && !ends[i].first->point->IsLess(*ends[j].first->point))
+    auto fill = [this, &ends] {
+        ends.clear();
+        uint32_t n = 0;
+        for (mrt_constraint* c : m_graph->GetConstraints()) {
+            c->index = n++;
+            ends.emplace_back(c->first, c);
+            if (!c->IsPointConstraint())
+                ends.emplace_back(c->second, c);
+        }
+    };
+    fill();
+    // A constraint has its two ends at two points: by point and then list position, each
+    // group keeps the list order.
+    std::sort(ends.begin(), ends.end(), [](const auto& x, const auto& y) {
+        return x.first != y.first ? std::less<>()(x.first, y.first) : x.second->index < y.second->index;
+    });
+    auto& groups = m_endGroups;
+    groups.clear();
+    for (uint32_t i = 0; i < ends.size();) {
+        uint32_t j = i + 1;
+        while (j < ends.size() && ends[j].first == ends[i].first)
             ++j;
+        groups.emplace_back(i, j);
+        i = j;
+    }
+    auto pointLess = [&ends](const auto& x, const auto& y) {
+        return ends[x.first].first->point->IsLess(*ends[y.first].first->point);
+    };
+    std::sort(groups.begin(), groups.end(), pointLess);
+    for (size_t k = 0; k + 1 < groups.size(); ++k) {
+        if (!pointLess(groups[k], groups[k + 1])) {
+            // Two constraint points at one position: not expected, but then all their ends
+            // form one group in list order, as a sort of every end by its point gives.
+            fill();
+            std::stable_sort(ends.begin(), ends.end(),
+                             [](const auto& x, const auto& y) { return x.first->point->IsLess(*y.first->point); });
+            groups.clear();
+            for (uint32_t i = 0; i < ends.size();) {
+                uint32_t j = i + 1;
+                while (j < ends.size() && !ends[i].first->point->IsLess(*ends[j].first->point))
+                    ++j;
+                groups.emplace_back(i, j);
+                i = j;
+            }
+            break;
+        }
+    }
+    for (const auto& [i, j] : groups) {
+        size_t leaving = 0;
         for (size_t k = i; k < j; ++k)
             leaving += ends[k].second->first == ends[k].first && !ends[k].second->IsPointConstraint() ? 1 : 0;
         MrtPointLinks& links = m_links.emplace_hint(m_links.end(), ends[i].first->point, MrtPointLinks{})->second;
@@ -264,7 +300,6 @@ void MrtConstraintTriangulator::BuildPointLinks()
                 continue;
             (c->first == ends[k].first ? links.leaving : links.entering).push_back(c);
         }
-        i = j;
     }
     m_linksCurrent = true;
 }
@@ -871,11 +906,15 @@ void MrtConstraintTriangulator::TriangulateFaces()
     }
 
     m_byEnds.clear();
-    std::vector<uint32_t> below(constraintCount, 0), above(constraintCount, 0);
+    // The tables live in the triangulator: it cuts many triangles one after another.
+    FaceScratch& f = m_faces;
+    std::vector<uint32_t>&below = f.below, &above = f.above;
+    below.assign(constraintCount, 0);
+    above.assign(constraintCount, 0);
     // (face, constraint) in sweep order: the lower and the upper chains of every face.
-    std::vector<std::pair<uint32_t, mrt_constraint*>> lowerItems, upperItems;
-    lowerItems.reserve(constraintCount);
-    upperItems.reserve(constraintCount);
+    auto &lowerItems = f.lowerItems, &upperItems = f.upperItems;
+    lowerItems.clear();
+    upperItems.clear();
     uint32_t nextFace = 1;
     const MrtGraphPlane* plane = m_graph;
     auto statusLess = [plane](const mrt_constraint* x, const mrt_constraint* y) { return MrtStatusLess(*x, *y, *plane); };
@@ -900,25 +939,26 @@ void MrtConstraintTriangulator::TriangulateFaces()
         }
     }
     // The chains of each face in sweep order: the items counted into place by face.
-    auto byFace = [g](const std::vector<std::pair<uint32_t, mrt_constraint*>>& items, std::vector<uint32_t>& start,
-                      std::vector<mrt_constraint*>& out) {
+    auto byFace = [g, &f](const std::vector<std::pair<uint32_t, mrt_constraint*>>& items, std::vector<uint32_t>& start,
+                          std::vector<mrt_constraint*>& out) {
         start.assign(g + 3, 0);
         for (const auto& item : items)
             ++start[item.first + 1];
-        for (size_t f = 1; f < start.size(); ++f)
-            start[f] += start[f - 1];
+        for (size_t k = 1; k < start.size(); ++k)
+            start[k] += start[k - 1];
         out.resize(items.size());
-        std::vector<uint32_t> at(start.begin(), start.end() - 1);
+        std::vector<uint32_t>& at = f.at;
+        at.assign(start.begin(), start.end() - 1);
         for (const auto& item : items)
             out[at[item.first]++] = item.second;
     };
-    std::vector<uint32_t> lowerStart, upperStart;
-    std::vector<mrt_constraint*> lower, upper;
+    auto &lowerStart = f.lowerStart, &upperStart = f.upperStart;
+    auto &lower = f.lower, &upper = f.upper;
     byFace(lowerItems, lowerStart, lower);
     byFace(upperItems, upperStart, upper);
-    for (uint32_t f = 1; f <= g; ++f) {
-        TriangulatePolygon(lower.data() + lowerStart[f], lowerStart[f + 1] - lowerStart[f], upper.data() + upperStart[f],
-                           upperStart[f + 1] - upperStart[f]);
+    for (uint32_t face = 1; face <= g; ++face) {
+        TriangulatePolygon(lower.data() + lowerStart[face], lowerStart[face + 1] - lowerStart[face],
+                           upper.data() + upperStart[face], upperStart[face + 1] - upperStart[face]);
     }
     m_byEnds.clear();
 }

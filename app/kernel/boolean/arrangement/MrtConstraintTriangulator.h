@@ -157,6 +157,15 @@ private:
     mutable std::vector<std::pair<uint64_t, mrt_constraint*>> m_byEnds;
     // The stack of the face triangulation: point and chain flag (1 lower, 0 upper).
     std::vector<std::pair<mrt_constraint_point*, int>> m_stack;
-    // Scratch of BuildPointLinks.
+    // Scratch of BuildPointLinks: the ends, and the runs of them at one point.
     std::vector<std::pair<mrt_constraint_point*, mrt_constraint*>> m_ends;
+    std::vector<std::pair<uint32_t, uint32_t>> m_endGroups;
+    // Scratch of TriangulateFaces: each constraint's faces below and above, the chain items
+    // by face and the chains counted into place.
+    struct FaceScratch {
+        std::vector<uint32_t> below, above, lowerStart, upperStart, at;
+        std::vector<std::pair<uint32_t, mrt_constraint*>> lowerItems, upperItems;
+        std::vector<mrt_constraint*> lower, upper;
+    };
+    FaceScratch m_faces;
 };

@@ -16,7 +16,13 @@ struct MrtContactSweep::Order {
     // -1 when p lies above r's line, +1 below, 0 on it.
     int Side(const Segment& r, const MrtRationalStlPoint& p) const
     {
-        return MrtOrientationOffEnds(p, *r.a, *r.b, s->m_g);
+        if (&p != s->m_point)
+            return MrtOrientationOffEnds(p, *r.a, *r.b, s->m_g);
+        if (r.sideStamp != s->m_stamp) {
+            r.side = MrtOrientationOffEnds(p, *r.a, *r.b, s->m_g);
+            r.sideStamp = s->m_stamp;
+        }
+        return r.side;
     }
     bool operator()(const Segment* r, const Segment* q) const
     {

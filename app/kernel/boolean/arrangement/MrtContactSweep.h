@@ -65,6 +65,11 @@ private:
         uint32_t number;
         uint32_t stamp = 0;    // the current event's: the segment contains it (starts or passes there)
         uint32_t endStamp = 0; // the current event's: the segment ends there
+        // The side of the current event's point, once asked in this event: the searches of
+        // one event ask the same segments again, and a point on a segment costs the exact
+        // test every time.
+        mutable uint32_t sideStamp = 0;
+        mutable int side = 0;
     };
     struct Order;
     class Status;
