@@ -233,37 +233,44 @@ void MrtConstraintTriangulator::ClearLinks()
 
 void MrtConstraintTriangulator::BuildPointLinks()
 {
-    ClearLinks();
     // Every constraint end, grouped by its constraint point in list order; the groups then
     // go into the map in the point order. A graph holds one constraint point per kernel
     // point, so only the distinct points need the exact order, about half the ends.
-    std::vector<std::pair<mrt_constraint_point*, mrt_constraint*>>& ends = m_ends;
+    std::vector<End>& ends = m_ends;
     auto fill = [this, &ends] {
         ends.clear();
         uint32_t n = 0;
         for (mrt_constraint* c : m_graph->GetConstraints()) {
             c->index = n++;
-            ends.emplace_back(c->first, c);
+            ends.push_back({c->first, c, uint32_t(ends.size())});
             if (!c->IsPointConstraint())
-                ends.emplace_back(c->second, c);
+                ends.push_back({c->second, c, uint32_t(ends.size())});
         }
     };
     fill();
-    // A constraint has its two ends at two points: by point and then list position, each
-    // group keeps the list order.
-    std::sort(ends.begin(), ends.end(), [](const auto& x, const auto& y) {
-        return x.first != y.first ? std::less<>()(x.first, y.first) : x.second->index < y.second->index;
+    // By point and then list position: each group keeps the list order.
+    std::sort(ends.begin(), ends.end(), [](const End& x, const End& y) {
+        return x.first != y.first ? std::less<>()(x.first, y.first) : x.at < y.at;
     });
+    // The links being replaced already know the order of their points (after the cuts
+    // are split, most points are the same): those pairs are ordered by their place there.
+    uint32_t rank = 0;
+    for (auto& [p, links] : m_links)
+        links.rank = ++rank;
     auto& groups = m_endGroups;
     groups.clear();
     for (uint32_t i = 0; i < ends.size();) {
         uint32_t j = i + 1;
         while (j < ends.size() && ends[j].first == ends[i].first)
             ++j;
-        groups.emplace_back(i, j);
+        const MrtPointLinks* known = ends[i].first->links;
+        groups.push_back({i, j, known ? known->rank : 0});
         i = j;
     }
-    auto pointLess = [&ends](const auto& x, const auto& y) {
+    ClearLinks();
+    auto pointLess = [&ends](const EndGroup& x, const EndGroup& y) {
+        if (x.rank && y.rank)
+            return x.rank < y.rank;
         return ends[x.first].first->point->IsLess(*ends[y.first].first->point);
     };
     std::sort(groups.begin(), groups.end(), pointLess);
@@ -273,19 +280,19 @@ void MrtConstraintTriangulator::BuildPointLinks()
             // form one group in list order, as a sort of every end by its point gives.
             fill();
             std::stable_sort(ends.begin(), ends.end(),
-                             [](const auto& x, const auto& y) { return x.first->point->IsLess(*y.first->point); });
+                             [](const End& x, const End& y) { return x.first->point->IsLess(*y.first->point); });
             groups.clear();
             for (uint32_t i = 0; i < ends.size();) {
                 uint32_t j = i + 1;
                 while (j < ends.size() && !ends[i].first->point->IsLess(*ends[j].first->point))
                     ++j;
-                groups.emplace_back(i, j);
+                groups.push_back({i, j, 0});
                 i = j;
             }
             break;
         }
     }
-    for (const auto& [i, j] : groups) {
+    for (const auto& [i, j, r] : groups) {
         size_t leaving = 0;
         for (size_t k = i; k < j; ++k)
             leaving += ends[k].second->first == ends[k].first && !ends[k].second->IsPointConstraint() ? 1 : 0;

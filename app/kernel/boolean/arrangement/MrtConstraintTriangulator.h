@@ -158,8 +158,17 @@ private:
     // The stack of the face triangulation: point and chain flag (1 lower, 0 upper).
     std::vector<std::pair<mrt_constraint_point*, int>> m_stack;
     // Scratch of BuildPointLinks: the ends, and the runs of them at one point.
-    std::vector<std::pair<mrt_constraint_point*, mrt_constraint*>> m_ends;
-    std::vector<std::pair<uint32_t, uint32_t>> m_endGroups;
+    struct End {
+        mrt_constraint_point* first;
+        mrt_constraint* second;
+        uint32_t at; // the place in the list's order of ends
+    };
+    std::vector<End> m_ends;
+    // (first end, past the last, place of the point in the links replaced or 0)
+    struct EndGroup {
+        uint32_t first, last, rank;
+    };
+    std::vector<EndGroup> m_endGroups;
     // Scratch of TriangulateFaces: each constraint's faces below and above, the chain items
     // by face and the chains counted into place.
     struct FaceScratch {

@@ -22,6 +22,8 @@ struct MrtPointLinks {
     List leaving;
     List entering;
     mrt_constraint_point* cp = nullptr;
+    // Scratch of the triangulator: the point's place in the links' order (from 1).
+    uint32_t rank = 0;
 };
 using MrtPointLinksMap =
     std::map<MrtRationalStlPoint*, MrtPointLinks, MrtPointLess,
