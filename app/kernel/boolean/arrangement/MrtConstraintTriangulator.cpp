@@ -361,6 +361,7 @@ void MrtConstraintTriangulator::SweepContacts()
     MrtConstraintList& list = m_graph->GetConstraints();
     MrtContactSweep sweep(*m_graph, m_links, list.Size(),
                           [this](mrt_constraint& a, mrt_constraint& b) { return ComputeCrossingPoint(a, b); });
+    sweep.SetEdges(m_edges);
     sweep.Run();
 
     // The pairs in the order in which a sweep that tests every new constraint against all

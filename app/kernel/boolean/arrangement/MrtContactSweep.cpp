@@ -19,7 +19,9 @@ struct MrtContactSweep::Order {
         if (&p != s->m_point)
             return MrtOrientationOffEnds(p, *r.a, *r.b, s->m_g);
         if (r.sideStamp != s->m_stamp) {
-            r.side = MrtOrientationOffEnds(p, *r.a, *r.b, s->m_g);
+            // Cut points on the triangle's edges are the commonest points on a segment.
+            const bool onEdge = s->m_pointEdge < 3 && r.c == s->m_edges[s->m_pointEdge];
+            r.side = onEdge ? 0 : MrtOrientationOffEnds(p, *r.a, *r.b, s->m_g);
             r.sideStamp = s->m_stamp;
         }
         return r.side;
@@ -117,6 +119,7 @@ void MrtContactSweep::Report(const Segment& a, const Segment& b)
 void MrtContactSweep::Event(MrtRationalStlPoint* p, const MrtPointLinks* links)
 {
     m_point = p;
+    m_pointEdge = links ? links->cp->GetLocation() : 3;
     const uint32_t now = ++m_stamp;
     if (links) {
         for (mrt_constraint* c : links->entering)

@@ -40,6 +40,14 @@ public:
     MrtContactSweep& operator=(const MrtContactSweep&) = delete;
     ~MrtContactSweep();
 
+    // The constraints along the triangle's edges 0, 1, 2 (null where none): a point whose
+    // location is inside an edge lies on that edge's line without an exact test.
+    void SetEdges(mrt_constraint* const edges[3])
+    {
+        for (int i = 0; i < 3; ++i)
+            m_edges[i] = edges[i];
+    }
+
     // Constraints are numbered (their `index`) in the order they start: by first point, then
     // by their place in the point's leaving list.
     void Run();
@@ -88,6 +96,8 @@ private:
     MrtPointSet m_events; // crossing events still ahead
     uint32_t m_stamp = 0;
     MrtRationalStlPoint* m_point = nullptr; // the current event
+    int m_pointEdge = 3;                    // the edge it lies inside (3: none known)
+    const mrt_constraint* m_edges[3] = {nullptr, nullptr, nullptr};
     std::vector<uint64_t> m_pairs;
     std::vector<std::pair<MrtRationalStlPoint*, mrt_constraint*>> m_isolated;
     std::map<uint64_t, MrtRationalStlPoint*> m_crossings; // by (later << 32 | earlier)
