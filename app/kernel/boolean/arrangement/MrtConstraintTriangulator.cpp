@@ -199,18 +199,20 @@ void MrtConstraintTriangulator::AddEdgeConstraints()
 void MrtConstraintTriangulator::MergeDuplicates()
 {
     MrtConstraintList& list = m_graph->GetConstraints();
-    std::vector<std::pair<uint64_t, mrt_constraint*>> byEnds;
-    byEnds.reserve(list.Size());
+    // (ends, list position, constraint): the first of equal ends in list order is kept.
+    auto& byEnds = m_byEndsAndPlace;
+    byEnds.clear();
+    uint32_t place = 0;
     for (mrt_constraint* c : list)
-        byEnds.emplace_back(EndsKey(*c), c);
-    // Stable: the first of equal ends in list order is kept.
-    std::stable_sort(byEnds.begin(), byEnds.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
+        byEnds.emplace_back(EndsKey(*c), place++, c);
+    std::sort(byEnds.begin(), byEnds.end(), [](const auto& x, const auto& y) {
+        return std::get<0>(x) != std::get<0>(y) ? std::get<0>(x) < std::get<0>(y) : std::get<1>(x) < std::get<1>(y);
+    });
     for (size_t i = 0; i < byEnds.size();) {
         size_t j = i + 1;
-        mrt_constraint* kept = byEnds[i].second;
-        for (; j < byEnds.size() && byEnds[j].first == byEnds[i].first; ++j) {
-            mrt_constraint* duplicate = byEnds[j].second;
+        mrt_constraint* kept = std::get<2>(byEnds[i]);
+        for (; j < byEnds.size() && std::get<0>(byEnds[j]) == std::get<0>(byEnds[i]); ++j) {
+            mrt_constraint* duplicate = std::get<2>(byEnds[j]);
             Absorb(*kept, *duplicate);
             if (IsEdgeConstraint(duplicate))
                 m_edges[EdgeOf(duplicate)] = kept;

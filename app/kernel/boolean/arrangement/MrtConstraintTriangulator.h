@@ -6,6 +6,7 @@
 // may-cross bits and its on-cut bytes.
 #include <cstdint>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -157,6 +158,8 @@ private:
     mutable std::vector<std::pair<uint64_t, mrt_constraint*>> m_byEnds;
     // The stack of the face triangulation: point and chain flag (1 lower, 0 upper).
     std::vector<std::pair<mrt_constraint_point*, int>> m_stack;
+    // Scratch of MergeDuplicates.
+    std::vector<std::tuple<uint64_t, uint32_t, mrt_constraint*>> m_byEndsAndPlace;
     // Scratch of BuildPointLinks: the ends, and the runs of them at one point.
     struct End {
         mrt_constraint_point* first;
