@@ -34,6 +34,7 @@
 #include "kernel/geometry/Parallel.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/boolean/numbers/HvnRationalMemory.h"
 #include "kernel/boolean/sweep/MrtOperandSet.h"
 #include "kernel/boolean/operator/MrtOperatorBoolean.h"
 #include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
@@ -361,6 +362,11 @@ size_t HeapInUse()
     return mallinfo2().uordblks;
 }
 
+size_t KeptPoolBytes()
+{
+    return HvnRational::MemoryManager::GetKeptChunkCount() * HvnRational::MemoryManager::kKeptChunkBytes;
+}
+
 void CheckVolume(benchmark::State& state, const std::string& key, MStlBase& m, const Soup& a, const Soup& b, int op);
 
 // Keep mode 0, label 0, into the first mesh; `invertSecond` subtracts the second. Every
@@ -382,7 +388,10 @@ void RunOurs(benchmark::State& state, const std::string& key, const Soup& a, con
         Fill(*mb, b);
         if (invertSecond)
             mb->InvertNormals();
+        // Chunks the pool keeps from earlier runs are in use to the heap already (or mapped
+        // apart from it): a run counts those it takes.
         const size_t before = HeapInUse();
+        const size_t keptBefore = KeptPoolBytes();
         state.ResumeTiming();
         clock.Start();
         {
@@ -397,7 +406,7 @@ void RunOurs(benchmark::State& state, const std::string& key, const Soup& a, con
             op.AddTarget(ma.get());
             if (op.Execute() != 0)
                 state.SkipWithError("boolean failed");
-            bytes = double(HeapInUse()) - double(before);
+            bytes = double(HeapInUse()) - double(before) + double(keptBefore) - double(KeptPoolBytes());
         }
         clock.Stop();
     }

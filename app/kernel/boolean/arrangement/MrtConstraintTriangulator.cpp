@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -198,18 +199,20 @@ void MrtConstraintTriangulator::AddEdgeConstraints()
 void MrtConstraintTriangulator::MergeDuplicates()
 {
     MrtConstraintList& list = m_graph->GetConstraints();
-    std::vector<std::pair<uint64_t, mrt_constraint*>> byEnds;
-    byEnds.reserve(list.Size());
+    // (ends, list position, constraint): the first of equal ends in list order is kept.
+    auto& byEnds = m_byEndsAndPlace;
+    byEnds.clear();
+    uint32_t place = 0;
     for (mrt_constraint* c : list)
-        byEnds.emplace_back(EndsKey(*c), c);
-    // Stable: the first of equal ends in list order is kept.
-    std::stable_sort(byEnds.begin(), byEnds.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
+        byEnds.emplace_back(EndsKey(*c), place++, c);
+    std::sort(byEnds.begin(), byEnds.end(), [](const auto& x, const auto& y) {
+        return std::get<0>(x) != std::get<0>(y) ? std::get<0>(x) < std::get<0>(y) : std::get<1>(x) < std::get<1>(y);
+    });
     for (size_t i = 0; i < byEnds.size();) {
         size_t j = i + 1;
-        mrt_constraint* kept = byEnds[i].second;
-        for (; j < byEnds.size() && byEnds[j].first == byEnds[i].first; ++j) {
-            mrt_constraint* duplicate = byEnds[j].second;
+        mrt_constraint* kept = std::get<2>(byEnds[i]);
+        for (; j < byEnds.size() && std::get<0>(byEnds[j]) == std::get<0>(byEnds[i]); ++j) {
+            mrt_constraint* duplicate = std::get<2>(byEnds[j]);
             Absorb(*kept, *duplicate);
             if (IsEdgeConstraint(duplicate))
                 m_edges[EdgeOf(duplicate)] = kept;
@@ -232,25 +235,67 @@ void MrtConstraintTriangulator::ClearLinks()
 
 void MrtConstraintTriangulator::BuildPointLinks()
 {
-    ClearLinks();
-    // Every constraint end, sorted by its point (stable: each list keeps the list order), so
-    // that the map is filled in order.
-    std::vector<std::pair<mrt_constraint_point*, mrt_constraint*>>& ends = m_ends;
-    ends.clear();
-    uint32_t n = 0;
-    for (mrt_constraint* c : m_graph->GetConstraints()) {
-        c->index = n++;
-        ends.emplace_back(c->first, c);
-        if (!c->IsPointConstraint())
-            ends.emplace_back(c->second, c);
-    }
-    std::stable_sort(ends.begin(), ends.end(),
-                     [](const auto& x, const auto& y) { return x.first->point->IsLess(*y.first->point); });
-    for (size_t i = 0; i < ends.size();) {
-        size_t j = i + 1;
-        size_t leaving = 0;
-        while (j < ends.size() && !ends[i].first->point->IsLess(*ends[j].first->point))
+    // Every constraint end, grouped by its constraint point in list order; the groups then
+    // go into the map in the point order. A graph holds one constraint point per kernel
+    // point, so only the distinct points need the exact order, about half the ends.
+    std::vector<End>& ends = m_ends;
+    auto fill = [this, &ends] {
+        ends.clear();
+        uint32_t n = 0;
+        for (mrt_constraint* c : m_graph->GetConstraints()) {
+            c->index = n++;
+            ends.push_back({c->first, c, uint32_t(ends.size())});
+            if (!c->IsPointConstraint())
+                ends.push_back({c->second, c, uint32_t(ends.size())});
+        }
+    };
+    fill();
+    // By point and then list position: each group keeps the list order.
+    std::sort(ends.begin(), ends.end(), [](const End& x, const End& y) {
+        return x.first != y.first ? std::less<>()(x.first, y.first) : x.at < y.at;
+    });
+    // The links being replaced already know the order of their points (after the cuts
+    // are split, most points are the same): those pairs are ordered by their place there.
+    uint32_t rank = 0;
+    for (auto& [p, links] : m_links)
+        links.rank = ++rank;
+    auto& groups = m_endGroups;
+    groups.clear();
+    for (uint32_t i = 0; i < ends.size();) {
+        uint32_t j = i + 1;
+        while (j < ends.size() && ends[j].first == ends[i].first)
             ++j;
+        const MrtPointLinks* known = ends[i].first->links;
+        groups.push_back({i, j, known ? known->rank : 0});
+        i = j;
+    }
+    ClearLinks();
+    auto pointLess = [&ends](const EndGroup& x, const EndGroup& y) {
+        if (x.rank && y.rank)
+            return x.rank < y.rank;
+        return ends[x.first].first->point->IsLess(*ends[y.first].first->point);
+    };
+    std::sort(groups.begin(), groups.end(), pointLess);
+    for (size_t k = 0; k + 1 < groups.size(); ++k) {
+        if (!pointLess(groups[k], groups[k + 1])) {
+            // Two constraint points at one position: not expected, but then all their ends
+            // form one group in list order, as a sort of every end by its point gives.
+            fill();
+            std::stable_sort(ends.begin(), ends.end(),
+                             [](const End& x, const End& y) { return x.first->point->IsLess(*y.first->point); });
+            groups.clear();
+            for (uint32_t i = 0; i < ends.size();) {
+                uint32_t j = i + 1;
+                while (j < ends.size() && !ends[i].first->point->IsLess(*ends[j].first->point))
+                    ++j;
+                groups.push_back({i, j, 0});
+                i = j;
+            }
+            break;
+        }
+    }
+    for (const auto& [i, j, r] : groups) {
+        size_t leaving = 0;
         for (size_t k = i; k < j; ++k)
             leaving += ends[k].second->first == ends[k].first && !ends[k].second->IsPointConstraint() ? 1 : 0;
         MrtPointLinks& links = m_links.emplace_hint(m_links.end(), ends[i].first->point, MrtPointLinks{})->second;
@@ -264,7 +309,6 @@ void MrtConstraintTriangulator::BuildPointLinks()
                 continue;
             (c->first == ends[k].first ? links.leaving : links.entering).push_back(c);
         }
-        i = j;
     }
     m_linksCurrent = true;
 }
@@ -319,6 +363,7 @@ void MrtConstraintTriangulator::SweepContacts()
     MrtConstraintList& list = m_graph->GetConstraints();
     MrtContactSweep sweep(*m_graph, m_links, list.Size(),
                           [this](mrt_constraint& a, mrt_constraint& b) { return ComputeCrossingPoint(a, b); });
+    sweep.SetEdges(m_edges);
     sweep.Run();
 
     // The pairs in the order in which a sweep that tests every new constraint against all
@@ -742,6 +787,17 @@ void MrtConstraintTriangulator::Regularise()
         BuildPointLinks();
     if (m_links.empty())
         return;
+    // Most cut triangles need no diagonal: every point but the first has an entering
+    // constraint and every point but the last a leaving one. The sweeps below would only
+    // pass over them (their sorting of the link lists is done again where it matters).
+    {
+        const auto first = m_links.begin(), last = std::prev(m_links.end());
+        bool regular = true;
+        for (auto it = first; regular && it != m_links.end(); ++it)
+            regular = (it == first || !it->second.entering.empty()) && (it == last || !it->second.leaving.empty());
+        if (regular)
+            return;
+    }
     std::vector<StatusSet::iterator> where;
     std::vector<uint32_t> mark;
     uint32_t stamp = 0;
@@ -860,11 +916,15 @@ void MrtConstraintTriangulator::TriangulateFaces()
     }
 
     m_byEnds.clear();
-    std::vector<uint32_t> below(constraintCount, 0), above(constraintCount, 0);
+    // The tables live in the triangulator: it cuts many triangles one after another.
+    FaceScratch& f = m_faces;
+    std::vector<uint32_t>&below = f.below, &above = f.above;
+    below.assign(constraintCount, 0);
+    above.assign(constraintCount, 0);
     // (face, constraint) in sweep order: the lower and the upper chains of every face.
-    std::vector<std::pair<uint32_t, mrt_constraint*>> lowerItems, upperItems;
-    lowerItems.reserve(constraintCount);
-    upperItems.reserve(constraintCount);
+    auto &lowerItems = f.lowerItems, &upperItems = f.upperItems;
+    lowerItems.clear();
+    upperItems.clear();
     uint32_t nextFace = 1;
     const MrtGraphPlane* plane = m_graph;
     auto statusLess = [plane](const mrt_constraint* x, const mrt_constraint* y) { return MrtStatusLess(*x, *y, *plane); };
@@ -889,25 +949,26 @@ void MrtConstraintTriangulator::TriangulateFaces()
         }
     }
     // The chains of each face in sweep order: the items counted into place by face.
-    auto byFace = [g](const std::vector<std::pair<uint32_t, mrt_constraint*>>& items, std::vector<uint32_t>& start,
-                      std::vector<mrt_constraint*>& out) {
+    auto byFace = [g, &f](const std::vector<std::pair<uint32_t, mrt_constraint*>>& items, std::vector<uint32_t>& start,
+                          std::vector<mrt_constraint*>& out) {
         start.assign(g + 3, 0);
         for (const auto& item : items)
             ++start[item.first + 1];
-        for (size_t f = 1; f < start.size(); ++f)
-            start[f] += start[f - 1];
+        for (size_t k = 1; k < start.size(); ++k)
+            start[k] += start[k - 1];
         out.resize(items.size());
-        std::vector<uint32_t> at(start.begin(), start.end() - 1);
+        std::vector<uint32_t>& at = f.at;
+        at.assign(start.begin(), start.end() - 1);
         for (const auto& item : items)
             out[at[item.first]++] = item.second;
     };
-    std::vector<uint32_t> lowerStart, upperStart;
-    std::vector<mrt_constraint*> lower, upper;
+    auto &lowerStart = f.lowerStart, &upperStart = f.upperStart;
+    auto &lower = f.lower, &upper = f.upper;
     byFace(lowerItems, lowerStart, lower);
     byFace(upperItems, upperStart, upper);
-    for (uint32_t f = 1; f <= g; ++f) {
-        TriangulatePolygon(lower.data() + lowerStart[f], lowerStart[f + 1] - lowerStart[f], upper.data() + upperStart[f],
-                           upperStart[f + 1] - upperStart[f]);
+    for (uint32_t face = 1; face <= g; ++face) {
+        TriangulatePolygon(lower.data() + lowerStart[face], lowerStart[face + 1] - lowerStart[face],
+                           upper.data() + upperStart[face], upperStart[face + 1] - upperStart[face]);
     }
     m_byEnds.clear();
 }

@@ -6,6 +6,7 @@
 // may-cross bits and its on-cut bytes.
 #include <cstdint>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -157,6 +158,26 @@ private:
     mutable std::vector<std::pair<uint64_t, mrt_constraint*>> m_byEnds;
     // The stack of the face triangulation: point and chain flag (1 lower, 0 upper).
     std::vector<std::pair<mrt_constraint_point*, int>> m_stack;
-    // Scratch of BuildPointLinks.
-    std::vector<std::pair<mrt_constraint_point*, mrt_constraint*>> m_ends;
+    // Scratch of MergeDuplicates.
+    std::vector<std::tuple<uint64_t, uint32_t, mrt_constraint*>> m_byEndsAndPlace;
+    // Scratch of BuildPointLinks: the ends, and the runs of them at one point.
+    struct End {
+        mrt_constraint_point* first;
+        mrt_constraint* second;
+        uint32_t at; // the place in the list's order of ends
+    };
+    std::vector<End> m_ends;
+    // (first end, past the last, place of the point in the links replaced or 0)
+    struct EndGroup {
+        uint32_t first, last, rank;
+    };
+    std::vector<EndGroup> m_endGroups;
+    // Scratch of TriangulateFaces: each constraint's faces below and above, the chain items
+    // by face and the chains counted into place.
+    struct FaceScratch {
+        std::vector<uint32_t> below, above, lowerStart, upperStart, at;
+        std::vector<std::pair<uint32_t, mrt_constraint*>> lowerItems, upperItems;
+        std::vector<mrt_constraint*> lower, upper;
+    };
+    FaceScratch m_faces;
 };

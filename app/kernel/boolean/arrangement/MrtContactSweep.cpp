@@ -16,7 +16,15 @@ struct MrtContactSweep::Order {
     // -1 when p lies above r's line, +1 below, 0 on it.
     int Side(const Segment& r, const MrtRationalStlPoint& p) const
     {
-        return MrtOrientationOffEnds(p, *r.a, *r.b, s->m_g);
+        if (&p != s->m_point)
+            return MrtOrientationOffEnds(p, *r.a, *r.b, s->m_g);
+        if (r.sideStamp != s->m_stamp) {
+            // Cut points on the triangle's edges are the commonest points on a segment.
+            const bool onEdge = s->m_pointEdge < 3 && r.c == s->m_edges[s->m_pointEdge];
+            r.side = onEdge ? 0 : MrtOrientationOffEnds(p, *r.a, *r.b, s->m_g);
+            r.sideStamp = s->m_stamp;
+        }
+        return r.side;
     }
     bool operator()(const Segment* r, const Segment* q) const
     {
@@ -111,6 +119,7 @@ void MrtContactSweep::Report(const Segment& a, const Segment& b)
 void MrtContactSweep::Event(MrtRationalStlPoint* p, const MrtPointLinks* links)
 {
     m_point = p;
+    m_pointEdge = links ? links->cp->GetLocation() : 3;
     const uint32_t now = ++m_stamp;
     if (links) {
         for (mrt_constraint* c : links->entering)

@@ -22,6 +22,8 @@ struct MrtPointLinks {
     List leaving;
     List entering;
     mrt_constraint_point* cp = nullptr;
+    // Scratch of the triangulator: the point's place in the links' order (from 1).
+    uint32_t rank = 0;
 };
 using MrtPointLinksMap =
     std::map<MrtRationalStlPoint*, MrtPointLinks, MrtPointLess,
@@ -37,6 +39,14 @@ public:
     MrtContactSweep(const MrtContactSweep&) = delete;
     MrtContactSweep& operator=(const MrtContactSweep&) = delete;
     ~MrtContactSweep();
+
+    // The constraints along the triangle's edges 0, 1, 2 (null where none): a point whose
+    // location is inside an edge lies on that edge's line without an exact test.
+    void SetEdges(mrt_constraint* const edges[3])
+    {
+        for (int i = 0; i < 3; ++i)
+            m_edges[i] = edges[i];
+    }
 
     // Constraints are numbered (their `index`) in the order they start: by first point, then
     // by their place in the point's leaving list.
@@ -65,6 +75,11 @@ private:
         uint32_t number;
         uint32_t stamp = 0;    // the current event's: the segment contains it (starts or passes there)
         uint32_t endStamp = 0; // the current event's: the segment ends there
+        // The side of the current event's point, once asked in this event: the searches of
+        // one event ask the same segments again, and a point on a segment costs the exact
+        // test every time.
+        mutable uint32_t sideStamp = 0;
+        mutable int side = 0;
     };
     struct Order;
     class Status;
@@ -81,6 +96,8 @@ private:
     MrtPointSet m_events; // crossing events still ahead
     uint32_t m_stamp = 0;
     MrtRationalStlPoint* m_point = nullptr; // the current event
+    int m_pointEdge = 3;                    // the edge it lies inside (3: none known)
+    const mrt_constraint* m_edges[3] = {nullptr, nullptr, nullptr};
     std::vector<uint64_t> m_pairs;
     std::vector<std::pair<MrtRationalStlPoint*, mrt_constraint*>> m_isolated;
     std::map<uint64_t, MrtRationalStlPoint*> m_crossings; // by (later << 32 | earlier)

@@ -1,11 +1,86 @@
 #include "kernel/boolean/numbers/HvnRationalMemory.h"
 
+#include <algorithm>
+#include <mutex>
+
 namespace HvnRational {
 
 constinit thread_local MemoryManager* MemoryManager::s_current = nullptr;
 
 namespace {
 constexpr std::align_val_t kChunkAlignment{MemoryManager::kGranule};
+
+// Chunks of kKeptChunkBytes that ended runs gave back, their pages already in the process.
+// Fixed storage: giving back must not allocate, and the store stays usable after the exit's
+// clean-up below for a manager that dies later.
+struct KeptChunks {
+    std::mutex lock;
+    size_t limit = MemoryManager::kDefaultKeptChunks;
+    size_t count = 0;
+    void* chunks[MemoryManager::kDefaultKeptChunks] = {};
+
+    // Everything above `keep` goes back to the system.
+    void TrimTo(size_t keep) noexcept
+    {
+        void* excess[MemoryManager::kDefaultKeptChunks];
+        size_t n = 0;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            while (count > keep)
+                excess[n++] = chunks[--count];
+        }
+        for (size_t k = 0; k < n; ++k)
+            ::operator delete(excess[k], kChunkAlignment);
+    }
+};
+constinit KeptChunks s_kept;
+
+// At exit the kept chunks go back, so that leak checks see none.
+struct FreeKeptAtExit {
+    ~FreeKeptAtExit()
+    {
+        {
+            std::lock_guard<std::mutex> hold(s_kept.lock);
+            s_kept.limit = 0;
+        }
+        s_kept.TrimTo(0);
+    }
+} s_freeKeptAtExit;
+} // namespace
+
+size_t MemoryManager::SetKeptChunkLimit(size_t chunks) noexcept
+{
+    chunks = std::min(chunks, kDefaultKeptChunks);
+    size_t previous;
+    {
+        std::lock_guard<std::mutex> hold(s_kept.lock);
+        previous = s_kept.limit;
+        s_kept.limit = chunks;
+    }
+    s_kept.TrimTo(chunks);
+    return previous;
+}
+
+size_t MemoryManager::GetKeptChunkCount() noexcept
+{
+    std::lock_guard<std::mutex> hold(s_kept.lock);
+    return s_kept.count;
+}
+
+void* MemoryManager::NewChunk(size_t bytes)
+{
+    if (bytes == kKeptChunkBytes) {
+        std::lock_guard<std::mutex> hold(s_kept.lock);
+        if (s_kept.count)
+            return s_kept.chunks[--s_kept.count];
+    }
+    if (void* chunk = ::operator new(bytes, kChunkAlignment, std::nothrow))
+        return chunk;
+    // The system is short: what the store holds is worth more to it now.
+    if (GetKeptChunkCount() == 0)
+        return nullptr;
+    s_kept.TrimTo(0);
+    return ::operator new(bytes, kChunkAlignment, std::nothrow);
 }
 
 MemoryManager::~MemoryManager()
@@ -44,16 +119,18 @@ void* MemoryManager::AllocateFromNewChunk(size_t size)
     }
 
     const size_t n = kChunkBytes / s;
-    const size_t bytes = (n + 1) * s;
-    m_chunks.reserve(m_chunks.size() + 1); // before the chunk, so that nothing leaks after it
-    char* chunk = static_cast<char*>(::operator new(bytes, kChunkAlignment, std::nothrow));
+    const bool uniform = s <= kKeptClass;
+    const size_t bytes = uniform ? kKeptChunkBytes : (n + 1) * s;
+    std::vector<void*>& chunks = uniform ? m_chunks : m_otherChunks;
+    chunks.reserve(chunks.size() + 1); // before the chunk, so that nothing leaks after it
+    char* chunk = static_cast<char*>(NewChunk(bytes));
     if (!chunk)
         throw BadAllocation();
-    m_chunks.push_back(chunk);
+    chunks.push_back(chunk);
 
     // Blocks 2 .. n+1 follow in address order, after whatever is released meanwhile.
     if (!large)
-        m_fresh[i] = Fresh{chunk + s, chunk + bytes};
+        m_fresh[i] = Fresh{chunk + s, chunk + (n + 1) * s};
     ++m_blocks;
     return chunk;
 }
@@ -78,9 +155,18 @@ void MemoryManager::DeallocateSlow(size_t size, FreeBlock* b) noexcept
 
 void MemoryManager::ReleaseAll() noexcept
 {
-    for (void* chunk : m_chunks)
+    size_t kept = 0;
+    if (!m_chunks.empty()) {
+        std::lock_guard<std::mutex> hold(s_kept.lock);
+        while (kept < m_chunks.size() && s_kept.count < s_kept.limit)
+            s_kept.chunks[s_kept.count++] = m_chunks[kept++];
+    }
+    for (size_t k = kept; k < m_chunks.size(); ++k)
+        ::operator delete(m_chunks[k], kChunkAlignment);
+    for (void* chunk : m_otherChunks)
         ::operator delete(chunk, kChunkAlignment);
     std::vector<void*>().swap(m_chunks);
+    std::vector<void*>().swap(m_otherChunks);
     std::vector<FreeBlock*>().swap(m_free);
     std::vector<Fresh>().swap(m_fresh);
     m_freeLarge.clear();

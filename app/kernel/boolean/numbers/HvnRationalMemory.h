@@ -1,7 +1,9 @@
 #pragma once
 // The pool of the exact boolean: every exact number, point, piece and list node of a run is
 // a block of one size class, taken from a free list and pushed back on it, so that millions
-// of them come and go without the system heap. Chunks go back to the system only together.
+// of them come and go without the system heap. Chunks go back only together, to a small
+// store the next run takes them from first, so that a run of a small part does not pay for
+// fresh pages each time.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -23,6 +25,10 @@ public:
     static constexpr size_t kGranule = 16;
     // A chunk holds floor(kChunkBytes / s) + 1 blocks of the rounded size s.
     static constexpr size_t kChunkBytes = 524287;
+    // Chunks of the classes up to kKeptClass all take kKeptChunkBytes, so that any of them
+    // may serve any of those classes in a later run.
+    static constexpr size_t kKeptClass = 4096;
+    static constexpr size_t kKeptChunkBytes = kChunkBytes + 1 + kKeptClass;
 
     MemoryManager() = default;
     MemoryManager(const MemoryManager&) = delete;
@@ -61,12 +67,20 @@ public:
             DeallocateSlow(size, b);
         }
     }
-    // Every block of this manager becomes invalid; the chunks go back to the system.
+    // Every block of this manager becomes invalid; its chunks go to the kept store, up to
+    // its limit, and the rest back to the system.
     void ReleaseAll() noexcept;
+
+    // The kept store, shared by every manager of the process (taken from only when a class
+    // runs out of blocks, so its lock is not on the way of a block). SetKeptChunkLimit returns
+    // the previous limit; a lower one gives the excess back at once, 0 empties it.
+    static size_t SetKeptChunkLimit(size_t chunks) noexcept;
+    static size_t GetKeptChunkCount() noexcept;
+    static constexpr size_t kDefaultKeptChunks = 64;
 
     // Blocks handed out and not yet given back, and chunks held.
     size_t GetBlockCount() const { return m_blocks; }
-    size_t GetChunkCount() const { return m_chunks.size(); }
+    size_t GetChunkCount() const { return m_chunks.size() + m_otherChunks.size(); }
     // The size class of a request.
     static size_t RoundedSize(size_t size) { return size == 0 ? kGranule : (size + kGranule - 1) / kGranule * kGranule; }
 
@@ -80,6 +94,7 @@ private:
         FreeBlock* next;
     };
     void* AllocateFromNewChunk(size_t size);
+    static void* NewChunk(size_t bytes);
     void DeallocateSlow(size_t size, FreeBlock* b) noexcept;
 
     // Index (s / 16) - 1 for the sizes up to a whole chunk; sizes above it in m_freeLarge,
@@ -94,7 +109,9 @@ private:
     };
     std::vector<Fresh> m_fresh;
     std::map<size_t, FreeBlock*> m_freeLarge;
+    // Chunks of kKeptChunkBytes, and the others (larger classes and single large blocks).
     std::vector<void*> m_chunks;
+    std::vector<void*> m_otherChunks;
     size_t m_blocks = 0;
 
     // Per thread: one boolean runs on one thread, several may run on several. Initial-exec,

@@ -445,16 +445,28 @@ void MrtTriangleSweep::ScanSlot(Slot& slot, unsigned cx, unsigned cy, const MrtT
 {
     size_t w = 0;
     auto& entries = slot.entries;
+    // The bounds, margins added once: the loop below is the scan of every open record of
+    // the cell, for every source.
+    const int64_t openZ = int64_t(lowZ) - m_zMargin;
+    int64_t reach[4] = {0, 0, 0, 0};
+    bool sx = false, sy = false;
+    if (s) {
+        reach[0] = int64_t(s->box[1]) + m_xyMargin; // highest lowest x of a partner
+        reach[1] = int64_t(s->box[0]) - m_xyMargin; // lowest highest x
+        reach[2] = int64_t(s->box[3]) + m_xyMargin;
+        reach[3] = int64_t(s->box[2]) - m_xyMargin;
+        sx = s->x0 < cx;
+        sy = s->y0 < cy;
+    }
     for (size_t i = 0, n = entries.size(); i < n; ++i) {
         const Entry e = entries[i];
         // Sources come in ascending lowest z, so a record closed once stays closed; a record
         // whose graph the visitor deleted was closed then and needs no look.
-        if (int64_t(e.highZ) + m_zMargin >= lowZ) {
+        if (e.highZ >= openZ) {
             entries[w++] = e;
             // The box test here spares the caller a look at every record of the cell.
-            if (s && !((e.x0 < cx && s->x0 < cx) || (e.y0 < cy && s->y0 < cy)) &&
-                int64_t(s->box[1]) + m_xyMargin >= e.box[0] && int64_t(e.box[1]) + m_xyMargin >= s->box[0] &&
-                int64_t(s->box[3]) + m_xyMargin >= e.box[2] && int64_t(e.box[3]) + m_xyMargin >= s->box[2])
+            if (s && !((sx && e.x0 < cx) || (sy && e.y0 < cy)) && e.box[0] <= reach[0] && e.box[1] >= reach[1] &&
+                e.box[2] <= reach[2] && e.box[3] >= reach[3])
                 open(*e.record);
         } else if (e.x0 == cx && e.y0 == cy) {
             closed(*e.record);

@@ -115,6 +115,58 @@ TEST(MemoryManager, ReleaseAllReturnsEveryChunk)
     EXPECT_EQ(m.GetChunkCount(), 1u);
 }
 
+TEST(MemoryManager, ReleasedChunksServeTheNextRunUpToTheLimit)
+{
+    const size_t limit = MemoryManager::SetKeptChunkLimit(0);
+    MemoryManager::SetKeptChunkLimit(2);
+    std::set<void*> released;
+    {
+        MemoryManager run;
+        // Three classes that share the kept chunk size, one that does not.
+        for (size_t s : {16u, 48u, 4096u})
+            released.insert(run.Allocate(s));
+        run.Allocate(8192);
+        run.ReleaseAll();
+        EXPECT_EQ(MemoryManager::GetKeptChunkCount(), 2u);
+    }
+    {
+        // Any class of the kept size takes a kept chunk, filled to its last block.
+        MemoryManager next;
+        const size_t s = 4080;
+        void* first = next.Allocate(s);
+        EXPECT_EQ(released.count(first), 1u);
+        EXPECT_EQ(MemoryManager::GetKeptChunkCount(), 1u);
+        for (size_t k = 0; k < MemoryManager::kChunkBytes / s; ++k)
+            std::memset(next.Allocate(s), 0xCD, s);
+        EXPECT_EQ(next.GetChunkCount(), 1u);
+        EXPECT_EQ(released.count(next.Allocate(16)), 1u);
+        EXPECT_EQ(MemoryManager::GetKeptChunkCount(), 0u);
+        next.ReleaseAll();
+        EXPECT_EQ(MemoryManager::GetKeptChunkCount(), 2u);
+    }
+    {
+        // When the system refuses a chunk the store is given back before the run fails.
+        MemoryManager refused;
+        exact_test::g_chunkBudget = 0;
+        EXPECT_THROW(refused.Allocate(8192), BadAllocation);
+        exact_test::g_chunkBudget = -1;
+        EXPECT_EQ(MemoryManager::GetKeptChunkCount(), 0u);
+    }
+    // A budget sees every chunk: the store stays empty while it holds.
+    {
+        MemoryManager run;
+        run.Allocate(16);
+        run.ReleaseAll();
+        EXPECT_EQ(MemoryManager::GetKeptChunkCount(), 1u);
+        exact_test::ChunkBudget budget(5);
+        EXPECT_EQ(MemoryManager::GetKeptChunkCount(), 0u);
+        run.Allocate(16);
+        run.ReleaseAll();
+        EXPECT_EQ(MemoryManager::GetKeptChunkCount(), 0u);
+    }
+    EXPECT_EQ(MemoryManager::SetKeptChunkLimit(limit), 2u);
+}
+
 namespace {
 
 struct Small : HvnRational::RationalMemObject {
