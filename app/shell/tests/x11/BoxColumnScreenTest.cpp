@@ -266,8 +266,8 @@ bool ShownAtItsCentre(HWND window)
 // Boxes pinned open fold no more, and sheets opened after them stack past the window's
 // bottom: the column then shows a scroll bar, with which (its thumb dragged, the wheel over
 // a box) a person reaches the lowest box's controls; the keyboard focus going into a box
-// out of sight scrolls it back. With the sheets closed again the column fits and the bar
-// goes.
+// out of sight, and the command of a sheet scrolled away, scroll it back. With the sheets
+// closed again the column fits and the bar goes.
 TEST_F(BoxColumnScreenTest, BoxesTallerThanTheColumnScrollWithABarTheWheelAndTheFocus)
 {
     CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
@@ -323,9 +323,15 @@ TEST_F(BoxColumnScreenTest, BoxesTallerThanTheColumnScrollWithABarTheWheelAndThe
     // The sheets closed and the boxes unpinned however the case ends, as the cases after
     // this one find them.
     const auto closeAll = [&] {
+        // A sheet scrolled out of sight comes into sight at its first command, and goes at
+        // the next.
         for (UINT command : opened) {
-            ::PostMessageW(harness->FrameWindow(), WM_COMMAND, command, 0);
-            harness->PumpUntil([&] { return !sheets->IsShown(sheets->GetToolPageByCommand(command)); }, 10);
+            CDockToolPage* page = sheets->GetToolPageByCommand(command);
+            for (int tries = 0; tries < 3 && sheets->IsShown(page); ++tries) {
+                ::PostMessageW(harness->FrameWindow(), WM_COMMAND, command, 0);
+                harness->PumpUntil([&] { return !sheets->IsShown(page) || sheets->IsInSight(page); }, 5);
+            }
+            EXPECT_FALSE(sheets->IsShown(page)) << "sheet " << command << " closes";
         }
         opened.clear();
         for (CDockToolBox* b : pinned) {
@@ -394,6 +400,7 @@ TEST_F(BoxColumnScreenTest, BoxesTallerThanTheColumnScrollWithABarTheWheelAndThe
     AppScreenHarness::MoveTo({thumb.x, track.bottom + 40});
     harness->PumpUntil([] { return false; }, 1);
     AppScreenHarness::Button({thumb.x, track.bottom + 40}, false);
+    ASSERT_TRUE(harness->PumpUntil([&] { return ::GetCapture() != bar; }, 5)) << "the bar let the pointer go";
     EXPECT_TRUE(harness->PumpUntil([&] { return ShownAtItsCentre(last); }, 10))
         << "dragged to " << column->GetScrollPosition();
     for (HWND w : controls)
@@ -409,6 +416,7 @@ TEST_F(BoxColumnScreenTest, BoxesTallerThanTheColumnScrollWithABarTheWheelAndThe
     const int end = range.nMax + 1 - int(range.nPage);
     ::SendMessageW(column->m_hWnd, WM_VSCROLL, SB_TOP, reinterpret_cast<LPARAM>(bar));
     harness->PumpUntil([] { return false; }, 1);
+    ASSERT_EQ(column->GetScrollPosition(), 0);
     CDockToolBox* upper = nullptr;
     std::vector<HWND> stops;
     for (CDockToolBox* b : sheets->GetToolBoxes()) {
@@ -442,6 +450,21 @@ TEST_F(BoxColumnScreenTest, BoxesTallerThanTheColumnScrollWithABarTheWheelAndThe
         },
         10))
         << "the control Tab went to in sight, scrolled to " << column->GetScrollPosition();
+
+    // Scrolled away, the lowest box's sheet is out of sight: its command brings it back
+    // into sight instead of closing it.
+    UINT lowestCommand = 0;
+    for (UINT command : opened)
+        if (sheets->GetToolPageByCommand(command)->GetParentToolBox() == lowest)
+            lowestCommand = command;
+    ASSERT_NE(lowestCommand, 0u) << "the lowest box holds a sheet the case opened";
+    ::SendMessageW(column->m_hWnd, WM_VSCROLL, SB_TOP, reinterpret_cast<LPARAM>(bar));
+    ASSERT_TRUE(harness->PumpUntil([&] { return !ShownAtItsCentre(last); }, 5));
+    CDockToolPage* lowestPage = sheets->GetToolPageByCommand(lowestCommand);
+    EXPECT_FALSE(sheets->IsInSight(lowestPage));
+    ::PostMessageW(harness->FrameWindow(), WM_COMMAND, lowestCommand, 0);
+    EXPECT_TRUE(harness->PumpUntil([&] { return ShownAtItsCentre(last); }, 10)) << "the sheet's command scrolls to it";
+    EXPECT_TRUE(sheets->IsShown(lowestPage) && sheets->IsInSight(lowestPage));
 
     closeAll();
     EXPECT_TRUE(harness->PumpUntil([&] { return !column->IsScrolling(); }, 10)) << "the boxes fit again";
