@@ -11,11 +11,16 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/win/controls/Menu.h"
+#include "platform/win/system/SystemFacts.h"
+#include "platform/win/window/Display.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
+#include "ui/controlkit/docking/CDockBarEx.h"
 #include "ui/controlkit/docking/CDockToolBox.h"
 #include "ui/guiframework/MGuiController.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
@@ -26,6 +31,11 @@ namespace box_column_screen {
 namespace {
 
 class BoxColumnScreenTest : public app_screen::SharedRunTest {};
+
+// Grid, real measure, part tags, textures, report, annotation, drawing, attachments: sheets
+// no box of the start-up layout holds, each opened in a box of its own, more than the column
+// has room for.
+constexpr UINT kSheetsOfBoxesOfTheirOwn[] = {38277, 38308, 38305, 38270, 38275, 38301, 38267, 38269};
 
 TEST_F(BoxColumnScreenTest, TheBoxesStandDockedInOneColumnRightOfTheViewOneBelowTheOther)
 {
@@ -194,11 +204,8 @@ TEST_F(BoxColumnScreenTest, ManySheetsOpenedByTheirCommandsLeaveTheViewItsMinimu
     ::GetClientRect(harness->FrameWindow(), &client);
     POINT corner{client.right, client.bottom};
     ::ClientToScreen(harness->FrameWindow(), &corner);
-    // Grid, real measure, part tags, textures, report, annotation, drawing, attachments:
-    // sheets no box of the start-up layout holds, each more than the column has room for.
-    const UINT commands[] = {38277, 38308, 38305, 38270, 38275, 38301, 38267, 38269};
     std::vector<UINT> opened;
-    for (UINT command : commands) {
+    for (UINT command : kSheetsOfBoxesOfTheirOwn) {
         CDockToolPage* page = sheets->GetToolPageByCommand(command);
         if (page && sheets->IsShown(page))
             continue;
@@ -234,6 +241,235 @@ TEST_F(BoxColumnScreenTest, ManySheetsOpenedByTheirCommandsLeaveTheViewItsMinimu
             b->SetMinimized(false);
     EXPECT_TRUE(harness->PumpUntil([&] { return viewWidth() == before; }, 10))
         << "view " << viewWidth() << " of " << before;
+}
+
+// The shown controls of a window, deepest first within each branch.
+void ShownControlsOf(HWND parent, std::vector<HWND>& out)
+{
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        if (::IsWindowVisible(child)) {
+            ShownControlsOf(child, out);
+            out.push_back(child);
+        }
+}
+
+// What the screen shows at the window's centre is the window (or a child of it).
+bool ShownAtItsCentre(HWND window)
+{
+    HWND top = ::GetAncestor(window, GA_ROOT);
+    POINT centre = app_screen::Centre(AppScreenHarness::ScreenRect(window));
+    ::ScreenToClient(top, &centre);
+    HWND at = hvn::win::WindowShownAt(top, centre);
+    return at && (at == window || ::IsChild(window, at));
+}
+
+// Boxes pinned open fold no more, and sheets opened after them stack past the window's
+// bottom: the column then shows a scroll bar, with which (its thumb dragged, the wheel over
+// a box) a person reaches the lowest box's controls; the keyboard focus going into a box
+// out of sight, and the command of a sheet scrolled away, scroll it back. With the sheets
+// closed again the column fits and the bar goes.
+TEST_F(BoxColumnScreenTest, BoxesTallerThanTheColumnScrollWithABarTheWheelAndTheFocus)
+{
+    CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
+    CDockBarEx* column = CDockBarEx::GetDockBar(harness->Frame(), AFX_IDW_DOCKBAR_RIGHT);
+    ASSERT_NE(column, nullptr);
+    ASSERT_FALSE(column->IsScrolling()) << "the start-up boxes fit";
+    // Every open box pinned before the next sheet opens; sheets open until the lowest box
+    // lies wholly past the column's end when the column is scrolled to its top.
+    std::vector<CDockToolBox*> pinned;
+    const auto pinOpenBoxes = [&] {
+        for (CDockToolBox* b : sheets->GetToolBoxes())
+            if (b && b->m_hWnd && ::IsWindowVisible(b->m_hWnd) && !b->IsMinimized() && !b->IsPushpined()) {
+                b->SetPushpined(true);
+                pinned.push_back(b);
+            }
+    };
+    // The open box that ends lowest in the column (of any of its columns).
+    const auto lowestOpenBox = [&] {
+        CDockToolBox* lowest = nullptr;
+        for (CDockToolBox* b : sheets->GetToolBoxes())
+            if (b && b->m_hWnd && ::IsWindowVisible(b->m_hWnd) && b->GetDockBar() == column && !b->IsMinimized() &&
+                (!lowest ||
+                 AppScreenHarness::ScreenRect(b->m_hWnd).bottom > AppScreenHarness::ScreenRect(lowest->m_hWnd).bottom))
+                lowest = b;
+        return lowest;
+    };
+    const auto reachesPastTheLowestBox = [&] {
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_ALL;
+        if (!column->IsScrolling() || !::GetScrollInfo(column->GetScrollBar().m_hWnd, SB_CTL, &info))
+            return false;
+        const RECT lowest = AppScreenHarness::ScreenRect(lowestOpenBox()->m_hWnd);
+        return info.nMax + 1 - int(info.nPage) >= lowest.bottom - lowest.top;
+    };
+    std::vector<UINT> opened;
+    for (UINT command : kSheetsOfBoxesOfTheirOwn) {
+        if (reachesPastTheLowestBox())
+            break;
+        CDockToolPage* page = sheets->GetToolPageByCommand(command);
+        if (page && sheets->IsShown(page))
+            continue;
+        pinOpenBoxes();
+        ::PostMessageW(harness->FrameWindow(), WM_COMMAND, command, 0);
+        if (harness->PumpUntil(
+                [&] {
+                    CDockToolPage* made = sheets->GetToolPageByCommand(command);
+                    return made && sheets->IsShown(made);
+                },
+                10))
+            opened.push_back(command);
+    }
+    // The sheets closed and the boxes unpinned however the case ends, as the cases after
+    // this one find them.
+    const auto closeAll = [&] {
+        // A sheet scrolled out of sight comes into sight at its first command, and goes at
+        // the next.
+        for (UINT command : opened) {
+            CDockToolPage* page = sheets->GetToolPageByCommand(command);
+            for (int tries = 0; tries < 3 && sheets->IsShown(page); ++tries) {
+                ::PostMessageW(harness->FrameWindow(), WM_COMMAND, command, 0);
+                harness->PumpUntil([&] { return !sheets->IsShown(page) || sheets->IsInSight(page); }, 5);
+            }
+            EXPECT_FALSE(sheets->IsShown(page)) << "sheet " << command << " closes";
+        }
+        opened.clear();
+        for (CDockToolBox* b : pinned) {
+            b->SetPushpined(false);
+            if (b->IsMinimized())
+                b->SetMinimized(false);
+        }
+        pinned.clear();
+        if (CWnd* view = harness->Frame()->GetActiveView())
+            view->SetFocus();
+    };
+    struct AtTheEnd {
+        std::function<void()> run;
+        ~AtTheEnd() { run(); }
+    } atTheEnd{closeAll};
+    ASSERT_TRUE(column->IsScrolling()) << "the boxes never passed the column's end";
+    harness->PumpUntil([] { return false; }, 1); // laid out and painted
+    HWND bar = column->GetScrollBar().m_hWnd;
+    EXPECT_TRUE(ShownAtItsCentre(bar)) << "the scroll bar shows";
+
+    const RECT side = AppScreenHarness::ScreenRect(column->m_hWnd);
+    // The sheet opened last was brought into sight as it opened.
+    const RECT newest = AppScreenHarness::ScreenRect(sheets->GetToolPageByCommand(opened.back())->GetParentToolBox()->m_hWnd);
+    if (newest.bottom - newest.top <= side.bottom - side.top)
+        EXPECT_TRUE(newest.top >= side.top && newest.bottom <= side.bottom + 2) << "the newest box in sight";
+
+    // The lowest box's controls the screen shows with the column scrolled to its end (a
+    // page may lay a control under another).
+    CDockToolBox* lowest = lowestOpenBox();
+    ::SendMessageW(column->m_hWnd, WM_VSCROLL, SB_BOTTOM, reinterpret_cast<LPARAM>(bar));
+    harness->PumpUntil([] { return false; }, 1);
+    std::vector<HWND> controls;
+    ShownControlsOf(lowest->m_hWnd, controls);
+    std::erase_if(controls, [](HWND w) { return ::GetWindow(w, GW_CHILD) != nullptr || !ShownAtItsCentre(w); });
+    ASSERT_FALSE(controls.empty()) << "the lowest box shows controls";
+    HWND last = *std::max_element(controls.begin(), controls.end(), [](HWND a, HWND b) {
+        return AppScreenHarness::ScreenRect(a).bottom < AppScreenHarness::ScreenRect(b).bottom;
+    });
+
+    // The wheel over a box's caption, notch by notch, scrolls up to the column's top.
+    for (int notch = 0; notch < 100 && column->GetScrollPosition() > 0; ++notch) {
+        POINT over{-1, -1};
+        for (CDockToolBox* b : sheets->GetToolBoxes())
+            if (b && b->m_hWnd && ::IsWindowVisible(b->m_hWnd) && b->GetDockBar() == column) {
+                const RECT r = AppScreenHarness::ScreenRect(b->m_hWnd);
+                if (r.top + 8 >= side.top && r.top + 8 < side.bottom)
+                    over = {r.left + 20, r.top + 8};
+            }
+        ASSERT_GE(over.x, 0) << "a box's caption in sight";
+        const int before = column->GetScrollPosition();
+        AppScreenHarness::Click(over, 4);
+        ASSERT_TRUE(harness->PumpUntil([&] { return column->GetScrollPosition() < before; }, 5))
+            << "a notch over a caption scrolls, at " << before;
+    }
+    EXPECT_EQ(column->GetScrollPosition(), 0) << "the wheel scrolled to the top";
+    EXPECT_TRUE(harness->PumpUntil([&] { return !ShownAtItsCentre(last); }, 5)) << "the lowest control out of sight";
+
+    // The thumb dragged to the bar's end brings the lowest box's controls back.
+    const RECT track = AppScreenHarness::ScreenRect(bar);
+    const int arrow = ::GetSystemMetrics(SM_CYVSCROLL);
+    const POINT thumb{(track.left + track.right) / 2, track.top + arrow + 4};
+    AppScreenHarness::Button(thumb, true);
+    harness->PumpUntil([] { return false; }, 1);
+    AppScreenHarness::MoveTo({thumb.x, (thumb.y + track.bottom) / 2});
+    harness->PumpUntil([] { return false; }, 1);
+    AppScreenHarness::MoveTo({thumb.x, track.bottom + 40});
+    harness->PumpUntil([] { return false; }, 1);
+    AppScreenHarness::Button({thumb.x, track.bottom + 40}, false);
+    ASSERT_TRUE(harness->PumpUntil([&] { return ::GetCapture() != bar; }, 5)) << "the bar let the pointer go";
+    EXPECT_TRUE(harness->PumpUntil([&] { return ShownAtItsCentre(last); }, 10))
+        << "dragged to " << column->GetScrollPosition();
+    for (HWND w : controls)
+        EXPECT_TRUE(ShownAtItsCentre(w)) << "a control of the lowest box out of sight after the drag";
+
+    // The focus in a box near the column's top while it shows; scrolled to the end, the
+    // column stays where the person scrolled to; Tab to the box's next control brings that
+    // back into sight.
+    SCROLLINFO range{};
+    range.cbSize = sizeof range;
+    range.fMask = SIF_ALL;
+    ASSERT_TRUE(::GetScrollInfo(bar, SB_CTL, &range));
+    const int end = range.nMax + 1 - int(range.nPage);
+    ::SendMessageW(column->m_hWnd, WM_VSCROLL, SB_TOP, reinterpret_cast<LPARAM>(bar));
+    harness->PumpUntil([] { return false; }, 1);
+    ASSERT_EQ(column->GetScrollPosition(), 0);
+    CDockToolBox* upper = nullptr;
+    std::vector<HWND> stops;
+    for (CDockToolBox* b : sheets->GetToolBoxes()) {
+        if (upper || !b || !b->m_hWnd || !::IsWindowVisible(b->m_hWnd) || b->GetDockBar() != column)
+            continue;
+        stops.clear();
+        ShownControlsOf(b->m_hWnd, stops);
+        std::erase_if(stops, [&](HWND w) {
+            return !(::GetWindowLongW(w, GWL_STYLE) & WS_TABSTOP) || !::IsWindowEnabled(w) || !ShownAtItsCentre(w) ||
+                   AppScreenHarness::ScreenRect(w).bottom >= side.top + end; // still in sight at the end
+        });
+        if (stops.size() >= 2)
+            upper = b;
+    }
+    ASSERT_NE(upper, nullptr) << "a box with two controls to Tab between that scroll out of sight";
+    std::sort(stops.begin(), stops.end(), [](HWND a, HWND b) {
+        return AppScreenHarness::ScreenRect(a).top < AppScreenHarness::ScreenRect(b).top;
+    });
+    AppScreenHarness::FocusOnScreen(harness->FrameWindow());
+    ::SetFocus(stops.front());
+    harness->PumpUntil([] { return false; }, 1);
+    ::SendMessageW(column->m_hWnd, WM_VSCROLL, SB_BOTTOM, reinterpret_cast<LPARAM>(bar));
+    harness->PumpUntil([] { return false; }, 1);
+    EXPECT_EQ(column->GetScrollPosition(), end) << "the focus alone does not scroll back";
+    EXPECT_FALSE(ShownAtItsCentre(stops.front())) << "the focused control scrolled out of sight";
+    AppScreenHarness::Key(XK_Tab);
+    EXPECT_TRUE(harness->PumpUntil(
+        [&] {
+            HWND focus = ::GetFocus();
+            return focus && focus != stops.front() && ::IsChild(upper->m_hWnd, focus) && ShownAtItsCentre(focus);
+        },
+        10))
+        << "the control Tab went to in sight, scrolled to " << column->GetScrollPosition();
+
+    // Scrolled away, the lowest box's sheet is out of sight: its command brings it back
+    // into sight instead of closing it.
+    UINT lowestCommand = 0;
+    for (UINT command : opened)
+        if (sheets->GetToolPageByCommand(command)->GetParentToolBox() == lowest)
+            lowestCommand = command;
+    ASSERT_NE(lowestCommand, 0u) << "the lowest box holds a sheet the case opened";
+    ::SendMessageW(column->m_hWnd, WM_VSCROLL, SB_TOP, reinterpret_cast<LPARAM>(bar));
+    ASSERT_TRUE(harness->PumpUntil([&] { return !ShownAtItsCentre(last); }, 5));
+    CDockToolPage* lowestPage = sheets->GetToolPageByCommand(lowestCommand);
+    EXPECT_FALSE(sheets->IsInSight(lowestPage));
+    ::PostMessageW(harness->FrameWindow(), WM_COMMAND, lowestCommand, 0);
+    EXPECT_TRUE(harness->PumpUntil([&] { return ShownAtItsCentre(last); }, 10)) << "the sheet's command scrolls to it";
+    EXPECT_TRUE(sheets->IsShown(lowestPage) && sheets->IsInSight(lowestPage));
+
+    closeAll();
+    EXPECT_TRUE(harness->PumpUntil([&] { return !column->IsScrolling(); }, 10)) << "the boxes fit again";
+    EXPECT_EQ(column->GetScrollPosition(), 0);
+    EXPECT_FALSE(::IsWindowVisible(bar));
 }
 
 } // namespace

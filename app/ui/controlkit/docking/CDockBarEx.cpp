@@ -11,7 +11,9 @@
 #include "platform/win/controls/Menu.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/modules/Resource.h"
+#include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Input.h"
+#include "platform/win/window/ScrollBar.h"
 #include "ui/controlkit/docking/CDialogBarEx.h"
 
 IMPLEMENT_DYNAMIC(CDockBarEx, CDockBar)
@@ -184,7 +186,7 @@ bool CDockBarEx::MaximizeDialogBar(CDialogBarEx* bar)
     int bottom = _CalculateBottomPosition(bar, &r);
     if (r < 0)
         return false;
-    const int limit = _GetSizeMax() + 7;
+    const int limit = _GetSizeMax() + kRoomTolerance;
     const auto& row = m_rows[size_t(r)];
     if (bottom >= limit) {
         for (auto it = row.rbegin(); it != row.rend(); ++it) {
@@ -207,6 +209,10 @@ bool CDockBarEx::MaximizeDialogBar(CDialogBarEx* bar)
         other->SetMinimized(true);
         bottom = _CalculateBottomPosition(bar);
     }
+    // What no folding could make room for is scrolled to.
+    BringIntoSight(bar->m_hWnd);
+    if (IsScrolling())
+        RecalcFrame();
     return true;
 }
 
@@ -236,9 +242,18 @@ CSize CDockBarEx::LayOutColumns()
 {
     const int available = _GetSizeMax();
     const int shift = IsRightSide() && HasButtons() ? _GetButtonsBarWidth() : 0;
-    int across = 0;
+    // Each column stacked from its top. A column too tall for the side by the measure the
+    // room-making uses (its bottom) makes the side scroll; one that fits by it does not.
+    struct Place {
+        CControlBar* bar;
+        int left;
+        int top;
+        CSize size;
+    };
+    std::vector<Place> places;
+    int across = 0, content = 0, bottom = 0;
     for (const auto& row : m_rows) {
-        int thickness = 0, y = 0, previousEnd = 0;
+        int thickness = 0, y = 0, heights = 0;
         bool first = true;
         for (CControlBar* bar : row) {
             if (!bar->IsVisible())
@@ -248,21 +263,127 @@ CSize CDockBarEx::LayOutColumns()
                 !m_use_scrollbar)
                 _AdjustAutoresizableDialogBar(dialogBar);
             const CSize size = SizeOf(bar, true);
-            int top = y + (first ? 0 : 2);
-            if (top + size.cy > available + 2)
-                top = std::max(previousEnd + (first ? 0 : 2), available + 2 - size.cy);
-            bar->SetWindowPos(nullptr, across + shift, top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
-            if (bar->m_pDockContext && !(bar->m_dwStyle & CBRS_FLOATING)) {
-                bar->m_pDockContext->m_uMRUDockID = UINT(GetDlgCtrlID());
-                bar->m_pDockContext->m_rectMRUDockPos = CRect(across + shift, top, across + shift + size.cx, top + size.cy);
-            }
-            y = previousEnd = top + size.cy;
+            const int top = y + (first ? 0 : 2);
+            places.push_back({bar, across + shift, top, size});
+            y = top + size.cy;
+            heights += size.cy;
             thickness = std::max<int>(thickness, size.cx);
             first = false;
         }
+        content = std::max(content, y);
+        if (!first)
+            bottom = std::max(bottom, heights - 4);
         across += thickness;
     }
-    return CSize(across + shift, available);
+    const bool scrolls = available > 0 && bottom >= available + kRoomTolerance && content > available;
+    m_content_height = content;
+    if (!scrolls) {
+        m_scroll_pos = 0;
+    } else {
+        if (m_sight)
+            for (const Place& place : places) {
+                HWND bar = place.bar->m_hWnd;
+                if (bar != m_sight && !::IsChild(bar, m_sight))
+                    continue;
+                int from = place.top, to = place.top + place.size.cy;
+                if (bar != m_sight) {
+                    CRect outer, inner;
+                    ::GetWindowRect(bar, &outer);
+                    ::GetWindowRect(m_sight, &inner);
+                    from += inner.top - outer.top;
+                    to = from + inner.Height();
+                }
+                if (to - m_scroll_pos > available)
+                    m_scroll_pos = to - available;
+                if (from < m_scroll_pos)
+                    m_scroll_pos = from;
+                break;
+            }
+        m_scroll_pos = std::clamp(m_scroll_pos, 0, content - available);
+    }
+    m_sight = nullptr;
+    for (const Place& place : places) {
+        const CRect rect(CPoint(place.left, place.top - m_scroll_pos), place.size);
+        place.bar->SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
+                                SWP_NOZORDER | SWP_NOACTIVATE);
+        if (place.bar->m_pDockContext && !(place.bar->m_dwStyle & CBRS_FLOATING)) {
+            place.bar->m_pDockContext->m_uMRUDockID = UINT(GetDlgCtrlID());
+            place.bar->m_pDockContext->m_rectMRUDockPos = rect;
+        }
+    }
+    if (!scrolls) {
+        if (IsScrolling())
+            m_scroll_bar.ShowWindow(SW_HIDE);
+        return CSize(across + shift, available);
+    }
+    if (!m_scroll_bar.m_hWnd && !m_scroll_bar.Create(WS_CHILD | SBS_VERT, CRect(0, 0, 1, 1), this, kScrollBarId))
+        return CSize(across + shift, available);
+    const int width = ::GetSystemMetrics(SM_CXVSCROLL);
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMax = content - 1;
+    info.nPage = UINT(available);
+    info.nPos = m_scroll_pos;
+    ::SetScrollInfo(m_scroll_bar.m_hWnd, SB_CTL, &info, TRUE);
+    m_scroll_bar.SetWindowPos(nullptr, across + shift, 0, width, available,
+                              SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    return CSize(across + shift + width + 1, available);
+}
+
+void CDockBarEx::BringIntoSight(HWND window)
+{
+    m_sight = window;
+}
+
+void CDockBarEx::ScrollTo(int position)
+{
+    if (!IsScrolling())
+        return;
+    m_scroll_pos = position;
+    // The side keeps its size: only its bars move.
+    LayOutColumns();
+}
+
+void CDockBarEx::OnScroll(UINT code)
+{
+    const int page = _GetSizeMax();
+    switch (code) {
+    case SB_LINEUP: ScrollTo(m_scroll_pos - kScrollLine); break;
+    case SB_LINEDOWN: ScrollTo(m_scroll_pos + kScrollLine); break;
+    case SB_PAGEUP: ScrollTo(m_scroll_pos - page); break;
+    case SB_PAGEDOWN: ScrollTo(m_scroll_pos + page); break;
+    case SB_TOP: ScrollTo(0); break;
+    case SB_BOTTOM: ScrollTo(m_content_height); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_TRACKPOS;
+        if (::GetScrollInfo(m_scroll_bar.m_hWnd, SB_CTL, &info))
+            ScrollTo(info.nTrackPos);
+        break;
+    }
+    default: break;
+    }
+}
+
+void CDockBarEx::FollowFocus()
+{
+    HWND focus = ::GetFocus();
+    if (focus == m_focus_seen)
+        return;
+    m_focus_seen = focus;
+    if (!focus || !IsScrolling() || focus == m_scroll_bar.m_hWnd || !::IsChild(m_hWnd, focus))
+        return;
+    CRect side, shown;
+    GetClientRect(&side);
+    ClientToScreen(&side);
+    ::GetWindowRect(focus, &shown);
+    if (shown.top >= side.top && shown.bottom <= side.bottom)
+        return;
+    BringIntoSight(focus);
+    LayOutColumns();
 }
 
 CSize CDockBarEx::CalcFixedLayout(BOOL stretch, BOOL horizontal)
@@ -367,6 +488,17 @@ UINT CDockBarEx::GetShowHideBitmap(UINT itemState) const
 
 LRESULT CDockBarEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_VSCROLL && lParam && reinterpret_cast<HWND>(lParam) == m_scroll_bar.m_hWnd) {
+        OnScroll(LOWORD(wParam));
+        return 0;
+    }
+    // The wheel over any bar of the side (its controls hand it up) scrolls the side.
+    if (message == WM_MOUSEWHEEL && IsScrolling()) {
+        ScrollTo(m_scroll_pos - GET_WHEEL_DELTA_WPARAM(wParam) * 3 * kScrollLine / WHEEL_DELTA);
+        return 0;
+    }
+    if (message == WM_IDLEUPDATECMDUI)
+        FollowFocus();
     if (message == WM_DRAWITEM && lParam) {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         const bool pin = item->hwndItem && item->hwndItem == m_pin_button.m_hWnd;

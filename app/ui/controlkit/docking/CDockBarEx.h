@@ -4,7 +4,10 @@
 // made for a bar that is maximised (an auto-resizable neighbour shrinks first, then other
 // bars are minimised from the bottom up, never a pushpinned one), auto-resizable bars
 // stretched to fill their column, and a strip of push-pin and show/hide buttons at the edge
-// with which the right side hides itself once the pointer leaves it.
+// with which the right side hides itself once the pointer leaves it. A side whose stacked
+// bars are taller than the frame offers them under a vertical scroll bar: its bar, the
+// wheel anywhere over the side, and the keyboard focus moving into a bar out of sight
+// scroll them.
 #include <array>
 #include <memory>
 
@@ -24,6 +27,11 @@ public:
     static constexpr UINT_PTR kLeaveTimer = 103;
     static constexpr UINT kLeavePeriod = 100;
     static constexpr int kMinimizedHeight = 45;
+    // A column whose bottom passes the side's end by less than this fits.
+    static constexpr int kRoomTolerance = 7;
+    static constexpr UINT kScrollBarId = 100;
+    // One line of the scroll bar's arrows, and a third of one wheel notch.
+    static constexpr int kScrollLine = 20;
 
     CDockBarEx() : CDockBarEx(false, false, 0) {}
     CDockBarEx(bool useScrollbar, bool useArrowButton, int minimumHeight);
@@ -48,6 +56,15 @@ public:
     void _AdjustAutoresizableDialogBar(CDialogBarEx* bar);
     // The height the side offers.
     int _GetSizeMax() const;
+
+    // The stacked bars pass the side's end: the scroll bar shows, the bars move up by the
+    // scroll position (0 while everything fits).
+    bool IsScrolling() const { return m_scroll_bar.m_hWnd && (m_scroll_bar.GetStyle() & WS_VISIBLE) != 0; }
+    int GetScrollPosition() const { return m_scroll_pos; }
+    CScrollBar& GetScrollBar() { return m_scroll_bar; }
+    // Scrolls the bars so that the window (a docked bar or a control in one) is in sight
+    // at the next layout, its top first when it is taller than the side.
+    void BringIntoSight(HWND window);
 
     // Eight bitmap ids each: normal, selected, focused and disabled looks, in pairs (pinned
     // or shown first, then unpinned or hidden).
@@ -101,6 +118,11 @@ protected:
     void RecalcFrame();
     bool IsRightSide() const { return (m_dwStyle & CBRS_ALIGN_RIGHT) != 0; }
     CSize LayOutColumns();
+    // To the position, kept within the content; the bars move at once.
+    void ScrollTo(int position);
+    void OnScroll(UINT code);
+    // The keyboard focus went into a bar out of sight: it is brought into sight.
+    void FollowFocus();
 
     bool m_use_scrollbar;
     bool m_use_arrow;
@@ -118,4 +140,9 @@ protected:
     CSize m_delimiter_size{0, 0};
     CStatic m_pin_delimiter;
     CStatic m_show_hide_delimiter;
+    CScrollBar m_scroll_bar;
+    int m_scroll_pos = 0;
+    int m_content_height = 0;
+    HWND m_sight = nullptr;      // to be brought into sight at the next layout
+    HWND m_focus_seen = nullptr; // the focus at the last idle pass
 };

@@ -781,9 +781,14 @@ BOOL CDockToolBox::Activate(int index)
     } else if (site) {
         if (relayout)
             site->RecalcLayout();
-        if (maximize)
-            if (CDockBarEx* dockBar = GetDockBarEx())
-                dockBar->MaximizeDialogBar(this);
+        CDockBarEx* dockBar = GetDockBarEx();
+        if (maximize && dockBar) {
+            dockBar->MaximizeDialogBar(this);
+        } else if (dockBar && dockBar->IsScrolling()) {
+            // A page brought forward in a box scrolled out of sight is scrolled to.
+            dockBar->BringIntoSight(m_hWnd);
+            site->RecalcLayout();
+        }
     }
     page->InitGradientFill(true);
     if (locked)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/window/Animation.h"
+#include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Input.h"
+#include "platform/win/window/ScrollBar.h"
 #include "ui/controlkit/docking/CDialogBarEx.h"
 #include "ui/controlkit/docking/CDockBarEx.h"
 #include "ui/controlkit/docking/CDockContextEx.h"
@@ -331,6 +334,80 @@ TEST_F(Docking, UnpinnedRightSideHidesOnceThePointerLeaves)
     hvn::win::AdvanceVirtualClock(300);
     Pump();
     EXPECT_FALSE(right->IsHidden());
+}
+
+// Bars stacked taller than the side: a scroll bar right of them, which its arrows, its
+// ends and the wheel over a bar move; the focus going into a bar out of sight brings it
+// back; once they fit again the bar goes and the side has its width back.
+TEST_F(Docking, AColumnTallerThanTheSideScrolls)
+{
+    TestBar& top = Add(150);
+    m_frame.RecalcLayout();
+    CDockBarEx* right = Right();
+    const int fittingWidth = Window(*right).Width();
+    EXPECT_FALSE(right->IsScrolling()) << "one bar fits";
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 60, 100, 80), &top, 1));
+    TestBar& middle = Add(300);
+    TestBar& lowest = Add(300);
+    m_frame.RecalcLayout();
+    const int available = right->_GetSizeMax();
+    ASSERT_GT(Window(top).Height() + Window(middle).Height() + Window(lowest).Height(), available + 2);
+    ASSERT_TRUE(right->IsScrolling());
+    const int scrollWidth = ::GetSystemMetrics(SM_CXVSCROLL);
+    EXPECT_EQ(Window(*right).Width(), fittingWidth + scrollWidth + 1) << "the scroll bar stands right of the bars";
+    EXPECT_EQ(Window(right->GetScrollBar()).left, Window(top).right);
+    EXPECT_EQ(Window(right->GetScrollBar()).Height(), available);
+    const int content = Window(lowest).bottom - Window(top).top;
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    ASSERT_TRUE(::GetScrollInfo(right->GetScrollBar().m_hWnd, SB_CTL, &info));
+    EXPECT_EQ(std::make_pair(info.nMax + 1, int(info.nPage)), std::make_pair(content, available));
+
+    const int sideTop = Window(*right).top;
+    const auto scrollWith = [&](UINT code) {
+        right->SendMessage(WM_VSCROLL, code, reinterpret_cast<LPARAM>(right->GetScrollBar().m_hWnd));
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int position;
+    };
+    const Step steps[] = {
+        {"line down", [&] { scrollWith(SB_LINEDOWN); }, CDockBarEx::kScrollLine},
+        {"wheel a notch down over a bar's control",
+         [&] { edit.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0); },
+         4 * CDockBarEx::kScrollLine},
+        {"line up", [&] { scrollWith(SB_LINEUP); }, 3 * CDockBarEx::kScrollLine},
+        {"the end", [&] { scrollWith(SB_BOTTOM); }, content - available},
+        {"past the end", [&] { scrollWith(SB_PAGEDOWN); }, content - available},
+        {"the start", [&] { scrollWith(SB_TOP); }, 0},
+        {"past the start", [&] { right->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0); }, 0},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(right->GetScrollPosition(), step.position) << step.what;
+        EXPECT_EQ(Window(top).top, sideTop - step.position) << step.what << ": the bars moved with it";
+    }
+    EXPECT_EQ(Window(lowest).bottom, sideTop + content);
+
+    // At the end, the focus moving into the top bar's edit scrolls it into sight at the
+    // next idle pass.
+    scrollWith(SB_BOTTOM);
+    ASSERT_LT(Window(edit).top, sideTop);
+    edit.SetFocus();
+    right->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    EXPECT_GE(Window(edit).top, sideTop) << "the focus in sight";
+    EXPECT_EQ(Window(edit).top, sideTop) << "scrolled no further than needed";
+
+    middle.ShowWindow(SW_HIDE);
+    lowest.ShowWindow(SW_HIDE);
+    m_frame.RecalcLayout();
+    EXPECT_FALSE(right->IsScrolling()) << "the bars fit again";
+    EXPECT_EQ(right->GetScrollPosition(), 0);
+    EXPECT_EQ(Window(top).top, sideTop);
+    EXPECT_EQ(Window(*right).Width(), fittingWidth);
 }
 
 // ---------------------------------------------------------------- dock context

@@ -522,10 +522,21 @@ bool CToolSheetManager::IsShown(const CDockToolPage* page) const
 
 bool CToolSheetManager::IsInSight(const CDockToolPage* page) const
 {
-    // A tab behind another one, or a selected tab whose window its box left hidden, is out
-    // of sight: its command brings it forward instead of taking its tab away.
-    return IsShown(page) && page->GetParentToolBox()->GetActivePage() == page && page->m_hWnd &&
-           (page->GetStyle() & WS_VISIBLE) != 0;
+    // A tab behind another one, a selected tab whose window its box left hidden, or a page
+    // its column has scrolled wholly away is out of sight: its command brings it forward
+    // instead of taking its tab away.
+    if (!IsShown(page) || page->GetParentToolBox()->GetActivePage() != page || !page->m_hWnd ||
+        (page->GetStyle() & WS_VISIBLE) == 0)
+        return false;
+    const CDockToolBox* box = page->GetParentToolBox();
+    const CDockBarEx* column = box->IsFloating() ? nullptr : box->GetDockBarEx();
+    if (!column || !column->IsScrolling())
+        return true;
+    RECT side{}, own{}, both{};
+    ::GetClientRect(column->m_hWnd, &side);
+    ::MapWindowPoints(column->m_hWnd, nullptr, reinterpret_cast<POINT*>(&side), 2);
+    ::GetWindowRect(page->m_hWnd, &own);
+    return ::IntersectRect(&both, &side, &own) != FALSE;
 }
 
 void CToolSheetManager::EndModesOfHiddenMeasuringPages()
