@@ -373,6 +373,14 @@ void Counters(benchmark::State& state, MStlBase& mesh)
     state.counters["peak bytes/triangle"] = benchmeshes::PeakKilobytes() * 1024 / double(mesh.CountTriangles());
 }
 
+// The peak then reported is that of the timed work with the part loaded, not of the checks
+// run before it.
+void RestartPeakForTimedWork()
+{
+    if (!benchmeshes::RestartPeak())
+        std::fprintf(stderr, "the peak could not be restarted: it includes the checks\n");
+}
+
 // range(0): the shape; range(1): triangles asked for.
 void BM_PartingLines(benchmark::State& state)
 {
@@ -383,6 +391,8 @@ void BM_PartingLines(benchmark::State& state)
         state.SkipWithError("not finished within the budget; cancelled");
         return;
     }
+    // The peak reported is the timed calculation's, not the checked run's before it.
+    RestartPeakForTimedWork();
     for (auto _ : state) {
         M2dField root;
         root.AttachMesh(&mesh, 0, 0);
@@ -553,6 +563,7 @@ void BM_LowerPassCrossings(benchmark::State& state)
             state.counters["all-layer crossings"] = double(AllLayerCrossings(mesh));
         }
     }
+    RestartPeakForTimedWork();
     for (auto _ : state) {
         state.PauseTiming();
         M2dField root;

@@ -290,6 +290,10 @@ public:
     // Room for this many more points and triangles, so a field about to grow by a known
     // amount is not copied and its point index not rebuilt on every doubling.
     void Reserve(size_t points, size_t triangles);
+    // Gives back the room the point and triangle lists hold beyond what they hold: a field
+    // that is done growing (about to be searched whole) would otherwise keep up to half as
+    // much again standing idle beside the search's own lists.
+    void ShrinkToFit();
     // For every triangle of a whose corner after a is b: it gets p in place of b and a new
     // triangle (p, b, c) is made; every Z record gets z_a (1 - t) + z_b t at p, truncated.
     void SplitEdgeAt(uint32_t a, uint32_t p, uint32_t b, double t);
