@@ -756,13 +756,6 @@ struct SweepPart {
     std::deque<uint32_t> inside;
 };
 
-// The smallest place from which `reach` (the running maximum of the items' highest x, in
-// their sweep order) reaches x: no earlier item is still in the band there.
-size_t FirstReaching(const std::vector<int64_t>& reach, int64_t x)
-{
-    return size_t(std::lower_bound(reach.begin(), reach.end(), x) - reach.begin());
-}
-
 // The triangles by place, for asking which may hold a point: grids whose cells grow
 // eightfold in x and in y on their own, each triangle (its box widened by one) in the grid
 // of the finest cells that it meets at most four of each way, so that a long thin triangle
@@ -940,11 +933,8 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     }
     SweptEdges swept;
     swept.Reserve(edges.size());
-    std::vector<int64_t> edgeReach(edges.size());
-    for (size_t r = 0; r < edges.size(); ++r) {
+    for (size_t r = 0; r < edges.size(); ++r)
         swept.Add(root, edges[r], BoxOfEdge(root, edges[r]));
-        edgeReach[r] = std::max(r ? edgeReach[r - 1] : std::numeric_limits<int64_t>::min(), swept.MaxX(r));
-    }
     std::vector<uint32_t> triangles;
     {
         std::vector<Keyed> keyed;
@@ -988,6 +978,24 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     const int threads = edges.size() > 4096 ? std::max(1, ProcessorCount()) : 1;
     const size_t partCount = threads > 1 ? size_t(threads) * 8 : 1;
     std::vector<SweepPart> parts(partCount);
+    // Per stretch, the first place from which the edges' running highest x reaches the
+    // stretch's lowest: no earlier edge is still in the band at its start. The stretches
+    // start in x order, so one walk finds them all.
+    std::vector<size_t> partBase(partCount, 0);
+    if (!edges.empty()) {
+        size_t r = 0;
+        int64_t reach = swept.MaxX(0);
+        for (size_t part = 0; part < partCount; ++part) {
+            const size_t first = edges.size() * part / partCount;
+            if (first == edges.size())
+                break;
+            const int64_t startX = swept.Box(first).minX;
+            while (r < edges.size() && reach < startX)
+                if (++r < edges.size())
+                    reach = std::max(reach, swept.MaxX(r));
+            partBase[part] = r;
+        }
+    }
     std::atomic<bool> stop{false};
     std::atomic<uint64_t> searched{0};
     // Parts are taken in sweep order; one is searched only while it lies within `window`
@@ -1022,7 +1030,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         // in sweep order, so that its marks stay as small as the band.
         BandIndex edgeIndex(edgeLayout);
         const int64_t startX = swept.Box(first).minX;
-        const size_t edgeBase = FirstReaching(edgeReach, startX);
+        const size_t edgeBase = partBase[part];
         std::vector<uint32_t> held;
         for (size_t r = edgeBase; r < first; ++r)
             if (swept.MaxX(r) >= startX)
