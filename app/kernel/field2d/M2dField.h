@@ -166,26 +166,32 @@ private:
         if (m_count > 1)
             delete[] m_many;
     }
-    uint32_t m_count = 0;
     // The one record, or all of them in a block of their own while there are two or
     // more: sharing the bytes keeps every field triangle eight bytes smaller.
     union {
         M2dFieldZData m_one{};
         M2dFieldZData* m_many;
     };
+    // Last, so that the four bytes of padding after it are the list's tail, where a field
+    // triangle keeps its state and flags (the list is its last member but theirs).
+    uint32_t m_count = 0;
 };
 
 struct M2dFieldTriangle {
     static constexpr uint32_t NONE = 0xFFFFFFFFu;
     uint32_t corners[3] = {0, 0, 0};
     uint32_t edges[3] = {NONE, NONE, NONE}; // edge i joins corner i and i + 1
+    // The state and flags go into the records' tail padding: a field holds a triangle for
+    // every mesh triangle and more, and 56 bytes a triangle in place of 64 is an eighth
+    // of the largest list.
+    [[no_unique_address]] M2dFieldZList zdata;
     uint8_t state = 0;
     uint8_t flags = 0;
-    M2dFieldZList zdata;
 
     // A slot of a removed triangle, waiting for reuse.
     bool IsRemoved() const { return corners[0] == NONE; }
 };
+static_assert(sizeof(M2dFieldTriangle) == 56, "a field triangle's state and flags share its records' padding");
 
 struct M2dFieldEdge {
     uint32_t first = 0; // the lesser end (FieldPointLess)
