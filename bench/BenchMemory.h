@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 
 namespace benchmeshes {
 
@@ -26,6 +27,19 @@ inline double StatusKilobytes(const char* tag)
 inline double PeakKilobytes()
 {
     return StatusKilobytes("VmHWM:");
+}
+
+// Starts the peak over from the memory resident now, after the heap has given back what it
+// holds free: a benchmark whose checks run first then reports the peak of what it times,
+// not of its checks. False when the kernel does not allow it (the peak then stays).
+inline bool RestartPeak()
+{
+    malloc_trim(0);
+    FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f)
+        return false;
+    const bool written = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && written;
 }
 
 // VmRSS, the resident memory now.

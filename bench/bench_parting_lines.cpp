@@ -373,6 +373,22 @@ void Counters(benchmark::State& state, MStlBase& mesh)
     state.counters["peak bytes/triangle"] = benchmeshes::PeakKilobytes() * 1024 / double(mesh.CountTriangles());
 }
 
+// The peak then reported is that of the timed work with the part loaded, not of the checks
+// run before it. Returns the resident kilobytes it starts from (the part and the program).
+double RestartPeakForTimedWork()
+{
+    if (!benchmeshes::RestartPeak())
+        std::fprintf(stderr, "the peak could not be restarted: it includes the checks\n");
+    return benchmeshes::ResidentKilobytes();
+}
+
+// The timed work's own share of the peak: what it took beyond what was resident before it.
+void WorkPeakCounter(benchmark::State& state, MStlBase& mesh, double startKilobytes)
+{
+    state.counters["work peak bytes/triangle"] =
+        (benchmeshes::PeakKilobytes() - startKilobytes) * 1024 / double(mesh.CountTriangles());
+}
+
 // range(0): the shape; range(1): triangles asked for.
 void BM_PartingLines(benchmark::State& state)
 {
@@ -383,6 +399,8 @@ void BM_PartingLines(benchmark::State& state)
         state.SkipWithError("not finished within the budget; cancelled");
         return;
     }
+    // The peak reported is the timed calculation's, not the checked run's before it.
+    const double start = RestartPeakForTimedWork();
     for (auto _ : state) {
         M2dField root;
         root.AttachMesh(&mesh, 0, 0);
@@ -393,6 +411,7 @@ void BM_PartingLines(benchmark::State& state)
         benchmark::DoNotOptimize(root.GetUndercutArea());
     }
     Counters(state, mesh);
+    WorkPeakCounter(state, mesh, start);
 }
 
 // The lower pass up to its division: the down-facing triangles projected and made conforming.
@@ -553,6 +572,7 @@ void BM_LowerPassCrossings(benchmark::State& state)
             state.counters["all-layer crossings"] = double(AllLayerCrossings(mesh));
         }
     }
+    const double start = RestartPeakForTimedWork();
     for (auto _ : state) {
         state.PauseTiming();
         M2dField root;
@@ -575,6 +595,7 @@ void BM_LowerPassCrossings(benchmark::State& state)
         }
     }
     Counters(state, mesh);
+    WorkPeakCounter(state, mesh, start);
 }
 
 void Sizes(benchmark::internal::Benchmark* b)

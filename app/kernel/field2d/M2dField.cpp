@@ -816,6 +816,13 @@ void M2dField::Reserve(size_t points, size_t triangles)
         RebuildPointIndex(m_points.size() + points + 1);
 }
 
+void M2dField::ShrinkToFit()
+{
+    m_points.shrink_to_fit();
+    m_triangles.shrink_to_fit();
+    m_freeTriangles.shrink_to_fit();
+}
+
 void M2dField::ReplaceCorner(uint32_t t, int k, uint32_t p)
 {
     M2dFieldTriangle& tri = m_triangles[t];

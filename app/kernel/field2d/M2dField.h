@@ -166,26 +166,32 @@ private:
         if (m_count > 1)
             delete[] m_many;
     }
-    uint32_t m_count = 0;
     // The one record, or all of them in a block of their own while there are two or
     // more: sharing the bytes keeps every field triangle eight bytes smaller.
     union {
         M2dFieldZData m_one{};
         M2dFieldZData* m_many;
     };
+    // Last, so that the four bytes of padding after it are the list's tail, where a field
+    // triangle keeps its state and flags (the list is its last member but theirs).
+    uint32_t m_count = 0;
 };
 
 struct M2dFieldTriangle {
     static constexpr uint32_t NONE = 0xFFFFFFFFu;
     uint32_t corners[3] = {0, 0, 0};
     uint32_t edges[3] = {NONE, NONE, NONE}; // edge i joins corner i and i + 1
+    // The state and flags go into the records' tail padding: a field holds a triangle for
+    // every mesh triangle and more, and 56 bytes a triangle in place of 64 is an eighth
+    // of the largest list.
+    [[no_unique_address]] M2dFieldZList zdata;
     uint8_t state = 0;
     uint8_t flags = 0;
-    M2dFieldZList zdata;
 
     // A slot of a removed triangle, waiting for reuse.
     bool IsRemoved() const { return corners[0] == NONE; }
 };
+static_assert(sizeof(M2dFieldTriangle) == 56, "a field triangle's state and flags share its records' padding");
 
 struct M2dFieldEdge {
     uint32_t first = 0; // the lesser end (FieldPointLess)
@@ -290,6 +296,10 @@ public:
     // Room for this many more points and triangles, so a field about to grow by a known
     // amount is not copied and its point index not rebuilt on every doubling.
     void Reserve(size_t points, size_t triangles);
+    // Gives back the room the point and triangle lists hold beyond what they hold: a field
+    // that is done growing (about to be searched whole) would otherwise keep up to half as
+    // much again standing idle beside the search's own lists.
+    void ShrinkToFit();
     // For every triangle of a whose corner after a is b: it gets p in place of b and a new
     // triangle (p, b, c) is made; every Z record gets z_a (1 - t) + z_b t at p, truncated.
     void SplitEdgeAt(uint32_t a, uint32_t p, uint32_t b, double t);

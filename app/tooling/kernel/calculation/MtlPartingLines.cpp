@@ -483,18 +483,32 @@ void MergeIdenticalTriangles(M2dField& f)
 
 } // namespace
 
-uint32_t PrepareDataMode1(M2dField& field, const MtlBoundaryPoints& points)
+namespace {
+
+uint32_t SplitAtBoundaryPoints(M2dField& field, const MtlBoundaryPoints& points)
 {
     std::vector<std::pair<int64_t, int64_t>> list(points.begin(), points.end());
     std::sort(list.begin(), list.end());
     return SplitSweeps(field, list, false, true);
 }
 
+} // namespace
+
+// The division that follows searches the whole field and adds nothing to it: the room its
+// lists kept for growing is given back first.
+uint32_t PrepareDataMode1(M2dField& field, const MtlBoundaryPoints& points)
+{
+    const uint32_t splits = SplitAtBoundaryPoints(field, points);
+    field.ShrinkToFit();
+    return splits;
+}
+
 uint32_t PrepareDataMode2(M2dField& field, const MtlBoundaryPoints* points)
 {
-    uint32_t splits = points && !points->empty() ? PrepareDataMode1(field, *points) : 0;
+    uint32_t splits = points && !points->empty() ? SplitAtBoundaryPoints(field, *points) : 0;
     splits += SplitSweeps(field, FieldIntegralPoints(field), true, false);
     MergeIdenticalTriangles(field);
+    field.ShrinkToFit();
     return splits;
 }
 
@@ -596,20 +610,6 @@ M2dFieldCrossing& WalkRecord(M2dFieldCrossing& r, const M2dField& f, uint32_t ed
 
 namespace {
 
-template <class B>
-std::pair<int64_t, int64_t> SpanInY(const std::vector<B>& boxes, const std::vector<uint32_t>& order,
-                                    std::vector<int64_t>& heights)
-{
-    int64_t lo = std::numeric_limits<int64_t>::max(), hi = std::numeric_limits<int64_t>::min();
-    heights.reserve(order.size());
-    for (const uint32_t i : order) {
-        lo = std::min(lo, boxes[i].minY);
-        hi = std::max(hi, boxes[i].maxY);
-        heights.push_back(boxes[i].maxY - boxes[i].minY);
-    }
-    return order.empty() ? std::pair<int64_t, int64_t>{0, 0} : std::pair{lo, hi};
-}
-
 // The maker fed by the sweep.
 class MakerFeed : public MtlDividingSweepVisitor {
 public:
@@ -634,11 +634,59 @@ private:
 
 namespace {
 
-// An edge's ends (the numerators the exact crossing works on) and its box, kept in sweep
-// order so that the search reads them in one stream.
+// An edge's ends (the numerators the exact crossing works on), kept in sweep order so that
+// the search reads them in one stream; the ends run in x, so that where every end is an
+// integral point the ends are the box and no box need be held beside them (the edges are
+// the search's largest share of memory after the found crossings).
 struct SweptEdge {
     int64_t x0, y0, x1, y1;
-    EdgeBox box;
+};
+
+// The edges in sweep order and their boxes: read from the ends where every end is an
+// integral point that a double holds exactly (as the boxes' own truncation would give
+// them), held on their own otherwise.
+class SweptEdges {
+public:
+    void Reserve(size_t n) { m_ends.reserve(n); }
+    void Add(const M2dField& f, uint32_t edge, const EdgeBox& box)
+    {
+        const M2dFieldEdge& e = f.Edge(edge);
+        const M2dFieldPoint *a = &f.Point(e.first), *b = &f.Point(e.second);
+        if (b->numeratorX < a->numeratorX)
+            std::swap(a, b);
+        m_ends.push_back({a->numeratorX, a->numeratorY, b->numeratorX, b->numeratorY});
+        if (m_boxes.empty() && !(Plain(*a) && Plain(*b))) {
+            // The first end read otherwise: the boxes before it are their ends.
+            m_boxes.reserve(m_ends.capacity());
+            for (size_t r = 0; r + 1 < m_ends.size(); ++r)
+                m_boxes.push_back(FromEnds(m_ends[r]));
+        }
+        if (!m_boxes.empty())
+            m_boxes.push_back(box);
+    }
+    size_t size() const { return m_ends.size(); }
+    const SweptEdge& operator[](size_t r) const { return m_ends[r]; }
+    EdgeBox Box(size_t r) const { return m_boxes.empty() ? FromEnds(m_ends[r]) : m_boxes[r]; }
+    int64_t MinY(size_t r) const
+    {
+        return m_boxes.empty() ? std::min(m_ends[r].y0, m_ends[r].y1) : m_boxes[r].minY;
+    }
+    int64_t MaxY(size_t r) const
+    {
+        return m_boxes.empty() ? std::max(m_ends[r].y0, m_ends[r].y1) : m_boxes[r].maxY;
+    }
+    int64_t MaxX(size_t r) const { return m_boxes.empty() ? m_ends[r].x1 : m_boxes[r].maxX; }
+
+private:
+    static bool Plain(const M2dFieldPoint& p)
+    {
+        constexpr int64_t exact = int64_t(1) << 53;
+        return p.denominator == 1 && p.numeratorX >= -exact && p.numeratorX <= exact && p.numeratorY >= -exact &&
+               p.numeratorY <= exact;
+    }
+    static EdgeBox FromEnds(const SweptEdge& e) { return {e.x0, e.x1, std::min(e.y0, e.y1), std::max(e.y0, e.y1)}; }
+    std::vector<SweptEdge> m_ends;
+    std::vector<EdgeBox> m_boxes;
 };
 
 int Orientation(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64_t cy)
@@ -707,13 +755,6 @@ struct SweepPart {
     std::deque<FoundCrossing> crossings;
     std::deque<uint32_t> inside;
 };
-
-// The smallest place from which `reach` (the running maximum of the items' highest x, in
-// their sweep order) reaches x: no earlier item is still in the band there.
-size_t FirstReaching(const std::vector<int64_t>& reach, int64_t x)
-{
-    return size_t(std::lower_bound(reach.begin(), reach.end(), x) - reach.begin());
-}
 
 // The triangles by place, for asking which may hold a point: grids whose cells grow
 // eightfold in x and in y on their own, each triangle (its box widened by one) in the grid
@@ -875,41 +916,40 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
 {
     if (cancelled)
         *cancelled = false;
-    const uint32_t edgeCount = uint32_t(root.Edges().size());
-    std::vector<EdgeBox> edgeBoxes(edgeCount);
+    // Edges and triangles are ordered by their lowest x (then number) through pairs of the
+    // two, so that no box of every one stands beside the boxes in sweep order.
+    using Keyed = std::pair<int64_t, uint32_t>;
     std::vector<uint32_t> edges;
-    edges.reserve(edgeCount);
-    for (uint32_t e = 0; e < edgeCount; ++e) {
-        edgeBoxes[e] = BoxOfEdge(root, e);
-        if (!root.Edge(e).sides[0].empty() || !root.Edge(e).sides[1].empty())
-            edges.push_back(e);
+    {
+        std::vector<Keyed> keyed;
+        keyed.reserve(root.Edges().size());
+        for (uint32_t e = 0; e < uint32_t(root.Edges().size()); ++e)
+            if (!root.Edge(e).sides[0].empty() || !root.Edge(e).sides[1].empty())
+                keyed.emplace_back(BoxOfEdge(root, e).minX, e);
+        std::sort(keyed.begin(), keyed.end());
+        edges.reserve(keyed.size());
+        for (const Keyed& k : keyed)
+            edges.push_back(k.second);
     }
-    std::sort(edges.begin(), edges.end(), [&](uint32_t a, uint32_t b) {
-        return edgeBoxes[a].minX != edgeBoxes[b].minX ? edgeBoxes[a].minX < edgeBoxes[b].minX : a < b;
-    });
-    std::vector<SweptEdge> swept(edges.size());
-    std::vector<int64_t> edgeReach(edges.size());
-    for (size_t r = 0; r < edges.size(); ++r) {
-        const M2dFieldEdge& e = root.Edge(edges[r]);
-        const M2dFieldPoint &a = root.Point(e.first), &b = root.Point(e.second);
-        swept[r] = {a.numeratorX, a.numeratorY, b.numeratorX, b.numeratorY, edgeBoxes[edges[r]]};
-        edgeReach[r] = std::max(r ? edgeReach[r - 1] : std::numeric_limits<int64_t>::min(), swept[r].box.maxX);
-    }
-    edgeBoxes = {};
+    SweptEdges swept;
+    swept.Reserve(edges.size());
+    for (size_t r = 0; r < edges.size(); ++r)
+        swept.Add(root, edges[r], BoxOfEdge(root, edges[r]));
     std::vector<uint32_t> triangles;
-    std::vector<Box> triBoxes(root.GetTriangleSlotCount());
-    for (uint32_t t = 0; t < root.GetTriangleSlotCount(); ++t)
-        if (!root.Triangle(t).IsRemoved()) {
-            triBoxes[t] = TriangleBox(root, t);
-            triangles.push_back(t);
-        }
-    std::sort(triangles.begin(), triangles.end(), [&](uint32_t a, uint32_t b) {
-        return triBoxes[a].minX != triBoxes[b].minX ? triBoxes[a].minX < triBoxes[b].minX : a < b;
-    });
+    {
+        std::vector<Keyed> keyed;
+        keyed.reserve(root.GetTriangleCount());
+        for (uint32_t t = 0; t < root.GetTriangleSlotCount(); ++t)
+            if (!root.Triangle(t).IsRemoved())
+                keyed.emplace_back(TriangleBox(root, t).minX, t);
+        std::sort(keyed.begin(), keyed.end());
+        triangles.reserve(keyed.size());
+        for (const Keyed& k : keyed)
+            triangles.push_back(k.second);
+    }
     std::vector<Box> sortedTriBoxes(triangles.size());
     for (size_t r = 0; r < triangles.size(); ++r)
-        sortedTriBoxes[r] = triBoxes[triangles[r]];
-    triBoxes = {};
+        sortedTriBoxes[r] = TriangleBox(root, triangles[r]);
 
     std::optional<MStlProgressSteps> steps;
     if (progress && countSteps)
@@ -920,22 +960,42 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     // edges still in the band at its first edge, so the crossings are those a single sweep
     // finds, in its order. The triangles round a crossing come from a grid of all of them:
     // those a crossing lies strictly inside are in the sweep's band anyway.
-    std::vector<int64_t> heights;
-    std::vector<uint32_t> order(swept.size());
-    std::vector<EdgeBox> sortedEdgeBoxes(swept.size());
-    for (uint32_t r = 0; r < swept.size(); ++r) {
-        order[r] = r;
-        sortedEdgeBoxes[r] = swept[r].box;
+    BandIndex::Layout edgeLayout;
+    {
+        int64_t lo = std::numeric_limits<int64_t>::max(), hi = std::numeric_limits<int64_t>::min();
+        std::vector<int64_t> heights;
+        heights.reserve(swept.size());
+        for (size_t r = 0; r < swept.size(); ++r) {
+            lo = std::min(lo, swept.MinY(r));
+            hi = std::max(hi, swept.MaxY(r));
+            heights.push_back(swept.MaxY(r) - swept.MinY(r));
+        }
+        if (swept.size() == 0)
+            lo = hi = 0;
+        edgeLayout = BandIndex::LayOut(lo, hi, std::move(heights));
     }
-    std::pair<int64_t, int64_t> span = SpanInY(sortedEdgeBoxes, order, heights);
-    const BandIndex::Layout edgeLayout = BandIndex::LayOut(span.first, span.second, std::move(heights));
-    sortedEdgeBoxes = {};
-    heights = {};
-    order = {};
     const PointGrid near(sortedTriBoxes);
     const int threads = edges.size() > 4096 ? std::max(1, ProcessorCount()) : 1;
     const size_t partCount = threads > 1 ? size_t(threads) * 8 : 1;
     std::vector<SweepPart> parts(partCount);
+    // Per stretch, the first place from which the edges' running highest x reaches the
+    // stretch's lowest: no earlier edge is still in the band at its start. The stretches
+    // start in x order, so one walk finds them all.
+    std::vector<size_t> partBase(partCount, 0);
+    if (!edges.empty()) {
+        size_t r = 0;
+        int64_t reach = swept.MaxX(0);
+        for (size_t part = 0; part < partCount; ++part) {
+            const size_t first = edges.size() * part / partCount;
+            if (first == edges.size())
+                break;
+            const int64_t startX = swept.Box(first).minX;
+            while (r < edges.size() && reach < startX)
+                if (++r < edges.size())
+                    reach = std::max(reach, swept.MaxX(r));
+            partBase[part] = r;
+        }
+    }
     std::atomic<bool> stop{false};
     std::atomic<uint64_t> searched{0};
     // Parts are taken in sweep order; one is searched only while it lies within `window`
@@ -969,12 +1029,12 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         // Each stretch numbers the items from the first still in the band at its start,
         // in sweep order, so that its marks stay as small as the band.
         BandIndex edgeIndex(edgeLayout);
-        const int64_t startX = swept[first].box.minX;
-        const size_t edgeBase = FirstReaching(edgeReach, startX);
+        const int64_t startX = swept.Box(first).minX;
+        const size_t edgeBase = partBase[part];
         std::vector<uint32_t> held;
         for (size_t r = edgeBase; r < first; ++r)
-            if (swept[r].box.maxX >= startX)
-                edgeIndex.Insert(uint32_t(r - edgeBase), swept[r].box.minY, swept[r].box.maxY);
+            if (swept.MaxX(r) >= startX)
+                edgeIndex.Insert(uint32_t(r - edgeBase), swept.MinY(r), swept.MaxY(r));
         uint64_t unreported = 0;
         for (size_t rank = first; rank < last; ++rank) {
             out.start[rank - first] = uint32_t(out.crossings.size());
@@ -984,11 +1044,11 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                     return;
             }
             const SweptEdge& se = swept[rank];
-            const EdgeBox& eb = se.box;
-            const auto edgeGone = [&](uint32_t r) { return swept[edgeBase + r].box.maxX < eb.minX; };
+            const EdgeBox eb = swept.Box(rank);
+            const auto edgeGone = [&](uint32_t r) { return swept.MaxX(edgeBase + r) < eb.minX; };
             const auto crosses = [&](uint32_t r) {
-                const SweptEdge& other = swept[edgeBase + r];
-                return other.box.maxY >= eb.minY && other.box.minY <= eb.maxY && CrossInside(se, other);
+                return swept.MaxY(edgeBase + r) >= eb.minY && swept.MinY(edgeBase + r) <= eb.maxY &&
+                       CrossInside(se, swept[edgeBase + r]);
             };
             for (const uint32_t ar : edgeIndex.Query(eb.minY, eb.maxY, edgeGone, crosses)) {
                 M2dSegmentCrossing test;
@@ -1086,7 +1146,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             if (steps ? steps->StepAndAborted() : progress && (rank & 1023) == 0 && progress->IsProgressCanceled()) {
                 return;
             }
-            const EdgeBox& eb = swept[rank].box;
+            const EdgeBox eb = swept.Box(rank);
             for (; nextTriangle < triangles.size() && sortedTriBoxes[nextTriangle].minX <= eb.maxX; ++nextTriangle)
                 ending.emplace(sortedTriBoxes[nextTriangle].maxX, uint32_t(nextTriangle));
             leaving.clear();
