@@ -39,8 +39,8 @@ protected:
     {
         return m->AddTriangle(&c[0], &c[3], &c[6]);
     }
-    // The sweep order of the operand set's meshes.
-    void Prepare()
+    // The operand set's meshes with their label and visit masks, fans on.
+    std::vector<MStlBase*> TakeOperands()
     {
         std::vector<MStlBase*> list;
         labels.clear();
@@ -52,6 +52,12 @@ protected:
             visits.push_back(o.winding.get());
             fans.push_back(std::make_unique<MStlFansForWalk>(o.mesh));
         }
+        return list;
+    }
+    // The sweep order of the operand set's meshes.
+    void Prepare()
+    {
+        const std::vector<MStlBase*> list = TakeOperands();
         setup = MrtGridSetup();
         setup.groupLimit = set->GetHighestLabel();
         MrtSweepPrepare(setup, list.data(), unsigned(list.size()), labels.data(), visits.data());
@@ -196,19 +202,17 @@ TEST_F(SweepTest, WalkOnTheTeamGivesTheSerialOrder)
         // 190 x 190 points per field: together above the size from which the team walks.
         constexpr int32_t kSide = 190;
         auto field = [](MStlBase* m, int32_t shift) {
-            std::vector<MStlPoint*> p(size_t(kSide) * kSide);
-            for (int32_t y = 0; y < kSide; ++y)
-                for (int32_t x = 0; x < kSide; ++x)
-                    p[size_t(y) * kSide + size_t(x)] = m->AddPoint(x * 10 + shift, y * 10, ((x * 7 + y * 3) % 11) * 4);
-            for (int32_t y = 0; y + 1 < kSide; ++y) {
-                for (int32_t x = 0; x + 1 < kSide; ++x) {
-                    MStlPoint* q00 = p[size_t(y) * kSide + size_t(x)];
-                    MStlPoint* q10 = p[size_t(y) * kSide + size_t(x) + 1];
-                    MStlPoint* q01 = p[size_t(y + 1) * kSide + size_t(x)];
-                    MStlPoint* q11 = p[size_t(y + 1) * kSide + size_t(x) + 1];
-                    m->AddTriangle(q00, q10, q11);
-                    m->AddTriangle(q00, q11, q01);
-                }
+            std::vector<MStlPoint*> p;
+            for (int32_t k = 0; k < kSide * kSide; ++k) {
+                const int32_t x = k % kSide, y = k / kSide;
+                p.push_back(m->AddPoint(x * 10 + shift, y * 10, ((x * 7 + y * 3) % 11) * 4));
+            }
+            // Two triangles on every square, its corner k at the lower left.
+            for (size_t k = 0; k + kSide + 1 < p.size(); ++k) {
+                if (k % kSide + 1 == kSide)
+                    continue;
+                m->AddTriangle(p[k], p[k + 1], p[k + kSide + 1]);
+                m->AddTriangle(p[k], p[k + kSide + 1], p[k + kSide]);
             }
         };
         field(a, 0);
@@ -233,16 +237,7 @@ TEST_F(SweepTest, WalkOnTheTeamGivesTheSerialOrder)
                     set->GetOperand(0).labels->SetInfo(*t, 0);
             }
         }
-        std::vector<MStlBase*> list;
-        labels.clear();
-        visits.clear();
-        for (size_t i = 0; i < set->GetCount(); ++i) {
-            auto& o = set->GetOperand(i);
-            list.push_back(o.mesh);
-            labels.push_back(o.labels.get());
-            visits.push_back(o.winding.get());
-            fans.push_back(std::make_unique<MStlFansForWalk>(o.mesh));
-        }
+        const std::vector<MStlBase*> list = TakeOperands();
         struct Walked {
             std::vector<std::pair<MStlTriangle*, uint8_t>> records;
             std::array<int64_t, 10> grid;
