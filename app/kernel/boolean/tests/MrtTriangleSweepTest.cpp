@@ -180,25 +180,20 @@ TEST_F(SweepTest, WalkOnTheTeamGivesTheSerialOrder)
     // count: on a height field whose points are shared by many triangles (and many of equal
     // z, ordered by x and y), on two operands meeting at equal points, with triangles outside
     // the operation, and with a triangle whose corners do not lie at three positions.
-    struct Case {
-        const char* name;
-        bool secondOperand;
-        bool outsideTriangles;
-        bool doubledCorner;
-    };
-    const Case cases[] = {
+    // (name, a second operand, triangles outside, a doubled corner)
+    const std::tuple<const char*, bool, bool, bool> cases[] = {
         {"one height field", false, false, false},
         {"two height fields on equal points", true, false, false},
         {"triangles outside the operation", true, true, false},
         {"a corner used twice", true, false, true},
     };
-    for (const Case& c : cases) {
+    for (const auto& [name, secondOperand, outsideTriangles, doubledCorner] : cases) {
         // Fans and operand masks hang on the meshes: they go first.
         fans.clear();
         set = std::make_unique<MrtOperandSet>();
         meshes.clear();
         MStlBase* a = NewMesh();
-        MStlBase* b = c.secondOperand ? NewMesh() : nullptr;
+        MStlBase* b = secondOperand ? NewMesh() : nullptr;
         // 190 x 190 points per field: together above the size from which the team walks.
         constexpr int32_t kSide = 190;
         auto field = [](MStlBase* m, int32_t shift) {
@@ -216,7 +211,7 @@ TEST_F(SweepTest, WalkOnTheTeamGivesTheSerialOrder)
             }
         };
         field(a, 0);
-        if (c.doubledCorner) {
+        if (doubledCorner) {
             // Made by hand: the mesh's own calls refuse it.
             MStlPoint* q = a->AddPoint(5, 5, 1);
             MStlTriangleList& triangles = a->GetDefaultSurface()->GetTriangles();
@@ -230,7 +225,7 @@ TEST_F(SweepTest, WalkOnTheTeamGivesTheSerialOrder)
         set->AddMesh(a, true, false);
         if (b)
             set->AddMesh(b, true, false);
-        if (c.outsideTriangles) {
+        if (outsideTriangles) {
             MStlTriangleCursor cursor(a);
             while (MStlTriangle* t = cursor.Take()) {
                 if (t->index % 5 == 0)
@@ -259,12 +254,12 @@ TEST_F(SweepTest, WalkOnTheTeamGivesTheSerialOrder)
             return w;
         };
         const Walked serial = walk(1);
-        ASSERT_GT(serial.records.size(), 60000u) << c.name;
+        ASSERT_GT(serial.records.size(), 60000u) << name;
         for (int threads : {2, 3, 8}) {
             const Walked team = walk(threads);
-            EXPECT_TRUE(team.records == serial.records) << c.name << " at " << threads << " threads";
-            EXPECT_EQ(team.grid, serial.grid) << c.name << " at " << threads << " threads";
-            EXPECT_TRUE(team.visits == serial.visits) << c.name << " at " << threads << " threads";
+            EXPECT_TRUE(team.records == serial.records) << name << " at " << threads << " threads";
+            EXPECT_EQ(team.grid, serial.grid) << name << " at " << threads << " threads";
+            EXPECT_TRUE(team.visits == serial.visits) << name << " at " << threads << " threads";
         }
     }
 }
