@@ -456,8 +456,23 @@ void MrtOperatorBoolean::WriteResult()
         m_reserved.clear();
         m_reservedAt.clear();
         m_collapsedInto.clear();
-        for (MStlTriangle* t : w.copies)
-            CopyMeshTriangle(t, w.target, operand);
+        // The copies read their sources, corners and exact points in no memory order: each
+        // is asked for a few copies ahead, the triangle first, its corners once it has come,
+        // then the corners' exact points.
+        const std::vector<MStlTriangle*>& copies = w.copies;
+        for (size_t k = 0, n = copies.size(); k < n; ++k) {
+            if (k + 12 < n)
+                __builtin_prefetch(copies[k + 12]);
+            if (k + 8 < n) {
+                for (const MStlPoint* p : copies[k + 8]->points)
+                    __builtin_prefetch(p);
+            }
+            if (k + 4 < n) {
+                for (const MStlPoint* p : copies[k + 4]->points)
+                    __builtin_prefetch(m_pointMasks[p->state]->GetInfo(*p));
+            }
+            CopyMeshTriangle(copies[k], w.target, operand);
+        }
     }
     for (MStlTriangle* t : removals)
         t->GetMesh()->RemoveTriangle(t);

@@ -43,54 +43,49 @@ uint32_t MrtGridCellCount(uint32_t maxOpen)
     return std::min<uint32_t>(n, 256);
 }
 
-void MrtSweepPrepare(MrtGridSetup& setup, MStlBase* const* meshes, unsigned count,
-                     MrtTriangleByteMask* const* labels, MrtTriangleByteMask* const* visits,
-                     const std::vector<std::vector<MStlPoint*>>* orderedPoints, int threads)
-{
-    setup.records.clear();
-    setup.maxOpen = 0;
-    // The visit counters run in plain arrays by triangle index and go to the winding bytes
-    // at the end: the fan walk meets triangles in no order, and a mask costs a second lookup.
-    std::vector<std::vector<uint8_t>> counters(count);
-    std::vector<size_t> participating(count, 0);
-    MrtForEachOperand(count, threads, [&](size_t i) {
-        counters[i].assign(visits[i]->GetCount(), 0);
-        MStlTriangleCursor cursor(meshes[i]);
-        while (MStlTriangle* t = cursor.Take()) {
-            const bool takesPart = labels[i]->GetInfo(*t) != 0;
-            if (t->index >= counters[i].size())
-                counters[i].resize(size_t(t->index) + 1, 0);
-            counters[i][t->index] = takesPart ? 1 : 0;
-            participating[i] += takesPart;
-        }
-    });
-    size_t records = 0;
-    for (size_t n : participating)
-        records += n;
-    setup.records.reserve(records);
+namespace {
 
-    // k-way merge of the operands' point lists; on equal points the operand listed first.
-    std::vector<std::vector<MStlPoint*>> own;
-    if (!orderedPoints || orderedPoints->size() != count) {
-        own.resize(count);
-        for (unsigned i = 0; i < count; ++i)
-            own[i] = MrtOrderedPoints(meshes[i], true);
-        orderedPoints = &own;
+// From this many points in all the lists the walk of the merged points is worth the team.
+constexpr size_t kPointsForTeamWalk = size_t(1) << 15;
+
+// The fans and their triangles are asked for a few points ahead in each list (the merge
+// asks for the points themselves).
+void PrefetchFans(const std::vector<MStlPoint*>& list, size_t k)
+{
+    if (k + 4 < list.size())
+        __builtin_prefetch(list[k + 4]->fan);
+    if (k + 2 < list.size()) {
+        const MStlPoint* q = list[k + 2];
+        for (uint32_t f = 0; f < q->fanCount && q->fan; ++f)
+            __builtin_prefetch(q->fan[f]);
     }
+}
+
+// Widens the box (the set-up's, or a run's) by a point, or by another box.
+template <class Box>
+void Widen(Box& box, int32_t loX, int32_t hiX, int32_t loY, int32_t hiY, int32_t loZ, int32_t hiZ)
+{
+    box.minX = std::min(box.minX, loX);
+    box.maxX = std::max(box.maxX, hiX);
+    box.minY = std::min(box.minY, loY);
+    box.maxY = std::max(box.maxY, hiY);
+    box.minZ = std::min(box.minZ, loZ);
+    box.maxZ = std::max(box.maxZ, hiZ);
+}
+template <class Box>
+void Widen(Box& box, const MStlPoint& p)
+{
+    Widen(box, p.x, p.x, p.y, p.y, p.z, p.z);
+}
+
+// The serial walk: visit counters tell a triangle's first and third corner.
+void WalkMergedPoints(MrtGridSetup& setup, MrtTriangleByteMask* const* labels,
+                      std::vector<std::vector<uint8_t>>& counters, const std::vector<std::vector<MStlPoint*>>& lists)
+{
     uint32_t open = 0;
-    // The fans and their triangles are asked for a few points ahead in each list (the merge
-    // asks for the points themselves).
-    std::vector<size_t> reached(count, 0);
-    MrtMergePointLists(*orderedPoints, [&](MStlPoint* p, unsigned operand) {
-        const std::vector<MStlPoint*>& list = (*orderedPoints)[operand];
-        const size_t k = reached[operand]++;
-        if (k + 4 < list.size())
-            __builtin_prefetch(list[k + 4]->fan);
-        if (k + 2 < list.size()) {
-            const MStlPoint* q = list[k + 2];
-            for (uint32_t f = 0; f < q->fanCount && q->fan; ++f)
-                __builtin_prefetch(q->fan[f]);
-        }
+    std::vector<size_t> reached(lists.size(), 0);
+    MrtMergePointLists(lists, [&](MStlPoint* p, unsigned operand) {
+        PrefetchFans(lists[operand], reached[operand]++);
         if (!p->fanCount)
             return;
         std::vector<uint8_t>& visit = counters[operand];
@@ -115,15 +110,192 @@ void MrtSweepPrepare(MrtGridSetup& setup, MStlBase* const* meshes, unsigned coun
             for (uint32_t k = 0; k < p->fanCount; ++k)
                 step(p->fan[k]);
         }
-        if (any) {
-            setup.minX = std::min(setup.minX, p->x);
-            setup.maxX = std::max(setup.maxX, p->x);
-            setup.minY = std::min(setup.minY, p->y);
-            setup.maxY = std::max(setup.maxY, p->y);
-            setup.minZ = std::min(setup.minZ, p->z);
-            setup.maxZ = std::max(setup.maxZ, p->z);
+        if (any)
+            Widen(setup, *p);
+    });
+}
+
+// The open and close walk over the merged points, cut into runs of positions that the team
+// walks side by side. A triangle opens at its lowest corner and closes at its highest; with
+// three corners of distinct positions (what the caller checked) that is decided from the
+// corners themselves, without the visit counters the serial walk needs, and each run lists
+// its records in the serial walk's order. The runs' records are joined in run order; the
+// widest front is the best of each run's highest running count plus the count at its start.
+// Nothing of the result depends on the thread count or on where the runs are cut.
+void WalkMergedPointsOnTeam(MrtGridSetup& setup, MrtTriangleByteMask* const* labels,
+                            const std::vector<std::vector<uint8_t>>& counters,
+                            const std::vector<std::vector<uint8_t>>& corners,
+                            const std::vector<std::vector<MStlPoint*>>& lists, int threads)
+{
+    const size_t count = lists.size();
+    size_t longest = 0;
+    for (size_t i = 1; i < count; ++i) {
+        if (lists[i].size() > lists[longest].size())
+            longest = i;
+    }
+    // Runs end before positions taken from the longest list: equal points of several lists
+    // fall into one run, as they come together in the merge.
+    const size_t runs = size_t(threads) * 4;
+    std::vector<const MStlPoint*> keys;
+    const std::vector<MStlPoint*>& spine = lists[longest];
+    for (size_t c = 1; c < runs; ++c) {
+        const MStlPoint* key = spine[c * spine.size() / runs];
+        if (keys.empty() || MrtPointOrderLess(keys.back(), key))
+            keys.push_back(key);
+    }
+    // cut[i][c]: where run c starts in list i.
+    std::vector<std::vector<size_t>> cut(count, std::vector<size_t>(keys.size() + 2, 0));
+    for (size_t i = 0; i < count; ++i) {
+        for (size_t c = 0; c < keys.size(); ++c)
+            cut[i][c + 1] = size_t(std::lower_bound(lists[i].begin(), lists[i].end(), keys[c], MrtPointOrderLess) -
+                                   lists[i].begin());
+        cut[i][keys.size() + 1] = lists[i].size();
+    }
+    struct Run {
+        std::vector<MrtTriangleRecord> records;
+        int64_t change = 0; // opened less closed
+        int64_t highest = 0; // the highest running count after an opening, from 0 at the start
+        bool opened = false;
+        int32_t minX = 2147483647, maxX = -2147483647 - 1;
+        int32_t minY = 2147483647, maxY = -2147483647 - 1;
+        int32_t minZ = 2147483647, maxZ = -2147483647 - 1;
+    };
+    std::vector<Run> out(keys.size() + 1);
+    MrtRunParts(out.size(), threads, [&](size_t c, int) {
+        Run& run = out[c];
+        size_t here = 0;
+        for (size_t i = 0; i < count; ++i)
+            here += cut[i][c + 1] - cut[i][c];
+        // About two triangles open at each point.
+        run.records.reserve(here * 2 + here / 8);
+        std::vector<std::vector<MStlPoint*>> part(count);
+        for (size_t i = 0; i < count; ++i)
+            part[i].assign(lists[i].begin() + ptrdiff_t(cut[i][c]), lists[i].begin() + ptrdiff_t(cut[i][c + 1]));
+        std::vector<size_t> reached(count, 0);
+        int64_t open = 0;
+        MrtMergePointLists(part, [&](MStlPoint* p, unsigned operand) {
+            PrefetchFans(part[operand], reached[operand]++);
+            if (!p->fanCount || !p->fan)
+                return;
+            const std::vector<uint8_t>& visit = counters[operand];
+            const std::vector<uint8_t>& order = corners[operand];
+            bool any = false;
+            for (uint32_t f = 0; f < p->fanCount; ++f) {
+                MStlTriangle* t = p->fan[f];
+                if (!visit[t->index])
+                    continue;
+                any = true;
+                const uint8_t o = order[t->index];
+                if (t->points[o & 3] == p) {
+                    ++open;
+                    run.opened = true;
+                    run.highest = std::max(run.highest, open);
+                    MrtTriangleRecord r;
+                    r.triangle = t;
+                    r.label = labels[operand]->GetInfo(*t);
+                    run.records.push_back(r);
+                }
+                if (t->points[o >> 2] == p)
+                    --open;
+            }
+            if (any)
+                Widen(run, *p);
+        });
+        run.change = open;
+    });
+    int64_t start = 0, widest = 0;
+    std::vector<size_t> at(out.size() + 1, setup.records.size());
+    for (size_t c = 0; c < out.size(); ++c) {
+        const Run& run = out[c];
+        if (run.opened)
+            widest = std::max(widest, start + run.highest);
+        start += run.change;
+        at[c + 1] = at[c] + run.records.size();
+        Widen(setup, run.minX, run.maxX, run.minY, run.maxY, run.minZ, run.maxZ);
+    }
+    // The runs' records go to their places side by side.
+    setup.records.resize(at.back());
+    MrtRunParts(out.size(), threads, [&](size_t c, int) {
+        std::copy(out[c].records.begin(), out[c].records.end(), setup.records.begin() + ptrdiff_t(at[c]));
+        std::vector<MrtTriangleRecord>().swap(out[c].records);
+    });
+    setup.maxOpen = uint32_t(std::min<int64_t>(widest, UINT32_MAX));
+}
+
+// Which corner is the lowest and which the highest in the point order (bits 0-1 and 2-3),
+// or kNoCornerOrder when two corners share a position.
+constexpr uint8_t kNoCornerOrder = 0xff;
+uint8_t CornerOrder(const MStlTriangle& t)
+{
+    const MStlPoint* const* c = t.points;
+    const bool ab = MrtPointOrderLess(c[0], c[1]), ba = MrtPointOrderLess(c[1], c[0]);
+    const bool bc = MrtPointOrderLess(c[1], c[2]), cb = MrtPointOrderLess(c[2], c[1]);
+    const bool ac = MrtPointOrderLess(c[0], c[2]), ca = MrtPointOrderLess(c[2], c[0]);
+    if (!(ab || ba) || !(bc || cb) || !(ac || ca))
+        return kNoCornerOrder;
+    const unsigned low = ab ? (ac ? 0 : 2) : (bc ? 1 : 2);
+    const unsigned high = ba ? (ca ? 0 : 2) : (cb ? 1 : 2);
+    return uint8_t(low | (high << 2));
+}
+
+} // namespace
+
+void MrtSweepPrepare(MrtGridSetup& setup, MStlBase* const* meshes, unsigned count,
+                     MrtTriangleByteMask* const* labels, MrtTriangleByteMask* const* visits,
+                     const std::vector<std::vector<MStlPoint*>>* orderedPoints, int threads)
+{
+    setup.records.clear();
+    setup.maxOpen = 0;
+    // The visit counters run in plain arrays by triangle index and go to the winding bytes
+    // at the end: the fan walk meets triangles in no order, and a mask costs a second lookup.
+    std::vector<std::vector<uint8_t>> counters(count);
+    std::vector<size_t> participating(count, 0);
+    // Whether every participating triangle has corners at three positions: only then do the
+    // corners alone tell where it opens and closes.
+    std::vector<uint8_t> distinct(count, 1);
+    std::vector<std::vector<uint8_t>> corners(count);
+    MrtForEachOperand(count, threads, [&](size_t i) {
+        counters[i].assign(visits[i]->GetCount(), 0);
+        MStlTriangleCursor cursor(meshes[i]);
+        while (MStlTriangle* t = cursor.Take()) {
+            const bool takesPart = labels[i]->GetInfo(*t) != 0;
+            if (t->index >= counters[i].size())
+                counters[i].resize(size_t(t->index) + 1, 0);
+            counters[i][t->index] = takesPart ? 1 : 0;
+            participating[i] += takesPart;
+            if (threads > 1 && distinct[i]) {
+                if (t->index >= corners[i].size())
+                    corners[i].resize(std::max(counters[i].size(), size_t(t->index) + 1), 0);
+                if (takesPart && (corners[i][t->index] = CornerOrder(*t)) == kNoCornerOrder)
+                    distinct[i] = 0;
+            }
         }
     });
+    size_t records = 0;
+    for (size_t n : participating)
+        records += n;
+    setup.records.reserve(records);
+
+    // k-way merge of the operands' point lists; on equal points the operand listed first.
+    std::vector<std::vector<MStlPoint*>> own;
+    if (!orderedPoints || orderedPoints->size() != count) {
+        own.resize(count);
+        for (unsigned i = 0; i < count; ++i)
+            own[i] = MrtOrderedPoints(meshes[i], true);
+        orderedPoints = &own;
+    }
+    size_t points = 0;
+    for (const std::vector<MStlPoint*>& list : *orderedPoints)
+        points += list.size();
+    if (threads > 1 && points >= kPointsForTeamWalk &&
+        std::find(distinct.begin(), distinct.end(), 0) == distinct.end()) {
+        WalkMergedPointsOnTeam(setup, labels, counters, corners, *orderedPoints, threads);
+        // Each participating triangle was met at its three corners.
+        for (std::vector<uint8_t>& visit : counters)
+            std::replace(visit.begin(), visit.end(), uint8_t(1), uint8_t(4));
+    } else {
+        WalkMergedPoints(setup, labels, counters, *orderedPoints);
+    }
 
     MrtForEachOperand(count, threads, [&](size_t i) {
         MStlTriangleCursor cursor(meshes[i]);

@@ -58,7 +58,8 @@ uint32_t MrtGridCellCount(uint32_t maxOpen);
 // their point fans (MStlFansForWalk).
 // `orderedPoints`, when given, holds each operand's points in the point order already (as
 // MrtOrderedPoints gives them), so the point lists are not walked again. The walks of whole
-// operands run on up to `threads` threads, one operand each; the result does not depend on it.
+// operands run on up to `threads` threads, one operand each, and the walk of the merged points
+// in runs of positions side by side; the result does not depend on it.
 void MrtSweepPrepare(MrtGridSetup& setup, MStlBase* const* meshes, unsigned count,
                      MrtTriangleByteMask* const* labels, MrtTriangleByteMask* const* visits,
                      const std::vector<std::vector<MStlPoint*>>* orderedPoints = nullptr, int threads = 1);

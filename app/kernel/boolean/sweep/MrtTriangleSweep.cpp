@@ -128,30 +128,34 @@ void MrtTriangleSweep::SplitIntoBands(int threads)
         return;
     auto& records = m_setup.records;
     m_accepted.resize(m_total);
-    for (size_t i = 0; i < m_total; ++i)
-        m_accepted[i] = uint8_t(!m_sourceFilter || m_sourceFilter(records[i]));
-    // Every band reads the sources' cell ranges: set them first, each record by one thread.
-    const size_t chunk = (m_total + bands - 1) / bands;
-    MrtForEachOperand(bands, threads, [&](size_t b) {
+    // Every band reads the sources' cell ranges: the filter's answers and the ranges are set
+    // first, each record by one thread, and each thread counts the entries per column of
+    // its own records.
+    const size_t chunks = size_t(threads) * 4, chunk = (m_total + chunks - 1) / chunks;
+    std::vector<std::vector<size_t>> counted(chunks);
+    MrtRunParts(chunks, threads, [&](size_t b, int) {
+        std::vector<size_t>& perColumn = counted[b];
+        perColumn.assign(m_nx, 0);
         for (size_t i = b * chunk, end = std::min(m_total, i + chunk); i < end; ++i) {
+            MrtTriangleRecord& r = records[i];
+            m_accepted[i] = uint8_t(!m_sourceFilter || m_sourceFilter(r));
             if (!m_accepted[i])
                 continue;
-            MrtTriangleRecord& r = records[i];
             LearnBox(r);
             CellRange(r.box[0], r.box[1], m_xyMargin, m_setup.minX, m_setup.maxX, m_cx, m_nx, r.x0, r.x1);
             CellRange(r.box[2], r.box[3], m_xyMargin, m_setup.minY, m_setup.maxY, m_cy, m_ny, r.y0, r.y1);
+            for (unsigned x = r.x0; x <= r.x1; ++x)
+                ++perColumn[x];
         }
     });
     // Bands of columns holding about as many entries each.
     std::vector<size_t> perColumn(m_nx, 0);
     size_t entries = 0;
-    for (size_t i = 0; i < m_total; ++i) {
-        if (!m_accepted[i])
-            continue;
-        const MrtTriangleRecord& r = records[i];
-        for (unsigned x = r.x0; x <= r.x1; ++x)
-            ++perColumn[x];
-        entries += size_t(r.x1 - r.x0) + 1;
+    for (const std::vector<size_t>& part : counted) {
+        for (unsigned x = 0; x < m_nx; ++x) {
+            perColumn[x] += part[x];
+            entries += part[x];
+        }
     }
     m_bands.clear();
     unsigned start = 0;

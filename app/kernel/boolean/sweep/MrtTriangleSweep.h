@@ -33,7 +33,8 @@ public:
     // With `threads` above 1, no list filter and enough records, the grid's columns are split
     // into bands swept on threads at construction; the sources, pairs, visits and purges then
     // come in the same order as from one thread. The source filter is asked about every
-    // record up front then, so its answers must not change during the sweep. With threads
+    // record up front then, on threads (it must only read or learn of the record it is
+    // given), so its answers must not change during the sweep. With threads
     // above 1, a list filter and enough records, both filters are asked up front on threads
     // (they must only read or learn of the record they are given), and the source filter's
     // answer for a record without a graph must not change before it is met. A pair the pair

@@ -12,6 +12,7 @@
 #include "ExactTestSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlSurface.h"
+#include "kernel/mesh/elements/MStlTriangleList.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/boolean/sweep/MrtOperandSet.h"
 #include "kernel/boolean/arrangement/MrtPlanarGraph.h"
@@ -38,8 +39,8 @@ protected:
     {
         return m->AddTriangle(&c[0], &c[3], &c[6]);
     }
-    // The sweep order of the operand set's meshes.
-    void Prepare()
+    // The operand set's meshes with their label and visit masks, fans on.
+    std::vector<MStlBase*> TakeOperands()
     {
         std::vector<MStlBase*> list;
         labels.clear();
@@ -51,6 +52,12 @@ protected:
             visits.push_back(o.winding.get());
             fans.push_back(std::make_unique<MStlFansForWalk>(o.mesh));
         }
+        return list;
+    }
+    // The sweep order of the operand set's meshes.
+    void Prepare()
+    {
+        const std::vector<MStlBase*> list = TakeOperands();
         setup = MrtGridSetup();
         setup.groupLimit = set->GetHighestLabel();
         MrtSweepPrepare(setup, list.data(), unsigned(list.size()), labels.data(), visits.data());
@@ -165,6 +172,96 @@ TEST_F(SweepTest, RecordsFollowLowestVertexAndOperandOrder)
     EXPECT_EQ(setup.records[0].label, 1);
     EXPECT_EQ(setup.records[2].label, 2);
     EXPECT_EQ(setup.maxOpen, 3u);
+}
+
+TEST_F(SweepTest, WalkOnTheTeamGivesTheSerialOrder)
+{
+    // The order, the widest front, the box and the visit bytes must not depend on the thread
+    // count: on a height field whose points are shared by many triangles (and many of equal
+    // z, ordered by x and y), on two operands meeting at equal points, with triangles outside
+    // the operation, and with a triangle whose corners do not lie at three positions.
+    // (name, a second operand, triangles outside, a doubled corner)
+    const std::tuple<const char*, bool, bool, bool> cases[] = {
+        {"one height field", false, false, false},
+        {"two height fields on equal points", true, false, false},
+        {"triangles outside the operation", true, true, false},
+        {"a corner used twice", true, false, true},
+    };
+    for (const auto& [name, secondOperand, outsideTriangles, doubledCorner] : cases) {
+        // Fans and operand masks hang on the meshes: they go first.
+        fans.clear();
+        set = std::make_unique<MrtOperandSet>();
+        meshes.clear();
+        MStlBase* a = NewMesh();
+        MStlBase* b = secondOperand ? NewMesh() : nullptr;
+        // 190 x 190 points per field: together above the size from which the team walks.
+        constexpr int32_t kSide = 190;
+        auto field = [](MStlBase* m, int32_t shift) {
+            std::vector<MStlPoint*> p;
+            for (int32_t k = 0; k < kSide * kSide; ++k) {
+                const int32_t x = k % kSide, y = k / kSide;
+                p.push_back(m->AddPoint(x * 10 + shift, y * 10, ((x * 7 + y * 3) % 11) * 4));
+            }
+            // Two triangles on every square, its corner k at the lower left.
+            for (size_t k = 0; k + kSide + 1 < p.size(); ++k) {
+                if (k % kSide + 1 == kSide)
+                    continue;
+                m->AddTriangle(p[k], p[k + 1], p[k + kSide + 1]);
+                m->AddTriangle(p[k], p[k + kSide + 1], p[k + kSide]);
+            }
+        };
+        field(a, 0);
+        if (doubledCorner) {
+            // Made by hand: the mesh's own calls refuse it.
+            MStlPoint* q = a->AddPoint(5, 5, 1);
+            MStlTriangleList& triangles = a->GetDefaultSurface()->GetTriangles();
+            MStlTriangle* t = triangles.NewTriangle();
+            t->points[0] = t->points[1] = q;
+            t->points[2] = a->AddPoint(6, 5, 1);
+            triangles.Append(t);
+        }
+        if (b)
+            field(b, 950);
+        set->AddMesh(a, true, false);
+        if (b)
+            set->AddMesh(b, true, false);
+        if (outsideTriangles) {
+            MStlTriangleCursor cursor(a);
+            while (MStlTriangle* t = cursor.Take()) {
+                if (t->index % 5 == 0)
+                    set->GetOperand(0).labels->SetInfo(*t, 0);
+            }
+        }
+        const std::vector<MStlBase*> list = TakeOperands();
+        struct Walked {
+            std::vector<std::pair<MStlTriangle*, uint8_t>> records;
+            std::array<int64_t, 10> grid;
+            std::vector<uint8_t> visits;
+        };
+        auto walk = [&](int threads) {
+            MrtGridSetup s;
+            s.groupLimit = set->GetHighestLabel();
+            MrtSweepPrepare(s, list.data(), unsigned(list.size()), labels.data(), visits.data(), nullptr, threads);
+            Walked w;
+            for (const MrtTriangleRecord& r : s.records)
+                w.records.emplace_back(r.triangle, r.label);
+            w.grid = {s.maxOpen, s.nx, s.cx, s.cy, s.minX, s.maxX, s.minY, s.maxY, s.minZ, s.maxZ};
+            for (size_t i = 0; i < list.size(); ++i) {
+                MStlTriangleCursor cursor(list[i]);
+                while (MStlTriangle* t = cursor.Take())
+                    w.visits.push_back(visits[i]->GetInfo(*t));
+            }
+            return w;
+        };
+        const Walked serial = walk(1);
+        ASSERT_GT(serial.records.size(), 60000u) << name;
+        for (int threads : {2, 3, 8}) {
+            const Walked team = walk(threads);
+            EXPECT_TRUE(team.records == serial.records) << name << " at " << threads << " threads";
+            EXPECT_EQ(team.grid, serial.grid) << name << " at " << threads << " threads";
+            EXPECT_TRUE(team.visits == serial.visits) << name << " at " << threads << " threads";
+        }
+    }
 }
 
 TEST_F(SweepTest, NothingParticipating)
