@@ -17,6 +17,7 @@
 #include "kernel/repair/holes/FillHolesByProfile.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
 #include "kernel/repair/profile/EditRecord.h"
+#include "kernel/repair/profile/NearUnion.h"
 #include "kernel/repair/profile/TurnRecord.h"
 #include "kernel/repair/fixes/DuplicateFaceRemoval.h"
 #include "kernel/repair/fixes/MStlBaseOperatorFixNormals.h"
@@ -265,29 +266,48 @@ int32_t RemoveSliverShells(MStlBase* mesh)
 }
 
 namespace {
-// The union of the mesh with itself, and what it did to the shells.
-void Unite(AutomaticFixTarget& target)
+// The union of the mesh with itself, and what it did to the shells. Bodies that only cross
+// each other are cut where their boxes meet, and a closed part that was `united` before some
+// triangles changed is cut only near what changed; the rest of the part stays as it is. The
+// measure of that result comes back when nothing changed it after.
+std::optional<MeshSoundness> Unite(AutomaticFixTarget& target, MStlBase* united = nullptr)
 {
     const int64_t before = MStlShellManager::GetShellCount(MStlShellManager::Get(target.mesh));
     RemoveZeroTrianglesExact(target.mesh);
-    UnifyMesh(target.mesh, nullptr, CountMarkedCrossings);
-    target.report.removedSliverShells += RemoveSliverShells(target.mesh);
+    std::optional<MeshSoundness> measured;
+    MeshSoundness near;
+    if (united ? UniteWhereChanged(*target.mesh, *united, near)
+               : before > 1 && UniteWhereBodiesMeet(*target.mesh, near))
+        measured = near;
+    else
+        UnifyMesh(target.mesh, nullptr, CountMarkedCrossings);
+    const int32_t slivers = RemoveSliverShells(target.mesh);
+    target.report.removedSliverShells += slivers;
     const int64_t after = MStlShellManager::GetShellCount(MStlShellManager::Get(target.mesh));
     target.report.unitedShells += int32_t(std::max<int64_t>(0, before - after));
+    if (slivers != 0)
+        measured.reset();
+    return measured;
 }
 } // namespace
 
-bool UnifyStep(AutomaticFixTarget& target)
+bool UnifyStep(AutomaticFixTarget& target, std::optional<MeshSoundness>* measured, const MeshSoundness* now)
 {
     if (!Ready(target))
         return false;
     if (target.profile->triangles.conditionalUnify) {
-        if (!GetMeshAnalyser(target.mesh).CanBeBooleaned())
+        // Only a crossing at an edge not used once each way stops the boolean: a part
+        // measured closed, manifold and consistently oriented has none.
+        const bool balanced = now && now->triangles > 0 && now->openEdges == 0 && now->nonManifoldEdges == 0 &&
+                              now->misorientedEdges == 0;
+        if (!balanced && !GetMeshAnalyser(target.mesh).CanBeBooleaned())
             return false;
         if (!(target.mesh->GetProperties().GetStatistics().volume > 0))
             return false;
     }
-    Unite(target);
+    std::optional<MeshSoundness> result = Unite(target);
+    if (measured)
+        *measured = result;
     return true;
 }
 
@@ -633,18 +653,23 @@ void FilterSharpTriangles(AutomaticFixTarget& target, bool unified, StepJudge& j
     // measure that finds nothing crossing is the judge's too, and the count it made is the
     // one the union goes by (the exact count costs as much as a union of a large part).
     int64_t crossing = MeshSoundness::kUncounted;
+    std::optional<MeshSoundness> measured;
     if (target.judgeSteps) {
-        const MeshSoundness measured = MeasureSoundness(*target.mesh);
-        if (measured.crossingTriangles == 0) {
-            judge.TakeMeasure(measured);
+        measured = MeasureSoundness(*target.mesh);
+        if (measured->crossingTriangles == 0) {
+            judge.TakeMeasure(*measured);
             return;
         }
-        crossing = measured.crossingTriangles;
+        crossing = measured->crossingTriangles;
     }
     if (crossing == MeshSoundness::kUncounted)
         crossing = GetMeshAnalyser(target.mesh).GetIntersectingTrianglesCount();
     if (crossing != 0) {
-        Unite(target);
+        // A closed part that the filter only made cross is cut where the filter moved it.
+        const bool closedAsUnited = measured && measured->openEdges == 0 && measured->nonManifoldEdges == 0 &&
+                                    measured->misorientedEdges == 0 && united == judge.Before() &&
+                                    judge.Current().Sound();
+        const std::optional<MeshSoundness> own = Unite(target, closedAsUnited ? united : nullptr);
         // Where the cut curves run through slivers thinner than the grid, the new points'
         // rounding makes crossings again: a sound mesh with sharp triangles is worth more
         // than one with smooth but crossing ones. Mostly the union leaves nothing crossing,
@@ -653,7 +678,7 @@ void FilterSharpTriangles(AutomaticFixTarget& target, bool unified, StepJudge& j
         std::optional<MeshSoundness> again;
         int64_t left = -1;
         if (target.judgeSteps) {
-            again = MeasureSoundness(*target.mesh);
+            again = own ? *own : MeasureSoundness(*target.mesh);
             left = again->crossingTriangles;
         } else {
             left = GetMeshAnalyser(target.mesh).GetIntersectingTrianglesCount();
@@ -723,7 +748,12 @@ AutomaticFixReport RunAutomaticFix(AutomaticFixTarget& target)
                       [&] { target.report.removedSliverShells += RemoveSliverShells(target.mesh); },
                       StepUndo::Edits);
         unified = true;
-    } else if (a.unify && !judge.Run(AutomaticFixStep::Unification, [&] { unified = UnifyStep(target); }))
+    } else if (a.unify && !judge.Run(AutomaticFixStep::Unification, [&] {
+                   std::optional<MeshSoundness> measured;
+                   unified = UnifyStep(target, &measured, target.judgeSteps ? &now : nullptr);
+                   if (measured && target.judgeSteps)
+                       judge.TakeMeasure(*measured);
+               }))
         unified = false;
     // After a union the filter step also cuts what is still crossing.
     if (a.sharpTriangles && !(target.judgeSteps && (!unified || now.crossingTriangles == 0) &&
