@@ -267,9 +267,13 @@ int32_t RemoveSliverShells(MStlBase* mesh)
 
 namespace {
 // What a union did to the shells, into the report; the shells without volume beside the
-// body go. Returns how many went.
-int32_t TidyUnitedShells(AutomaticFixTarget& target, int64_t before)
+// body go. Returns how many went. A result `measured` as one sound body has no other shell.
+int32_t TidyUnitedShells(AutomaticFixTarget& target, int64_t before, const MeshSoundness* measured = nullptr)
 {
+    if (measured && measured->Sound() && measured->bodies == 1) {
+        target.report.unitedShells += int32_t(std::max<int64_t>(0, before - 1));
+        return 0;
+    }
     const int32_t slivers = RemoveSliverShells(target.mesh);
     target.report.removedSliverShells += slivers;
     const int64_t after = MStlShellManager::GetShellCount(MStlShellManager::Get(target.mesh));
@@ -292,7 +296,7 @@ std::optional<MeshSoundness> Unite(AutomaticFixTarget& target, MStlBase* united 
         measured = result;
     else
         UnifyMesh(target.mesh, nullptr, CountMarkedCrossings);
-    if (TidyUnitedShells(target, before) != 0)
+    if (TidyUnitedShells(target, before, measured ? &*measured : nullptr) != 0)
         measured.reset();
     return measured;
 }
@@ -306,7 +310,7 @@ std::optional<MeshSoundness> UniteWhereBodiesMeetOnly(AutomaticFixTarget& target
     if (before < 2 || !UniteWhereBodiesMeet(*target.mesh, measured))
         return std::nullopt;
     // Shells going whole leave the rest as sound as it was.
-    if (TidyUnitedShells(target, before) != 0)
+    if (TidyUnitedShells(target, before, &measured) != 0)
         measured = MeasureSoundness(*target.mesh);
     return measured;
 }
