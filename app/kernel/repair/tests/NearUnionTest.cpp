@@ -3,6 +3,10 @@
 // where the shortcut cannot stand for the whole union.
 #include <gtest/gtest.h>
 
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -94,6 +98,17 @@ TEST(NearUnion, BodiesMeetingAreUnitedAsTheWholeUnionUnitesThem)
         EXPECT_EQ(measured.triangles, again.triangles);
         EXPECT_EQ(measured.bodies, again.bodies);
         EXPECT_DOUBLE_EQ(measured.volume, again.volume);
+#ifdef _OPENMP
+        // One thread gives the same triangles as all of them.
+        MStlBase single;
+        Make(single, c.bodies);
+        const int threads = omp_get_max_threads();
+        omp_set_num_threads(1);
+        const bool united = UniteWhereBodiesMeet(single, measured);
+        omp_set_num_threads(threads);
+        ASSERT_TRUE(united);
+        EXPECT_EQ(ShapeOf(single).triangles, ShapeOf(near).triangles);
+#endif
     }
 }
 
