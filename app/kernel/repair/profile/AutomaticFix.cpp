@@ -17,6 +17,7 @@
 #include "kernel/repair/holes/FillHolesByProfile.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
 #include "kernel/repair/profile/EditRecord.h"
+#include "kernel/repair/profile/NearUnion.h"
 #include "kernel/repair/profile/TurnRecord.h"
 #include "kernel/repair/fixes/DuplicateFaceRemoval.h"
 #include "kernel/repair/fixes/MStlBaseOperatorFixNormals.h"
@@ -265,30 +266,83 @@ int32_t RemoveSliverShells(MStlBase* mesh)
 }
 
 namespace {
-// The union of the mesh with itself, and what it did to the shells.
-void Unite(AutomaticFixTarget& target)
+// What a union did to the shells, into the report; the shells without volume beside the
+// body go. Returns how many went. A result `measured` as one sound body has no other shell.
+int32_t TidyUnitedShells(AutomaticFixTarget& target, int64_t before, const MeshSoundness* measured = nullptr)
+{
+    if (measured && measured->Sound() && measured->bodies == 1) {
+        target.report.unitedShells += int32_t(std::max<int64_t>(0, before - 1));
+        return 0;
+    }
+    const int32_t slivers = RemoveSliverShells(target.mesh);
+    target.report.removedSliverShells += slivers;
+    const int64_t after = MStlShellManager::GetShellCount(MStlShellManager::Get(target.mesh));
+    target.report.unitedShells += int32_t(std::max<int64_t>(0, before - after));
+    return slivers;
+}
+
+// The union of the mesh with itself. Bodies that only cross each other are cut where their
+// boxes meet (unless `near` is false), and a closed part that was `united` before some
+// triangles changed is cut only near what changed; the rest of the part stays as it is. The
+// measure of that result comes back when nothing changed it after.
+std::optional<MeshSoundness> Unite(AutomaticFixTarget& target, MStlBase* united = nullptr, bool near = true)
 {
     const int64_t before = MStlShellManager::GetShellCount(MStlShellManager::Get(target.mesh));
     RemoveZeroTrianglesExact(target.mesh);
-    UnifyMesh(target.mesh, nullptr, CountMarkedCrossings);
-    target.report.removedSliverShells += RemoveSliverShells(target.mesh);
-    const int64_t after = MStlShellManager::GetShellCount(MStlShellManager::Get(target.mesh));
-    target.report.unitedShells += int32_t(std::max<int64_t>(0, before - after));
+    std::optional<MeshSoundness> measured;
+    MeshSoundness result;
+    if (united ? UniteWhereChanged(*target.mesh, *united, result)
+               : near && before > 1 && UniteWhereBodiesMeet(*target.mesh, result))
+        measured = result;
+    else
+        UnifyMesh(target.mesh, nullptr, CountMarkedCrossings);
+    if (TidyUnitedShells(target, before, measured ? &*measured : nullptr) != 0)
+        measured.reset();
+    return measured;
+}
+
+// The union where the bodies meet and nothing else: its result's measure, sound; empty with
+// the part given back (its triangles' order aside).
+std::optional<MeshSoundness> UniteWhereBodiesMeetOnly(AutomaticFixTarget& target)
+{
+    const int64_t before = MStlShellManager::GetShellCount(MStlShellManager::Get(target.mesh));
+    MeshSoundness measured;
+    if (before < 2 || !UniteWhereBodiesMeet(*target.mesh, measured))
+        return std::nullopt;
+    // Shells going whole leave the rest as sound as it was.
+    if (TidyUnitedShells(target, before, &measured) != 0)
+        measured = MeasureSoundness(*target.mesh);
+    return measured;
+}
+
+// Whether the profile's conditional union lets the mesh be united.
+bool UnionAllowed(AutomaticFixTarget& target, const MeshSoundness* now)
+{
+    if (!target.profile->triangles.conditionalUnify)
+        return true;
+    // Only a crossing at an edge not used once each way stops the boolean: a part measured
+    // closed, manifold and consistently oriented has none.
+    const bool balanced =
+        now && now->triangles > 0 && now->openEdges == 0 && now->nonManifoldEdges == 0 && now->misorientedEdges == 0;
+    if (!balanced && !GetMeshAnalyser(target.mesh).CanBeBooleaned())
+        return false;
+    return target.mesh->GetProperties().GetStatistics().volume > 0;
+}
+
+bool Unify(AutomaticFixTarget& target, std::optional<MeshSoundness>* measured, const MeshSoundness* now, bool near)
+{
+    if (!Ready(target) || !UnionAllowed(target, now))
+        return false;
+    std::optional<MeshSoundness> result = Unite(target, nullptr, near);
+    if (measured)
+        *measured = result;
+    return true;
 }
 } // namespace
 
-bool UnifyStep(AutomaticFixTarget& target)
+bool UnifyStep(AutomaticFixTarget& target, std::optional<MeshSoundness>* measured, const MeshSoundness* now)
 {
-    if (!Ready(target))
-        return false;
-    if (target.profile->triangles.conditionalUnify) {
-        if (!GetMeshAnalyser(target.mesh).CanBeBooleaned())
-            return false;
-        if (!(target.mesh->GetProperties().GetStatistics().volume > 0))
-            return false;
-    }
-    Unite(target);
-    return true;
+    return Unify(target, measured, now, true);
 }
 
 void SharpTrianglesStep(AutomaticFixTarget& target)
@@ -595,6 +649,18 @@ public:
     MStlBase* Before() const { return m_before; }
     // A step that measured its own result hands the measure over, to be judged by it.
     void TakeMeasure(const MeshSoundness& measured) { m_measured = measured; }
+    // A step run without the judge whose result is sound (worse than nothing on any count)
+    // stands with its measure.
+    void Accept(AutomaticFixStep which, const MeshSoundness& measured)
+    {
+        m_record.Clear();
+        if (m_target.judged)
+            m_target.judged(which, measured, false);
+        m_current = measured;
+        m_atInput = false;
+    }
+    // The mesh's triangles were made anew as they were: the next measure is a whole one.
+    void Forget() { m_record.Clear(); }
 
 private:
     AutomaticFixTarget& m_target;
@@ -619,10 +685,14 @@ void FilterSharpTriangles(AutomaticFixTarget& target, bool unified, StepJudge& j
         united = own.get();
     }
     bool filtered = false;
+    // On a union's result free of crossings, only what the filter moved or added can cross.
+    std::optional<std::vector<const MStlTriangle*>> touched;
     {
         ChangeWatch watch(target.mesh);
         SharpTrianglesStep(target);
         filtered = watch.Changed();
+        if (target.judgeSteps && judge.Current().crossingTriangles == 0 && watch.Touched())
+            touched.emplace(*watch.Touched());
     }
     // What the union left stands when the filter moved nothing and the judge found it free
     // of crossings.
@@ -630,21 +700,26 @@ void FilterSharpTriangles(AutomaticFixTarget& target, bool unified, StepJudge& j
         return;
     // The filter moves corners by small amounts, which can make triangles near the cut
     // curves of the union cross again: the union cuts what the filter left crossing. The
-    // measure that finds nothing crossing is the judge's too, and the count it made is the
-    // one the union goes by (the exact count costs as much as a union of a large part).
+    // measure that finds nothing crossing is the judge's too; where it finds some, the union
+    // needs no count of them (the exact count costs as much as a union of a large part).
     int64_t crossing = MeshSoundness::kUncounted;
+    std::optional<MeshSoundness> measured;
     if (target.judgeSteps) {
-        const MeshSoundness measured = MeasureSoundness(*target.mesh);
-        if (measured.crossingTriangles == 0) {
-            judge.TakeMeasure(measured);
+        measured = MeasureSoundness(*target.mesh, false, false, touched ? &*touched : nullptr);
+        if (measured->crossingTriangles == 0) {
+            judge.TakeMeasure(*measured);
             return;
         }
-        crossing = measured.crossingTriangles;
-    }
-    if (crossing == MeshSoundness::kUncounted)
+        crossing = measured->crossingTriangles;
+    } else {
         crossing = GetMeshAnalyser(target.mesh).GetIntersectingTrianglesCount();
+    }
     if (crossing != 0) {
-        Unite(target);
+        // A closed part that the filter only made cross is cut where the filter moved it.
+        const bool closedAsUnited = measured && measured->openEdges == 0 && measured->nonManifoldEdges == 0 &&
+                                    measured->misorientedEdges == 0 && united == judge.Before() &&
+                                    judge.Current().Sound();
+        const std::optional<MeshSoundness> own = Unite(target, closedAsUnited ? united : nullptr);
         // Where the cut curves run through slivers thinner than the grid, the new points'
         // rounding makes crossings again: a sound mesh with sharp triangles is worth more
         // than one with smooth but crossing ones. Mostly the union leaves nothing crossing,
@@ -653,7 +728,7 @@ void FilterSharpTriangles(AutomaticFixTarget& target, bool unified, StepJudge& j
         std::optional<MeshSoundness> again;
         int64_t left = -1;
         if (target.judgeSteps) {
-            again = MeasureSoundness(*target.mesh);
+            again = own ? *own : MeasureSoundness(*target.mesh);
             left = again->crossingTriangles;
         } else {
             left = GetMeshAnalyser(target.mesh).GetIntersectingTrianglesCount();
@@ -723,8 +798,27 @@ AutomaticFixReport RunAutomaticFix(AutomaticFixTarget& target)
                       [&] { target.report.removedSliverShells += RemoveSliverShells(target.mesh); },
                       StepUndo::Edits);
         unified = true;
-    } else if (a.unify && !judge.Run(AutomaticFixStep::Unification, [&] { unified = UnifyStep(target); }))
-        unified = false;
+    } else if (a.unify) {
+        // Where the measure cannot trust the part's volume (as where it crosses itself), a
+        // sound result is worse on no count: the union where the bodies meet stands, once
+        // it comes out sound, without the copy the judge would take it back by.
+        const bool nearFirst = target.judgeSteps && !now.VolumeTrusted() && Ready(target) && UnionAllowed(target, &now);
+        if (nearFirst) {
+            if (const std::optional<MeshSoundness> measured = UniteWhereBodiesMeetOnly(target)) {
+                judge.Accept(AutomaticFixStep::Unification, *measured);
+                unified = true;
+            } else {
+                judge.Forget();
+            }
+        }
+        if (!unified && !judge.Run(AutomaticFixStep::Unification, [&] {
+                std::optional<MeshSoundness> measured;
+                unified = Unify(target, &measured, target.judgeSteps ? &now : nullptr, !nearFirst);
+                if (measured && target.judgeSteps)
+                    judge.TakeMeasure(*measured);
+            }))
+            unified = false;
+    }
     // After a union the filter step also cuts what is still crossing.
     if (a.sharpTriangles && !(target.judgeSteps && (!unified || now.crossingTriangles == 0) &&
                               SharpTrianglesFindNothing(target)))

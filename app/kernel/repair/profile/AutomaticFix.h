@@ -13,6 +13,7 @@
 // back and named in the report. A repair never returns a part worse than it was given.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
@@ -107,8 +108,11 @@ void RemoveNoiseShellsStep(AutomaticFixTarget& target);
 // shell manager numbers them; their shells are flagged and their triangles marked.
 std::vector<uint32_t> FindNoiseShells(MStlBase* mesh);
 // True when the union ran (false for a null mesh or one the conditional check skipped).
-// The union leaves no shell without volume beside the body.
-bool UnifyStep(AutomaticFixTarget& target);
+// The union leaves no shell without volume beside the body. With `measured`, a union that
+// measured its own result in full leaves that measure there (else it is left empty). `now`,
+// when given, is the measure of the mesh as it stands.
+bool UnifyStep(AutomaticFixTarget& target, std::optional<MeshSoundness>* measured = nullptr,
+               const MeshSoundness* now = nullptr);
 void SharpTrianglesStep(AutomaticFixTarget& target);
 
 // True when the step would leave the mesh as it is, found without changing it: a judged
