@@ -53,6 +53,16 @@ uint32_t PrepareDataMode1(M2dField& field, const MtlBoundaryPoints& points);
 // the splits made.
 uint32_t PrepareDataMode2(M2dField& field, const MtlBoundaryPoints* points);
 
+// Splits the field's triangles at every point of the field lying strictly inside one of
+// their sides (told exactly for integral and rational points), each record's height there
+// taken from its own plane, until none lies so; flat triangles (corners on one line) are
+// removed first. Two sheets written by different divisions meet along one outline, each
+// cut at its own points: so split, every side of one sheet meets a side of the other end
+// to end, and walls along the outline pair the two. Returns the splits made. A cancel of
+// the delegate stops it (`cancelled` then set).
+uint32_t SplitAtPointsOnSides(M2dField& field, const boost::shared_ptr<IProgressDelegate>& progress = {},
+                              bool* cancelled = nullptr);
+
 // Empties the root after a pass; the tree, its sides and the undercut area stay.
 void ResetPass(M2dField& root);
 
