@@ -1522,7 +1522,8 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
                 p.flags = uint8_t(p.flags & ~(FIELD_POINT_KEEP | FIELD_POINT_JUNCTION));
     // A half pass divides only what may be seen from its side: the surely hidden layers
     // are hidden wholly, in the order of the root's triangles. With `undercut` it also
-    // writes its hidden layers into the undercut field, which the other half writes too.
+    // writes its hidden layers, those surely hidden whole, into the undercut field, which
+    // the other half writes too: that field is reduced once more after both.
     const bool half = lower != upper;
     M2dField* undercutField = half && undercut ? &root.EnsureChild(FIELD_KIND_UNDERCUT) : nullptr;
     if (half) {
@@ -1561,7 +1562,6 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
         sub->SetHiddenTriangles(hidden, sets);
         if (undercut && !lower && !upper && sets)
             sub->SetWhollyHidden(&sets->whollyHidden);
-        sub->SetUndercutShared(undercutField != nullptr);
         sub->SetHandOver(reduction == MtlReduction::WhileDividing);
     }
     MakerFeed feed(root, maker);
@@ -1763,65 +1763,85 @@ uint32_t SplitAtPointsOnSides(M2dField& f, const boost::shared_ptr<IProgressDele
     // sides: it goes, and the triangle beyond its long side is split at its middle corner
     // instead (which also keeps splitting from cycling through flat triangles, whose sides
     // overlap one another).
-    std::vector<uint32_t> queue;
     for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t)
-        if (!f.Triangle(t).IsRemoved()) {
-            if (IsFlatTriangle(f, f.Triangle(t)))
-                f.RemoveTriangle(t);
-            else if (!f.Triangle(t).zdata.empty())
-                queue.push_back(t);
-        }
-    // Sides found with no point on them, by their ends: the triangle beyond, or a part
-    // that keeps the side, asks no more.
-    std::unordered_set<uint64_t> clean;
+        if (!f.Triangle(t).IsRemoved() && IsFlatTriangle(f, f.Triangle(t)))
+            f.RemoveTriangle(t);
     const auto sideKey = [](uint32_t a, uint32_t b) { return uint64_t(std::min(a, b)) << 32 | std::max(a, b); };
     uint32_t splits = 0;
     uint64_t worked = 0;
-    while (!queue.empty()) {
-        if (progress && (++worked & 1023) == 0 && progress->IsProgressCanceled()) {
-            if (cancelled)
-                *cancelled = true;
-            return splits;
+    // Only sides whose walls would not pair are cut (as many layers facing each way across
+    // them, as the walls count them); elsewhere a point on a side changes no wall, and
+    // cutting there would undo the reduction along every edge the sheets share. A cut may
+    // leave a part of the side unpaired still, which the next round takes.
+    for (;;) {
+        std::unordered_set<uint64_t> unpaired;
+        f.BuildEdgeList();
+        for (const M2dFieldEdge& e : f.Edges()) {
+            size_t rows[2] = {0, 0};
+            for (int side = 0; side < 2; ++side)
+                for (const uint32_t t : e.sides[side])
+                    for (uint32_t r = 0; r < f.Triangle(t).zdata.size(); ++r)
+                        ++rows[side == 0 ? f.Triangle(t).zdata[r].facing & 1 : 1 - (f.Triangle(t).zdata[r].facing & 1)];
+            if (rows[0] != rows[1])
+                unpaired.insert(sideKey(e.first, e.second));
         }
-        const uint32_t t = queue.back();
-        queue.pop_back();
-        if (f.Triangle(t).IsRemoved() || f.Triangle(t).zdata.empty())
-            continue;
-        for (int k = 0; k < 3; ++k) {
+        f.FreeEdgeList();
+        std::vector<uint32_t> queue;
+        for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t) {
             const M2dFieldTriangle& T = f.Triangle(t);
-            const uint32_t a = T.corners[k], b = T.corners[(k + 1) % 3];
-            if (clean.count(sideKey(a, b)))
-                continue;
-            pointsOnSide(a, b);
-            if (onSide.empty()) {
-                clean.insert(sideKey(a, b));
-                continue;
-            }
-            // Split at the point nearest b, then the part still holding the side at the next
-            // one, and so on: each cut's other part is done with this side.
-            uint32_t holder = t;
-            int side = k;
-            for (auto it = onSide.rbegin(); it != onSide.rend(); ++it) {
-                const M2dFieldTriangle& H = f.Triangle(holder);
-                const uint32_t from = H.corners[side];
-                const std::vector<uint32_t> parts = SplitTriangle(f, holder, it->second, side, true);
-                ++splits;
-                holder = M2dField::NONE;
-                for (const uint32_t part : parts) {
-                    const M2dFieldTriangle& P = f.Triangle(part);
-                    for (int j = 0; j < 3; ++j)
-                        if (P.corners[j] == from && P.corners[(j + 1) % 3] == it->second)
-                            holder = part, side = j;
-                    if (holder != part)
-                        queue.push_back(part);
-                }
-                if (holder == M2dField::NONE)
-                    break;
-            }
-            if (holder != M2dField::NONE)
-                queue.push_back(holder);
-            break;
+            if (!T.IsRemoved() && !T.zdata.empty())
+                for (int k = 0; k < 3; ++k)
+                    if (unpaired.count(sideKey(T.corners[k], T.corners[(k + 1) % 3]))) {
+                        queue.push_back(t);
+                        break;
+                    }
         }
+        const uint32_t before = splits;
+        while (!queue.empty()) {
+            if (progress && (++worked & 1023) == 0 && progress->IsProgressCanceled()) {
+                if (cancelled)
+                    *cancelled = true;
+                return splits;
+            }
+            const uint32_t t = queue.back();
+            queue.pop_back();
+            if (f.Triangle(t).IsRemoved() || f.Triangle(t).zdata.empty())
+                continue;
+            for (int k = 0; k < 3; ++k) {
+                const M2dFieldTriangle& T = f.Triangle(t);
+                const uint32_t a = T.corners[k], b = T.corners[(k + 1) % 3];
+                if (!unpaired.count(sideKey(a, b)))
+                    continue;
+                pointsOnSide(a, b);
+                if (onSide.empty())
+                    continue;
+                // Split at the point nearest b, then the part still holding the side at the
+                // next one, and so on: each cut's other part is done with this side.
+                uint32_t holder = t;
+                int side = k;
+                for (auto it = onSide.rbegin(); it != onSide.rend(); ++it) {
+                    const uint32_t from = f.Triangle(holder).corners[side];
+                    const std::vector<uint32_t> parts = SplitTriangle(f, holder, it->second, side, true);
+                    ++splits;
+                    holder = M2dField::NONE;
+                    for (const uint32_t part : parts) {
+                        const M2dFieldTriangle& P = f.Triangle(part);
+                        for (int j = 0; j < 3; ++j)
+                            if (P.corners[j] == from && P.corners[(j + 1) % 3] == it->second)
+                                holder = part, side = j;
+                        if (holder != part)
+                            queue.push_back(part);
+                    }
+                    if (holder == M2dField::NONE)
+                        break;
+                }
+                if (holder != M2dField::NONE)
+                    queue.push_back(holder);
+                break;
+            }
+        }
+        if (splits == before)
+            break;
     }
     return splits;
 }

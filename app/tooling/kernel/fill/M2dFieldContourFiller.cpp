@@ -158,17 +158,6 @@ void M2dFieldContourFiller::AddLayerTo(M2dField* target, const M2dFieldPointValu
     AddRecordOver(*target, pts, z.z, z);
 }
 
-void M2dFieldContourFiller::AddLayerKeptTo(M2dField* target, const M2dFieldPointValue corners[3],
-                                           const M2dFieldZData& z)
-{
-    if (!target)
-        return;
-    uint32_t pts[3];
-    for (int k = 0; k < 3; ++k)
-        pts[k] = target->FindOrAddPointValue(corners[k]);
-    AddRecordOver(*target, pts, z.z, z);
-}
-
 M2dFieldContourFiller::TargetUses& M2dFieldContourFiller::UsesOf(M2dField* target)
 {
     for (auto& [field, uses] : m_uses)
@@ -423,10 +412,7 @@ void M2dFieldSubFieldContourFiller::PlaceLayers(const M2dFieldZList& layers, con
                                          2;
                 M2dField& root = m_field.Root();
                 root.SetUndercutArea(root.GetUndercutArea() + double(area));
-                if (m_undercutShared)
-                    AddLayerKeptTo(m_undercut, corners, z);
-                else
-                    send(m_undercut, z);
+                send(m_undercut, z);
                 if (m_hidden && z.source && m_hiddenSeen.insert(z.source).second)
                     m_hidden->push_back(z.source);
                 if (gather && z.source) {

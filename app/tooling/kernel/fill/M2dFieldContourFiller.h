@@ -63,9 +63,6 @@ protected:
     // or made), the corners counted as used by the current piece.
     void AddLayerTo(M2dField* target, const M2dFieldPointValue corners[3], const uint32_t expected[3],
                     const M2dFieldZData& z);
-    // The same, the target's points never handed to its reduction by this filler (another
-    // division writes into it too, so its pieces round a point cannot be counted here).
-    void AddLayerKeptTo(M2dField* target, const M2dFieldPointValue corners[3], const M2dFieldZData& z);
 
     // The number of pieces round a position's point: one between each two of the edges
     // there (an end point's edges, or both halves of every edge through a crossing);
@@ -203,9 +200,6 @@ public:
     // For the undercut pass: a lowest down-facing (highest up-facing) layer of a triangle
     // named here is hidden all the same (another shell's layer lies under it).
     void SetWhollyHidden(const std::unordered_set<const void*>* wholly) { m_wholly = wholly; }
-    // For a half pass that feeds the undercut field too (the other half feeds it as well):
-    // its hidden layers go there with every point kept, for one reduction after both.
-    void SetUndercutShared(bool on) { m_undercutShared = on; }
 
 protected:
     void ProcessTriangles(const std::vector<const MtlDividedPoint*>& triples) override;
@@ -224,7 +218,6 @@ private:
     std::unordered_map<void*, uint32_t> m_hidersOf; // into m_hiders
     std::vector<std::pair<void*, std::vector<void*>>> m_hiders; // each hidden layer's
     const std::unordered_set<const void*>* m_wholly = nullptr;
-    bool m_undercutShared = false;
 };
 
 // Into the half-field's drafted field, only the lowest layer of each piece (keepLowest)

@@ -1480,10 +1480,10 @@ TEST(PartingLines, DividingPartsOfManyLayersKeepsItsResult)
     } cases[] = {
         {"a standing torus", kTori, {{30, 8, 40, 18, M_PI / 2, 0}}, 0x72e7375c0c32ca23ull, 27949.637, false},
         {"a tilted torus", kTori, {{30, 8, 36, 16, 0.6, 0}}, 0xddc51987897d2104ull, 0.21686, false},
-        {"two linked tori", kTori, {{30, 6, 32, 14, M_PI / 2, 0}, {30, 6, 30, 12, 0.2, 30}}, 0xfb3c3bb63dd8ebf5ull,
+        {"two linked tori", kTori, {{30, 6, 32, 14, M_PI / 2, 0}, {30, 6, 30, 12, 0.2, 30}}, 0xd7bf5231907d7fd3ull,
          22190.859, true},
         {"a hollow ball", kHollowBall, {}, 0xfa0cf3c6aeaa856eull, 32564.415, false},
-        {"a threaded rod", kThreadedRod, {}, 0x1bdd0eb57433517eull, 170.853, true},
+        {"a threaded rod", kThreadedRod, {}, 0x53656e036ce0ee78ull, 170.853, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
