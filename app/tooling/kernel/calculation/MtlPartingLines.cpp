@@ -31,6 +31,7 @@
 #include "kernel/mesh/elements/MStlProgress.h"
 #include "tooling/kernel/MtlContourNesting.h"
 #include "tooling/kernel/fill/M2dFieldContourMaker.h"
+#include "tooling/kernel/fill/M2dFieldLayers.h"
 #include "tooling/kernel/fill/M2dFieldReducer.h"
 #include "tooling/kernel/fill/MtlFillDispatch.h"
 
@@ -1580,8 +1581,12 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
             for (M2dFieldPoint& p : side->Points())
                 p.flags = uint8_t(p.flags & ~(FIELD_POINT_KEEP | FIELD_POINT_JUNCTION));
     // A half pass divides only what may be seen from its side: the surely hidden layers
-    // are hidden wholly, in the order of the root's triangles.
-    if (lower != upper && !undercut) {
+    // are hidden wholly, in the order of the root's triangles. With `undercut` it also
+    // writes its hidden layers, those surely hidden whole, into the undercut field, which
+    // the other half writes too: that field is reduced once more after both.
+    const bool half = lower != upper;
+    M2dField* undercutField = half && undercut ? &root.EnsureChild(FIELD_KIND_UNDERCUT) : nullptr;
+    if (half) {
         root.BuildEdgeList();
         bool cancelled = false;
         const std::vector<uint32_t> behind = SurelyHiddenTriangles(root, lower ? 1 : -1, progress, cancelled);
@@ -1596,6 +1601,12 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
             for (int k = 0; k < 3; ++k)
                 c[k] = root.Point(T.corners[k]).Value();
             area += std::fabs((c[1].X() - c[0].X()) * (c[2].Y() - c[0].Y()) - (c[2].X() - c[0].X()) * (c[1].Y() - c[0].Y())) / 2;
+            if (undercutField) {
+                uint32_t pts[3];
+                for (int k = 0; k < 3; ++k)
+                    pts[k] = undercutField->FindOrAddPointValue(c[k]);
+                AddRecordOver(*undercutField, pts, T.zdata[0].z, T.zdata[0]);
+            }
             void* source = T.zdata[0].source;
             if (hidden && listed.insert(source).second) {
                 hidden->push_back(source);
@@ -1627,7 +1638,7 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
         sub->CollectHiddenLayers();
     for (auto [kind, on] : {std::pair{FIELD_KIND_LOWER, lower}, {FIELD_KIND_UPPER, upper}, {FIELD_KIND_UNDERCUT, undercut}}) {
         M2dField* side = on ? root.GetChild(kind) : nullptr;
-        if (!side)
+        if (!side || side == undercutField)
             continue;
         M2dFieldReducer reducer(*side);
         reducer.SetProgressDelegate(progress);
@@ -1641,6 +1652,274 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
 }
 
 namespace {
+
+// |a| as an unsigned number (the most negative value too).
+unsigned __int128 Magnitude(__int128 a)
+{
+    return a < 0 ? -static_cast<unsigned __int128>(a) : static_cast<unsigned __int128>(a);
+}
+
+int SignOf(__int128 a)
+{
+    return a < 0 ? -1 : a > 0 ? 1 : 0;
+}
+
+// The sign of a * b - c * d, exactly: the products take up to 256 bits.
+int SignOfProductDifference(__int128 a, __int128 b, __int128 c, __int128 d)
+{
+    const int first = SignOf(a) * SignOf(b), second = SignOf(c) * SignOf(d);
+    if (first != second)
+        return first > second ? 1 : -1;
+    if (first == 0)
+        return 0;
+    using U = unsigned __int128;
+    const auto product = [](U x, U y) {
+        const U x0 = uint64_t(x), x1 = x >> 64, y0 = uint64_t(y), y1 = y >> 64;
+        const U low = x0 * y0, across0 = x0 * y1, across1 = x1 * y0;
+        const U middle = (low >> 64) + uint64_t(across0) + uint64_t(across1);
+        return std::pair<U, U>{x1 * y1 + (across0 >> 64) + (across1 >> 64) + (middle >> 64),
+                               uint64_t(low) | (middle << 64)};
+    };
+    const auto p = product(Magnitude(a), Magnitude(b)), q = product(Magnitude(c), Magnitude(d));
+    const int larger = p == q ? 0 : p > q ? 1 : -1;
+    return first > 0 ? larger : -larger;
+}
+
+// Exact turns for points of integral or rational coordinates (never double points): the
+// coordinates brought to common denominators in 128 bits, the products compared in 256.
+class ExactTurn {
+public:
+    // False for a double point, or one whose products could leave 128 bits.
+    static bool Normalize(M2dFieldPointValue& v)
+    {
+        constexpr int64_t kLargest = int64_t(1) << 62;
+        if (v.w == 0)
+            return false;
+        if (v.w < 0)
+            v = {-v.x, -v.y, -v.w};
+        return std::max({std::abs(v.x), std::abs(v.y), v.w}) < kLargest;
+    }
+    // Of normalized points: 1 when p lies left of the line from a to b, -1 right, 0 on it.
+    static int Of(const M2dFieldPointValue& a, const M2dFieldPointValue& b, const M2dFieldPointValue& p)
+    {
+        // b - a over a.w b.w, p - a over a.w p.w: both denominators are positive.
+        const __int128 ux = Apart(b.x, b.w, a.x, a.w), uy = Apart(b.y, b.w, a.y, a.w);
+        const __int128 vx = Apart(p.x, p.w, a.x, a.w), vy = Apart(p.y, p.w, a.y, a.w);
+        return SignOfProductDifference(ux, vy, uy, vx);
+    }
+    // The sign of p - q in one coordinate (numerators and denominators given).
+    static int Compare(int64_t p, int64_t pw, int64_t q, int64_t qw) { return SignOf(Apart(p, pw, q, qw)); }
+
+private:
+    static __int128 Apart(int64_t p, int64_t pw, int64_t q, int64_t qw) { return __int128(p) * qw - __int128(q) * pw; }
+};
+
+// Whether point p lies strictly inside the segment from a to b, told exactly; never for
+// points ExactTurn cannot take.
+bool LiesInsideSegment(M2dFieldPointValue a, M2dFieldPointValue b, M2dFieldPointValue p)
+{
+    if (!ExactTurn::Normalize(a) || !ExactTurn::Normalize(b) || !ExactTurn::Normalize(p) || a == b)
+        return false;
+    if (ExactTurn::Of(a, b, p) != 0)
+        return false;
+    // On the line: strictly between the ends along an axis on which they differ.
+    const bool alongX = ExactTurn::Compare(a.x, a.w, b.x, b.w) != 0;
+    const int fromA = alongX ? ExactTurn::Compare(p.x, p.w, a.x, a.w) : ExactTurn::Compare(p.y, p.w, a.y, a.w);
+    const int fromB = alongX ? ExactTurn::Compare(p.x, p.w, b.x, b.w) : ExactTurn::Compare(p.y, p.w, b.y, b.w);
+    return fromA != 0 && fromB != 0 && fromA != fromB;
+}
+
+// Whether the triangle's corners lie on one line, told exactly (false when it cannot be).
+bool IsFlatTriangle(const M2dField& f, const M2dFieldTriangle& t)
+{
+    M2dFieldPointValue c[3];
+    for (int k = 0; k < 3; ++k)
+        if (c[k] = f.Point(t.corners[k]).Value(); !ExactTurn::Normalize(c[k]))
+            return false;
+    return ExactTurn::Of(c[0], c[1], c[2]) == 0;
+}
+
+} // namespace
+
+uint32_t SplitAtPointsOnSides(M2dField& f, const boost::shared_ptr<IProgressDelegate>& progress, bool* cancelled)
+{
+    if (cancelled)
+        *cancelled = false;
+    std::vector<uint32_t> points;
+    long double minX = std::numeric_limits<long double>::max(), minY = minX;
+    long double maxX = std::numeric_limits<long double>::lowest(), maxY = maxX;
+    for (uint32_t i = 0; i < f.GetPointCount(); ++i) {
+        const M2dFieldPoint& p = f.Point(i);
+        if (p.triangles.empty() || p.denominator == 0)
+            continue;
+        points.push_back(i);
+        minX = std::min(minX, p.Value().X()), maxX = std::max(maxX, p.Value().X());
+        minY = std::min(minY, p.Value().Y()), maxY = std::max(maxY, p.Value().Y());
+    }
+    if (points.empty())
+        return 0;
+    // Points by square cells of about one point each, in one flat table; a side looks in
+    // the cells along it and those next to them (a point on a cell's edge may round into
+    // either).
+    const long double cell =
+        std::max<long double>(1, std::sqrt((maxX - minX + 1) * (maxY - minY + 1) / (long double)points.size()));
+    const int64_t columns = int64_t((maxX - minX) / cell) + 1, rows = int64_t((maxY - minY) / cell) + 1;
+    const auto cellOf = [&](long double x, long double y) {
+        const int64_t cx = std::clamp<int64_t>(int64_t((x - minX) / cell), 0, columns - 1);
+        const int64_t cy = std::clamp<int64_t>(int64_t((y - minY) / cell), 0, rows - 1);
+        return std::pair{cx, cy};
+    };
+    std::vector<uint32_t> start(size_t(columns * rows) + 1, 0), inCell(points.size());
+    for (const uint32_t i : points) {
+        const auto [cx, cy] = cellOf(f.Point(i).Value().X(), f.Point(i).Value().Y());
+        ++start[size_t(cy * columns + cx) + 1];
+    }
+    for (size_t c = 1; c < start.size(); ++c)
+        start[c] += start[c - 1];
+    {
+        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+        for (const uint32_t i : points) {
+            const auto [cx, cy] = cellOf(f.Point(i).Value().X(), f.Point(i).Value().Y());
+            inCell[fill[size_t(cy * columns + cx)]++] = i;
+        }
+    }
+    std::vector<uint32_t> stamp(f.GetPointCount(), 0);
+    uint32_t query = 0;
+    std::vector<std::pair<long double, uint32_t>> onSide; // by the distance from the side's start
+    // The points strictly inside the side, in order from a to b.
+    const auto pointsOnSide = [&](uint32_t a, uint32_t b) {
+        onSide.clear();
+        const M2dFieldPointValue va = f.Point(a).Value(), vb = f.Point(b).Value();
+        if (va.w == 0 || vb.w == 0)
+            return;
+        if (++query == 0) {
+            std::fill(stamp.begin(), stamp.end(), 0);
+            query = 1;
+        }
+        stamp[a] = stamp[b] = query;
+        const long double ax = va.X(), ay = va.Y(), bx = vb.X(), by = vb.Y();
+        const int64_t steps = int64_t(std::hypot(bx - ax, by - ay) / cell) + 1;
+        for (int64_t s = 0; s <= steps; ++s) {
+            const long double t = (long double)s / steps;
+            const auto [cx, cy] = cellOf(ax + (bx - ax) * t, ay + (by - ay) * t);
+            for (int64_t y = std::max<int64_t>(0, cy - 1); y <= std::min(rows - 1, cy + 1); ++y)
+                for (int64_t x = std::max<int64_t>(0, cx - 1); x <= std::min(columns - 1, cx + 1); ++x) {
+                    const size_t c = size_t(y * columns + x);
+                    for (uint32_t k = start[c]; k < start[c + 1]; ++k) {
+                        const uint32_t p = inCell[k];
+                        if (stamp[p] == query)
+                            continue;
+                        stamp[p] = query;
+                        if (LiesInsideSegment(va, vb, f.Point(p).Value())) {
+                            const M2dFieldPointValue v = f.Point(p).Value();
+                            onSide.emplace_back(std::fabs(v.X() - ax) + std::fabs(v.Y() - ay), p);
+                        }
+                    }
+                }
+        }
+        std::sort(onSide.begin(), onSide.end());
+    };
+    // A flat triangle covers nothing, yet its layers would stand on both sides of its
+    // sides: it goes, and the triangle beyond its long side is split at its middle corner
+    // instead (which also keeps splitting from cycling through flat triangles, whose sides
+    // overlap one another).
+    for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t)
+        if (!f.Triangle(t).IsRemoved() && IsFlatTriangle(f, f.Triangle(t)))
+            f.RemoveTriangle(t);
+    const auto sideKey = [](uint32_t a, uint32_t b) { return uint64_t(std::min(a, b)) << 32 | std::max(a, b); };
+    uint32_t splits = 0;
+    uint64_t worked = 0;
+    // Only sides whose walls would not pair are cut (as many layers facing each way across
+    // them, as the walls count them); elsewhere a point on a side changes no wall, and
+    // cutting there would undo the reduction along every edge the sheets share. A cut may
+    // leave a part of the side unpaired still, which the next round takes.
+    for (;;) {
+        std::unordered_set<uint64_t> unpaired;
+        f.BuildEdgeList();
+        for (const M2dFieldEdge& e : f.Edges()) {
+            size_t rows[2] = {0, 0};
+            for (int side = 0; side < 2; ++side)
+                for (const uint32_t t : e.sides[side])
+                    for (uint32_t r = 0; r < f.Triangle(t).zdata.size(); ++r)
+                        ++rows[side == 0 ? f.Triangle(t).zdata[r].facing & 1 : 1 - (f.Triangle(t).zdata[r].facing & 1)];
+            if (rows[0] != rows[1])
+                unpaired.insert(sideKey(e.first, e.second));
+        }
+        f.FreeEdgeList();
+        std::vector<uint32_t> queue;
+        for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t) {
+            const M2dFieldTriangle& T = f.Triangle(t);
+            if (!T.IsRemoved() && !T.zdata.empty())
+                for (int k = 0; k < 3; ++k)
+                    if (unpaired.count(sideKey(T.corners[k], T.corners[(k + 1) % 3]))) {
+                        queue.push_back(t);
+                        break;
+                    }
+        }
+        const uint32_t before = splits;
+        while (!queue.empty()) {
+            if (progress && (++worked & 1023) == 0 && progress->IsProgressCanceled()) {
+                if (cancelled)
+                    *cancelled = true;
+                return splits;
+            }
+            const uint32_t t = queue.back();
+            queue.pop_back();
+            if (f.Triangle(t).IsRemoved() || f.Triangle(t).zdata.empty())
+                continue;
+            for (int k = 0; k < 3; ++k) {
+                const M2dFieldTriangle& T = f.Triangle(t);
+                const uint32_t a = T.corners[k], b = T.corners[(k + 1) % 3];
+                if (!unpaired.count(sideKey(a, b)))
+                    continue;
+                pointsOnSide(a, b);
+                if (onSide.empty())
+                    continue;
+                // Split at the point nearest b, then the part still holding the side at the
+                // next one, and so on: each cut's other part is done with this side.
+                uint32_t holder = t;
+                int side = k;
+                for (auto it = onSide.rbegin(); it != onSide.rend(); ++it) {
+                    const uint32_t from = f.Triangle(holder).corners[side];
+                    const std::vector<uint32_t> parts = SplitTriangle(f, holder, it->second, side, true);
+                    ++splits;
+                    holder = M2dField::NONE;
+                    for (const uint32_t part : parts) {
+                        const M2dFieldTriangle& P = f.Triangle(part);
+                        for (int j = 0; j < 3; ++j)
+                            if (P.corners[j] == from && P.corners[(j + 1) % 3] == it->second)
+                                holder = part, side = j;
+                        if (holder != part)
+                            queue.push_back(part);
+                    }
+                    if (holder == M2dField::NONE)
+                        break;
+                }
+                if (holder != M2dField::NONE)
+                    queue.push_back(holder);
+                break;
+            }
+        }
+        if (splits == before)
+            break;
+    }
+    return splits;
+}
+
+namespace {
+
+// The undercut field both halves wrote their hidden layers into, reduced once, then cut
+// where one sheet's outline runs through another's points.
+void FinishSharedUndercutField(M2dField& root, const boost::shared_ptr<IProgressDelegate>& progress)
+{
+    M2dField* field = root.GetChild(FIELD_KIND_UNDERCUT);
+    if (!field)
+        return;
+    M2dFieldReducer reducer(*field);
+    reducer.SetProgressDelegate(progress);
+    reducer.ReduceMode2();
+    SplitAtPointsOnSides(*field, progress);
+}
 
 // The pass's outlines to its half-field: every outer contour (and the first, the box's)
 // starts a side, the holes after it join it.
@@ -1875,11 +2154,10 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
 
     RenewHalfFields(root, box, nearLine, lower, upper, undercuts);
 
-    // The hidden layers' triangles, and what the undercut pass needs to tell them apart
-    // among themselves: a layer under another facing the same way (two shells overlapping)
-    // would come out lowest there and be taken for the visible one.
-    std::vector<void*> hidden;
-    MtlHiddenLayerSets sets;
+    // With both halves the undercut field is what their divisions hide, written by them:
+    // dividing every hidden layer against every other once more would cost the square of
+    // the layers over a place (a finely threaded part).
+    const bool fromHalves = undercuts && lower && upper;
     const struct {
         bool on;
         double low, high;
@@ -1896,8 +2174,7 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
             PrepareDataMode2(root, &boundary);
             if (MtlSingleBorderContour* c = AddBoxContour(root); c && c->GetArea() < 0)
                 c->Reverse();
-            DivideData(root, h.kind == FIELD_KIND_LOWER, h.kind == FIELD_KIND_UPPER, false, &hidden, progress,
-                       MtlReduction::WhileDividing, &sets);
+            DivideData(root, h.kind == FIELD_KIND_LOWER, h.kind == FIELD_KIND_UPPER, fromHalves, nullptr, progress);
             if (cancelled())
                 return false;
             HandOverContours(root, {&root.EnsureChild(h.kind)});
@@ -1908,30 +2185,22 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
         if (cancelled())
             return false;
     }
-    if (undercuts) {
-        if (lower && upper) {
-            std::unordered_set<void*> taken;
-            for (const auto* list : {&hidden, &sets.hiding})
-                for (void* t : *list)
-                    if (taken.insert(t).second)
-                        hiddenTriangles.push_back(static_cast<MStlTriangle*>(t));
-            AddUndercutTriangles(root, hiddenTriangles);
-        } else {
-            SelectTriangles(root, -1, 1, nullptr);
-        }
-        root.SnapAndOrient();
-        PrepareDataMode2(root, nullptr);
-        // Both halves have measured every hidden layer already, and this pass would measure
-        // each again. One half has measured only those facing its way; this pass, over all
-        // the part's layers, measures each hidden one once.
-        const double measured = root.GetUndercutArea();
-        root.SetUndercutArea(0);
-        DivideData(root, false, false, true, nullptr, progress, MtlReduction::WhileDividing,
-                   lower && upper ? &sets : nullptr);
+    if (fromHalves) {
+        FinishSharedUndercutField(root, progress);
+        if (step)
+            *step += 4;
         if (cancelled())
             return false;
-        if (lower && upper)
-            root.SetUndercutArea(measured);
+    } else if (undercuts) {
+        // One half has measured only the hidden layers facing its way; this pass, over all
+        // the part's layers, measures each hidden one once.
+        SelectTriangles(root, -1, 1, nullptr);
+        root.SnapAndOrient();
+        PrepareDataMode2(root, nullptr);
+        root.SetUndercutArea(0);
+        DivideData(root, false, false, true, nullptr, progress);
+        if (cancelled())
+            return false;
         ResetPass(root);
         if (step)
             *step += 4;

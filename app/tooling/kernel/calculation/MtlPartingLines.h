@@ -53,6 +53,17 @@ uint32_t PrepareDataMode1(M2dField& field, const MtlBoundaryPoints& points);
 // the splits made.
 uint32_t PrepareDataMode2(M2dField& field, const MtlBoundaryPoints* points);
 
+// Splits the field's triangles at every point of the field lying strictly inside one of
+// their sides across which the layers facing up and down do not pair (told exactly for
+// integral and rational points), each record's height there taken from its own plane,
+// until none lies so; flat triangles (corners on one line) are removed first. Two sheets
+// written by different divisions meet along one outline, each cut at its own points: so
+// split, every side of one sheet meets a side of the other end to end, and walls along
+// the outline pair the two. Returns the splits made. A cancel of the delegate stops it
+// (`cancelled` then set).
+uint32_t SplitAtPointsOnSides(M2dField& field, const boost::shared_ptr<IProgressDelegate>& progress = {},
+                              bool* cancelled = nullptr);
+
 // Empties the root after a pass; the tree, its sides and the undercut area stay.
 void ResetPass(M2dField& root);
 
@@ -93,7 +104,8 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                             const boost::shared_ptr<IProgressDelegate>& progress = {}, bool* cancelled = nullptr,
                             bool countSteps = true);
 
-// A pass of one half (lower or upper alone, no undercut field) first takes out the part
+// A pass of one half (lower or upper alone; with `undercut`, its hidden layers also go to
+// the undercut field, left for one reduction after both halves) first takes out the part
 // layers that are surely hidden wherever they lie (every corner and every crossing on their
 // sides behind a nearer layer), as hidden layers wholly hidden, their area counted as
 // undercut; the division then meets only the layers that may be seen. Then it

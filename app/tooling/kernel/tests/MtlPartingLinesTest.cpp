@@ -119,6 +119,47 @@ TEST(PartingLines, PointsSplitTheTrianglesTheyLieOn)
     }
 }
 
+TEST(PartingLines, APointOfAnotherSheetLyingExactlyOnASideSplitsIt)
+{
+    // Points of crossings are rational: whether one lies on a side is told exactly, also
+    // where it lies off the side by far less than long double can tell at its size.
+    constexpr int64_t w = int64_t(1) << 58;
+    struct Case {
+        const char* name;
+        M2dFieldPointValue at;
+        uint32_t triangles; // the split one's parts and the other sheet's
+    };
+    const Case cases[] = {
+        {"a rational point on the long side splits it in two", {46, 44, 3}, 3},
+        {"a point of a huge denominator on it splits it", {15 * w + 1, 15 * w - 1, w}, 3},
+        {"the same point a step of 1/w off it splits nothing", {15 * w + 1, 15 * w, w}, 2},
+        {"a point on the side's line beyond its end splits nothing", {31, -1, 1}, 2},
+        {"a corner splits nothing", {0, 30, 1}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OneTriangle one;
+        // The other sheet: a triangle with the point as a corner, away from the first.
+        const uint32_t p = one.f.FindOrAddPointValue(c.at);
+        const uint32_t q = one.f.FindOrAddPoint(100, 100, 0, 0), r = one.f.FindOrAddPoint(100, 90, 0, 0);
+        one.f.Triangle(one.f.AddTriangle(p, q, r)).zdata.Insert(M2dFieldZData{});
+        // A flat triangle covers nothing: it goes (it is not among the triangles counted).
+        one.f.Triangle(one.f.AddTriangle(q, r, one.f.FindOrAddPoint(100, 80, 0, 0))).zdata.Insert(M2dFieldZData{});
+        SplitAtPointsOnSides(one.f);
+        EXPECT_EQ(one.f.GetTriangleCount(), c.triangles);
+        EXPECT_NEAR(LiveArea(one.f), 450 + std::fabs(TriangleSignedArea(one.f, one.f.Point(q).triangles[0])), 1e-6);
+        // Each part keeps the rising layer, z = 10 x, at the new corner too (to a unit).
+        for (uint32_t t = 0; t < one.f.GetTriangleSlotCount(); ++t) {
+            const M2dFieldTriangle& tri = one.f.Triangle(t);
+            const auto other = [&](int k) { return one.f.Point(tri.corners[k]).GetX() == 100; };
+            if (tri.IsRemoved() || other(0) || other(1) || other(2))
+                continue;
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(tri.zdata[0].z[k], 10 * one.f.Point(tri.corners[k]).GetX(), 1);
+        }
+    }
+}
+
 TEST(PartingLines, PassesSelectTrianglesByTheirNormals)
 {
     MStlBase cube;
@@ -1437,12 +1478,12 @@ TEST(PartingLines, DividingPartsOfManyLayersKeepsItsResult)
         double undercutVolume; // mm³
         bool pocketsTouch;     // along an edge, so that four triangles meet there
     } cases[] = {
-        {"a standing torus", kTori, {{30, 8, 40, 18, M_PI / 2, 0}}, 0x60564c81d516c5ffull, 27949.637, false},
-        {"a tilted torus", kTori, {{30, 8, 36, 16, 0.6, 0}}, 0xc910a608dd56f618ull, 0.21686, false},
-        {"two linked tori", kTori, {{30, 6, 32, 14, M_PI / 2, 0}, {30, 6, 30, 12, 0.2, 30}}, 0x975cfc42e83943b8ull,
+        {"a standing torus", kTori, {{30, 8, 40, 18, M_PI / 2, 0}}, 0x72e7375c0c32ca23ull, 27949.637, false},
+        {"a tilted torus", kTori, {{30, 8, 36, 16, 0.6, 0}}, 0xddc51987897d2104ull, 0.21686, false},
+        {"two linked tori", kTori, {{30, 6, 32, 14, M_PI / 2, 0}, {30, 6, 30, 12, 0.2, 30}}, 0xd7bf5231907d7fd3ull,
          22190.859, true},
         {"a hollow ball", kHollowBall, {}, 0xfa0cf3c6aeaa856eull, 32564.415, false},
-        {"a threaded rod", kThreadedRod, {}, 0xb3bc2cf1e9ecfb0bull, 170.853, true},
+        {"a threaded rod", kThreadedRod, {}, 0x53656e036ce0ee78ull, 170.853, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
