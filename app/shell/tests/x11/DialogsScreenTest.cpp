@@ -413,6 +413,15 @@ namespace {
 
 // Where a modal dialog whose template gives no place of its own shows: centred on the frame
 // (within a pixel of rounding); empty when it does, else where it is.
+// A file dialog answered as a person would: the name typed into its box and Enter.
+void AnswerFileDialog(HWND dialog, const std::string& path)
+{
+    SetDlgItemTextW(dialog, 104, hvn::win::Utf8ToWide(path).c_str());
+    AppScreenHarness::FocusOnScreen(dialog);
+    SetFocus(GetDlgItem(dialog, 104));
+    AppScreenHarness::Key(XK_Return);
+}
+
 std::string OffTheFramesCentre(HWND dialog, HWND frame)
 {
     const RECT d = AppScreenHarness::ScreenRect(dialog), f = AppScreenHarness::ScreenRect(frame);
@@ -1296,13 +1305,12 @@ TEST_F(DialogsScreenTest, TheLogWindowsMenuCopiesSavesClearsAndItsOptionsMoveThe
     // The entry with this text and the list item it starts at.
     auto find = [&](const wchar_t* text, int& item) -> const CLogOutputWnd::TLogEntry* {
         item = 0;
-        const CLogOutputWnd::TLogEntry* found = nullptr;
         for (const CLogOutputWnd::TLogEntry& entry : view->GetEntries()) {
             if (entry.text == text)
                 return &entry;
             item += int(entry.items);
         }
-        return found;
+        return nullptr;
     };
     auto clipboard = [] {
         std::wstring text;
@@ -1321,8 +1329,11 @@ TEST_F(DialogsScreenTest, TheLogWindowsMenuCopiesSavesClearsAndItsOptionsMoveThe
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
+    DWORD copies = 0;
     auto rightClick = [&] { AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(list)), 3); };
+    // The menu by keys; the clipboard's count is taken first, so a copy shows as a new one.
     auto keysMenu = [&](bool shiftF10) {
+        copies = GetClipboardSequenceNumber();
         AppScreenHarness::FocusOnScreen(log);
         SetFocus(list);
         if (shiftF10)
@@ -1333,7 +1344,6 @@ TEST_F(DialogsScreenTest, TheLogWindowsMenuCopiesSavesClearsAndItsOptionsMoveThe
     auto menuOpen = [] { return AppScreenHarness::MenuPopup() != nullptr; };
     const wchar_t* const info = L"# Debug: info";
     int item = -1;
-    DWORD copies = 0;
     uint64_t picture = 0;
     std::wstring copied;
     const std::string stuck = harness->Run(
@@ -1366,10 +1376,7 @@ TEST_F(DialogsScreenTest, TheLogWindowsMenuCopiesSavesClearsAndItsOptionsMoveThe
                  AppScreenHarness::Click(app_screen::Centre(entry));
              }},
             {"a click selects the line", [&] { return SendMessageW(list, LB_GETCURSEL, 0, 0) == item; },
-             [&] {
-                 copies = GetClipboardSequenceNumber();
-                 keysMenu(true);
-             }},
+             [&] { keysMenu(true); }},
             {"the menu by Shift+F10", menuOpen, [] { AppScreenHarness::Key(XK_c); }},
             {"Copy put the line", [&] { return GetClipboardSequenceNumber() != copies && !menuOpen(); },
              [&] {
@@ -1378,10 +1385,7 @@ TEST_F(DialogsScreenTest, TheLogWindowsMenuCopiesSavesClearsAndItsOptionsMoveThe
              }},
             {"the menu by the menu key", menuOpen, [] { AppScreenHarness::Key(XK_i); }},
             {"the plug-in column off", [&] { return !menuOpen() && !manager->GetPutPluginIDLogWindow(); },
-             [&] {
-                 copies = GetClipboardSequenceNumber();
-                 keysMenu(false);
-             }},
+             [&] { keysMenu(false); }},
             {"the menu again", menuOpen, [] { AppScreenHarness::Key(XK_a); }},
             {"Copy All put every line", [&] { return GetClipboardSequenceNumber() != copies && !menuOpen(); },
              [&] {
@@ -1423,12 +1427,7 @@ TEST_F(DialogsScreenTest, TheLogWindowsMenuCopiesSavesClearsAndItsOptionsMoveThe
                      AppScreenHarness::ScreenRect(GetDlgItem(options, CDlgPickLogOptions::IDC_BROWSE))));
              }},
             {"the log file's dialog", [&] { return (browse = ShownOver(before, options)) && GetDlgItem(browse, 104); },
-             [&] {
-                 SetDlgItemTextW(browse, 104, hvn::win::Utf8ToWide(moved).c_str());
-                 AppScreenHarness::FocusOnScreen(browse);
-                 SetFocus(GetDlgItem(browse, 104));
-                 AppScreenHarness::Key(XK_Return);
-             }},
+             [&] { AnswerFileDialog(browse, moved); }},
             {"the path taken",
              [&] {
                  wchar_t path[512] = {};
@@ -1461,12 +1460,7 @@ TEST_F(DialogsScreenTest, TheLogWindowsMenuCopiesSavesClearsAndItsOptionsMoveThe
              [&] { keysMenu(false); }},
             {"the menu to save", menuOpen, [] { AppScreenHarness::Key(XK_s); }},
             {"the save dialog", [&] { return (save = ShownOver(before, log)) && GetDlgItem(save, 104); },
-             [&] {
-                 SetDlgItemTextW(save, 104, hvn::win::Utf8ToWide(saved).c_str());
-                 AppScreenHarness::FocusOnScreen(save);
-                 SetFocus(GetDlgItem(save, 104));
-                 AppScreenHarness::Key(XK_Return);
-             }},
+             [&] { AnswerFileDialog(save, saved); }},
             {"the saved file", [&] { return !IsWindowVisible(save) && !readFile(saved).empty(); },
              [&] {
                  const std::string text = readFile(saved);
@@ -1658,12 +1652,7 @@ TEST_F(DialogsScreenTest, SavingAPartOverAnExistingFileAsksOnce)
                  AppScreenHarness::Key(XK_s, {XK_Control_L});
              }},
             {"the save dialog", [&] { return (save = ShownSince(before)) && GetDlgItem(save, 104); },
-             [&] {
-                 SetDlgItemTextW(save, 104, hvn::win::Utf8ToWide(existing).c_str());
-                 AppScreenHarness::FocusOnScreen(save);
-                 SetFocus(GetDlgItem(save, 104));
-                 AppScreenHarness::Key(XK_Return);
-             }},
+             [&] { AnswerFileDialog(save, existing); }},
             {"the first question is the program's",
              [&] {
                  question = ShownOver(before, save);
