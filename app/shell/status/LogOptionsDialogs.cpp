@@ -4,7 +4,6 @@
 
 #include "base/logging/MLogManager.h"
 #include "base/logging/MLogPlugIn.h"
-#include "platform/mfc/CMenu.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/dialogs/CommonDialogs.h"
@@ -255,43 +254,19 @@ void CDlgPickLogOptions::OnOK()
 BEGIN_MESSAGE_MAP(CDlgLogging, CDialog)
 ON_WM_SIZE()
 ON_WM_SHOWWINDOW()
-ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
 
-DWORD LogWindowLines::AddLog(const MLogPlugIn& source, LONG level, const wchar_t* text)
+CDlgLogging::CDlgLogging(MLogManager* manager, CWnd* parent)
+    : CDialog(IDD, parent), m_view(manager, manager ? &MLogManager::GetPlugIn() : nullptr)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (m_lines.size() >= kMaxLines)
-        m_lines.pop_front();
-    m_lines.push_back(Line{source.GetID(), level, text ? text : L""});
-    return DWORD(m_lines.size());
 }
-
-void LogWindowLines::ClearAll()
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_lines.clear();
-}
-
-std::vector<LogWindowLines::Line> LogWindowLines::GetLines() const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return std::vector<Line>(m_lines.begin(), m_lines.end());
-}
-
-CDlgLogging::CDlgLogging(const LogWindowLines* lines, CWnd* parent) : CDialog(IDD, parent), m_lines(lines) {}
 
 BOOL CDlgLogging::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    // The list shows every line the window output kept before the window existed.
     m_view.SubclassDlgItem(IDC_LOG_VIEW, this);
-    m_view.DeleteAllItems();
-    m_view.InsertColumn(0, L"", LVCFMT_LEFT, 1000);
-    if (m_lines) {
-        const std::vector<LogWindowLines::Line> lines = m_lines->GetLines();
-        for (size_t i = 0; i < lines.size(); ++i)
-            m_view.InsertItem(int(i), lines[i].text.c_str());
-    }
+    m_view.CreateList();
     m_margins = RECT{2, 2, 2, 2};
     SetWindowText(L"Log Window");
     m_ready = true;
@@ -340,37 +315,13 @@ void CDlgLogging::OnShowWindow(BOOL show, UINT status)
     ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CDlgLogging::OnContextMenu(CWnd*, CPoint point)
-{
-    // Asked from the keyboard (-1, -1): the menu opens at the window's top left corner.
-    if (point.x == -1 && point.y == -1) {
-        POINT corner{0, 0};
-        ::ClientToScreen(m_hWnd, &corner);
-        point = CPoint(corner.x, corner.y);
-    }
-    CMenu menu;
-    menu.CreatePopupMenu();
-    menu.AppendMenu(MF_STRING, kLogOptions, L"&Log options...");
-    const UINT picked = UINT(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_NONOTIFY | TPM_RETURNCMD,
-                                                 point.x, point.y, this));
-    menu.DestroyMenu();
-    if (picked == kLogOptions)
-        if (MLogManager* manager = MLogManager::GetManager())
-            manager->PickOptions();
-}
-
-CLogWindow::CLogWindow(MLogManager& manager, CWnd* parent)
-    : CDlgLogging(&m_ownLines, parent), m_manager(manager)
-{
-    m_manager.OpenLogWnd(&m_ownLines);
-}
+CLogWindow::CLogWindow(MLogManager& manager, CWnd* parent) : CDlgLogging(&manager, parent), m_manager(manager) {}
 
 CLogWindow::~CLogWindow()
 {
-    // A manager that went first took its outputs with it.
-    if (MLogManager::GetManager() == &m_manager)
-        m_manager.CloseLogWnd();
+    // A manager that went first took its outputs with it: the list must not call it back.
+    if (MLogManager::GetManager() != &m_manager)
+        m_view.DetachManager();
     if (m_hWnd)
         DestroyWindow();
 }
-

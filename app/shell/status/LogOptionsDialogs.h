@@ -2,14 +2,11 @@
 // The dialogs around the session log: the choice of the levels each log plug-in sends to
 // the file, the log window and standard output, with the log options the session fills in
 // and reads back; and the resizable "Log Window" that shows the collected log lines.
-#include <atomic>
 #include <cstdint>
-#include <deque>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "base/logging/ILogWnd.h"
+#include "guicontrols/printing/CLogOutputWnd.h"
 #include "guicontrols/lists/CListCtrlPaint.h"
 
 #include "platform/mfc/AfxControls.h"
@@ -107,70 +104,43 @@ private:
     int m_selected = -1;
 };
 
-// The log manager's window output: keeps the latest lines (at most kMaxLines) for the log
-// window, whichever thread logs them.
-class LogWindowLines : public ILogWnd {
-public:
-    static constexpr size_t kMaxLines = 10000;
-    struct Line {
-        std::wstring source;
-        LONG level;
-        std::wstring text;
-    };
-    DWORD AddLog(const MLogPlugIn& source, LONG level, const wchar_t* text) override;
-    void ClearAll() override;
-    std::vector<Line> GetLines() const;
-    // The window's layout (time, plug-in, level: bits 1, 2, 4), as the log options chose it.
-    LONG GetShow() const override { return m_show; }
-    void SetShow(LONG show) override { m_show = show & 7; }
-
-private:
-    mutable std::mutex m_lock;
-    std::deque<Line> m_lines;
-    std::atomic<LONG> m_show{7};
-};
-
-// The modeless "Log Window": a list of the log lines the log manager's window output holds,
-// filling the client area within 2-pixel margins.
+// The modeless "Log Window": the log list over the current log manager, filling the client
+// area within 2-pixel margins. The list is the manager's window output from the moment the
+// window is made, so lines logged before it is shown are there when it opens; its context
+// menu (right click, Shift+F10 or the menu key) copies, clears, saves, switches the columns,
+// opens the log options and writes the test lines.
 class CDlgLogging : public CDialog {
 public:
     enum : int { IDD = 870, IDC_LOG_VIEW = 1342 };
-    // The entry of the window's context menu that opens the log options.
-    static constexpr UINT kLogOptions = 10007;
 
-    explicit CDlgLogging(const LogWindowLines* lines, CWnd* parent = nullptr);
+    explicit CDlgLogging(MLogManager* manager, CWnd* parent = nullptr);
 
     // The margins around the view, 2 each after initialisation.
     RECT GetMargins() const { return m_margins; }
+    CLogOutputWnd& GetView() { return m_view; }
 
 protected:
     BOOL OnInitDialog() override;
     void OnSize(UINT type, int cx, int cy);
     void OnShowWindow(BOOL show, UINT status);
-    // A right click, Shift+F10 or the menu key: "Log options..." for the current log manager.
-    void OnContextMenu(CWnd* window, CPoint point);
     DECLARE_MESSAGE_MAP()
+
+    CLogOutputWnd m_view;
 
 private:
     void Layout();
 
-    const LogWindowLines* m_lines;
-    CListCtrl m_view;
     RECT m_margins{0, 0, 0, 0};
     bool m_ready = false;
 };
 
-// The main frame's log window: it keeps the lines it shows and is the log manager's window
-// output for as long as it exists, so nothing logs into lines that are gone.
+// The main frame's log window: the log's window output for as long as it exists, so nothing
+// logs into a window that is gone.
 class CLogWindow : public CDlgLogging {
 public:
     CLogWindow(MLogManager& manager, CWnd* parent);
     ~CLogWindow() override;
-    const LogWindowLines& GetLines() const { return m_ownLines; }
 
 private:
-    // Only its address reaches the base before it is made; the base reads it once shown.
-    LogWindowLines m_ownLines;
     MLogManager& m_manager;
 };
-

@@ -311,6 +311,30 @@ void MLogManagerRP::PutTestLog()
     Write(log4cxx::Level::getTrace(), kRule);
 }
 
+bool MLogManagerRP::ApplyLogFileChoice(bool logToFile, const std::wstring& path)
+{
+    if (!logToFile) {
+        if (IsLogFile())
+            CloseLogFile();
+        return true;
+    }
+    const std::wstring current = GetLogFileName().GET();
+    if (IsLogFile() && path == current)
+        return true;
+    const bool wasOpen = IsLogFile();
+    if (!path.empty() && OpenLogFile(MFileName(path.c_str()), true))
+        return true;
+    // The lines keep going where they went before rather than nowhere.
+    if (wasOpen)
+        OpenLogFile(MFileName(current.c_str()), true);
+    const std::wstring shown = path.empty() ? std::wstring(L"(no file chosen)") : path;
+    AfxMessageBox((L"The log cannot be written to \"" + shown + L"\"." +
+                   (wasOpen ? L"\nIt goes on into \"" + current + L"\"." : std::wstring(L"\nThe log file stays off.")))
+                      .c_str(),
+                  MB_OK | MB_ICONERROR);
+    return false;
+}
+
 void MLogManagerRP::PickOptions()
 {
     CDlgPickLogOptions dialog(AfxGetMainWnd());
@@ -329,6 +353,7 @@ void MLogManagerRP::PickOptions()
     dialog.m_windowOption3 = GetPutLevelLogWindow();
     if (dialog.DoModal() != IDOK)
         return;
+    ApplyLogFileChoice(dialog.m_logToFile != 0, std::wstring(dialog.m_filePath.GetString()));
     SetPutTimeStampLogFile(dialog.m_fileOption1 != 0);
     SetPutPluginIDLogFile(dialog.m_fileOption2 != 0);
     SetPutLevelLogFile(dialog.m_fileOption3 != 0);

@@ -35,6 +35,10 @@ public:
     // The log options dialog over the manager's plug-ins: the layouts of the file and the
     // log window, and the levels each plug-in sends to each output; OK applies them.
     void PickOptions() override;
+    // The log options' "Log to file" and path: off closes the file; another path moves the
+    // log there (appending). A path that cannot be written is said in a message and the log
+    // goes on where it went. False then.
+    bool ApplyLogFileChoice(bool logToFile, const std::wstring& path);
 
     // The path the previous session logged to, read at session start.
     const CString& GetPreviousLogFile() const { return m_previousLogFile; }

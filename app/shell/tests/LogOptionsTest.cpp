@@ -205,20 +205,6 @@ TEST_F(LogFixture, LogFileChecksFollowTheirSwitchAndThePathIsReadOnly)
     EXPECT_EQ(dialog.m_filePath, CString(L"/tmp/session.txt"));
 }
 
-TEST(LogWindow, OutputKeepsOnlyTheLatestLines)
-{
-    LogWindowLines lines;
-    MLogPlugIn source(L"Flood", L"many lines");
-    for (size_t i = 0; i < LogWindowLines::kMaxLines + 5; ++i)
-        lines.AddLog(source, 4, std::to_wstring(i).c_str());
-    const std::vector<LogWindowLines::Line> kept = lines.GetLines();
-    ASSERT_EQ(kept.size(), LogWindowLines::kMaxLines);
-    EXPECT_EQ(kept.front().text, L"5");
-    EXPECT_EQ(kept.back().source, L"Flood");
-    lines.ClearAll();
-    EXPECT_TRUE(lines.GetLines().empty());
-}
-
 // The log window's dialogs over a frame-like parent, with the language library's templates.
 class LogWindowScreen : public ::testing::Test {
 protected:
@@ -239,23 +225,24 @@ protected:
 
 TEST_F(LogWindowScreen, ViewFillsTheClientAreaWithinTwoPixelMargins)
 {
-    // The manager's window output collects what the plug-ins send to the window.
-    LogWindowLines lines;
-    {
-        MLogManager manager;
-        MLogPlugIn source(L"Source", L"window lines");
-        source.SetLevel(MLogPlugIn::OUTPUT_WND, 15);
-        ASSERT_TRUE(manager.OpenLogWnd(&lines));
-        source.Info(L"first line");
-        source.Error(L"second line");
-        manager.CloseLogWnd();
-    }
-    CDlgLogging dialog(&lines, &parent);
+    // The window is the manager's window output before it is made: what the plug-ins send
+    // meanwhile is listed once it opens, the latest entries only.
+    MLogManager manager;
+    MLogPlugIn source(L"Source", L"window lines");
+    source.SetLevel(MLogPlugIn::OUTPUT_WND, 15);
+    CDlgLogging dialog(&manager, &parent);
+    EXPECT_TRUE(manager.IsLogWnd());
+    for (unsigned i = 0; i < CLogOutputWnd::DisplayLimit + 5; ++i)
+        source.Info(std::to_wstring(i).c_str());
+    source.Error(L"last line");
     ASSERT_TRUE(dialog.Create(CDlgLogging::IDD, &parent));
     const HWND list = GetDlgItem(dialog.GetSafeHwnd(), CDlgLogging::IDC_LOG_VIEW);
-    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
-    EXPECT_NE(ItemText(list, 0, 0).find(L"first line"), std::wstring::npos);
-    EXPECT_NE(ItemText(list, 1, 0).find(L"second line"), std::wstring::npos);
+    const CLogOutputWnd::Entries& entries = dialog.GetView().GetEntries();
+    ASSERT_EQ(entries.size(), CLogOutputWnd::DisplayLimit);
+    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), LRESULT(CLogOutputWnd::DisplayLimit));
+    EXPECT_EQ(entries.front().text, L"6");
+    EXPECT_EQ(entries.back().text, L"last line");
+    EXPECT_EQ(entries.back().plugInId, L"Source");
     wchar_t title[64] = {};
     GetWindowTextW(dialog.GetSafeHwnd(), title, 64);
     EXPECT_STREQ(title, L"Log Window");
@@ -292,8 +279,8 @@ TEST_F(LogWindowScreen, TheFramesLogWindowIsTheLogsWindowOutputWhileItLives)
         source.Info(L"kept line");
         ASSERT_TRUE(window.Create(CDlgLogging::IDD, &parent));
         const HWND list = GetDlgItem(window.GetSafeHwnd(), CDlgLogging::IDC_LOG_VIEW);
-        ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
-        EXPECT_NE(ItemText(list, 0, 0).find(L"kept line"), std::wstring::npos);
+        ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 1);
+        EXPECT_EQ(window.GetView().GetEntries().back().text, L"kept line");
     }
     EXPECT_FALSE(manager.IsLogWnd());
     // Nothing reaches the lines that went with the window.

@@ -19,6 +19,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/files/Registry.h"
+#include "platform/win/window/Prompter.h"
 #include "platform/win/system/WallClock.h"
 #include "shell/startup/LanguageLibrary.h"
 #include "shell/status/MLogManagerRP.h"
@@ -213,6 +214,59 @@ TEST_F(Session, TheFolderKeepsItsLimitAndTheOpenFile)
     // The file to keep is the oldest: trimming stops there.
     MLogManagerRP::TrimLogFolder(hvn::win::Utf8ToWide(logs), 0, hvn::win::Utf8ToWide(older));
     EXPECT_EQ(::access(older.c_str(), F_OK), 0);
+}
+
+// The log options' file choice: off stops the file, another path moves the log there, and a
+// path that cannot be written is said while the log goes on in its file.
+TEST_F(Session, TheChosenLogFileIsSwitchedOffMovedOrKeptWithAnError)
+{
+    CWinApp app(L"LogSessionTest");
+    hvn::win::Prompter::ClearLog();
+    hvn::win::Prompter::SetResponder([](const hvn::win::Prompt&) { return IDOK; });
+    const std::string moved = temp + "/moved.txt";
+    std::string first;
+    {
+        MLogManagerRP manager;
+        manager.StartSession();
+        first = hvn::win::ToFsPath(std::wstring_view(manager.GetLogFileName().GET()));
+        auto log = [](const wchar_t* text) { MLogManager::GetLogger()->info(text); };
+        struct Case {
+            const char* name;
+            bool on;
+            std::wstring path;
+            bool applied;
+            std::string writtenTo; // where the next line goes, "" for nowhere
+        };
+        const std::wstring firstPath = hvn::win::Utf8ToWide(first);
+        const Case cases[] = {
+            {"the same file", true, firstPath, true, first},
+            {"moved", true, hvn::win::Utf8ToWide(moved), true, moved},
+            {"a path no one can write", true, L"/proc/corvan-log.txt", false, moved},
+            {"an empty path", true, L"", false, moved},
+            {"off", false, L"", true, ""},
+            {"on again where it was", true, hvn::win::Utf8ToWide(moved), true, moved},
+        };
+        for (const Case& c : cases) {
+            const size_t asked = hvn::win::Prompter::Log().size();
+            EXPECT_EQ(manager.ApplyLogFileChoice(c.on, c.path), c.applied) << c.name;
+            EXPECT_EQ(hvn::win::Prompter::Log().size() - asked, c.applied ? 0u : 1u) << c.name;
+            EXPECT_EQ(manager.IsLogFile(), !c.writtenTo.empty()) << c.name;
+            const std::wstring mark = L"after " + hvn::win::Utf8ToWide(c.name);
+            log(mark.c_str());
+            for (const std::string& file : {first, moved}) {
+                bool found = false;
+                for (const std::wstring& line : Utf16Lines(ReadBytes(file)))
+                    found = found || line.find(mark) != std::wstring::npos;
+                EXPECT_EQ(found, file == c.writtenTo) << c.name << " in " << file;
+            }
+        }
+        const std::vector<hvn::win::Prompt> prompts = hvn::win::Prompter::Log();
+        ASSERT_FALSE(prompts.empty());
+        EXPECT_NE(prompts.back().text.find(L"cannot be written"), std::wstring::npos);
+        EXPECT_EQ(prompts.back().icon, UINT(MB_ICONERROR));
+    }
+    hvn::win::Prompter::SetResponder(nullptr);
+    hvn::win::Prompter::ClearLog();
 }
 
 TEST(LayoutPatterns, ByFlags)

@@ -54,6 +54,7 @@ size_t LineStart(const std::wstring& text, unsigned line)
 
 BEGIN_MESSAGE_MAP(CLogOutputWnd, CListBox)
 ON_WM_RBUTTONUP()
+ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
 
 CLogOutputWnd::CLogOutputWnd(MLogManager* manager, MLogPlugIn* plugIn)
@@ -177,12 +178,16 @@ LONG CLogOutputWnd::GetShow() const { return m_show; }
 
 void CLogOutputWnd::SetShow(LONG flags)
 {
+    const LONG was = m_show;
     m_show = flags & 7;
-    if (!m_manager)
-        return;
-    m_manager->SetPutTimeStampLogWindow((flags & SHOW_TIME) != 0);
-    m_manager->SetPutPluginIDLogWindow((flags & SHOW_PLUGIN) != 0);
-    m_manager->SetPutLevelLogWindow((flags & SHOW_LEVEL) != 0);
+    if (m_manager) {
+        m_manager->SetPutTimeStampLogWindow((flags & SHOW_TIME) != 0);
+        m_manager->SetPutPluginIDLogWindow((flags & SHOW_PLUGIN) != 0);
+        m_manager->SetPutLevelLogWindow((flags & SHOW_LEVEL) != 0);
+    }
+    // A layout chosen elsewhere (the log options) shows at once.
+    if (m_show != was)
+        UpdateContent();
 }
 
 bool CLogOutputWnd::_OnWindowThread() const
@@ -420,7 +425,9 @@ void CLogOutputWnd::_SaveAs()
                        L"Text files (*.txt)|*.txt|All files (*.*)|*.*||", this);
     if (dialog.DoModal() != IDOK)
         return;
-    _SaveTo(std::wstring(static_cast<LPCWSTR>(dialog.GetPathName())));
+    const std::wstring path(static_cast<LPCWSTR>(dialog.GetPathName()));
+    if (!_SaveTo(path))
+        AfxMessageBox((L"The log could not be saved to \"" + path + L"\".").c_str(), MB_OK | MB_ICONERROR);
 }
 
 void CLogOutputWnd::_RunCommand(UINT id)
@@ -476,11 +483,33 @@ void CLogOutputWnd::_RunCommand(UINT id)
     }
 }
 
-void CLogOutputWnd::OnRButtonUp(UINT flags, CPoint point)
+void CLogOutputWnd::OnRButtonUp(UINT, CPoint point)
 {
-    CListBox::OnRButtonUp(flags, point);
+    // Not handed on: the default would ask for the context menu a second time.
     if (!m_menuEnabled)
         return;
+    ClientToScreen(&point);
+    _TrackMenu(point);
+}
+
+void CLogOutputWnd::OnContextMenu(CWnd*, CPoint point)
+{
+    if (!m_menuEnabled)
+        return;
+    if (point.x == -1 && point.y == -1) {
+        RECT item{0, 0, 0, 0};
+        const int selected = GetCurSel();
+        if (selected < 0 || GetItemRect(selected, &item) == LB_ERR || item.top < 0)
+            item = RECT{0, 0, 0, 0};
+        POINT corner{item.left, item.top};
+        ClientToScreen(&corner);
+        point = CPoint(corner.x, corner.y);
+    }
+    _TrackMenu(point);
+}
+
+void CLogOutputWnd::_TrackMenu(CPoint screen)
+{
     const LONG show = GetShow();
     CMenu menu;
     menu.CreatePopupMenu();
@@ -497,13 +526,12 @@ void CLogOutputWnd::OnRButtonUp(UINT flags, CPoint point)
     menu.AppendMenu(MF_STRING, ID_OPTIONS, L"&Log options...");
     menu.AppendMenu(MF_STRING, ID_TEST, L"&Test");
 
-    ClientToScreen(&point);
     auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
     const BOOL autoEnable = frame ? frame->m_bAutoMenuEnable : FALSE;
     if (frame)
         frame->m_bAutoMenuEnable = FALSE;
     const UINT picked = static_cast<UINT>(
-        menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_NONOTIFY | TPM_RETURNCMD, point.x, point.y, this));
+        menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_NONOTIFY | TPM_RETURNCMD, screen.x, screen.y, this));
     if (frame)
         frame->m_bAutoMenuEnable = autoEnable;
     menu.DestroyMenu();

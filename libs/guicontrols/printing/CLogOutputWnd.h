@@ -53,6 +53,8 @@ public:
     void UpdateContent();
     void SetEnabledMenu(bool on) { m_menuEnabled = on; }
     bool GetEnabledMenu() const { return m_menuEnabled; }
+    // Forgets a manager that went before the window, so that the window does not call it.
+    void DetachManager() { m_manager = nullptr; }
 
     LONG GetShow() const override;
     void SetShow(LONG flags) override;
@@ -84,6 +86,10 @@ protected:
     void _RunCommand(UINT id);
 
     void OnRButtonUp(UINT flags, CPoint point);
+    // Shift+F10 or the menu key: the same menu, at the selected entry.
+    void OnContextMenu(CWnd* window, CPoint point);
+    // The menu at a point of the screen.
+    void _TrackMenu(CPoint screen);
     LRESULT OnQueuedEntries(WPARAM, LPARAM);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     DECLARE_MESSAGE_MAP()

@@ -227,6 +227,16 @@ TEST_F(LogWndTest, SaveAsWritesTheCopyTextOneBytePerCharacter)
 
     window.AddLog(m_source, 1, L"\u20ac");
     EXPECT_EQ(save("wide.txt"), "\xEF\xBB\xBFSlicer|WARNG|caf\xC3\xA9\nnext\r\nSlicer|ERROR|\xE2\x82\xAC\r\n");
+
+    // A file that cannot be made is said, not dropped in silence.
+    hvn::win::Prompter::ClearLog();
+    hvn::win::Prompter::ScriptSteps({hvn::win::PromptStep{IDOK, nullptr, L"/proc/corvan-log.txt"},
+                                     hvn::win::PromptStep{IDOK, nullptr, L""}});
+    window._RunCommand(CLogOutputWnd::ID_SAVE_AS);
+    const std::vector<hvn::win::Prompt> asked = hvn::win::Prompter::Log();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].icon, UINT(MB_ICONERROR));
+    EXPECT_NE(asked[1].text.find(L"/proc/corvan-log.txt"), std::wstring::npos);
 }
 
 TEST_F(LogWndTest, TheContextMenuOffersTheCommandsWithTheirChecks)
@@ -274,6 +284,20 @@ TEST_F(LogWndTest, TheContextMenuOffersTheCommandsWithTheirChecks)
     window.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
     EXPECT_TRUE(m_manager.GetPutPluginIDLogWindow());
     EXPECT_EQ(window.GetShow(), 7);
+
+    // One right click asks once; Shift+F10 or the menu key (no mouse point) asks the same menu.
+    int asked = 0;
+    answer = 0;
+    hvn::win::Prompter::SetResponder([&](const hvn::win::Prompt& prompt) {
+        ++asked;
+        items.assign(size_t(GetMenuItemCount(static_cast<HMENU>(prompt.subject))), Item{});
+        return 0;
+    });
+    window.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(asked, 1);
+    window.SendMessage(WM_CONTEXTMENU, WPARAM(window.GetSafeHwnd()), MAKELPARAM(-1, -1));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(items.size(), expected.size());
 
     // A disabled menu asks nothing.
     items.clear();

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -41,6 +42,8 @@
 #include "machines/buildprep/connector/ConnectionErrorDialog.h"
 #include "machines/buildprep/connector/TalbrookCommunicator.h"
 #include "base/logging/MLogManager.h"
+#include "base/system/ClipboardText.h"
+#include "guicontrols/printing/CLogOutputWnd.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/operations/parts/OperationUnloadPart.h"
 #include "model/operations/parts/PartCollection.h"
@@ -410,6 +413,15 @@ namespace {
 
 // Where a modal dialog whose template gives no place of its own shows: centred on the frame
 // (within a pixel of rounding); empty when it does, else where it is.
+// A file dialog answered as a person would: the name typed into its box and Enter.
+void AnswerFileDialog(HWND dialog, const std::string& path)
+{
+    SetDlgItemTextW(dialog, 104, hvn::win::Utf8ToWide(path).c_str());
+    AppScreenHarness::FocusOnScreen(dialog);
+    SetFocus(GetDlgItem(dialog, 104));
+    AppScreenHarness::Key(XK_Return);
+}
+
 std::string OffTheFramesCentre(HWND dialog, HWND frame)
 {
     const RECT d = AppScreenHarness::ScreenRect(dialog), f = AppScreenHarness::ScreenRect(frame);
@@ -1020,11 +1032,12 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
                                      HWND view = GetDlgItem(log, CDlgLogging::IDC_LOG_VIEW);
                                      AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(view)), 3);
                                  }},
-                                // Its one entry fills the menu.
+                                // "Log options..." is the last entry but one.
                                 {"the context menu", [] { return AppScreenHarness::MenuPopup() != nullptr; },
                                  [] {
-                                     AppScreenHarness::Click(app_screen::Centre(
-                                         AppScreenHarness::ScreenRect(AppScreenHarness::MenuPopup())));
+                                     AppScreenHarness::Key(XK_Up);
+                                     AppScreenHarness::Key(XK_Up);
+                                     AppScreenHarness::Key(XK_Return);
                                  }},
                                 {"the log options over it", [&] { return (options = ShownOver(before, log)) != nullptr; },
                                  {}},
@@ -1273,6 +1286,202 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
 
 // The menu commands whose dialogs need what the run's part list lacks (a platform, a machine)
 // or whose work is not there: each is greyed and says why, never left clickable and silent.
+// The log window's own menu, opened by a right click, Shift+F10 or the menu key and worked by
+// mouse and keys: it writes the test lines, copies one entry or all, switches a column, saves
+// and clears; the log options' layout box changes the drawn lines and their browse button
+// moves the log file.
+TEST_F(DialogsScreenTest, TheLogWindowsMenuCopiesSavesClearsAndItsOptionsMoveTheLogFile)
+{
+    testsupport::TempFolder into{"dialogs-log-"};
+    const std::string saved = into.File("saved.txt"), moved = into.File("moved.txt");
+    MLogManager* manager = MLogManager::GetManager();
+    ASSERT_NE(manager, nullptr);
+    const LONG show = manager->GetShow();
+    const std::wstring logFile = manager->GetLogFileName().GET();
+    const bool logging = manager->IsLogFile();
+    const std::set<HWND> before = ShownDialogs();
+    HWND log = nullptr, list = nullptr, options = nullptr, browse = nullptr, save = nullptr;
+    CLogOutputWnd* view = nullptr;
+    // The entry with this text and the list item it starts at.
+    auto find = [&](const wchar_t* text, int& item) -> const CLogOutputWnd::TLogEntry* {
+        item = 0;
+        for (const CLogOutputWnd::TLogEntry& entry : view->GetEntries()) {
+            if (entry.text == text)
+                return &entry;
+            item += int(entry.items);
+        }
+        return nullptr;
+    };
+    auto clipboard = [] {
+        std::wstring text;
+        GetTextFromClipboard(text);
+        return text;
+    };
+    auto lineOf = [](const std::wstring& text, const wchar_t* message) {
+        const size_t at = text.find(message);
+        if (at == std::wstring::npos)
+            return std::wstring();
+        const size_t start = text.rfind(L"\r\n", at);
+        return text.substr(start == std::wstring::npos ? 0 : start + 2,
+                           at + std::wcslen(message) - (start == std::wstring::npos ? 0 : start + 2));
+    };
+    auto readFile = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    DWORD copies = 0;
+    auto rightClick = [&] { AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(list)), 3); };
+    // The menu by keys; the clipboard's count is taken first, so a copy shows as a new one.
+    auto keysMenu = [&](bool shiftF10) {
+        copies = GetClipboardSequenceNumber();
+        AppScreenHarness::FocusOnScreen(log);
+        SetFocus(list);
+        if (shiftF10)
+            AppScreenHarness::Key(XK_F10, {XK_Shift_L});
+        else
+            AppScreenHarness::Key(XK_Menu);
+    };
+    auto menuOpen = [] { return AppScreenHarness::MenuPopup() != nullptr; };
+    const wchar_t* const info = L"# Debug: info";
+    int item = -1;
+    uint64_t picture = 0;
+    std::wstring copied;
+    const std::string stuck = harness->Run(
+        {
+            {"the command", [] { return true; }, [&] { PostMessageW(frame, WM_COMMAND, 873, 0); }},
+            {"the log window with its list",
+             [&] {
+                 log = ShownSince(before);
+                 list = log ? GetDlgItem(log, CDlgLogging::IDC_LOG_VIEW) : nullptr;
+                 view = list ? dynamic_cast<CLogOutputWnd*>(CWnd::FromHandlePermanent(list)) : nullptr;
+                 return view != nullptr;
+             },
+             [&] {
+                 manager->SetShow((show & ~LONG(7)) | 7);
+                 rightClick();
+             }},
+            // The last entry: Up from the top wraps to it.
+            {"the menu by a right click", menuOpen,
+             [] {
+                 AppScreenHarness::Key(XK_Up);
+                 AppScreenHarness::Key(XK_Return);
+             }},
+            {"Test wrote its lines", [&] { return !menuOpen() && find(info, item) != nullptr; },
+             [&] {
+                 // Each new entry scrolls itself to the top: the line is scrolled back into view.
+                 SendMessageW(list, LB_SETTOPINDEX, WPARAM(item), 0);
+                 RECT entry{};
+                 SendMessageW(list, LB_GETITEMRECT, WPARAM(item), reinterpret_cast<LPARAM>(&entry));
+                 MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&entry), 2);
+                 AppScreenHarness::Click(app_screen::Centre(entry));
+             }},
+            {"a click selects the line", [&] { return SendMessageW(list, LB_GETCURSEL, 0, 0) == item; },
+             [&] { keysMenu(true); }},
+            {"the menu by Shift+F10", menuOpen, [] { AppScreenHarness::Key(XK_c); }},
+            {"Copy put the line", [&] { return GetClipboardSequenceNumber() != copies && !menuOpen(); },
+             [&] {
+                 copied = clipboard();
+                 keysMenu(false);
+             }},
+            {"the menu by the menu key", menuOpen, [] { AppScreenHarness::Key(XK_i); }},
+            {"the plug-in column off", [&] { return !menuOpen() && !manager->GetPutPluginIDLogWindow(); },
+             [&] { keysMenu(false); }},
+            {"the menu again", menuOpen, [] { AppScreenHarness::Key(XK_a); }},
+            {"Copy All put every line", [&] { return GetClipboardSequenceNumber() != copies && !menuOpen(); },
+             [&] {
+                 const CLogOutputWnd::TLogEntry* entry = find(info, item);
+                 ASSERT_NE(entry, nullptr);
+                 const std::wstring time = entry->time;
+                 EXPECT_EQ(copied, time + L"|" + entry->plugInId + L"|INFO|" + info + L"\r\n");
+                 const std::wstring all = clipboard();
+                 EXPECT_EQ(lineOf(all, info), time + L"|INFO|" + info);
+                 EXPECT_NE(lineOf(all, L"# Debug: error"), L"");
+                 picture = AppScreenHarness::PixelHash(AppScreenHarness::ScreenRect(list));
+                 rightClick();
+             }},
+            {"the menu for the options", menuOpen,
+             [] {
+                 AppScreenHarness::Key(XK_Up);
+                 AppScreenHarness::Key(XK_Up);
+                 AppScreenHarness::Key(XK_Return);
+             }},
+            {"the log options",
+             [&] {
+                 options = ShownOver(before, log);
+                 return options && IsWindowEnabled(GetDlgItem(options, CDlgPickLogOptions::IDC_WINDOW_OPTION1));
+             },
+             [&] {
+                 AppScreenHarness::Click(app_screen::Centre(
+                     AppScreenHarness::ScreenRect(GetDlgItem(options, CDlgPickLogOptions::IDC_WINDOW_OPTION1))));
+                 if (!IsDlgButtonChecked(options, CDlgPickLogOptions::IDC_LOG_TO_FILE))
+                     AppScreenHarness::Click(app_screen::Centre(
+                         AppScreenHarness::ScreenRect(GetDlgItem(options, CDlgPickLogOptions::IDC_LOG_TO_FILE))));
+             }},
+            {"the time box cleared, browse offered",
+             [&] {
+                 return !IsDlgButtonChecked(options, CDlgPickLogOptions::IDC_WINDOW_OPTION1) &&
+                        IsWindowEnabled(GetDlgItem(options, CDlgPickLogOptions::IDC_BROWSE));
+             },
+             [&] {
+                 AppScreenHarness::Click(app_screen::Centre(
+                     AppScreenHarness::ScreenRect(GetDlgItem(options, CDlgPickLogOptions::IDC_BROWSE))));
+             }},
+            {"the log file's dialog", [&] { return (browse = ShownOver(before, options)) && GetDlgItem(browse, 104); },
+             [&] { AnswerFileDialog(browse, moved); }},
+            {"the path taken",
+             [&] {
+                 wchar_t path[512] = {};
+                 GetDlgItemTextW(options, CDlgPickLogOptions::IDC_FILE_PATH, path, 512);
+                 return !IsWindowVisible(browse) && hvn::win::ToFsPath(std::wstring_view(path)) == moved;
+             },
+             [&] { AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(options, IDOK)))); }},
+            {"OK: the lines lose their time, the log moves",
+             [&] {
+                 return !IsWindow(options) || !IsWindowVisible(options);
+             },
+             {}},
+            {"drawn anew",
+             [&] {
+                 return !manager->GetPutTimeStampLogWindow() &&
+                        AppScreenHarness::PixelHash(AppScreenHarness::ScreenRect(list)) != picture &&
+                        manager->IsLogFile() &&
+                        hvn::win::ToFsPath(std::wstring_view(manager->GetLogFileName().GET())) == moved;
+             },
+             [&] {
+                 ::truncate(moved.c_str(), 0);
+                 keysMenu(true);
+             }},
+            {"the menu to test the moved file", menuOpen,
+             [] {
+                 AppScreenHarness::Key(XK_Up);
+                 AppScreenHarness::Key(XK_Return);
+             }},
+            {"the moved file takes the lines", [&] { return !menuOpen() && !readFile(moved).empty(); },
+             [&] { keysMenu(false); }},
+            {"the menu to save", menuOpen, [] { AppScreenHarness::Key(XK_s); }},
+            {"the save dialog", [&] { return (save = ShownOver(before, log)) && GetDlgItem(save, 104); },
+             [&] { AnswerFileDialog(save, saved); }},
+            {"the saved file", [&] { return !IsWindowVisible(save) && !readFile(saved).empty(); },
+             [&] {
+                 const std::string text = readFile(saved);
+                 EXPECT_NE(text.find("\r\nINFO|# Debug: info\r\n"), std::string::npos) << text;
+                 rightClick();
+             }},
+            {"the menu to clear", menuOpen, [] { AppScreenHarness::Key(XK_l); }},
+            {"Clear empties the list",
+             [&] { return view->GetEntries().empty() && SendMessageW(list, LB_GETCOUNT, 0, 0) == 0; },
+             [&] { PostMessageW(frame, WM_COMMAND, 873, 0); }},
+            {"the command hides it", [&] { return !IsWindowVisible(log); }, {}},
+        },
+        8);
+    EXPECT_EQ(stuck, "");
+    manager->SetShow(show);
+    if (logging)
+        manager->OpenLogFile(MFileName(logFile.c_str()), true);
+    else
+        manager->CloseLogFile();
+}
+
 TEST_F(DialogsScreenTest, MenuCommandsWithoutTheirDialogsAreGreyedWithTheirReason)
 {
     const struct {
@@ -1443,12 +1652,7 @@ TEST_F(DialogsScreenTest, SavingAPartOverAnExistingFileAsksOnce)
                  AppScreenHarness::Key(XK_s, {XK_Control_L});
              }},
             {"the save dialog", [&] { return (save = ShownSince(before)) && GetDlgItem(save, 104); },
-             [&] {
-                 SetDlgItemTextW(save, 104, hvn::win::Utf8ToWide(existing).c_str());
-                 AppScreenHarness::FocusOnScreen(save);
-                 SetFocus(GetDlgItem(save, 104));
-                 AppScreenHarness::Key(XK_Return);
-             }},
+             [&] { AnswerFileDialog(save, existing); }},
             {"the first question is the program's",
              [&] {
                  question = ShownOver(before, save);
