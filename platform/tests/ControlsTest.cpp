@@ -547,6 +547,22 @@ TEST_F(ControlsTest, OwnerDrawnListsMeasureAndDrawThroughTheParent)
     EXPECT_EQ(draws, (std::vector<Heard>{{WM_DRAWITEM, 50, 0}, {WM_DRAWITEM, 50, 1}}));
 }
 
+TEST_F(ControlsTest, AListScrollsItsTopNoFurtherThanWhereTheLastItemFillsTheLastRow)
+{
+    // 100 pixels of rows 21 high: four rows shown.
+    HWND list = Child(WC_LISTBOXW, LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 52, RECT{0, 0, 100, 100});
+    for (int k = 0; k < 10; ++k)
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"line"));
+    const struct {
+        int asked;
+        LRESULT answer, top;
+    } cases[] = {{2, 0, 2}, {9, 0, 6}, {6, 0, 6}, {0, 0, 0}, {10, LB_ERR, 0}, {-1, LB_ERR, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(SendMessageW(list, LB_SETTOPINDEX, WPARAM(c.asked), 0), c.answer) << c.asked;
+        EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), c.top) << c.asked;
+    }
+}
+
 TEST_F(ControlsTest, SortedOwnerDataListsAskTheParentWithBothItemsIndices)
 {
     HWND list = Child(WC_LISTBOXW, LBS_OWNERDRAWFIXED | LBS_SORT, 51, RECT{0, 0, 100, 100});

@@ -430,7 +430,9 @@ LRESULT ListBoxProc(HWND hwnd, ListBoxData& d, UINT message, WPARAM wParam, LPAR
     case LB_SETTOPINDEX:
         if (!list.Valid(index) && !(index == 0 && list.Count() == 0))
             return LB_ERR;
-        list.top = static_cast<int>(index);
+        // Scrolls no further than where the last item fills the last row, so a log that puts
+        // its newest line on top still shows the lines before it.
+        ScrollListTo(hwnd, list, static_cast<int>(index));
         return 0;
     case LB_SETCARETINDEX:
         if (!list.Valid(index))
