@@ -215,15 +215,15 @@ uint32_t RemoveDoubleTrianglesOf(MStlBase& mesh, int sameOrientationMode, int op
     // triangles sit on crowded points, dropping the fans and building them again afterwards
     // (linear in the mesh) is cheaper.
     uint64_t fanWork = 0;
-    if (mesh.GetKeepFans())
-        for (MStlTriangle* t : doomed)
-            for (const MStlPoint* p : t->points)
-                fanWork += p->fanCount;
+    const int64_t counted = mesh.GetKeepFans() ? int64_t(doomed.size()) : 0;
+#pragma omp parallel for schedule(static) reduction(+ : fanWork) if (counted >= int64_t(kParallelFrom) / 8)
+    for (int64_t i = 0; i < counted; ++i)
+        for (const MStlPoint* p : doomed[size_t(i)]->points)
+            fanWork += p->fanCount;
     const bool rebuildFans = fanWork > 4 * uint64_t(mesh.CountTriangles()) + 64;
     if (rebuildFans)
         mesh.SetKeepFans(false);
-    for (MStlTriangle* t : doomed)
-        mesh.RemoveTriangle(t);
+    mesh.RemoveTriangles(doomed);
     if (rebuildFans)
         mesh.SetKeepFans(true);
     if (update)
