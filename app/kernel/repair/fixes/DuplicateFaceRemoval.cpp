@@ -26,11 +26,27 @@ struct Pair {
 // The uses of each edge of t, from corner k to corner k+1, by every face.
 using TriangleEdgeUses = std::array<EdgeUses, 3>;
 
+// The fan of the first corner holds every face on the two edges that meet there, and the
+// second corner's the third edge: two fans read instead of three (most of the cost is
+// reading the faces in them).
 TriangleEdgeUses UsesOfEdges(const MStlTriangle* t)
 {
+    const MStlPoint* a = t->points[0];
+    const MStlPoint* b = t->points[1];
+    const MStlPoint* c = t->points[2];
     TriangleEdgeUses uses;
-    for (int k = 0; k < 3; ++k)
-        uses[size_t(k)] = CountEdgeUses(t->points[k], t->points[(k + 1) % 3]);
+    for (uint32_t i = 0; i < a->fanCount; ++i) {
+        const MStlTriangle* o = a->fan[i];
+        for (int j = 0; j < 3; ++j) {
+            const MStlPoint* p = o->points[j];
+            const MStlPoint* q = o->points[(j + 1) % 3];
+            uses[0].along += p == a && q == b;
+            uses[0].against += p == b && q == a;
+            uses[2].along += p == c && q == a;
+            uses[2].against += p == a && q == c;
+        }
+    }
+    uses[1] = CountEdgeUses(b, c);
     return uses;
 }
 
