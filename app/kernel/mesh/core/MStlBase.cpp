@@ -6,6 +6,9 @@
 #include <new>
 #include <unordered_map>
 #include <vector>
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 #include "kernel/mesh/containers/MLargeArray.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
@@ -598,6 +601,92 @@ void MStlBase::RemoveTriangle(MStlTriangle* t)
     } else if (m_removalMode == 1 && m_removedTriangles) {
         m_removedTriangles->Splice(t);
     }
+}
+
+void MStlBase::RemoveTriangles(const std::vector<MStlTriangle*>& triangles)
+{
+    const int64_t n = int64_t(triangles.size());
+    constexpr int64_t kParallelFrom = int64_t(1) << 12;
+    // The fans are thinned apart from the lists only where one removal after another would
+    // change nothing but the fans themselves: small fans (they keep their order) or mere
+    // counts, live lists, nobody told of each removal.
+    const bool quiet = m_removalMode == 0 && !HasObservers(STL_EVENT_TRIANGLE_REMOVED);
+    const int64_t asked = quiet ? n : 0;
+    // Each corner's fan is thinned by one thread, chosen by the page its fan lies in: the
+    // fans of neighbouring points lie side by side and would share cache lines.
+    std::vector<MStlPoint*> corners(size_t(asked) * 3);
+    std::vector<uint32_t> shard(size_t(asked) * 3);
+    int plain = quiet;
+#pragma omp parallel for schedule(static) reduction(& : plain) if (asked >= kParallelFrom)
+    for (int64_t i = 0; i < asked; ++i) {
+        const MStlTriangle* t = triangles[size_t(i)];
+        bool ok = t && t->owner && t->owner->IsLive();
+        for (int k = 0; ok && k < 3; ++k) {
+            MStlPoint* p = t->points[k];
+            ok = p && p->fanCount < LARGE_FAN;
+            if (ok) {
+                const uintptr_t at = p->fan ? uintptr_t(p->fan) : uintptr_t(p);
+                corners[size_t(i * 3 + k)] = p;
+                shard[size_t(i * 3 + k)] = uint32_t((at >> 12) * 0x9E3779B97F4A7C15ull >> 40);
+            }
+        }
+        plain &= int(ok);
+    }
+    if (!plain) {
+        for (MStlTriangle* t : triangles)
+            RemoveTriangle(t);
+        return;
+    }
+    for (MStlTriangle* t : triangles)
+        t->owner->RemoveLeavingFans(t);
+    // Each thread takes its corners' triangles out of their fans in the batch's order with
+    // the one-by-one rules; a fan that those rules would move to a smaller array keeps its
+    // array for now and only notes the size it would get.
+    std::vector<std::vector<MStlPoint*>> resized;
+#pragma omp parallel if (n >= kParallelFrom)
+    {
+        uint32_t threads = 1, me = 0;
+#ifdef _OPENMP
+        threads = uint32_t(omp_get_num_threads());
+        me = uint32_t(omp_get_thread_num());
+#endif
+#pragma omp single
+        resized.resize(size_t(threads));
+        std::vector<MStlPoint*>& mine = resized[size_t(me)];
+        for (size_t j = 0; j < corners.size(); ++j) {
+            if (threads > 1 && shard[j] % threads != me)
+                continue;
+            MStlPoint* p = corners[j];
+            p->flags |= STL_POINT_FAN_CHANGED;
+            if (!p->fan) { // fans not kept: only counted
+                if (p->fanCount)
+                    --p->fanCount;
+                continue;
+            }
+            const MStlTriangle* t = triangles[j / 3];
+            for (uint32_t i = 0; i < p->fanCount; ++i) {
+                if (p->fan[i] != t)
+                    continue;
+                std::memmove(p->fan + i, p->fan + i + 1, (p->fanCount - i - 1) * sizeof(MStlTriangle*));
+                --p->fanCount;
+                if (p->fanCapacity - p->fanCount == 6 || p->fanCount == 0) {
+                    p->fanCapacity = p->fanCount;
+                    mine.push_back(p);
+                }
+                break;
+            }
+        }
+    }
+    // The fans that shrink move in address order, whatever the number of threads.
+    std::vector<MStlPoint*> moved;
+    for (const std::vector<MStlPoint*>& r : resized)
+        moved.insert(moved.end(), r.begin(), r.end());
+    std::sort(moved.begin(), moved.end());
+    moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
+    for (MStlPoint* p : moved)
+        ReallocateFan(p, p->fanCapacity);
+    for (MStlTriangle* t : triangles)
+        m_elementStores->Triangles().ReturnSlot(t);
 }
 
 bool MStlBase::ReplaceCorner(MStlPoint* oldPoint, MStlPoint* newPoint, MStlTriangle* t)

@@ -84,6 +84,10 @@ public:
                                       int32_t x2, int32_t y2, int32_t z2, MStlSurface* surface = nullptr);
     virtual MStlTriangle* AddTriangle(MStlPoint* a, MStlPoint* b, MStlPoint* c, MStlSurface* surface = nullptr);
     virtual void RemoveTriangle(MStlTriangle* t);
+    // The same as RemoveTriangle on each in turn (the same lists, fans, fan sizes and order
+    // of freed slots); each triangle at most once. Unless someone observes removals, the
+    // fans of a large batch are thinned on all cores.
+    void RemoveTriangles(const std::vector<MStlTriangle*>& triangles);
 
     virtual void OnGeometryChanged(bool) {}
     virtual void Update(uint32_t flags);

@@ -106,7 +106,11 @@ std::vector<MStlTriangle*> FindDoubleTriangles(const std::vector<MStlTriangle*>&
             keyed[fill[bits ? size_t(hashes[i] >> (64 - bits)) : 0]++] = Keyed{hashes[i], i};
     }
     // Equal corner sets have equal hashes and so share a part: the parts' chains never meet,
-    // and each part is grouped by one thread, in its own order.
+    // and each part is grouped by one thread, in its own order. A group's members are marked
+    // by the thread of its part once the part's chains are complete; groups never share a
+    // member, so the marks do not depend on the order the parts are taken in.
+    std::vector<uint8_t> removal(n, 0);
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> partPairs(parts); // later, earlier
     int any = 0;
 #pragma omp parallel for schedule(dynamic, 1) reduction(| : any) if (parallel && parts > 1)
     for (size_t p = 0; p < parts; ++p) {
@@ -115,6 +119,7 @@ std::vector<MStlTriangle*> FindDoubleTriangles(const std::vector<MStlTriangle*>&
         while (size < 2 * count)
             size <<= 1;
         std::vector<uint32_t> table(size, kNone);
+        bool joined = false;
         for (size_t j = first; j < first + count; ++j) {
             const Keyed& e = keyed[j];
             for (size_t slot = size_t(e.hash) & (size - 1);; slot = (slot + 1) & (size - 1)) {
@@ -128,62 +133,66 @@ std::vector<MStlTriangle*> FindDoubleTriangles(const std::vector<MStlTriangle*>&
                 if (h.hash == e.hash && SameSet(CornersOf(order[h.index]), CornersOf(order[e.index]))) {
                     next[tail[h.index]] = e.index;
                     tail[h.index] = e.index;
-                    any = 1;
+                    joined = true;
                     break;
                 }
+            }
+        }
+        if (!joined)
+            continue;
+        any = 1;
+        std::vector<uint32_t> members;
+        for (size_t j = first; j < first + count; ++j) {
+            const uint32_t head = keyed[j].index;
+            if (tail[head] == kNone || next[head] == kNone)
+                continue; // not the first of a group, or alone
+            members.clear();
+            uint32_t sides[2] = {0, 0};
+            uint32_t firstOf[2] = {kNone, kNone};
+            for (uint32_t i = head; i != kNone; i = next[i]) {
+                members.push_back(i);
+                if (firstOf[odd[i]] == kNone)
+                    firstOf[odd[i]] = i;
+                ++sides[odd[i]];
+            }
+            if (opposite && sides[0] > 0 && sides[1] > 0)
+                partPairs[p].emplace_back(std::max(firstOf[0], firstOf[1]), std::min(firstOf[0], firstOf[1]));
+            // Marking every member of an orientation happens at most once per orientation,
+            // so a group costs its size, not its size squared.
+            bool sameDone[2] = {false, false}, oppositeDone[2] = {false, false};
+            for (uint32_t t : members) {
+                if (removal[t])
+                    continue;
+                const int side = odd[t];
+                bool dropSelf = false;
+                if (sameMode != 0 && sides[side] > 1) {
+                    if (!sameDone[side]) {
+                        for (uint32_t s : members)
+                            if (s != t && odd[s] == side)
+                                removal[s] = 1;
+                        sameDone[side] = true;
+                    }
+                    dropSelf = dropSelf || sameMode == 2;
+                }
+                if (oppositeMode != 0 && sides[1 - side] > 0) {
+                    if (!oppositeDone[1 - side]) {
+                        for (uint32_t s : members)
+                            if (odd[s] != side)
+                                removal[s] = 1;
+                        oppositeDone[1 - side] = true;
+                    }
+                    dropSelf = dropSelf || oppositeMode == 2;
+                }
+                if (dropSelf)
+                    removal[t] = 1;
             }
         }
     }
     if (!any)
         return out;
-
-    std::vector<uint8_t> removal(n, 0);
-    std::vector<uint32_t> members;
     std::vector<std::pair<uint32_t, uint32_t>> pairs; // later, earlier
-    for (uint32_t head = 0; head < n; ++head) {
-        if (tail[head] == kNone || next[head] == kNone)
-            continue; // not the first of a group, or alone
-        members.clear();
-        uint32_t count[2] = {0, 0};
-        uint32_t firstOf[2] = {kNone, kNone};
-        for (uint32_t i = head; i != kNone; i = next[i]) {
-            members.push_back(i);
-            if (firstOf[odd[i]] == kNone)
-                firstOf[odd[i]] = i;
-            ++count[odd[i]];
-        }
-        if (opposite && count[0] > 0 && count[1] > 0)
-            pairs.emplace_back(std::max(firstOf[0], firstOf[1]), std::min(firstOf[0], firstOf[1]));
-        // Marking every member of an orientation happens at most once per orientation,
-        // so a group costs its size, not its size squared.
-        bool sameDone[2] = {false, false}, oppositeDone[2] = {false, false};
-        for (uint32_t t : members) {
-            if (removal[t])
-                continue;
-            const int side = odd[t];
-            bool dropSelf = false;
-            if (sameMode != 0 && count[side] > 1) {
-                if (!sameDone[side]) {
-                    for (uint32_t s : members)
-                        if (s != t && odd[s] == side)
-                            removal[s] = 1;
-                    sameDone[side] = true;
-                }
-                dropSelf = dropSelf || sameMode == 2;
-            }
-            if (oppositeMode != 0 && count[1 - side] > 0) {
-                if (!oppositeDone[1 - side]) {
-                    for (uint32_t s : members)
-                        if (odd[s] != side)
-                            removal[s] = 1;
-                    oppositeDone[1 - side] = true;
-                }
-                dropSelf = dropSelf || oppositeMode == 2;
-            }
-            if (dropSelf)
-                removal[t] = 1;
-        }
-    }
+    for (const auto& part : partPairs)
+        pairs.insert(pairs.end(), part.begin(), part.end());
     for (uint32_t i = 0; i < n; ++i)
         if (removal[i])
             out.push_back(order[i]);
@@ -215,15 +224,15 @@ uint32_t RemoveDoubleTrianglesOf(MStlBase& mesh, int sameOrientationMode, int op
     // triangles sit on crowded points, dropping the fans and building them again afterwards
     // (linear in the mesh) is cheaper.
     uint64_t fanWork = 0;
-    if (mesh.GetKeepFans())
-        for (MStlTriangle* t : doomed)
-            for (const MStlPoint* p : t->points)
-                fanWork += p->fanCount;
+    const int64_t counted = mesh.GetKeepFans() ? int64_t(doomed.size()) : 0;
+#pragma omp parallel for schedule(static) reduction(+ : fanWork) if (counted >= int64_t(kParallelFrom) / 8)
+    for (int64_t i = 0; i < counted; ++i)
+        for (const MStlPoint* p : doomed[size_t(i)]->points)
+            fanWork += p->fanCount;
     const bool rebuildFans = fanWork > 4 * uint64_t(mesh.CountTriangles()) + 64;
     if (rebuildFans)
         mesh.SetKeepFans(false);
-    for (MStlTriangle* t : doomed)
-        mesh.RemoveTriangle(t);
+    mesh.RemoveTriangles(doomed);
     if (rebuildFans)
         mesh.SetKeepFans(true);
     if (update)

@@ -41,7 +41,7 @@ void MStlTriangleList::Append(MStlTriangle* t)
     }
 }
 
-void MStlTriangleList::LiveRemoveSteps(MStlTriangle* t)
+void MStlTriangleList::TellRemoval(MStlTriangle* t)
 {
     m_mesh->GetTracker(TrackGeometry).MarkChanged();
     m_mesh->GetTracker(TrackTopology).MarkChanged();
@@ -54,6 +54,11 @@ void MStlTriangleList::LiveRemoveSteps(MStlTriangle* t)
         MStlEventTriangle record{t};
         m_mesh->Notify(STL_EVENT_TRIANGLE_REMOVED, &record);
     }
+}
+
+void MStlTriangleList::LiveRemoveSteps(MStlTriangle* t)
+{
+    TellRemoval(t);
     for (MStlPoint* p : t->points)
         if (p)
             m_mesh->RemoveFromFan(p, t);
@@ -73,6 +78,13 @@ void MStlTriangleList::Remove(MStlTriangle* t)
 {
     if (m_live)
         LiveRemoveSteps(t);
+    Unlink(t);
+}
+
+void MStlTriangleList::RemoveLeavingFans(MStlTriangle* t)
+{
+    if (m_live)
+        TellRemoval(t);
     Unlink(t);
 }
 

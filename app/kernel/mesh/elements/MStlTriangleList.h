@@ -29,6 +29,9 @@ public:
     void Append(MStlTriangle* t);
     // Takes the node out of this list without releasing it.
     void Remove(MStlTriangle* t);
+    // As Remove, but a live list leaves the corners' fans and their changed flags to the
+    // caller, who thins the fans of many removals at once.
+    void RemoveLeavingFans(MStlTriangle* t);
     void RemoveAll();
     // Forgets every node without unlinking one by one (the slots are dropped whole with
     // their store); the trackers hear one change.
@@ -58,6 +61,7 @@ public:
 
 private:
     void LiveRemoveSteps(MStlTriangle* t);
+    void TellRemoval(MStlTriangle* t);
     void Unlink(MStlTriangle* t);
 
     MStlTriangleNodes m_nodes;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <cmath>
 #include <map>
+#include <string>
 #include <vector>
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -804,4 +805,94 @@ TEST(MStlBase, LongPointListsMergeBoxAndFanAsOneWalkDoes)
             EXPECT_EQ(walked[k], box[k]) << k;
         }
     }
+}
+
+namespace {
+
+// What removals leave behind, by positions in the lists: each triangle's corners, each
+// point's fan (its triangles, its room or, without an array, its count of users), and the
+// mask indices of the slots the next triangles get.
+struct RemovalTrace {
+    std::vector<std::array<size_t, 3>> triangles;
+    std::vector<std::vector<size_t>> fans;
+    std::vector<std::pair<uint32_t, bool>> room;
+    std::vector<uint32_t> nextSlots;
+    bool operator==(const RemovalTrace&) const = default;
+};
+
+RemovalTrace TraceOf(MStlBase& mesh)
+{
+    RemovalTrace trace;
+    std::map<const MStlPoint*, size_t> pointAt;
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
+        pointAt.emplace(p, pointAt.size());
+    std::map<const MStlTriangle*, size_t> triangleAt;
+    for (MStlTriangle* t : fixtures::Triangles(mesh)) {
+        triangleAt.emplace(t, triangleAt.size());
+        trace.triangles.push_back({pointAt[t->points[0]], pointAt[t->points[1]], pointAt[t->points[2]]});
+    }
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
+        std::vector<size_t> fan;
+        for (uint32_t i = 0; p->fan && i < p->fanCount; ++i)
+            fan.push_back(triangleAt.count(p->fan[i]) ? triangleAt[p->fan[i]] : SIZE_MAX);
+        trace.fans.push_back(fan);
+        trace.room.emplace_back(p->fan ? p->fanCapacity : p->fanCount, p->fan != nullptr);
+    }
+    for (int k = 0; k < 8; ++k) {
+        const int32_t a[3] = {k * 10, -500, 7}, b[3] = {k * 10 + 5, -500, 7}, c[3] = {k * 10, -495, 7};
+        trace.nextSlots.push_back(mesh.AddTriangle(a, b, c)->index);
+    }
+    return trace;
+}
+
+} // namespace
+
+// Removing many triangles at once leaves the mesh as removing them one by one does, whether
+// the fans are thinned on several threads, a fan shrinks or empties, a fan is too crowded to
+// keep its order, someone is told of each removal, or the points only count their users.
+TEST(MStlBase, RemovingTrianglesAtOnceIsRemovingThemOneByOne)
+{
+    constexpr int kSide = 100;
+    constexpr size_t kGrid = 2 * kSide * kSide;
+    const struct Case {
+        const char* name;
+        int hub; // triangles around one point beside the grid
+        bool observed;
+        bool fans;
+        bool (*doomed)(size_t i);
+    } cases[] = {
+        {"every third triangle", 0, false, true, [](size_t i) { return i % 3 == 0; }},
+        {"whole neighbourhoods and half a crowded fan", 40, false, true,
+         [](size_t i) { return i < kGrid ? i % 7 < 4 : i % 2 == 0; }},
+        {"a fan too crowded to keep its order", 1100, false, true, [](size_t i) { return i % 5 == 1; }},
+        {"each removal told", 30, true, true, [](size_t i) { return i % 4 != 0; }},
+        {"fans not kept, only counted", 30, false, false, [](size_t i) { return i % 3 != 1; }},
+    };
+    for (const Case& c : cases)
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+            MStlBase one, batch;
+            for (MStlBase* mesh : {&one, &batch}) {
+                fixtures::AddGrid(*mesh, kSide);
+                const int32_t hub[3] = {-300, -300, 50};
+                for (int k = 0; k < c.hub; ++k) {
+                    const int32_t a[3] = {k * 3, -200, 0}, b[3] = {k * 3 + 3, -200, 0};
+                    mesh->AddTriangle(hub, a, b);
+                }
+                mesh->SetKeepFans(c.fans);
+            }
+            const std::vector<int> events = c.observed ? std::vector<int>{STL_EVENT_TRIANGLE_REMOVED} : std::vector<int>{};
+            Recorder heardOne(&one, events), heardBatch(&batch, events);
+            const std::vector<MStlTriangle*> a = fixtures::Triangles(one), b = fixtures::Triangles(batch);
+            std::vector<MStlTriangle*> doomed;
+            for (size_t i = 0; i < a.size(); ++i)
+                if (c.doomed(i)) {
+                    one.RemoveTriangle(a[i]);
+                    doomed.push_back(b[i]);
+                }
+            ASSERT_GT(doomed.size(), size_t(4096));
+            WithThreads(threads, [&] { batch.RemoveTriangles(doomed); });
+            EXPECT_EQ(heardBatch.events, heardOne.events);
+            EXPECT_TRUE(TraceOf(batch) == TraceOf(one));
+        }
 }

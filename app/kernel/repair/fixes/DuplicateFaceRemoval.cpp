@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/core/MStlDoubleTriangles.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/repair/profile/MeshSoundness.h"
@@ -25,11 +26,27 @@ struct Pair {
 // The uses of each edge of t, from corner k to corner k+1, by every face.
 using TriangleEdgeUses = std::array<EdgeUses, 3>;
 
+// The fan of the first corner holds every face on the two edges that meet there, and the
+// second corner's the third edge: two fans read instead of three (most of the cost is
+// reading the faces in them).
 TriangleEdgeUses UsesOfEdges(const MStlTriangle* t)
 {
+    const MStlPoint* a = t->points[0];
+    const MStlPoint* b = t->points[1];
+    const MStlPoint* c = t->points[2];
     TriangleEdgeUses uses;
-    for (int k = 0; k < 3; ++k)
-        uses[size_t(k)] = CountEdgeUses(t->points[k], t->points[(k + 1) % 3]);
+    for (uint32_t i = 0; i < a->fanCount; ++i) {
+        const MStlTriangle* o = a->fan[i];
+        for (int j = 0; j < 3; ++j) {
+            const MStlPoint* p = o->points[j];
+            const MStlPoint* q = o->points[(j + 1) % 3];
+            uses[0].along += p == a && q == b;
+            uses[0].against += p == b && q == a;
+            uses[2].along += p == c && q == a;
+            uses[2].against += p == a && q == c;
+        }
+    }
+    uses[1] = CountEdgeUses(b, c);
     return uses;
 }
 
@@ -53,6 +70,27 @@ bool SharesAnEdge(const TriangleEdgeUses& uses)
     return false;
 }
 
+// Marks by mask index. Entries are cleared one by one, so a round costs what it marks.
+class IndexMarks {
+public:
+    explicit IndexMarks(uint32_t count) : m_marks(count, 0) {}
+    void Set(uint32_t i)
+    {
+        if (i >= m_marks.size())
+            m_marks.resize(size_t(i) + 1, 0);
+        m_marks[i] = 1;
+    }
+    void Clear(uint32_t i)
+    {
+        if (i < m_marks.size())
+            m_marks[i] = 0;
+    }
+    bool operator[](uint32_t i) const { return i < m_marks.size() && m_marks[i]; }
+
+private:
+    std::vector<uint8_t> m_marks;
+};
+
 // The faces other than t and its copy on edge k of t.
 template <class Visit>
 void ForOthersOnEdge(const MStlTriangle* t, const MStlTriangle* copy, int k, Visit&& visit)
@@ -73,11 +111,10 @@ void ForOthersOnEdge(const MStlTriangle* t, const MStlTriangle* copy, int k, Vis
 // wall when the pairs around it reach a face of neither shell's wall: in a surface that
 // merely has turned-over copies on every side of one face, removing it whole would open a
 // hole once its neighbours are settled.
-bool IsWallCandidate(const MStlTriangle* t)
+bool IsWallCandidate(const TriangleEdgeUses& uses)
 {
-    for (int k = 0; k < 3; ++k) {
-        const EdgeUses uses = CountEdgeUses(t->points[k], t->points[(k + 1) % 3]);
-        const uint32_t left = uint32_t(uses.along + uses.against) - 2;
+    for (const EdgeUses& u : uses) {
+        const uint32_t left = uint32_t(u.along + u.against) - 2;
         if (left < 2 || left % 2 != 0)
             return false;
     }
@@ -86,18 +123,22 @@ bool IsWallCandidate(const MStlTriangle* t)
 
 // Removes every wall between touching shells whole: the pairs that could be one joined
 // across their edges, where such a group reaches another face (the sides of the shells
-// along the wall's rim). Left in `pairs` is what the neighbours decide.
-void RemoveWalls(MStlBase& mesh, std::vector<Pair>& pairs, DuplicateFaceRemoval& out)
+// along the wall's rim). Left in `pairs` is what the neighbours decide. `found` receives the
+// uses of each first face's edges, and is left empty when walls went (they are out of date).
+void RemoveWalls(MStlBase& mesh, std::vector<Pair>& pairs, DuplicateFaceRemoval& out,
+                 std::vector<TriangleEdgeUses>& found)
 {
     std::vector<uint32_t> group(pairs.size());
     std::vector<uint8_t> candidate(pairs.size()), reachesOut(pairs.size());
     // Only reads the fans: each pair is asked on its own thread. Most parts have no wall,
     // so the lookup of pairs by face is built only when there is one.
     int any = 0;
+    found.resize(pairs.size());
 #pragma omp parallel for schedule(static) reduction(| : any) if (pairs.size() >= kParallelPairsFrom)
     for (int64_t i = 0; i < int64_t(pairs.size()); ++i) {
         group[size_t(i)] = uint32_t(i);
-        candidate[size_t(i)] = IsWallCandidate(pairs[size_t(i)].first);
+        found[size_t(i)] = UsesOfEdges(pairs[size_t(i)].first);
+        candidate[size_t(i)] = IsWallCandidate(found[size_t(i)]);
         any |= candidate[size_t(i)];
     }
     if (!any)
@@ -132,15 +173,19 @@ void RemoveWalls(MStlBase& mesh, std::vector<Pair>& pairs, DuplicateFaceRemoval&
             reachesOut[root(i)] = 1;
     std::vector<Pair> left;
     left.reserve(pairs.size());
+    std::vector<MStlTriangle*> walls;
     for (uint32_t i = 0; i < pairs.size(); ++i) {
         if (candidate[i] && reachesOut[root(i)]) {
-            mesh.RemoveTriangle(pairs[i].first);
-            mesh.RemoveTriangle(pairs[i].second);
+            walls.push_back(pairs[i].first);
+            walls.push_back(pairs[i].second);
             ++out.isolatedPairs;
         } else {
             left.push_back(pairs[i]);
         }
     }
+    if (!walls.empty())
+        found.clear();
+    mesh.RemoveTriangles(walls);
     pairs.swap(left);
 }
 
@@ -172,21 +217,48 @@ DuplicateFaceRemoval RemoveDuplicateFaces(MStlBase& mesh)
     }
     if (!hadFans)
         mesh.SetKeepFans(true);
-    RemoveWalls(mesh, pairs, out);
+    std::vector<TriangleEdgeUses> found;
+    RemoveWalls(mesh, pairs, out, found);
     // The pairs whose neighbours tell which face belongs go first: once the wrong face of a
     // pair is gone, the neighbours of the pairs beside it speak more clearly. What is still
     // undecided when no pair could be settled, or after a few rounds (a large turned-over
     // patch would otherwise be settled one ring per round), keeps its first face.
+    // Each round asks every pair on the mesh as the round found it, on all cores. Taken in
+    // order, a pair is asked again only on an edge both of whose ends lost a face earlier in
+    // the round, ignoring the faces the round has let go so far: the answers are those of
+    // removing pair after pair, and the round's faces then go in one batch, in that order.
+    IndexMarks gone(mesh.GetMasks().Triangles().GetCount());
+    IndexMarks touched(mesh.GetMasks().Points().GetCount());
+    std::vector<MStlTriangle*> removed;
     bool settleTies = false;
     for (int round = 0; !pairs.empty(); ++round) {
+        // The first round may go by what the search for walls counted.
+        if (round > 0 || found.size() != pairs.size()) {
+            found.resize(pairs.size());
+#pragma omp parallel for schedule(static) if (pairs.size() >= kParallelPairsFrom)
+            for (int64_t i = 0; i < int64_t(pairs.size()); ++i)
+                found[size_t(i)] = UsesOfEdges(pairs[size_t(i)].first);
+        }
+        const auto let = [&](MStlTriangle* t) {
+            removed.push_back(t);
+            gone.Set(t->index);
+            for (const MStlPoint* p : t->points)
+                touched.Set(p->index);
+        };
         std::vector<Pair> open;
         size_t settled = 0;
-        for (const Pair& p : pairs) {
-            // Asked of the mesh as the pairs settled before this one left it.
-            const TriangleEdgeUses uses = UsesOfEdges(p.first);
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            const Pair& p = pairs[i];
+            TriangleEdgeUses& uses = found[i];
+            for (int k = 0; k < 3; ++k) {
+                const MStlPoint* a = p.first->points[k];
+                const MStlPoint* b = p.first->points[(k + 1) % 3];
+                if (touched[a->index] && touched[b->index])
+                    uses[size_t(k)] = CountEdgeUsesExcept(a, b, [&gone](const MStlTriangle* o) { return gone[o->index]; });
+            }
             if (!SharesAnEdge(uses)) {
-                mesh.RemoveTriangle(p.first);
-                mesh.RemoveTriangle(p.second);
+                let(p.first);
+                let(p.second);
                 ++out.isolatedPairs;
                 ++settled;
                 continue;
@@ -196,10 +268,17 @@ DuplicateFaceRemoval RemoveDuplicateFaces(MStlBase& mesh)
                 open.push_back(p);
                 continue;
             }
-            mesh.RemoveTriangle(agree >= 0 ? p.second : p.first);
+            let(agree >= 0 ? p.second : p.first);
             ++out.turnedOver;
             ++settled;
         }
+        for (const MStlTriangle* t : removed) {
+            gone.Clear(t->index);
+            for (const MStlPoint* q : t->points)
+                touched.Clear(q->index);
+        }
+        mesh.RemoveTriangles(removed);
+        removed.clear();
         settleTies = settled == 0 || round + 1 >= kSettlingRounds;
         pairs.swap(open);
     }

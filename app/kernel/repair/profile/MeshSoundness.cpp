@@ -608,18 +608,7 @@ bool MeshSoundness::Sound() const
 
 EdgeUses CountEdgeUses(const MStlPoint* a, const MStlPoint* b)
 {
-    EdgeUses uses;
-    const MStlPoint* walked = a->fanCount <= b->fanCount ? a : b;
-    for (uint32_t i = 0; i < walked->fanCount; ++i) {
-        const MStlTriangle* o = walked->fan[i];
-        for (int j = 0; j < 3; ++j) {
-            const MStlPoint* p = o->points[j];
-            const MStlPoint* q = o->points[(j + 1) % 3];
-            uses.along += p == a && q == b;
-            uses.against += p == b && q == a;
-        }
-    }
-    return uses;
+    return CountEdgeUsesExcept(a, b, [](const MStlTriangle*) { return false; });
 }
 
 struct SoundnessRecord::Data {

@@ -7,10 +7,9 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include "kernel/mesh/elements/MStlElements.h"
 
 class MStlBase;
-struct MStlPoint;
-struct MStlTriangle;
 
 struct MeshSoundness {
     int64_t triangles = 0;
@@ -118,3 +117,22 @@ struct EdgeUses {
     uint32_t against = 0; // b -> a
 };
 EdgeUses CountEdgeUses(const MStlPoint* a, const MStlPoint* b);
+// The same, leaving out the faces `skip` is true of (as if they were gone already).
+template <class Skip>
+EdgeUses CountEdgeUsesExcept(const MStlPoint* a, const MStlPoint* b, Skip&& skip)
+{
+    EdgeUses uses;
+    const MStlPoint* walked = a->fanCount <= b->fanCount ? a : b;
+    for (uint32_t i = 0; i < walked->fanCount; ++i) {
+        const MStlTriangle* o = walked->fan[i];
+        if (skip(o))
+            continue;
+        for (int j = 0; j < 3; ++j) {
+            const MStlPoint* p = o->points[j];
+            const MStlPoint* q = o->points[(j + 1) % 3];
+            uses.along += p == a && q == b;
+            uses.against += p == b && q == a;
+        }
+    }
+    return uses;
+}

@@ -18,12 +18,15 @@
 #include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 #include "kernel/boolean/sweep/MrtOperandSet.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlDoubleTriangles.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
+#include "kernel/mesh/tests/WithThreads.h"
 #include "kernel/repair/fixes/DuplicateFaceRemoval.h"
 #include "kernel/repair/holes/FillHolesByProfile.h"
 #include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
 #include "kernel/repair/profile/AutomaticFix.h"
+#include "kernel/repair/profile/MeshSoundness.h"
 #include "kernel/repair/tests/RimPoints.h"
 
 namespace {
@@ -534,6 +537,95 @@ TEST(AutomaticRepairClasses, TheWallBetweenTwoBoxesSideBySideGoesWhole)
     const Verdict v = Judge(mesh);
     EXPECT_TRUE(v.closedManifoldOriented);
     EXPECT_NEAR(v.volume, 2.0 * double(s) * s * s, 1e-6 * s * s * s);
+}
+
+namespace {
+
+// The settling of turned-over pairs as plain rounds on the live mesh: each pair asked as the
+// pairs before it left the mesh, and its loser removed at once. The part must have no wall.
+DuplicateFaceRemoval SettleOnePairAfterAnother(MStlBase& mesh)
+{
+    DuplicateFaceRemoval out;
+    mesh.MergeCoincidentPoints();
+    std::vector<OppositePair> pairs;
+    const std::vector<MStlTriangle*> copies = FindDoubleTriangles(fixtures::Triangles(mesh), 1, 0, &pairs);
+    for (MStlTriangle* t : copies)
+        mesh.RemoveTriangle(t);
+    out.copies = uint32_t(copies.size());
+    mesh.SetKeepFans(true);
+    bool ties = false;
+    for (int round = 0; !pairs.empty(); ++round) {
+        std::vector<OppositePair> open;
+        size_t settled = 0;
+        for (const auto& [first, second] : pairs) {
+            int64_t agree = 0;
+            bool shared = false;
+            for (int k = 0; k < 3; ++k) {
+                const EdgeUses u = CountEdgeUses(first->points[k], first->points[(k + 1) % 3]);
+                agree += int64_t(u.against) - int64_t(u.along);
+                shared = shared || u.along + u.against > 2;
+            }
+            if (!shared) {
+                mesh.RemoveTriangle(first);
+                mesh.RemoveTriangle(second);
+                ++out.isolatedPairs;
+                ++settled;
+            } else if (agree == 0 && !ties) {
+                open.emplace_back(first, second);
+            } else {
+                mesh.RemoveTriangle(agree >= 0 ? second : first);
+                ++out.turnedOver;
+                ++settled;
+            }
+        }
+        ties = settled == 0 || round + 1 >= 8;
+        pairs.swap(open);
+    }
+    mesh.UpdateAll(false);
+    return out;
+}
+
+} // namespace
+
+// Neighbouring turned-over pairs change each other's answers within a round, and faces
+// turned over alone make some answers depend on the order: however the step spreads the
+// asking over threads, it settles them as one pair after another does.
+TEST(AutomaticRepairClasses, CrowdedTurnedOverPairsSettleAsOneAfterAnother)
+{
+    constexpr int kSide = 120;
+    const auto build = [](MStlBase& mesh) {
+        std::mt19937 random(196);
+        for (int j = 0; j < kSide; ++j)
+            for (int i = 0; i < kSide; ++i) {
+                const Corner p[4] = {{i * 100, j * 100, 0}, {i * 100 + 100, j * 100, 0},
+                                     {i * 100 + 100, j * 100 + 100, 0}, {i * 100, j * 100 + 100, 0}};
+                for (const Face& f : {Face{p[0], p[1], p[2]}, Face{p[0], p[2], p[3]}}) {
+                    const unsigned r = random() % 10;
+                    if (r == 3 || r == 5) // the turned-over face first, or alone
+                        mesh.AddTriangle(f[0].data(), f[2].data(), f[1].data());
+                    if (r != 5)
+                        mesh.AddTriangle(f[0].data(), f[1].data(), f[2].data());
+                    if (r < 3)
+                        mesh.AddTriangle(f[0].data(), f[2].data(), f[1].data());
+                    if (r == 4)
+                        mesh.AddTriangle(f[0].data(), f[1].data(), f[2].data());
+                }
+            }
+    };
+    MStlBase reference;
+    build(reference);
+    const DuplicateFaceRemoval expected = SettleOnePairAfterAnother(reference);
+    ASSERT_GT(expected.turnedOver, 4096u);
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        MStlBase mesh;
+        build(mesh);
+        const DuplicateFaceRemoval removed = WithThreads(threads, [&] { return RemoveDuplicateFaces(mesh); });
+        EXPECT_EQ(removed.copies, expected.copies);
+        EXPECT_EQ(removed.turnedOver, expected.turnedOver);
+        EXPECT_EQ(removed.isolatedPairs, expected.isolatedPairs);
+        EXPECT_TRUE(FacesOf(mesh) == FacesOf(reference));
+    }
 }
 
 TEST(AutomaticRepairClasses, CountsThatGetWorseNameTheLoss)

@@ -8,6 +8,7 @@
 #include "kernel/mesh/core/MStlDoubleTriangles.h"
 #include "kernel/mesh/features/MStlFeature.h"
 #include "kernel/mesh/features/MStlSurface.h"
+#include "kernel/mesh/tests/WithThreads.h"
 #include "kernel/repair/fixes/MStlOperatorDoubleTrianglesRemover.h"
 
 namespace {
@@ -234,12 +235,18 @@ TEST(DoubleTrianglesRemover, LargeMeshFindsEveryLaterCopy)
             turned.emplace_back(order[size_t(i)], copies.back());
         }
     }
-    std::vector<OppositePair> pairs;
-    EXPECT_EQ(FindDoubleTriangles(order, 1, 0, &pairs), sameCopies);
-    EXPECT_EQ(pairs, turned);
-    EXPECT_EQ(FindDoubleTriangles(order, 1, 1), copies);
-    const std::vector<MStlTriangle*> reversedOnly = FindDoubleTriangles(order, 0, 1);
-    EXPECT_EQ(reversedOnly.size(), size_t((originals + 10) / 11));
+    // The parts are grouped on all cores: the same answer on any number of them.
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        WithThreads(threads, [&] {
+            std::vector<OppositePair> pairs;
+            EXPECT_EQ(FindDoubleTriangles(order, 1, 0, &pairs), sameCopies);
+            EXPECT_EQ(pairs, turned);
+            EXPECT_EQ(FindDoubleTriangles(order, 1, 1), copies);
+            const std::vector<MStlTriangle*> reversedOnly = FindDoubleTriangles(order, 0, 1);
+            EXPECT_EQ(reversedOnly.size(), size_t((originals + 10) / 11));
+        });
+    }
 }
 
 } // namespace
