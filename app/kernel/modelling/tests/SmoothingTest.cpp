@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <cmath>
+#include <functional>
 #include <map>
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/modelling/MStlShapeBuilder.h"
 #include "kernel/modelling/smoothing/MeshSmoothing.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
@@ -17,6 +21,18 @@ using V3 = MMPoint3d<double>;
 
 constexpr double kRadius = 100000;
 
+// Every point pushed away from the origin or towards it by up to 1.5 %.
+void Roughen(MStlBase& mesh)
+{
+    uint32_t seed = 12345;
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
+        seed = seed * 1664525u + 1013904223u;
+        const double f = 1.0 + 0.015 * (double(seed >> 8) / double(1u << 24) * 2.0 - 1.0);
+        p->x = int32_t(std::lround(p->x * f)), p->y = int32_t(std::lround(p->y * f)), p->z = int32_t(std::lround(p->z * f));
+    }
+    mesh.PointsMoved();
+}
+
 // A sphere of radius 10 mm whose points are pushed in or out by up to 1.5 % of the radius.
 void BuildNoisySphere(MStlBase& mesh)
 {
@@ -25,13 +41,14 @@ void BuildNoisySphere(MStlBase& mesh)
     c.param1 = kRadius;
     c.param2 = 200;
     MStlShapeBuilder(&mesh).Build(c);
-    uint32_t seed = 12345;
-    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
-        seed = seed * 1664525u + 1013904223u;
-        const double f = 1.0 + 0.015 * (double(seed >> 8) / double(1u << 24) * 2.0 - 1.0);
-        p->x = int32_t(std::lround(p->x * f)), p->y = int32_t(std::lround(p->y * f)), p->z = int32_t(std::lround(p->z * f));
-    }
-    mesh.PointsMoved();
+    Roughen(mesh);
+}
+
+// The same with many more triangles.
+void BuildFineNoisySphere(MStlBase& mesh)
+{
+    fixtures::AddSphere(mesh, {0, 0, 0}, kRadius, 240, 160);
+    Roughen(mesh);
 }
 
 // The spread of the discrete curvature: how far each point lies from its neighbours' mean.
@@ -350,4 +367,49 @@ TEST(MeshSmoothing, OpenEdgesAndUnmarkedTrianglesHoldTheirPoints)
         for (const auto& [q, at] : held)
             EXPECT_EQ(Pos(q), at);
     }
+}
+
+TEST(MeshSmoothing, ThePointsEndTheSameOnAnyNumberOfThreads)
+{
+    // Large enough for the sums over points and triangles to be shared among the threads in
+    // several blocks; 3 threads share them unevenly.
+    const auto noisy = [](MStlBase& mesh) { BuildFineNoisySphere(mesh); };
+    const auto openBox = [](MStlBase& mesh) {
+        modellingtest::AddSquaredBox(mesh, kSide, 60, [](int f, int, int) { return f == 5; });
+        uint32_t seed = 7;
+        for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
+            seed = seed * 1664525u + 1013904223u;
+            p->x += int32_t(seed >> 28) * 10;
+        }
+        mesh.PointsMoved();
+    };
+    struct Case {
+        const char* what;
+        std::function<void(MStlBase&)> build;
+        bool skipBadEdges, curvatureFlow;
+    } cases[] = {
+        {"closed", noisy, true, false},
+        {"closed, along the normals", noisy, true, true},
+        {"open, its rim sliding", openBox, false, false},
+    };
+    const int saved = omp_get_max_threads();
+    for (const Case& c : cases) {
+        std::vector<V3> first;
+        for (const int threads : {1, 3, 4}) {
+            omp_set_num_threads(threads);
+            MStlBase mesh;
+            c.build(mesh);
+            ASSERT_GT(mesh.CountTriangles(), 30000u) << c.what;
+            MeshSmoothingParameters p;
+            p.skipBadEdges = c.skipBadEdges;
+            p.curvatureFlow = c.curvatureFlow;
+            EXPECT_EQ(SmoothMesh(mesh, p), MeshSmoothingResult::Smoothed) << c.what;
+            const std::vector<V3> at = Positions(mesh);
+            if (first.empty())
+                first = at;
+            else
+                EXPECT_TRUE(at == first) << c.what << ", " << threads << " threads";
+        }
+    }
+    omp_set_num_threads(saved);
 }
