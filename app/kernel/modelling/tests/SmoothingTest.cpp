@@ -125,6 +125,19 @@ namespace {
 
 constexpr int32_t kSide = 80000;
 
+// A box of `squares` x `squares` squares a face, its top left open; points pushed off the
+// faces along x by up to 15 times `push`.
+void BuildRoughOpenBox(MStlBase& mesh, int squares, int32_t push)
+{
+    modellingtest::AddSquaredBox(mesh, kSide, squares, [](int f, int, int) { return f == 5; });
+    uint32_t seed = 7;
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
+        seed = seed * 1664525u + 1013904223u;
+        p->x += int32_t(seed >> 28) * push;
+    }
+    mesh.PointsMoved();
+}
+
 bool OnCubeEdge(const MStlPoint* p)
 {
     const int32_t c[3] = {p->x, p->y, p->z};
@@ -238,15 +251,8 @@ TEST(MeshSmoothing, CurvatureSmoothingLeavesTheTrianglesWhereTheyLieOnAFlatFace)
 TEST(MeshSmoothing, AnOpenPartKeepsTheVolumeItEnclosesWithItsHoleClosed)
 {
     for (const bool slide : {false, true}) {
-        // A box of 8 x 8 squares a face, its top left open; points pushed off the faces.
         MStlBase mesh;
-        modellingtest::AddSquaredBox(mesh, kSide, 8, [](int f, int, int) { return f == 5; });
-        uint32_t seed = 7;
-        for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
-            seed = seed * 1664525u + 1013904223u;
-            p->x += int32_t(seed >> 28) * 100;
-        }
-        mesh.PointsMoved();
+        BuildRoughOpenBox(mesh, 8, 100);
         // Closed afterwards by a fan from the middle of its rim, as a user would fill it.
         const auto capped = [](MStlBase& m) {
             std::vector<std::pair<MStlPoint*, MStlPoint*>> rim;
@@ -310,16 +316,7 @@ TEST(MeshSmoothing, AStopOrNothingToDoLeavesTheMeshAsItWas)
 
 TEST(MeshSmoothing, OpenEdgesAndUnmarkedTrianglesHoldTheirPoints)
 {
-    // A box of 8 x 8 squares per face, its top left open; points pushed off the faces.
-    const auto build = [](MStlBase& mesh) {
-        modellingtest::AddSquaredBox(mesh, 80000, 8, [](int f, int, int) { return f == 5; });
-        uint32_t seed = 7;
-        for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
-            seed = seed * 1664525u + 1013904223u;
-            p->x += int32_t(seed >> 28) * 100;
-        }
-        mesh.PointsMoved();
-    };
+    const auto build = [](MStlBase& mesh) { BuildRoughOpenBox(mesh, 8, 100); };
     const auto onRim = [](const MStlPoint* p) { return p->z == 80000; };
     {
         MStlBase mesh;
@@ -373,23 +370,14 @@ TEST(MeshSmoothing, ThePointsEndTheSameOnAnyNumberOfThreads)
 {
     // Large enough for the sums over points and triangles to be shared among the threads in
     // several blocks; 3 threads share them unevenly.
-    const auto noisy = [](MStlBase& mesh) { BuildFineNoisySphere(mesh); };
-    const auto openBox = [](MStlBase& mesh) {
-        modellingtest::AddSquaredBox(mesh, kSide, 60, [](int f, int, int) { return f == 5; });
-        uint32_t seed = 7;
-        for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
-            seed = seed * 1664525u + 1013904223u;
-            p->x += int32_t(seed >> 28) * 10;
-        }
-        mesh.PointsMoved();
-    };
+    const auto openBox = [](MStlBase& mesh) { BuildRoughOpenBox(mesh, 60, 10); };
     struct Case {
         const char* what;
         std::function<void(MStlBase&)> build;
         bool skipBadEdges, curvatureFlow;
     } cases[] = {
-        {"closed", noisy, true, false},
-        {"closed, along the normals", noisy, true, true},
+        {"closed", BuildFineNoisySphere, true, false},
+        {"closed, along the normals", BuildFineNoisySphere, true, true},
         {"open, its rim sliding", openBox, false, false},
     };
     const int saved = omp_get_max_threads();
