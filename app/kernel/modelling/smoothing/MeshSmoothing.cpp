@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kernel/geometry/FixedOrderSum.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
@@ -30,6 +31,10 @@ constexpr double kPi = 3.14159265358979323846;
 struct Vec {
     double x, y, z;
 };
+inline Vec operator+(const Vec& a, const Vec& b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
 inline Vec Sub(const Vec& a, const Vec& b)
 {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
@@ -341,26 +346,22 @@ void Smoother::FindVolumeCentre()
     m_volumeCentre = {0, 0, 0};
     if (!m_open)
         return;
+    // The sums, and every sum below, come out the same on any number of threads: the
+    // smoothed part must not depend on the machine it was smoothed on.
     const int64_t n = int64_t(m_points.size());
-    double x = 0, y = 0, z = 0, count = 0;
-#pragma omp parallel for schedule(static) reduction(+ : x, y, z, count)
-    for (int64_t v = 0; v < n; ++v)
-        if (m_onBorder[size_t(v)]) {
-            const Vec& p = m_pos[size_t(v)];
-            x += p.x, y += p.y, z += p.z, count += 1;
-        }
+    const Vec sum = SumInFixedBlocks(n, [&](int64_t v) { return m_onBorder[size_t(v)] ? m_pos[size_t(v)] : Vec{0, 0, 0}; });
+    const double count = double(std::count_if(m_onBorder.begin(), m_onBorder.end(), [](uint8_t b) { return b != 0; }));
     if (count > 0)
-        m_volumeCentre = {x / count, y / count, z / count};
+        m_volumeCentre = {sum.x / count, sum.y / count, sum.z / count};
 }
 
 double Smoother::Volume() const
 {
     const int64_t triangles = int64_t(m_marked.size());
     const Vec& o = m_volumeCentre;
-    double sum = 0;
-#pragma omp parallel for schedule(static) reduction(+ : sum)
-    for (int64_t t = 0; t < triangles; ++t)
-        sum += Dot(Sub(At(m_pos, size_t(t), 0), o), Cross(Sub(At(m_pos, size_t(t), 1), o), Sub(At(m_pos, size_t(t), 2), o)));
+    const double sum = SumInFixedBlocks(triangles, [&](int64_t t) {
+        return Dot(Sub(At(m_pos, size_t(t), 0), o), Cross(Sub(At(m_pos, size_t(t), 1), o), Sub(At(m_pos, size_t(t), 2), o)));
+    });
     return sum / 6;
 }
 
@@ -376,9 +377,7 @@ void Smoother::RestoreVolume(double target)
         const double missing = target - Volume();
         if (std::fabs(missing) <= std::max(kVolumeAccuracy * std::fabs(target), m_volumeTolerance))
             return;
-        double norm = 0;
-#pragma omp parallel for schedule(static) reduction(+ : norm)
-        for (int64_t vi = 0; vi < n; ++vi) {
+        const double norm = SumInFixedBlocks(n, [&](int64_t vi) {
             const uint32_t v = uint32_t(vi);
             Vec g{0, 0, 0};
             // Points sliding along an open edge stay on it.
@@ -390,8 +389,8 @@ void Smoother::RestoreVolume(double target)
                     g.x += x.x / 6, g.y += x.y / 6, g.z += x.z / 6;
                 }
             gradient[v] = g;
-            norm += Dot(g, g);
-        }
+            return Dot(g, g);
+        });
         if (!(norm > 0) || !std::isfinite(missing))
             return;
         const double s = missing / norm;

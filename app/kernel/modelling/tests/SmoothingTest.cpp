@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <cmath>
+#include <functional>
 #include <map>
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/modelling/MStlShapeBuilder.h"
 #include "kernel/modelling/smoothing/MeshSmoothing.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
@@ -17,6 +21,18 @@ using V3 = MMPoint3d<double>;
 
 constexpr double kRadius = 100000;
 
+// Every point pushed away from the origin or towards it by up to 1.5 %.
+void Roughen(MStlBase& mesh)
+{
+    uint32_t seed = 12345;
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
+        seed = seed * 1664525u + 1013904223u;
+        const double f = 1.0 + 0.015 * (double(seed >> 8) / double(1u << 24) * 2.0 - 1.0);
+        p->x = int32_t(std::lround(p->x * f)), p->y = int32_t(std::lround(p->y * f)), p->z = int32_t(std::lround(p->z * f));
+    }
+    mesh.PointsMoved();
+}
+
 // A sphere of radius 10 mm whose points are pushed in or out by up to 1.5 % of the radius.
 void BuildNoisySphere(MStlBase& mesh)
 {
@@ -25,13 +41,14 @@ void BuildNoisySphere(MStlBase& mesh)
     c.param1 = kRadius;
     c.param2 = 200;
     MStlShapeBuilder(&mesh).Build(c);
-    uint32_t seed = 12345;
-    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
-        seed = seed * 1664525u + 1013904223u;
-        const double f = 1.0 + 0.015 * (double(seed >> 8) / double(1u << 24) * 2.0 - 1.0);
-        p->x = int32_t(std::lround(p->x * f)), p->y = int32_t(std::lround(p->y * f)), p->z = int32_t(std::lround(p->z * f));
-    }
-    mesh.PointsMoved();
+    Roughen(mesh);
+}
+
+// The same with many more triangles.
+void BuildFineNoisySphere(MStlBase& mesh)
+{
+    fixtures::AddSphere(mesh, {0, 0, 0}, kRadius, 240, 160);
+    Roughen(mesh);
 }
 
 // The spread of the discrete curvature: how far each point lies from its neighbours' mean.
@@ -107,6 +124,19 @@ TEST(MeshSmoothing, ANoisySphereGetsSmootherAndKeepsItsVolumeClosedAndOutward)
 namespace {
 
 constexpr int32_t kSide = 80000;
+
+// A box of `squares` x `squares` squares a face, its top left open; points pushed off the
+// faces along x by up to 15 times `push`.
+void BuildRoughOpenBox(MStlBase& mesh, int squares, int32_t push)
+{
+    modellingtest::AddSquaredBox(mesh, kSide, squares, [](int f, int, int) { return f == 5; });
+    uint32_t seed = 7;
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
+        seed = seed * 1664525u + 1013904223u;
+        p->x += int32_t(seed >> 28) * push;
+    }
+    mesh.PointsMoved();
+}
 
 bool OnCubeEdge(const MStlPoint* p)
 {
@@ -221,15 +251,8 @@ TEST(MeshSmoothing, CurvatureSmoothingLeavesTheTrianglesWhereTheyLieOnAFlatFace)
 TEST(MeshSmoothing, AnOpenPartKeepsTheVolumeItEnclosesWithItsHoleClosed)
 {
     for (const bool slide : {false, true}) {
-        // A box of 8 x 8 squares a face, its top left open; points pushed off the faces.
         MStlBase mesh;
-        modellingtest::AddSquaredBox(mesh, kSide, 8, [](int f, int, int) { return f == 5; });
-        uint32_t seed = 7;
-        for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
-            seed = seed * 1664525u + 1013904223u;
-            p->x += int32_t(seed >> 28) * 100;
-        }
-        mesh.PointsMoved();
+        BuildRoughOpenBox(mesh, 8, 100);
         // Closed afterwards by a fan from the middle of its rim, as a user would fill it.
         const auto capped = [](MStlBase& m) {
             std::vector<std::pair<MStlPoint*, MStlPoint*>> rim;
@@ -293,16 +316,7 @@ TEST(MeshSmoothing, AStopOrNothingToDoLeavesTheMeshAsItWas)
 
 TEST(MeshSmoothing, OpenEdgesAndUnmarkedTrianglesHoldTheirPoints)
 {
-    // A box of 8 x 8 squares per face, its top left open; points pushed off the faces.
-    const auto build = [](MStlBase& mesh) {
-        modellingtest::AddSquaredBox(mesh, 80000, 8, [](int f, int, int) { return f == 5; });
-        uint32_t seed = 7;
-        for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
-            seed = seed * 1664525u + 1013904223u;
-            p->x += int32_t(seed >> 28) * 100;
-        }
-        mesh.PointsMoved();
-    };
+    const auto build = [](MStlBase& mesh) { BuildRoughOpenBox(mesh, 8, 100); };
     const auto onRim = [](const MStlPoint* p) { return p->z == 80000; };
     {
         MStlBase mesh;
@@ -350,4 +364,40 @@ TEST(MeshSmoothing, OpenEdgesAndUnmarkedTrianglesHoldTheirPoints)
         for (const auto& [q, at] : held)
             EXPECT_EQ(Pos(q), at);
     }
+}
+
+TEST(MeshSmoothing, ThePointsEndTheSameOnAnyNumberOfThreads)
+{
+    // Large enough for the sums over points and triangles to be shared among the threads in
+    // several blocks; 3 threads share them unevenly.
+    const auto openBox = [](MStlBase& mesh) { BuildRoughOpenBox(mesh, 60, 10); };
+    struct Case {
+        const char* what;
+        std::function<void(MStlBase&)> build;
+        bool skipBadEdges, curvatureFlow;
+    } cases[] = {
+        {"closed", BuildFineNoisySphere, true, false},
+        {"closed, along the normals", BuildFineNoisySphere, true, true},
+        {"open, its rim sliding", openBox, false, false},
+    };
+    const int saved = omp_get_max_threads();
+    for (const Case& c : cases) {
+        std::vector<V3> first;
+        for (const int threads : {1, 3, 4}) {
+            omp_set_num_threads(threads);
+            MStlBase mesh;
+            c.build(mesh);
+            ASSERT_GT(mesh.CountTriangles(), 30000u) << c.what;
+            MeshSmoothingParameters p;
+            p.skipBadEdges = c.skipBadEdges;
+            p.curvatureFlow = c.curvatureFlow;
+            EXPECT_EQ(SmoothMesh(mesh, p), MeshSmoothingResult::Smoothed) << c.what;
+            const std::vector<V3> at = Positions(mesh);
+            if (first.empty())
+                first = at;
+            else
+                EXPECT_TRUE(at == first) << c.what << ", " << threads << " threads";
+        }
+    }
+    omp_set_num_threads(saved);
 }

@@ -14,6 +14,7 @@
 #include "kernel/boolean/arrangement/MrtPredicates.h"
 #include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 #include "kernel/boolean/sweep/MrtOperandSet.h"
+#include "kernel/geometry/FixedOrderSum.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/geometry/predicates/RobustPredicates.h"
 #include "kernel/mesh/elements/MStlElements.h"
@@ -667,26 +668,6 @@ double SixFold(const MStlPoint* const* c)
     return ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx);
 }
 
-// The sum of the values, block by block of kChunk and the block sums in order: the order of
-// the additions does not depend on how the blocks are shared among the threads.
-double SumInFixedBlocks(const std::vector<double>& values)
-{
-    const int64_t n = int64_t(values.size());
-    const int64_t blocks = (n + kChunk - 1) / kChunk;
-    std::vector<double> blockSum(size_t(blocks), 0.0);
-#pragma omp parallel for schedule(static) if (n >= kParallelTriangles)
-    for (int64_t b = 0; b < blocks; ++b) {
-        double sum = 0;
-        for (int64_t i = b * kChunk, end = std::min(n, i + kChunk); i < end; ++i)
-            sum += values[size_t(i)];
-        blockSum[size_t(b)] = sum;
-    }
-    double total = 0;
-    for (const double v : blockSum)
-        total += v;
-    return total;
-}
-
 // The crossing count of a measure: the proof first, the exact count only on doubt.
 int64_t MeasuredCrossings(MStlBase& mesh, const std::vector<MStlTriangle*>& tris, const TriangleNumbers& number,
                           bool freeOfCrossings, bool countCrossings, const std::vector<const MStlTriangle*>* changed)
@@ -763,7 +744,7 @@ MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings, bool countC
     s.misorientedEdges = misoriented;
     // Summed in fixed blocks, the blocks in order: the same last bits on any number of
     // threads, so that a step is judged alike on every machine.
-    const double six = SumInFixedBlocks(sixOf);
+    const double six = SumInFixedBlocks(n, [&](int64_t i) { return sixOf[size_t(i)]; });
     s.volume = six / 6.0;
     // Bodies: triangles joined across manifold edges; each body's volume counts unsigned.
     std::vector<uint32_t> parent(static_cast<size_t>(n));

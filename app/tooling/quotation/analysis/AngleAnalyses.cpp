@@ -1,6 +1,7 @@
 #include "tooling/quotation/analysis/AngleAnalyses.h"
 #include <cfloat>
 #include <vector>
+#include "kernel/geometry/FixedOrderSum.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
@@ -22,12 +23,9 @@ double AngleArea(MStlBase& mesh, float angle)
     if (divider.GetGroups().empty())
         return 0.0;
     const std::vector<MStlTriangle*>& side = divider.GetGroups()[0];
-    const long n = long(side.size());
-    double sum = 0.0;
-#pragma omp parallel for reduction(+ : sum) schedule(static)
-    for (long i = 0; i < n; ++i)
-        sum += side[size_t(i)]->CalculateArea();
-    return sum;
+    // Summed in fixed blocks: the area, and the message it picks, are the same on any
+    // number of threads.
+    return SumInFixedBlocks(int64_t(side.size()), [&](int64_t i) { return side[size_t(i)]->CalculateArea(); });
 }
 
 unsigned DraftMessageId(double areaMm2)

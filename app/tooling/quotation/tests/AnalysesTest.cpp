@@ -1,6 +1,7 @@
 // The quotation's mesh analyses on small fixture parts: thickness colours and sink marks,
 // draft areas and their display, and the complexity estimate.
 #include <gtest/gtest.h>
+#include <omp.h>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -362,4 +363,24 @@ TEST(QuotationAnalyses, CurvatureColoursACopyAndACancelKeepsTheLast)
     EXPECT_EQ(result.get(), last);
     EXPECT_EQ(RunCurvature(nullptr, {}, result), CurvatureOutcome::NoPart);
     EXPECT_FALSE(result);
+}
+
+TEST(QuotationAnalyses, TheDraftAreaIsTheSameOnAnyNumberOfThreads)
+{
+    // The wall of a tube of many narrow faces, whose areas differ in their last bits: enough
+    // blocks of them to share unevenly among 3 threads.
+    MStlBase tube;
+    fixtures::AddTube(tube, {0, 0, 0}, {0, 0, 1}, Mm(40), Mm(20), 30000);
+    const int saved = omp_get_max_threads();
+    double first = 0;
+    for (const int threads : {1, 3, 4}) {
+        omp_set_num_threads(threads);
+        const double area = AngleArea(tube, 2.0f);
+        if (threads == 1)
+            first = area;
+        else
+            EXPECT_EQ(area, first) << threads << " threads";
+    }
+    omp_set_num_threads(saved);
+    EXPECT_NEAR(UnitsSquaredToMm2(first), 2 * M_PI * 40 * 20, 0.1);
 }
