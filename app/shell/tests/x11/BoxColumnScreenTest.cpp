@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/controls/CommCtrl.h"
 #include "platform/win/controls/Menu.h"
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Display.h"
@@ -93,6 +94,69 @@ TEST_F(BoxColumnScreenTest, TheBoxesStandDockedInOneColumnRightOfTheViewOneBelow
             ++blackRows;
     }
     EXPECT_EQ(blackRows, 0) << "rows of black in the box column";
+}
+
+// The shown controls of a window, deepest first within each branch.
+void ShownControlsOf(HWND parent, std::vector<HWND>& out)
+{
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        if (::IsWindowVisible(child)) {
+            ShownControlsOf(child, out);
+            out.push_back(child);
+        }
+}
+
+// What the screen shows at the point is the window (or a child of it).
+bool ShownAt(HWND window, POINT screen)
+{
+    HWND top = ::GetAncestor(window, GA_ROOT);
+    ::ScreenToClient(top, &screen);
+    HWND at = hvn::win::WindowShownAt(top, screen);
+    return at && (at == window || ::IsChild(window, at));
+}
+
+bool ShownAtItsCentre(HWND window)
+{
+    return ShownAt(window, app_screen::Centre(AppScreenHarness::ScreenRect(window)));
+}
+
+// The start-up column fits: its lowest box, the folded Fix strip, ends inside the window
+// with every control of it on the screen, and no scroll bar shows for it.
+TEST_F(BoxColumnScreenTest, TheStartUpColumnEndsInsideTheWindowWithoutABar)
+{
+    harness->PumpUntil([] { return false; }, 1); // laid out and painted
+    CDockBarEx* column = CDockBarEx::GetDockBar(harness->Frame(), AFX_IDW_DOCKBAR_RIGHT);
+    ASSERT_NE(column, nullptr);
+    EXPECT_FALSE(column->IsScrolling()) << "the start-up boxes fit";
+    CDockToolBox* lowest = nullptr;
+    for (CDockToolBox* b : harness->Frame()->GetToolSheetManager()->GetToolBoxes())
+        if (b && b->m_hWnd && ::IsWindowVisible(b->m_hWnd) && b->GetDockBar() == column &&
+            (!lowest ||
+             AppScreenHarness::ScreenRect(b->m_hWnd).bottom > AppScreenHarness::ScreenRect(lowest->m_hWnd).bottom))
+            lowest = b;
+    ASSERT_NE(lowest, nullptr);
+    wchar_t caption[128] = {};
+    ::GetWindowTextW(lowest->m_hWnd, caption, 128);
+    EXPECT_EQ(std::wstring(caption), L"Fix");
+    EXPECT_TRUE(lowest->IsMinimized()) << "folded";
+    EXPECT_LE(AppScreenHarness::ScreenRect(lowest->m_hWnd).bottom, AppScreenHarness::ScreenRect(column->m_hWnd).bottom)
+        << "the lowest box ends inside the column";
+    // What the strip shows: its tabs, each at its centre, and its lowest row of pixels.
+    const RECT strip = AppScreenHarness::ScreenRect(lowest->m_hWnd);
+    EXPECT_TRUE(ShownAt(lowest->m_hWnd, {(strip.left + strip.right) / 2, strip.bottom - 1})) << "the strip's last row";
+    HWND tabs = nullptr;
+    for (HWND c = ::GetWindow(lowest->m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+        if (::IsWindowVisible(c) && ::SendMessageW(c, TCM_GETITEMCOUNT, 0, 0) > 0)
+            tabs = c;
+    ASSERT_NE(tabs, nullptr) << "the strip's tabs";
+    const int count = int(::SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        RECT item{};
+        ASSERT_TRUE(::SendMessageW(tabs, TCM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&item)));
+        POINT centre = app_screen::Centre(item);
+        ::ClientToScreen(tabs, &centre);
+        EXPECT_TRUE(ShownAt(tabs, centre)) << "tab " << i << " at " << centre.y << " of the strip's " << strip.bottom;
+    }
 }
 
 // The entry of a menu that holds the command, itself or in the submenus under it; -1 when none.
@@ -241,26 +305,6 @@ TEST_F(BoxColumnScreenTest, ManySheetsOpenedByTheirCommandsLeaveTheViewItsMinimu
             b->SetMinimized(false);
     EXPECT_TRUE(harness->PumpUntil([&] { return viewWidth() == before; }, 10))
         << "view " << viewWidth() << " of " << before;
-}
-
-// The shown controls of a window, deepest first within each branch.
-void ShownControlsOf(HWND parent, std::vector<HWND>& out)
-{
-    for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-        if (::IsWindowVisible(child)) {
-            ShownControlsOf(child, out);
-            out.push_back(child);
-        }
-}
-
-// What the screen shows at the window's centre is the window (or a child of it).
-bool ShownAtItsCentre(HWND window)
-{
-    HWND top = ::GetAncestor(window, GA_ROOT);
-    POINT centre = app_screen::Centre(AppScreenHarness::ScreenRect(window));
-    ::ScreenToClient(top, &centre);
-    HWND at = hvn::win::WindowShownAt(top, centre);
-    return at && (at == window || ::IsChild(window, at));
 }
 
 // Boxes pinned open fold no more, and sheets opened after them stack past the window's

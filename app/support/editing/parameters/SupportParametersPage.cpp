@@ -252,17 +252,18 @@ bool CToolPageSupportParameters::SelectFirstSubPage()
     return true;
 }
 
-void CToolPageSupportParameters::OnWheel(int delta)
+bool CToolPageSupportParameters::OnWheel(int delta)
 {
     if (!m_list.m_hWnd)
-        return;
+        return false;
     const int rows = m_list.GetCount();
     if (rows <= 1)
-        return;
-    // Away from the user (positive) goes up the list.
+        return false;
+    // Away from the user (positive) goes up the list. Part of a notch steps nothing but is
+    // still the list's: it must not scroll the column in between.
     const int steps = delta / kWheelNotch;
     if (steps == 0)
-        return;
+        return true;
     int row = SelectedRow();
     if (row < 0)
         row = 0;
@@ -271,6 +272,7 @@ void CToolPageSupportParameters::OnWheel(int delta)
     if (const auto* subPage = static_cast<CSupportParameterSubPage*>(m_list.GetItemDataPtr(row));
         subPage && subPage->GetSubPageId() != 0)
         ShowSubPageById(subPage->GetSubPageId());
+    return true;
 }
 
 void CToolPageSupportParameters::OnUpdateCmdUI()
@@ -297,9 +299,11 @@ BOOL CToolPageSupportParameters::OnCommand(WPARAM wParam, LPARAM lParam)
 
 LRESULT CToolPageSupportParameters::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_MOUSEWHEEL)
-        OnWheel(GET_WHEEL_DELTA_WPARAM(wParam));
-    else if (message == WM_DESTROY)
+    // A wheel that stepped the list goes no further: handed on, it would also scroll the
+    // box column around the page.
+    if (message == WM_MOUSEWHEEL && OnWheel(GET_WHEEL_DELTA_WPARAM(wParam)))
+        return 0;
+    if (message == WM_DESTROY)
         DestroySubPages();
     return CGroupedDockPropertyPage::WindowProc(message, wParam, lParam);
 }

@@ -62,8 +62,9 @@ public:
     size_t SubPageCount() const { return m_subPages.size(); }
     int SelectedRow() const;
     // A turn of the mouse wheel (positive: away from the user) moves the selection by whole
-    // notches, wrapping at both ends.
-    void OnWheel(int delta);
+    // notches, wrapping at both ends; false when the list has no rows to step between, so
+    // the wheel is not the page's.
+    bool OnWheel(int delta);
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

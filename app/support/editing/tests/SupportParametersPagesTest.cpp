@@ -267,6 +267,23 @@ TEST_F(SupportParameterPages, SubPagesShowByIdentifierAndTheWheelWraps)
     ASSERT_NE(titleControl, nullptr);
     titleControl->GetWindowText(title);
     EXPECT_TRUE(title.IsEmpty());
+    // The wheels that reach the window around the page.
+    static int handedOn;
+    handedOn = 0;
+    static WNDPROC around = nullptr;
+    HWND outer = ::GetParent(page->m_hWnd);
+    ASSERT_NE(outer, nullptr);
+    around = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+        outer, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (m == WM_MOUSEWHEEL)
+                ++handedOn;
+            return ::CallWindowProcW(around, w, m, wp, lp);
+        })));
+    HWND list = ::GetDlgItem(page->m_hWnd, int(Grouped::kList));
+    ASSERT_NE(list, nullptr);
+    // With nothing to step the wheel is not the page's: it goes on to what is around it.
+    ::SendMessageW(list, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)), 0);
+    EXPECT_EQ(handedOn, 1) << "an empty list keeps the wheel";
 
     std::vector<MarkSubPage*> subs;
     for (const auto& [id, text] : std::vector<std::pair<int32_t, uint32_t>>{{1, 36348}, {2, 36336}, {2, 36337}}) {
@@ -291,6 +308,15 @@ TEST_F(SupportParameterPages, SubPagesShowByIdentifierAndTheWheelWraps)
     }
     EXPECT_TRUE(subs[0]->Shown());
     EXPECT_EQ(manager.FindSubPage(2), subs[1]);
+
+    // A wheel over the list steps it and goes no further: the window around the page (a
+    // scrolling box column) must not scroll as well.
+    ::SendMessageW(list, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)), 0);
+    EXPECT_EQ(page->SelectedRow(), 1) << "the list stepped";
+    ::SendMessageW(list, WM_MOUSEWHEEL, MAKEWPARAM(0, 60), 0);
+    EXPECT_EQ(page->SelectedRow(), 1) << "half a notch steps nothing";
+    EXPECT_EQ(handedOn, 1) << "the wheel went on past the page";
+    ::SetWindowLongPtrW(outer, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(around));
 }
 
 TEST_F(SupportParameterPages, TheTypePageNamesTheSurfaceAndGreysItsButtons)

@@ -155,14 +155,14 @@ int CDockBarEx::_CalculateBottomPosition(CControlBar* bar, int* rowIndex) const
             continue;
         if (rowIndex)
             *rowIndex = int(r);
-        int bottom = -2;
+        // Where the column's lowest bar ends as the layout stacks it: heights and the gaps
+        // between bars. Counting less lets a column "fit" that ends past the side.
+        int bottom = 0;
         bool first = true;
         for (CControlBar* other : row) {
             if (!other->IsVisible())
                 continue;
-            bottom += SizeOf(other).cy - 2;
-            if (!first)
-                bottom += 2;
+            bottom += SizeOf(other).cy + (first ? 0 : kBarGap);
             first = false;
         }
         return bottom;
@@ -175,7 +175,7 @@ int CDockBarEx::_CalculateBottomPosition(CControlBar* bar, int* rowIndex) const
 void CDockBarEx::_AdjustAutoresizableDialogBar(CDialogBarEx* bar)
 {
     if (bar)
-        bar->Resize(bar->GetHeight() + _GetSizeMax() - _CalculateBottomPosition(bar) - 2, false);
+        bar->Resize(bar->GetHeight() + _GetSizeMax() - _CalculateBottomPosition(bar), false);
 }
 
 bool CDockBarEx::MaximizeDialogBar(CDialogBarEx* bar)
@@ -186,9 +186,9 @@ bool CDockBarEx::MaximizeDialogBar(CDialogBarEx* bar)
     int bottom = _CalculateBottomPosition(bar, &r);
     if (r < 0)
         return false;
-    const int limit = _GetSizeMax() + kRoomTolerance;
+    const int limit = _GetSizeMax();
     const auto& row = m_rows[size_t(r)];
-    if (bottom >= limit) {
+    if (bottom > limit) {
         for (auto it = row.rbegin(); it != row.rend(); ++it) {
             auto* other = dynamic_cast<CDialogBarEx*>(*it);
             if (!other || other == bar || !other->IsVisible() || other->IsPushpined() || other->IsMinimized() ||
@@ -201,7 +201,7 @@ bool CDockBarEx::MaximizeDialogBar(CDialogBarEx* bar)
     }
     // The row may change as bars are minimised: walk a copy.
     const std::vector<CControlBar*> column = row;
-    for (auto it = column.rbegin(); it != column.rend() && bottom >= limit; ++it) {
+    for (auto it = column.rbegin(); it != column.rend() && bottom > limit; ++it) {
         auto* other = dynamic_cast<CDialogBarEx*>(*it);
         if (!other || other == bar || !other->IsVisible() || other->IsPushpined() || other->IsAutoResizable() ||
             other->IsMinimized())
@@ -242,8 +242,8 @@ CSize CDockBarEx::LayOutColumns()
 {
     const int available = _GetSizeMax();
     const int shift = IsRightSide() && HasButtons() ? _GetButtonsBarWidth() : 0;
-    // Each column stacked from its top. A column too tall for the side by the measure the
-    // room-making uses (its bottom) makes the side scroll; one that fits by it does not.
+    // Each column stacked from its top. A column whose lowest bar ends past the side makes
+    // the side scroll; the same measure as room-making, so a column it calls full fits.
     struct Place {
         CControlBar* bar;
         int left;
@@ -251,9 +251,9 @@ CSize CDockBarEx::LayOutColumns()
         CSize size;
     };
     std::vector<Place> places;
-    int across = 0, content = 0, bottom = 0;
+    int across = 0, content = 0;
     for (const auto& row : m_rows) {
-        int thickness = 0, y = 0, heights = 0;
+        int thickness = 0, y = 0;
         bool first = true;
         for (CControlBar* bar : row) {
             if (!bar->IsVisible())
@@ -263,19 +263,16 @@ CSize CDockBarEx::LayOutColumns()
                 !m_use_scrollbar)
                 _AdjustAutoresizableDialogBar(dialogBar);
             const CSize size = SizeOf(bar, true);
-            const int top = y + (first ? 0 : 2);
+            const int top = y + (first ? 0 : kBarGap);
             places.push_back({bar, across + shift, top, size});
             y = top + size.cy;
-            heights += size.cy;
             thickness = std::max<int>(thickness, size.cx);
             first = false;
         }
         content = std::max(content, y);
-        if (!first)
-            bottom = std::max(bottom, heights - 4);
         across += thickness;
     }
-    const bool scrolls = available > 0 && bottom >= available + kRoomTolerance && content > available;
+    const bool scrolls = available > 0 && content > available;
     m_content_height = content;
     if (!scrolls) {
         m_scroll_pos = 0;

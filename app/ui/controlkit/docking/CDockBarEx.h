@@ -27,8 +27,8 @@ public:
     static constexpr UINT_PTR kLeaveTimer = 103;
     static constexpr UINT kLeavePeriod = 100;
     static constexpr int kMinimizedHeight = 45;
-    // A column whose bottom passes the side's end by less than this fits.
-    static constexpr int kRoomTolerance = 7;
+    // The space left between two bars stacked in a column.
+    static constexpr int kBarGap = 2;
     static constexpr UINT kScrollBarId = 100;
     // One line of the scroll bar's arrows, and a third of one wheel notch.
     static constexpr int kScrollLine = 20;
@@ -50,8 +50,8 @@ public:
     // Makes room in the bar's column; false with scroll bars or for an auto-resizable bar.
     bool MaximizeDialogBar(CDialogBarEx* bar);
     bool CanMaximizeDialogBar(CDialogBarEx* bar);
-    // The bottom of the bar's column (its visible bars' heights less 4), with the first and
-    // last index of the column in its row list; -1 when the bar is not docked here.
+    // The bottom of the bar's column (its visible bars' heights and the gaps between them),
+    // with the index of the column in its row list; -1 when the bar is not docked here.
     int _CalculateBottomPosition(CControlBar* bar, int* row = nullptr) const;
     void _AdjustAutoresizableDialogBar(CDialogBarEx* bar);
     // The height the side offers.

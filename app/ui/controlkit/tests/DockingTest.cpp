@@ -225,7 +225,8 @@ TEST(CaptionTitle, LongTitlesEndInDotsKeepingOneCharacter)
 
 TEST_F(Docking, RoomForAMaximisedBar)
 {
-    // Column bottom = heights (captions included) - 4 against the available height + 7.
+    // Column bottom = heights (captions included) and the 2 px gaps between the bars, against
+    // the available height: a column that ends one pixel past the side is full.
     struct Case {
         int over; // how far the column passes the available height
         bool autoNeighbour;
@@ -234,10 +235,10 @@ TEST_F(Docking, RoomForAMaximisedBar)
         bool lowerMinimised;
     };
     const Case cases[] = {
-        {6, false, false, 0, false},
-        {7, false, false, 0, true},
-        {7, true, false, 1, false},
-        {7, false, true, 0, false},
+        {0, false, false, 0, false},
+        {1, false, false, 0, true},
+        {1, true, false, 1, false},
+        {1, false, true, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "over " << c.over << " auto " << c.autoNeighbour << " pinned "
@@ -256,7 +257,7 @@ TEST_F(Docking, RoomForAMaximisedBar)
         const int neighbourHeight = neighbour.GetHeight();
         top.m_height += available + c.over - before;
         const int bottom = Right()->_CalculateBottomPosition(&top);
-        EXPECT_EQ(bottom, top.m_height + neighbourHeight + 120 + 3 * top.GetGapGripperHeight() - 4);
+        EXPECT_EQ(bottom, top.m_height + neighbourHeight + 120 + 3 * top.GetGapGripperHeight() + 2 * 2);
         ASSERT_EQ(bottom, available + c.over);
         neighbour.resizes = 0;
         EXPECT_TRUE(Right()->MaximizeDialogBar(&top));
@@ -264,7 +265,7 @@ TEST_F(Docking, RoomForAMaximisedBar)
         EXPECT_EQ(lower.IsMinimized(), c.lowerMinimised) << "minimised from the bottom up";
         EXPECT_FALSE(neighbour.IsMinimized() && c.pinnedNeighbour) << "never a pushpinned bar";
         if (c.autoNeighbour)
-            EXPECT_EQ(neighbour.GetHeight(), neighbourHeight - c.over - 2) << "the column ends 2 above the side's end";
+            EXPECT_EQ(neighbour.GetHeight(), neighbourHeight - c.over) << "the column ends at the side's end";
     }
 }
 
@@ -334,6 +335,25 @@ TEST_F(Docking, UnpinnedRightSideHidesOnceThePointerLeaves)
     hvn::win::AdvanceVirtualClock(300);
     Pump();
     EXPECT_FALSE(right->IsHidden());
+}
+
+// The scroll bar shows as soon as the lowest bar would end past the side, gaps between the
+// bars counted: not a pixel of a bar is left out of reach.
+TEST_F(Docking, AColumnEndingPastTheSideByAPixelScrolls)
+{
+    for (const int over : {0, 1}) {
+        SCOPED_TRACE(over);
+        m_bars.clear();
+        TestBar& top = Add(100);
+        Add(100);
+        TestBar& lowest = Add(100);
+        m_frame.RecalcLayout();
+        const int available = Right()->_GetSizeMax();
+        lowest.m_height += available + over - (Window(lowest).bottom - Window(top).top);
+        m_frame.RecalcLayout();
+        EXPECT_EQ(Window(lowest).bottom - Window(top).top, available + over);
+        EXPECT_EQ(Right()->IsScrolling(), over > 0);
+    }
 }
 
 // Bars stacked taller than the side: a scroll bar right of them, which its arrows, its
