@@ -411,7 +411,8 @@ CImageList* CToolBarCtrl::SetHotImageList(CImageList* list)
 
 BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style)
 {
-    return CreateEx(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | style, 0, 0, 0, 0, parent ? parent->m_hWnd : nullptr, nullptr);
+    return CreateEx(WS_EX_NOACTIVATE, TOOLTIPS_CLASSW, nullptr, WS_POPUP | style, 0, 0, 0, 0,
+                    parent ? parent->m_hWnd : nullptr, nullptr);
 }
 
 BOOL CToolTipCtrl::AddTool(CWnd* wnd, LPCWSTR text, LPCRECT rect, UINT_PTR id)

@@ -214,6 +214,26 @@ TEST(WindowPos, APopupGivenAParentWalksAmongItsNewSiblings)
     EXPECT_EQ(GetWindow(page->Handle(), GW_HWNDLAST), other->Handle());
 }
 
+// A box whose owner is disabled (the frame under a modal dialog) closes: the dialog, not the
+// tip shown topmost over the frame, takes the keyboard, so Escape still reaches the dialog.
+TEST(WindowPos, ClosingTheActiveWindowNeverActivatesAWindowThatTakesNoActivation)
+{
+    auto frame = Make(RECT{0, 0, 200, 200}, WS_POPUP | WS_VISIBLE);
+    auto dialog = Make(RECT{20, 20, 150, 150}, WS_POPUP | WS_VISIBLE, frame->Handle());
+    RecordingWindow::Options o;
+    o.style = WS_POPUP;
+    o.exStyle = WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+    o.rect = RECT{5, 5, 60, 25};
+    o.parent = frame->Handle();
+    RecordingWindow tip(o);
+    ShowWindow(tip.Handle(), SW_SHOWNA);
+    EnableWindow(frame->Handle(), FALSE);
+    auto box = Make(RECT{40, 40, 120, 100}, WS_POPUP | WS_VISIBLE, frame->Handle());
+    ASSERT_EQ(GetActiveWindow(), box->Handle());
+    ShowWindow(box->Handle(), SW_HIDE);
+    EXPECT_EQ(GetActiveWindow(), dialog->Handle());
+}
+
 TEST(WindowPos, HidingTheActiveWindowActivatesItsOwnerAndLastPopupIsRemembered)
 {
     auto owner = Make(RECT{0, 0, 100, 100}, WS_POPUP | WS_VISIBLE);

@@ -191,7 +191,7 @@ bool KeepsButtons(UINT message)
 HWND SyncTooltipTools(HWND hwnd, ToolbarData& d)
 {
     if (!d.tooltips && (GetWindowLongW(hwnd, GWL_STYLE) & TBSTYLE_TOOLTIPS)) {
-        d.tooltips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
+        d.tooltips = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
                                      hwnd, nullptr, nullptr, nullptr);
         d.ownTooltips = d.tooltips != nullptr;
     }

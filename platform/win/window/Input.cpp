@@ -245,14 +245,15 @@ HWND Activate(HWND hwnd, WORD how)
 }
 
 // The window to activate when `leaving` stops being active: its owner, else the topmost
-// other visible, enabled top-level window of the thread.
+// other visible, enabled top-level window of the thread that may be activated at all (a tip
+// or a menu shown over the program never takes the keyboard).
 HWND NextToActivate(HWND leaving, DWORD thread)
 {
     WindowSystem& sys = System();
     std::lock_guard<std::mutex> lock(sys.mutex);
     auto ok = [&](const std::shared_ptr<Window>& w) {
         return w && w->handle != leaving && w->threadId == thread && (w->style & WS_VISIBLE) &&
-               !(w->style & WS_DISABLED) && !w->destroying;
+               !(w->style & WS_DISABLED) && !(w->exStyle & WS_EX_NOACTIVATE) && !w->destroying;
     };
     if (auto w = FindLocked(sys, leaving))
         if (auto owner = FindLocked(sys, w->owner); ok(owner))
