@@ -1,6 +1,8 @@
 #include "tooling/kernel/calculation/MtlOutputMeshBuilder.h"
 #include "tooling/kernel/calculation/MtlCavities.h"
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <optional>
 #include "common/progress/ProgressReporter.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -198,8 +200,10 @@ void MtlOutputMeshBuilder::BuildWall(uint32_t edge, MStlSurface* surface)
     const uint8_t mark = (e.flags & 2) ? OUTPUT_BORDER_WALL : OUTPUT_WALL;
     auto add = [&](MStlPoint* r, MStlPoint* q, MStlPoint* n) {
         MStlTriangle* t = m_keep ? m_mesh.AddTriangle(r, q, n, surface) : m_mesh.AddTriangle(q, r, n, surface);
-        if (t)
+        if (t) {
             t->attributes[2] = uint8_t((t->attributes[2] & 0xF0) | mark);
+            m_made.push_back(t);
+        }
     };
     auto fan = [&](uint32_t at, const std::vector<int32_t>& heights, MStlPoint* q, int32_t from, int32_t to) {
         MStlPoint* r = MeshPoint(at, from);
@@ -222,6 +226,52 @@ void MtlOutputMeshBuilder::BuildWall(uint32_t edge, MStlSurface* surface)
         const auto [a1, b1] = m_rows[1][i];
         fan(A, heightsA, MeshPoint(B, b0), a0, a1);
         fan(B, heightsB, MeshPoint(A, a1), b1, b0);
+    }
+}
+
+void MtlOutputMeshBuilder::CancelOppositePairs()
+{
+    // Field points closer than a unit land on one mesh point. A wall along such an edge
+    // then stands on one vertical line, and a sliver of layer beside it is met by a wall
+    // triangle on the same corners the other way: pairs that enclose nothing, yet leave
+    // four triangles on their edges. Taking both away leaves the same solid, closed.
+    struct Made {
+        std::array<const MStlPoint*, 3> corners; // sorted
+        bool odd;                                // its corners run the sorted order's other way
+        MStlTriangle* triangle;
+    };
+    std::vector<Made> made;
+    made.reserve(m_made.size());
+    for (MStlTriangle* t : m_made) {
+        Made m{{t->points[0], t->points[1], t->points[2]}, false, t};
+        // Each swap of the bubble sort turns the running direction.
+        const std::less<const MStlPoint*> before;
+        for (int pass = 0; pass < 2; ++pass)
+            for (int k = 0; k + 1 < 3 - pass; ++k)
+                if (before(m.corners[k + 1], m.corners[k])) {
+                    std::swap(m.corners[k], m.corners[k + 1]);
+                    m.odd = !m.odd;
+                }
+        made.push_back(m);
+    }
+    std::sort(made.begin(), made.end(), [](const Made& a, const Made& b) {
+        const std::less<const MStlPoint*> before;
+        for (int k = 0; k < 3; ++k)
+            if (a.corners[k] != b.corners[k])
+                return before(a.corners[k], b.corners[k]);
+        return a.odd < b.odd;
+    });
+    for (size_t i = 0; i < made.size();) {
+        size_t end = i, odd = i;
+        while (end < made.size() && made[end].corners == made[i].corners)
+            ++end;
+        while (odd < end && !made[odd].odd)
+            ++odd;
+        for (size_t even = i; even < odd && odd < end; ++even, ++odd) {
+            m_mesh.RemoveTriangle(made[even].triangle);
+            m_mesh.RemoveTriangle(made[odd].triangle);
+        }
+        i = end;
     }
 }
 
@@ -254,8 +304,10 @@ bool MtlOutputMeshBuilder::BuildOutputMesh()
                     p[c] = MeshPoint(tri.corners[c], r.z[c]);
                 MStlTriangle* made = r.facing == m_keep ? m_mesh.AddTriangle(p[0], p[1], p[2], surface)
                                                         : m_mesh.AddTriangle(p[1], p[0], p[2], surface);
-                if (made)
+                if (made) {
                     made->attributes[2] = uint8_t((made->attributes[2] & 0xF0) | (r.origin & 0x0F));
+                    m_made.push_back(made);
+                }
             }
         }
         for (uint32_t e = 0; e < m_field.Edges().size() && !cancelled; ++e) {
@@ -268,6 +320,9 @@ bool MtlOutputMeshBuilder::BuildOutputMesh()
         }
     }
     m_wideFanHeights.clear();
+    if (!cancelled)
+        CancelOppositePairs();
+    m_made.clear();
     if (ownEdges)
         m_field.FreeEdgeList();
     if (!m_singleSurfaceMode)

@@ -63,6 +63,8 @@ private:
     // for the rest of the build when the point's fan is wide.
     const std::vector<int32_t>& HeightsAt(uint32_t point, std::vector<int32_t>& scratch);
     void BuildWall(uint32_t edge, MStlSurface* surface);
+    // Removes each pair of made triangles on the same three corners running opposite ways.
+    void CancelOppositePairs();
 
     M2dField& m_field;
     MStlBase& m_mesh;
@@ -79,4 +81,6 @@ private:
     std::vector<std::pair<int32_t, int32_t>> m_rows[2];
     std::vector<int32_t> m_heightsA, m_heightsB;
     std::unordered_map<uint32_t, std::vector<int32_t>> m_wideFanHeights;
+    // Every triangle this build made, for CancelOppositePairs.
+    std::vector<MStlTriangle*> m_made;
 };

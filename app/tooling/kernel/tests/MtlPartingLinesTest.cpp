@@ -1259,19 +1259,57 @@ void AddStandingTorus(MStlBase& m, double R, double r, int u, int v)
         }
 }
 
+// A rod standing on its end with a V thread round it: radius r, thread depth `depth` and
+// pitch `pitch`, `around` steps round and `rings` up its height, capped at both ends, where
+// the thread fades into the round rim. Its flanks, turn over turn, hide each other.
+void AddThreadedRod(MStlBase& m, double r, double depth, double pitch, double height, int around, int rings)
+{
+    auto point = [&](int i, int j) {
+        const double a = 2 * M_PI * (i % around) / around, z = height * j / rings;
+        double t = std::fmod(z / pitch - a / (2 * M_PI), 1.0);
+        if (t < 0)
+            t += 1;
+        const double fade = std::min(1.0, std::min(z, height - z) / pitch);
+        const double rr = r + fade * depth * (1 - std::fabs(2 * t - 1));
+        return m.AddPoint(int32_t(std::lround(rr * std::cos(a))), int32_t(std::lround(rr * std::sin(a))),
+                          int32_t(std::lround(z)));
+    };
+    MStlPoint* bottom = m.AddPoint(0, 0, 0);
+    MStlPoint* lid = m.AddPoint(0, 0, int32_t(std::lround(height)));
+    for (int i = 0; i < around; ++i) {
+        for (int j = 0; j < rings; ++j) {
+            MStlPoint *a = point(i, j), *b = point(i + 1, j), *c = point(i + 1, j + 1), *d = point(i, j + 1);
+            m.AddTriangle(a, b, c);
+            m.AddTriangle(a, c, d);
+        }
+        m.AddTriangle(bottom, point(i + 1, 0), point(i, 0));
+        m.AddTriangle(lid, point(i, rings), point(i + 1, rings));
+    }
+}
+
 } // namespace
 
 // A torus standing on its rim hides its hole's faces from both halves. Where the part's
 // profile lies in the plane of a view (its meridians at the top and the bottom), the tube's
 // outer and inner faces have corners at the same XY places, and the projection meets the
 // same field triangles again from the other layer, starting at another corner. The
-// cavities must still close, and with the moulded part fill the block.
-TEST(PartingLines, AStandingTorusGetsClosedCavitiesThatFillTheBlockWithTheMouldedPart)
+// cavities must still close, and with the moulded part fill the block. So must a rod with
+// a fine thread: round it many steps, field points of the division come closer than a unit
+// and meet on one mesh point, where walls stand on one line beside slivers of layer.
+TEST(PartingLines, AStandingTorusOrAThreadedRodGetsClosedCavitiesThatFillTheBlockWithTheMouldedPart)
 {
-    for (const int around : {15, 16, 48}) {
-        SCOPED_TRACE(around);
+    const struct {
+        const char* name;
+        int around;
+        bool rod;
+    } cases[] = {{"torus", 15, false}, {"torus", 16, false}, {"torus", 48, false}, {"threaded rod", 180, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.around));
         Calculation calc;
-        AddStandingTorus(calc.part, 50, 20, around, around / 2);
+        if (c.rod)
+            AddThreadedRod(calc.part, 10 * MM, 1 * MM, 2.5 * MM, 12.5 * MM, c.around, 17);
+        else
+            AddStandingTorus(calc.part, 50, 20, c.around, c.around / 2);
         ASSERT_TRUE(solidchecks::IsClosed(calc.part));
         ASSERT_GT(solidchecks::SignedVolume(calc.part), 0);
         ASSERT_TRUE(calc.Run(true, true, true));
@@ -1427,34 +1465,6 @@ double WorstHiddenDepthShown(const M2dField& root, MStlBase& part)
         }
     }
     return worst;
-}
-
-// A rod standing on its end with a V thread round it: radius r, thread depth `depth` and
-// pitch `pitch`, `around` steps round and `rings` up its height, capped at both ends, where
-// the thread fades into the round rim. Its flanks, turn over turn, hide each other.
-void AddThreadedRod(MStlBase& m, double r, double depth, double pitch, double height, int around, int rings)
-{
-    auto point = [&](int i, int j) {
-        const double a = 2 * M_PI * (i % around) / around, z = height * j / rings;
-        double t = std::fmod(z / pitch - a / (2 * M_PI), 1.0);
-        if (t < 0)
-            t += 1;
-        const double fade = std::min(1.0, std::min(z, height - z) / pitch);
-        const double rr = r + fade * depth * (1 - std::fabs(2 * t - 1));
-        return m.AddPoint(int32_t(std::lround(rr * std::cos(a))), int32_t(std::lround(rr * std::sin(a))),
-                          int32_t(std::lround(z)));
-    };
-    MStlPoint* bottom = m.AddPoint(0, 0, 0);
-    MStlPoint* lid = m.AddPoint(0, 0, int32_t(std::lround(height)));
-    for (int i = 0; i < around; ++i) {
-        for (int j = 0; j < rings; ++j) {
-            MStlPoint *a = point(i, j), *b = point(i + 1, j), *c = point(i + 1, j + 1), *d = point(i, j + 1);
-            m.AddTriangle(a, b, c);
-            m.AddTriangle(a, c, d);
-        }
-        m.AddTriangle(bottom, point(i + 1, 0), point(i, 0));
-        m.AddTriangle(lid, point(i, rings), point(i + 1, rings));
-    }
 }
 
 } // namespace
