@@ -6,6 +6,7 @@
 #include <optional>
 #include "common/progress/ProgressReporter.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlDoubleTriangles.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/features/MStlCurve.h"
@@ -234,44 +235,24 @@ void MtlOutputMeshBuilder::CancelOppositePairs()
     // Field points closer than a unit land on one mesh point. A wall along such an edge
     // then stands on one vertical line, and a sliver of layer beside it is met by a wall
     // triangle on the same corners the other way: pairs that enclose nothing, yet leave
-    // four triangles on their edges. Taking both away leaves the same solid, closed.
-    struct Made {
-        std::array<const MStlPoint*, 3> corners; // sorted
-        bool odd;                                // its corners run the sorted order's other way
-        MStlTriangle* triangle;
-    };
-    std::vector<Made> made;
-    made.reserve(m_made.size());
-    for (MStlTriangle* t : m_made) {
-        Made m{{t->points[0], t->points[1], t->points[2]}, false, t};
-        // Each swap of the bubble sort turns the running direction.
-        const std::less<const MStlPoint*> before;
-        for (int pass = 0; pass < 2; ++pass)
-            for (int k = 0; k + 1 < 3 - pass; ++k)
-                if (before(m.corners[k + 1], m.corners[k])) {
-                    std::swap(m.corners[k], m.corners[k + 1]);
-                    m.odd = !m.odd;
-                }
-        made.push_back(m);
-    }
-    std::sort(made.begin(), made.end(), [](const Made& a, const Made& b) {
-        const std::less<const MStlPoint*> before;
-        for (int k = 0; k < 3; ++k)
-            if (a.corners[k] != b.corners[k])
-                return before(a.corners[k], b.corners[k]);
-        return a.odd < b.odd;
-    });
-    for (size_t i = 0; i < made.size();) {
-        size_t end = i, odd = i;
-        while (end < made.size() && made[end].corners == made[i].corners)
-            ++end;
-        while (odd < end && !made[odd].odd)
-            ++odd;
-        for (size_t even = i; even < odd && odd < end; ++even, ++odd) {
-            m_mesh.RemoveTriangle(made[even].triangle);
-            m_mesh.RemoveTriangle(made[odd].triangle);
+    // four triangles on their edges. Taking both away leaves the same solid, closed. The
+    // search names one pair per corner set (only its pairs are used, nothing it would drop
+    // otherwise), so a set holding several is searched again.
+    std::vector<MStlTriangle*> left = m_made;
+    for (;;) {
+        std::vector<OppositePair> pairs;
+        FindDoubleTriangles(left, 0, 1, &pairs);
+        if (pairs.empty())
+            return;
+        std::vector<MStlTriangle*> gone;
+        for (const auto& [a, b] : pairs)
+            gone.insert(gone.end(), {a, b});
+        std::sort(gone.begin(), gone.end());
+        std::erase_if(left, [&](MStlTriangle* t) { return std::binary_search(gone.begin(), gone.end(), t); });
+        for (const auto& [a, b] : pairs) {
+            m_mesh.RemoveTriangle(a);
+            m_mesh.RemoveTriangle(b);
         }
-        i = end;
     }
 }
 
