@@ -242,9 +242,15 @@ TEST_F(InstalledConverterHolder, StartUpGoesOnWhileTheConverterAnswersAndHearsIt
             EXPECT_EQ(ConverterHolder::Get()->Version(), L"") << "not answered yet";
         EXPECT_LT(steady_clock::now() - started, milliseconds(ConverterHolder::kAnswerBoundMs)) << c.delayMs;
         EXPECT_TRUE(told.empty());
+        // Nothing follows the version; and a tick wakes the pump so that the deadline ends a
+        // run in which the version never comes.
         const auto deadline = steady_clock::now() + std::chrono::seconds(20);
-        ImportExport::PumpMessagesUntil(
-            [&] { return told.size() >= c.told.size() || steady_clock::now() > deadline; });
+        const UINT_PTR tick = ::SetTimer(nullptr, 0, 100, nullptr);
+        ImportExport::PumpMessagesUntil([&] {
+            return told.size() >= c.told.size() || (!told.empty() && told.back() == L"8.1.2") ||
+                   steady_clock::now() > deadline;
+        });
+        ::KillTimer(nullptr, tick);
         EXPECT_EQ(told, c.told) << c.delayMs;
         EXPECT_FALSE(elsewhere);
         EXPECT_EQ(ConverterHolder::Get()->Version(), L"8.1.2");
