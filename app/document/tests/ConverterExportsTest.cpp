@@ -183,6 +183,7 @@ class InstalledConverterHolder : public DocumentTest {
 protected:
     InstalledConverterHolder()
     {
+        fs::create_directories(folder.File("registry"));
         Clear();
         fs::create_directories(script);
         setenv("CORVAN_STANDIN_DIR", script.c_str(), 1);
@@ -212,6 +213,9 @@ protected:
     }
 
     std::string script = folder.File("script");
+    // The installations are the test's own: other test programs running beside it install
+    // and remove converters under the same key of the shared test registry.
+    testsupport::ScopedEnvironment registry{"CORVAN_REGISTRY_DIR", folder.File("registry")};
 };
 
 // Start-up does not wait for the converter: it hears the version on its own thread once the
