@@ -653,8 +653,16 @@ void MStlBase::RemoveTriangles(const std::vector<MStlTriangle*>& triangles)
 #pragma omp single
         resized.resize(size_t(threads));
         std::vector<MStlPoint*>& mine = resized[size_t(me)];
+        // A corner, then its fan, is asked for ahead of its turn: one after another, each
+        // would be waited for in turn.
+        constexpr size_t kPointAhead = 32, kFanAhead = 16;
+        const auto own = [&](size_t j) { return threads == 1 || shard[j] % threads == me; };
         for (size_t j = 0; j < corners.size(); ++j) {
-            if (threads > 1 && shard[j] % threads != me)
+            if (j + kPointAhead < corners.size() && own(j + kPointAhead))
+                __builtin_prefetch(corners[j + kPointAhead]);
+            if (j + kFanAhead < corners.size() && own(j + kFanAhead) && corners[j + kFanAhead]->fan)
+                __builtin_prefetch(corners[j + kFanAhead]->fan);
+            if (!own(j))
                 continue;
             MStlPoint* p = corners[j];
             p->flags |= STL_POINT_FAN_CHANGED;

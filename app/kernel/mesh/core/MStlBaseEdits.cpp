@@ -190,6 +190,18 @@ void MStlBase::MergeCoincidentPoints()
         return;
     if (!c.IsSorted() && c.GetMode() != 0)
         c.Resort(false);
+    // A part held otherwise keeps its box by its own points.
+    const bool takeBox = GetStorageState() == MStlStorageState::Standard;
+    // Mostly no two points coincide (a part read or built is merged as it comes): a long
+    // list is first only looked through for neighbours in one place.
+    if (c.GetCount() >= 2 * kPointRunSize) {
+        MStlPointBox apart;
+        if (PointsApart(c, apart)) {
+            if (takeBox)
+                m_properties->TakeBoundingBox(apart.v);
+            return;
+        }
+    }
     // One walk ranks the duplicates (as MarkDuplicatePoints does) and lists the merges: on a
     // large mesh every walk of the point list is a cache miss per point, so a long list is
     // walked in stretches on all cores. A stretch that begins among points equal to the end
@@ -241,8 +253,6 @@ void MStlBase::MergeCoincidentPoints()
         merges.insert(merges.end(), w.merges.begin(), w.merges.end());
         box.Widen(w.box);
     }
-    // A part held otherwise keeps its box by its own points.
-    const bool takeBox = GetStorageState() == MStlStorageState::Standard;
     if (merges.empty()) {
         if (takeBox)
             m_properties->TakeBoundingBox(box.v);

@@ -1,12 +1,15 @@
 #include "kernel/mesh/core/MStlDoubleTriangles.h"
 
 #include <algorithm>
+#include <memory>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
 
 namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;
+// What a triangle's byte in the search notes: to be removed, the later of an opposite pair.
+constexpr uint8_t kRemoved = 1, kPaired = 2;
 // A few chunks are not worth waking the threads for.
 constexpr size_t kParallelFrom = size_t(1) << 15;
 
@@ -73,9 +76,12 @@ std::vector<MStlTriangle*> FindDoubleTriangles(const std::vector<MStlTriangle*>&
     // the whole mesh would miss the cache on nearly every probe of a large mesh. A table
     // entry holds a position in its part; triangles are read again only when two full
     // hashes agree.
-    std::vector<uint32_t> next(n, kNone), tail(n, kNone);
-    std::vector<uint8_t> odd(n);
-    constexpr size_t kPartSize = size_t(1) << 16;
+    // Every entry of these is written before it is read: they are not filled first, which on
+    // a large mesh would be a serial walk through fresh memory.
+    const auto next = std::make_unique_for_overwrite<uint32_t[]>(n);
+    const auto tail = std::make_unique_for_overwrite<uint32_t[]>(n);
+    const auto odd = std::make_unique_for_overwrite<uint8_t[]>(n);
+    constexpr size_t kPartSize = size_t(1) << 14;
     int bits = 0;
     while (bits < 16 && (n >> bits) > kPartSize)
         ++bits;
@@ -84,36 +90,57 @@ std::vector<MStlTriangle*> FindDoubleTriangles(const std::vector<MStlTriangle*>&
         uint64_t hash;
         uint32_t index;
     };
-    std::vector<Keyed> keyed(n);
+    const auto keyed = std::make_unique_for_overwrite<Keyed[]>(n);
     std::vector<size_t> start(parts + 1, 0);
     // Reading the corners of every triangle is most of the cost: the hashes are made on all
-    // threads; the spreading that follows keeps container order within each part.
+    // threads, and counted per part in fixed blocks of the order, so that each block is then
+    // spread on its own thread, from where the blocks before it in the order end in each
+    // part: container order within each part, at any number of threads.
     const bool parallel = n >= kParallelFrom;
     {
-        std::vector<uint64_t> hashes(n);
+        const auto partOf = [bits](uint64_t hash) { return bits ? size_t(hash >> (64 - bits)) : 0; };
+        const size_t blocks = parallel ? 64 : 1;
+        const auto blockStart = [n, blocks](size_t b) { return n * b / blocks; };
+        const auto hashes = std::make_unique_for_overwrite<uint64_t[]>(n);
+        std::vector<size_t> at(blocks * parts, 0);
 #pragma omp parallel for schedule(static) if (parallel)
-        for (int64_t i = 0; i < int64_t(n); ++i) {
-            const CornerSet k = CornersOf(order[size_t(i)]);
-            odd[size_t(i)] = k.odd;
-            hashes[size_t(i)] = HashOf(k);
+        for (int64_t b = 0; b < int64_t(blocks); ++b) {
+            size_t* counts = &at[size_t(b) * parts];
+            for (size_t i = blockStart(size_t(b)); i < blockStart(size_t(b) + 1); ++i) {
+                const CornerSet k = CornersOf(order[i]);
+                odd[i] = k.odd;
+                hashes[i] = HashOf(k);
+                ++counts[partOf(hashes[i])];
+            }
         }
-        for (uint32_t i = 0; i < n; ++i)
-            ++start[(bits ? size_t(hashes[i] >> (64 - bits)) : 0) + 1];
-        for (size_t p = 0; p < parts; ++p)
-            start[p + 1] += start[p];
-        std::vector<size_t> fill(start.begin(), start.end() - 1);
-        for (uint32_t i = 0; i < n; ++i)
-            keyed[fill[bits ? size_t(hashes[i] >> (64 - bits)) : 0]++] = Keyed{hashes[i], i};
+        size_t filled = 0;
+        for (size_t p = 0; p < parts; ++p) {
+            start[p] = filled;
+            for (size_t b = 0; b < blocks; ++b) {
+                const size_t c = at[b * parts + p];
+                at[b * parts + p] = filled;
+                filled += c;
+            }
+        }
+        start[parts] = filled;
+#pragma omp parallel for schedule(static) if (parallel)
+        for (int64_t b = 0; b < int64_t(blocks); ++b) {
+            size_t* fill = &at[size_t(b) * parts];
+            for (size_t i = blockStart(size_t(b)); i < blockStart(size_t(b) + 1); ++i)
+                keyed[fill[partOf(hashes[i])]++] = Keyed{hashes[i], uint32_t(i)};
+        }
     }
     // Equal corner sets have equal hashes and so share a part: the parts' chains never meet,
     // and each part is grouped by one thread, in its own order. A group's members are marked
     // by the thread of its part once the part's chains are complete; groups never share a
     // member, so the marks do not depend on the order the parts are taken in.
+    // Telling equal hashes apart reads two triangles at random; two different corner sets
+    // with equal hashes are so rare that the groups are first made by the hashes alone and
+    // then each member is compared with the first of its group, in the part's order, which
+    // reads the triangles nearly in the order they lie. Only where some are not alike is the
+    // part grouped again comparing the corners at every hash met.
     std::vector<uint8_t> removal(n, 0);
-    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> partPairs(parts); // later, earlier
-    int any = 0;
-#pragma omp parallel for schedule(dynamic, 1) reduction(| : any) if (parallel && parts > 1)
-    for (size_t p = 0; p < parts; ++p) {
+    const auto groupPart = [&](size_t p, bool compare) {
         const size_t first = start[p], count = start[p + 1] - first;
         size_t size = 16;
         while (size < 2 * count)
@@ -127,25 +154,45 @@ std::vector<MStlTriangle*> FindDoubleTriangles(const std::vector<MStlTriangle*>&
                 if (entry == kNone) {
                     table[slot] = uint32_t(j - first);
                     tail[e.index] = e.index;
+                    next[e.index] = kNone;
                     break;
                 }
                 const Keyed& h = keyed[first + entry];
-                if (h.hash == e.hash && SameSet(CornersOf(order[h.index]), CornersOf(order[e.index]))) {
+                if (h.hash == e.hash && (!compare || SameSet(CornersOf(order[h.index]), CornersOf(order[e.index])))) {
                     next[tail[h.index]] = e.index;
                     tail[h.index] = e.index;
+                    tail[e.index] = kNone;
+                    next[e.index] = kNone;
                     joined = true;
                     break;
                 }
             }
         }
         if (!joined)
-            continue;
-        any = 1;
-        std::vector<uint32_t> members;
+            return 0;
+        // The first of each group, in the part's order.
+        std::vector<uint32_t> heads;
         for (size_t j = first; j < first + count; ++j) {
             const uint32_t head = keyed[j].index;
-            if (tail[head] == kNone || next[head] == kNone)
-                continue; // not the first of a group, or alone
+            if (tail[head] != kNone && next[head] != kNone)
+                heads.push_back(head);
+        }
+        if (!compare) {
+            // The triangles ahead are asked for early, so that several are on their way.
+            constexpr size_t kAhead = 8;
+            for (size_t x = 0; x < heads.size(); ++x) {
+                if (x + kAhead < heads.size()) {
+                    __builtin_prefetch(order[heads[x + kAhead]]);
+                    __builtin_prefetch(order[next[heads[x + kAhead]]]);
+                }
+                const CornerSet k = CornersOf(order[heads[x]]);
+                for (uint32_t i = next[heads[x]]; i != kNone; i = next[i])
+                    if (!SameSet(k, CornersOf(order[i])))
+                        return -1;
+            }
+        }
+        std::vector<uint32_t> members;
+        for (const uint32_t head : heads) {
             members.clear();
             uint32_t sides[2] = {0, 0};
             uint32_t firstOf[2] = {kNone, kNone};
@@ -155,8 +202,6 @@ std::vector<MStlTriangle*> FindDoubleTriangles(const std::vector<MStlTriangle*>&
                     firstOf[odd[i]] = i;
                 ++sides[odd[i]];
             }
-            if (opposite && sides[0] > 0 && sides[1] > 0)
-                partPairs[p].emplace_back(std::max(firstOf[0], firstOf[1]), std::min(firstOf[0], firstOf[1]));
             // Marking every member of an orientation happens at most once per orientation,
             // so a group costs its size, not its size squared.
             bool sameDone[2] = {false, false}, oppositeDone[2] = {false, false};
@@ -169,7 +214,7 @@ std::vector<MStlTriangle*> FindDoubleTriangles(const std::vector<MStlTriangle*>&
                     if (!sameDone[side]) {
                         for (uint32_t s : members)
                             if (s != t && odd[s] == side)
-                                removal[s] = 1;
+                                removal[s] = kRemoved;
                         sameDone[side] = true;
                     }
                     dropSelf = dropSelf || sameMode == 2;
@@ -178,29 +223,41 @@ std::vector<MStlTriangle*> FindDoubleTriangles(const std::vector<MStlTriangle*>&
                     if (!oppositeDone[1 - side]) {
                         for (uint32_t s : members)
                             if (odd[s] != side)
-                                removal[s] = 1;
+                                removal[s] = kRemoved;
                         oppositeDone[1 - side] = true;
                     }
                     dropSelf = dropSelf || oppositeMode == 2;
                 }
                 if (dropSelf)
-                    removal[t] = 1;
+                    removal[t] = kRemoved;
+            }
+            // The later first of an orientation notes the earlier in its chain's tail,
+            // which nothing reads any more: the pairs come out in its order below.
+            if (opposite && sides[0] > 0 && sides[1] > 0) {
+                const uint32_t later = std::max(firstOf[0], firstOf[1]);
+                removal[later] |= kPaired;
+                tail[later] = std::min(firstOf[0], firstOf[1]);
             }
         }
+        return 1;
+    };
+    int any = 0;
+#pragma omp parallel for schedule(dynamic, 1) reduction(| : any) if (parallel && parts > 1)
+    for (size_t p = 0; p < parts; ++p) {
+        // A part whose hashes lied is grouped again, its chains written over whole; nothing
+        // of it was marked or paired yet.
+        int found = groupPart(p, false);
+        if (found < 0)
+            found = groupPart(p, true);
+        any |= found;
     }
     if (!any)
         return out;
-    std::vector<std::pair<uint32_t, uint32_t>> pairs; // later, earlier
-    for (const auto& part : partPairs)
-        pairs.insert(pairs.end(), part.begin(), part.end());
-    for (uint32_t i = 0; i < n; ++i)
-        if (removal[i])
+    for (uint32_t i = 0; i < n; ++i) {
+        if (removal[i] & kRemoved)
             out.push_back(order[i]);
-    if (opposite) {
-        std::sort(pairs.begin(), pairs.end());
-        opposite->reserve(pairs.size());
-        for (const auto& [later, earlier] : pairs)
-            opposite->emplace_back(order[earlier], order[later]);
+        if (removal[i] & kPaired)
+            opposite->emplace_back(order[tail[i]], order[i]);
     }
     return out;
 }

@@ -585,31 +585,38 @@ void MStlPointContainer::RebuildIndex()
     }
 }
 
+std::vector<MStlPointIndex::Bucket> MStlPointContainer::Buckets() const
+{
+    std::vector<MStlPointIndex::Bucket> out;
+    if (!m_head || !m_index || m_indexBroken || !m_sorted || !m_compare || m_index->Empty())
+        return out;
+    out.reserve(m_index->GetBucketCount());
+    int64_t covered = 0;
+    MStlPointIndex::Pos p = m_index->FirstPos();
+    do {
+        const MStlPointIndex::Bucket& b = m_index->At(p);
+        if (b.count <= 0 || !b.first)
+            return {};
+        out.push_back(b);
+        covered += b.count;
+    } while (m_index->Next(p));
+    // An index that does not start at the head or miscounts the list is not gone by.
+    if (covered != m_count || out.front().first != m_head)
+        out.clear();
+    return out;
+}
+
 std::vector<MStlPointRun> MStlPointContainer::Runs(int32_t atLeast) const
 {
     std::vector<MStlPointRun> runs;
     if (!m_head)
         return runs;
-    const bool cut = m_count >= 2 * atLeast && m_index && !m_indexBroken && m_sorted && m_compare &&
-                     !m_index->Empty();
-    if (cut) {
-        int64_t covered = 0;
-        MStlPointIndex::Pos p = m_index->FirstPos();
-        do {
-            const MStlPointIndex::Bucket& b = m_index->At(p);
-            if (b.count <= 0 || !b.first) {
-                runs.clear();
-                break;
-            }
+    if (m_count >= 2 * atLeast)
+        for (const MStlPointIndex::Bucket& b : Buckets()) {
             if (runs.empty() || runs.back().count >= atLeast)
                 runs.push_back(MStlPointRun{b.first, 0, nullptr});
             runs.back().count += b.count;
-            covered += b.count;
-        } while (m_index->Next(p));
-        // An index that does not start at the head or miscounts the list is not cut by.
-        if (covered != m_count || runs.empty() || runs.front().first != m_head)
-            runs.clear();
-    }
+        }
     if (runs.empty())
         runs.push_back(MStlPointRun{m_head, m_count, nullptr});
     return runs;

@@ -108,6 +108,9 @@ public:
     // order, so that walks of a long list can share it among threads (WalkPointRuns). One
     // stretch, the whole list, when it is no longer or there is no sound index to cut by.
     std::vector<MStlPointRun> Runs(int32_t atLeast) const;
+    // The index's buckets in order when they cover the list from its head on (their counts
+    // summing to the list's), else none.
+    std::vector<MStlPointIndex::Bucket> Buckets() const;
     void Resort(bool merge);
     // Unlinks every node (handed back to the store) and resets the index.
     void RemoveAll();

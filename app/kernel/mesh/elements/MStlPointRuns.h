@@ -2,6 +2,7 @@
 // Walks of the point list shared among threads: the list is a chain through memory, so one
 // thread spends a cache miss per point, and several threads walking stretches of it at once
 // wait for several misses at a time.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -64,5 +65,74 @@ bool WalkPointRuns(std::vector<MStlPointRun>& runs, Visit&& visit)
     for (size_t r = 0; r < runs.size(); ++r)
         if (stopped[r] || after[r] != (r + 1 < runs.size() ? runs[r + 1].first : nullptr))
             return false;
+    return true;
+}
+
+// Whether no two neighbours in the list lie in one place, found by walking the index's
+// buckets, many at a time on each thread and on all cores: one thread following one chain
+// waits for each node in turn, one stepping through several chains at once waits for
+// several nodes at a time. On the way every point's duplicate rank is set to 0 and `box`
+// is widened by every point, which is all a ranking walk of such a list would give. False,
+// with ranks and box of no use, when two neighbours coincide or the buckets do not join up
+// into the list as it stands: the caller then walks the list itself.
+inline bool PointsApart(const MStlPointContainer& c, MStlPointBox& box)
+{
+    const std::vector<MStlPointIndex::Bucket> buckets = c.Buckets();
+    constexpr size_t kLanes = 8;
+    const size_t groups = (buckets.size() + kLanes - 1) / kLanes;
+    if (groups < 2)
+        return false;
+    const auto samePlace = [](const MStlPoint& a, const MStlPoint& b) {
+        return a.x == b.x && a.y == b.y && a.z == b.z;
+    };
+    std::vector<MStlPointBox> boxes(groups);
+    int apart = 1;
+#pragma omp parallel for schedule(static) reduction(& : apart)
+    for (int64_t g = 0; g < int64_t(groups); ++g) {
+        const size_t from = size_t(g) * kLanes;
+        const size_t lanes = std::min(kLanes, buckets.size() - from);
+        MStlPointNode* at[kLanes];
+        const MStlPointNode* previous[kLanes];
+        int32_t left[kLanes];
+        for (size_t l = 0; l < lanes; ++l) {
+            at[l] = buckets[from + l].first;
+            previous[l] = nullptr;
+            left[l] = buckets[from + l].count;
+        }
+        MStlPointBox& own = boxes[size_t(g)];
+        bool ok = apart != 0;
+        for (bool busy = ok; busy && ok;) {
+            busy = false;
+            for (size_t l = 0; l < lanes; ++l) {
+                if (left[l] == 0)
+                    continue;
+                MStlPointNode* n = at[l];
+                if (!n) {
+                    ok = false;
+                    break;
+                }
+                MStlPoint& p = n->value;
+                if (previous[l] && samePlace(previous[l]->value, p))
+                    ok = false;
+                if (p.duplicateRank != 0)
+                    p.duplicateRank = 0;
+                own.Widen(p.x, p.y, p.z);
+                previous[l] = n;
+                at[l] = n->next;
+                busy = --left[l] > 0 || busy;
+            }
+        }
+        // Each bucket's last node leads to the next bucket's first, in another place.
+        for (size_t l = 0; ok && l < lanes; ++l) {
+            const size_t k = from + l + 1;
+            const MStlPointNode* following = k < buckets.size() ? buckets[k].first : nullptr;
+            ok = at[l] == following && (!following || !samePlace(previous[l]->value, following->value));
+        }
+        apart &= int(ok);
+    }
+    if (!apart)
+        return false;
+    for (const MStlPointBox& b : boxes)
+        box.Widen(b);
     return true;
 }

@@ -807,6 +807,75 @@ TEST(MStlBase, LongPointListsMergeBoxAndFanAsOneWalkDoes)
     }
 }
 
+// A long list in which no two points coincide is only looked through, many buckets of its
+// index at a time: it must still leave every rank 0 and the box, and a pair in one place
+// must still merge wherever it lies, also where one bucket ends and the next begins.
+TEST(MStlBase, LongPointListsApartAreLookedThroughAsAWalkWould)
+{
+    constexpr int kSide = 260; // more points than one stretch of a walk shared among threads
+    enum class Twin { None, InBucket, AcrossBuckets };
+    for (const Twin twin : {Twin::None, Twin::InBucket, Twin::AcrossBuckets})
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE(testing::Message() << "twin " << int(twin) << ", threads " << threads);
+            MStlBase mesh;
+            const auto at = [](int i, int j) {
+                return std::array<int32_t, 3>{i * 1000 - 70000, j * 700 + 5, (i * j) % 97 - 40};
+            };
+            for (int i = 0; i + 1 < kSide; ++i)
+                for (int j = 0; j + 1 < kSide; ++j) {
+                    const std::array<int32_t, 3> p[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+                    mesh.AddTriangle(p[0].data(), p[1].data(), p[2].data());
+                    mesh.AddTriangle(p[0].data(), p[2].data(), p[3].data());
+                }
+            MStlPointContainer& list = mesh.GetPointContainer();
+            ASSERT_GE(list.GetCount(), 2 * kPointRunSize);
+            const std::vector<MStlPointIndex::Bucket> buckets = list.Buckets();
+            ASSERT_GT(buckets.size(), 16u);
+            // The later point of the pair is moved onto the earlier: the list stays in order.
+            const MStlPointIndex::Bucket& middle = buckets[buckets.size() / 2];
+            ASSERT_GE(middle.count, 3);
+            MStlPointNode* earlier = middle.first->next;
+            if (twin == Twin::AcrossBuckets) {
+                earlier = buckets[buckets.size() / 2 - 1].first;
+                while (earlier->next != middle.first)
+                    earlier = earlier->next;
+            }
+            MStlPoint* gone = nullptr;
+            if (twin != Twin::None) {
+                gone = &earlier->next->value;
+                gone->x = earlier->value.x;
+                gone->y = earlier->value.y;
+                gone->z = earlier->value.z;
+            }
+            // Ranks left over from before are put right too.
+            int k = 0;
+            std::array<int32_t, 6> box = {INT_MAX, INT_MIN, INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+            for (MStlPoint* p = list.GetHead(); p; p = p->Next()) {
+                if (++k % 1000 == 0)
+                    p->duplicateRank = 2;
+                const int32_t c[3] = {p->x, p->y, p->z};
+                for (int d = 0; d < 3; ++d) {
+                    box[size_t(2 * d)] = std::min(box[size_t(2 * d)], c[d]);
+                    box[size_t(2 * d + 1)] = std::max(box[size_t(2 * d + 1)], c[d]);
+                }
+            }
+            const int32_t before = mesh.CountPoints();
+            WithThreads(threads, [&] { mesh.MergeCoincidentPoints(); });
+            EXPECT_EQ(mesh.CountPoints(), before - (twin == Twin::None ? 0 : 1));
+            for (MStlPoint* p = list.GetHead(); p; p = p->Next())
+                ASSERT_EQ(p->duplicateRank, 0);
+            if (gone)
+                for (MStlTriangle* t : fixtures::Triangles(mesh))
+                    for (const MStlPoint* p : t->points)
+                        ASSERT_NE(p, gone);
+            const std::array<double, 6> kept = {mesh.GetBoundingBoxMinX(), mesh.GetBoundingBoxMaxX(),
+                                                mesh.GetBoundingBoxMinY(), mesh.GetBoundingBoxMaxY(),
+                                                mesh.GetBoundingBoxMinZ(), mesh.GetBoundingBoxMaxZ()};
+            for (size_t d = 0; d < 6; ++d)
+                EXPECT_EQ(kept[d], box[d]) << d;
+        }
+}
+
 namespace {
 
 // What removals leave behind, by positions in the lists: each triangle's corners, each

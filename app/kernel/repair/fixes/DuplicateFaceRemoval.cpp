@@ -17,6 +17,15 @@ namespace {
 constexpr int kSettlingRounds = 8;
 // Fewer pairs are not worth waking the threads for.
 constexpr size_t kParallelPairsFrom = size_t(1) << 12;
+constexpr int64_t kParallelNormalsFrom = int64_t(1) << 15;
+
+// What UpdateAll does but the normals, which the search for copies has made already.
+void UpdateAllButNormals(MStlBase& mesh)
+{
+    mesh.OnUpdateTopology(false);
+    mesh.UpdateProperties(false, true);
+    mesh.OnUpdateData(false);
+}
 
 struct Pair {
     MStlTriangle* first;  // the earlier in the mesh's order
@@ -59,6 +68,53 @@ int64_t Agreement(const TriangleEdgeUses& uses)
     for (const EdgeUses& u : uses)
         agree += int64_t(u.against) - int64_t(u.along);
     return agree;
+}
+
+// The uses of the edges of every pair's first face, into `found`. Reading them is a chain of
+// four lookups (the face, its corners, their fans, the faces in those): one pair after
+// another would wait for each in turn. The pairs go in blocks on all cores, and every level
+// is asked for the whole block before the next level is read, so that many are on their way
+// at once.
+void CountUsesOfEdges(const std::vector<Pair>& pairs, std::vector<TriangleEdgeUses>& found)
+{
+    found.resize(pairs.size());
+    constexpr size_t kBlock = 32;
+    const int64_t blocks = int64_t((pairs.size() + kBlock - 1) / kBlock);
+    const auto fetchFan = [](const MStlPoint* p) {
+        if (p->fanCount) {
+            __builtin_prefetch(p->fan);
+            __builtin_prefetch(p->fan + p->fanCount - 1);
+        }
+    };
+    const auto fetchFaces = [](const MStlPoint* p) {
+        for (uint32_t i = 0; i < p->fanCount; ++i)
+            __builtin_prefetch(p->fan[i]->points);
+    };
+    // The fan UsesOfEdges reads for the third edge.
+    const auto other = [](const MStlTriangle* t) {
+        const MStlPoint* b = t->points[1];
+        const MStlPoint* c = t->points[2];
+        return b->fanCount <= c->fanCount ? b : c;
+    };
+#pragma omp parallel for schedule(static) if (pairs.size() >= kParallelPairsFrom)
+    for (int64_t k = 0; k < blocks; ++k) {
+        const size_t from = size_t(k) * kBlock, to = std::min(pairs.size(), from + kBlock);
+        for (size_t i = from; i < to; ++i)
+            __builtin_prefetch(pairs[i].first->points);
+        for (size_t i = from; i < to; ++i)
+            for (const MStlPoint* p : pairs[i].first->points)
+                __builtin_prefetch(p);
+        for (size_t i = from; i < to; ++i) {
+            fetchFan(pairs[i].first->points[0]);
+            fetchFan(other(pairs[i].first));
+        }
+        for (size_t i = from; i < to; ++i) {
+            fetchFaces(pairs[i].first->points[0]);
+            fetchFaces(other(pairs[i].first));
+        }
+        for (size_t i = from; i < to; ++i)
+            found[i] = UsesOfEdges(pairs[i].first);
+    }
 }
 
 // Whether any face besides the pair uses an edge of t.
@@ -132,14 +188,12 @@ void RemoveWalls(MStlBase& mesh, std::vector<Pair>& pairs, DuplicateFaceRemoval&
     std::vector<uint8_t> candidate(pairs.size()), reachesOut(pairs.size());
     // Only reads the fans: each pair is asked on its own thread. Most parts have no wall,
     // so the lookup of pairs by face is built only when there is one.
+    CountUsesOfEdges(pairs, found);
     int any = 0;
-    found.resize(pairs.size());
-#pragma omp parallel for schedule(static) reduction(| : any) if (pairs.size() >= kParallelPairsFrom)
-    for (int64_t i = 0; i < int64_t(pairs.size()); ++i) {
-        group[size_t(i)] = uint32_t(i);
-        found[size_t(i)] = UsesOfEdges(pairs[size_t(i)].first);
-        candidate[size_t(i)] = IsWallCandidate(found[size_t(i)]);
-        any |= candidate[size_t(i)];
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        group[i] = uint32_t(i);
+        candidate[i] = IsWallCandidate(found[i]);
+        any |= candidate[i];
     }
     if (!any)
         return;
@@ -204,6 +258,12 @@ DuplicateFaceRemoval RemoveDuplicateFaces(MStlBase& mesh)
         [&mesh](std::vector<MStlTriangle*>& order) {
             order.reserve(mesh.CountTriangles());
             mesh.ForEachTriangle([&order](MStlTriangle* t) { order.push_back(t); });
+            // The normals are made here, where every triangle is listed anyway: nothing
+            // after this moves a corner of a triangle that stays.
+            const int64_t n = int64_t(order.size());
+#pragma omp parallel for schedule(static) if (n >= kParallelNormalsFrom)
+            for (int64_t i = 0; i < n; ++i)
+                order[size_t(i)]->CalculateNormal();
         },
         false, &opposite);
     std::vector<Pair> pairs;
@@ -212,7 +272,7 @@ DuplicateFaceRemoval RemoveDuplicateFaces(MStlBase& mesh)
         pairs.push_back(Pair{earlier, later});
     opposite = {};
     if (pairs.empty()) {
-        mesh.UpdateAll(false);
+        UpdateAllButNormals(mesh);
         return out;
     }
     if (!hadFans)
@@ -233,12 +293,8 @@ DuplicateFaceRemoval RemoveDuplicateFaces(MStlBase& mesh)
     bool settleTies = false;
     for (int round = 0; !pairs.empty(); ++round) {
         // The first round may go by what the search for walls counted.
-        if (round > 0 || found.size() != pairs.size()) {
-            found.resize(pairs.size());
-#pragma omp parallel for schedule(static) if (pairs.size() >= kParallelPairsFrom)
-            for (int64_t i = 0; i < int64_t(pairs.size()); ++i)
-                found[size_t(i)] = UsesOfEdges(pairs[size_t(i)].first);
-        }
+        if (round > 0 || found.size() != pairs.size())
+            CountUsesOfEdges(pairs, found);
         const auto let = [&](MStlTriangle* t) {
             removed.push_back(t);
             gone.Set(t->index);
@@ -248,6 +304,15 @@ DuplicateFaceRemoval RemoveDuplicateFaces(MStlBase& mesh)
         std::vector<Pair> open;
         size_t settled = 0;
         for (size_t i = 0; i < pairs.size(); ++i) {
+            // The faces, then their corners, are asked for ahead of their turn.
+            constexpr size_t kFacesAhead = 16, kCornersAhead = 8;
+            if (i + kFacesAhead < pairs.size()) {
+                __builtin_prefetch(pairs[i + kFacesAhead].first);
+                __builtin_prefetch(pairs[i + kFacesAhead].second);
+            }
+            if (i + kCornersAhead < pairs.size())
+                for (const MStlPoint* q : pairs[i + kCornersAhead].first->points)
+                    __builtin_prefetch(q);
             const Pair& p = pairs[i];
             TriangleEdgeUses& uses = found[i];
             for (int k = 0; k < 3; ++k) {
@@ -284,6 +349,6 @@ DuplicateFaceRemoval RemoveDuplicateFaces(MStlBase& mesh)
     }
     if (!hadFans)
         mesh.SetKeepFans(false);
-    mesh.UpdateAll(false);
+    UpdateAllButNormals(mesh);
     return out;
 }

@@ -539,6 +539,30 @@ TEST(AutomaticRepairClasses, TheWallBetweenTwoBoxesSideBySideGoesWhole)
     EXPECT_NEAR(v.volume, 2.0 * double(s) * s * s, 1e-6 * s * s * s);
 }
 
+// The step leaves every normal made from its corners, as a full update would, whether it
+// has turned-over pairs to settle or copies alone.
+TEST(AutomaticRepairClasses, TheDuplicateStepLeavesEveryNormalMadeFromItsCorners)
+{
+    for (const bool turned : {false, true}) {
+        SCOPED_TRACE(turned);
+        MStlBase mesh;
+        fixtures::AddCube(mesh, 10 * kMm);
+        MStlTriangle* f = fixtures::Triangles(mesh)[3];
+        mesh.AddTriangle(f->points[0], f->points[1], f->points[2]);
+        if (turned)
+            mesh.AddTriangle(f->points[0], f->points[2], f->points[1]);
+        for (MStlTriangle* t : fixtures::Triangles(mesh))
+            t->normal[0] = t->normal[1] = t->normal[2] = 7;
+        const DuplicateFaceRemoval removed = RemoveDuplicateFaces(mesh);
+        EXPECT_EQ(removed.Removed(), turned ? 2u : 1u);
+        for (MStlTriangle* t : fixtures::Triangles(mesh)) {
+            const std::array<float, 3> left = {t->normal[0], t->normal[1], t->normal[2]};
+            t->CalculateNormal();
+            EXPECT_EQ(left, (std::array<float, 3>{t->normal[0], t->normal[1], t->normal[2]}));
+        }
+    }
+}
+
 namespace {
 
 // The settling of turned-over pairs as plain rounds on the live mesh: each pair asked as the
