@@ -261,9 +261,15 @@ DuplicateFaceRemoval RemoveDuplicateFaces(MStlBase& mesh)
             // The normals are made here, where every triangle is listed anyway: nothing
             // after this moves a corner of a triangle that stays.
             const int64_t n = int64_t(order.size());
+            // The corners lie anywhere: those of the triangles ahead are asked for early.
+            constexpr int64_t kAhead = 8;
 #pragma omp parallel for schedule(static) if (n >= kParallelNormalsFrom)
-            for (int64_t i = 0; i < n; ++i)
+            for (int64_t i = 0; i < n; ++i) {
+                if (i + kAhead < n)
+                    for (const MStlPoint* p : order[size_t(i + kAhead)]->points)
+                        __builtin_prefetch(p);
                 order[size_t(i)]->CalculateNormal();
+            }
         },
         false, &opposite);
     std::vector<Pair> pairs;
