@@ -637,8 +637,17 @@ void MStlBase::RemoveTriangles(const std::vector<MStlTriangle*>& triangles)
             RemoveTriangle(t);
         return;
     }
-    for (MStlTriangle* t : triangles)
-        t->owner->RemoveLeavingFans(t);
+    // The unlinks write the neighbours in the lists: those of the triangles ahead are asked
+    // for early.
+    constexpr size_t kNeighboursAhead = 8;
+    for (size_t i = 0; i < triangles.size(); ++i) {
+        if (i + kNeighboursAhead < triangles.size()) {
+            const MStlTriangle* ahead = triangles[i + kNeighboursAhead];
+            __builtin_prefetch(ahead->Previous(), 1);
+            __builtin_prefetch(ahead->Next(), 1);
+        }
+        triangles[i]->owner->RemoveLeavingFans(triangles[i]);
+    }
     // Each thread takes its corners' triangles out of their fans in the batch's order with
     // the one-by-one rules; a fan that those rules would move to a smaller array keeps its
     // array for now and only notes the size it would get.
@@ -655,7 +664,7 @@ void MStlBase::RemoveTriangles(const std::vector<MStlTriangle*>& triangles)
         std::vector<MStlPoint*>& mine = resized[size_t(me)];
         // A corner, then its fan, is asked for ahead of its turn: one after another, each
         // would be waited for in turn.
-        constexpr size_t kPointAhead = 32, kFanAhead = 16;
+        constexpr size_t kPointAhead = 128, kFanAhead = 64;
         const auto own = [&](size_t j) { return threads == 1 || shard[j] % threads == me; };
         for (size_t j = 0; j < corners.size(); ++j) {
             if (j + kPointAhead < corners.size() && own(j + kPointAhead))
