@@ -304,7 +304,7 @@ void MrtOperatorBoolean::CollectOperands()
     m_orderedPoints.assign(m_count, {});
     MrtForEachOperand(m_count, GetOperandThreadCount(), [this](size_t i) {
         m_fans[i] = std::make_unique<MStlFansForWalk>(m_meshes[i]);
-        m_orderedPoints[i] = MrtOrderedPoints(m_meshes[i], false);
+        m_orderedPoints[i] = MrtOrderedPoints(m_meshes[i], false, GetOperandThreadCount());
         for (MStlPoint* p : m_orderedPoints[i])
             p->state = uint8_t(i);
     });
