@@ -52,7 +52,7 @@ tsan: deps $(TSAN_DIR)/build.ninja
 	$(TSAN_TIMED) build cmake --build $(TSAN_DIR) -j $(JOBS) --target kernel_reduction_tests kernel_modelling_tests kernel_boolean_tests
 	$(TSAN_RUN) $(TSAN_TIMED) test $(TSAN_DIR)/bin/kernel_reduction_tests --gtest_filter='ReduceParallel.*'
 	$(TSAN_RUN) $(TSAN_TIMED) test $(TSAN_DIR)/bin/kernel_modelling_tests --gtest_filter='Raycast.*'
-	$(TSAN_RUN) $(TSAN_TIMED) test $(TSAN_DIR)/bin/kernel_boolean_tests --gtest_filter='MrtBooleanThreads.*:MrtThreadTeam.*:MStlShellJoiner*:SweepTest.BandsOnThreads*:SweepTest.WalkOnTheTeam*'
+	$(TSAN_RUN) $(TSAN_TIMED) test $(TSAN_DIR)/bin/kernel_boolean_tests --gtest_filter='MrtBooleanThreads.*:MrtThreadTeam.*:MStlShellJoiner*:SweepTest.BandsOnThreads*:SweepTest.WalkOnTheTeam*:MrtSweepOrder.LongPointLists*'
 	@tools/timed --report $(TSAN_DIR)/Testing/phases.txt "make tsan"
 
 $(REL_DIR)/build.ninja: CMakeLists.txt | deps

@@ -18,6 +18,7 @@
 #include "kernel/geometry/Parallel.h"
 #include "kernel/geometry/predicates/RobustPredicates.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/elements/MStlPointRuns.h"
 #include "kernel/mesh/elements/MStlScratchClaim.h"
 #include "kernel/mesh/features/MStlSurfaceMap.h"
 
@@ -284,9 +285,19 @@ void MrtOperatorBoolean::CollectOperands()
     // edits, where there are any, stay serial.
     for (MStlBase* mesh : m_meshes)
         mesh->DropOutdatedCaches();
+    // A long list is walked in stretches on all cores by the mesh itself: such operands are
+    // asked here one after another, so that no helper of the team starts threads of its own.
     std::vector<uint8_t> tidy(m_count, 0);
-    MrtForEachOperand(m_count, GetOperandThreadCount(),
-                      [this, &tidy](size_t i) { tidy[i] = m_meshes[i]->PointsAreTidy(false); });
+    std::vector<unsigned> shortLists;
+    for (unsigned i = 0; i < m_count; ++i) {
+        if (m_meshes[i]->CountPoints() >= 2 * kPointRunSize)
+            tidy[i] = m_meshes[i]->PointsAreTidy(false);
+        else
+            shortLists.push_back(i);
+    }
+    MrtForEachOperand(shortLists.size(), GetOperandThreadCount(), [this, &tidy, &shortLists](size_t k) {
+        tidy[shortLists[k]] = m_meshes[shortLists[k]]->PointsAreTidy(false);
+    });
     for (unsigned i = 0; i < m_count; ++i) {
         if (tidy[i]) {
             m_meshes[i]->UpdateProperties(false, true);
@@ -304,7 +315,7 @@ void MrtOperatorBoolean::CollectOperands()
     m_orderedPoints.assign(m_count, {});
     MrtForEachOperand(m_count, GetOperandThreadCount(), [this](size_t i) {
         m_fans[i] = std::make_unique<MStlFansForWalk>(m_meshes[i]);
-        m_orderedPoints[i] = MrtOrderedPoints(m_meshes[i], false);
+        m_orderedPoints[i] = MrtOrderedPoints(m_meshes[i], false, GetOperandThreadCount());
         for (MStlPoint* p : m_orderedPoints[i])
             p->state = uint8_t(i);
     });

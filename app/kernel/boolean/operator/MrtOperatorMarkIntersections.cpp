@@ -43,17 +43,6 @@ bool MrtOperatorMarkIntersections::Prepare()
     for (unsigned i = 0; i < GetOperandCount(); ++i) {
         MStlBase* mesh = GetOperandMesh(i);
         m_masks.emplace_back(mesh, std::make_unique<MarkMask>(&mesh->GetMasks(), false));
-        MrtTriangleByteMask& labels = *GetLabelMask(i);
-        MrtTriangleByteMask& flags = *GetFlagMask(i);
-        MStlTriangleCursor cursor(mesh);
-        while (MStlTriangle* t = cursor.Take()) {
-            if (!labels.GetInfo(*t))
-                continue;
-            // Nothing is re-triangulated.
-            flags.SetInfo(*t, uint8_t(flags.GetInfo(*t) & ~MRT_TRI_TAKE_PART));
-            if (MrtCollinear(t->points[0], t->points[1], t->points[2]))
-                ++m_degenerateCount;
-        }
     }
     return true;
 }
@@ -62,8 +51,14 @@ void MrtOperatorMarkIntersections::OnCandidatePairs(std::vector<MrtTriangleRecor
 {
     const MrtIntersectionContext& ctx = *GetIntersectionContext();
     for (MrtTriangleRecord& r : records) {
+        // Every participating triangle has a record, which the sweep has told whether it is
+        // degenerate (on the team): no walk of the mesh of its own is needed for the count.
+        if (r.known & MRT_RECORD_COLLINEAR)
+            ++m_degenerateCount;
         if (!r.graph)
             continue;
+        // Nothing is re-triangulated; only triangles with a graph would be.
+        SetTriangleFlags(*r.triangle, uint8_t(GetTriangleFlags(*r.triangle) & ~MRT_TRI_TAKE_PART));
         const MStlTriangle& t = *r.triangle;
         const MrtRationalStlPoint* corners[3] = {ctx.GetVertexPoint(*t.points[0]), ctx.GetVertexPoint(*t.points[1]),
                                                  ctx.GetVertexPoint(*t.points[2])};

@@ -6,23 +6,72 @@
 #include "kernel/boolean/sweep/MrtOperandThreads.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlPointContainer.h"
+#include "kernel/mesh/elements/MStlPointRuns.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 
 namespace {
 const auto PointLess = MrtPointOrderLess;
 } // namespace
 
-std::vector<MStlPoint*> MrtOrderedPoints(MStlBase* mesh, bool usedOnly)
+std::vector<MStlPoint*> MrtOrderedPoints(MStlBase* mesh, bool usedOnly, int threads)
 {
+    // The list is a chain through memory, a cache miss per point: a long one is read in
+    // stretches side by side, each into a part of its own, and the parts are joined in list
+    // order. A stretch that does not end where the next begins (an index out of step with
+    // the list) sends the whole walk back to one thread.
+    const MStlPointContainer& c = mesh->GetPointContainer();
+    struct Part {
+        std::vector<MStlPoint*> points;
+        MStlPointNode* after = nullptr;
+        bool sorted = true;
+        bool complete = true;
+    };
+    auto walk = [usedOnly](MStlPointNode* node, int64_t count, Part& part) {
+        for (int64_t k = 0; k < count; ++k, node = node->next) {
+            if (!node) {
+                part.complete = false;
+                return;
+            }
+            MStlPoint* p = &node->value;
+            if (usedOnly && !p->fanCount)
+                continue;
+            if (!part.points.empty() && PointLess(p, part.points.back()))
+                part.sorted = false;
+            part.points.push_back(p);
+        }
+        part.after = node;
+    };
+    std::vector<MStlPointRun> runs;
+    if (threads > 1)
+        runs = c.Runs(kPointRunSize);
+    std::vector<Part> parts(runs.size());
+    bool joined = runs.size() > 1;
+    if (joined) {
+        MrtRunParts(runs.size(), threads, [&](size_t r, int) {
+            parts[r].points.reserve(size_t(runs[r].count));
+            walk(runs[r].first, runs[r].count, parts[r]);
+        });
+        for (size_t r = 0; joined && r < runs.size(); ++r)
+            joined = parts[r].complete && parts[r].after == (r + 1 < runs.size() ? runs[r + 1].first : nullptr);
+    }
     std::vector<MStlPoint*> out;
-    out.reserve(size_t(std::max(mesh->CountPoints(), 0)));
     bool sorted = true;
-    for (MStlPoint* p = mesh->GetPointContainer().GetHead(); p; p = p->Next()) {
-        if (usedOnly && !p->fanCount)
-            continue;
-        if (!out.empty() && PointLess(p, out.back()))
-            sorted = false;
-        out.push_back(p);
+    if (joined) {
+        size_t total = 0;
+        for (const Part& part : parts)
+            total += part.points.size();
+        out.reserve(total);
+        for (const Part& part : parts) {
+            if (!part.sorted || (!out.empty() && !part.points.empty() && PointLess(part.points.front(), out.back())))
+                sorted = false;
+            out.insert(out.end(), part.points.begin(), part.points.end());
+        }
+    } else {
+        Part whole;
+        whole.points.reserve(size_t(std::max(mesh->CountPoints(), 0)));
+        walk(c.GetHeadNode(), INT64_MAX, whole);
+        sorted = whole.sorted;
+        out = std::move(whole.points);
     }
     if (!sorted)
         std::stable_sort(out.begin(), out.end(), PointLess);
@@ -281,7 +330,7 @@ void MrtSweepPrepare(MrtGridSetup& setup, MStlBase* const* meshes, unsigned coun
     if (!orderedPoints || orderedPoints->size() != count) {
         own.resize(count);
         for (unsigned i = 0; i < count; ++i)
-            own[i] = MrtOrderedPoints(meshes[i], true);
+            own[i] = MrtOrderedPoints(meshes[i], true, threads);
         orderedPoints = &own;
     }
     size_t points = 0;

@@ -74,8 +74,9 @@ inline bool MrtPointOrderLess(const MStlPoint* a, const MStlPoint* b)
     return a->y < b->y;
 }
 // A mesh's points in that order (only those with triangles when `usedOnly`): the point
-// list itself when it is kept in that order, else sorted once.
-std::vector<MStlPoint*> MrtOrderedPoints(MStlBase* mesh, bool usedOnly);
+// list itself when it is kept in that order, else sorted once. A long list is read on up to
+// `threads` threads; the result does not depend on it.
+std::vector<MStlPoint*> MrtOrderedPoints(MStlBase* mesh, bool usedOnly, int threads = 1);
 
 // Visits (point, list number) for the points of all lists, each list in the point order, in
 // the merged point order; equal points in list order. A heap of the list heads: O(P log k).

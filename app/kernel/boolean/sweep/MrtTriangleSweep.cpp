@@ -1,6 +1,7 @@
 #include "kernel/boolean/sweep/MrtTriangleSweep.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "kernel/mesh/elements/MStlElements.h"
@@ -123,7 +124,9 @@ MrtTriangleSweep::MrtTriangleSweep(MrtGridSetup& setup, bool sameLabel, bool cro
 
 void MrtTriangleSweep::SplitIntoBands(int threads)
 {
-    const unsigned bands = std::min<unsigned>(unsigned(threads), m_nx);
+    // Twice as many bands as threads: bands of equal entries are not of equal work, and a
+    // thread that finishes early takes another band instead of waiting for the slowest.
+    const unsigned bands = std::min<unsigned>(unsigned(threads) * 2, m_nx);
     if (bands < 2)
         return;
     auto& records = m_setup.records;
@@ -172,11 +175,41 @@ void MrtTriangleSweep::SplitIntoBands(int threads)
         m_bands.clear();
         return;
     }
-    MrtForEachOperand(m_bands.size(), threads, [this](size_t b) { RunBand(m_bands[b]); });
+    // Which records meet a partner in some band: only those get graphs, so only they are
+    // heard when they leave. The bands note it while they sweep, and once all are done the
+    // leavings of the others are dropped, so that the serial replay walks only what it uses.
+    std::vector<std::atomic<uint8_t>> paired(m_total);
+    MrtForEachOperand(m_bands.size(), threads, [this, &paired](size_t b) { RunBand(m_bands[b], paired); });
+    MrtForEachOperand(m_bands.size(), threads, [this, &paired](size_t b) {
+        std::vector<Event>& events = m_bands[b].events;
+        const MrtTriangleRecord* first = m_setup.records.data();
+        events.erase(std::remove_if(events.begin(), events.end(),
+                                    [&](const Event& e) {
+                                        return !(e.order & kPairEvent) && !e.record->graph &&
+                                               !paired[size_t(e.record - first)].load(std::memory_order_relaxed);
+                                    }),
+                     events.end());
+    });
+    // The graphs of the paired records are made here rather than one by one in the replay:
+    // reading a triangle's corners for its plane is a few cache misses, which the team waits
+    // for side by side. The blocks are taken on this thread, from the current pool, in record
+    // order; the graphs are built in them on the team.
+    std::vector<std::pair<MrtTriangleRecord*, void*>> made;
+    for (size_t i = 0; i < m_total; ++i) {
+        MrtTriangleRecord& r = m_setup.records[i];
+        if (!r.graph && paired[i].load(std::memory_order_relaxed))
+            made.emplace_back(&r, HvnRational::AllocateFromCurrent(sizeof(MrtPlanarGraph)));
+    }
+    constexpr size_t kGraphsPerPart = 4096;
+    MrtRunParts((made.size() + kGraphsPerPart - 1) / kGraphsPerPart, threads, [&made](size_t part, int) {
+        for (size_t k = part * kGraphsPerPart, end = std::min(made.size(), k + kGraphsPerPart); k < end; ++k)
+            made[k].first->graph = ::new (made[k].second) MrtPlanarGraph(made[k].first->triangle);
+    });
 }
 
-void MrtTriangleSweep::RunBand(Band& band)
+void MrtTriangleSweep::RunBand(Band& band, std::vector<std::atomic<uint8_t>>& paired)
 {
+    const MrtTriangleRecord* first = m_setup.records.data();
     int32_t lowZ = -2147483647 - 1;
     size_t nextPurge = m_period ? m_period - 1 : size_t(-1);
     for (size_t p = 0;; ++p) {
@@ -200,8 +233,11 @@ void MrtTriangleSweep::RunBand(Band& band)
             ScanSlot(
                 *ref.slot, ref.cx, ref.cy, &s, lowZ,
                 [&](MrtTriangleRecord& r) {
-                    if (!m_pairFilter || m_pairFilter(s, r))
+                    if (!m_pairFilter || m_pairFilter(s, r)) {
                         band.events.push_back({uint32_t(p), order | kPairEvent, &r});
+                        paired[p].store(1, std::memory_order_relaxed);
+                        paired[size_t(&r - first)].store(1, std::memory_order_relaxed);
+                    }
                 },
                 [&](MrtTriangleRecord& r) { band.events.push_back({uint32_t(p), order, &r}); });
         }
@@ -276,6 +312,14 @@ void MrtTriangleSweep::Next()
 void MrtTriangleSweep::AdvanceBandedSource()
 {
     for (;;) {
+        // Nothing happens at a position without events of any band: the walk goes on at the
+        // next position that has some, or at the next purge.
+        size_t next = std::min(m_nextPurge, m_total);
+        for (const Band& b : m_bands) {
+            if (b.next < b.events.size())
+                next = std::min<size_t>(next, b.events[b.next].position);
+        }
+        m_position = std::max(m_position, next);
         if (m_position == m_nextPurge) {
             Replay(m_position, false);
             if (m_progress)

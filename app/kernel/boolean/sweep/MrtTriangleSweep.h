@@ -5,6 +5,7 @@
 // reported once, in the first cell the two cell ranges share. Lists exist only for occupied (cell, label, list) slots, so the grid costs
 // what the open records take, not n^2 x labels; closed records leave lazily when met and
 // all together about 16 times per sweep.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -21,8 +22,9 @@ public:
     using PairFilter = std::function<bool(const MrtTriangleRecord& source, const MrtTriangleRecord& other)>;
 
     // `sameLabel`: sources meet records of their own label; `crossLabel`: of the other labels.
-    // A record gets its graph when it first meets a partner (as a source or as the other of
-    // a pair). The visitor hears every record that leaves the grid, once, at its home cell
+    // A record gets its graph by the time it first meets a partner (as a source or as the
+    // other of a pair); banded, every record that will meet one gets it once the bands are
+    // swept. The visitor hears every record that leaves the grid, once, at its home cell
     // (the first cell of its range), while it has a graph. A record the source filter rejects
     // is neither a source nor entered; the list filter picks a source's list (a record
     // without a graph is on the list a new graph would give): a source of list 0 meets only
@@ -99,7 +101,8 @@ private:
     void AdvanceSource();
     void AdvanceBandedSource();
     void SplitIntoBands(int threads);
-    void RunBand(Band& band);
+    // Notes in `paired` (by record position) the records it pairs.
+    void RunBand(Band& band, std::vector<std::atomic<uint8_t>>& paired);
     // Hands on what the bands met at a position (purge or scan), in the serial order.
     void Replay(size_t position, bool scan);
     void MakeGraphs();

@@ -205,8 +205,14 @@ TEST(MrtBooleanThreads, MarkingIsTheSameAtEveryThreadCount)
     };
     const std::vector<bool> serial = marked(1);
     EXPECT_GT(std::count(serial.begin(), serial.end(), true), 0);
-    for (int threads : {2, 8})
-        EXPECT_TRUE(marked(threads) == serial) << threads << " threads";
+    // The chain is swept in one piece as it is, and in bands of columns on the threads once
+    // the threshold is below its size (the pair filter and the graphs then work on the team).
+    for (size_t bands : {size_t(0), size_t(1024)}) {
+        MrtTriangleSweep::SetBandRecords(bands);
+        for (int threads : {2, 8})
+            EXPECT_TRUE(marked(threads) == serial) << threads << " threads, bands from " << bands;
+        MrtTriangleSweep::SetBandRecords(0);
+    }
 }
 
 // Cancels on the n-th time it is asked.

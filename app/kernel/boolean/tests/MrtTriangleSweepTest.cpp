@@ -14,6 +14,7 @@
 #include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/mesh/elements/MStlTriangleList.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/mesh/elements/MStlPointRuns.h"
 #include "kernel/boolean/sweep/MrtOperandSet.h"
 #include "kernel/boolean/arrangement/MrtPlanarGraph.h"
 #include "kernel/boolean/sweep/MrtSweepOrder.h"
@@ -124,6 +125,40 @@ TEST(MrtSweepOrder, TwoListsMergeAsTheGeneralMerge)
         MrtMergePointLists(lists, [&](MStlPoint* p, unsigned list) { general.emplace_back(p, list); });
         EXPECT_EQ(pair, general) << "case " << c;
         EXPECT_EQ(pair.size(), a[c].size() + b[c].size()) << "case " << c;
+    }
+}
+
+TEST(MrtSweepOrder, LongPointListsAreReadInStretchesAsInOneWalk)
+{
+    // A grid of points long enough to be read in stretches on threads, every seventh left
+    // without triangles: the points in the point order, with and without the unused ones,
+    // are the same from one thread and from several.
+    MStlBase mesh;
+    mesh.SetKeepFans(true);
+    constexpr int kSide = 300;
+    std::vector<MStlPoint*> grid;
+    for (int i = 0; i < kSide; ++i)
+        for (int j = 0; j < kSide; ++j)
+            grid.push_back(mesh.AddPoint(i * 10, j * 10, (i * 7 + j * 3) % 50));
+    for (int i = 0; i + 1 < kSide; ++i)
+        for (int j = 0; j + 1 < kSide; ++j) {
+            if ((i * kSide + j) % 7 == 0)
+                continue;
+            MStlPoint* a = grid[size_t(i * kSide + j)];
+            MStlPoint* b = grid[size_t((i + 1) * kSide + j)];
+            MStlPoint* c = grid[size_t((i + 1) * kSide + j + 1)];
+            mesh.AddTriangle(a, b, c);
+        }
+    ASSERT_GT(mesh.GetPointContainer().Runs(kPointRunSize).size(), 1u);
+    for (bool usedOnly : {false, true}) {
+        const std::vector<MStlPoint*> serial = MrtOrderedPoints(&mesh, usedOnly, 1);
+        EXPECT_TRUE(std::is_sorted(serial.begin(), serial.end(), MrtPointOrderLess));
+        size_t used = 0;
+        for (MStlPoint* p : grid)
+            used += p->fanCount != 0;
+        EXPECT_EQ(serial.size(), usedOnly ? used : grid.size());
+        for (int threads : {2, 8})
+            EXPECT_TRUE(MrtOrderedPoints(&mesh, usedOnly, threads) == serial) << usedOnly << " at " << threads;
     }
 }
 
@@ -371,8 +406,13 @@ TEST_F(SweepTest, BandsOnThreadsGiveTheSerialOrder)
     setup.cy = uint32_t(setup.maxY - setup.minY) / 16 + 1;
     // Far fewer records than bands usually need: lower the threshold for this sweep.
     MrtTriangleSweep::SetBandRecords(32768);
+    // A pair the pair filter turns down makes no graph, so a record met only in such pairs
+    // is never heard leaving; a pair handed out has both graphs.
+    auto some = [](const MrtTriangleRecord& s, const MrtTriangleRecord& o) {
+        return (s.triangle->index + o.triangle->index) % 3 != 0;
+    };
     using Step = std::tuple<char, MStlTriangle*, MStlTriangle*>;
-    auto run = [&](bool same, bool cross, int threads) {
+    auto run = [&](bool same, bool cross, bool filtered, int threads) {
         std::vector<Step> steps;
         {
             MrtTriangleSweep sweep(
@@ -383,9 +423,12 @@ TEST_F(SweepTest, BandsOnThreadsGiveTheSerialOrder)
                     r.graph = nullptr;
                 },
                 [](MrtTriangleRecord& r) { return r.triangle->index % 7 != 3; }, nullptr,
-                [&] { steps.emplace_back('p', nullptr, nullptr); }, 0, 0, threads);
-            for (; !sweep.AtEnd(); sweep.Next())
-                steps.emplace_back('s', sweep.GetSource().triangle, sweep.GetOther().triangle);
+                [&] { steps.emplace_back('p', nullptr, nullptr); }, 0, 0, threads,
+                filtered ? MrtTriangleSweep::PairFilter(some) : nullptr);
+            for (; !sweep.AtEnd(); sweep.Next()) {
+                const bool graphs = sweep.GetSource().graph && sweep.GetOther().graph;
+                steps.emplace_back(graphs ? 's' : '!', sweep.GetSource().triangle, sweep.GetOther().triangle);
+            }
         }
         for (auto& r : setup.records) {
             delete r.graph;
@@ -393,13 +436,16 @@ TEST_F(SweepTest, BandsOnThreadsGiveTheSerialOrder)
         }
         return steps;
     };
-    const std::pair<bool, bool> kinds[] = {{true, false}, {false, true}, {true, true}};
-    for (auto [same, cross] : kinds) {
-        const std::vector<Step> serial = run(same, cross, 1);
+    const std::tuple<bool, bool, bool> kinds[] = {
+        {true, false, false}, {false, true, false}, {true, true, false}, {true, true, true}};
+    for (auto [same, cross, filtered] : kinds) {
+        const std::vector<Step> serial = run(same, cross, filtered, 1);
         EXPECT_GT(std::count_if(serial.begin(), serial.end(), [](const Step& s) { return std::get<0>(s) == 's'; }),
                   1000);
+        EXPECT_EQ(std::count_if(serial.begin(), serial.end(), [](const Step& s) { return std::get<0>(s) == '!'; }), 0);
         for (int threads : {2, 3, 8})
-            EXPECT_TRUE(run(same, cross, threads) == serial) << same << cross << " at " << threads << " threads";
+            EXPECT_TRUE(run(same, cross, filtered, threads) == serial)
+                << same << cross << filtered << " at " << threads << " threads";
     }
     MrtTriangleSweep::SetBandRecords(0);
 }

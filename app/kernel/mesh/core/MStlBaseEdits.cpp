@@ -145,15 +145,32 @@ bool MStlBase::PointsAreTidy(bool force) const
     // An unsorted indexed list is sorted again by the merge, which is a change.
     if (!c.IsSorted() && c.GetMode() != 0)
         return false;
-    const MStlPoint* previous = nullptr;
-    for (const MStlPoint* p = c.GetHead(); p; p = p->Next()) {
-        if (!IsPointUsed(*p, force) || p->duplicateRank != 0)
-            return false;
-        if (previous && previous->x == p->x && previous->y == p->y && previous->z == p->z)
-            return false;
-        previous = p;
+    // A long list is checked in stretches on all cores (a cache miss per point); the point
+    // before each stretch is compared with its first once the stretches are known to join.
+    struct Check {
+        const MStlPoint* previous = nullptr;
+        bool untidy = false;
+    };
+    std::vector<MStlPointRun> runs = c.Runs(kPointRunSize);
+    std::vector<Check> checks(runs.size());
+    const auto check = [this, force, &checks](size_t r, const MStlPoint* p) {
+        Check& k = checks[r];
+        if (k.untidy)
+            return;
+        k.untidy = !IsPointUsed(*p, force) || p->duplicateRank != 0 || (k.previous && SamePlace(*k.previous, *p));
+        k.previous = p;
+    };
+    if (runs.size() > 1 && WalkPointRuns(runs, check)) {
+        for (size_t r = 0; r < runs.size(); ++r) {
+            if (checks[r].untidy || (r > 0 && SamePlace(runs[r - 1].last->value, runs[r].first->value)))
+                return false;
+        }
+        return true;
     }
-    return true;
+    checks.assign(1, Check{});
+    for (const MStlPoint* p = c.GetHead(); p && !checks[0].untidy; p = p->Next())
+        check(0, p);
+    return !checks[0].untidy;
 }
 
 bool MStlBase::IsPointUsed(const MStlPoint& p, bool ignoreLabel) const

@@ -725,6 +725,42 @@ TEST(MStlBase, PointsAreTidyExactlyWhenTheTidyingChangesNothing)
     }
 }
 
+// A long list is checked in stretches on all cores; a twin just across the cut between two
+// stretches, where neither stretch sees both, makes it untidy too.
+TEST(MStlBase, LongPointListsAreTidyAsOneWalkFinds)
+{
+    MStlBase mesh;
+    constexpr int kSide = 300;
+    std::vector<MStlPoint*> grid;
+    for (int i = 0; i < kSide; ++i)
+        for (int j = 0; j < kSide; ++j)
+            grid.push_back(mesh.AddPoint(i * 10, j * 10, (i * 7 + j * 3) % 50));
+    auto at = [&](int i, int j) { return grid[size_t(i * kSide + j)]; };
+    for (int i = 0; i + 1 < kSide; ++i)
+        for (int j = 0; j + 1 < kSide; ++j) {
+            mesh.AddTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            mesh.AddTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    const std::vector<MStlPointRun> cut = mesh.GetPointContainer().Runs(kPointRunSize);
+    ASSERT_GT(cut.size(), 1u);
+    MStlPointNode* last = cut[0].first;
+    for (int32_t k = 1; k < cut[0].count; ++k)
+        last = last->next;
+    MStlPoint& twin = cut[1].first->value;
+    const std::array<int32_t, 3> own = {twin.x, twin.y, twin.z};
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        EXPECT_TRUE(WithThreads(threads, [&] { return mesh.PointsAreTidy(false); }));
+        twin.x = last->value.x;
+        twin.y = last->value.y;
+        twin.z = last->value.z;
+        EXPECT_FALSE(WithThreads(threads, [&] { return mesh.PointsAreTidy(false); }));
+        twin.x = own[0];
+        twin.y = own[1];
+        twin.z = own[2];
+    }
+}
+
 // A long point list is ranked, merged, boxed and given its fans in stretches on all cores.
 // A grid whose corners were all added as points of their own (each up to six times) has
 // runs of equal points across the cuts between stretches: those must merge into the first
@@ -789,7 +825,11 @@ TEST(MStlBase, LongPointListsMergeBoxAndFanAsOneWalkDoes)
                 ASSERT_EQ(p->fan, expectedAt);
             expectedAt = p->fan + p->fanCount;
         }
+        // The read-only check walks the stretches too: equal points make the list untidy
+        // until they are merged.
+        EXPECT_FALSE(WithThreads(threads, [&] { return mesh.PointsAreTidy(false); }));
         WithThreads(threads, [&] { mesh.MergeCoincidentPoints(); });
+        EXPECT_TRUE(WithThreads(threads, [&] { return mesh.PointsAreTidy(false); }));
         EXPECT_EQ(size_t(mesh.CountPoints()), first.size());
         for (MStlTriangle* t : fixtures::Triangles(mesh))
             for (const MStlPoint* p : t->points)
