@@ -236,14 +236,6 @@ bool Collinear(const Position& a, const Position& b, const Position& c)
            e[0][0] * e[1][1] == e[0][1] * e[1][0];
 }
 
-struct PositionHash {
-    size_t operator()(const Position& p) const
-    {
-        return (size_t(uint32_t(p[0])) * 0x9E3779B97F4A7C15ull) ^ (size_t(uint32_t(p[1])) * 0xC2B2AE3D27D4EB4Full) ^
-               size_t(uint32_t(p[2]));
-    }
-};
-
 // The cells of a coarse grid that lie near the pieces: a triangle that meets none of them is
 // too far from every piece to be met by one. About 64 cells a piece, so that the grid costs
 // little beside small results and stays fine beside large ones.
@@ -370,6 +362,7 @@ public:
             }
         }
         m_cornerStamp.assign(m_corner.size(), 0);
+        m_sideHead.assign(m_corner.size(), kNoSide);
         m_triedAt.assign(n, 0);
         return moved;
     }
@@ -495,10 +488,15 @@ public:
                 m_region.Mark(m_treeBoxes[i]);
         }
         GatherFixed(fixed, threads);
+        // One sorted table, not a map of lists: a few thousand small allocations cost more
+        // than the lookups of a whole mending.
+        m_fixedAt.clear();
+        m_fixedAt.reserve(3 * m_fixed.size());
         for (uint32_t f = 0; f < m_fixed.size(); ++f) {
             for (const Position& p : m_fixed[f])
-                m_fixedAt[p].push_back(f);
+                m_fixedAt.push_back({p, f});
         }
+        std::sort(m_fixedAt.begin(), m_fixedAt.end());
         m_ids.resize(n + m_fixed.size());
         std::iota(m_ids.begin(), m_ids.begin() + n, uint32_t(0));
         for (size_t f = 0; f < m_fixed.size(); ++f)
@@ -939,14 +937,17 @@ private:
         return Folds(i, 0) + Folds(i, 1) + Folds(i, 2);
     }
 
+    // Asked again and again while moves are scored: kept per corner, a corner's few sources
+    // in a short chain.
     int SideOf(const MStlTriangle& source, uint32_t x) const
     {
-        const auto key = std::make_pair(&source, x);
-        const auto it = m_sides.find(key);
-        if (it != m_sides.end())
-            return it->second;
+        for (uint32_t e = m_sideHead[x]; e != kNoSide; e = m_sides[e].next) {
+            if (m_sides[e].source == &source)
+                return m_sides[e].side;
+        }
         const int side = ExactSide(source, m_corner[x].exact);
-        m_sides.emplace(key, int8_t(side));
+        m_sides.push_back({&source, m_sideHead[x], int8_t(side)});
+        m_sideHead[x] = uint32_t(m_sides.size() - 1);
         return side;
     }
 
@@ -1029,12 +1030,13 @@ private:
         }
         // A corner of the operands has kept triangles around it too.
         std::vector<Position> fixedAround;
-        if (const auto it = m_fixedAt.find(py); it != m_fixedAt.end()) {
-            for (uint32_t f : it->second) {
-                for (const Position& p : m_fixed[f]) {
-                    if (p != py)
-                        fixedAround.push_back(p);
-                }
+        const auto [first, last] =
+            std::equal_range(m_fixedAt.begin(), m_fixedAt.end(), std::pair<Position, uint32_t>{py, 0},
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto it = first; it != last; ++it) {
+            for (const Position& p : m_fixed[it->second]) {
+                if (p != py)
+                    fixedAround.push_back(p);
             }
         }
         for (uint32_t j : m_around[x]) {
@@ -1281,12 +1283,12 @@ private:
         return faults;
     }
 
-    struct SideKeyHash {
-        size_t operator()(const std::pair<const MStlTriangle*, uint32_t>& k) const
-        {
-            return std::hash<const void*>()(k.first) * 31 + k.second;
-        }
+    struct KnownSide {
+        const MStlTriangle* source;
+        uint32_t next; // the corner's previous entry
+        int8_t side;
     };
+    static constexpr uint32_t kNoSide = UINT32_MAX;
 
     std::vector<MrtRationalStlTriangle*>& m_pieces;
     MrtRoundedPieces::Grid& m_grid;
@@ -1301,15 +1303,16 @@ private:
     uint32_t m_version = 1;
     std::vector<uint32_t> m_cornerStamp;
     std::vector<uint32_t> m_triedAt;
-    mutable std::unordered_map<std::pair<const MStlTriangle*, uint32_t>, int8_t, SideKeyHash> m_sides;
+    mutable std::vector<KnownSide> m_sides;
+    mutable std::vector<uint32_t> m_sideHead; // per corner, its last entry in m_sides
     // The check against everything near: kept triangles near the pieces with their boxes
-    // and the triangles at each corner position, the index of both (ids of kept triangles
-    // marked by kFixed), the pieces' boxes in it, the pieces that have grown out of them,
-    // and the cells near the pieces.
+    // and the triangles at each corner position (sorted by position), the index of both
+    // (ids of kept triangles marked by kFixed), the pieces' boxes in it, the pieces that have
+    // grown out of them, and the cells near the pieces.
     std::vector<std::array<Position, 3>> m_fixed;
     std::vector<Box> m_fixedBoxes;
     std::vector<bool> m_fixedFlat;
-    std::unordered_map<Position, std::vector<uint32_t>, PositionHash> m_fixedAt;
+    std::vector<std::pair<Position, uint32_t>> m_fixedAt; // sorted
     std::vector<uint32_t> m_ids;
     std::unique_ptr<BoxTree<uint32_t>> m_tree;
     std::vector<Box> m_treeBoxes;
