@@ -21,6 +21,8 @@ namespace {
 using Position = std::array<int32_t, 3>;
 using Corner = const MrtRationalStlPoint*;
 using Box = BoxTreeCore::Box;
+// A kept triangle's corner: where, and which triangle.
+using FixedCorner = std::pair<Position, uint32_t>;
 
 // Per axis, whether an exact point lies on the grid (as a cut point in an axis-parallel face
 // does across it): bit a for axis a.
@@ -340,12 +342,14 @@ public:
         m_normals.resize(n);
         std::unordered_map<Corner, uint32_t> ids;
         ids.reserve(n);
+        m_corner.reserve(n);
+        m_around.reserve(n);
         bool moved = false;
         for (size_t i = 0; i < n; ++i) {
             const MrtRationalStlTriangle& p = *m_pieces[i];
             MrtTriangleNormal(*p.source, m_normals[i][0], m_normals[i][1], m_normals[i][2]);
             for (int k = 0; k < 3; ++k) {
-                const auto [it, made] = ids.emplace(p.vertices[k], uint32_t(m_corner.size()));
+                const auto [it, made] = ids.try_emplace(p.vertices[k], uint32_t(m_corner.size()));
                 if (made) {
                     CornerData c;
                     c.exact = p.vertices[k];
@@ -358,8 +362,19 @@ public:
                     moved = moved || m_corner.back().moved;
                 }
                 m_piece[i].c[k] = it->second;
-                m_around[it->second].push_back(uint32_t(i));
             }
+        }
+        // Each corner's list sized once, then filled in piece order.
+        std::vector<uint32_t> counts(m_corner.size(), 0);
+        for (const PieceData& piece : m_piece) {
+            for (uint32_t x : piece.c)
+                ++counts[x];
+        }
+        for (size_t x = 0; x < m_corner.size(); ++x)
+            m_around[x].reserve(counts[x]);
+        for (size_t i = 0; i < n; ++i) {
+            for (uint32_t x : m_piece[i].c)
+                m_around[x].push_back(uint32_t(i));
         }
         m_cornerStamp.assign(m_corner.size(), 0);
         m_sideHead.assign(m_corner.size(), kNoSide);
@@ -488,15 +503,7 @@ public:
                 m_region.Mark(m_treeBoxes[i]);
         }
         GatherFixed(fixed, threads);
-        // One sorted table, not a map of lists: a few thousand small allocations cost more
-        // than the lookups of a whole mending.
         m_fixedAt.clear();
-        m_fixedAt.reserve(3 * m_fixed.size());
-        for (uint32_t f = 0; f < m_fixed.size(); ++f) {
-            for (const Position& p : m_fixed[f])
-                m_fixedAt.push_back({p, f});
-        }
-        std::sort(m_fixedAt.begin(), m_fixedAt.end());
         m_ids.resize(n + m_fixed.size());
         std::iota(m_ids.begin(), m_ids.begin() + n, uint32_t(0));
         for (size_t f = 0; f < m_fixed.size(); ++f)
@@ -526,11 +533,14 @@ public:
         std::vector<uint8_t> kind(n, 0);
         // The planes of the moved pieces with area, which are the ones tested in pairs.
         std::vector<SidePlane> planes(n);
+        // The corners side by side: the pairs read them far more often than they are copied.
+        std::vector<std::array<Position, 3>> corners(n);
         for (size_t i = 0; i < n; ++i) {
             if (!m_piece[i].alive)
                 continue;
             boxes[i] = PieceBox(i);
-            const Position t[3] = {At(i, 0), At(i, 1), At(i, 2)};
+            corners[i] = {At(i, 0), At(i, 1), At(i, 2)};
+            const Position* t = corners[i].data();
             kind[i] = uint8_t((Collinear(t[0], t[1], t[2]) ? 0 : 1) | (IsExact(i) ? 2 : 0));
             if (kind[i] & 1)
                 planes[i] = PlaneOf(t);
@@ -543,7 +553,7 @@ public:
         MrtRunParts(parts, parts > 1 ? threads : 1, [&](size_t part, int) {
             std::vector<size_t>& faulty = found[part];
             for (size_t i = part * kPart, end = std::min(n, i + kPart); i < end; ++i)
-                JudgePiece(i, boxes, kind, planes, faulty);
+                JudgePiece(i, boxes, kind, planes, corners, faulty);
         });
         std::vector<size_t> faulty;
         for (const std::vector<size_t>& f : found)
@@ -555,7 +565,8 @@ public:
 
     // Lists piece i when it stands wrong or meets another triangle, and the pieces it meets.
     void JudgePiece(size_t i, const std::vector<Box>& boxes, const std::vector<uint8_t>& kind,
-                    const std::vector<SidePlane>& planes, std::vector<size_t>& faulty) const
+                    const std::vector<SidePlane>& planes, const std::vector<std::array<Position, 3>>& corners,
+                    std::vector<size_t>& faulty) const
     {
         if (!m_piece[i].alive)
             return;
@@ -565,7 +576,7 @@ public:
         // without area stands wrong already.
         if (kind[i] != 1)
             return;
-        const Position a[3] = {At(i, 0), At(i, 1), At(i, 2)};
+        const Position* a = corners[i].data();
         VisitNear(i, boxes[i], [&](uint32_t id) {
             const Position* b;
             if (id & kFixed) {
@@ -580,7 +591,7 @@ public:
                     return;
                 b = nullptr;
             }
-            const Position other[3] = {b ? b[0] : At(id, 0), b ? b[1] : At(id, 1), b ? b[2] : At(id, 2)};
+            const Position* other = b ? b : corners[id].data();
             // Most pairs are neighbours clearly bent apart; the exact test takes the rest.
             if (ClearlyApart(a, planes[i], other, b ? nullptr : &planes[id]))
                 return;
@@ -1030,9 +1041,7 @@ private:
         }
         // A corner of the operands has kept triangles around it too.
         std::vector<Position> fixedAround;
-        const auto [first, last] =
-            std::equal_range(m_fixedAt.begin(), m_fixedAt.end(), std::pair<Position, uint32_t>{py, 0},
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        const auto [first, last] = FixedAt(py);
         for (auto it = first; it != last; ++it) {
             for (const Position& p : m_fixed[it->second]) {
                 if (p != py)
@@ -1187,6 +1196,23 @@ private:
             SetPosition(it->first, it->second);
     }
 
+    // The kept triangles with a corner at p, as (p, triangle) entries. Most targets need it
+    // for none, so the table is made at the first call.
+    std::pair<const FixedCorner*, const FixedCorner*> FixedAt(const Position& p) const
+    {
+        if (m_fixedAt.empty() && !m_fixed.empty()) {
+            m_fixedAt.reserve(3 * m_fixed.size());
+            for (uint32_t f = 0; f < m_fixed.size(); ++f) {
+                for (const Position& q : m_fixed[f])
+                    m_fixedAt.push_back({q, f});
+            }
+            std::sort(m_fixedAt.begin(), m_fixedAt.end());
+        }
+        const auto [first, last] = std::equal_range(m_fixedAt.begin(), m_fixedAt.end(), FixedCorner{p, 0},
+                                                    [](const auto& a, const auto& b) { return a.first < b.first; });
+        return {m_fixedAt.data() + (first - m_fixedAt.begin()), m_fixedAt.data() + (last - m_fixedAt.begin())};
+    }
+
     // Takes the fixed triangles near the pieces, in the order given.
     static std::array<Position, 3> CornersOf(const MStlTriangle& t)
     {
@@ -1312,7 +1338,7 @@ private:
     std::vector<std::array<Position, 3>> m_fixed;
     std::vector<Box> m_fixedBoxes;
     std::vector<bool> m_fixedFlat;
-    std::vector<std::pair<Position, uint32_t>> m_fixedAt; // sorted
+    mutable std::vector<FixedCorner> m_fixedAt; // sorted, made when first asked
     std::vector<uint32_t> m_ids;
     std::unique_ptr<BoxTree<uint32_t>> m_tree;
     std::vector<Box> m_treeBoxes;
