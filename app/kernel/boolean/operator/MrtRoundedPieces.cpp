@@ -21,6 +21,8 @@ namespace {
 using Position = std::array<int32_t, 3>;
 using Corner = const MrtRationalStlPoint*;
 using Box = BoxTreeCore::Box;
+// A kept triangle's corner: where, and which triangle.
+using FixedCorner = std::pair<Position, uint32_t>;
 
 // Per axis, whether an exact point lies on the grid (as a cut point in an axis-parallel face
 // does across it): bit a for axis a.
@@ -236,14 +238,6 @@ bool Collinear(const Position& a, const Position& b, const Position& c)
            e[0][0] * e[1][1] == e[0][1] * e[1][0];
 }
 
-struct PositionHash {
-    size_t operator()(const Position& p) const
-    {
-        return (size_t(uint32_t(p[0])) * 0x9E3779B97F4A7C15ull) ^ (size_t(uint32_t(p[1])) * 0xC2B2AE3D27D4EB4Full) ^
-               size_t(uint32_t(p[2]));
-    }
-};
-
 // The cells of a coarse grid that lie near the pieces: a triangle that meets none of them is
 // too far from every piece to be met by one. About 64 cells a piece, so that the grid costs
 // little beside small results and stays fine beside large ones.
@@ -348,12 +342,14 @@ public:
         m_normals.resize(n);
         std::unordered_map<Corner, uint32_t> ids;
         ids.reserve(n);
+        m_corner.reserve(n);
+        m_around.reserve(n);
         bool moved = false;
         for (size_t i = 0; i < n; ++i) {
             const MrtRationalStlTriangle& p = *m_pieces[i];
             MrtTriangleNormal(*p.source, m_normals[i][0], m_normals[i][1], m_normals[i][2]);
             for (int k = 0; k < 3; ++k) {
-                const auto [it, made] = ids.emplace(p.vertices[k], uint32_t(m_corner.size()));
+                const auto [it, made] = ids.try_emplace(p.vertices[k], uint32_t(m_corner.size()));
                 if (made) {
                     CornerData c;
                     c.exact = p.vertices[k];
@@ -366,10 +362,22 @@ public:
                     moved = moved || m_corner.back().moved;
                 }
                 m_piece[i].c[k] = it->second;
-                m_around[it->second].push_back(uint32_t(i));
             }
         }
+        // Each corner's list sized once, then filled in piece order.
+        std::vector<uint32_t> counts(m_corner.size(), 0);
+        for (const PieceData& piece : m_piece) {
+            for (uint32_t x : piece.c)
+                ++counts[x];
+        }
+        for (size_t x = 0; x < m_corner.size(); ++x)
+            m_around[x].reserve(counts[x]);
+        for (size_t i = 0; i < n; ++i) {
+            for (uint32_t x : m_piece[i].c)
+                m_around[x].push_back(uint32_t(i));
+        }
         m_cornerStamp.assign(m_corner.size(), 0);
+        m_sideHead.assign(m_corner.size(), kNoSide);
         m_triedAt.assign(n, 0);
         return moved;
     }
@@ -495,10 +503,7 @@ public:
                 m_region.Mark(m_treeBoxes[i]);
         }
         GatherFixed(fixed, threads);
-        for (uint32_t f = 0; f < m_fixed.size(); ++f) {
-            for (const Position& p : m_fixed[f])
-                m_fixedAt[p].push_back(f);
-        }
+        m_fixedAt.clear();
         m_ids.resize(n + m_fixed.size());
         std::iota(m_ids.begin(), m_ids.begin() + n, uint32_t(0));
         for (size_t f = 0; f < m_fixed.size(); ++f)
@@ -528,11 +533,14 @@ public:
         std::vector<uint8_t> kind(n, 0);
         // The planes of the moved pieces with area, which are the ones tested in pairs.
         std::vector<SidePlane> planes(n);
+        // The corners side by side: the pairs read them far more often than they are copied.
+        std::vector<std::array<Position, 3>> corners(n);
         for (size_t i = 0; i < n; ++i) {
             if (!m_piece[i].alive)
                 continue;
             boxes[i] = PieceBox(i);
-            const Position t[3] = {At(i, 0), At(i, 1), At(i, 2)};
+            corners[i] = {At(i, 0), At(i, 1), At(i, 2)};
+            const Position* t = corners[i].data();
             kind[i] = uint8_t((Collinear(t[0], t[1], t[2]) ? 0 : 1) | (IsExact(i) ? 2 : 0));
             if (kind[i] & 1)
                 planes[i] = PlaneOf(t);
@@ -545,7 +553,7 @@ public:
         MrtRunParts(parts, parts > 1 ? threads : 1, [&](size_t part, int) {
             std::vector<size_t>& faulty = found[part];
             for (size_t i = part * kPart, end = std::min(n, i + kPart); i < end; ++i)
-                JudgePiece(i, boxes, kind, planes, faulty);
+                JudgePiece(i, boxes, kind, planes, corners, faulty);
         });
         std::vector<size_t> faulty;
         for (const std::vector<size_t>& f : found)
@@ -557,7 +565,8 @@ public:
 
     // Lists piece i when it stands wrong or meets another triangle, and the pieces it meets.
     void JudgePiece(size_t i, const std::vector<Box>& boxes, const std::vector<uint8_t>& kind,
-                    const std::vector<SidePlane>& planes, std::vector<size_t>& faulty) const
+                    const std::vector<SidePlane>& planes, const std::vector<std::array<Position, 3>>& corners,
+                    std::vector<size_t>& faulty) const
     {
         if (!m_piece[i].alive)
             return;
@@ -567,7 +576,7 @@ public:
         // without area stands wrong already.
         if (kind[i] != 1)
             return;
-        const Position a[3] = {At(i, 0), At(i, 1), At(i, 2)};
+        const Position* a = corners[i].data();
         VisitNear(i, boxes[i], [&](uint32_t id) {
             const Position* b;
             if (id & kFixed) {
@@ -582,7 +591,7 @@ public:
                     return;
                 b = nullptr;
             }
-            const Position other[3] = {b ? b[0] : At(id, 0), b ? b[1] : At(id, 1), b ? b[2] : At(id, 2)};
+            const Position* other = b ? b : corners[id].data();
             // Most pairs are neighbours clearly bent apart; the exact test takes the rest.
             if (ClearlyApart(a, planes[i], other, b ? nullptr : &planes[id]))
                 return;
@@ -939,14 +948,17 @@ private:
         return Folds(i, 0) + Folds(i, 1) + Folds(i, 2);
     }
 
+    // Asked again and again while moves are scored: kept per corner, a corner's few sources
+    // in a short chain.
     int SideOf(const MStlTriangle& source, uint32_t x) const
     {
-        const auto key = std::make_pair(&source, x);
-        const auto it = m_sides.find(key);
-        if (it != m_sides.end())
-            return it->second;
+        for (uint32_t e = m_sideHead[x]; e != kNoSide; e = m_sides[e].next) {
+            if (m_sides[e].source == &source)
+                return m_sides[e].side;
+        }
         const int side = ExactSide(source, m_corner[x].exact);
-        m_sides.emplace(key, int8_t(side));
+        m_sides.push_back({&source, m_sideHead[x], int8_t(side)});
+        m_sideHead[x] = uint32_t(m_sides.size() - 1);
         return side;
     }
 
@@ -1029,12 +1041,11 @@ private:
         }
         // A corner of the operands has kept triangles around it too.
         std::vector<Position> fixedAround;
-        if (const auto it = m_fixedAt.find(py); it != m_fixedAt.end()) {
-            for (uint32_t f : it->second) {
-                for (const Position& p : m_fixed[f]) {
-                    if (p != py)
-                        fixedAround.push_back(p);
-                }
+        const auto [first, last] = FixedAt(py);
+        for (auto it = first; it != last; ++it) {
+            for (const Position& p : m_fixed[it->second]) {
+                if (p != py)
+                    fixedAround.push_back(p);
             }
         }
         for (uint32_t j : m_around[x]) {
@@ -1185,6 +1196,23 @@ private:
             SetPosition(it->first, it->second);
     }
 
+    // The kept triangles with a corner at p, as (p, triangle) entries. Most targets need it
+    // for none, so the table is made at the first call.
+    std::pair<const FixedCorner*, const FixedCorner*> FixedAt(const Position& p) const
+    {
+        if (m_fixedAt.empty() && !m_fixed.empty()) {
+            m_fixedAt.reserve(3 * m_fixed.size());
+            for (uint32_t f = 0; f < m_fixed.size(); ++f) {
+                for (const Position& q : m_fixed[f])
+                    m_fixedAt.push_back({q, f});
+            }
+            std::sort(m_fixedAt.begin(), m_fixedAt.end());
+        }
+        const auto [first, last] = std::equal_range(m_fixedAt.begin(), m_fixedAt.end(), FixedCorner{p, 0},
+                                                    [](const auto& a, const auto& b) { return a.first < b.first; });
+        return {m_fixedAt.data() + (first - m_fixedAt.begin()), m_fixedAt.data() + (last - m_fixedAt.begin())};
+    }
+
     // Takes the fixed triangles near the pieces, in the order given.
     static std::array<Position, 3> CornersOf(const MStlTriangle& t)
     {
@@ -1281,12 +1309,12 @@ private:
         return faults;
     }
 
-    struct SideKeyHash {
-        size_t operator()(const std::pair<const MStlTriangle*, uint32_t>& k) const
-        {
-            return std::hash<const void*>()(k.first) * 31 + k.second;
-        }
+    struct KnownSide {
+        const MStlTriangle* source;
+        uint32_t next; // the corner's previous entry
+        int8_t side;
     };
+    static constexpr uint32_t kNoSide = UINT32_MAX;
 
     std::vector<MrtRationalStlTriangle*>& m_pieces;
     MrtRoundedPieces::Grid& m_grid;
@@ -1301,15 +1329,16 @@ private:
     uint32_t m_version = 1;
     std::vector<uint32_t> m_cornerStamp;
     std::vector<uint32_t> m_triedAt;
-    mutable std::unordered_map<std::pair<const MStlTriangle*, uint32_t>, int8_t, SideKeyHash> m_sides;
+    mutable std::vector<KnownSide> m_sides;
+    mutable std::vector<uint32_t> m_sideHead; // per corner, its last entry in m_sides
     // The check against everything near: kept triangles near the pieces with their boxes
-    // and the triangles at each corner position, the index of both (ids of kept triangles
-    // marked by kFixed), the pieces' boxes in it, the pieces that have grown out of them,
-    // and the cells near the pieces.
+    // and the triangles at each corner position (sorted by position), the index of both
+    // (ids of kept triangles marked by kFixed), the pieces' boxes in it, the pieces that have
+    // grown out of them, and the cells near the pieces.
     std::vector<std::array<Position, 3>> m_fixed;
     std::vector<Box> m_fixedBoxes;
     std::vector<bool> m_fixedFlat;
-    std::unordered_map<Position, std::vector<uint32_t>, PositionHash> m_fixedAt;
+    mutable std::vector<FixedCorner> m_fixedAt; // sorted, made when first asked
     std::vector<uint32_t> m_ids;
     std::unique_ptr<BoxTree<uint32_t>> m_tree;
     std::vector<Box> m_treeBoxes;

@@ -295,6 +295,50 @@ void Arrange(const P* t[3], int s[3], const P* other[3], int otherSides[3])
     }
 }
 
+// One triangle's plane in doubles, for the sides of the other triangle's three corners: the
+// normal is taken once, each side is then a dot product. Every rounding step of a side
+// distributes over the six products of three differences the exact side is the sum of, so
+// its error stays below 7 rounding units of their magnitudes (bound here, with room, by
+// `kPlaneBound` times the magnitude taken from the rounded factors). A side within that
+// is left to orient3d.
+struct Plane {
+    P origin;
+    double normal[3];
+    double spread[3]; // per axis, the magnitudes of the normal component's two products
+};
+
+constexpr double kPlaneBound = 16.0 * kEps;
+
+Plane PlaneOf(const P& a, const P& b, const P& c)
+{
+    const double u[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+    const double v[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+    Plane p;
+    p.origin = a;
+    for (int k = 0; k < 3; ++k) {
+        const int i = (k + 1) % 3, j = (k + 2) % 3;
+        const double s = u[i] * v[j], t = u[j] * v[i];
+        p.normal[k] = s - t;
+        p.spread[k] = std::fabs(s) + std::fabs(t);
+    }
+    return p;
+}
+
+// The sides of t's corners of the plane through a, b, c, as Side gives them.
+void Sides(const P& a, const P& b, const P& c, const P* const t[3], int s[3])
+{
+    const Plane plane = PlaneOf(a, b, c);
+    for (int k = 0; k < 3; ++k) {
+        const P& d = *t[k];
+        const double w[3] = {d.x - plane.origin.x, d.y - plane.origin.y, d.z - plane.origin.z};
+        const double det = w[0] * plane.normal[0] + w[1] * plane.normal[1] + w[2] * plane.normal[2];
+        const double magnitude = std::fabs(w[0]) * plane.spread[0] + std::fabs(w[1]) * plane.spread[1] +
+                                 std::fabs(w[2]) * plane.spread[2];
+        const double bound = kPlaneBound * magnitude;
+        s[k] = det > bound ? 1 : (det < -bound ? -1 : Side(a, b, c, d));
+    }
+}
+
 } // namespace
 
 double orient3d(const P& a, const P& b, const P& c, const P& d)
@@ -321,12 +365,10 @@ bool TrianglesMayOverlap(const P& p1, const P& q1, const P& r1, const P& p2, con
     const P* t2[3] = {&p2, &q2, &r2};
     // The corners of the second triangle against the first one's plane, then the reverse.
     int s2[3], s1[3];
-    for (int k = 0; k < 3; ++k)
-        s2[k] = Side(p1, q1, r1, *t2[k]);
+    Sides(p1, q1, r1, t2, s2);
     if (s2[0] == s2[1] && s2[1] == s2[2])
         return s2[0] == 0; // coplanar: possibly overlapping; one side: apart
-    for (int k = 0; k < 3; ++k)
-        s1[k] = Side(p2, q2, r2, *t1[k]);
+    Sides(p2, q2, r2, t1, s1);
     if (s1[0] == s1[1] && s1[1] == s1[2])
         return s1[0] == 0;
 

@@ -347,3 +347,46 @@ TEST(RobustPredicates, TrianglesMayOverlapNeverMissesContact)
 }
 
 } // namespace
+
+namespace {
+
+// Pairs of triangles of doubles whose corners lie a few ulps off the other's plane, with
+// coordinates whose differences round: the side of each corner must be the exact one.
+TEST(RobustPredicates, TrianglesMayOverlapNearlyCoplanarDoubles)
+{
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::uniform_int_distribution<int> ulps(-3, 3), scale(-2, 2), pick(0, 3);
+    int contacts = 0, apart = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const double base = pick(rng) == 0 ? 0.0 : 1e6 * unit(rng);
+        const double extent = std::ldexp(1.0, 8 * scale(rng));
+        auto rand = [&] {
+            return Pt(base + extent * unit(rng), base + extent * unit(rng), base + extent * unit(rng));
+        };
+        P a[3] = {rand(), rand(), rand()};
+        // b's corners on a's plane as doubles round them, then nudged along z; now and then
+        // one corner far off, so that b crosses a's plane.
+        P b[3];
+        for (P& p : b) {
+            const double s = unit(rng), t = unit(rng);
+            p = a[0] + (a[1] - a[0]) * s + (a[2] - a[0]) * t;
+            for (int k = ulps(rng); k != 0; k += k < 0 ? 1 : -1)
+                p.z = std::nextafter(p.z, k < 0 ? -1e300 : 1e300);
+        }
+        if (i % 3 == 0)
+            b[pick(rng) % 3].z += extent * (i % 2 ? 1 : -1);
+        bool coplanar = false;
+        const bool exact = ExactContact(a, b, coplanar);
+        if (coplanar)
+            continue;
+        ASSERT_EQ(TrianglesMayOverlap(a[0], a[1], a[2], b[0], b[1], b[2]), exact) << i;
+        ASSERT_EQ(TrianglesMayOverlap(b[0], b[1], b[2], a[0], a[1], a[2]), exact) << i;
+        contacts += exact;
+        apart += !exact;
+    }
+    EXPECT_GT(contacts, 500);
+    EXPECT_GT(apart, 500);
+}
+
+} // namespace
