@@ -175,6 +175,30 @@ TEST(MrtOperatorBoolean, AllocationFailureGivesFiveAfterCleanup)
     EXPECT_EQ(op.GetOperandCount(), 0u);
 }
 
+TEST(MrtOperatorBoolean, ARunGivesItsPoolBackWhenItEnds)
+{
+    // The exact mesh is let go of whole once the targets are written: the operator keeps no
+    // chunk of its pool until it is destroyed.
+    for (int threads : {1, 8}) {
+        MStlBase a, b;
+        const double at[3] = {0, 0, 0}, other[3] = {3000, 0, 0};
+        Torus(a, at, 6000, 1700, 48, 16, false);
+        Torus(b, other, 6000, 1700, 48, 16, true);
+        MrtOperandSet set;
+        set.AddMesh(&a, true, false);
+        set.AddMesh(&b, true, false);
+        MrtOperatorBoolean op;
+        op.SetOperandSet(&set);
+        op.SetKeepMode(0);
+        op.SetThreadCount(threads);
+        op.AddTarget(&a);
+        ASSERT_EQ(op.Execute(), MrtOperatorBoolean::kDone) << threads;
+        EXPECT_GT(a.CountTriangles(), b.CountTriangles()) << threads;
+        EXPECT_EQ(op.GetMemoryManager()->GetChunkCount(), 0u) << threads;
+        EXPECT_EQ(op.GetMemoryManager()->GetBlockCount(), 0u) << threads;
+    }
+}
+
 TEST(MrtOperatorBoolean, Cancellation)
 {
     struct Case {
