@@ -12,6 +12,7 @@
 
 #include "ChunkRefusal.h"
 #include "ExactTestSupport.h"
+#include "SolidTestSupport.h"
 #include "common/progress/ProgressDelegate.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
@@ -184,18 +185,12 @@ TEST(MrtOperatorBoolean, ARunGivesItsPoolBackWhenItEnds)
         const double at[3] = {0, 0, 0}, other[3] = {3000, 0, 0};
         Torus(a, at, 6000, 1700, 48, 16, false);
         Torus(b, other, 6000, 1700, 48, 16, true);
-        MrtOperandSet set;
-        set.AddMesh(&a, true, false);
-        set.AddMesh(&b, true, false);
-        MrtOperatorBoolean op;
-        op.SetOperandSet(&set);
-        op.SetKeepMode(0);
-        op.SetThreadCount(threads);
-        op.AddTarget(&a);
-        ASSERT_EQ(op.Execute(), MrtOperatorBoolean::kDone) << threads;
+        const int code = solid_test::Combine(a, b, solid_test::kUnion, threads, [threads](MrtOperatorBoolean& op) {
+            EXPECT_EQ(op.GetMemoryManager()->GetChunkCount(), 0u) << threads;
+            EXPECT_EQ(op.GetMemoryManager()->GetBlockCount(), 0u) << threads;
+        });
+        ASSERT_EQ(code, MrtOperatorBoolean::kDone) << threads;
         EXPECT_GT(a.CountTriangles(), b.CountTriangles()) << threads;
-        EXPECT_EQ(op.GetMemoryManager()->GetChunkCount(), 0u) << threads;
-        EXPECT_EQ(op.GetMemoryManager()->GetBlockCount(), 0u) << threads;
     }
 }
 
