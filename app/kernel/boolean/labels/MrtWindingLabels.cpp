@@ -40,6 +40,16 @@ void ForRanges(size_t n, int parts, F&& body)
     });
 }
 
+// The same for bodies that do not care which range they get, in a few ranges a thread:
+// a thread the system runs late then holds up part of its share, not all of it.
+template <class F>
+void ForSmallRanges(size_t n, int threads, F&& body)
+{
+    threads = std::max(threads, 1);
+    const size_t parts = threads == 1 ? 1 : std::max<size_t>(1, std::min(n, size_t(threads) * 4));
+    MrtRunParts(parts, threads, [&](size_t part, int) { body(n * part / parts, n * (part + 1) / parts); });
+}
+
 using Big = MrtLongIntegerPtr;
 
 Big Int(int64_t v)
@@ -352,7 +362,12 @@ void MrtWindingLabels::Reset()
     // each are its own, so they are written on threads.
     const unsigned count = m_op.GetOperandCount();
     m_grouped.assign(count, {});
-    for (unsigned i = 0; i < count; ++i) {
+    // Each operand's walk reads and writes only its own triangles and bytes.
+    uint64_t total = 0;
+    for (unsigned i = 0; i < count; ++i)
+        total += m_op.GetOperandMesh(i)->CountTriangles();
+    const int operandThreads = total < kMrtTrianglesForOperandThreads ? 1 : m_op.GetThreadCount();
+    MrtForEachOperand(count, operandThreads, [&](size_t i) {
         // The operand's own masks: asking a triangle for its operand reads its first corner,
         // a wait on memory for every triangle.
         std::vector<MStlTriangle*>& grouped = m_grouped[i];
@@ -366,14 +381,14 @@ void MrtWindingLabels::Reset()
         MrtTriangleByteMask* winding = m_op.GetWindingMask(i);
         MrtTriangleByteMask* flags = m_op.GetFlagMask(i);
         const int threads = std::max(1, s_threads > 0 ? s_threads : std::min(m_op.GetThreadCount(), int(grouped.size() / 16384)));
-        ForRanges(grouped.size(), threads, [&](size_t from, size_t to, int) {
+        ForSmallRanges(grouped.size(), threads, [&](size_t from, size_t to) {
             for (size_t k = from; k < to; ++k) {
                 const MStlTriangle& t = *grouped[k];
                 winding->SetInfo(t, uint8_t(kMrtUnlabelled));
                 flags->SetInfo(t, uint8_t(flags->GetInfo(t) | MRT_TRI_WAITING));
             }
         });
-    }
+    });
     m_groupedByReset = true;
 }
 
@@ -492,7 +507,7 @@ bool MrtWindingLabels::FindRegions()
     // Union-find without locks: a root only ever joins a smaller root, so each region ends
     // named by its smallest slot whatever order the threads join in.
     std::unique_ptr<std::atomic<uint32_t>[]> parent(new std::atomic<uint32_t>[slots]);
-    ForRanges(slots, threads, [&](size_t from, size_t to, int) {
+    ForSmallRanges(slots, threads, [&](size_t from, size_t to) {
         for (size_t s = from; s < to; ++s)
             parent[s].store(uint32_t(s), std::memory_order_relaxed);
     });
@@ -837,7 +852,7 @@ void MrtWindingLabels::StoreRegions()
             const std::vector<MStlTriangle*>& taking = m_taking[i];
             MrtTriangleByteMask* winding = m_op.GetWindingMask(i);
             MrtTriangleByteMask* flags = m_op.GetFlagMask(i);
-            ForRanges(taking.size(), threads, [&](size_t from, size_t to, int) {
+            ForSmallRanges(taking.size(), threads, [&](size_t from, size_t to) {
                 for (size_t k = from; k < to; ++k) {
                     MStlTriangle* t = taking[k];
                     const uint32_t r = m_region[m_firstSlot[i] + t->index];

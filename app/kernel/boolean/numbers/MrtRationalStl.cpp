@@ -5,16 +5,26 @@
 #include "kernel/mesh/elements/MStlElements.h"
 
 MrtRationalStl::MrtRationalStl(MrtOperatorBoolean* op, MrtPointMask* const* pointMasks, unsigned operandCount)
-    : m_operator(op), m_pointMasks(pointMasks), m_operandCount(operandCount)
+    : m_operator(op), m_pointMasks(pointMasks), m_operandCount(operandCount), m_points()
 {
 }
 
 MrtRationalStl::~MrtRationalStl()
 {
+    if (m_abandoned)
+        return;
     for (MrtRationalStlPoint* p : m_points)
         delete p;
     m_pieces.Clear();
-    m_points.clear();
+    m_points.~PointSet();
+}
+
+void MrtRationalStl::Abandon() noexcept
+{
+    if (m_abandoned)
+        return;
+    m_pieces.Forget();
+    m_abandoned = true;
 }
 
 MrtRationalStlPoint* MrtRationalStl::AddPoint(std::unique_ptr<MrtRationalStlPoint> p)

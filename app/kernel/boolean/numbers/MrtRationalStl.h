@@ -27,8 +27,13 @@ public:
                             unsigned operandCount = 0);
     MrtRationalStl(const MrtRationalStl&) = delete;
     MrtRationalStl& operator=(const MrtRationalStl&) = delete;
-    // Every point, then every piece, then the set's nodes.
+    // Every point, then every piece, then the set's nodes (nothing once abandoned).
     ~MrtRationalStl();
+    // Lets go of every point, piece and set node without destroying them one by one, for a
+    // run whose pools are released right after: a walk of every exact point and piece
+    // through cold memory only to hand back blocks the release frees in one go. Nothing
+    // of the mesh may be used after it but its destructor.
+    void Abandon() noexcept;
 
     // The stored point at p's position: p itself when it is new (it gets the next serial);
     // otherwise p is destroyed.
@@ -70,7 +75,11 @@ private:
     MrtOperatorBoolean* m_operator;
     MrtPointMask* const* m_pointMasks;
     unsigned m_operandCount;
-    PointSet m_points;
+    // In a union so that an abandoned set is never destroyed (its nodes are pool blocks).
+    union {
+        PointSet m_points;
+    };
     uint32_t m_lastSerial = 0;
     SingleList<MrtRationalStlTriangle> m_pieces;
+    bool m_abandoned = false;
 };

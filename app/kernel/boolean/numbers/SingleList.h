@@ -48,6 +48,9 @@ public:
             delete e;
         }
     }
+    // Lets go of every element without destroying it: they stay in their pool's chunks
+    // until it releases everything.
+    void Forget() noexcept { m_head = nullptr; }
     Element* GetHead() const { return m_head; }
     bool IsEmpty() const { return m_head == nullptr; }
 

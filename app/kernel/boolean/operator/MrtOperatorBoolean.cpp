@@ -20,6 +20,7 @@
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/elements/MStlPointRuns.h"
 #include "kernel/mesh/elements/MStlScratchClaim.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/features/MStlSurfaceMap.h"
 
 namespace {
@@ -265,6 +266,77 @@ bool MrtOperatorBoolean::CheckCoordinates() const
     return std::find(inside.begin(), inside.end(), 0) == inside.end();
 }
 
+std::vector<uint8_t> MrtOperatorBoolean::TidyOperandPoints()
+{
+    // Whether each operand's points are tidy (as PointsAreTidy tells), and its box from the
+    // same walk: a list is a chain of cold nodes, a cache miss per point, so every operand's
+    // list is cut into stretches and all of them are one job for the team.
+    struct Stretch {
+        unsigned operand;
+        MStlPointRun run;
+        bool tidy = true;
+        MStlPointBox box;
+        MStlPointNode* after = nullptr;
+    };
+    std::vector<uint8_t> tidy(m_count, kTidyWalked);
+    std::vector<Stretch> stretches;
+    for (unsigned i = 0; i < m_count; ++i) {
+        const MStlPointContainer& c = m_meshes[i]->GetPointContainer();
+        if (m_meshes[i]->GetStorageState() != MStlStorageState::Standard) {
+            tidy[i] = m_meshes[i]->PointsAreTidy(false) ? kTidyUpdate : 0;
+            continue;
+        }
+        // An unsorted indexed list is sorted again by the merge, which is a change.
+        if (!c.IsSorted() && c.GetMode() != 0) {
+            tidy[i] = 0;
+            continue;
+        }
+        constexpr int32_t kStretch = 4096;
+        for (const MStlPointRun& run : c.Runs(kStretch))
+            stretches.push_back({i, run});
+    }
+    MrtRunParts(stretches.size(), GetOperandThreadCount(), [&](size_t k, int) {
+        Stretch& s = stretches[k];
+        const MStlBase& mesh = *m_meshes[s.operand];
+        MStlPointNode* node = s.run.first;
+        const MStlPoint* previous = nullptr;
+        for (int32_t n = 0; n < s.run.count && node; ++n, node = node->next) {
+            const MStlPoint& p = node->value;
+            if (!mesh.IsPointUsed(p, false) || p.duplicateRank != 0 ||
+                (previous && previous->x == p.x && previous->y == p.y && previous->z == p.z))
+                s.tidy = false;
+            s.box.Widen(p.x, p.y, p.z);
+            previous = &p;
+            s.run.last = node;
+        }
+        s.after = node;
+    });
+    // Stretches join where one ends at the node the next begins with; a list whose index
+    // is out of step with it is walked again on its own.
+    std::vector<MStlPointBox> boxes(m_count);
+    for (size_t k = 0; k < stretches.size(); ++k) {
+        const Stretch& s = stretches[k];
+        const bool last = k + 1 == stretches.size() || stretches[k + 1].operand != s.operand;
+        const MStlPointNode* next = last ? nullptr : stretches[k + 1].run.first;
+        if (s.after != next) {
+            if (tidy[s.operand] == kTidyWalked)
+                tidy[s.operand] = m_meshes[s.operand]->PointsAreTidy(false) ? kTidyUpdate : 0;
+            continue;
+        }
+        if (tidy[s.operand] != kTidyWalked)
+            continue;
+        boxes[s.operand].Widen(s.box);
+        const MStlPoint* end = s.run.last ? &s.run.last->value : nullptr;
+        if (!s.tidy || (!last && end && end->x == next->value.x && end->y == next->value.y && end->z == next->value.z))
+            tidy[s.operand] = 0;
+    }
+    for (unsigned i = 0; i < m_count; ++i) {
+        if (tidy[i] == kTidyWalked)
+            m_meshes[i]->GetProperties().TakeBoundingBox(boxes[i].v);
+    }
+    return tidy;
+}
+
 void MrtOperatorBoolean::CollectOperands()
 {
     m_count = unsigned(m_operandSet->GetCount());
@@ -285,22 +357,11 @@ void MrtOperatorBoolean::CollectOperands()
     // edits, where there are any, stay serial.
     for (MStlBase* mesh : m_meshes)
         mesh->DropOutdatedCaches();
-    // A long list is walked in stretches on all cores by the mesh itself: such operands are
-    // asked here one after another, so that no helper of the team starts threads of its own.
-    std::vector<uint8_t> tidy(m_count, 0);
-    std::vector<unsigned> shortLists;
-    for (unsigned i = 0; i < m_count; ++i) {
-        if (m_meshes[i]->CountPoints() >= 2 * kPointRunSize)
-            tidy[i] = m_meshes[i]->PointsAreTidy(false);
-        else
-            shortLists.push_back(i);
-    }
-    MrtForEachOperand(shortLists.size(), GetOperandThreadCount(), [this, &tidy, &shortLists](size_t k) {
-        tidy[shortLists[k]] = m_meshes[shortLists[k]]->PointsAreTidy(false);
-    });
+    std::vector<uint8_t> tidy = TidyOperandPoints();
     for (unsigned i = 0; i < m_count; ++i) {
         if (tidy[i]) {
-            m_meshes[i]->UpdateProperties(false, true);
+            if (tidy[i] == kTidyUpdate)
+                m_meshes[i]->UpdateProperties(false, true);
         } else {
             m_meshes[i]->RemoveUnusedPointsAndUpdate(false);
             m_meshes[i]->MergeCoincidentPoints();
@@ -794,7 +855,15 @@ bool MrtOperatorBoolean::Cleanup()
     m_cuts.clear();
     m_triangulators.clear();
     m_context.reset();
-    m_exact.reset();
+    // What the run left in its pools is the exact mesh alone: the pools are released whole
+    // instead of each point and piece going back on its own.
+    if (m_exact) {
+        m_exact->Abandon();
+        m_exact.reset();
+        m_memory->ReleaseAll();
+        for (const auto& memory : m_threadMemory)
+            memory->ReleaseAll();
+    }
     m_pointMasks.clear();
     m_pointMaskList.clear();
     m_fans.clear();

@@ -223,6 +223,12 @@ private:
     int GetOperandThreadCount() const;
     bool CheckCoordinates() const;
     void CollectOperands();
+    // Per operand: 0 when its points want tidying, kTidyWalked when they are tidy and the box
+    // was taken from the walk, kTidyUpdate when tidy and the box is still to be brought up
+    // to date.
+    static constexpr uint8_t kTidyUpdate = 1;
+    static constexpr uint8_t kTidyWalked = 2;
+    std::vector<uint8_t> TidyOperandPoints();
     void MergeOperandPoints();
 
     MrtOperandSet* m_operandSet = nullptr;

@@ -256,3 +256,24 @@ TEST(MrtBooleanThreads, CancelInsideTheParallelStagesLeavesThePartsUnchanged)
 }
 
 } // namespace
+
+TEST(MrtBooleanThreads, LongPointListsAreTidiedWhereverTheUnusedPointLies)
+{
+    // A point list long enough to be walked in stretches on the team: an unused point at
+    // its start, in its middle or at its end is deleted before the run, as on one walk.
+    const std::array<int32_t, 3> unused[] = {{5, 5, -30000}, {3, 7, 11}, {-5, 9, 30000}};
+    for (const auto& at : unused) {
+        for (int threads : {1, 8}) {
+            SCOPED_TRACE("unused point at z " + std::to_string(at[2]) + ", " + std::to_string(threads) + " threads");
+            MStlBase a, b;
+            solid_test::AddSphere(a, 0, 0, 0, 20000, 160, 110);
+            solid_test::AddBox(b, 15000, -3000, -3000, 26000, 3000, 3000);
+            ASSERT_GE(a.CountTriangles() + b.CountTriangles(), int32_t(kMrtTrianglesForOperandThreads));
+            a.AddPoint(at[0], at[1], at[2], true);
+            ASSERT_TRUE(a.FindPoint(at[0], at[1], at[2]));
+            ASSERT_EQ(solid_test::Combine(a, b, kUnion, threads), MrtOperatorBoolean::kDone);
+            EXPECT_FALSE(a.FindPoint(at[0], at[1], at[2]));
+            EXPECT_EQ(solid_test::CountCrossing(a), 0);
+        }
+    }
+}

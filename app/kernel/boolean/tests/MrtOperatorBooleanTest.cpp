@@ -12,6 +12,7 @@
 
 #include "ChunkRefusal.h"
 #include "ExactTestSupport.h"
+#include "SolidTestSupport.h"
 #include "common/progress/ProgressDelegate.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
@@ -173,6 +174,24 @@ TEST(MrtOperatorBoolean, AllocationFailureGivesFiveAfterCleanup)
     EXPECT_TRUE(op.cleanedUp);
     EXPECT_EQ(op.GetExactMesh(), nullptr);
     EXPECT_EQ(op.GetOperandCount(), 0u);
+}
+
+TEST(MrtOperatorBoolean, ARunGivesItsPoolBackWhenItEnds)
+{
+    // The exact mesh is let go of whole once the targets are written: the operator keeps no
+    // chunk of its pool until it is destroyed.
+    for (int threads : {1, 8}) {
+        MStlBase a, b;
+        const double at[3] = {0, 0, 0}, other[3] = {3000, 0, 0};
+        Torus(a, at, 6000, 1700, 48, 16, false);
+        Torus(b, other, 6000, 1700, 48, 16, true);
+        const int code = solid_test::Combine(a, b, solid_test::kUnion, threads, [threads](MrtOperatorBoolean& op) {
+            EXPECT_EQ(op.GetMemoryManager()->GetChunkCount(), 0u) << threads;
+            EXPECT_EQ(op.GetMemoryManager()->GetBlockCount(), 0u) << threads;
+        });
+        ASSERT_EQ(code, MrtOperatorBoolean::kDone) << threads;
+        EXPECT_GT(a.CountTriangles(), b.CountTriangles()) << threads;
+    }
 }
 
 TEST(MrtOperatorBoolean, Cancellation)

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
@@ -177,8 +178,9 @@ enum Op { kUnion, kDifference, kIntersection };
 
 // a op b into a (keep mode 0: label 0 for union and difference, 1 for intersection; the
 // subtracted mesh takes part turned inside out), on `threads` threads (0: the kernel's
-// count); the boolean's result code.
-inline int Combine(MStlBase& a, MStlBase& b, Op op, int threads = 0)
+// count); the boolean's result code. `after`, when given, sees the operator once it has run.
+inline int Combine(MStlBase& a, MStlBase& b, Op op, int threads = 0,
+                   const std::function<void(MrtOperatorBoolean&)>& after = {})
 {
     if (op == kDifference)
         b.InvertNormals();
@@ -194,6 +196,8 @@ inline int Combine(MStlBase& a, MStlBase& b, Op op, int threads = 0)
         o.SetThreadCount(threads);
         o.AddTarget(&a);
         code = o.Execute();
+        if (after)
+            after(o);
     }
     if (op == kDifference)
         b.InvertNormals();
