@@ -403,6 +403,50 @@ TEST(AutomaticRepairClasses, TheJudgesMeasureAfterEachStepIsTheWholePartsMeasure
         EXPECT_TRUE(localSteps.count(expected)) << expected;
 }
 
+// A box pushed through a torus's tube at a few places: the union's cut leaves sharp
+// triangles, whose filter's moves the judge counts from the filter's edits on the record of
+// the union's measure. Each judged measure is the whole part's, and the part comes out sound.
+TEST(AutomaticRepairClasses, TheFilterAfterAUnionIsJudgedAsTheWholePartsMeasureJudgesIt)
+{
+    int filterJudged = 0;
+    for (double angle : {0.0, 0.4, 1.3, 2.9}) {
+        SCOPED_TRACE(angle);
+        MStlBase mesh;
+        fixtures::AddTorus(mesh, {0, 0, 0}, 50.0 * kMm, 20.0 * kMm, 96, 32);
+        Faces box = GridBox(0);
+        const Corner at = {int32_t(std::lround(70 * kMm * std::cos(angle))) - 10 * kMm,
+                           int32_t(std::lround(70 * kMm * std::sin(angle))) - 10 * kMm, -7 * kMm};
+        for (const Face& f : box) {
+            Face g = f;
+            for (Corner& c : g)
+                for (int k = 0; k < 3; ++k)
+                    c[k] += at[k];
+            mesh.AddTriangle(g[0].data(), g[1].data(), g[2].data());
+        }
+        mesh.MergeCoincidentPoints();
+        AutomaticFixTarget target;
+        ResetToApplicationDefaults(target.ownProfile);
+        target.mesh = &mesh;
+        target.judged = [&](AutomaticFixStep step, const MeshSoundness& judged, bool) {
+            SCOPED_TRACE(Narrow(AutomaticFixStepName(step)));
+            filterJudged += step == AutomaticFixStep::SharpTriangles;
+            const MeshSoundness whole = MeasureSoundness(mesh, false, false);
+            EXPECT_EQ(judged.triangles, whole.triangles);
+            EXPECT_EQ(judged.edges, whole.edges);
+            EXPECT_EQ(judged.openEdges, whole.openEdges);
+            EXPECT_EQ(judged.nonManifoldEdges, whole.nonManifoldEdges);
+            EXPECT_EQ(judged.misorientedEdges, whole.misorientedEdges);
+            EXPECT_EQ(judged.crossingTriangles, whole.crossingTriangles);
+            EXPECT_EQ(judged.bodies, whole.bodies);
+            EXPECT_NEAR(judged.volume, whole.volume, 1e-9 * std::fabs(whole.material));
+        };
+        const AutomaticFixReport report = RunAutomaticFix(target);
+        EXPECT_TRUE(report.result.Sound());
+        EXPECT_TRUE(MeasureSoundness(mesh).Sound());
+    }
+    EXPECT_GT(filterJudged, 0);
+}
+
 // Faces on the corners of one face of a closed cube, as the cube's twelfth face (its top
 // first triangle) runs.
 MStlBase* CubeWith(const std::function<void(MStlBase&, const Face&)>& add, bool before)
