@@ -369,6 +369,22 @@ TEST(AutomaticRepairClasses, EveryBrokenClassComesOutSoundWithTheCleanVolume)
 // The judge's measure after each step that changed the part, brought up to date from the
 // step's edits where it could be, against a measure of the whole part: field by field on
 // every broken class (the volumes summed in another order agree to rounding).
+// The judge's measure of a step's result against a whole measure of the part.
+void ExpectTheWholePartsMeasure(MStlBase& mesh, const MeshSoundness& judged)
+{
+    const MeshSoundness whole = MeasureSoundness(mesh, false, false);
+    EXPECT_EQ(judged.triangles, whole.triangles);
+    EXPECT_EQ(judged.edges, whole.edges);
+    EXPECT_EQ(judged.openEdges, whole.openEdges);
+    EXPECT_EQ(judged.nonManifoldEdges, whole.nonManifoldEdges);
+    EXPECT_EQ(judged.misorientedEdges, whole.misorientedEdges);
+    EXPECT_EQ(judged.crossingTriangles, whole.crossingTriangles);
+    EXPECT_EQ(judged.bodies, whole.bodies);
+    EXPECT_EQ(judged.outwardBodiesApart, whole.outwardBodiesApart);
+    EXPECT_NEAR(judged.volume, whole.volume, 1e-9 * std::fabs(whole.material));
+    EXPECT_NEAR(judged.material, whole.material, 1e-9 * std::fabs(whole.material));
+}
+
 TEST(AutomaticRepairClasses, TheJudgesMeasureAfterEachStepIsTheWholePartsMeasure)
 {
     FanFillerSlot filler;
@@ -382,17 +398,7 @@ TEST(AutomaticRepairClasses, TheJudgesMeasureAfterEachStepIsTheWholePartsMeasure
             SCOPED_TRACE(Narrow(AutomaticFixStepName(step)) + (local ? " (from its edits)" : " (whole)"));
             if (local)
                 localSteps.insert(c.name.substr(c.name.find(' ') + 1) + ": " + Narrow(AutomaticFixStepName(step)));
-            const MeshSoundness whole = MeasureSoundness(mesh, false, false);
-            EXPECT_EQ(judged.triangles, whole.triangles);
-            EXPECT_EQ(judged.edges, whole.edges);
-            EXPECT_EQ(judged.openEdges, whole.openEdges);
-            EXPECT_EQ(judged.nonManifoldEdges, whole.nonManifoldEdges);
-            EXPECT_EQ(judged.misorientedEdges, whole.misorientedEdges);
-            EXPECT_EQ(judged.crossingTriangles, whole.crossingTriangles);
-            EXPECT_EQ(judged.bodies, whole.bodies);
-            EXPECT_EQ(judged.outwardBodiesApart, whole.outwardBodiesApart);
-            EXPECT_NEAR(judged.volume, whole.volume, 1e-9 * std::fabs(whole.material));
-            EXPECT_NEAR(judged.material, whole.material, 1e-9 * std::fabs(whole.material));
+            ExpectTheWholePartsMeasure(mesh, judged);
         };
         RunAutomaticFix(target);
     }
@@ -430,15 +436,7 @@ TEST(AutomaticRepairClasses, TheFilterAfterAUnionIsJudgedAsTheWholePartsMeasureJ
         target.judged = [&](AutomaticFixStep step, const MeshSoundness& judged, bool) {
             SCOPED_TRACE(Narrow(AutomaticFixStepName(step)));
             filterJudged += step == AutomaticFixStep::SharpTriangles;
-            const MeshSoundness whole = MeasureSoundness(mesh, false, false);
-            EXPECT_EQ(judged.triangles, whole.triangles);
-            EXPECT_EQ(judged.edges, whole.edges);
-            EXPECT_EQ(judged.openEdges, whole.openEdges);
-            EXPECT_EQ(judged.nonManifoldEdges, whole.nonManifoldEdges);
-            EXPECT_EQ(judged.misorientedEdges, whole.misorientedEdges);
-            EXPECT_EQ(judged.crossingTriangles, whole.crossingTriangles);
-            EXPECT_EQ(judged.bodies, whole.bodies);
-            EXPECT_NEAR(judged.volume, whole.volume, 1e-9 * std::fabs(whole.material));
+            ExpectTheWholePartsMeasure(mesh, judged);
         };
         const AutomaticFixReport report = RunAutomaticFix(target);
         EXPECT_TRUE(report.result.Sound());
