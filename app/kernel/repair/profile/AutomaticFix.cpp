@@ -307,20 +307,17 @@ std::optional<MeshSoundness> Unite(AutomaticFixTarget& target, const UnitedTrian
     return measured;
 }
 
-// The union where the bodies meet and nothing else: its result's measure, sound, with its
-// record kept in `keep`; empty with the part given back (its triangles' order aside) and
-// `keep` cleared.
-std::optional<MeshSoundness> UniteWhereBodiesMeetOnly(AutomaticFixTarget& target, SoundnessRecord& keep)
+// The union where the bodies meet and nothing else: its result's measure, sound; empty with
+// the part given back (its triangles' order aside).
+std::optional<MeshSoundness> UniteWhereBodiesMeetOnly(AutomaticFixTarget& target)
 {
     const int64_t before = MStlShellManager::GetShellCount(MStlShellManager::Get(target.mesh));
     MeshSoundness measured;
-    if (before < 2 || !UniteWhereBodiesMeet(*target.mesh, measured, &keep)) {
-        keep.Clear();
+    if (before < 2 || !UniteWhereBodiesMeet(*target.mesh, measured))
         return std::nullopt;
-    }
     // Shells going whole leave the rest as sound as it was.
     if (TidyUnitedShells(target, before, &measured) != 0)
-        measured = MeasureSoundness(*target.mesh, false, true, nullptr, &keep);
+        measured = MeasureSoundness(*target.mesh);
     return measured;
 }
 
@@ -686,12 +683,10 @@ public:
     // A step that measured its own result hands the measure over, to be judged by it.
     void TakeMeasure(const MeshSoundness& measured) { m_measured = measured; }
     // A step run without the judge whose result is sound (worse than nothing on any count)
-    // stands with its measure; the record of the part the measure kept in Record() with
-    // `recordKept`.
-    void Accept(AutomaticFixStep which, const MeshSoundness& measured, bool recordKept = false)
+    // stands with its measure.
+    void Accept(AutomaticFixStep which, const MeshSoundness& measured)
     {
-        if (!recordKept)
-            m_record.Clear();
+        m_record.Clear();
         if (m_target.judged)
             m_target.judged(which, measured, false);
         m_current = measured;
@@ -699,11 +694,6 @@ public:
     }
     // The mesh's triangles were made anew as they were: the next measure is a whole one.
     void Forget() { m_record.Clear(); }
-    // What the measure of the mesh as it stands keeps for measuring a step's edits alone.
-    SoundnessRecord& Record() { return m_record; }
-    // While a step runs that keeps what it removes aside (as its record does), the record of
-    // the measure of the part as the step was given it; else null.
-    SoundnessRecord* RecordOfStepInput() { return m_edits && m_record.Valid() ? &m_record : nullptr; }
 
 private:
     AutomaticFixTarget& m_target;
@@ -741,14 +731,12 @@ void FilterSharpTriangles(AutomaticFixTarget& target, bool unified, StepJudge& j
     bool filtered = false;
     // On a union's result free of crossings, only what the filter moved or added can cross.
     std::optional<std::vector<const MStlTriangle*>> touched;
-    std::optional<std::vector<const MStlTriangle*>> edited;
     {
         ChangeWatch watch(target.mesh);
         SharpTrianglesStep(target);
         filtered = watch.Changed();
         if (target.judgeSteps && judge.Current().crossingTriangles == 0 && watch.Touched())
             touched.emplace(*watch.Touched());
-        edited = watch.Edited();
     }
     // What the union left stands when the filter moved nothing and the judge found it free
     // of crossings.
@@ -761,17 +749,7 @@ void FilterSharpTriangles(AutomaticFixTarget& target, bool unified, StepJudge& j
     int64_t crossing = MeshSoundness::kUncounted;
     std::optional<MeshSoundness> measured;
     if (target.judgeSteps) {
-        // Counted from the filter's edits alone where the measure of the union's result kept
-        // its record and what the filter removed is still there to read; the record, then
-        // of the filtered part, is no longer the step's input.
-        const std::vector<const MStlTriangle*>* changed = touched ? &*touched : nullptr;
-        SoundnessRecord* record = judge.RecordOfStepInput();
-        MeshSoundness after;
-        if (record && edited && MeasureEditedSoundness(*target.mesh, *record, *edited, after, false, false, changed))
-            measured = after;
-        else
-            measured = MeasureSoundness(*target.mesh, false, false, changed);
-        judge.Forget();
+        measured = MeasureSoundness(*target.mesh, false, false, touched ? &*touched : nullptr);
         if (measured->crossingTriangles == 0) {
             judge.TakeMeasure(*measured);
             return;
@@ -871,8 +849,8 @@ AutomaticFixReport RunAutomaticFix(AutomaticFixTarget& target)
         // it comes out sound, without the copy the judge would take it back by.
         const bool nearFirst = target.judgeSteps && !now.VolumeTrusted() && Ready(target) && UnionAllowed(target, &now);
         if (nearFirst) {
-            if (const std::optional<MeshSoundness> measured = UniteWhereBodiesMeetOnly(target, judge.Record())) {
-                judge.Accept(AutomaticFixStep::Unification, *measured, true);
+            if (const std::optional<MeshSoundness> measured = UniteWhereBodiesMeetOnly(target)) {
+                judge.Accept(AutomaticFixStep::Unification, *measured);
                 unified = true;
             } else {
                 judge.Forget();

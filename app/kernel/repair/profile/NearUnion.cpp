@@ -168,7 +168,7 @@ bool TakenAsTheyAre(const MStlBase& near)
 // knows that every other triangle lies, as it is, on the union's surface, and with
 // `restApart` also that no two of them cross.
 bool UniteInBox(MStlBase& mesh, const std::vector<MStlTriangle*>& tris, const IntBox& box, bool restApart,
-                MeshSoundness& measured, SoundnessRecord* keep = nullptr)
+                MeshSoundness& measured)
 {
     MrtMeshRest rest;
     std::copy(box.begin(), box.end(), rest.taken);
@@ -221,7 +221,7 @@ bool UniteInBox(MStlBase& mesh, const std::vector<MStlTriangle*>& tris, const In
     // points onto the grid made triangles cross again, the whole union cuts those as it
     // would its own. Either way the part goes back and is united whole.
     const std::vector<const MStlTriangle*> fresh(added.begin(), added.end());
-    measured = MeasureSoundness(mesh, false, true, restApart ? &fresh : nullptr, keep);
+    measured = MeasureSoundness(mesh, false, true, restApart ? &fresh : nullptr);
     if (measured.Sound())
         return true;
     replace(added, kept);
@@ -268,7 +268,7 @@ void Widen(IntBox& box, const CornerKey& key)
 
 } // namespace
 
-bool UniteWhereBodiesMeet(MStlBase& mesh, MeshSoundness& measured, SoundnessRecord* keep)
+bool UniteWhereBodiesMeet(MStlBase& mesh, MeshSoundness& measured)
 {
     const std::vector<MStlTriangle*> tris = Triangles(mesh);
     std::vector<std::vector<MStlTriangle*>> bodies;
@@ -276,12 +276,9 @@ bool UniteWhereBodiesMeet(MStlBase& mesh, MeshSoundness& measured, SoundnessReco
     // A triangle outside the meeting box lies outside every other body's box, so it stays
     // as it is and crosses no other body; where its own body crosses itself, the check of
     // the result finds it.
-    if (FindBodies(mesh, tris, bodies) && MeetingBox(bodies, meeting) &&
-        UniteInBox(mesh, tris, meeting, false, measured, keep))
-        return true;
-    if (keep)
-        keep->Clear();
-    return false;
+    if (!FindBodies(mesh, tris, bodies) || !MeetingBox(bodies, meeting))
+        return false;
+    return UniteInBox(mesh, tris, meeting, false, measured);
 }
 
 UnitedTriangles::UnitedTriangles(MStlBase& united) : m_keys(SortedKeys(Triangles(united))) {}

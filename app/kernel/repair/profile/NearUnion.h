@@ -9,7 +9,6 @@
 #include <vector>
 
 class MStlBase;
-class SoundnessRecord;
 struct MeshSoundness;
 
 // Unites the bodies of a closed, manifold, consistently oriented part where they meet, and
@@ -19,8 +18,7 @@ struct MeshSoundness;
 // a meeting, a near triangle the boolean would have to move or drop first (collinear or an
 // exact copy), a boolean that did not finish, or a result that is not sound (a body that
 // crosses itself, new points rounded into crossings). The caller then unites the whole part.
-// With `keep` the result's measure keeps its record there (cleared where false).
-bool UniteWhereBodiesMeet(MStlBase& mesh, MeshSoundness& measured, SoundnessRecord* keep = nullptr);
+bool UniteWhereBodiesMeet(MStlBase& mesh, MeshSoundness& measured);
 
 // A union's sound result by its triangles' corners, kept in place of a copy of the part
 // while something moves, adds or removes some of its triangles.
