@@ -409,10 +409,10 @@ TEST(AutomaticRepairClasses, TheJudgesMeasureAfterEachStepIsTheWholePartsMeasure
         EXPECT_TRUE(localSteps.count(expected)) << expected;
 }
 
-// A box pushed through a torus's tube at a few places: the union's cut leaves sharp
-// triangles, whose filter's moves the judge counts from the filter's edits on the record of
-// the union's measure. Each judged measure is the whole part's, and the part comes out sound.
-TEST(AutomaticRepairClasses, TheFilterAfterAUnionIsJudgedAsTheWholePartsMeasureJudgesIt)
+// A box pushed through a torus's tube at a few places: the union where they meet leaves
+// sharp triangles at its cut, whose filter step is recorded instead of copied. Each judged
+// measure is the whole part's, the filter step is judged, and the part comes out sound.
+TEST(AutomaticRepairClasses, ABoxThroughATorusIsUnitedFilteredAndJudgedAsAWholeMeasureJudgesIt)
 {
     int filterJudged = 0;
     for (double angle : {0.0, 0.4, 1.3, 2.9}) {
