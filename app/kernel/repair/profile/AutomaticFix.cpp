@@ -148,12 +148,13 @@ void FixNormalsStep(AutomaticFixTarget& target)
 }
 
 namespace {
-// Every event by which a mesh tells of an edit to its triangles or points.
+// Every event by which a mesh tells of an edit to its triangles or points. A mesh tells
+// that it was copied when a copy of it was made, which leaves it as it was.
 constexpr int kEditEvents[] = {STL_EVENT_TRIANGLE_ADDED,   STL_EVENT_TRIANGLE_REMOVED, STL_EVENT_CORNER_REPLACED,
                                STL_EVENT_TRIANGLE_INVERTED, STL_EVENT_TRIANGLE_MOVED,   STL_EVENT_TRIANGLE_CREATED,
-                               STL_EVENT_CLEARED,          STL_EVENT_COPIED,           STL_EVENT_TRANSLATED,
-                               STL_EVENT_SCALED,           STL_EVENT_TRANSFORMED,      STL_EVENT_POINT_MOVED,
-                               STL_EVENT_POINT_REPLACED,   STL_EVENT_NORMALS_INVERTED};
+                               STL_EVENT_CLEARED,          STL_EVENT_TRANSLATED,       STL_EVENT_SCALED,
+                               STL_EVENT_TRANSFORMED,      STL_EVENT_POINT_MOVED,      STL_EVENT_POINT_REPLACED,
+                               STL_EVENT_NORMALS_INVERTED};
 
 // Whether the mesh told of any edit while it watched.
 class EditSeen : public MStlCallback {
@@ -284,8 +285,10 @@ int32_t TidyUnitedShells(AutomaticFixTarget& target, int64_t before, const MeshS
 // The union of the mesh with itself. Bodies that only cross each other are cut where their
 // boxes meet (unless `near` is false), and a closed part that was `united` before some
 // triangles changed is cut only near what changed; the rest of the part stays as it is. The
-// measure of that result comes back when nothing changed it after.
-std::optional<MeshSoundness> Unite(AutomaticFixTarget& target, MStlBase* united = nullptr, bool near = true)
+// measure of that result comes back when nothing changed it after. `beforeWhole` is called
+// before the whole part is united, where neither shortcut stands.
+std::optional<MeshSoundness> Unite(AutomaticFixTarget& target, const UnitedTriangles* united = nullptr, bool near = true,
+                                   const std::function<void()>& beforeWhole = {})
 {
     const int64_t before = MStlShellManager::GetShellCount(MStlShellManager::Get(target.mesh));
     RemoveZeroTrianglesExact(target.mesh);
@@ -294,8 +297,11 @@ std::optional<MeshSoundness> Unite(AutomaticFixTarget& target, MStlBase* united 
     if (united ? UniteWhereChanged(*target.mesh, *united, result)
                : near && before > 1 && UniteWhereBodiesMeet(*target.mesh, result))
         measured = result;
-    else
+    else {
+        if (beforeWhole)
+            beforeWhole();
         UnifyMesh(target.mesh, nullptr, CountMarkedCrossings);
+    }
     if (TidyUnitedShells(target, before, measured ? &*measured : nullptr) != 0)
         measured.reset();
     return measured;
@@ -545,13 +551,17 @@ public:
         TurnRecord turns;
         EditRecord edits;
         const bool turnsOnly = undo == StepUndo::Turns && turns.Begin(mesh);
-        const bool recorded =
-            turnsOnly || (undo != StepUndo::Copy && edits.Begin(mesh, undo == StepUndo::Points));
+        bool recorded = turnsOnly || (undo != StepUndo::Copy && edits.Begin(mesh, undo == StepUndo::Points));
         const auto swap = [&] { turnsOnly ? turns.Swap() : edits.Swap(); };
         if (!recorded) {
             before.CopyFrom(mesh);
             m_before = &before;
         }
+        // A recorded step that asks for the part as it was given it gets a copy made from
+        // the record, and is judged by that copy from then on.
+        m_edits = recorded && !turnsOnly ? &edits : nullptr;
+        m_lateBefore = &before;
+        m_switchedToCopy = m_recordLost = false;
         m_measured.reset();
         AutomaticFixReport report = m_target.report;
         const uint32_t triangles = mesh.CountTriangles();
@@ -571,10 +581,12 @@ public:
             edited = watch.Edited();
         }
         m_before = nullptr;
+        m_edits = nullptr;
+        recorded = recorded && !m_switchedToCopy;
         // Nothing but turns and triangle edits can happen in a recorded step; were it
         // otherwise, the record could not give the part back and must not touch what the
         // step may have removed: the result then stands as measured.
-        const bool exact = !recorded || (turnsOnly ? turns.End() : edits.End());
+        const bool exact = !m_recordLost && (!recorded || (turnsOnly ? turns.End() : edits.End()));
         assert(exact);
         if (!changed)
             return true;
@@ -645,8 +657,29 @@ public:
         }
         return m_current;
     }
-    // While a step runs: the mesh as the step was given it (null when nothing is judged).
-    MStlBase* Before() const { return m_before; }
+    // While a step runs: the mesh as the step was given it (null when nothing is judged, or
+    // where the record of the step can no longer give it).
+    MStlBase* Before()
+    {
+        if (m_before || !m_edits)
+            return m_before;
+        EditRecord& edits = *m_edits;
+        m_edits = nullptr;
+        if (!edits.End()) {
+            m_recordLost = true;
+            return nullptr;
+        }
+        MStlBase& mesh = *m_target.mesh;
+        edits.Swap();
+        m_lateBefore->CopyFrom(mesh);
+        edits.Swap();
+        // What the step goes on to do is not recorded: the copy takes it back.
+        edits.Drop();
+        GetMeshAnalyser(&mesh).InvalidateAll();
+        m_switchedToCopy = true;
+        m_before = m_lateBefore;
+        return m_before;
+    }
     // A step that measured its own result hands the measure over, to be judged by it.
     void TakeMeasure(const MeshSoundness& measured) { m_measured = measured; }
     // A step run without the judge whose result is sound (worse than nothing on any count)
@@ -666,6 +699,12 @@ private:
     AutomaticFixTarget& m_target;
     MeshSoundness m_current;
     MStlBase* m_before = nullptr;
+    // While a recorded step runs: its record, the copy to make from it when asked, and
+    // whether it was made (or the record found unable to give the part back).
+    EditRecord* m_edits = nullptr;
+    MStlBase* m_lateBefore = nullptr;
+    bool m_switchedToCopy = false;
+    bool m_recordLost = false;
     std::optional<MeshSoundness> m_measured;
     // What the measure of the mesh as it stands keeps for measuring a step's edits alone.
     SoundnessRecord m_record;
@@ -676,14 +715,19 @@ private:
 // The sharp-triangle filter, and after a union the repair of what its moves made cross.
 void FilterSharpTriangles(AutomaticFixTarget& target, bool unified, StepJudge& judge)
 {
-    // The union's result, for when the filter spoils it: the judge's copy when it keeps one.
+    // The union's result by its triangles, for cutting only what the filter changed; as a
+    // part, for when the filter spoils it, a copy of its own where nothing is judged, else
+    // the judge's (made only when asked for, from the step's record).
+    std::optional<UnitedTriangles> unitedTriangles;
     std::unique_ptr<MStlBase> own;
-    MStlBase* united = judge.Before();
-    if (unified && !united) {
-        own = std::make_unique<MStlBase>();
-        own->CopyFrom(*target.mesh);
-        united = own.get();
+    if (unified) {
+        unitedTriangles.emplace(*target.mesh);
+        if (!target.judgeSteps) {
+            own = std::make_unique<MStlBase>();
+            own->CopyFrom(*target.mesh);
+        }
     }
+    const auto united = [&own, &judge]() { return own ? own.get() : judge.Before(); };
     bool filtered = false;
     // On a union's result free of crossings, only what the filter moved or added can cross.
     std::optional<std::vector<const MStlTriangle*>> touched;
@@ -717,9 +761,10 @@ void FilterSharpTriangles(AutomaticFixTarget& target, bool unified, StepJudge& j
     if (crossing != 0) {
         // A closed part that the filter only made cross is cut where the filter moved it.
         const bool closedAsUnited = measured && measured->openEdges == 0 && measured->nonManifoldEdges == 0 &&
-                                    measured->misorientedEdges == 0 && united == judge.Before() &&
-                                    judge.Current().Sound();
-        const std::optional<MeshSoundness> own = Unite(target, closedAsUnited ? united : nullptr);
+                                    measured->misorientedEdges == 0 && judge.Current().Sound();
+        // The whole union is not recorded: the judge's copy is made before it.
+        const std::optional<MeshSoundness> own =
+            Unite(target, closedAsUnited ? &*unitedTriangles : nullptr, true, [&united] { united(); });
         // Where the cut curves run through slivers thinner than the grid, the new points'
         // rounding makes crossings again: a sound mesh with sharp triangles is worth more
         // than one with smooth but crossing ones. Mostly the union leaves nothing crossing,
@@ -736,11 +781,11 @@ void FilterSharpTriangles(AutomaticFixTarget& target, bool unified, StepJudge& j
         if (left != 0) {
             // The judge counted what the first union left when it had to.
             const int64_t counted = judge.Current().crossingTriangles;
-            const int64_t before = united == judge.Before() && counted >= 0
-                                       ? counted
-                                       : GetMeshAnalyser(united).GetIntersectingTrianglesCount();
-            if (before >= 0 && (left < 0 || before < left)) {
-                target.mesh->CopyFrom(*united);
+            MStlBase* back = target.judgeSteps && counted >= 0 ? nullptr : united();
+            const int64_t before = !back ? (target.judgeSteps && counted >= 0 ? counted : -1)
+                                         : GetMeshAnalyser(back).GetIntersectingTrianglesCount();
+            if (before >= 0 && (left < 0 || before < left) && (back || (back = united()))) {
+                target.mesh->CopyFrom(*back);
                 GetMeshAnalyser(target.mesh).InvalidateAll();
                 target.report.sharpFilterUndone = true;
                 return;
@@ -822,7 +867,8 @@ AutomaticFixReport RunAutomaticFix(AutomaticFixTarget& target)
     // After a union the filter step also cuts what is still crossing.
     if (a.sharpTriangles && !(target.judgeSteps && (!unified || now.crossingTriangles == 0) &&
                               SharpTrianglesFindNothing(target)))
-        judge.Run(AutomaticFixStep::SharpTriangles, [&] { FilterSharpTriangles(target, unified, judge); });
+        judge.Run(AutomaticFixStep::SharpTriangles, [&] { FilterSharpTriangles(target, unified, judge); },
+                  StepUndo::Points);
     if (a.removeNoiseShellsAfterFilter)
         judge.Run(AutomaticFixStep::NoiseShellsAfterFilter, [&] { RemoveNoiseShellsStep(target); },
                   StepUndo::Edits);

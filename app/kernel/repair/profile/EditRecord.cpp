@@ -53,6 +53,13 @@ void EditRecord::Release()
     m_withPoints = false;
 }
 
+void EditRecord::Drop()
+{
+    Listen(m_mesh, false);
+    Release();
+    m_mesh = nullptr;
+}
+
 void EditRecord::CapturePoints(PointSide& side)
 {
     MStlPointContainer& c = m_mesh->GetPointContainer();
@@ -218,6 +225,9 @@ void EditRecord::Notify(int event, void*)
         // And with points recorded every point's place and order.
         if (!m_withPoints)
             m_exact = false;
+        break;
+    case STL_EVENT_COPIED:
+        // A copy of the part was made: the part itself is as it was.
         break;
     case STL_EVENT_CLEARED:
         // The stores went with the part's elements: nothing parked is left to free.

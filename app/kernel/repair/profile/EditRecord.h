@@ -39,6 +39,8 @@ public:
     // as the first call found it (as at End, but for what was measured on it since, such as
     // scratch bytes), and so on.
     void Swap();
+    // Lets the record go, with the part as it stands: what is parked is freed.
+    void Drop();
 
     void Notify(int event, void* data) override;
 

@@ -236,8 +236,7 @@ std::vector<MStlTriangle*> Triangles(MStlBase& mesh)
     return tris;
 }
 
-// A triangle by its corners' coordinates, starting at its least corner (its turn kept).
-using CornerKey = std::array<int32_t, 9>;
+using CornerKey = UnitedTriangles::Key;
 
 std::vector<CornerKey> SortedKeys(const std::vector<MStlTriangle*>& tris)
 {
@@ -282,14 +281,16 @@ bool UniteWhereBodiesMeet(MStlBase& mesh, MeshSoundness& measured)
     return UniteInBox(mesh, tris, meeting, false, measured);
 }
 
-bool UniteWhereChanged(MStlBase& mesh, MStlBase& united, MeshSoundness& measured)
+UnitedTriangles::UnitedTriangles(MStlBase& united) : m_keys(SortedKeys(Triangles(united))) {}
+
+bool UniteWhereChanged(MStlBase& mesh, const UnitedTriangles& united, MeshSoundness& measured)
 {
     const std::vector<MStlTriangle*> tris = Triangles(mesh);
     // What the two have apart (as many of a triangle in one as in the other cancel) is a
     // closed surface: outside its box it adds nothing to any point's winding, so there the
     // part is still a union's surface.
     const std::vector<CornerKey> now = SortedKeys(tris);
-    const std::vector<CornerKey> then = SortedKeys(Triangles(united));
+    const std::vector<CornerKey>& then = united.Keys();
     IntBox changed = kEmptyBox;
     bool any = false;
     size_t i = 0, j = 0;

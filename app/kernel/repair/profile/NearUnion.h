@@ -4,6 +4,10 @@
 // as it is; only the triangles near where two bodies' boxes meet go through the exact
 // boolean, with the rest standing in front of them for its rays. On a large part whose
 // bodies overlap in a small region that is a small share of the whole union's work.
+#include <array>
+#include <cstdint>
+#include <vector>
+
 class MStlBase;
 struct MeshSoundness;
 
@@ -16,6 +20,19 @@ struct MeshSoundness;
 // crosses itself, new points rounded into crossings). The caller then unites the whole part.
 bool UniteWhereBodiesMeet(MStlBase& mesh, MeshSoundness& measured);
 
-// The same for a part that was a union's sound result (`united`) before something moved,
-// added or removed some of its triangles: only the triangles near what changed are cut.
-bool UniteWhereChanged(MStlBase& mesh, MStlBase& united, MeshSoundness& measured);
+// A union's sound result by its triangles' corners, kept in place of a copy of the part
+// while something moves, adds or removes some of its triangles.
+class UnitedTriangles {
+public:
+    explicit UnitedTriangles(MStlBase& united);
+    using Key = std::array<int32_t, 9>;
+    // Sorted; each triangle's corners start at its least one, its turn kept.
+    const std::vector<Key>& Keys() const { return m_keys; }
+
+private:
+    std::vector<Key> m_keys;
+};
+
+// The same for a part that was that union's result (`united`) before the change: only the
+// triangles near what changed are cut.
+bool UniteWhereChanged(MStlBase& mesh, const UnitedTriangles& united, MeshSoundness& measured);

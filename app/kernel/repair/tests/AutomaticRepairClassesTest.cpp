@@ -369,6 +369,22 @@ TEST(AutomaticRepairClasses, EveryBrokenClassComesOutSoundWithTheCleanVolume)
 // The judge's measure after each step that changed the part, brought up to date from the
 // step's edits where it could be, against a measure of the whole part: field by field on
 // every broken class (the volumes summed in another order agree to rounding).
+// The judge's measure of a step's result against a whole measure of the part.
+void ExpectTheWholePartsMeasure(MStlBase& mesh, const MeshSoundness& judged)
+{
+    const MeshSoundness whole = MeasureSoundness(mesh, false, false);
+    EXPECT_EQ(judged.triangles, whole.triangles);
+    EXPECT_EQ(judged.edges, whole.edges);
+    EXPECT_EQ(judged.openEdges, whole.openEdges);
+    EXPECT_EQ(judged.nonManifoldEdges, whole.nonManifoldEdges);
+    EXPECT_EQ(judged.misorientedEdges, whole.misorientedEdges);
+    EXPECT_EQ(judged.crossingTriangles, whole.crossingTriangles);
+    EXPECT_EQ(judged.bodies, whole.bodies);
+    EXPECT_EQ(judged.outwardBodiesApart, whole.outwardBodiesApart);
+    EXPECT_NEAR(judged.volume, whole.volume, 1e-9 * std::fabs(whole.material));
+    EXPECT_NEAR(judged.material, whole.material, 1e-9 * std::fabs(whole.material));
+}
+
 TEST(AutomaticRepairClasses, TheJudgesMeasureAfterEachStepIsTheWholePartsMeasure)
 {
     FanFillerSlot filler;
@@ -382,17 +398,7 @@ TEST(AutomaticRepairClasses, TheJudgesMeasureAfterEachStepIsTheWholePartsMeasure
             SCOPED_TRACE(Narrow(AutomaticFixStepName(step)) + (local ? " (from its edits)" : " (whole)"));
             if (local)
                 localSteps.insert(c.name.substr(c.name.find(' ') + 1) + ": " + Narrow(AutomaticFixStepName(step)));
-            const MeshSoundness whole = MeasureSoundness(mesh, false, false);
-            EXPECT_EQ(judged.triangles, whole.triangles);
-            EXPECT_EQ(judged.edges, whole.edges);
-            EXPECT_EQ(judged.openEdges, whole.openEdges);
-            EXPECT_EQ(judged.nonManifoldEdges, whole.nonManifoldEdges);
-            EXPECT_EQ(judged.misorientedEdges, whole.misorientedEdges);
-            EXPECT_EQ(judged.crossingTriangles, whole.crossingTriangles);
-            EXPECT_EQ(judged.bodies, whole.bodies);
-            EXPECT_EQ(judged.outwardBodiesApart, whole.outwardBodiesApart);
-            EXPECT_NEAR(judged.volume, whole.volume, 1e-9 * std::fabs(whole.material));
-            EXPECT_NEAR(judged.material, whole.material, 1e-9 * std::fabs(whole.material));
+            ExpectTheWholePartsMeasure(mesh, judged);
         };
         RunAutomaticFix(target);
     }
@@ -401,6 +407,42 @@ TEST(AutomaticRepairClasses, TheJudgesMeasureAfterEachStepIsTheWholePartsMeasure
     for (const char* expected : {"with holes: Hole filling", "with a flipped patch: Normal fixing",
                                  "with zero-area slivers: Normal fixing"})
         EXPECT_TRUE(localSteps.count(expected)) << expected;
+}
+
+// A box pushed through a torus's tube at a few places: the union where they meet leaves
+// sharp triangles at its cut, whose filter step is recorded instead of copied. Each judged
+// measure is the whole part's, the filter step is judged, and the part comes out sound.
+TEST(AutomaticRepairClasses, ABoxThroughATorusIsUnitedFilteredAndJudgedAsAWholeMeasureJudgesIt)
+{
+    int filterJudged = 0;
+    for (double angle : {0.0, 0.4, 1.3, 2.9}) {
+        SCOPED_TRACE(angle);
+        MStlBase mesh;
+        fixtures::AddTorus(mesh, {0, 0, 0}, 50.0 * kMm, 20.0 * kMm, 96, 32);
+        Faces box = GridBox(0);
+        const Corner at = {int32_t(std::lround(70 * kMm * std::cos(angle))) - 10 * kMm,
+                           int32_t(std::lround(70 * kMm * std::sin(angle))) - 10 * kMm, -7 * kMm};
+        for (const Face& f : box) {
+            Face g = f;
+            for (Corner& c : g)
+                for (int k = 0; k < 3; ++k)
+                    c[k] += at[k];
+            mesh.AddTriangle(g[0].data(), g[1].data(), g[2].data());
+        }
+        mesh.MergeCoincidentPoints();
+        AutomaticFixTarget target;
+        ResetToApplicationDefaults(target.ownProfile);
+        target.mesh = &mesh;
+        target.judged = [&](AutomaticFixStep step, const MeshSoundness& judged, bool) {
+            SCOPED_TRACE(Narrow(AutomaticFixStepName(step)));
+            filterJudged += step == AutomaticFixStep::SharpTriangles;
+            ExpectTheWholePartsMeasure(mesh, judged);
+        };
+        const AutomaticFixReport report = RunAutomaticFix(target);
+        EXPECT_TRUE(report.result.Sound());
+        EXPECT_TRUE(MeasureSoundness(mesh).Sound());
+    }
+    EXPECT_GT(filterJudged, 0);
 }
 
 // Faces on the corners of one face of a closed cube, as the cube's twelfth face (its top

@@ -161,7 +161,7 @@ TEST(NearUnion, APartThatChangedSinceAUnionIsCutOnlyNearTheChange)
     withBox(near);
     withBox(whole);
     MeshSoundness measured;
-    ASSERT_TRUE(UniteWhereChanged(near, united, measured));
+    ASSERT_TRUE(UniteWhereChanged(near, UnitedTriangles(united), measured));
     UnifyMesh(&whole);
     ExpectSameSolid(measured, MeasureSoundness(whole));
     EXPECT_EQ(measured.crossingTriangles, MeasureSoundness(near).crossingTriangles);
@@ -172,7 +172,7 @@ TEST(NearUnion, APartThatChangedSinceAUnionIsCutOnlyNearTheChange)
         same.AddTriangle(t[0].data(), t[1].data(), t[2].data());
     same.MergeCoincidentPoints();
     const Shape before = ShapeOf(same);
-    EXPECT_FALSE(UniteWhereChanged(same, united, measured));
+    EXPECT_FALSE(UniteWhereChanged(same, UnitedTriangles(united), measured));
     EXPECT_EQ(ShapeOf(same).triangles, before.triangles);
 }
 

@@ -415,6 +415,15 @@ void RemoveDuplicates(MStlBase& mesh)
     RemoveDuplicateFacesStep(target);
 }
 
+// A copy of the part taken while a step runs (as the judge takes one when asked for the part
+// as it was) leaves the part as it is: the record still gives it back.
+void CopyAndMerge(MStlBase& mesh)
+{
+    MStlBase copy;
+    copy.CopyFrom(mesh);
+    Merge(mesh);
+}
+
 struct PointStepCase {
     const char* name;
     void (*make)(MStlBase&);
@@ -476,7 +485,8 @@ TEST(StepRecord, TakingBackAStepOfPointsGivesThePartBackBitForBit)
          {PointStepCase{"holes filled with new and moved points", SphereWithHoles, FillHoles},
           PointStepCase{"loose top stitched", CubeWithLooseTop, Stitch},
           PointStepCase{"copied points merged", GridWithCopiedPoints, Merge},
-          PointStepCase{"copied faces on copied points", CopiedFacesOnCopiedPoints, RemoveDuplicates}})
+          PointStepCase{"copied faces on copied points", CopiedFacesOnCopiedPoints, RemoveDuplicates},
+          PointStepCase{"copied points merged, the part copied first", GridWithCopiedPoints, CopyAndMerge}})
         ExpectExactSwapsOfAll(c, true);
 }
 
