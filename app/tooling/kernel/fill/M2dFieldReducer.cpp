@@ -63,7 +63,8 @@ void M2dFieldReducer::Retriangulate(M2dFieldReducerContour& c, const Group& g)
 {
     if (c.pointCount <= 2)
         return;
-    std::vector<M2dFieldPointWithZ> corners;
+    std::vector<M2dFieldPointWithZ>& corners = m_corners;
+    corners.clear();
     contourtri::TriangulateContour(c, corners);
     M2dFieldZData z;
     z.source = const_cast<void*>(g.source);
@@ -181,16 +182,10 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
     // and adds triangles without P, so the fan, its order and its index stay as they were
     // until a triangle of it is emptied; only then are they gathered again. A point under
     // many sheets (a finely threaded part) no longer sorts its whole fan for every level.
-    struct AtLevel {
-        int32_t level;
-        uint32_t position; // in the fan
-        bool operator<(const AtLevel& o) const { return level != o.level ? level < o.level : position < o.position; }
-        bool operator==(const AtLevel& o) const { return level == o.level && position == o.position; }
-    };
-    std::vector<AtLevel> atLevel;
-    std::vector<uint32_t> fan;
+    std::vector<AtLevel>& atLevel = m_atLevel;
+    std::vector<uint32_t>& fan = m_fan;
     const auto gather = [&] {
-        fan = f.Point(P).triangles;
+        fan.assign(f.Point(P).triangles.begin(), f.Point(P).triangles.end());
         atLevel.clear();
         for (uint32_t i = 0; i < fan.size(); ++i) {
             const M2dFieldTriangle& T = f.Triangle(fan[i]);
@@ -224,11 +219,8 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
             }
         return found;
     };
-    struct Entry {
-        uint32_t triangle;
-        uint32_t record;
-    };
-    std::vector<Entry> entries;
+    using Entry = LevelEntry;
+    std::vector<Entry>& entries = m_entries;
     for (size_t lo = 0; lo < atLevel.size();) {
         const int32_t L = atLevel[lo].level;
         size_t hi = lo;
