@@ -1864,6 +1864,22 @@ uint32_t SplitAtPointsOnSides(M2dField& f, const boost::shared_ptr<IProgressDele
         stamp[a] = stamp[b] = query;
         const long double ax = va.X(), ay = va.Y(), bx = vb.X(), by = vb.Y();
         const int64_t steps = int64_t(std::hypot(bx - ax, by - ay) / cell) + 1;
+        // Most points of the cells along the side lie plainly off it: they are passed over
+        // in extended precision, by margins far above its rounding, before the exact test.
+        const long double lowX = std::min(ax, bx), highX = std::max(ax, bx);
+        const long double lowY = std::min(ay, by), highY = std::max(ay, by);
+        const long double reach = (std::fabs(ax) + std::fabs(bx) + std::fabs(ay) + std::fabs(by) + 1) * 0x1p-50L;
+        const long double ux = bx - ax, uy = by - ay;
+        const auto plainlyOff = [&](const M2dFieldPointValue& v) {
+            const long double x = v.X(), y = v.Y();
+            if (x < lowX - reach || x > highX + reach || y < lowY - reach || y > highY + reach)
+                return true;
+            const long double across = ux * (y - ay) - uy * (x - ax);
+            const long double error =
+                (std::fabs(ux) * (std::fabs(y) + std::fabs(ay)) + std::fabs(uy) * (std::fabs(x) + std::fabs(ax)) + 1) *
+                0x1p-50L;
+            return std::fabs(across) > error;
+        };
         for (int64_t s = 0; s <= steps; ++s) {
             const long double t = (long double)s / steps;
             const auto [cx, cy] = cellOf(ax + (bx - ax) * t, ay + (by - ay) * t);
@@ -1875,7 +1891,7 @@ uint32_t SplitAtPointsOnSides(M2dField& f, const boost::shared_ptr<IProgressDele
                         if (stamp[p] == query)
                             continue;
                         stamp[p] = query;
-                        if (LiesInsideSegment(va, vb, f.Point(p).Value())) {
+                        if (!plainlyOff(f.Point(p).Value()) && LiesInsideSegment(va, vb, f.Point(p).Value())) {
                             const M2dFieldPointValue v = f.Point(p).Value();
                             onSide.emplace_back(std::fabs(v.X() - ax) + std::fabs(v.Y() - ay), p);
                         }
