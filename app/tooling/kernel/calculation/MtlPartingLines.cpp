@@ -1915,7 +1915,9 @@ uint32_t SplitAtPointsOnSides(M2dField& f, const boost::shared_ptr<IProgressDele
     // cutting there would undo the reduction along every edge the sheets share. A cut may
     // leave a part of the side unpaired still, which the next round takes.
     for (;;) {
-        std::unordered_set<uint64_t> unpaired;
+        // Sorted keys: a set of millions of sides (a threaded part) takes an eighth of the
+        // memory a hashed one does, at the split's peak.
+        std::vector<uint64_t> unpaired;
         f.BuildEdgeList();
         for (const M2dFieldEdge& e : f.Edges()) {
             size_t rows[2] = {0, 0};
@@ -1924,15 +1926,20 @@ uint32_t SplitAtPointsOnSides(M2dField& f, const boost::shared_ptr<IProgressDele
                     for (uint32_t r = 0; r < f.Triangle(t).zdata.size(); ++r)
                         ++rows[side == 0 ? f.Triangle(t).zdata[r].facing & 1 : 1 - (f.Triangle(t).zdata[r].facing & 1)];
             if (rows[0] != rows[1])
-                unpaired.insert(sideKey(e.first, e.second));
+                unpaired.push_back(sideKey(e.first, e.second));
         }
         f.FreeEdgeList();
+        std::sort(unpaired.begin(), unpaired.end());
+        unpaired.erase(std::unique(unpaired.begin(), unpaired.end()), unpaired.end());
+        const auto isUnpaired = [&](uint32_t a, uint32_t b) {
+            return std::binary_search(unpaired.begin(), unpaired.end(), sideKey(a, b));
+        };
         std::vector<uint32_t> queue;
         for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t) {
             const M2dFieldTriangle& T = f.Triangle(t);
             if (!T.IsRemoved() && !T.zdata.empty())
                 for (int k = 0; k < 3; ++k)
-                    if (unpaired.count(sideKey(T.corners[k], T.corners[(k + 1) % 3]))) {
+                    if (isUnpaired(T.corners[k], T.corners[(k + 1) % 3])) {
                         queue.push_back(t);
                         break;
                     }
@@ -1951,7 +1958,7 @@ uint32_t SplitAtPointsOnSides(M2dField& f, const boost::shared_ptr<IProgressDele
             for (int k = 0; k < 3; ++k) {
                 const M2dFieldTriangle& T = f.Triangle(t);
                 const uint32_t a = T.corners[k], b = T.corners[(k + 1) % 3];
-                if (!unpaired.count(sideKey(a, b)))
+                if (!isUnpaired(a, b))
                     continue;
                 pointsOnSide(a, b);
                 if (onSide.empty())
