@@ -4,7 +4,8 @@
 // hidden from both halves), a finned heat sink, a threaded rod, a plate with 10^4 holes and
 // a 300 mm box of CAD-like slivers as long as the box. Each is checked first: its parting
 // surfaces, its undercut area, closed and outward cavities that fill the block with the
-// moulded part, and a moulded part of the part's own volume where nothing is hidden. A
+// moulded part, and a moulded part of the part's own volume where nothing is hidden (a
+// shape and size whose checks fail is reported failed and not timed; the others run). A
 // calculation still dividing after kBudgetSeconds is cancelled and its shape reported as
 // not finished (the threaded rod: its flanks, turn over turn, hide each other everywhere,
 // and the division meets every crossing of every pair of turns).
@@ -25,6 +26,8 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <stdexcept>
+#include <string>
 #include <vector>
 #include <CGAL/box_intersection_d.h>
 #include "BenchMemory.h"
@@ -282,11 +285,35 @@ const Shape kShapes[] = {
     {"CAD box", CadBox, 1, [](int64_t) { return 0.0; }, true},
 };
 
+// A check that did not hold: that shape and size is reported as failed and not timed,
+// and the sweep goes on with the others.
+struct CheckFailed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 [[noreturn]] void Fail(const Shape& s, const char* what, double a, double b)
 {
-    std::fprintf(stderr, "%s: %s (%g, %g)\n", s.name, what, a, b);
-    std::abort();
+    char text[512];
+    std::snprintf(text, sizeof text, "%s: %s (%g, %g)", s.name, what, a, b);
+    std::fprintf(stderr, "%s\n", text);
+    throw CheckFailed(text);
 }
+
+// Runs a benchmark's body; a failed check ends it as skipped with the check's text.
+template <class Body>
+void Checked(benchmark::State& state, Body body)
+{
+    try {
+        body();
+    } catch (const CheckFailed& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void PartingLines(benchmark::State& state);
+void LowerPassCrossings(benchmark::State& state);
+
+void CheckCalculation(const Shape& s, MStlBase& part, int64_t n, bool* unfinished);
 
 // The shape built once per size, checked as a solid; its whole calculation checked too
 // when asked, the first time. `unfinished` (when asked) tells a calculation cancelled
@@ -295,6 +322,10 @@ MStlBase& MeshOf(int shape, int64_t n, bool calculation = true, bool* unfinished
 {
     static std::map<std::pair<int, int64_t>, std::unique_ptr<MStlBase>> meshes;
     static std::pair<int, int64_t> calculated{-1, 0};
+    // A calculation whose checks failed fails again, never timed unchecked.
+    static std::map<std::pair<int, int64_t>, std::string> failed;
+    if (auto it = failed.find({shape, n}); calculation && it != failed.end())
+        throw CheckFailed(it->second);
     const Shape& s = kShapes[shape];
     auto& slot = meshes[{shape, n}];
     if (!slot) {
@@ -309,8 +340,22 @@ MStlBase& MeshOf(int shape, int64_t n, bool calculation = true, bool* unfinished
     if (!calculation || calculated == std::pair{shape, n})
         return *mesh;
     calculated = {shape, n};
+    try {
+        CheckCalculation(s, *mesh, n, unfinished);
+    } catch (const CheckFailed& e) {
+        failed[{shape, n}] = e.what();
+        throw;
+    }
+    return *mesh;
+}
+
+// The whole calculation on the part, checked: its parting surfaces, undercut area, closed
+// and outward cavities filling the block with the moulded part.
+void CheckCalculation(const Shape& s, MStlBase& part, int64_t n, bool* unfinished)
+{
+    MStlBase* mesh = &part;
     M2dField root;
-    root.AttachMesh(mesh.get(), 0, 0);
+    root.AttachMesh(mesh, 0, 0);
     MtlNearLineTable nearLine;
     const M2dFieldBox box = *root.GetBox();
     double cancelledAt = 0;
@@ -324,7 +369,7 @@ MStlBase& MeshOf(int shape, int64_t n, bool calculation = true, bool* unfinished
         root.ReleaseData();
         if (unfinished)
             *unfinished = true;
-        return *mesh;
+        return;
     }
     const double area = root.GetUndercutArea() / (kMm * kMm);
     const double surfaces = double(root.PartingSurfaces().size());
@@ -362,7 +407,6 @@ MStlBase& MeshOf(int shape, int64_t n, bool calculation = true, bool* unfinished
         Fail(s, "the cavities and the moulded part do not fill the block", filled, block);
     if (s.mouldedIsPart && std::abs(solidchecks::SignedVolume(*moulded) - volume) > 1e-9 * volume)
         Fail(s, "the moulded part's volume is not the part's", solidchecks::SignedVolume(*moulded), volume);
-    return *mesh;
 }
 
 void Counters(benchmark::State& state, MStlBase& mesh)
@@ -391,6 +435,11 @@ void WorkPeakCounter(benchmark::State& state, MStlBase& mesh, double startKiloby
 
 // range(0): the shape; range(1): triangles asked for.
 void BM_PartingLines(benchmark::State& state)
+{
+    Checked(state, [&] { PartingLines(state); });
+}
+
+void PartingLines(benchmark::State& state)
 {
     bool unfinished = false;
     MStlBase& mesh = MeshOf(int(state.range(0)), state.range(1), true, &unfinished);
@@ -549,6 +598,11 @@ uint64_t AllLayerCrossings(MStlBase& mesh)
 // crossings on the visible layer and those of all layers are counted too.
 void BM_LowerPassCrossings(benchmark::State& state)
 {
+    Checked(state, [&] { LowerPassCrossings(state); });
+}
+
+void LowerPassCrossings(benchmark::State& state)
+{
     MStlBase& mesh = MeshOf(int(state.range(0)), state.range(1), false);
     state.SetLabel(kShapes[state.range(0)].name);
     {
@@ -600,9 +654,16 @@ void BM_LowerPassCrossings(benchmark::State& state)
 
 void Sizes(benchmark::internal::Benchmark* b)
 {
-    for (int shape = 0; shape < int(std::size(kShapes)); ++shape)
+    for (int shape = 0; shape < int(std::size(kShapes)); ++shape) {
+        // The threaded rod also where its calculation finishes within the budget, so that
+        // its time and memory per triangle are seen growing with its size.
+        if (kShapes[shape].make.target<Soup (*)(int64_t)>() &&
+            *kShapes[shape].make.target<Soup (*)(int64_t)>() == &ThreadedRod)
+            for (const int64_t n : {20000, 50000})
+                b->Args({shape, n});
         for (const int64_t n : {100000, 500000, 1000000, 2000000})
             b->Args({shape, n});
+    }
 }
 
 void CrossingSizes(benchmark::internal::Benchmark* b)

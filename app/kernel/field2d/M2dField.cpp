@@ -129,13 +129,16 @@ uint32_t M2dFieldZList::Insert(const M2dFieldZData& r)
         m_count = 1;
         return 0;
     }
-    // Every change reallocates the array to its exact size.
-    std::vector<M2dFieldZData> all;
-    all.reserve(m_count + 1);
-    for (uint32_t k = 0; k < m_count; ++k)
-        all.push_back((*this)[k]);
-    all.insert(all.begin() + at, r);
-    Assign(all.data(), uint32_t(all.size()));
+    // Every change reallocates the array to its exact size, in one block made straight
+    // from the old (a sheet's reduction under many layers changes lists all the time).
+    M2dFieldZData* many = new M2dFieldZData[m_count + 1];
+    const M2dFieldZData* old = m_count > 1 ? m_many : &m_one;
+    std::copy(old, old + at, many);
+    many[at] = r;
+    std::copy(old + at, old + m_count, many + at + 1);
+    Release();
+    m_many = many;
+    ++m_count;
     return at;
 }
 
@@ -173,11 +176,19 @@ void M2dFieldZList::Remove(uint32_t k)
 {
     if (k >= m_count)
         return;
-    std::vector<M2dFieldZData> all;
-    for (uint32_t i = 0; i < m_count; ++i)
-        if (i != k)
-            all.push_back((*this)[i]);
-    Assign(all.data(), uint32_t(all.size()));
+    if (m_count <= 2) {
+        const M2dFieldZData kept = m_count == 2 ? m_many[1 - k] : M2dFieldZData{};
+        Release();
+        m_one = kept;
+        --m_count;
+        return;
+    }
+    M2dFieldZData* many = new M2dFieldZData[m_count - 1];
+    std::copy(m_many, m_many + k, many);
+    std::copy(m_many + k + 1, m_many + m_count, many + k);
+    Release();
+    m_many = many;
+    --m_count;
 }
 
 void M2dFieldZList::Sort()

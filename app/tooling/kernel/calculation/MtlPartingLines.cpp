@@ -706,20 +706,30 @@ bool CrossInside(const SweptEdge& a, const SweptEdge& b)
     return Orientation(b.x0, b.y0, b.x1, b.y1, a.x0, a.y0) * Orientation(b.x0, b.y0, b.x1, b.y1, a.x1, a.y1) < 0;
 }
 
-// Where the point at n / d along an edge lies against a triangle, when extended precision
-// tells it surely: -1 outside (on the outer side of a side), 1 strictly inside (on the
-// inner side of all three), each by more than its rounding could move the point; 0 when
-// only the exact classification can tell. Worked on the same numerators as that one.
-int SurelyPlaced(const M2dField& f, uint32_t edge, int64_t n, int64_t d, uint32_t triangle)
+// The point at n / d along an edge in extended precision, with how far its rounding may
+// have moved it: made once for a crossing, then placed against every triangle near it.
+struct RoundedPlace {
+    long double px, py, off;
+};
+
+RoundedPlace PlaceAlongEdge(const M2dField& f, uint32_t edge, int64_t n, int64_t d)
 {
     const M2dFieldEdge& e = f.Edge(edge);
     const M2dFieldPoint &a = f.Point(e.first), &b = f.Point(e.second);
     const long double t = static_cast<long double>(n) / static_cast<long double>(d);
     const long double ax = a.numeratorX, ay = a.numeratorY;
     const long double dx = static_cast<long double>(b.numeratorX) - ax, dy = static_cast<long double>(b.numeratorY) - ay;
-    const long double px = ax + dx * t, py = ay + dy * t;
     // The place's error, generously: a few units in the last place of its parts.
-    const long double off = (std::fabs(ax) + std::fabs(ay) + 2 * (std::fabs(dx) + std::fabs(dy)) + 1) * 0x1p-56L;
+    return {ax + dx * t, ay + dy * t, (std::fabs(ax) + std::fabs(ay) + 2 * (std::fabs(dx) + std::fabs(dy)) + 1) * 0x1p-56L};
+}
+
+// Where a place along an edge lies against a triangle, when extended precision tells it
+// surely: -1 outside (on the outer side of a side), 1 strictly inside (on the inner side
+// of all three), each by more than its rounding could move the point; 0 when only the
+// exact classification can tell. Worked on the same numerators as that one.
+int SurelyPlaced(const M2dField& f, const RoundedPlace& at, uint32_t triangle)
+{
+    const long double px = at.px, py = at.py, off = at.off;
     const uint32_t* c = f.Triangle(triangle).corners;
     int inner = 0;
     for (int i = 0; i < 3; ++i) {
@@ -735,6 +745,40 @@ int SurelyPlaced(const M2dField& f, uint32_t edge, int64_t n, int64_t d, uint32_
             ++inner;
     }
     return inner == 3 ? 1 : 0;
+}
+
+// Whether a triangle may meet a box, widened by a unit for the corners' rounding: false
+// only when the box lies, by more than the arithmetic's error, wholly beyond the line of
+// one of its sides.
+bool TriangleMayMeetBox(const M2dField& f, uint32_t triangle, const Box& box)
+{
+    const uint32_t* c = f.Triangle(triangle).corners;
+    long double x[3], y[3];
+    for (int k = 0; k < 3; ++k) {
+        x[k] = f.Point(c[k]).GetX();
+        y[k] = f.Point(c[k]).GetY();
+    }
+    const long double bx[2] = {static_cast<long double>(box.minX) - 1, static_cast<long double>(box.maxX) + 1};
+    const long double by[2] = {static_cast<long double>(box.minY) - 1, static_cast<long double>(box.maxY) + 1};
+    for (int k = 0; k < 3; ++k) {
+        const int j = (k + 1) % 3, o = (k + 2) % 3;
+        const long double ex = x[j] - x[k], ey = y[j] - y[k];
+        const long double inner = ex * (y[o] - y[k]) - ey * (x[o] - x[k]);
+        if (inner == 0)
+            return true; // flat: its box tells
+        bool beyond = true;
+        for (int i = 0; i < 4 && beyond; ++i) {
+            const long double px = bx[i & 1], py = by[i >> 1];
+            const long double side = ex * (py - y[k]) - ey * (px - x[k]);
+            const long double error =
+                (std::fabs(ex) * (std::fabs(py) + std::fabs(y[k])) + std::fabs(ey) * (std::fabs(px) + std::fabs(x[k]))) *
+                0x1p-50L;
+            beyond = inner > 0 ? side < -error : side > error;
+        }
+        if (beyond)
+            return false;
+    }
+    return true;
 }
 
 // A crossing found by the search for the edge of one sweep place: the other edge and the
@@ -764,7 +808,14 @@ struct SweepPart {
 // lie near it. Built once and only read, so that the search's threads share it.
 class PointGrid {
 public:
-    explicit PointGrid(const std::vector<Box>& boxes)
+    explicit PointGrid(const std::vector<Box>& boxes) : PointGrid(boxes, [](size_t, const Box&) { return true; }) {}
+
+    // `meets(i, cell)` may leave out of a cell an item that surely holds no point of it
+    // (a thin triangle running across its box holds few of the cells the box meets); such
+    // an item is then not met at a point of that cell. The cell is given as the box of the
+    // points that look in it, widened by one.
+    template <class Meets>
+    PointGrid(const std::vector<Box>& boxes, Meets meets)
     {
         if (boxes.empty())
             return;
@@ -846,6 +897,12 @@ public:
                 const int64_t y0 = (b.minY - 1 - m_minY) / g.cy, y1 = (b.maxY + 1 - m_minY) / g.cy;
                 for (int64_t y = y0; y <= y1; ++y)
                     for (int64_t x = x0; x <= x1; ++x) {
+                        // Only whole-box items fill every cell; the test is made on both
+                        // passes alike.
+                        if ((x0 != x1 || y0 != y1) &&
+                            !meets(i, Box{m_minX + x * g.cx - 1, m_minX + (x + 1) * g.cx + 1, m_minY + y * g.cy - 1,
+                                          m_minY + (y + 1) * g.cy + 1}))
+                            continue;
                         const size_t c = size_t(y * g.nx + x);
                         if (pass == 0)
                             ++g.start[c + 1];
@@ -975,7 +1032,12 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             lo = hi = 0;
         edgeLayout = BandIndex::LayOut(lo, hi, std::move(heights));
     }
-    const PointGrid near(sortedTriBoxes);
+    // A triangle is looked for only in the cells it may hold a point of: the sliver of a
+    // finely divided part, lying across its box, would otherwise be tried at every point
+    // of the box (dozens of triangles for each one a crossing lies in).
+    const PointGrid near(sortedTriBoxes, [&](size_t r, const Box& cell) {
+        return TriangleMayMeetBox(root, triangles[r], cell);
+    });
     const int threads = edges.size() > 4096 ? std::max(1, ProcessorCount()) : 1;
     const size_t partCount = threads > 1 ? size_t(threads) * 8 : 1;
     std::vector<SweepPart> parts(partCount);
@@ -1069,11 +1131,12 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 // Against integral bounds, px < k is floor(px) < k and px > k is ceil(px) > k.
                 const auto fx = int64_t(std::floor(px)), fy = int64_t(std::floor(py));
                 const auto cx = int64_t(std::ceil(px)), cy = int64_t(std::ceil(py));
+                const RoundedPlace place = PlaceAlongEdge(root, on, int64_t(n), int64_t(d));
                 near.ForEachNear(fx, fy, [&](uint32_t r) {
                     const Box& tb = sortedTriBoxes[r];
                     if (fx < tb.minX - 1 || cx > tb.maxX + 1 || fy < tb.minY - 1 || cy > tb.maxY + 1)
                         return;
-                    const int placed = SurelyPlaced(root, on, int64_t(n), int64_t(d), triangles[r]);
+                    const int placed = SurelyPlaced(root, place, triangles[r]);
                     if (placed > 0 ||
                         (placed == 0 && ClassifyInTriangle(root, on, int64_t(n), int64_t(d), triangles[r]) == 64))
                         held.push_back(r);
@@ -1537,6 +1600,8 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
             }
         }
     }
+    // The boxes go before the sweep, which makes its own.
+    std::vector<Box>().swap(boxes);
     // Only triangles hidden at every corner may be hidden wholly: without any, no crossing
     // need be looked at.
     if (std::find(hiddenCorners.begin(), hiddenCorners.end(), uint8_t(1)) == hiddenCorners.end())
@@ -1799,6 +1864,22 @@ uint32_t SplitAtPointsOnSides(M2dField& f, const boost::shared_ptr<IProgressDele
         stamp[a] = stamp[b] = query;
         const long double ax = va.X(), ay = va.Y(), bx = vb.X(), by = vb.Y();
         const int64_t steps = int64_t(std::hypot(bx - ax, by - ay) / cell) + 1;
+        // Most points of the cells along the side lie plainly off it: they are passed over
+        // in extended precision, by margins far above its rounding, before the exact test.
+        const long double lowX = std::min(ax, bx), highX = std::max(ax, bx);
+        const long double lowY = std::min(ay, by), highY = std::max(ay, by);
+        const long double reach = (std::fabs(ax) + std::fabs(bx) + std::fabs(ay) + std::fabs(by) + 1) * 0x1p-50L;
+        const long double ux = bx - ax, uy = by - ay;
+        const auto plainlyOff = [&](const M2dFieldPointValue& v) {
+            const long double x = v.X(), y = v.Y();
+            if (x < lowX - reach || x > highX + reach || y < lowY - reach || y > highY + reach)
+                return true;
+            const long double across = ux * (y - ay) - uy * (x - ax);
+            const long double error =
+                (std::fabs(ux) * (std::fabs(y) + std::fabs(ay)) + std::fabs(uy) * (std::fabs(x) + std::fabs(ax)) + 1) *
+                0x1p-50L;
+            return std::fabs(across) > error;
+        };
         for (int64_t s = 0; s <= steps; ++s) {
             const long double t = (long double)s / steps;
             const auto [cx, cy] = cellOf(ax + (bx - ax) * t, ay + (by - ay) * t);
@@ -1810,7 +1891,7 @@ uint32_t SplitAtPointsOnSides(M2dField& f, const boost::shared_ptr<IProgressDele
                         if (stamp[p] == query)
                             continue;
                         stamp[p] = query;
-                        if (LiesInsideSegment(va, vb, f.Point(p).Value())) {
+                        if (!plainlyOff(f.Point(p).Value()) && LiesInsideSegment(va, vb, f.Point(p).Value())) {
                             const M2dFieldPointValue v = f.Point(p).Value();
                             onSide.emplace_back(std::fabs(v.X() - ax) + std::fabs(v.Y() - ay), p);
                         }
@@ -1834,7 +1915,9 @@ uint32_t SplitAtPointsOnSides(M2dField& f, const boost::shared_ptr<IProgressDele
     // cutting there would undo the reduction along every edge the sheets share. A cut may
     // leave a part of the side unpaired still, which the next round takes.
     for (;;) {
-        std::unordered_set<uint64_t> unpaired;
+        // Sorted keys: a set of millions of sides (a threaded part) takes an eighth of the
+        // memory a hashed one does, at the split's peak.
+        std::vector<uint64_t> unpaired;
         f.BuildEdgeList();
         for (const M2dFieldEdge& e : f.Edges()) {
             size_t rows[2] = {0, 0};
@@ -1843,15 +1926,20 @@ uint32_t SplitAtPointsOnSides(M2dField& f, const boost::shared_ptr<IProgressDele
                     for (uint32_t r = 0; r < f.Triangle(t).zdata.size(); ++r)
                         ++rows[side == 0 ? f.Triangle(t).zdata[r].facing & 1 : 1 - (f.Triangle(t).zdata[r].facing & 1)];
             if (rows[0] != rows[1])
-                unpaired.insert(sideKey(e.first, e.second));
+                unpaired.push_back(sideKey(e.first, e.second));
         }
         f.FreeEdgeList();
+        std::sort(unpaired.begin(), unpaired.end());
+        unpaired.erase(std::unique(unpaired.begin(), unpaired.end()), unpaired.end());
+        const auto isUnpaired = [&](uint32_t a, uint32_t b) {
+            return std::binary_search(unpaired.begin(), unpaired.end(), sideKey(a, b));
+        };
         std::vector<uint32_t> queue;
         for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t) {
             const M2dFieldTriangle& T = f.Triangle(t);
             if (!T.IsRemoved() && !T.zdata.empty())
                 for (int k = 0; k < 3; ++k)
-                    if (unpaired.count(sideKey(T.corners[k], T.corners[(k + 1) % 3]))) {
+                    if (isUnpaired(T.corners[k], T.corners[(k + 1) % 3])) {
                         queue.push_back(t);
                         break;
                     }
@@ -1870,7 +1958,7 @@ uint32_t SplitAtPointsOnSides(M2dField& f, const boost::shared_ptr<IProgressDele
             for (int k = 0; k < 3; ++k) {
                 const M2dFieldTriangle& T = f.Triangle(t);
                 const uint32_t a = T.corners[k], b = T.corners[(k + 1) % 3];
-                if (!unpaired.count(sideKey(a, b)))
+                if (!isUnpaired(a, b))
                     continue;
                 pointsOnSide(a, b);
                 if (onSide.empty())

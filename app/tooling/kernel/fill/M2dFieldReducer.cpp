@@ -63,7 +63,8 @@ void M2dFieldReducer::Retriangulate(M2dFieldReducerContour& c, const Group& g)
 {
     if (c.pointCount <= 2)
         return;
-    std::vector<M2dFieldPointWithZ> corners;
+    std::vector<M2dFieldPointWithZ>& corners = m_corners;
+    corners.clear();
     contourtri::TriangulateContour(c, corners);
     M2dFieldZData z;
     z.source = const_cast<void*>(g.source);
@@ -176,15 +177,27 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
     M2dField& f = m_field;
     if (f.Point(P).triangles.empty())
         return true;
-    std::vector<int32_t> levels;
-    for (const uint32_t t : f.Point(P).triangles) {
-        const M2dFieldTriangle& T = f.Triangle(t);
-        const int k = CornerOf(T, P);
-        for (uint32_t r = 0; r < T.zdata.size(); ++r)
-            levels.push_back(T.zdata[r].z[k]);
-    }
-    std::sort(levels.begin(), levels.end());
-    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+    // The fan's records by their height at P, gathered once: a level looks only at the
+    // triangles with a record there. Taking a level away only removes that level's records
+    // and adds triangles without P, so the fan, its order and its index stay as they were
+    // until a triangle of it is emptied; only then are they gathered again. A point under
+    // many sheets (a finely threaded part) no longer sorts its whole fan for every level.
+    std::vector<AtLevel>& atLevel = m_atLevel;
+    std::vector<uint32_t>& fan = m_fan;
+    const auto gather = [&] {
+        fan.assign(f.Point(P).triangles.begin(), f.Point(P).triangles.end());
+        atLevel.clear();
+        for (uint32_t i = 0; i < fan.size(); ++i) {
+            const M2dFieldTriangle& T = f.Triangle(fan[i]);
+            const int k = CornerOf(T, P);
+            for (uint32_t r = 0; r < T.zdata.size(); ++r)
+                atLevel.push_back({T.zdata[r].z[k], i});
+        }
+        std::sort(atLevel.begin(), atLevel.end());
+        atLevel.erase(std::unique(atLevel.begin(), atLevel.end()), atLevel.end());
+        IndexFan(P);
+    };
+    gather();
     // The first record of the triangle at height L at P; -1 when it has none.
     auto recordAt = [&](uint32_t t, int32_t L) {
         const M2dFieldTriangle& T = f.Triangle(t);
@@ -195,10 +208,10 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
         return -1;
     };
     // The one triangle of the fan entries with the key that has a record at L.
-    auto uniqueAt = [&](const std::vector<FanEntry>& fan, uint32_t key, int32_t L) {
+    auto uniqueAt = [&](const std::vector<FanEntry>& entries, uint32_t key, int32_t L) {
         uint32_t found = M2dField::NONE;
-        for (auto it = std::lower_bound(fan.begin(), fan.end(), FanEntry{key, 0}); it != fan.end() && it->key == key;
-             ++it)
+        for (auto it = std::lower_bound(entries.begin(), entries.end(), FanEntry{key, 0});
+             it != entries.end() && it->key == key; ++it)
             if (recordAt(it->triangle, L) >= 0) {
                 if (found != M2dField::NONE)
                     return M2dField::NONE;
@@ -206,25 +219,25 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
             }
         return found;
     };
-    struct Entry {
-        uint32_t triangle;
-        uint32_t record;
-    };
-    std::vector<Entry> entries;
-    for (const int32_t L : levels) {
+    using Entry = LevelEntry;
+    std::vector<Entry>& entries = m_entries;
+    for (size_t lo = 0; lo < atLevel.size();) {
+        const int32_t L = atLevel[lo].level;
+        size_t hi = lo;
+        while (hi < atLevel.size() && atLevel[hi].level == L)
+            ++hi;
         Group groups[2];
         int count = 0;
         bool usable = true;
-        uint32_t startTriangle = M2dField::NONE;
-        for (const uint32_t t : f.Point(P).triangles) {
-            const M2dFieldTriangle& T = f.Triangle(t);
+        // The fan's first triangle with a record at L starts the walk.
+        const uint32_t startTriangle = fan[atLevel[lo].position];
+        for (size_t i = lo; i < hi && usable; ++i) {
+            const M2dFieldTriangle& T = f.Triangle(fan[atLevel[i].position]);
             const int k = CornerOf(T, P);
             for (uint32_t r = 0; r < T.zdata.size() && usable; ++r) {
                 const M2dFieldZData& z = T.zdata[r];
                 if (z.z[k] != L)
                     continue;
-                if (startTriangle == M2dField::NONE)
-                    startTriangle = t;
                 const Group g{z.source, z.facing, z.origin};
                 if (std::find(groups, groups + count, g) != groups + count)
                     continue;
@@ -234,12 +247,12 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
                     groups[count++] = g;
             }
         }
-        if (!usable || startTriangle == M2dField::NONE)
+        lo = hi;
+        if (!usable)
             continue;
         if (count == 2 && groups[0].origin == 0 && groups[1].origin == 0 &&
             !MeshTrianglesShareAnEdge(groups[0].source, groups[1].source))
             continue;
-        IndexFan(P);
         for (M2dFieldReducerContour& c : m_contours)
             c.DeleteAllPoints();
         entries.clear();
@@ -272,14 +285,21 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
             f.Triangle(e.triangle).flags &= uint8_t(~1u);
         if (!usable)
             continue;
+        bool emptied = false;
         for (const Entry& e : entries) {
             M2dFieldTriangle& T = f.Triangle(e.triangle);
             T.zdata.Remove(e.record);
-            if (T.zdata.empty())
+            if (T.zdata.empty()) {
                 f.RemoveTriangle(e.triangle);
+                emptied = true;
+            }
         }
         for (int i = 0; i < count; ++i)
             Retriangulate(m_contours[i], groups[i]);
+        if (emptied) {
+            gather();
+            lo = size_t(std::upper_bound(atLevel.begin(), atLevel.end(), AtLevel{L, ~0u}) - atLevel.begin());
+        }
     }
     return f.Point(P).triangles.empty();
 }

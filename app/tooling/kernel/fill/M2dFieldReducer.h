@@ -72,11 +72,29 @@ private:
     void Retriangulate(M2dFieldReducerContour& c, const Group& g);
     void Append(M2dFieldReducerContour& c, uint32_t point, int32_t height);
 
+    // A record of the fan by its height at the point and its triangle's place in the fan.
+    struct AtLevel {
+        int32_t level;
+        uint32_t position;
+        bool operator<(const AtLevel& o) const { return level != o.level ? level < o.level : position < o.position; }
+        bool operator==(const AtLevel& o) const = default;
+    };
+    struct LevelEntry {
+        uint32_t triangle;
+        uint32_t record;
+    };
+
     M2dField& m_field;
     boost::shared_ptr<IProgressDelegate> m_progress;
     M2dFieldReducerContour m_contours[2];
     std::vector<FanEntry> m_after; // key: the corner after the point
     std::vector<FanEntry> m_before; // key: the corner before the point
+    // Kept from point to point, so that a reduction of millions of points does not
+    // allocate them anew for each.
+    std::vector<AtLevel> m_atLevel;
+    std::vector<uint32_t> m_fan;
+    std::vector<LevelEntry> m_entries;
+    std::vector<M2dFieldPointWithZ> m_corners;
 };
 
 // Taking one point out of a half-field where a parting line runs previous -> P -> next:
