@@ -293,7 +293,7 @@ std::vector<uint8_t> MrtOperatorBoolean::TidyOperandPoints()
         }
         constexpr int32_t kStretch = 4096;
         for (const MStlPointRun& run : c.Runs(kStretch))
-            stretches.push_back({i, run});
+            stretches.push_back({i, run, true, {}, nullptr});
     }
     MrtRunParts(stretches.size(), GetOperandThreadCount(), [&](size_t k, int) {
         Stretch& s = stretches[k];
