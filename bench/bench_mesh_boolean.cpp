@@ -31,6 +31,11 @@
 #include <unordered_set>
 #include <vector>
 
+#ifdef CGAL_USE_GMP
+#include <gmp.h>
+#endif
+
+#include "CountedAllocations.h"
 #include "kernel/geometry/Parallel.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
@@ -41,6 +46,37 @@
 #include "kernel/boolean/tests/SolidTestSupport.h"
 
 namespace {
+
+#ifdef CGAL_USE_GMP
+// CGAL's exact numbers take their digits from GMP, which calls malloc itself: counted too, so
+// that CGAL's peak is of all it holds.
+void* GmpAllocate(size_t size)
+{
+    void* p = std::malloc(size);
+    if (!p)
+        std::abort(); // GMP has no way to report it
+    benchalloc::Track(p, true);
+    return p;
+}
+void* GmpReallocate(void* p, size_t, size_t size)
+{
+    benchalloc::Track(p, false);
+    void* q = std::realloc(p, size);
+    if (!q)
+        std::abort();
+    benchalloc::Track(q, true);
+    return q;
+}
+void GmpFree(void* p, size_t)
+{
+    benchalloc::Track(p, false);
+    std::free(p);
+}
+const bool g_gmpCounted = [] {
+    mp_set_memory_functions(GmpAllocate, GmpReallocate, GmpFree);
+    return true;
+}();
+#endif
 
 // What CGAL's run of a case left for ours: seconds per iteration (0 when not timed) and the
 // volume of its result.
@@ -369,6 +405,25 @@ size_t KeptPoolBytes()
 
 void CheckVolume(benchmark::State& state, const std::string& key, MStlBase& m, const Soup& a, const Soup& b, int op);
 
+// a op b into a, keep mode 0, label 0; `atEnd` runs before the operator and its operand set
+// are destroyed. False when the boolean fails.
+template <class AtEnd>
+bool Combine(MStlBase& a, MStlBase& b, int threads, AtEnd atEnd)
+{
+    MrtOperandSet set;
+    set.AddMesh(&a, true, false);
+    set.AddMesh(&b, true, false);
+    MrtOperatorBoolean op;
+    op.SetOperandSet(&set);
+    op.SetKeepMode(0);
+    op.SetKeepLabel(0);
+    op.SetThreadCount(threads);
+    op.AddTarget(&a);
+    const bool ok = op.Execute() == 0;
+    atEnd();
+    return ok;
+}
+
 // Keep mode 0, label 0, into the first mesh; `invertSecond` subtracts the second. Every
 // case here gives one closed shell without handles (V - E + F = 2).
 void RunOurs(benchmark::State& state, const std::string& key, const Soup& a, const Soup& b, bool invertSecond)
@@ -394,21 +449,30 @@ void RunOurs(benchmark::State& state, const std::string& key, const Soup& a, con
         const size_t keptBefore = KeptPoolBytes();
         state.ResumeTiming();
         clock.Start();
-        {
-            MrtOperandSet set;
-            set.AddMesh(ma.get(), true, false);
-            set.AddMesh(mb.get(), true, false);
-            MrtOperatorBoolean op;
-            op.SetOperandSet(&set);
-            op.SetKeepMode(0);
-            op.SetKeepLabel(0);
-            op.SetThreadCount(threads);
-            op.AddTarget(ma.get());
-            if (op.Execute() != 0)
-                state.SkipWithError("boolean failed");
-            bytes = double(HeapInUse()) - double(before) + double(keptBefore) - double(KeptPoolBytes());
-        }
+        if (!Combine(*ma, *mb, threads, [&] {
+                bytes = double(HeapInUse()) - double(before) + double(keptBefore) - double(KeptPoolBytes());
+            }))
+            state.SkipWithError("boolean failed");
         clock.Stop();
+    }
+    // The peak in a run of its own, untimed (counting every allocation at 8 threads would
+    // slow the timed ones). The pool's kept chunks are given back first, so that every chunk
+    // the run takes is a fresh allocation the counter sees.
+    double peak = 0;
+    {
+        MStlBase pa, pb;
+        Fill(pa, a);
+        Fill(pb, b);
+        if (invertSecond)
+            pb.InvertNormals();
+        const size_t keptLimit = HvnRational::MemoryManager::SetKeptChunkLimit(0);
+        {
+            benchalloc::PeakBytes counter;
+            if (!Combine(pa, pb, threads, [] {}))
+                state.SkipWithError("boolean failed");
+            peak = double(counter.Peak());
+        }
+        HvnRational::MemoryManager::SetKeptChunkLimit(keptLimit);
     }
     if (ma) {
         result = ma->CountTriangles();
@@ -420,9 +484,10 @@ void RunOurs(benchmark::State& state, const std::string& key, const Soup& a, con
     state.counters["result_triangles"] = double(result);
     state.counters["per_result_triangle"] = benchmark::Counter(
         double(result), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    // Heap held at the end of the run (exact points and pieces included), per million
-    // result triangles.
+    // Heap held at the end of the run, and the most held during it (the exact mesh's pool
+    // included), above the heap before it, per million result triangles.
     state.counters["bytes_per_M_result"] = result ? bytes * 1e6 / double(result) : 0;
+    state.counters["peak_bytes_per_M_result"] = result ? peak * 1e6 / double(result) : 0;
     state.counters["per_triangle"] = benchmark::Counter(
         double(a.triangles.size() + b.triangles.size()),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -443,12 +508,17 @@ ExactMesh ToExactMesh(const Soup& s)
 }
 
 // CGAL's result of a op b (0 union, 1 difference, 2 intersection); false when it fails.
+bool CgalCorefine(ExactMesh& a, ExactMesh& b, int op, ExactMesh& out)
+{
+    return op == 0   ? CGAL::Polygon_mesh_processing::corefine_and_compute_union(a, b, out)
+           : op == 1 ? CGAL::Polygon_mesh_processing::corefine_and_compute_difference(a, b, out)
+                     : CGAL::Polygon_mesh_processing::corefine_and_compute_intersection(a, b, out);
+}
+
 bool CgalBoolean(const Soup& a, const Soup& b, int op, ExactMesh& out)
 {
     ExactMesh ma = ToExactMesh(a), mb = ToExactMesh(b);
-    return op == 0   ? CGAL::Polygon_mesh_processing::corefine_and_compute_union(ma, mb, out)
-           : op == 1 ? CGAL::Polygon_mesh_processing::corefine_and_compute_difference(ma, mb, out)
-                     : CGAL::Polygon_mesh_processing::corefine_and_compute_intersection(ma, mb, out);
+    return CgalCorefine(ma, mb, op, out);
 }
 
 double ExactVolume(const ExactMesh& m)
@@ -486,9 +556,7 @@ void RunCgal(benchmark::State& state, const std::string& key, const Soup& a, con
         ExactMesh ma = ToExactMesh(a), mb = ToExactMesh(b), out;
         state.ResumeTiming();
         clock.Start();
-        bool ok = op == 0   ? CGAL::Polygon_mesh_processing::corefine_and_compute_union(ma, mb, out)
-                  : op == 1 ? CGAL::Polygon_mesh_processing::corefine_and_compute_difference(ma, mb, out)
-                            : CGAL::Polygon_mesh_processing::corefine_and_compute_intersection(ma, mb, out);
+        const bool ok = CgalCorefine(ma, mb, op, out);
         clock.Stop();
         if (!ok)
             state.SkipWithError("CGAL boolean failed");
@@ -498,6 +566,15 @@ void RunCgal(benchmark::State& state, const std::string& key, const Soup& a, con
         state.ResumeTiming();
     }
     PeerResults()[key] = PeerResult{clock.PerIteration(), volume};
+    // The peak of one more run, untimed, as for ours.
+    double peak = 0;
+    {
+        ExactMesh ma = ToExactMesh(a), mb = ToExactMesh(b), out;
+        benchalloc::PeakBytes counter;
+        CgalCorefine(ma, mb, op, out);
+        peak = double(counter.Peak());
+    }
+    state.counters["peak_bytes_per_M_result"] = result ? peak * 1e6 / double(result) : 0;
     state.counters["result_triangles"] = double(result);
     state.counters["per_result_triangle"] = benchmark::Counter(
         double(result), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
