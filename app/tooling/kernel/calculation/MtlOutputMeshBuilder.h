@@ -65,6 +65,9 @@ private:
     void BuildWall(uint32_t edge, MStlSurface* surface);
     // Removes each pair of made triangles on the same three corners running opposite ways.
     void CancelOppositePairs();
+    // Gives each sheet its own corners along an edge where two sheets touch (two triangles
+    // each way on it).
+    void SeparateTouchingSheets();
 
     M2dField& m_field;
     MStlBase& m_mesh;

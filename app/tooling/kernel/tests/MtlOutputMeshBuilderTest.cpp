@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include <set>
 #include "SolidChecks.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
@@ -156,4 +157,54 @@ TEST(OutputMesh, AFieldWithoutSidesKeepsOnlyTheFoldersItFills)
     ASSERT_EQ(model->Surfaces().Count(), 1u);
     EXPECT_EQ(model->Surfaces().Get(0)->GetTriangles().GetCount(), mesh.CountTriangles());
     EXPECT_EQ(tree.Surfaces().Count(), 0u);
+}
+
+// Four squares round a point, two across from each other raised higher than the other two:
+// above the low ones' tops the two raised blocks touch along one vertical line, whose edges
+// get walls from both. Each block keeps its own corners on that line (the same places), so
+// that the solid is closed edge by edge and each block's walls meet only its own top.
+TEST(OutputMesh, BlocksTouchingAlongALineGetClosedEachWithItsOwnCorners)
+{
+    for (const uint8_t keep : {0, 1}) {
+        SCOPED_TRACE(int(keep));
+        M2dField f;
+        double volume = 0;
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) {
+                const int32_t x0 = 10 * i, y0 = 10 * j, x1 = x0 + 10, y1 = y0 + 10;
+                const int32_t top = i == j ? 20 : 10;
+                const uint32_t a = f.FindOrAddPoint(x0, y0, 0, 0), b = f.FindOrAddPoint(x0, y1, 0, 0);
+                const uint32_t c = f.FindOrAddPoint(x1, y1, 0, 0), d = f.FindOrAddPoint(x1, y0, 0, 0);
+                for (const uint32_t t : {f.AddTriangle(a, b, c), f.AddTriangle(a, c, d)}) {
+                    f.Triangle(t).zdata.Insert(Layer(0, 0, 0, 0));
+                    f.Triangle(t).zdata.Insert(Layer(top, top, top, 1));
+                }
+                volume += 100.0 * top;
+            }
+        MStlBase mesh;
+        MtlOutputMeshBuilder builder(f, mesh, keep);
+        ASSERT_TRUE(builder.BuildOutputMesh());
+        EXPECT_TRUE(IsClosed(mesh));
+        EXPECT_EQ(solidchecks::CountDuplicateFaces(mesh), 0u);
+        EXPECT_DOUBLE_EQ(std::fabs(SignedVolume(mesh)), volume);
+        // At the raised tops' shared corner: the triangles on the lower-left block's side
+        // use one point, those on the upper-right block's side another.
+        std::set<const MStlPoint*> sides[2];
+        mesh.ForEachTriangle([&](MStlTriangle* t) {
+            for (const MStlPoint* p : t->points) {
+                if (p->x != 10 || p->y != 10 || p->z != 20)
+                    continue;
+                bool low = true, high = true;
+                for (const MStlPoint* q : t->points) {
+                    low = low && q->x <= 10 && q->y <= 10;
+                    high = high && q->x >= 10 && q->y >= 10;
+                }
+                if (low || high)
+                    sides[high ? 1 : 0].insert(p);
+            }
+        });
+        ASSERT_EQ(sides[0].size(), 1u);
+        ASSERT_EQ(sides[1].size(), 1u);
+        EXPECT_NE(*sides[0].begin(), *sides[1].begin());
+    }
 }
