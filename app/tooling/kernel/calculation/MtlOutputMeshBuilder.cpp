@@ -318,6 +318,60 @@ std::vector<std::pair<MStlTriangle*, MStlTriangle*>> PairRoundEdge(const MStlEdg
 
 } // namespace
 
+void MtlOutputMeshBuilder::SplitAtLineTriangles()
+{
+    // A wall along a field edge whose ends land on one mesh place, where no wall the other
+    // way cancels it, has its three corners on one vertical line: it covers nothing, yet
+    // it has a place round none of its edges, and an edge where two sheets touch cannot be
+    // parted with it. The one triangle on its long side, the other way, is cut at its
+    // middle corner instead; the two halves take its sides, and the surface is unchanged.
+    const auto offset = [](const MStlPoint* o, const MStlPoint* p) {
+        return std::array<__int128, 3>{__int128(p->x) - o->x, __int128(p->y) - o->y, __int128(p->z) - o->z};
+    };
+    std::vector<MStlTriangle*> made;
+    made.reserve(m_made.size());
+    std::vector<MStlTriangle*> gone;
+    MStlEdgeQuery q;
+    for (MStlTriangle* t : m_made) {
+        if (std::binary_search(gone.begin(), gone.end(), t))
+            continue;
+        const auto u = offset(t->points[0], t->points[1]), v = offset(t->points[0], t->points[2]);
+        if (u[1] * v[2] != u[2] * v[1] || u[2] * v[0] != u[0] * v[2] || u[0] * v[1] != u[1] * v[0]) {
+            made.push_back(t);
+            continue;
+        }
+        // The middle corner m lies between the ends of the long side c->a it faces.
+        int m = 0;
+        for (int k = 0; k < 3; ++k) {
+            const auto x = offset(t->points[k], t->points[(k + 1) % 3]);
+            const auto y = offset(t->points[k], t->points[(k + 2) % 3]);
+            if (x[0] * y[0] + x[1] * y[1] + x[2] * y[2] < 0)
+                m = k;
+        }
+        MStlPoint *b = t->points[m], *c = t->points[(m + 1) % 3], *a = t->points[(m + 2) % 3];
+        q.Collect(c, a);
+        if (q.Edges(0).size() != 1 || q.Edges(1).size() != 1 || q.Edges(1)[0].triangle == t) {
+            made.push_back(t);
+            continue;
+        }
+        MStlTriangle* n = q.Edges(1)[0].triangle; // runs a->c
+        MStlPoint* d = q.Edges(1)[0].third;
+        MStlSurface* surface = n->owner ? dynamic_cast<MStlSurface*>(n->owner->GetItem()) : nullptr;
+        const uint8_t mark = n->attributes[2];
+        gone.push_back(n);
+        std::sort(gone.begin(), gone.end());
+        std::erase(made, n);
+        m_mesh.RemoveTriangle(n);
+        m_mesh.RemoveTriangle(t);
+        for (MStlTriangle* half : {m_mesh.AddTriangle(a, b, d, surface), m_mesh.AddTriangle(b, c, d, surface)})
+            if (half) {
+                half->attributes[2] = mark;
+                made.push_back(half);
+            }
+    }
+    m_made = std::move(made);
+}
+
 void MtlOutputMeshBuilder::SeparateTouchingSheets()
 {
     // Where the field's outline touches itself at a point, two walls meet on one vertical
@@ -455,6 +509,8 @@ bool MtlOutputMeshBuilder::BuildOutputMesh()
     m_wideFanHeights.clear();
     if (!cancelled) {
         CancelOppositePairs();
+        if (&m_mesh != m_field.GetMesh())
+            SplitAtLineTriangles(); // the part's own triangles are left as they are
         SeparateTouchingSheets();
     }
     m_made.clear();
