@@ -219,11 +219,9 @@ TEST(OutputMesh, AWallAlongAnEdgeShorterThanAUnitLeavesNoTriangleOnALine)
     const auto point = [&f](double x, double y) { return f.AddPoint(x, y, 0, 0); };
     const uint32_t o = point(0, 0), l = point(0, 10), s0 = point(10.3, 0), s1 = point(10.3, 5);
     const uint32_t s2 = point(10.3, 5.4), s3 = point(10.3, 10), r0 = point(20, 0), r1 = point(20, 10);
-    const auto top = [&f](uint32_t p) {
-        return f.Point(p).GetX() < 10 ? 10 : 20 + int32_t(5 * f.Point(p).GetY());
-    };
+    const auto top = [&f](uint32_t p) { return f.Point(p).GetX() < 10 ? 10 : 20 + int32_t(5 * f.Point(p).GetY()); };
     // Clockwise seen from above, left of the step and right of it.
-    const uint32_t triangles[][3] = {{o, l, s1},  {l, s3, s2},  {l, s2, s1},  {o, s1, s0},
+    const uint32_t triangles[][3] = {{o, l, s1},   {l, s3, s2},  {l, s2, s1},  {o, s1, s0},
                                      {r1, r0, s1}, {s3, r1, s2}, {s2, r1, s1}, {s1, r0, s0}};
     double volume = 0;
     for (const auto& c : triangles) {
