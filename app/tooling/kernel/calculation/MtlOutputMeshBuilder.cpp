@@ -318,7 +318,7 @@ std::vector<std::pair<MStlTriangle*, MStlTriangle*>> PairRoundEdge(const MStlEdg
 
 } // namespace
 
-void MtlOutputMeshBuilder::SplitAtLineTriangles()
+bool MtlOutputMeshBuilder::SplitAtLineTriangles()
 {
     // A wall along a field edge whose ends land on one mesh place, where no wall the other
     // way cancels it, has its three corners on one vertical line: it covers nothing, yet
@@ -332,6 +332,7 @@ void MtlOutputMeshBuilder::SplitAtLineTriangles()
     made.reserve(m_made.size());
     std::vector<MStlTriangle*> gone;
     MStlEdgeQuery q;
+    bool split = false;
     for (MStlTriangle* t : m_made) {
         if (std::binary_search(gone.begin(), gone.end(), t))
             continue;
@@ -363,6 +364,7 @@ void MtlOutputMeshBuilder::SplitAtLineTriangles()
         std::erase(made, n);
         m_mesh.RemoveTriangle(n);
         m_mesh.RemoveTriangle(t);
+        split = true;
         for (MStlTriangle* half : {m_mesh.AddTriangle(a, b, d, surface), m_mesh.AddTriangle(b, c, d, surface)})
             if (half) {
                 half->attributes[2] = mark;
@@ -370,6 +372,7 @@ void MtlOutputMeshBuilder::SplitAtLineTriangles()
             }
     }
     m_made = std::move(made);
+    return split;
 }
 
 void MtlOutputMeshBuilder::SeparateTouchingSheets()
@@ -509,8 +512,10 @@ bool MtlOutputMeshBuilder::BuildOutputMesh()
     m_wideFanHeights.clear();
     if (!cancelled) {
         CancelOppositePairs();
-        if (&m_mesh != m_field.GetMesh())
-            SplitAtLineTriangles(); // the part's own triangles are left as they are
+        // The part's own triangles are left as they are. A cut's half may lie on the
+        // corners of a sliver of layer beside it, the other way: such pairs go too.
+        if (&m_mesh != m_field.GetMesh() && SplitAtLineTriangles())
+            CancelOppositePairs();
         SeparateTouchingSheets();
     }
     m_made.clear();
