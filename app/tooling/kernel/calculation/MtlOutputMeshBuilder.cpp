@@ -1,6 +1,8 @@
 #include "tooling/kernel/calculation/MtlOutputMeshBuilder.h"
 #include "tooling/kernel/calculation/MtlCavities.h"
 #include <algorithm>
+#include <cmath>
+#include <unordered_map>
 #include <array>
 #include <functional>
 #include <optional>
@@ -8,6 +10,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlDoubleTriangles.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/features/MStlCurve.h"
 #include "kernel/mesh/features/MStlFeature.h"
@@ -243,7 +246,7 @@ void MtlOutputMeshBuilder::CancelOppositePairs()
         std::vector<OppositePair> pairs;
         FindDoubleTriangles(left, 0, 1, &pairs);
         if (pairs.empty())
-            return;
+            break;
         std::vector<MStlTriangle*> gone;
         for (const auto& [a, b] : pairs)
             gone.insert(gone.end(), {a, b});
@@ -252,6 +255,212 @@ void MtlOutputMeshBuilder::CancelOppositePairs()
         for (const auto& [a, b] : pairs) {
             m_mesh.RemoveTriangle(a);
             m_mesh.RemoveTriangle(b);
+        }
+    }
+    m_made = std::move(left);
+}
+
+namespace {
+
+// Around the edge a->b, the triangles on it paired into the sheets they bound: each
+// triangle running b->a with the next one round the edge (the right-hand turn about a->b),
+// which must run a->b, the solid lying between them (of a solid facing inwards, each one
+// running a->b with the next). Empty when the turn is not plain: a third corner on the
+// edge's line, two triangles at one turn, or no alternation.
+std::vector<std::pair<MStlTriangle*, MStlTriangle*>> PairRoundEdge(const MStlEdgeQuery& q, bool outwards)
+{
+    using Vector = std::array<double, 3>;
+    const auto from = [](const MStlPoint& o, const MStlPoint& p) {
+        return Vector{double(p.x) - o.x, double(p.y) - o.y, double(p.z) - o.z};
+    };
+    const auto dot = [](const Vector& x, const Vector& y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; };
+    const MStlPoint& a = *q.GetFirstGiven();
+    const Vector d = from(a, *q.GetSecondGiven());
+    const double dd = dot(d, d);
+    struct Around {
+        double turn;
+        MStlTriangle* t;
+        bool forward;
+    };
+    std::vector<Around> around;
+    Vector u{}, v{};
+    for (int list = 0; list < 2; ++list)
+        for (const MStlEdgeRecord& r : q.Edges(list)) {
+            // The third corner's offset square to the edge.
+            Vector w = from(a, *r.third);
+            const double along = dot(w, d) / dd;
+            for (int i = 0; i < 3; ++i)
+                w[i] -= along * d[i];
+            const double size = std::sqrt(dot(w, w));
+            if (!(size > 1e-9))
+                return {};
+            if (around.empty()) {
+                const double n = std::sqrt(dd);
+                u = {w[0] / size, w[1] / size, w[2] / size};
+                v = {(d[1] * u[2] - d[2] * u[1]) / n, (d[2] * u[0] - d[0] * u[2]) / n, (d[0] * u[1] - d[1] * u[0]) / n};
+            }
+            around.push_back({std::atan2(dot(w, v), dot(w, u)), r.triangle, (list == 0) == outwards});
+        }
+    std::sort(around.begin(), around.end(), [](const Around& x, const Around& y) { return x.turn < y.turn; });
+    std::vector<std::pair<MStlTriangle*, MStlTriangle*>> pairs;
+    for (size_t i = 0; i < around.size(); ++i) {
+        const Around &x = around[i], &y = around[(i + 1) % around.size()];
+        if (x.turn == y.turn)
+            return {};
+        if (!x.forward) {
+            if (!y.forward)
+                return {};
+            pairs.emplace_back(x.t, y.t);
+        }
+    }
+    return pairs;
+}
+
+} // namespace
+
+bool MtlOutputMeshBuilder::SplitAtLineTriangles()
+{
+    // A wall along a field edge whose ends land on one mesh place, where no wall the other
+    // way cancels it, has its three corners on one vertical line: it covers nothing, yet
+    // it has a place round none of its edges, and an edge where two sheets touch cannot be
+    // parted with it. The one triangle on its long side, the other way, is cut at its
+    // middle corner instead; the two halves take its sides, and the surface is unchanged.
+    const auto offset = [](const MStlPoint* o, const MStlPoint* p) {
+        return std::array<__int128, 3>{__int128(p->x) - o->x, __int128(p->y) - o->y, __int128(p->z) - o->z};
+    };
+    std::vector<MStlTriangle*> made;
+    made.reserve(m_made.size());
+    std::vector<MStlTriangle*> gone;
+    MStlEdgeQuery q;
+    bool split = false;
+    for (MStlTriangle* t : m_made) {
+        if (std::binary_search(gone.begin(), gone.end(), t))
+            continue;
+        const auto u = offset(t->points[0], t->points[1]), v = offset(t->points[0], t->points[2]);
+        if (u[1] * v[2] != u[2] * v[1] || u[2] * v[0] != u[0] * v[2] || u[0] * v[1] != u[1] * v[0]) {
+            made.push_back(t);
+            continue;
+        }
+        // The middle corner m lies between the ends of the long side c->a it faces.
+        int m = 0;
+        for (int k = 0; k < 3; ++k) {
+            const auto x = offset(t->points[k], t->points[(k + 1) % 3]);
+            const auto y = offset(t->points[k], t->points[(k + 2) % 3]);
+            if (x[0] * y[0] + x[1] * y[1] + x[2] * y[2] < 0)
+                m = k;
+        }
+        MStlPoint *b = t->points[m], *c = t->points[(m + 1) % 3], *a = t->points[(m + 2) % 3];
+        q.Collect(c, a);
+        if (q.Edges(0).size() != 1 || q.Edges(1).size() != 1 || q.Edges(1)[0].triangle == t) {
+            made.push_back(t);
+            continue;
+        }
+        MStlTriangle* n = q.Edges(1)[0].triangle; // runs a->c
+        MStlPoint* d = q.Edges(1)[0].third;
+        MStlSurface* surface = n->owner ? dynamic_cast<MStlSurface*>(n->owner->GetItem()) : nullptr;
+        const uint8_t mark = n->attributes[2];
+        gone.push_back(n);
+        std::sort(gone.begin(), gone.end());
+        std::erase(made, n);
+        m_mesh.RemoveTriangle(n);
+        m_mesh.RemoveTriangle(t);
+        split = true;
+        for (MStlTriangle* half : {m_mesh.AddTriangle(a, b, d, surface), m_mesh.AddTriangle(b, c, d, surface)})
+            if (half) {
+                half->attributes[2] = mark;
+                made.push_back(half);
+            }
+    }
+    m_made = std::move(made);
+    return split;
+}
+
+void MtlOutputMeshBuilder::SeparateTouchingSheets()
+{
+    // Where the field's outline touches itself at a point, two walls meet on one vertical
+    // line from both sides: its edges carry four triangles, two each way, and the corners
+    // on it are shared by two sheets. Each sheet gets its own points there, at the same
+    // places, so that every edge has one triangle each way and the solid is unchanged.
+    MStlEdgeQuery q;
+    std::vector<std::pair<MStlPoint*, MStlPoint*>> touching;
+    for (MStlTriangle* t : m_made)
+        for (int k = 0; k < 3; ++k) {
+            MStlPoint *a = t->points[k], *b = t->points[(k + 1) % 3];
+            if (a < b && !q.Collect(a, b) && q.Edges(0).size() == q.Edges(1).size())
+                touching.emplace_back(a, b);
+        }
+    if (touching.empty())
+        return;
+    std::sort(touching.begin(), touching.end());
+    touching.erase(std::unique(touching.begin(), touching.end()), touching.end());
+    double volume = 0;
+    for (const MStlTriangle* t : m_made) {
+        const MStlPoint &a = *t->points[0], &b = *t->points[1], &c = *t->points[2];
+        volume += double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) -
+                  double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +
+                  double(a.z) * (double(b.x) * c.y - double(b.y) * c.x);
+    }
+    // Each paired triangle's partner across each of its sides on such an edge.
+    std::unordered_map<const MStlTriangle*, std::array<MStlTriangle*, 3>> partner;
+    std::vector<MStlPoint*> pinched;
+    for (const auto& [a, b] : touching) {
+        q.Collect(a, b);
+        const auto pairs = PairRoundEdge(q, volume >= 0);
+        for (const auto& [x, y] : pairs)
+            for (MStlTriangle* z : {x, y}) {
+                auto& slots = partner.try_emplace(z, std::array<MStlTriangle*, 3>{}).first->second;
+                for (int e = 0; e < 3; ++e) {
+                    const MStlPoint *p = z->points[e], *n = z->points[(e + 1) % 3];
+                    if ((p == a && n == b) || (p == b && n == a))
+                        slots[e] = z == x ? y : x;
+                }
+            }
+        if (!pairs.empty())
+            pinched.insert(pinched.end(), {a, b});
+    }
+    std::sort(pinched.begin(), pinched.end());
+    pinched.erase(std::unique(pinched.begin(), pinched.end()), pinched.end());
+    for (MStlPoint* v : pinched) {
+        const std::vector<MStlTriangle*> fan(v->fan, v->fan + v->fanCount);
+        std::vector<size_t> group(fan.size());
+        std::unordered_map<const MStlTriangle*, size_t> at;
+        for (size_t i = 0; i < fan.size(); ++i)
+            at[fan[i]] = group[i] = i;
+        auto find = [&group](size_t i) {
+            while (group[i] != i)
+                i = group[i] = group[group[i]];
+            return i;
+        };
+        auto join = [&](const MStlTriangle* x, const MStlTriangle* y) {
+            const auto i = at.find(x), j = at.find(y);
+            if (i != at.end() && j != at.end())
+                group[find(i->second)] = find(j->second);
+        };
+        for (MStlTriangle* t : fan)
+            for (int k = 0; k < 3; ++k) {
+                MStlPoint *a = t->points[k], *b = t->points[(k + 1) % 3];
+                if (a != v && b != v)
+                    continue;
+                const auto it = partner.find(t);
+                if (it != partner.end() && it->second[k]) {
+                    join(t, it->second[k]);
+                    continue;
+                }
+                // A plain edge joins its two triangles; any other joins all it has, so that
+                // nothing is parted along it.
+                q.Collect(a, b);
+                for (int list = 0; list < 2; ++list)
+                    for (const MStlEdgeRecord& r : q.Edges(list))
+                        join(t, r.triangle);
+            }
+        std::unordered_map<size_t, MStlPoint*> pointOf;
+        pointOf[find(0)] = v;
+        for (size_t i = 0; i < fan.size(); ++i) {
+            MStlPoint*& p = pointOf[find(i)];
+            if (!p)
+                p = m_mesh.AddPoint(v->x, v->y, v->z, true);
+            if (p != v)
+                m_mesh.ReplaceCorner(v, p, fan[i]);
         }
     }
 }
@@ -301,8 +510,14 @@ bool MtlOutputMeshBuilder::BuildOutputMesh()
         }
     }
     m_wideFanHeights.clear();
-    if (!cancelled)
+    if (!cancelled) {
         CancelOppositePairs();
+        // The part's own triangles are left as they are. A cut's half may lie on the
+        // corners of a sliver of layer beside it, the other way: such pairs go too.
+        if (&m_mesh != m_field.GetMesh() && SplitAtLineTriangles())
+            CancelOppositePairs();
+        SeparateTouchingSheets();
+    }
     m_made.clear();
     if (ownEdges)
         m_field.FreeEdgeList();

@@ -65,6 +65,12 @@ private:
     void BuildWall(uint32_t edge, MStlSurface* surface);
     // Removes each pair of made triangles on the same three corners running opposite ways.
     void CancelOppositePairs();
+    // Takes away each made triangle with its corners on one line, cutting the triangle
+    // across its long side at its middle corner; true when it cut any.
+    bool SplitAtLineTriangles();
+    // Gives each sheet its own corners along an edge where two sheets touch (two triangles
+    // each way on it).
+    void SeparateTouchingSheets();
 
     M2dField& m_field;
     MStlBase& m_mesh;

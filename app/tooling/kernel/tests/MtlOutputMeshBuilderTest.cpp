@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include <set>
 #include "SolidChecks.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
@@ -156,4 +157,98 @@ TEST(OutputMesh, AFieldWithoutSidesKeepsOnlyTheFoldersItFills)
     ASSERT_EQ(model->Surfaces().Count(), 1u);
     EXPECT_EQ(model->Surfaces().Get(0)->GetTriangles().GetCount(), mesh.CountTriangles());
     EXPECT_EQ(tree.Surfaces().Count(), 0u);
+}
+
+// Four squares round a point, two across from each other raised higher than the other two:
+// above the low ones' tops the two raised blocks touch along one vertical line, whose edges
+// get walls from both. Each block keeps its own corners on that line (the same places), so
+// that the solid is closed edge by edge and each block's walls meet only its own top.
+TEST(OutputMesh, BlocksTouchingAlongALineGetClosedEachWithItsOwnCorners)
+{
+    for (const uint8_t keep : {0, 1}) {
+        SCOPED_TRACE(int(keep));
+        M2dField f;
+        double volume = 0;
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) {
+                const int32_t x0 = 10 * i, y0 = 10 * j, x1 = x0 + 10, y1 = y0 + 10;
+                const int32_t top = i == j ? 20 : 10;
+                const uint32_t a = f.FindOrAddPoint(x0, y0, 0, 0), b = f.FindOrAddPoint(x0, y1, 0, 0);
+                const uint32_t c = f.FindOrAddPoint(x1, y1, 0, 0), d = f.FindOrAddPoint(x1, y0, 0, 0);
+                for (const uint32_t t : {f.AddTriangle(a, b, c), f.AddTriangle(a, c, d)}) {
+                    f.Triangle(t).zdata.Insert(Layer(0, 0, 0, 0));
+                    f.Triangle(t).zdata.Insert(Layer(top, top, top, 1));
+                }
+                volume += 100.0 * top;
+            }
+        MStlBase mesh;
+        MtlOutputMeshBuilder builder(f, mesh, keep);
+        ASSERT_TRUE(builder.BuildOutputMesh());
+        EXPECT_TRUE(IsClosed(mesh));
+        EXPECT_EQ(solidchecks::CountDuplicateFaces(mesh), 0u);
+        EXPECT_DOUBLE_EQ(std::fabs(SignedVolume(mesh)), volume);
+        // At the raised tops' shared corner: the triangles on the lower-left block's side
+        // use one point, those on the upper-right block's side another.
+        std::set<const MStlPoint*> sides[2];
+        mesh.ForEachTriangle([&](MStlTriangle* t) {
+            for (const MStlPoint* p : t->points) {
+                if (p->x != 10 || p->y != 10 || p->z != 20)
+                    continue;
+                bool low = true, high = true;
+                for (const MStlPoint* q : t->points) {
+                    low = low && q->x <= 10 && q->y <= 10;
+                    high = high && q->x >= 10 && q->y >= 10;
+                }
+                if (low || high)
+                    sides[high ? 1 : 0].insert(p);
+            }
+        });
+        ASSERT_EQ(sides[0].size(), 1u);
+        ASSERT_EQ(sides[1].size(), 1u);
+        EXPECT_NE(*sides[0].begin(), *sides[1].begin());
+    }
+}
+
+// A step along x = 10.3 whose dividing line has two field points closer than a unit (y 5
+// and 5.4, both at mesh place (10, 5)), the higher side's top at other heights at the two:
+// the wall along that tiny edge would stand on one vertical line. The solid still closes,
+// with the volume of its rounded places, and no triangle has its corners on one line.
+TEST(OutputMesh, AWallAlongAnEdgeShorterThanAUnitLeavesNoTriangleOnALine)
+{
+    M2dField f;
+    const auto point = [&f](double x, double y) { return f.AddPoint(x, y, 0, 0); };
+    const uint32_t o = point(0, 0), l = point(0, 10), s0 = point(10.3, 0), s1 = point(10.3, 5);
+    const uint32_t s2 = point(10.3, 5.4), s3 = point(10.3, 10), r0 = point(20, 0), r1 = point(20, 10);
+    const auto top = [&f](uint32_t p) { return f.Point(p).GetX() < 10 ? 10 : 20 + int32_t(5 * f.Point(p).GetY()); };
+    // Clockwise seen from above, left of the step and right of it.
+    const uint32_t triangles[][3] = {{o, l, s1},   {l, s3, s2},  {l, s2, s1},  {o, s1, s0},
+                                     {r1, r0, s1}, {s3, r1, s2}, {s2, r1, s1}, {s1, r0, s0}};
+    double volume = 0;
+    for (const auto& c : triangles) {
+        const bool left = c[0] == o || c[0] == l;
+        const uint32_t t = f.AddTriangle(c[0], c[1], c[2]);
+        f.Triangle(t).zdata.Insert(Layer(0, 0, 0, 0));
+        const auto h = [&](int k) { return left ? 10 : top(c[k]); };
+        f.Triangle(t).zdata.Insert(Layer(h(0), h(1), h(2), 1));
+        double x[3], y[3];
+        for (int k = 0; k < 3; ++k) {
+            x[k] = std::trunc(f.Point(c[k]).GetX());
+            y[k] = std::trunc(f.Point(c[k]).GetY());
+        }
+        const double area = std::fabs((x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0])) / 2;
+        volume += area * (h(0) + h(1) + h(2)) / 3;
+    }
+    MStlBase mesh;
+    MtlOutputMeshBuilder builder(f, mesh, 0);
+    ASSERT_TRUE(builder.BuildOutputMesh());
+    EXPECT_TRUE(IsClosed(mesh));
+    EXPECT_EQ(solidchecks::CountDuplicateFaces(mesh), 0u);
+    EXPECT_NEAR(SignedVolume(mesh), volume, 1e-9 * volume);
+    size_t onALine = 0;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        const MStlPoint &a = *t->points[0], &b = *t->points[1], &c = *t->points[2];
+        const int64_t u[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, v[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+        onALine += u[1] * v[2] == u[2] * v[1] && u[2] * v[0] == u[0] * v[2] && u[0] * v[1] == u[1] * v[0];
+    });
+    EXPECT_EQ(onALine, 0u);
 }

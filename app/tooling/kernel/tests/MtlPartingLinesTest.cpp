@@ -1295,14 +1295,20 @@ void AddThreadedRod(MStlBase& m, double r, double depth, double pitch, double he
 // same field triangles again from the other layer, starting at another corner. The
 // cavities must still close, and with the moulded part fill the block. So must a rod with
 // a fine thread: round it many steps, field points of the division come closer than a unit
-// and meet on one mesh point, where walls stand on one line beside slivers of layer.
+// and meet on one mesh point, where walls stand on one line beside slivers of layer; and
+// finer still, the upper cavity's outline touches itself at a point, where two of its walls
+// meet on one vertical line from both sides.
 TEST(PartingLines, AStandingTorusOrAThreadedRodGetsClosedCavitiesThatFillTheBlockWithTheMouldedPart)
 {
     const struct {
         const char* name;
         int around;
         bool rod;
-    } cases[] = {{"torus", 15, false}, {"torus", 16, false}, {"torus", 48, false}, {"threaded rod", 180, true}};
+    } cases[] = {{"torus", 15, false},
+                 {"torus", 16, false},
+                 {"torus", 48, false},
+                 {"threaded rod", 180, true},
+                 {"threaded rod", 360, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.around));
         Calculation calc;
