@@ -638,20 +638,28 @@ void MStlBase::RemoveTriangles(const std::vector<MStlTriangle*>& triangles)
         return;
     }
     // The unlinks write the neighbours in the lists: those of the triangles ahead are asked
-    // for early.
-    constexpr size_t kNeighboursAhead = 8;
-    for (size_t i = 0; i < triangles.size(); ++i) {
-        if (i + kNeighboursAhead < triangles.size()) {
-            const MStlTriangle* ahead = triangles[i + kNeighboursAhead];
-            __builtin_prefetch(ahead->Previous(), 1);
-            __builtin_prefetch(ahead->Next(), 1);
+    // for early. The lists and the slots are apart from the points and fans the thinning
+    // writes (it only compares the triangles' addresses): with threads to spare, one thread
+    // walks the lists while the others thin the fans.
+    const auto unlinkAndReturn = [&](bool andReturn) {
+        constexpr size_t kNeighboursAhead = 8;
+        for (size_t i = 0; i < triangles.size(); ++i) {
+            if (i + kNeighboursAhead < triangles.size()) {
+                const MStlTriangle* ahead = triangles[i + kNeighboursAhead];
+                __builtin_prefetch(ahead->Previous(), 1);
+                __builtin_prefetch(ahead->Next(), 1);
+            }
+            triangles[i]->owner->RemoveLeavingFans(triangles[i]);
         }
-        triangles[i]->owner->RemoveLeavingFans(triangles[i]);
-    }
+        if (andReturn)
+            for (MStlTriangle* t : triangles)
+                m_elementStores->Triangles().ReturnSlot(t);
+    };
     // Each thread takes its corners' triangles out of their fans in the batch's order with
     // the one-by-one rules; a fan that those rules would move to a smaller array keeps its
     // array for now and only notes the size it would get.
     std::vector<std::vector<MStlPoint*>> resized;
+    bool returned = false;
 #pragma omp parallel if (n >= kParallelFrom)
     {
         uint32_t threads = 1, me = 0;
@@ -660,37 +668,50 @@ void MStlBase::RemoveTriangles(const std::vector<MStlTriangle*>& triangles)
         me = uint32_t(omp_get_thread_num());
 #endif
 #pragma omp single
-        resized.resize(size_t(threads));
-        std::vector<MStlPoint*>& mine = resized[size_t(me)];
-        // A corner, then its fan, is asked for ahead of its turn: one after another, each
-        // would be waited for in turn.
-        constexpr size_t kPointAhead = 128, kFanAhead = 64;
-        const auto own = [&](size_t j) { return threads == 1 || shard[j] % threads == me; };
-        for (size_t j = 0; j < corners.size(); ++j) {
-            if (j + kPointAhead < corners.size() && own(j + kPointAhead))
-                __builtin_prefetch(corners[j + kPointAhead]);
-            if (j + kFanAhead < corners.size() && own(j + kFanAhead) && corners[j + kFanAhead]->fan)
-                __builtin_prefetch(corners[j + kFanAhead]->fan);
-            if (!own(j))
-                continue;
-            MStlPoint* p = corners[j];
-            p->flags |= STL_POINT_FAN_CHANGED;
-            if (!p->fan) { // fans not kept: only counted
-                if (p->fanCount)
-                    --p->fanCount;
-                continue;
-            }
-            const MStlTriangle* t = triangles[j / 3];
-            for (uint32_t i = 0; i < p->fanCount; ++i) {
-                if (p->fan[i] != t)
+        {
+            resized.resize(size_t(threads));
+            returned = threads > 1;
+        }
+        // The last thread walks the lists; the others share the fans.
+        const uint32_t thinners = threads > 1 ? threads - 1 : 1;
+        if (threads > 1 && me == thinners) {
+            unlinkAndReturn(true);
+        } else {
+            if (threads == 1)
+                unlinkAndReturn(false);
+            std::vector<MStlPoint*>& mine = resized[size_t(me)];
+            // A corner, then its fan, is asked for ahead of its turn: one after another, each
+            // would be waited for in turn.
+            constexpr size_t kPointAhead = 128, kFanAhead = 64;
+            // The 24-bit shard is scaled to the threads rather than divided: a division for
+            // each corner and each look ahead would cost more than the thinning itself.
+            const auto own = [&](size_t j) { return thinners == 1 || (uint64_t(shard[j]) * thinners) >> 24 == me; };
+            for (size_t j = 0; j < corners.size(); ++j) {
+                if (j + kPointAhead < corners.size() && own(j + kPointAhead))
+                    __builtin_prefetch(corners[j + kPointAhead]);
+                if (j + kFanAhead < corners.size() && own(j + kFanAhead) && corners[j + kFanAhead]->fan)
+                    __builtin_prefetch(corners[j + kFanAhead]->fan);
+                if (!own(j))
                     continue;
-                std::memmove(p->fan + i, p->fan + i + 1, (p->fanCount - i - 1) * sizeof(MStlTriangle*));
-                --p->fanCount;
-                if (p->fanCapacity - p->fanCount == 6 || p->fanCount == 0) {
-                    p->fanCapacity = p->fanCount;
-                    mine.push_back(p);
+                MStlPoint* p = corners[j];
+                p->flags |= STL_POINT_FAN_CHANGED;
+                if (!p->fan) { // fans not kept: only counted
+                    if (p->fanCount)
+                        --p->fanCount;
+                    continue;
                 }
-                break;
+                const MStlTriangle* t = triangles[j / 3];
+                for (uint32_t i = 0; i < p->fanCount; ++i) {
+                    if (p->fan[i] != t)
+                        continue;
+                    std::memmove(p->fan + i, p->fan + i + 1, (p->fanCount - i - 1) * sizeof(MStlTriangle*));
+                    --p->fanCount;
+                    if (p->fanCapacity - p->fanCount == 6 || p->fanCount == 0) {
+                        p->fanCapacity = p->fanCount;
+                        mine.push_back(p);
+                    }
+                    break;
+                }
             }
         }
     }
@@ -702,8 +723,9 @@ void MStlBase::RemoveTriangles(const std::vector<MStlTriangle*>& triangles)
     moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
     for (MStlPoint* p : moved)
         ReallocateFan(p, p->fanCapacity);
-    for (MStlTriangle* t : triangles)
-        m_elementStores->Triangles().ReturnSlot(t);
+    if (!returned)
+        for (MStlTriangle* t : triangles)
+            m_elementStores->Triangles().ReturnSlot(t);
 }
 
 bool MStlBase::ReplaceCorner(MStlPoint* oldPoint, MStlPoint* newPoint, MStlTriangle* t)

@@ -977,8 +977,9 @@ TEST(MStlBase, RemovingTrianglesAtOnceIsRemovingThemOneByOne)
         {"each removal told", 30, true, true, [](size_t i) { return i % 4 != 0; }},
         {"fans not kept, only counted", 30, false, false, [](size_t i) { return i % 3 != 1; }},
     };
+    // At two threads one walks the lists while the other thins every fan alone.
     for (const Case& c : cases)
-        for (const int threads : {1, 4}) {
+        for (const int threads : {1, 2, 4}) {
             SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
             MStlBase one, batch;
             for (MStlBase* mesh : {&one, &batch}) {
