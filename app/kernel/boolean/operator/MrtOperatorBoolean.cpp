@@ -223,7 +223,7 @@ int MrtOperatorBoolean::Run()
         return kCancelled;
     if (!Prepare() || IsCancelled())
         return kCancelled;
-    MergeOperandPoints();
+    MergeBesideSweepOrder();
     if (IsCancelled())
         return kCancelled;
     if (!ComputeIntersections())
@@ -417,6 +417,41 @@ void MrtOperatorBoolean::MergeOperandPoints()
     });
 }
 
+void MrtOperatorBoolean::PrepareSweep(MrtGridSetup& setup)
+{
+    setup.groupLimit = m_operandSet->GetHighestLabel();
+    MrtSweepPrepare(setup, m_meshes.data(), m_count, m_labels.data(), m_winding.data(), &m_orderedPoints,
+                    GetOperandThreadCount());
+}
+
+void MrtOperatorBoolean::MergeBesideSweepOrder()
+{
+    // The merge writes the exact points and the point masks; the sweep order reads the
+    // points, labels and fans and writes only its records and the winding bytes. So the
+    // order is made by a helper while this thread merges (the exact points must come from
+    // this thread's pools); with no helper free, one after the other here. Both give what
+    // they give alone.
+    m_sweepSetup = MrtGridSetup{};
+    m_sweepReady = false;
+    if (GetOperandThreadCount() <= 1) {
+        MergeOperandPoints();
+        return;
+    }
+    bool merged = false;
+    std::atomic<bool> ordered{false};
+    MrtRunParts(2, 2, [&](size_t, int slot) {
+        if (slot == 0 && !merged) {
+            MergeOperandPoints();
+            merged = true;
+        }
+        if ((slot != 0 || merged) && !ordered.exchange(true))
+            PrepareSweep(m_sweepSetup);
+    });
+    if (!merged)
+        MergeOperandPoints();
+    m_sweepReady = ordered.load();
+}
+
 // ---- the intersection step ----
 
 bool MrtOperatorBoolean::AcceptAnySource(MrtTriangleRecord& r)
@@ -584,9 +619,13 @@ bool MrtOperatorBoolean::SweepPairs(MrtGridSetup& setup, const PairVisitor& pair
 {
     m_again = false;
     BeginProgressStage(16, "Performing boolean operation");
-    setup.groupLimit = m_operandSet->GetHighestLabel();
-    MrtSweepPrepare(setup, m_meshes.data(), m_count, m_labels.data(), m_winding.data(), &m_orderedPoints,
-                    GetOperandThreadCount());
+    if (m_sweepReady) {
+        setup = std::move(m_sweepSetup);
+        m_sweepSetup = MrtGridSetup{};
+        m_sweepReady = false;
+    } else {
+        PrepareSweep(setup);
+    }
     m_counter = 1;
     // What the sweep learns of each record by reading its corners (box, z range, whether it
     // is degenerate) does not depend on the sweep: learnt on all threads beforehand, the
@@ -868,6 +907,8 @@ bool MrtOperatorBoolean::Cleanup()
     m_pointMaskList.clear();
     m_fans.clear();
     m_orderedPoints.clear();
+    m_sweepSetup = MrtGridSetup{};
+    m_sweepReady = false;
     m_sharedPoints.clear();
     m_meshes.clear();
     m_labels.clear();

@@ -230,6 +230,9 @@ private:
     static constexpr uint8_t kTidyWalked = 2;
     std::vector<uint8_t> TidyOperandPoints();
     void MergeOperandPoints();
+    // The point merge, with the sweep order made beside it when a helper turns up.
+    void MergeBesideSweepOrder();
+    void PrepareSweep(MrtGridSetup& setup);
 
     MrtOperandSet* m_operandSet = nullptr;
     std::vector<MStlBase*> m_targets;
@@ -258,6 +261,9 @@ private:
     std::vector<std::unique_ptr<MStlFansForWalk>> m_fans;
     // Each operand's points in the point order, from the merge of coincident points on.
     std::vector<std::vector<MStlPoint*>> m_orderedPoints;
+    // The sweep order made beside the point merge, taken by the run's first sweep.
+    MrtGridSetup m_sweepSetup;
+    bool m_sweepReady = false;
     std::vector<MrtRationalStlIntegerPoint*> m_sharedPoints;
     std::unique_ptr<MrtRationalStl> m_exact;
     std::unique_ptr<MrtIntersectionContext> m_context;
