@@ -389,6 +389,13 @@ void CheckCalculation(const Shape& s, MStlBase& part, int64_t n, bool* unfinishe
             Fail(s, "a cavity is not a closed, outward solid", kind, 0);
         filled += solidchecks::SignedVolume(*cavity);
     }
+    // The undercut cavity is the pockets between hidden layers: pockets may touch each other
+    // along an edge, but each is closed and outward.
+    if (M2dField* u = root.GetChild(FIELD_KIND_UNDERCUT); u && u->GetTriangleCount() > 0) {
+        MStlBase* pockets = u->GetGeneratedMesh();
+        if (!pockets || !solidchecks::IsClosedWhereSolidsTouch(*pockets) || !(solidchecks::SignedVolume(*pockets) > 0))
+            Fail(s, "the undercut cavity is not a closed, outward solid", 0, 0);
+    }
     MStlBase* moulded = root.GetGeneratedMesh();
     const double volume = solidchecks::SignedVolume(*mesh);
     if (!moulded || !solidchecks::IsClosed(*moulded))

@@ -302,8 +302,7 @@ std::vector<uint8_t> MrtOperatorBoolean::TidyOperandPoints()
         const MStlPoint* previous = nullptr;
         for (int32_t n = 0; n < s.run.count && node; ++n, node = node->next) {
             const MStlPoint& p = node->value;
-            if (!mesh.IsPointUsed(p, false) || p.duplicateRank != 0 ||
-                (previous && previous->x == p.x && previous->y == p.y && previous->z == p.z))
+            if (!mesh.IsTidyAfter(previous, p, false))
                 s.tidy = false;
             s.box.Widen(p.x, p.y, p.z);
             previous = &p;

@@ -137,6 +137,9 @@ public:
     // Whether a point has users: triangles, contour records, graph edges, or (unless
     // `ignoreLabel`) the keep label.
     bool IsPointUsed(const MStlPoint& p, bool ignoreLabel) const;
+    // Whether p may follow `previous` (null at the head) in a tidy point list: used, ranked
+    // first among equals, and not where `previous` lies.
+    bool IsTidyAfter(const MStlPoint* previous, const MStlPoint& p, bool force) const;
     void MarkDuplicatePoints();
     void MergeCoincidentPoints();
     // Triangles on the same three points: 0 leave them, 1 keep the first of each group and

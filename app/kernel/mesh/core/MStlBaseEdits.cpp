@@ -157,7 +157,7 @@ bool MStlBase::PointsAreTidy(bool force) const
         Check& k = checks[r];
         if (k.untidy)
             return;
-        k.untidy = !IsPointUsed(*p, force) || p->duplicateRank != 0 || (k.previous && SamePlace(*k.previous, *p));
+        k.untidy = !IsTidyAfter(k.previous, *p, force);
         k.previous = p;
     };
     if (runs.size() > 1 && WalkPointRuns(runs, check)) {
@@ -171,6 +171,11 @@ bool MStlBase::PointsAreTidy(bool force) const
     for (const MStlPoint* p = c.GetHead(); p && !checks[0].untidy; p = p->Next())
         check(0, p);
     return !checks[0].untidy;
+}
+
+bool MStlBase::IsTidyAfter(const MStlPoint* previous, const MStlPoint& p, bool force) const
+{
+    return IsPointUsed(p, force) && p.duplicateRank == 0 && !(previous && SamePlace(*previous, p));
 }
 
 bool MStlBase::IsPointUsed(const MStlPoint& p, bool ignoreLabel) const
