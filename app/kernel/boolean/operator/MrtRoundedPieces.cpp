@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 
 #include "kernel/boolean/arrangement/MrtPredicates.h"
@@ -340,6 +341,7 @@ public:
         const size_t n = m_pieces.size();
         m_piece.resize(n);
         m_normals.resize(n);
+        m_source.resize(n);
         std::unordered_map<Corner, uint32_t> ids;
         ids.reserve(n);
         m_corner.reserve(n);
@@ -348,6 +350,7 @@ public:
         for (size_t i = 0; i < n; ++i) {
             const MrtRationalStlTriangle& p = *m_pieces[i];
             MrtTriangleNormal(*p.source, m_normals[i][0], m_normals[i][1], m_normals[i][2]);
+            m_source[i] = p.source;
             for (int k = 0; k < 3; ++k) {
                 const auto [it, made] = ids.try_emplace(p.vertices[k], uint32_t(m_corner.size()));
                 if (made) {
@@ -376,7 +379,13 @@ public:
             for (uint32_t x : m_piece[i].c)
                 m_around[x].push_back(uint32_t(i));
         }
+        m_sharp.resize(m_corner.size());
+        for (size_t x = 0; x < m_corner.size(); ++x)
+            m_sharp[x] = SharpAt(uint32_t(x));
         m_cornerStamp.assign(m_corner.size(), 0);
+        m_foldsAt.assign(n, 0);
+        m_folds.assign(n, 0);
+        m_seen.assign(n, 0);
         m_sideHead.assign(m_corner.size(), kNoSide);
         m_triedAt.assign(n, 0);
         return moved;
@@ -390,7 +399,7 @@ public:
         return MrtRoundedPieces::Height(m_normals[i].data(), At(i, 0), At(i, 1), At(i, 2));
     }
     // Standing the wrong way round, or folding two sheets through each other.
-    bool IsSpoilt(size_t i) const { return HeightOf(i) <= 0 || FoldsOf(i) > 0; }
+    bool IsSpoilt(size_t i) const { return HeightOf(i) <= 0 || SettledFolds(i) > 0; }
     // Spoilt, or thin with a corner the rounding moved: a thin piece is the next to be
     // spoilt, and a thin neighbour keeps a spoilt piece from being mended.
     bool IsWanting(size_t i) const
@@ -430,16 +439,25 @@ public:
             for (uint32_t x : m_piece[i].c) {
                 if (!m_corner[x].movable)
                     continue;
-                std::vector<uint32_t> core, touched;
+                std::vector<uint32_t>& core = m_moveCore;
+                std::vector<uint32_t>& touched = m_moveTouched;
                 TouchedByMove(x, core, touched);
-                const Score before = ScoreOf(core, touched);
+                // A move that leaves a piece standing wrong is never taken: its folds, and
+                // the score before, are counted only for moves that keep every piece upright.
+                std::optional<Score> before;
                 ForEachMove(x, false, [&](const Position& at) {
                     const Position was = m_corner[x].at;
                     SetPosition(x, at);
-                    const Score after = ScoreOf(core, touched);
+                    Score after;
+                    after.height = LeastHeight(core);
+                    if (after.Upright())
+                        after.folds = FoldsAmong(touched, false);
                     SetPosition(x, was);
-                    if (after.Upright() && after.Better(before) && (!found || after.Better(bestScore)) &&
-                        m_grid.IsFree(at))
+                    if (!after.Upright())
+                        return;
+                    if (!before)
+                        before = Score{FoldsAmong(touched, true), LeastHeight(core)};
+                    if (after.Better(*before) && (!found || after.Better(bestScore)) && m_grid.IsFree(at))
                         consider({Candidate::Move, uint32_t(i), 0, at, x, 0}, after);
                 });
             }
@@ -462,7 +480,8 @@ public:
             return false;
         }
         // The corners of every piece the step touches learn of it, before and after.
-        std::vector<uint32_t> core, touched;
+        std::vector<uint32_t>& core = m_core;
+        std::vector<uint32_t>& touched = m_touched;
         Touched(best, core, touched);
         ++m_version;
         StampCorners(touched);
@@ -491,6 +510,8 @@ public:
     void LoadNeighbourhood(const std::vector<const MStlTriangle*>& fixed, int threads)
     {
         const size_t n = m_pieces.size();
+        m_foldsAt.clear();
+        m_folds.clear();
         Box bounds;
         m_treeBoxes.resize(n);
         for (size_t i = 0; i < n; ++i) {
@@ -682,7 +703,8 @@ public:
             }
         };
         auto trial = [&](const Candidate& c) {
-            Undo undo;
+            Undo& undo = m_undo;
+            undo.Clear();
             Apply(c, &undo);
             consider(c);
             Restore(undo);
@@ -780,7 +802,21 @@ private:
     struct Undo {
         std::vector<std::pair<uint32_t, PieceData>> pieces;
         std::vector<std::pair<uint32_t, Position>> positions;
-        std::vector<std::pair<uint32_t, std::vector<uint32_t>>> around;
+        // A corner's list as it was: its stretch of `lists`, and its flag.
+        struct Around {
+            uint32_t corner;
+            uint32_t begin, end;
+            bool sharp;
+        };
+        std::vector<Around> around;
+        std::vector<uint32_t> lists;
+        void Clear()
+        {
+            pieces.clear();
+            positions.clear();
+            around.clear();
+            lists.clear();
+        }
     };
 
     void StampCorners(const std::vector<uint32_t>& pieces)
@@ -922,16 +958,17 @@ private:
     bool Folds(size_t i, int k) const
     {
         const uint32_t x = m_piece[i].c[k], y = m_piece[i].c[(k + 1) % 3];
+        // Most corners have no two pieces facing apart around them: no edge at them folds.
+        if (!m_sharp[x])
+            return false;
         uint32_t at[3];
         if (PiecesAt(x, y, at) != 2)
             return false;
         const size_t j = at[0] == i ? at[1] : at[0];
-        const MStlTriangle* source = m_pieces[i]->source;
-        if (m_pieces[j]->source == source)
+        const MStlTriangle* source = m_source[i];
+        if (m_source[j] == source)
             return false;
-        const int64_t* a = m_normals[i].data();
-        const int64_t* b = m_normals[j].data();
-        if (double(a[0]) * double(b[0]) + double(a[1]) * double(b[1]) + double(a[2]) * double(b[2]) >= 0)
+        if (!FacingApart(i, j))
             return false;
         const int jq = 3 - CornerIndex(j, x) - CornerIndex(j, y);
         // On their exact places the four corners lie as they do exactly.
@@ -941,6 +978,28 @@ private:
         if (exact == 0)
             return false;
         return GridOrientation(At(i, k), At(i, (k + 1) % 3), At(i, (k + 2) % 3), At(j, jq)) != exact;
+    }
+
+    // Whether the sources of two pieces face more than a right angle apart (never two of
+    // one source).
+    bool FacingApart(size_t i, size_t j) const
+    {
+        const int64_t* a = m_normals[i].data();
+        const int64_t* b = m_normals[j].data();
+        return double(a[0]) * double(b[0]) + double(a[1]) * double(b[1]) + double(a[2]) * double(b[2]) < 0;
+    }
+
+    // Whether two of the pieces at corner x face apart.
+    bool SharpAt(uint32_t x) const
+    {
+        const std::vector<uint32_t>& around = m_around[x];
+        for (size_t a = 0; a < around.size(); ++a) {
+            for (size_t b = a + 1; b < around.size(); ++b) {
+                if (FacingApart(around[a], around[b]))
+                    return true;
+            }
+        }
+        return false;
     }
 
     int FoldsOf(size_t i) const
@@ -962,20 +1021,44 @@ private:
         return side;
     }
 
-    // The folds over the touched pieces (an edge between two of them counts once per piece)
-    // and the least height of the changed ones.
-    Score ScoreOf(const std::vector<uint32_t>& changed, const std::vector<uint32_t>& touched) const
+    // The folds over the touched pieces (an edge between two of them counts once per piece);
+    // `settled` when no trial is under way, so that the pieces' counts kept since the last
+    // step around them hold.
+    int FoldsAmong(const std::vector<uint32_t>& touched, bool settled) const
     {
-        Score s;
+        int folds = 0;
         for (uint32_t j : touched) {
             if (m_piece[j].alive)
-                s.folds += FoldsOf(j);
+                folds += settled ? SettledFolds(j) : FoldsOf(j);
         }
+        return folds;
+    }
+
+    // The least height of the changed pieces.
+    double LeastHeight(const std::vector<uint32_t>& changed) const
+    {
+        double height = 1e300;
         for (uint32_t j : changed) {
             if (m_piece[j].alive)
-                s.height = std::min(s.height, HeightOf(j));
+                height = std::min(height, HeightOf(j));
         }
-        return s;
+        return height;
+    }
+
+    // FoldsOf outside a trial. A piece's folds change only with a step that touches it,
+    // and such a step marks its corners: the count is kept until then. The mending of
+    // faults changes pieces without marking them, so the counts are dropped before it.
+    int SettledFolds(size_t i) const
+    {
+        if (m_foldsAt.empty())
+            return FoldsOf(i);
+        const uint32_t at = m_foldsAt[i];
+        const uint32_t* c = m_piece[i].c;
+        if (at != 0 && m_cornerStamp[c[0]] <= at && m_cornerStamp[c[1]] <= at && m_cornerStamp[c[2]] <= at)
+            return m_folds[i];
+        m_folds[i] = int8_t(FoldsOf(i));
+        m_foldsAt[i] = m_version;
+        return m_folds[i];
     }
 
     // Piece i runs x -> y along its edge k and its partner j runs y -> x, both of one source
@@ -1064,22 +1147,35 @@ private:
     // (whose folds change with them).
     void TouchedByMove(uint32_t x, std::vector<uint32_t>& core, std::vector<uint32_t>& touched) const
     {
-        core = m_around[x];
+        core.assign(m_around[x].begin(), m_around[x].end());
         AddAcross(core, touched);
     }
 
+    // The touched pieces are only summed over and marked, so they are gathered in no
+    // particular order, each once.
     void AddAcross(const std::vector<uint32_t>& core, std::vector<uint32_t>& touched) const
     {
-        touched = core;
+        touched.clear();
+        if (++m_epoch == 0) {
+            std::fill(m_seen.begin(), m_seen.end(), 0);
+            m_epoch = 1;
+        }
+        const auto add = [&](uint32_t j) {
+            if (m_seen[j] != m_epoch) {
+                m_seen[j] = m_epoch;
+                touched.push_back(j);
+            }
+        };
+        for (uint32_t j : core)
+            add(j);
         uint32_t at[3];
         for (uint32_t j : core) {
             for (int k = 0; k < 3; ++k) {
                 const int n = std::min(3, PiecesAt(m_piece[j].c[k], m_piece[j].c[(k + 1) % 3], at));
-                touched.insert(touched.end(), at, at + n);
+                for (int g = 0; g < n; ++g)
+                    add(at[g]);
             }
         }
-        std::sort(touched.begin(), touched.end());
-        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
     }
 
     // Every piece the candidate changes, and the pieces across their edges.
@@ -1089,9 +1185,9 @@ private:
             uint32_t j;
             int jq;
             FindTurn(c.piece, c.edge, j, jq);
-            core = {c.piece, j};
+            core.assign({c.piece, j});
         } else {
-            core = m_around[c.from];
+            core.assign(m_around[c.from].begin(), m_around[c.from].end());
             if (c.kind == Candidate::Collapse)
                 core.insert(core.end(), m_around[c.into].begin(), m_around[c.into].end());
         }
@@ -1102,14 +1198,21 @@ private:
     // the touched pieces score better than before.
     bool Evaluate(const Candidate& c, Score& after)
     {
-        std::vector<uint32_t> core, touched;
+        std::vector<uint32_t>& core = m_core;
+        std::vector<uint32_t>& touched = m_touched;
         Touched(c, core, touched);
-        const Score before = ScoreOf(core, touched);
-        Undo undo;
+        Undo& undo = m_undo;
+        undo.Clear();
         Apply(c, &undo);
-        after = ScoreOf(core, touched);
+        after.height = LeastHeight(core);
+        if (!after.Upright()) {
+            Restore(undo);
+            return false;
+        }
+        after.folds = FoldsAmong(touched, false);
         Restore(undo);
-        return after.Upright() && after.Better(before);
+        const Score before{FoldsAmong(touched, true), LeastHeight(core)};
+        return after.Better(before);
     }
 
     void SavePiece(Undo* undo, uint32_t i) const
@@ -1119,8 +1222,11 @@ private:
     }
     void SaveAround(Undo* undo, uint32_t x) const
     {
-        if (undo)
-            undo->around.emplace_back(x, m_around[x]);
+        if (undo) {
+            const uint32_t begin = uint32_t(undo->lists.size());
+            undo->lists.insert(undo->lists.end(), m_around[x].begin(), m_around[x].end());
+            undo->around.push_back({x, begin, uint32_t(undo->lists.size()), bool(m_sharp[x])});
+        }
     }
 
     // Carries the candidate out; with `undo` as a trial that is logged to be taken back,
@@ -1176,6 +1282,7 @@ private:
                 m_around[c.into].push_back(j);
             }
             m_around[c.from].clear();
+            m_sharp[c.into] = SharpAt(c.into);
             if (!undo)
                 m_collapses.emplace_back(m_corner[c.from].exact, m_corner[c.into].exact);
             break;
@@ -1188,8 +1295,10 @@ private:
     // Takes a trial back, latest change first.
     void Restore(Undo& undo)
     {
-        for (auto it = undo.around.rbegin(); it != undo.around.rend(); ++it)
-            m_around[it->first].swap(it->second);
+        for (auto it = undo.around.rbegin(); it != undo.around.rend(); ++it) {
+            m_around[it->corner].assign(undo.lists.begin() + it->begin, undo.lists.begin() + it->end);
+            m_sharp[it->corner] = it->sharp;
+        }
         for (auto it = undo.pieces.rbegin(); it != undo.pieces.rend(); ++it)
             m_piece[it->first] = it->second;
         for (auto it = undo.positions.rbegin(); it != undo.positions.rend(); ++it)
@@ -1322,6 +1431,11 @@ private:
     std::vector<std::vector<uint32_t>> m_around; // the live pieces at each corner
     std::vector<PieceData> m_piece;
     std::vector<std::array<int64_t, 3>> m_normals; // of each piece's source
+    std::vector<const MStlTriangle*> m_source;     // each piece's source, side by side
+    // Per corner, whether two pieces around it may face apart: counted again when a
+    // collapse brings pieces to it, left as it is when pieces leave (a turn brings a piece
+    // of the source one already there has, which faces alike).
+    std::vector<uint8_t> m_sharp;
     std::vector<std::pair<Corner, Corner>> m_collapses;
     std::array<size_t, 3> m_counts{};
     // Steps taken so far; per corner the step that last changed a piece near it, per piece
@@ -1329,6 +1443,14 @@ private:
     uint32_t m_version = 1;
     std::vector<uint32_t> m_cornerStamp;
     std::vector<uint32_t> m_triedAt;
+    // Per piece, its folds and the step count when they were counted (0: not counted).
+    mutable std::vector<uint32_t> m_foldsAt;
+    mutable std::vector<int8_t> m_folds;
+    // Per piece, the last gathering that took it; scratch lists reused from step to step.
+    mutable std::vector<uint32_t> m_seen;
+    mutable uint32_t m_epoch = 0;
+    std::vector<uint32_t> m_core, m_touched, m_moveCore, m_moveTouched;
+    Undo m_undo; // a trial's log
     mutable std::vector<KnownSide> m_sides;
     mutable std::vector<uint32_t> m_sideHead; // per corner, its last entry in m_sides
     // The check against everything near: kept triangles near the pieces with their boxes
