@@ -6,7 +6,6 @@
 #include <memory>
 #include <numeric>
 #include <optional>
-#include <unordered_map>
 
 #include "kernel/boolean/arrangement/MrtPredicates.h"
 #include "kernel/boolean/numbers/MrtLongInteger.h"
@@ -316,6 +315,34 @@ private:
     std::vector<uint64_t> m_bits;
 };
 
+// The numbers of a target's corners by their exact points: an open table with room for
+// every corner at most half full, as the corners are numbered once per target.
+class CornerIds {
+public:
+    static constexpr uint32_t kNone = UINT32_MAX;
+    explicit CornerIds(size_t corners)
+    {
+        size_t size = 16;
+        while (size < 2 * corners)
+            size *= 2;
+        m_mask = size - 1;
+        m_slots.assign(size, {nullptr, kNone});
+    }
+    // The number of p, kNone until it is set.
+    uint32_t& Find(Corner p)
+    {
+        size_t at = size_t((reinterpret_cast<uintptr_t>(p) >> 4) * 0x9E3779B97F4A7C15ull >> 17) & m_mask;
+        while (m_slots[at].first && m_slots[at].first != p)
+            at = (at + 1) & m_mask;
+        m_slots[at].first = p;
+        return m_slots[at].second;
+    }
+
+private:
+    size_t m_mask = 0;
+    std::vector<std::pair<Corner, uint32_t>> m_slots;
+};
+
 // How a piece fares on the grid: how many of its edges fold the two sheets meeting there
 // through each other, and its least height (negative when it does not stand right). Fewer
 // folds first, then the greater height.
@@ -342,8 +369,7 @@ public:
         m_piece.resize(n);
         m_normals.resize(n);
         m_source.resize(n);
-        std::unordered_map<Corner, uint32_t> ids;
-        ids.reserve(n);
+        CornerIds ids(3 * n);
         m_corner.reserve(n);
         m_around.reserve(n);
         bool moved = false;
@@ -352,8 +378,10 @@ public:
             MrtTriangleNormal(*p.source, m_normals[i][0], m_normals[i][1], m_normals[i][2]);
             m_source[i] = p.source;
             for (int k = 0; k < 3; ++k) {
-                const auto [it, made] = ids.try_emplace(p.vertices[k], uint32_t(m_corner.size()));
+                uint32_t& id = ids.Find(p.vertices[k]);
+                const bool made = id == CornerIds::kNone;
                 if (made) {
+                    id = uint32_t(m_corner.size());
                     CornerData c;
                     c.exact = p.vertices[k];
                     c.at = m_grid.Position(c.exact);
@@ -361,10 +389,10 @@ public:
                     c.movable = !c.integer && m_grid.CanMove(c.exact);
                     m_corner.push_back(c);
                     m_around.emplace_back();
-                    m_corner.back().moved = IsMoved(it->second, m_corner.back().at);
+                    m_corner.back().moved = IsMoved(id, m_corner.back().at);
                     moved = moved || m_corner.back().moved;
                 }
-                m_piece[i].c[k] = it->second;
+                m_piece[i].c[k] = id;
             }
         }
         // Each corner's list sized once, then filled in piece order.
@@ -1198,6 +1226,8 @@ private:
     // the touched pieces score better than before.
     bool Evaluate(const Candidate& c, Score& after)
     {
+        if (c.kind == Candidate::Turn && !TurnStandsUp(c))
+            return false;
         std::vector<uint32_t>& core = m_core;
         std::vector<uint32_t>& touched = m_touched;
         Touched(c, core, touched);
@@ -1213,6 +1243,22 @@ private:
         Restore(undo);
         const Score before{FoldsAmong(touched, true), LeastHeight(core)};
         return after.Better(before);
+    }
+
+    // Whether both pieces of a turn stand right on their new corners, asked before the
+    // turn is tried: a quarter of the turns tried fail here.
+    bool TurnStandsUp(const Candidate& c) const
+    {
+        uint32_t j;
+        int jq;
+        FindTurn(c.piece, c.edge, j, jq);
+        const uint32_t* v = m_piece[c.piece].c;
+        const Position& x = m_corner[v[c.edge]].at;
+        const Position& y = m_corner[v[(c.edge + 1) % 3]].at;
+        const Position& p = m_corner[v[(c.edge + 2) % 3]].at;
+        const Position& q = m_corner[m_piece[j].c[jq]].at;
+        return MrtRoundedPieces::Height(m_normals[c.piece].data(), x, q, p) > 0 &&
+               MrtRoundedPieces::Height(m_normals[j].data(), y, p, q) > 0;
     }
 
     void SavePiece(Undo* undo, uint32_t i) const
