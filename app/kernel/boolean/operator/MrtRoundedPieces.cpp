@@ -577,23 +577,10 @@ public:
     std::vector<size_t> Faulty(int threads) const
     {
         const size_t n = m_pieces.size();
-        std::vector<Box> boxes(n);
-        // Per piece: 1 alive with area, 2 on its exact corners.
-        std::vector<uint8_t> kind(n, 0);
-        // The planes of the moved pieces with area, which are the ones tested in pairs.
-        std::vector<SidePlane> planes(n);
-        // The corners side by side: the pairs read them far more often than they are copied.
-        std::vector<std::array<Position, 3>> corners(n);
-        for (size_t i = 0; i < n; ++i) {
-            if (!m_piece[i].alive)
-                continue;
-            boxes[i] = PieceBox(i);
-            corners[i] = {At(i, 0), At(i, 1), At(i, 2)};
-            const Position* t = corners[i].data();
-            kind[i] = uint8_t((Collinear(t[0], t[1], t[2]) ? 0 : 1) | (IsExact(i) ? 2 : 0));
-            if (kind[i] & 1)
-                planes[i] = PlaneOf(t);
-        }
+        const std::vector<Box>& boxes = m_judged.boxes;
+        const std::vector<uint8_t>& kind = m_judged.kind;
+        const std::vector<SidePlane>& planes = m_judged.planes;
+        const std::vector<std::array<Position, 3>>& corners = m_judged.corners;
         // Each piece is judged on its own and reads only, so parts of the pieces go to the
         // threads; the sort below gives the same list at any thread count.
         constexpr size_t kPart = 128;
@@ -1377,14 +1364,39 @@ private:
         return p;
     }
 
+    // What the check of every piece reads of each: taken once, as the positions stay.
+    void JudgeData(size_t i)
+    {
+        if (!m_piece[i].alive)
+            return;
+        m_judged.boxes[i] = PieceBox(i);
+        m_judged.corners[i] = {At(i, 0), At(i, 1), At(i, 2)};
+        const Position* t = m_judged.corners[i].data();
+        m_judged.kind[i] = uint8_t((Collinear(t[0], t[1], t[2]) ? 0 : 1) | (IsExact(i) ? 2 : 0));
+        if (m_judged.kind[i] & 1)
+            m_judged.planes[i] = PlaneOf(t);
+    }
+
     void GatherFixed(const std::vector<const MStlTriangle*>& fixed, int threads)
     {
         // Most kept triangles lie far from every piece. Which lie near is asked in parts on
-        // the threads; they are taken in their order.
-        constexpr size_t kPart = 4096;
+        // the threads; they are taken in their order. The same threads take what the check
+        // of the pieces reads of them, in parts of their own.
+        constexpr size_t kPart = 4096, kPiecePart = 512;
+        const size_t n = m_pieces.size();
         const size_t parts = (fixed.size() + kPart - 1) / kPart;
+        const size_t pieceParts = (n + kPiecePart - 1) / kPiecePart;
+        m_judged.boxes.assign(n, Box{});
+        m_judged.kind.assign(n, 0);
+        m_judged.planes.resize(n);
+        m_judged.corners.resize(n);
         std::vector<uint8_t> near(fixed.size(), 0);
-        MrtRunParts(parts, parts > 1 ? threads : 1, [&](size_t part, int) {
+        MrtRunParts(parts + pieceParts, parts + pieceParts > 1 ? threads : 1, [&](size_t part, int) {
+            if (part >= parts) {
+                for (size_t i = (part - parts) * kPiecePart, end = std::min(n, i + kPiecePart); i < end; ++i)
+                    JudgeData(i);
+                return;
+            }
             for (size_t f = part * kPart, end = std::min(fixed.size(), f + kPart); f < end; ++f)
                 near[f] = m_region.AnyMarked(BoxOf(CornersOf(*fixed[f])));
         });
@@ -1508,6 +1520,15 @@ private:
     std::vector<bool> m_fixedFlat;
     mutable std::vector<FixedCorner> m_fixedAt; // sorted, made when first asked
     std::vector<uint32_t> m_ids;
+    // Per piece as the check reads it: its box, whether it is alive with area (1) and on its
+    // exact corners (2), the plane of one with area, its corners side by side (the pairs read
+    // them far more often than they are copied).
+    struct Judged {
+        std::vector<Box> boxes;
+        std::vector<uint8_t> kind;
+        std::vector<SidePlane> planes;
+        std::vector<std::array<Position, 3>> corners;
+    } m_judged;
     std::unique_ptr<BoxTree<uint32_t>> m_tree;
     std::vector<Box> m_treeBoxes;
     std::vector<size_t> m_overflow;
