@@ -128,10 +128,18 @@ Soup HeatSink(int64_t triangles)
     return s;
 }
 
-// A threaded rod: radius 10 mm with a 1 mm deep V thread of 2.5 mm pitch over 50 mm, capped.
+// A threaded rod: radius 10 mm with a 1 mm deep V thread of 2.5 mm pitch over 50 mm (20
+// turns), capped. The same shape at every size: steps round and rings both grow with the
+// square root of the size, twice as many rings as steps, so that even the smallest size has
+// seven rings a turn and its thread is not aliased. The rings a turn are a whole number and
+// 0.35 more, so that turn over turn the grid lies shifted by the same fraction of a ring at
+// every size: never on itself (turns whose flanks project onto each other exactly cross
+// nowhere, which no other size would match).
 Soup ThreadedRod(int64_t triangles)
 {
-    const int around = 720, rings = std::max<int>(4, int(triangles / (2 * around)));
+    constexpr int turns = 20;
+    const int around = std::max<int>(24, int(std::lround(std::sqrt(double(triangles) / 4))));
+    const int rings = turns * std::max<int>(1, int(std::lround((2.0 * around - 7) / turns))) + 7;
     const double r0 = 10 * kMm, depth = 1 * kMm, pitch = 2.5 * kMm, height = 50 * kMm;
     const auto radius = [&](double a, double z) {
         double t = std::fmod(z / pitch - a / (2 * M_PI), 1.0);
@@ -662,11 +670,14 @@ void LowerPassCrossings(benchmark::State& state)
 void Sizes(benchmark::internal::Benchmark* b)
 {
     for (int shape = 0; shape < int(std::size(kShapes)); ++shape) {
-        // The threaded rod also where its calculation finishes within the budget, so that
-        // its time and memory per triangle are seen growing with its size.
+        // The threaded rod also at the sizes whose calculation finishes within the budget
+        // (its twenty turns are some forty layers over each place of the thread, crossing
+        // each other: its undercut field holds ten to twenty triangles a triangle of the
+        // part), so that its time and memory per triangle are compared across sizes; the
+        // usual sizes show where it stops.
         if (kShapes[shape].make.target<Soup (*)(int64_t)>() &&
             *kShapes[shape].make.target<Soup (*)(int64_t)>() == &ThreadedRod)
-            for (const int64_t n : {20000, 50000})
+            for (const int64_t n : {10000, 20000, 40000})
                 b->Args({shape, n});
         for (const int64_t n : {100000, 500000, 1000000, 2000000})
             b->Args({shape, n});

@@ -45,6 +45,15 @@ M2dFieldPointValue EdgePositionPoint(const M2dFieldPointValue& a, const M2dField
 // The same on a field edge (from its first to its second end).
 M2dFieldPointValue EdgePositionPoint(const M2dField& field, uint32_t edge, int64_t numerator, int64_t denominator);
 
+// ---- exact predicates on integral and rational points ----
+// Coordinates brought to common denominators in 128 bits, products compared in 256. Never
+// true for a double point (w = 0) or one whose numerators reach 2^62.
+
+// Point p lies strictly inside the segment from a to b (not at an end, not beyond one).
+bool LiesStrictlyInsideSegment(M2dFieldPointValue a, M2dFieldPointValue b, M2dFieldPointValue p);
+// The three points lie on one line (two or three of them may coincide).
+bool LieExactlyOnOneLine(M2dFieldPointValue a, M2dFieldPointValue b, M2dFieldPointValue c);
+
 // The record of a crossing test of two segments A and B of integral field points, with a
 // reference segment R and a candidate slot for the turn search.
 struct M2dSegmentCrossing {

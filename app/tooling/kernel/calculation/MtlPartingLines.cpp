@@ -1688,6 +1688,9 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
         if (undercut && !lower && !upper && sets)
             sub->SetWhollyHidden(&sets->whollyHidden);
         sub->SetHandOver(reduction == MtlReduction::WhileDividing);
+        // The shared undercut field is cut where its sheets' borders meet once both halves
+        // have written it: its sheets may be merged along their straight borders first.
+        sub->SetMergeStraightBorders(undercutField != nullptr);
     }
     MakerFeed feed(root, maker);
     bool cancelled = false;
@@ -1718,90 +1721,11 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
 
 namespace {
 
-// |a| as an unsigned number (the most negative value too).
-unsigned __int128 Magnitude(__int128 a)
-{
-    return a < 0 ? -static_cast<unsigned __int128>(a) : static_cast<unsigned __int128>(a);
-}
-
-int SignOf(__int128 a)
-{
-    return a < 0 ? -1 : a > 0 ? 1 : 0;
-}
-
-// The sign of a * b - c * d, exactly: the products take up to 256 bits.
-int SignOfProductDifference(__int128 a, __int128 b, __int128 c, __int128 d)
-{
-    const int first = SignOf(a) * SignOf(b), second = SignOf(c) * SignOf(d);
-    if (first != second)
-        return first > second ? 1 : -1;
-    if (first == 0)
-        return 0;
-    using U = unsigned __int128;
-    const auto product = [](U x, U y) {
-        const U x0 = uint64_t(x), x1 = x >> 64, y0 = uint64_t(y), y1 = y >> 64;
-        const U low = x0 * y0, across0 = x0 * y1, across1 = x1 * y0;
-        const U middle = (low >> 64) + uint64_t(across0) + uint64_t(across1);
-        return std::pair<U, U>{x1 * y1 + (across0 >> 64) + (across1 >> 64) + (middle >> 64),
-                               uint64_t(low) | (middle << 64)};
-    };
-    const auto p = product(Magnitude(a), Magnitude(b)), q = product(Magnitude(c), Magnitude(d));
-    const int larger = p == q ? 0 : p > q ? 1 : -1;
-    return first > 0 ? larger : -larger;
-}
-
-// Exact turns for points of integral or rational coordinates (never double points): the
-// coordinates brought to common denominators in 128 bits, the products compared in 256.
-class ExactTurn {
-public:
-    // False for a double point, or one whose products could leave 128 bits.
-    static bool Normalize(M2dFieldPointValue& v)
-    {
-        constexpr int64_t kLargest = int64_t(1) << 62;
-        if (v.w == 0)
-            return false;
-        if (v.w < 0)
-            v = {-v.x, -v.y, -v.w};
-        return std::max({std::abs(v.x), std::abs(v.y), v.w}) < kLargest;
-    }
-    // Of normalized points: 1 when p lies left of the line from a to b, -1 right, 0 on it.
-    static int Of(const M2dFieldPointValue& a, const M2dFieldPointValue& b, const M2dFieldPointValue& p)
-    {
-        // b - a over a.w b.w, p - a over a.w p.w: both denominators are positive.
-        const __int128 ux = Apart(b.x, b.w, a.x, a.w), uy = Apart(b.y, b.w, a.y, a.w);
-        const __int128 vx = Apart(p.x, p.w, a.x, a.w), vy = Apart(p.y, p.w, a.y, a.w);
-        return SignOfProductDifference(ux, vy, uy, vx);
-    }
-    // The sign of p - q in one coordinate (numerators and denominators given).
-    static int Compare(int64_t p, int64_t pw, int64_t q, int64_t qw) { return SignOf(Apart(p, pw, q, qw)); }
-
-private:
-    static __int128 Apart(int64_t p, int64_t pw, int64_t q, int64_t qw) { return __int128(p) * qw - __int128(q) * pw; }
-};
-
-// Whether point p lies strictly inside the segment from a to b, told exactly; never for
-// points ExactTurn cannot take.
-bool LiesInsideSegment(M2dFieldPointValue a, M2dFieldPointValue b, M2dFieldPointValue p)
-{
-    if (!ExactTurn::Normalize(a) || !ExactTurn::Normalize(b) || !ExactTurn::Normalize(p) || a == b)
-        return false;
-    if (ExactTurn::Of(a, b, p) != 0)
-        return false;
-    // On the line: strictly between the ends along an axis on which they differ.
-    const bool alongX = ExactTurn::Compare(a.x, a.w, b.x, b.w) != 0;
-    const int fromA = alongX ? ExactTurn::Compare(p.x, p.w, a.x, a.w) : ExactTurn::Compare(p.y, p.w, a.y, a.w);
-    const int fromB = alongX ? ExactTurn::Compare(p.x, p.w, b.x, b.w) : ExactTurn::Compare(p.y, p.w, b.y, b.w);
-    return fromA != 0 && fromB != 0 && fromA != fromB;
-}
-
 // Whether the triangle's corners lie on one line, told exactly (false when it cannot be).
 bool IsFlatTriangle(const M2dField& f, const M2dFieldTriangle& t)
 {
-    M2dFieldPointValue c[3];
-    for (int k = 0; k < 3; ++k)
-        if (c[k] = f.Point(t.corners[k]).Value(); !ExactTurn::Normalize(c[k]))
-            return false;
-    return ExactTurn::Of(c[0], c[1], c[2]) == 0;
+    return LieExactlyOnOneLine(f.Point(t.corners[0]).Value(), f.Point(t.corners[1]).Value(),
+                               f.Point(t.corners[2]).Value());
 }
 
 } // namespace
@@ -1891,7 +1815,7 @@ uint32_t SplitAtPointsOnSides(M2dField& f, const boost::shared_ptr<IProgressDele
                         if (stamp[p] == query)
                             continue;
                         stamp[p] = query;
-                        if (!plainlyOff(f.Point(p).Value()) && LiesInsideSegment(va, vb, f.Point(p).Value())) {
+                        if (!plainlyOff(f.Point(p).Value()) && LiesStrictlyInsideSegment(va, vb, f.Point(p).Value())) {
                             const M2dFieldPointValue v = f.Point(p).Value();
                             onSide.emplace_back(std::fabs(v.X() - ax) + std::fabs(v.Y() - ay), p);
                         }
@@ -1996,8 +1920,9 @@ uint32_t SplitAtPointsOnSides(M2dField& f, const boost::shared_ptr<IProgressDele
 
 namespace {
 
-// The undercut field both halves wrote their hidden layers into, reduced once, then cut
-// where one sheet's outline runs through another's points.
+// The undercut field both halves wrote their hidden layers into, reduced once (each sheet's
+// pieces merged along the straight borders the divisions cut them at too), then cut where
+// one sheet's outline runs through another's points.
 void FinishSharedUndercutField(M2dField& root, const boost::shared_ptr<IProgressDelegate>& progress)
 {
     M2dField* field = root.GetChild(FIELD_KIND_UNDERCUT);
@@ -2005,6 +1930,7 @@ void FinishSharedUndercutField(M2dField& root, const boost::shared_ptr<IProgress
         return;
     M2dFieldReducer reducer(*field);
     reducer.SetProgressDelegate(progress);
+    reducer.SetMergeStraightBorders(true);
     reducer.ReduceMode2();
     SplitAtPointsOnSides(*field, progress);
 }

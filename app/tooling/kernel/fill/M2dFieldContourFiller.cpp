@@ -191,8 +191,10 @@ void M2dFieldContourFiller::EndPiece()
 void M2dFieldContourFiller::HandOver(M2dField& target, uint32_t point)
 {
     TargetUses& t = UsesOf(&target);
-    if (!t.reducer)
+    if (!t.reducer) {
         t.reducer = std::make_unique<M2dFieldReducer>(target);
+        t.reducer->SetMergeStraightBorders(m_straightBorders);
+    }
     if (target.GetKind() == FIELD_KIND_UNDERCUT)
         t.reducer->ProcessMode2(point);
     else

@@ -40,6 +40,9 @@ public:
     void NoteCrossing(const M2dFieldCrossing& crossing);
     // Off: the target fields keep every point until the caller reduces them.
     void SetHandOver(bool on) { m_handOver = on; }
+    // The undercut field's reduction also merges its sheets along straight borders (for a
+    // field cut where its sheets' borders meet afterwards).
+    void SetMergeStraightBorders(bool on) { m_straightBorders = on; }
     // Points handed to their field's data reduction as soon as the last piece round them
     // was written.
     uint32_t HandedOver() const { return m_handedOver; }
@@ -118,6 +121,7 @@ private:
         std::unique_ptr<M2dFieldReducer> reducer;
     };
     bool m_handOver = true;
+    bool m_straightBorders = false;
     uint32_t m_handedOver = 0;
     std::vector<Use> m_pieceUses;
     TargetUses& UsesOf(M2dField* target);

@@ -247,6 +247,7 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
                     groups[count++] = g;
             }
         }
+        const size_t levelLo = lo;
         lo = hi;
         if (!usable)
             continue;
@@ -256,6 +257,16 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
         for (M2dFieldReducerContour& c : m_contours)
             c.DeleteAllPoints();
         entries.clear();
+        if (count == 1 && m_straightBorders) {
+            bool emptied = false;
+            if (MergeAlongStraightBorder(P, L, levelLo, hi, groups[0], emptied)) {
+                if (emptied) {
+                    gather();
+                    lo = size_t(std::upper_bound(atLevel.begin(), atLevel.end(), AtLevel{L, ~0u}) - atLevel.begin());
+                }
+                continue;
+            }
+        }
         const M2dFieldTriangle& first = f.Triangle(startTriangle);
         uint32_t h = first.corners[(CornerOf(first, P) + 1) % 3];
         for (size_t guard = 0; guard <= m_after.size(); ++guard) {
@@ -302,6 +313,91 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
         }
     }
     return f.Point(P).triangles.empty();
+}
+
+bool M2dFieldReducer::MergeAlongStraightBorder(uint32_t P, int32_t L, size_t lo, size_t hi, const Group& g,
+                                               bool& emptied)
+{
+    M2dField& f = m_field;
+    const auto recordAt = [&](uint32_t t) {
+        const M2dFieldTriangle& T = f.Triangle(t);
+        const int k = CornerOf(T, P);
+        int found = -1;
+        for (uint32_t r = 0; r < T.zdata.size(); ++r)
+            if (T.zdata[r].z[k] == L) {
+                if (found >= 0)
+                    return -2; // two records of the sheet in one triangle: not a plain fan
+                found = int(r);
+            }
+        return found;
+    };
+    const auto after = [&](uint32_t t) {
+        const M2dFieldTriangle& T = f.Triangle(t);
+        return T.corners[(CornerOf(T, P) + 1) % 3];
+    };
+    const auto before = [&](uint32_t t) {
+        const M2dFieldTriangle& T = f.Triangle(t);
+        return T.corners[(CornerOf(T, P) + 2) % 3];
+    };
+    // The fan at L is open when exactly one triangle follows no other; it must then run
+    // as one chain through all of them.
+    uint32_t start = M2dField::NONE;
+    for (size_t i = lo; i < hi; ++i) {
+        const uint32_t t = m_fan[m_atLevel[i].position];
+        if (recordAt(t) < 0)
+            return false;
+        bool follows = false;
+        for (size_t j = lo; j < hi && !follows; ++j)
+            follows = j != i && before(m_fan[m_atLevel[j].position]) == after(t);
+        if (!follows) {
+            if (start != M2dField::NONE)
+                return false;
+            start = t;
+        }
+    }
+    if (start == M2dField::NONE)
+        return false;
+    std::vector<uint32_t>& chain = m_chain;
+    chain.assign(1, start);
+    while (chain.size() <= hi - lo) {
+        uint32_t next = M2dField::NONE;
+        for (size_t j = lo; j < hi; ++j) {
+            const uint32_t t = m_fan[m_atLevel[j].position];
+            if (after(t) != before(chain.back()))
+                continue;
+            if (next != M2dField::NONE)
+                return false;
+            next = t;
+        }
+        if (next == M2dField::NONE)
+            break;
+        chain.push_back(next);
+    }
+    if (chain.size() != hi - lo)
+        return false;
+    const uint32_t first = after(chain.front()), last = before(chain.back());
+    if (first == last || !LiesStrictlyInsideSegment(f.Point(first).Value(), f.Point(last).Value(), f.Point(P).Value()))
+        return false;
+    M2dFieldReducerContour& c = m_contours[0];
+    c.DeleteAllPoints();
+    const auto heightAt = [&](uint32_t t, uint32_t corner) {
+        const M2dFieldTriangle& T = f.Triangle(t);
+        return T.zdata[uint32_t(recordAt(t))].z[CornerOf(T, corner)];
+    };
+    Append(c, first, heightAt(chain.front(), first));
+    for (const uint32_t t : chain)
+        Append(c, before(t), heightAt(t, before(t)));
+    for (const uint32_t t : chain) {
+        M2dFieldTriangle& T = f.Triangle(t);
+        T.zdata.Remove(uint32_t(recordAt(t)));
+        if (T.zdata.empty()) {
+            f.RemoveTriangle(t);
+            emptied = true;
+        }
+    }
+    Retriangulate(c, g);
+    c.DeleteAllPoints();
+    return true;
 }
 
 uint32_t M2dFieldReducer::ReduceMode2()

@@ -49,6 +49,13 @@ public:
     bool TryRemoveMode1(uint32_t p);
     // One point of mode 2: true when it has no triangle left.
     bool ProcessMode2(uint32_t p);
+    // Mode 2 also takes a point out of a sheet's straight border: where one sheet's
+    // triangles round the point span a half-turn, from a neighbour to one straight across.
+    // Such a point is where another sheet's edges crossed this one's, and beside it a sheet
+    // that never had it would have to be cut there. Only for a field that is cut where
+    // its sheets' borders meet afterwards: another sheet still holding the point would
+    // otherwise meet a side without it.
+    void SetMergeStraightBorders(bool on) { m_straightBorders = on; }
 
 private:
     struct Group {
@@ -95,6 +102,12 @@ private:
     std::vector<uint32_t> m_fan;
     std::vector<LevelEntry> m_entries;
     std::vector<M2dFieldPointWithZ> m_corners;
+    bool m_straightBorders = false;
+    // The open fan at one level, from its first triangle (counter-clockwise) to its last.
+    std::vector<uint32_t> m_chain;
+    // Takes the point's records at level L out of the one sheet whose triangles there span
+    // a half-turn on a straight border; false (nothing changed) otherwise.
+    bool MergeAlongStraightBorder(uint32_t P, int32_t L, size_t lo, size_t hi, const Group& g, bool& emptied);
 };
 
 // Taking one point out of a half-field where a parting line runs previous -> P -> next:

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <cmath>
 #include <functional>
 #include <utility>
 #include <vector>
+#include "kernel/field2d/M2dFieldGeometry.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "tooling/kernel/fill/M2dFieldReducer.h"
 
@@ -163,6 +165,55 @@ TEST(FieldReduction, ModeTwoRemovesLevelByLevel)
     for (const uint32_t t : mixed.f.Point(mixed.centre).triangles)
         EXPECT_EQ(mixed.f.Triangle(t).zdata.size(), 1u);
     EXPECT_EQ(mixed.f.GetTriangleCount(), 6u + 4u);
+}
+
+TEST(FieldReduction, ModeTwoMergesASheetAlongItsStraightBorderOnlyWhenAsked)
+{
+    MeshStandIns m;
+    const std::vector<std::pair<int32_t, int32_t>> half = {{-10, 0}, {-5, 9}, {5, 9}, {10, 0}};
+    const struct {
+        const char* what;
+        std::vector<std::pair<int32_t, int32_t>> ring; // triangle i: centre, ring[i], ring[i + 1]
+        std::vector<size_t> left; // the triangles taken away again
+        bool merge;
+        bool twoSources;
+        bool removed;
+        uint32_t triangles; // live afterwards
+    } cases[] = {
+        {"half-turn on a straight border", half, {}, true, false, true, 2},
+        {"not asked", half, {}, false, false, false, 3},
+        {"bent border", {{-10, 0}, {-5, 9}, {5, 9}, {10, 1}}, {}, true, false, false, 3},
+        {"less than a half-turn", {{-10, 0}, {-5, 9}, {5, 9}}, {}, true, false, false, 2},
+        {"a gap in the fan", {{-10, 0}, {-5, 9}, {5, 9}, {10, 0}}, {1}, true, false, false, 2},
+        {"two sheets meeting there", half, {}, true, true, false, 3},
+    };
+    for (const auto& tc : cases) {
+        Fan fan({}, [&](size_t) { return &m.a; });
+        std::vector<uint32_t> ring, triangles;
+        for (const auto& [x, y] : tc.ring)
+            ring.push_back(fan.f.FindOrAddPoint(x, y, 0, 0));
+        for (size_t i = 0; i + 1 < ring.size(); ++i) {
+            triangles.push_back(fan.f.AddTriangle(fan.centre, ring[i], ring[i + 1]));
+            fan.AddRecord(triangles.back(), tc.twoSources && i == 0 ? &m.c : &m.a, 0, FlatPlane);
+        }
+        for (const size_t i : tc.left)
+            fan.f.RemoveTriangle(triangles[i]);
+        long double area = 0;
+        for (const uint32_t t : triangles)
+            if (!fan.f.Triangle(t).IsRemoved())
+                area += std::fabs(TriangleSignedArea(fan.f, t));
+        M2dFieldReducer reducer(fan.f);
+        reducer.SetMergeStraightBorders(tc.merge);
+        EXPECT_EQ(reducer.ProcessMode2(fan.centre), tc.removed) << tc.what;
+        EXPECT_EQ(fan.f.GetTriangleCount(), tc.triangles) << tc.what;
+        EXPECT_TRUE(fan.HeightsOnPlane()) << tc.what;
+        // The sheet covers what it covered.
+        long double after = 0;
+        for (uint32_t t = 0; t < fan.f.GetTriangleSlotCount(); ++t)
+            if (!fan.f.Triangle(t).IsRemoved())
+                after += std::fabs(TriangleSignedArea(fan.f, t)) * fan.f.Triangle(t).zdata.size();
+        EXPECT_NEAR(double(after), double(area), 1e-9) << tc.what;
+    }
 }
 
 TEST(FieldReduction, PointOnAPartingLineGoesWhenItsFanRunsBetweenItsNeighbours)

@@ -1494,12 +1494,12 @@ TEST(PartingLines, DividingPartsOfManyLayersKeepsItsResult)
         double undercutVolume; // mm³
         bool pocketsTouch;     // along an edge, so that four triangles meet there
     } cases[] = {
-        {"a standing torus", kTori, {{30, 8, 40, 18, M_PI / 2, 0}}, 0x72e7375c0c32ca23ull, 27949.637, false},
-        {"a tilted torus", kTori, {{30, 8, 36, 16, 0.6, 0}}, 0xddc51987897d2104ull, 0.21686, false},
-        {"two linked tori", kTori, {{30, 6, 32, 14, M_PI / 2, 0}, {30, 6, 30, 12, 0.2, 30}}, 0xd7bf5231907d7fd3ull,
+        {"a standing torus", kTori, {{30, 8, 40, 18, M_PI / 2, 0}}, 0xc591ecc0391157afull, 27949.637, false},
+        {"a tilted torus", kTori, {{30, 8, 36, 16, 0.6, 0}}, 0x89cf776be57b18acull, 0.21686, false},
+        {"two linked tori", kTori, {{30, 6, 32, 14, M_PI / 2, 0}, {30, 6, 30, 12, 0.2, 30}}, 0x77b6f6e0bb9d342bull,
          22190.859, true},
         {"a hollow ball", kHollowBall, {}, 0xfa0cf3c6aeaa856eull, 32564.415, false},
-        {"a threaded rod", kThreadedRod, {}, 0x53656e036ce0ee78ull, 170.853, true},
+        {"a threaded rod", kThreadedRod, {}, 0xd1cd67707e6915f3ull, 170.853, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1519,6 +1519,10 @@ TEST(PartingLines, DividingPartsOfManyLayersKeepsItsResult)
         ASSERT_TRUE(CalculatePartingLines(root, -1, true, true, true, box, nearLine));
         const uint64_t hash = DividedFieldsHash(root, part);
         EXPECT_EQ(hash, c.hash) << std::hex << hash;
+        // The hidden layers are a share of the part: once the pieces the division cut them
+        // into are merged again, the undercut field holds no more triangles than the part
+        // (the rod's had more than the part while its pieces stayed apart).
+        EXPECT_LE(root.GetChild(FIELD_KIND_UNDERCUT)->GetTriangleCount(), part.CountTriangles());
         if (c.kind == kHollowBall) {
             // The hollow lies wholly inside the ball: neither half may show a layer of it.
             const std::vector<MStlTriangle*> all = fixtures::Triangles(part);
