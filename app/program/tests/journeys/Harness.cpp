@@ -154,6 +154,31 @@ int IgnoreXError(Display*, XErrorEvent*)
     return 0;
 }
 
+// The command id of a message box's No.
+constexpr const char* kNoButton = "7";
+
+bool Inside(const Described& d, const Rect& r)
+{
+    return d.CentreX() >= r.x && d.CentreX() < r.x + r.width && d.CentreY() >= r.y && d.CentreY() < r.y + r.height;
+}
+
+// The CPU time (user and system) a process has had, in seconds; 0 when it is gone.
+double CpuSeconds(pid_t pid)
+{
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t name = stat.rfind(')');
+    if (name == std::string::npos)
+        return 0;
+    // After the name: state, then ten fields before utime and stime.
+    std::istringstream fields(stat.substr(name + 2));
+    std::string skip;
+    for (int i = 0; i < 11; ++i)
+        fields >> skip;
+    unsigned long long user = 0, system = 0;
+    fields >> user >> system;
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
 } // namespace
 
 double DifferentShare(const Image& a, const Image& b, int tolerance)
@@ -490,19 +515,44 @@ void Harness::ExitProgram(bool discardChanges, bool byAltF4)
         Key("x");
     }
     if (discardChanges) {
-        // The question whether to save the changed project: its No.
+        // The question whether to save the changed project, told by its enabled No: on a
+        // loaded machine the File menu's pop-up (also a window not there before) may still
+        // be open when the harness first looks.
         WaitFor("no question about the unsaved changes", [&] {
-            for (const TopWindow& w : Windows())
-                if (std::find(before.begin(), before.end(), w.id) == before.end() && w.rect.width > 100)
-                    return true;
+            for (const TopWindow& w : Windows()) {
+                if (std::find(before.begin(), before.end(), w.id) != before.end() || w.name.empty())
+                    continue;
+                std::string text;
+                if (!AskDescription(text, 5))
+                    return false;
+                for (const Described& d : ParseDescription(text))
+                    if (d.kind == "window" && d.Field("class") == "Button" && d.Field("id") == kNoButton &&
+                        !d.Has("disabled") && Inside(d, w.rect))
+                        return true;
+            }
             return false;
         });
         Key("n");
     }
+    const auto answered = Clock::now();
+    const double cpuBefore = CpuSeconds(program_);
     int status = 0;
     const bool ended = Poll([&] { return waitpid(program_, &status, WNOHANG) == program_; }, 15);
-    if (!ended)
-        Fail(byAltF4 ? "the program did not end within 15 s of Alt+F4" : "the program did not end within 15 s of File > Exit");
+    if (!ended) {
+        // What tells a wait from a starved program: the threads' stacks, the CPU time the
+        // program had since, and how far its end came (the log's termination notice).
+        const double cpu = CpuSeconds(program_) - cpuBefore;
+        const double wall = Seconds(answered);
+        const bool logEnded = SessionLog().find("Normal Session Termination") != std::string::npos;
+        const std::string gdb = "gdb -batch -p " + std::to_string(program_) + " -ex 'thread apply all bt' > '" +
+                                folder_ + "/stacks.txt' 2>&1";
+        const bool stacks = std::system("command -v gdb > /dev/null 2>&1") == 0 && std::system(gdb.c_str()) == 0;
+        char facts[160];
+        std::snprintf(facts, sizeof facts, " (%.2f s of CPU in %.1f s; the session log %s%s)", cpu, wall,
+                      logEnded ? "has ended" : "goes on", stacks ? "; the threads' stacks in stacks.txt" : "");
+        Fail((byAltF4 ? "the program did not end within 15 s of Alt+F4" : "the program did not end within 15 s of File > Exit") +
+             std::string(facts));
+    }
     program_ = -1;
     const std::string err = ReadFile(folder_ + "/program.err");
     if (SanitizerReport(err))

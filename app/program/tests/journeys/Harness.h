@@ -89,7 +89,9 @@ public:
     // File > Exit from the menu bar, or Alt+F4 on the main window: the program ends within
     // 15 s with code 0, no sanitizer report, and a session log that ends in a normal
     // termination without failures. With `discardChanges` the question whether to save the
-    // changed project is answered No.
+    // changed project is answered No once its No button shows. A program that does not end
+    // leaves, beside the screenshot, the CPU time it had meanwhile in the failure and, where
+    // gdb is installed, its threads' stacks in stacks.txt.
     void ExitProgram(bool discardChanges = false, bool byAltF4 = false);
 
     // A click on the main window's status bar: the keys go to the main window again (a
