@@ -31,23 +31,46 @@ constexpr uint64_t kRegionTriangles = 32768;
 // Operand triangles from which a ray without trees scans them on threads.
 constexpr size_t kRayScanTriangles = 16384;
 
-// Calls body(from, to, part) for `parts` consecutive ranges of [0, n), one a thread.
-template <class F>
-void ForRanges(size_t n, int parts, F&& body)
+// The number of ranges a job of n items is cut into: a few a thread, so that a thread the
+// system runs late holds up a short range, not its whole share.
+size_t RangeCount(size_t n, int threads)
 {
-    MrtRunParts(size_t(std::max(parts, 1)), parts, [&](size_t part, int) {
-        body(n * part / size_t(parts), n * (part + 1) / size_t(parts), int(part));
-    });
+    return threads <= 1 ? 1 : std::max<size_t>(1, std::min(n, size_t(threads) * 4));
 }
 
-// The same for bodies that do not care which range they get, in a few ranges a thread:
-// a thread the system runs late then holds up part of its share, not all of it.
+// Calls body(from, to, part) for the RangeCount(n, threads) consecutive ranges of [0, n).
+template <class F>
+void ForRanges(size_t n, int threads, F&& body)
+{
+    const size_t parts = RangeCount(n, threads);
+    MrtRunParts(parts, threads, [&](size_t part, int) { body(n * part / parts, n * (part + 1) / parts, int(part)); });
+}
+
+// The same for bodies that do not care which range they get.
 template <class F>
 void ForSmallRanges(size_t n, int threads, F&& body)
 {
-    threads = std::max(threads, 1);
-    const size_t parts = threads == 1 ? 1 : std::max<size_t>(1, std::min(n, size_t(threads) * 4));
-    MrtRunParts(parts, threads, [&](size_t part, int) { body(n * part / parts, n * (part + 1) / parts); });
+    ForRanges(n, threads, [&](size_t from, size_t to, int) { body(from, to); });
+}
+
+// A range of one operand's list.
+struct Stretch {
+    unsigned operand;
+    size_t from, to;
+};
+
+// Each operand's list cut into a few ranges a thread (one on one thread), in operand order:
+// a thread the system runs late then holds up a short range, not a thread's share.
+std::vector<Stretch> CutStretches(const std::vector<std::vector<MStlTriangle*>>& lists, int threads)
+{
+    std::vector<Stretch> stretches;
+    for (unsigned i = 0; i < lists.size(); ++i) {
+        const size_t n = lists[i].size();
+        const size_t parts = n ? RangeCount(n, threads) : 0;
+        for (size_t p = 0; p < parts; ++p)
+            stretches.push_back({i, n * p / parts, n * (p + 1) / parts});
+    }
+    return stretches;
 }
 
 using Big = MrtLongIntegerPtr;
@@ -417,6 +440,9 @@ bool MrtWindingLabels::FindAllMeshNeighbours()
     for (unsigned i = 0; i < count; ++i)
         total += m_op.GetOperandMesh(i)->CountTriangles();
     const bool regions = total >= (s_regionTriangles ? s_regionTriangles : kRegionTriangles);
+    constexpr size_t kPart = 512;
+    std::vector<Stretch> parts;
+    int jobThreads = 1;
     for (unsigned i = 0; i < count; ++i) {
         // Without regions the table only moves the searches onto threads: with one, they
         // stay where the spreading asks (no table to fill and read back).
@@ -444,27 +470,30 @@ bool MrtWindingLabels::FindAllMeshNeighbours()
             top = std::max(top, t->index + 1);
         std::vector<MStlTriangle*>& across = m_across[i];
         across.assign(size_t(top) * 3, kUnknown);
-        // In blocks, so that a cancel is seen between them (on this thread) within a few
-        // tens of milliseconds even on one thread.
-        constexpr size_t kBlock = 1 << 16;
-        for (size_t from = 0; from < asked.size(); from += kBlock) {
-            if (from && m_op.IsCancelled())
-                return false;
-            const long n = long(std::min(kBlock, asked.size() - from));
-            // A triangle's three searches are a few fan walks: threads pay off from thousands.
-            constexpr size_t kPart = 512;
-            MrtRunParts((size_t(n) + kPart - 1) / kPart, std::min(threads, std::max(1, int(n / 4096))),
-                        [&](size_t part, int) {
-                            const size_t end = std::min(size_t(n), (part + 1) * kPart);
-                            for (size_t k = part * kPart; k < end; ++k) {
-                                MStlTriangle* t = asked[from + k];
-                                for (int edge = 0; edge < 3; ++edge)
-                                    across[size_t(t->index) * 3 + size_t(edge)] =
-                                        static_cast<MStlTriangle*>(FindEdgeNeighbour({t, true}, edge).triangle);
-                            }
-                        });
-        }
+        // A triangle's three searches are a few fan walks: threads pay off from thousands.
+        jobThreads = std::max(jobThreads, std::min(threads, std::max(1, int(asked.size() / 4096))));
+        for (size_t from = 0; from < asked.size(); from += kPart)
+            parts.push_back({i, from, std::min(asked.size(), from + kPart)});
     }
+    // Every operand's searches are one job, in short parts; the calling thread looks for a
+    // cancel every few parts, so it is seen within milliseconds even on one thread.
+    std::atomic<bool> stop{false};
+    size_t callerParts = 0;
+    MrtRunParts(parts.size(), jobThreads, [&](size_t part, int slot) {
+        if (slot == 0 && ++callerParts % 32 == 0 && m_op.IsCancelled())
+            stop.store(true, std::memory_order_relaxed);
+        if (stop.load(std::memory_order_relaxed))
+            return;
+        const Stretch& stretch = parts[part];
+        const std::vector<MStlTriangle*>& asked = m_taking[stretch.operand];
+        std::vector<MStlTriangle*>& across = m_across[stretch.operand];
+        for (size_t k = stretch.from; k < stretch.to; ++k) {
+            MStlTriangle* t = asked[k];
+            for (int edge = 0; edge < 3; ++edge)
+                across[size_t(t->index) * 3 + size_t(edge)] =
+                    static_cast<MStlTriangle*>(FindEdgeNeighbour({t, true}, edge).triangle);
+        }
+    });
     if (m_op.IsCancelled())
         return false;
     if (!regions)
@@ -504,26 +533,33 @@ bool MrtWindingLabels::FindRegions()
             return n.index < first[i + 1] - first[i] ? first[i] + n.index : kNoRegion;
         return slotOf(n);
     };
+    // Every operand's taking triangles in stretches, a few a thread, and each step below one
+    // job over the stretches of all operands: here a job's start and the wait for its last
+    // part cost more than the walks, so the jobs are few and their parts short.
+    const std::vector<Stretch> stretches = CutStretches(m_taking, threads);
+    const size_t fills = RangeCount(slots, threads);
     // Union-find without locks: a root only ever joins a smaller root, so each region ends
     // named by its smallest slot whatever order the threads join in.
     std::unique_ptr<std::atomic<uint32_t>[]> parent(new std::atomic<uint32_t>[slots]);
-    ForSmallRanges(slots, threads, [&](size_t from, size_t to) {
-        for (size_t s = from; s < to; ++s)
-            parent[s].store(uint32_t(s), std::memory_order_relaxed);
-    });
-    // Which thread's part holds each slot: each part first joins the edges inside it alone,
-    // writing only its own slots, and leaves the edges to other parts for a shared pass (the
-    // halving writes of a shared pass land on slots that other threads read).
+    // Which stretch holds each slot: each stretch first joins the edges inside it alone,
+    // writing only its own slots, and leaves the edges to other stretches for a shared pass
+    // (the halving writes of a shared pass land on slots that other threads read).
     std::unique_ptr<uint16_t[]> owner(new uint16_t[slots]);
-    const bool local = size_t(threads) * count < UINT16_MAX;
-    auto ownerOf = [threads](unsigned operand, int part) { return uint16_t(operand * unsigned(threads) + unsigned(part)); };
-    for (unsigned i = 0; local && i < count; ++i) {
-        const std::vector<MStlTriangle*>& taking = m_taking[i];
-        ForRanges(taking.size(), threads, [&](size_t from, size_t to, int part) {
-            for (size_t k = from; k < to; ++k)
-                owner[first[i] + taking[k]->index] = ownerOf(i, part);
-        });
-    }
+    const bool local = stretches.size() < UINT16_MAX;
+    MrtRunParts(fills + stretches.size(), threads, [&](size_t part, int) {
+        if (part < fills) {
+            for (size_t s = slots * part / fills; s < slots * (part + 1) / fills; ++s)
+                parent[s].store(uint32_t(s), std::memory_order_relaxed);
+            return;
+        }
+        const Stretch& stretch = stretches[part - fills];
+        if (!local)
+            return;
+        const uint32_t base = first[stretch.operand];
+        const std::vector<MStlTriangle*>& taking = m_taking[stretch.operand];
+        for (size_t k = stretch.from; k < stretch.to; ++k)
+            owner[base + taking[k]->index] = uint16_t(part - fills);
+    });
     auto findLocal = [&parent](uint32_t x) {
         for (;;) {
             const uint32_t p = parent[x].load(std::memory_order_relaxed);
@@ -559,33 +595,33 @@ bool MrtWindingLabels::FindRegions()
                 return;
         }
     };
-    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> shared(size_t(threads) * count);
-    for (unsigned i = 0; i < count; ++i) {
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> shared(stretches.size());
+    MrtRunParts(stretches.size(), threads, [&](size_t part, int) {
+        const Stretch& stretch = stretches[part];
+        const unsigned i = stretch.operand;
         const std::vector<MStlTriangle*>& taking = m_taking[i];
         const std::vector<MStlTriangle*>& across = m_across[i];
-        ForRanges(taking.size(), threads, [&](size_t from, size_t to, int part) {
-            std::vector<std::pair<uint32_t, uint32_t>>& later = shared[size_t(i) * size_t(threads) + size_t(part)];
-            const uint16_t me = ownerOf(i, part);
-            for (size_t k = from; k < to; ++k) {
-                const MStlTriangle* t = taking[k];
-                for (int edge = 0; edge < 3; ++edge) {
-                    const MStlTriangle* n = across[size_t(t->index) * 3 + size_t(edge)];
-                    if (!n)
-                        continue;
-                    const uint32_t s = slotAcross(*t, edge, *n, i);
-                    if (s == kNoRegion)
-                        continue;
-                    if (!local || owner[s] != me) {
-                        later.emplace_back(first[i] + t->index, s);
-                        continue;
-                    }
-                    const uint32_t a = findLocal(first[i] + t->index), b = findLocal(s);
-                    if (a != b)
-                        parent[std::max(a, b)].store(std::min(a, b), std::memory_order_relaxed);
+        std::vector<std::pair<uint32_t, uint32_t>>& later = shared[part];
+        const uint16_t me = uint16_t(part);
+        for (size_t k = stretch.from; k < stretch.to; ++k) {
+            const MStlTriangle* t = taking[k];
+            for (int edge = 0; edge < 3; ++edge) {
+                const MStlTriangle* n = across[size_t(t->index) * 3 + size_t(edge)];
+                if (!n)
+                    continue;
+                const uint32_t s = slotAcross(*t, edge, *n, i);
+                if (s == kNoRegion)
+                    continue;
+                if (!local || owner[s] != me) {
+                    later.emplace_back(first[i] + t->index, s);
+                    continue;
                 }
+                const uint32_t a = findLocal(first[i] + t->index), b = findLocal(s);
+                if (a != b)
+                    parent[std::max(a, b)].store(std::min(a, b), std::memory_order_relaxed);
             }
-        });
-    }
+        }
+    });
     MrtRunParts(shared.size(), threads, [&](size_t part, int) {
         for (const auto& [a, b] : shared[part])
             unite(a, b);
@@ -604,35 +640,35 @@ bool MrtWindingLabels::FindRegions()
     m_region.assign(slots, kNoRegion);
     m_regionLabel.assign(slots, kMrtUnlabelled);
     m_regionWaiting.assign(slots, 0);
-    std::vector<std::vector<Rim>> parts(size_t(threads) * count);
-    for (unsigned i = 0; i < count; ++i) {
+    std::vector<std::vector<Rim>> parts(stretches.size());
+    MrtRunParts(stretches.size(), threads, [&](size_t part, int) {
+        const Stretch& stretch = stretches[part];
+        const unsigned i = stretch.operand;
         const std::vector<MStlTriangle*>& taking = m_taking[i];
         const std::vector<MStlTriangle*>& across = m_across[i];
-        ForRanges(taking.size(), threads, [&](size_t from, size_t to, int part) {
-            std::vector<Rim>& rims = parts[size_t(i) * size_t(threads) + size_t(part)];
-            for (size_t k = from; k < to; ++k) {
-                MStlTriangle* t = taking[k];
-                const uint32_t s = first[i] + t->index;
-                const uint32_t r = root(s);
-                m_region[s] = r;
-                if (r == s) {
-                    m_regionLabel[s] = int8_t(m_op.GetWindingMask(i)->GetInfo(*t));
-                    m_regionWaiting[s] = (m_op.GetFlagMask(i)->GetInfo(*t) & MRT_TRI_WAITING) != 0;
-                }
-                for (int edge = 0; edge < 3; ++edge) {
-                    const MStlTriangle* n = across[size_t(t->index) * 3 + size_t(edge)];
-                    if (n && slotAcross(*t, edge, *n, i) != kNoRegion)
-                        continue;
-                    // An edge with a ring: a single piece across it takes the label as is.
-                    MrtRationalStlTriangle* link = nullptr;
-                    int otherEdge = 0;
-                    if (const MrtElement o = n ? MrtElement{} : JoinedElement({t, true}, edge, otherEdge); o.triangle && !o.mesh)
-                        link = o.Piece();
-                    rims.push_back({r, t, edge, link});
-                }
+        std::vector<Rim>& rims = parts[part];
+        for (size_t k = stretch.from; k < stretch.to; ++k) {
+            MStlTriangle* t = taking[k];
+            const uint32_t s = first[i] + t->index;
+            const uint32_t r = root(s);
+            m_region[s] = r;
+            if (r == s) {
+                m_regionLabel[s] = int8_t(m_op.GetWindingMask(i)->GetInfo(*t));
+                m_regionWaiting[s] = (m_op.GetFlagMask(i)->GetInfo(*t) & MRT_TRI_WAITING) != 0;
             }
-        });
-    }
+            for (int edge = 0; edge < 3; ++edge) {
+                const MStlTriangle* n = across[size_t(t->index) * 3 + size_t(edge)];
+                if (n && slotAcross(*t, edge, *n, i) != kNoRegion)
+                    continue;
+                // An edge with a ring: a single piece across it takes the label as is.
+                MrtRationalStlTriangle* link = nullptr;
+                int otherEdge = 0;
+                if (const MrtElement o = n ? MrtElement{} : JoinedElement({t, true}, edge, otherEdge); o.triangle && !o.mesh)
+                    link = o.Piece();
+                rims.push_back({r, t, edge, link});
+            }
+        }
+    });
     m_rims.clear();
     for (const std::vector<Rim>& rims : parts)
         m_rims.insert(m_rims.end(), rims.begin(), rims.end());
@@ -726,7 +762,7 @@ void MrtWindingLabels::FindPieceRegions()
         uint32_t a, b;
         uint8_t edgeA, edgeB;
     };
-    std::vector<std::vector<Join>> joins(static_cast<size_t>(threads));
+    std::vector<std::vector<Join>> joins(RangeCount(n, threads));
     std::vector<MStlTriangle*> meshAcross(n * 3, nullptr);
     std::atomic<bool> linked{false};
     ForRanges(n, threads, [&](size_t from, size_t to, int part) {
@@ -848,22 +884,26 @@ void MrtWindingLabels::StoreRegions()
 {
     if (!m_region.empty()) {
         const int threads = std::max(1, s_threads > 0 ? s_threads : std::min(m_op.GetThreadCount(), int(m_region.size() / 16384)));
-        for (unsigned i = 0; i < m_taking.size() && i + 1 < m_firstSlot.size(); ++i) {
+        // One job for every operand.
+        const std::vector<Stretch> stretches = CutStretches(m_taking, threads);
+        MrtRunParts(stretches.size(), threads, [&](size_t part, int) {
+            const Stretch& stretch = stretches[part];
+            const unsigned i = stretch.operand;
+            if (i + 1 >= m_firstSlot.size())
+                return;
             const std::vector<MStlTriangle*>& taking = m_taking[i];
             MrtTriangleByteMask* winding = m_op.GetWindingMask(i);
             MrtTriangleByteMask* flags = m_op.GetFlagMask(i);
-            ForSmallRanges(taking.size(), threads, [&](size_t from, size_t to) {
-                for (size_t k = from; k < to; ++k) {
-                    MStlTriangle* t = taking[k];
-                    const uint32_t r = m_region[m_firstSlot[i] + t->index];
-                    if (r == kNoRegion)
-                        continue;
-                    winding->SetInfo(*t, uint8_t(m_regionLabel[r]));
-                    const uint8_t f = flags->GetInfo(*t);
-                    flags->SetInfo(*t, uint8_t(m_regionWaiting[r] ? f | MRT_TRI_WAITING : f & ~MRT_TRI_WAITING));
-                }
-            });
-        }
+            for (size_t k = stretch.from; k < stretch.to; ++k) {
+                MStlTriangle* t = taking[k];
+                const uint32_t r = m_region[m_firstSlot[i] + t->index];
+                if (r == kNoRegion)
+                    continue;
+                winding->SetInfo(*t, uint8_t(m_regionLabel[r]));
+                const uint8_t f = flags->GetInfo(*t);
+                flags->SetInfo(*t, uint8_t(m_regionWaiting[r] ? f | MRT_TRI_WAITING : f & ~MRT_TRI_WAITING));
+            }
+        });
     }
     ReleaseAll(m_firstSlot, m_region, m_regionLabel, m_regionWaiting, m_rims, m_pieces, m_pieceTable, m_pieceRegion,
                m_pieceMembersFrom, m_pieceMembersTo, m_pieceRimsFrom, m_pieceRimsTo, m_pieceMembers, m_pieceRims,
@@ -988,7 +1028,7 @@ bool MrtWindingLabels::FindEdgeNeighbours(std::vector<MrtEdgeTask>& batch) const
     // thread costs more in waking than it saves, above all on a busy machine, so each thread
     // takes at least 200 tasks.
     const int threads = s_threads > 0 ? s_threads : std::min(m_op.GetThreadCount(), std::max(1, int(n / 200)));
-    ForRanges(size_t(n), int(std::min<long>(threads, n)), [this](size_t from, size_t to, int) {
+    ForSmallRanges(size_t(n), int(std::min<long>(threads, n)), [this](size_t from, size_t to) {
         for (size_t k = from; k < to; ++k)
             m_open[k]->neighbour = FindEdgeNeighbour(m_open[k]->element, m_open[k]->edge);
     });
@@ -1462,7 +1502,7 @@ void MrtWindingLabels::RayCollectHits()
             // The first seed has no trees: the whole operand is scanned. The box test, which
             // allocates nothing, runs on threads; the few triangles it leaves are tested
             // exactly here, in cursor order as above.
-            std::vector<std::vector<MStlTriangle*>> near(static_cast<size_t>(threads));
+            std::vector<std::vector<MStlTriangle*>> near(RangeCount(grouped->size(), threads));
             ForRanges(grouped->size(), threads, [&](size_t from, size_t to, int part) {
                 int64_t pu[3], pv[3];
                 for (size_t k = from; k < to; ++k) {

@@ -174,7 +174,7 @@ void WalkMergedPoints(MrtGridSetup& setup, MrtTriangleByteMask* const* labels,
 void WalkMergedPointsOnTeam(MrtGridSetup& setup, MrtTriangleByteMask* const* labels,
                             const std::vector<std::vector<uint8_t>>& counters,
                             const std::vector<std::vector<uint8_t>>& corners,
-                            const std::vector<std::vector<MStlPoint*>>& lists, int threads)
+                            const std::vector<std::vector<MStlPoint*>>& lists, size_t expected, int threads)
 {
     const size_t count = lists.size();
     size_t longest = 0;
@@ -210,7 +210,15 @@ void WalkMergedPointsOnTeam(MrtGridSetup& setup, MrtTriangleByteMask* const* lab
         int32_t minZ = 2147483647, maxZ = -2147483647 - 1;
     };
     std::vector<Run> out(keys.size() + 1);
-    MrtRunParts(out.size(), threads, [&](size_t c, int) {
+    // Every participating triangle opens once: the records' room is made while the runs
+    // walk, by the job's first part (its first touch of fresh memory is no short wait).
+    const size_t before = setup.records.size();
+    MrtRunParts(out.size() + 1, threads, [&](size_t k, int) {
+        if (k == 0) {
+            setup.records.resize(before + expected);
+            return;
+        }
+        const size_t c = k - 1;
         Run& run = out[c];
         size_t here = 0;
         for (size_t i = 0; i < count; ++i)
@@ -253,7 +261,7 @@ void WalkMergedPointsOnTeam(MrtGridSetup& setup, MrtTriangleByteMask* const* lab
         run.change = open;
     });
     int64_t start = 0, widest = 0;
-    std::vector<size_t> at(out.size() + 1, setup.records.size());
+    std::vector<size_t> at(out.size() + 1, before);
     for (size_t c = 0; c < out.size(); ++c) {
         const Run& run = out[c];
         if (run.opened)
@@ -262,7 +270,8 @@ void WalkMergedPointsOnTeam(MrtGridSetup& setup, MrtTriangleByteMask* const* lab
         at[c + 1] = at[c] + run.records.size();
         Widen(setup, run.minX, run.maxX, run.minY, run.maxY, run.minZ, run.maxZ);
     }
-    // The runs' records go to their places side by side.
+    // The runs' records go to their places side by side (the room made above, unless the
+    // count came out otherwise).
     setup.records.resize(at.back());
     MrtRunParts(out.size(), threads, [&](size_t c, int) {
         std::copy(out[c].records.begin(), out[c].records.end(), setup.records.begin() + ptrdiff_t(at[c]));
@@ -338,7 +347,7 @@ void MrtSweepPrepare(MrtGridSetup& setup, MStlBase* const* meshes, unsigned coun
         points += list.size();
     if (threads > 1 && points >= kPointsForTeamWalk &&
         std::find(distinct.begin(), distinct.end(), 0) == distinct.end()) {
-        WalkMergedPointsOnTeam(setup, labels, counters, corners, *orderedPoints, threads);
+        WalkMergedPointsOnTeam(setup, labels, counters, corners, *orderedPoints, records, threads);
         // Each participating triangle was met at its three corners.
         for (std::vector<uint8_t>& visit : counters)
             std::replace(visit.begin(), visit.end(), uint8_t(1), uint8_t(4));

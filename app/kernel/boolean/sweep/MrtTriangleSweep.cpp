@@ -124,21 +124,25 @@ MrtTriangleSweep::MrtTriangleSweep(MrtGridSetup& setup, bool sameLabel, bool cro
 
 void MrtTriangleSweep::SplitIntoBands(int threads)
 {
-    // Twice as many bands as threads: bands of equal entries are not of equal work, and a
-    // thread that finishes early takes another band instead of waiting for the slowest.
-    const unsigned bands = std::min<unsigned>(unsigned(threads) * 2, m_nx);
-    if (bands < 2)
+    // A band is a block of columns and rows. Blocks of equal entries are not of equal work
+    // (where the operands cross, every source meets many), so there are twice as many as
+    // threads, cut along both axes: a thread that finishes early takes another instead of
+    // waiting for the slowest, and the busiest place is shared by several.
+    const unsigned wanted = unsigned(threads) * 2;
+    const unsigned across = std::min<unsigned>(m_nx, unsigned(std::ceil(std::sqrt(double(wanted)))));
+    const unsigned down = std::min<unsigned>(m_ny, (wanted + across - 1) / across);
+    if (across * down < 2)
         return;
     auto& records = m_setup.records;
     m_accepted.resize(m_total);
     // Every band reads the sources' cell ranges: the filter's answers and the ranges are set
-    // first, each record by one thread, and each thread counts the entries per column of
-    // its own records.
+    // first, each record by one thread, and each thread counts the entries per column and
+    // per row of its own records.
     const size_t chunks = size_t(threads) * 4, chunk = (m_total + chunks - 1) / chunks;
     std::vector<std::vector<size_t>> counted(chunks);
     MrtRunParts(chunks, threads, [&](size_t b, int) {
-        std::vector<size_t>& perColumn = counted[b];
-        perColumn.assign(m_nx, 0);
+        std::vector<size_t>& perLine = counted[b];
+        perLine.assign(m_nx + m_ny, 0);
         for (size_t i = b * chunk, end = std::min(m_total, i + chunk); i < end; ++i) {
             MrtTriangleRecord& r = records[i];
             m_accepted[i] = uint8_t(!m_sourceFilter || m_sourceFilter(r));
@@ -148,38 +152,71 @@ void MrtTriangleSweep::SplitIntoBands(int threads)
             CellRange(r.box[0], r.box[1], m_xyMargin, m_setup.minX, m_setup.maxX, m_cx, m_nx, r.x0, r.x1);
             CellRange(r.box[2], r.box[3], m_xyMargin, m_setup.minY, m_setup.maxY, m_cy, m_ny, r.y0, r.y1);
             for (unsigned x = r.x0; x <= r.x1; ++x)
-                ++perColumn[x];
+                ++perLine[x];
+            for (unsigned y = r.y0; y <= r.y1; ++y)
+                ++perLine[m_nx + y];
         }
     });
-    // Bands of columns holding about as many entries each.
-    std::vector<size_t> perColumn(m_nx, 0);
-    size_t entries = 0;
+    std::vector<size_t> perLine(m_nx + m_ny, 0);
     for (const std::vector<size_t>& part : counted) {
-        for (unsigned x = 0; x < m_nx; ++x) {
-            perColumn[x] += part[x];
-            entries += part[x];
-        }
+        for (size_t k = 0; k < perLine.size(); ++k)
+            perLine[k] += part[k];
     }
+    // Columns, then rows, in runs holding about as many entries each; `at` gives each
+    // column's (row's) run.
+    auto cut = [](const size_t* line, unsigned n, unsigned runs, std::vector<unsigned>& starts,
+                  std::vector<uint8_t>& at) {
+        size_t entries = 0;
+        for (unsigned k = 0; k < n; ++k)
+            entries += line[k];
+        starts.assign(1, 0);
+        at.assign(n, 0);
+        size_t sum = 0;
+        for (unsigned k = 0; k < n; ++k) {
+            at[k] = uint8_t(starts.size() - 1);
+            sum += line[k];
+            if (k + 1 < n && sum * runs >= entries * starts.size() && starts.size() < runs)
+                starts.push_back(k + 1);
+        }
+        starts.push_back(n);
+    };
+    std::vector<unsigned> columns, rows;
+    std::vector<uint8_t> columnRun, rowRun;
+    cut(perLine.data(), m_nx, across, columns, columnRun);
+    cut(perLine.data() + m_nx, m_ny, down, rows, rowRun);
     m_bands.clear();
-    unsigned start = 0;
-    size_t sum = 0;
-    for (unsigned x = 0; x < m_nx; ++x) {
-        sum += perColumn[x];
-        const bool last = x + 1 == m_nx;
-        if (last || (sum * bands >= entries * (m_bands.size() + 1) && m_bands.size() + 1 < bands)) {
-            m_bands.push_back(Band{start, x + 1, {}, 0, {}});
-            start = x + 1;
-        }
-    }
-    if (m_bands.size() < 2) {
-        m_bands.clear();
+    const size_t bx = columns.size() - 1, by = rows.size() - 1;
+    if (bx * by < 2)
         return;
+    for (size_t j = 0; j < by; ++j) {
+        for (size_t i = 0; i < bx; ++i)
+            m_bands.push_back(Band{columns[i], columns[i + 1], rows[j], rows[j + 1], {}, 0, {}});
     }
+    // Each band's accepted records in position order, as each chunk's list of them: a band
+    // walks only the records that reach it.
+    std::vector<std::vector<uint32_t>> lists(chunks * m_bands.size());
+    MrtRunParts(chunks, threads, [&](size_t c, int) {
+        std::vector<uint32_t>* mine = &lists[c * m_bands.size()];
+        for (size_t i = c * chunk, end = std::min(m_total, i + chunk); i < end; ++i) {
+            if (!m_accepted[i])
+                continue;
+            const MrtTriangleRecord& r = records[i];
+            for (unsigned y = rowRun[r.y0]; y <= rowRun[r.y1]; ++y) {
+                for (unsigned x = columnRun[r.x0]; x <= columnRun[r.x1]; ++x)
+                    mine[y * bx + x].push_back(uint32_t(i));
+            }
+        }
+    });
     // Which records meet a partner in some band: only those get graphs, so only they are
     // heard when they leave. The bands note it while they sweep, and once all are done the
     // leavings of the others are dropped, so that the serial replay walks only what it uses.
     std::vector<std::atomic<uint8_t>> paired(m_total);
-    MrtForEachOperand(m_bands.size(), threads, [this, &paired](size_t b) { RunBand(m_bands[b], paired); });
+    MrtRunParts(m_bands.size(), threads, [&](size_t b, int) {
+        std::vector<const std::vector<uint32_t>*> positions(chunks);
+        for (size_t c = 0; c < chunks; ++c)
+            positions[c] = &lists[c * m_bands.size() + b];
+        RunBand(m_bands[b], positions, paired);
+    });
     MrtForEachOperand(m_bands.size(), threads, [this, &paired](size_t b) {
         std::vector<Event>& events = m_bands[b].events;
         const MrtTriangleRecord* first = m_setup.records.data();
@@ -207,42 +244,52 @@ void MrtTriangleSweep::SplitIntoBands(int threads)
     });
 }
 
-void MrtTriangleSweep::RunBand(Band& band, std::vector<std::atomic<uint8_t>>& paired)
+void MrtTriangleSweep::RunBand(Band& band, const std::vector<const std::vector<uint32_t>*>& positions,
+                               std::vector<std::atomic<uint8_t>>& paired)
 {
     const MrtTriangleRecord* first = m_setup.records.data();
-    int32_t lowZ = -2147483647 - 1;
+    // A purge closes for the lowest z of the last accepted record before it, in any band.
+    int32_t purgeZ = -2147483647 - 1;
+    size_t looked = 0;
+    auto purge = [&](size_t p) {
+        for (size_t q = p; q > looked; --q) {
+            if (m_accepted[q - 1]) {
+                purgeZ = first[q - 1].lowZ;
+                break;
+            }
+        }
+        looked = p;
+        PurgeCells(band.x0, band.x1, band.y0, band.y1, purgeZ,
+                   [&](MrtTriangleRecord& r, unsigned cx, unsigned cy, uint16_t key) {
+                       band.events.push_back({uint32_t(p), (cy << 17) | (cx << 9) | key, &r});
+                   });
+    };
     size_t nextPurge = m_period ? m_period - 1 : size_t(-1);
-    for (size_t p = 0;; ++p) {
-        if (p == nextPurge) {
-            PurgeColumns(band.x0, band.x1, lowZ, [&](MrtTriangleRecord& r, unsigned cx, unsigned cy, uint16_t key) {
-                band.events.push_back({uint32_t(p), (cy << 17) | (cx << 9) | key, &r});
-            });
-            nextPurge += m_period;
+    for (const std::vector<uint32_t>* list : positions) {
+        for (const uint32_t p : *list) {
+            for (; nextPurge <= p; nextPurge += m_period)
+                purge(nextPurge);
+            MrtTriangleRecord& s = m_setup.records[p];
+            const int32_t lowZ = s.lowZ;
+            CollectSlots(s, 1, band.x0, band.x1, band.y0, band.y1, band.scan);
+            for (const SlotRef& ref : band.scan) {
+                const uint32_t order = kScanEvent | (uint32_t(ref.slot->key) << 16) | (uint32_t(ref.cy) << 8) | ref.cx;
+                ScanSlot(
+                    *ref.slot, ref.cx, ref.cy, &s, lowZ,
+                    [&](MrtTriangleRecord& r) {
+                        if (!m_pairFilter || m_pairFilter(s, r)) {
+                            band.events.push_back({uint32_t(p), order | kPairEvent, &r});
+                            paired[p].store(1, std::memory_order_relaxed);
+                            paired[size_t(&r - first)].store(1, std::memory_order_relaxed);
+                        }
+                    },
+                    [&](MrtTriangleRecord& r) { band.events.push_back({uint32_t(p), order, &r}); });
+            }
+            Enter(s, 1, band.x0, band.x1, band.y0, band.y1);
         }
-        if (p >= m_total)
-            return;
-        if (!m_accepted[p])
-            continue;
-        MrtTriangleRecord& s = m_setup.records[p];
-        lowZ = s.lowZ;
-        if (s.x1 < band.x0 || s.x0 >= band.x1)
-            continue;
-        CollectSlots(s, 1, band.x0, band.x1, band.scan);
-        for (const SlotRef& ref : band.scan) {
-            const uint32_t order = kScanEvent | (uint32_t(ref.slot->key) << 16) | (uint32_t(ref.cy) << 8) | ref.cx;
-            ScanSlot(
-                *ref.slot, ref.cx, ref.cy, &s, lowZ,
-                [&](MrtTriangleRecord& r) {
-                    if (!m_pairFilter || m_pairFilter(s, r)) {
-                        band.events.push_back({uint32_t(p), order | kPairEvent, &r});
-                        paired[p].store(1, std::memory_order_relaxed);
-                        paired[size_t(&r - first)].store(1, std::memory_order_relaxed);
-                    }
-                },
-                [&](MrtTriangleRecord& r) { band.events.push_back({uint32_t(p), order, &r}); });
-        }
-        Enter(s, 1, band.x0, band.x1);
     }
+    for (; nextPurge <= m_total; nextPurge += m_period)
+        purge(nextPurge);
 }
 
 void MrtTriangleSweep::Replay(size_t position, bool scan)
@@ -434,13 +481,14 @@ void MrtTriangleSweep::BecomeSource(MrtTriangleRecord& r)
 }
 
 void MrtTriangleSweep::CollectSlots(const MrtTriangleRecord& s, uint8_t choice, unsigned x0, unsigned x1,
-                                    std::vector<SlotRef>& out)
+                                    unsigned y0, unsigned y1, std::vector<SlotRef>& out)
 {
     // The slots to scan in the range, cell by cell; then in the order labels and lists are
     // met (key first, cells in range order within a key).
     out.clear();
     const unsigned from = std::max<unsigned>(s.x0, x0), to = std::min<unsigned>(s.x1, x1 - 1);
-    for (unsigned cy = s.y0; cy <= s.y1; ++cy) {
+    const unsigned low = std::max<unsigned>(s.y0, y0), high = std::min<unsigned>(s.y1, y1 - 1);
+    for (unsigned cy = low; cy <= high; ++cy) {
         for (unsigned cx = from; cx <= to; ++cx) {
             for (Slot& slot : m_cells[size_t(cy) * m_nx + cx]) {
                 const unsigned k = slot.key >> 1, l = slot.key & 1;
@@ -458,7 +506,7 @@ void MrtTriangleSweep::CollectPairs()
 {
     m_pairs.clear();
     m_pair = 0;
-    CollectSlots(*m_source, m_choice, 0, m_nx, m_scan);
+    CollectSlots(*m_source, m_choice, 0, m_nx, 0, m_ny, m_scan);
     for (const SlotRef& r : m_scan) {
         ScanSlot(
             *r.slot, r.cx, r.cy, m_source, m_lowZ,
@@ -527,17 +575,19 @@ void MrtTriangleSweep::EnterSource()
 {
     // Banded, the bands have entered every source already.
     if (m_bands.empty())
-        Enter(*m_source, m_choice, 0, m_nx);
+        Enter(*m_source, m_choice, 0, m_nx, 0, m_ny);
     m_pairs.clear();
     m_pair = 0;
 }
 
-void MrtTriangleSweep::Enter(MrtTriangleRecord& s, uint8_t choice, unsigned x0, unsigned x1)
+void MrtTriangleSweep::Enter(MrtTriangleRecord& s, uint8_t choice, unsigned x0, unsigned x1, unsigned y0,
+                             unsigned y1)
 {
     const uint16_t key = uint16_t(s.label * 2 + choice);
     const Entry e{&s, {s.box[0], s.box[1], s.box[2], s.box[3]}, s.highZ, s.x0, s.y0};
     const unsigned from = std::max<unsigned>(s.x0, x0), to = std::min<unsigned>(s.x1, x1 - 1);
-    for (unsigned cy = s.y0; cy <= s.y1; ++cy) {
+    const unsigned low = std::max<unsigned>(s.y0, y0), high = std::min<unsigned>(s.y1, y1 - 1);
+    for (unsigned cy = low; cy <= high; ++cy) {
         for (unsigned cx = from; cx <= to; ++cx) {
             Cell& cell = m_cells[size_t(cy) * m_nx + cx];
             auto it = std::lower_bound(cell.begin(), cell.end(), key,
@@ -550,9 +600,9 @@ void MrtTriangleSweep::Enter(MrtTriangleRecord& s, uint8_t choice, unsigned x0, 
 }
 
 template <class Closed>
-void MrtTriangleSweep::PurgeColumns(unsigned x0, unsigned x1, int32_t lowZ, Closed&& closed)
+void MrtTriangleSweep::PurgeCells(unsigned x0, unsigned x1, unsigned y0, unsigned y1, int32_t lowZ, Closed&& closed)
 {
-    for (uint32_t cy = 0; cy < m_ny; ++cy) {
+    for (uint32_t cy = y0; cy < y1; ++cy) {
         for (uint32_t cx = x0; cx < x1; ++cx) {
             Cell& cell = m_cells[size_t(cy) * m_nx + cx];
             for (Slot& slot : cell) {
@@ -568,7 +618,7 @@ void MrtTriangleSweep::PurgeColumns(unsigned x0, unsigned x1, int32_t lowZ, Clos
 
 void MrtTriangleSweep::Purge()
 {
-    PurgeColumns(0, m_nx, m_lowZ, [this](MrtTriangleRecord& r, unsigned, unsigned, uint16_t) {
+    PurgeCells(0, m_nx, 0, m_ny, m_lowZ, [this](MrtTriangleRecord& r, unsigned, unsigned, uint16_t) {
         if (r.graph && m_visitor)
             m_visitor(r);
     });

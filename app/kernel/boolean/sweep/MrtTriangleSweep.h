@@ -91,6 +91,7 @@ private:
     };
     struct Band {
         unsigned x0, x1; // the columns [x0, x1)
+        unsigned y0, y1; // the rows [y0, y1)
         std::vector<Event> events;
         size_t next = 0;
         std::vector<SlotRef> scan;
@@ -101,22 +102,25 @@ private:
     void AdvanceSource();
     void AdvanceBandedSource();
     void SplitIntoBands(int threads);
-    // Notes in `paired` (by record position) the records it pairs.
-    void RunBand(Band& band, std::vector<std::atomic<uint8_t>>& paired);
+    // Notes in `paired` (by record position) the records it pairs. `positions` lists the
+    // accepted records reaching the band, in position order, in consecutive lists.
+    void RunBand(Band& band, const std::vector<const std::vector<uint32_t>*>& positions,
+                 std::vector<std::atomic<uint8_t>>& paired);
     // Hands on what the bands met at a position (purge or scan), in the serial order.
     void Replay(size_t position, bool scan);
     void MakeGraphs();
-    // The slots of the source's range within columns [x0, x1) that it scans, in scan order.
-    void CollectSlots(const MrtTriangleRecord& s, uint8_t choice, unsigned x0, unsigned x1,
-                      std::vector<SlotRef>& out);
-    void Enter(MrtTriangleRecord& s, uint8_t choice, unsigned x0, unsigned x1);
+    // The slots of the source's range within columns [x0, x1) and rows [y0, y1) that it
+    // scans, in scan order.
+    void CollectSlots(const MrtTriangleRecord& s, uint8_t choice, unsigned x0, unsigned x1, unsigned y0,
+                      unsigned y1, std::vector<SlotRef>& out);
+    void Enter(MrtTriangleRecord& s, uint8_t choice, unsigned x0, unsigned x1, unsigned y0, unsigned y1);
     // Drops the entries closed for `lowZ`; `closed` hears those at their home cell, `open`
     // the open ones that pair with the source `s` (none when it is null).
     template <class Open, class Closed>
     void ScanSlot(Slot& slot, unsigned cx, unsigned cy, const MrtTriangleRecord* s, int32_t lowZ, Open&& open,
                   Closed&& closed);
     template <class Closed>
-    void PurgeColumns(unsigned x0, unsigned x1, int32_t lowZ, Closed&& closed);
+    void PurgeCells(unsigned x0, unsigned x1, unsigned y0, unsigned y1, int32_t lowZ, Closed&& closed);
     // Sets a record's box and z range unless known.
     static void LearnBox(MrtTriangleRecord& r);
     // The box and the record's cell range.
