@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <array>
 #include <functional>
+#include <limits>
 #include <optional>
 #include "common/progress/ProgressReporter.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -375,6 +376,85 @@ bool MtlOutputMeshBuilder::SplitAtLineTriangles()
     return split;
 }
 
+void MtlOutputMeshBuilder::CloseRoundingGaps()
+{
+    // Mesh points are the field's points cut to whole units. A point of one sheet that lies
+    // within a unit of another piece's side, yet not on it, leaves a crack between the two
+    // pieces once both are cut: a ring of sides, each with one triangle and none back,
+    // narrower than a couple of units. It is closed with triangles along it; the volume
+    // changes by less than the crack holds. Wider rings are real openings and stay.
+    constexpr double kWidest = 2;
+    constexpr size_t kLongest = 16;
+    MStlEdgeQuery q;
+    // For each open side a->b, the way the closing triangles must run: b->a.
+    std::unordered_map<MStlPoint*, std::vector<std::pair<MStlPoint*, MStlTriangle*>>> onward;
+    for (MStlTriangle* t : m_made)
+        for (int k = 0; k < 3; ++k) {
+            MStlPoint *a = t->points[k], *b = t->points[(k + 1) % 3];
+            if (!q.Collect(a, b) && q.Edges(0).size() == 1 && q.Edges(1).empty())
+                onward[b].emplace_back(a, t);
+        }
+    const auto length = [](const MStlPoint* a, const MStlPoint* b) {
+        return std::hypot(double(b->x) - a->x, double(b->y) - a->y, double(b->z) - a->z);
+    };
+    const auto area = [](const MStlPoint* a, const MStlPoint* b, const MStlPoint* c) {
+        const double ux = double(b->x) - a->x, uy = double(b->y) - a->y, uz = double(b->z) - a->z;
+        const double vx = double(c->x) - a->x, vy = double(c->y) - a->y, vz = double(c->z) - a->z;
+        return std::hypot(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx) / 2;
+    };
+    std::unordered_map<const MStlPoint*, bool> done;
+    for (const auto& [start, outs] : onward) {
+        if (outs.size() != 1 || done[start])
+            continue;
+        // The ring from start, only through points with one open side out.
+        std::vector<MStlPoint*> ring{start};
+        MStlTriangle* beside = outs[0].second;
+        MStlPoint* p = outs[0].first;
+        bool plain = true;
+        while (plain && p != start) {
+            const auto it = onward.find(p);
+            plain = ring.size() < kLongest && it != onward.end() && it->second.size() == 1 && !done[p];
+            if (plain) {
+                ring.push_back(p);
+                p = it->second[0].first;
+            }
+        }
+        for (MStlPoint* r : ring)
+            done[r] = true;
+        if (!plain || ring.size() < 3)
+            continue;
+        // Ears cut smallest first, which follows a crack along its length; the ring is
+        // closed only if those triangles together are as narrow as a crack.
+        double perimeter = 0;
+        for (size_t i = 0; i < ring.size(); ++i)
+            perimeter += length(ring[i], ring[(i + 1) % ring.size()]);
+        std::vector<std::array<MStlPoint*, 3>> ears;
+        double spanned = 0;
+        while (ring.size() >= 3) {
+            size_t best = 0;
+            double least = std::numeric_limits<double>::infinity();
+            for (size_t i = 0; i < ring.size(); ++i) {
+                const double a = area(ring[i], ring[(i + 1) % ring.size()], ring[(i + 2) % ring.size()]);
+                if (a < least)
+                    least = a, best = i;
+            }
+            const size_t m = (best + 1) % ring.size();
+            ears.push_back({ring[best], ring[m], ring[(best + 2) % ring.size()]});
+            spanned += least;
+            ring.erase(ring.begin() + std::ptrdiff_t(m));
+        }
+        if (!(perimeter > 0) || 4 * spanned / perimeter > kWidest)
+            continue;
+        MStlSurface* surface = beside->owner ? dynamic_cast<MStlSurface*>(beside->owner->GetItem()) : nullptr;
+        const uint8_t mark = beside->attributes[2];
+        for (const auto& [a, b, c] : ears)
+            if (MStlTriangle* t = m_mesh.AddTriangle(a, b, c, surface)) {
+                t->attributes[2] = mark;
+                m_made.push_back(t);
+            }
+    }
+}
+
 void MtlOutputMeshBuilder::SeparateTouchingSheets()
 {
     // Where the field's outline touches itself at a point, two walls meet on one vertical
@@ -514,8 +594,11 @@ bool MtlOutputMeshBuilder::BuildOutputMesh()
         CancelOppositePairs();
         // The part's own triangles are left as they are. A cut's half may lie on the
         // corners of a sliver of layer beside it, the other way: such pairs go too.
-        if (&m_mesh != m_field.GetMesh() && SplitAtLineTriangles())
-            CancelOppositePairs();
+        if (&m_mesh != m_field.GetMesh()) {
+            if (SplitAtLineTriangles())
+                CancelOppositePairs();
+            CloseRoundingGaps();
+        }
         SeparateTouchingSheets();
     }
     m_made.clear();
