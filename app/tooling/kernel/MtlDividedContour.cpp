@@ -67,6 +67,33 @@ std::optional<double> MeshTriangleHeight(const MStlTriangle& m, double x, double
     return a->z - (nx * (x - a->x) + ny * (y - a->y)) / nz;
 }
 
+// Whether the way from p towards q runs strictly inside the corner at p of the triangle
+// (p, after, before), told exactly on whole-unit points. A sliver's corner is far too
+// narrow for turns measured in doubles: its two sides come out straight back, and every
+// way out of the corner seemed to lie in it. None when a point is not a whole-unit one.
+std::optional<bool> CornerHolds(const M2dField& f, uint32_t p, uint32_t after, uint32_t before, uint32_t q)
+{
+    constexpr int64_t kReach = int64_t(1) << 61;
+    __int128 x[4], y[4];
+    const uint32_t points[4] = {p, after, before, q};
+    for (int k = 0; k < 4; ++k) {
+        const M2dFieldPoint& v = f.Point(points[k]);
+        if (v.denominator != 1 || v.numeratorX <= -kReach || v.numeratorX >= kReach || v.numeratorY <= -kReach ||
+            v.numeratorY >= kReach)
+            return std::nullopt;
+        x[k] = v.numeratorX;
+        y[k] = v.numeratorY;
+    }
+    const auto turn = [&](int a, int b, int c) {
+        const __int128 t = (x[b] - x[a]) * (y[c] - y[a]) - (y[b] - y[a]) * (x[c] - x[a]);
+        return t > 0 ? 1 : t < 0 ? -1 : 0;
+    };
+    const int corner = turn(0, 1, 2);
+    if (corner == 0)
+        return std::nullopt;
+    return turn(0, 1, 3) == corner && turn(2, 0, 3) == corner;
+}
+
 } // namespace
 
 uint32_t PositionEndPoint(const M2dField& f, const M2dFieldPosition& p)
@@ -212,6 +239,11 @@ void MtlDividedContour::CollectTriangles(const M2dFieldPosition& p)
         if (after == Q || m_held.count(ti))
             continue;
         const M2dFieldPoint &pb = f.Point(before), &pa = f.Point(after);
+        if (const std::optional<bool> holds = CornerHolds(f, P, after, before, Q)) {
+            if (*holds)
+                AddTriangle(ti);
+            continue;
+        }
         const double ux = px - pb.GetX(), uy = py - pb.GetY(), lu = std::hypot(ux, uy);
         const double ax = pa.GetX() - px, ay = pa.GetY() - py;
         if (DividedTurnOfLegs(ux, uy, lu, ax, ay, std::hypot(ax, ay)) > DividedTurnOfLegs(ux, uy, lu, qx, qy, lq))

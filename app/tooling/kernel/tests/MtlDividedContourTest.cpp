@@ -205,6 +205,26 @@ TEST(DividedContour, AnEdgeEndCollectsTheOverlappingTrianglesItsWayRunsInto)
     (void)along;
 }
 
+// A sliver's corner (a part triangle's piece cut off along a side at a point rounded
+// beside it) is far narrower than turns in doubles can tell: its two sides read as straight
+// back from each other, and any way out of the corner seemed to run into it. A way past it
+// does not collect it.
+TEST(DividedContour, AnEdgeEndPastASliversCornerLeavesTheSliver)
+{
+    M2dField f;
+    const auto at = [&](int32_t x, int32_t y) { return f.FindOrAddPoint(x, y, 0, 0); };
+    const uint32_t C = at(55228, -83440), Q = at(55938, -82932);
+    const uint32_t sliver = f.AddTriangle(at(59405, -89751), at(60323, -91138), C); // half a unit of area
+    const uint32_t own = f.AddTriangle(C, Q, at(55736, -84150));
+    f.BuildEdgeList();
+    const uint32_t e = f.FindEdge(C, Q);
+    ASSERT_NE(e, M2dField::NONE);
+    MtlDividedContour c(f);
+    c.AddPosition(M2dFieldPosition::EdgeEnd(e, f.Edge(e).first == C ? 0 : 1));
+    EXPECT_EQ(c.Triangles(), (std::vector<uint32_t>{own}));
+    (void)sliver;
+}
+
 } // namespace
 
 TEST(DividedContour, CrossingsOfDifferentEdgesAtOnePointCloseIt)
