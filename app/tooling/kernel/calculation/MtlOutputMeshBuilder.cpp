@@ -352,25 +352,43 @@ bool MtlOutputMeshBuilder::SplitAtLineTriangles()
         }
         MStlPoint *b = t->points[m], *c = t->points[(m + 1) % 3], *a = t->points[(m + 2) % 3];
         q.Collect(c, a);
-        if (q.Edges(0).size() != 1 || q.Edges(1).size() != 1 || q.Edges(1)[0].triangle == t) {
+        // A wall and a sliver of layer may both stand on the same line, the same way: each
+        // copy goes, and as many triangles the other way are cut.
+        const auto& copies = q.Edges(0);
+        const auto& across = q.Edges(1);
+        const bool plain =
+            !copies.empty() && copies.size() == across.size() &&
+            std::all_of(copies.begin(), copies.end(), [b](const MStlEdgeRecord& r) { return r.third == b; }) &&
+            std::none_of(across.begin(), across.end(), [b](const MStlEdgeRecord& r) { return r.third == b; });
+        if (!plain) {
             made.push_back(t);
             continue;
         }
-        MStlTriangle* n = q.Edges(1)[0].triangle; // runs a->c
-        MStlPoint* d = q.Edges(1)[0].third;
-        MStlSurface* surface = n->owner ? dynamic_cast<MStlSurface*>(n->owner->GetItem()) : nullptr;
-        const uint8_t mark = n->attributes[2];
-        gone.push_back(n);
-        std::sort(gone.begin(), gone.end());
-        std::erase(made, n);
-        m_mesh.RemoveTriangle(n);
-        m_mesh.RemoveTriangle(t);
+        std::vector<std::pair<MStlTriangle*, MStlPoint*>> cut; // each runs a->c
+        for (const MStlEdgeRecord& r : across)
+            cut.emplace_back(r.triangle, r.third);
+        std::vector<MStlTriangle*> line;
+        for (const MStlEdgeRecord& r : copies)
+            line.push_back(r.triangle);
+        for (MStlTriangle* x : line) {
+            gone.push_back(x);
+            std::erase(made, x);
+            m_mesh.RemoveTriangle(x);
+        }
         split = true;
-        for (MStlTriangle* half : {m_mesh.AddTriangle(a, b, d, surface), m_mesh.AddTriangle(b, c, d, surface)})
-            if (half) {
-                half->attributes[2] = mark;
-                made.push_back(half);
-            }
+        for (const auto& [n, d] : cut) {
+            MStlSurface* surface = n->owner ? dynamic_cast<MStlSurface*>(n->owner->GetItem()) : nullptr;
+            const uint8_t mark = n->attributes[2];
+            gone.push_back(n);
+            std::erase(made, n);
+            m_mesh.RemoveTriangle(n);
+            for (MStlTriangle* half : {m_mesh.AddTriangle(a, b, d, surface), m_mesh.AddTriangle(b, c, d, surface)})
+                if (half) {
+                    half->attributes[2] = mark;
+                    made.push_back(half);
+                }
+        }
+        std::sort(gone.begin(), gone.end());
     }
     m_made = std::move(made);
     return split;
