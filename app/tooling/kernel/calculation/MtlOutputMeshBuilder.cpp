@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 #include <array>
 #include <functional>
 #include <limits>
@@ -331,11 +332,16 @@ bool MtlOutputMeshBuilder::SplitAtLineTriangles()
     };
     std::vector<MStlTriangle*> made;
     made.reserve(m_made.size());
-    std::vector<MStlTriangle*> gone;
+    // A cut's half may stand on the line too (its third corner on it, between the cut
+    // side's ends): it is looked at after the others. Such halves are shorter than the
+    // triangle they replace, so this ends.
+    std::vector<MStlTriangle*> work = m_made;
+    std::unordered_set<const MStlTriangle*> gone;
     MStlEdgeQuery q;
     bool split = false;
-    for (MStlTriangle* t : m_made) {
-        if (std::binary_search(gone.begin(), gone.end(), t))
+    for (size_t i = 0; i < work.size(); ++i) {
+        MStlTriangle* t = work[i];
+        if (gone.count(t))
             continue;
         const auto u = offset(t->points[0], t->points[1]), v = offset(t->points[0], t->points[2]);
         if (u[1] * v[2] != u[2] * v[1] || u[2] * v[0] != u[0] * v[2] || u[0] * v[1] != u[1] * v[0]) {
@@ -371,7 +377,7 @@ bool MtlOutputMeshBuilder::SplitAtLineTriangles()
         for (const MStlEdgeRecord& r : copies)
             line.push_back(r.triangle);
         for (MStlTriangle* x : line) {
-            gone.push_back(x);
+            gone.insert(x);
             std::erase(made, x);
             m_mesh.RemoveTriangle(x);
         }
@@ -379,16 +385,20 @@ bool MtlOutputMeshBuilder::SplitAtLineTriangles()
         for (const auto& [n, d] : cut) {
             MStlSurface* surface = n->owner ? dynamic_cast<MStlSurface*>(n->owner->GetItem()) : nullptr;
             const uint8_t mark = n->attributes[2];
-            gone.push_back(n);
+            gone.insert(n);
             std::erase(made, n);
             m_mesh.RemoveTriangle(n);
+            // Halves on the line only when d lies between a and c: then they are shorter.
+            const auto ad = offset(a, d), dc = offset(d, c);
+            const bool within = ad[1] * dc[2] == ad[2] * dc[1] && ad[2] * dc[0] == ad[0] * dc[2] &&
+                                ad[0] * dc[1] == ad[1] * dc[0] && ad[0] * dc[0] + ad[1] * dc[1] + ad[2] * dc[2] > 0;
             for (MStlTriangle* half : {m_mesh.AddTriangle(a, b, d, surface), m_mesh.AddTriangle(b, c, d, surface)})
                 if (half) {
                     half->attributes[2] = mark;
-                    made.push_back(half);
+                    gone.erase(half); // a new triangle may take a removed one's place
+                    (within ? work : made).push_back(half);
                 }
         }
-        std::sort(gone.begin(), gone.end());
     }
     m_made = std::move(made);
     return split;
