@@ -398,11 +398,13 @@ void CheckCalculation(const Shape& s, MStlBase& part, int64_t n, bool* unfinishe
         filled += solidchecks::SignedVolume(*cavity);
     }
     // The undercut cavity is the pockets between hidden layers: pockets may touch each other
-    // along an edge, but each is closed and outward.
+    // along an edge, but each is closed and outward, with no two faces on the same corners.
     if (M2dField* u = root.GetChild(FIELD_KIND_UNDERCUT); u && u->GetTriangleCount() > 0) {
         MStlBase* pockets = u->GetGeneratedMesh();
         if (!pockets || !solidchecks::IsClosedWhereSolidsTouch(*pockets) || !(solidchecks::SignedVolume(*pockets) > 0))
             Fail(s, "the undercut cavity is not a closed, outward solid", 0, 0);
+        if (const size_t doubled = solidchecks::CountDuplicateFaces(*pockets))
+            Fail(s, "the undercut cavity has faces on the same corners", double(doubled), 0);
     }
     MStlBase* moulded = root.GetGeneratedMesh();
     const double volume = solidchecks::SignedVolume(*mesh);

@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include "kernel/boolean/numbers/MrtLongInteger.h"
+#include "kernel/mesh/elements/MStlElements.h"
 
 namespace {
 
@@ -28,6 +30,68 @@ void DividedEdgeEnds(const M2dField& f, const M2dDirectedEdge& d, uint32_t& from
     const M2dFieldEdge& e = f.Edge(d.edge);
     from = d.side ? e.second : e.first;
     to = d.side ? e.first : e.second;
+}
+
+// Whether (x, y) lies on the triangle or within a unit of it.
+bool LiesOnTriangle(const M2dField& f, const M2dFieldTriangle& t, double x, double y)
+{
+    double px[3], py[3];
+    for (int k = 0; k < 3; ++k) {
+        px[k] = f.Point(t.corners[k]).GetX();
+        py[k] = f.Point(t.corners[k]).GetY();
+    }
+    const double turn = (px[1] - px[0]) * (py[2] - py[0]) - (py[1] - py[0]) * (px[2] - px[0]);
+    if (turn == 0)
+        return false;
+    for (int k = 0; k < 3; ++k) {
+        const int n = (k + 1) % 3;
+        const double ex = px[n] - px[k], ey = py[n] - py[k];
+        const double across = (ex * (y - py[k]) - ey * (x - px[k])) * (turn > 0 ? 1 : -1);
+        if (across < -std::hypot(ex, ey))
+            return false;
+    }
+    return true;
+}
+
+// The height of the mesh triangle's plane at (x, y); none when it stands upright.
+std::optional<double> MeshTriangleHeight(const MStlTriangle& m, double x, double y)
+{
+    const MStlPoint *a = m.points[0], *b = m.points[1], *c = m.points[2];
+    if (!a || !b || !c)
+        return std::nullopt;
+    const double ux = double(b->x) - a->x, uy = double(b->y) - a->y, uz = double(b->z) - a->z;
+    const double vx = double(c->x) - a->x, vy = double(c->y) - a->y, vz = double(c->z) - a->z;
+    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    if (nz == 0)
+        return std::nullopt;
+    return a->z - (nx * (x - a->x) + ny * (y - a->y)) / nz;
+}
+
+// Whether the way from p towards q runs strictly inside the corner at p of the triangle
+// (p, after, before), told exactly on whole-unit points. A sliver's corner is far too
+// narrow for turns measured in doubles: its two sides come out straight back, and every
+// way out of the corner seemed to lie in it. None when a point is not a whole-unit one.
+std::optional<bool> CornerHolds(const M2dField& f, uint32_t p, uint32_t after, uint32_t before, uint32_t q)
+{
+    constexpr int64_t kReach = int64_t(1) << 61;
+    __int128 x[4], y[4];
+    const uint32_t points[4] = {p, after, before, q};
+    for (int k = 0; k < 4; ++k) {
+        const M2dFieldPoint& v = f.Point(points[k]);
+        if (v.denominator != 1 || v.numeratorX <= -kReach || v.numeratorX >= kReach || v.numeratorY <= -kReach ||
+            v.numeratorY >= kReach)
+            return std::nullopt;
+        x[k] = v.numeratorX;
+        y[k] = v.numeratorY;
+    }
+    const auto turn = [&](int a, int b, int c) {
+        const __int128 t = (x[b] - x[a]) * (y[c] - y[a]) - (y[b] - y[a]) * (x[c] - x[a]);
+        return t > 0 ? 1 : t < 0 ? -1 : 0;
+    };
+    const int corner = turn(0, 1, 2);
+    if (corner == 0)
+        return std::nullopt;
+    return turn(0, 1, 3) == corner && turn(2, 0, 3) == corner;
 }
 
 } // namespace
@@ -105,10 +169,17 @@ double PositionHeight(const M2dField& f, uint32_t triangle, const M2dFieldPositi
             if (q != M2dField::NONE && t.corners[i] == q)
                 return z.z[i];
     }
+    const double x = PositionX(f, p), y = PositionY(f, p);
+    // The plane through the corners' heights holds only over the triangle: the heights are
+    // whole units, and across a sliver a unit tilts it steeply. A place beyond the triangle
+    // (the face of a division round a sliver's neighbours) takes the part's own surface.
+    if (z.IsPartRecord() && z.source && !LiesOnTriangle(f, t, x, y))
+        if (const std::optional<double> h = MeshTriangleHeight(*static_cast<const MStlTriangle*>(z.source), x, y))
+            return *h;
     double plane[4];
     if (!ZRecordPlane(f, triangle, record, plane))
         return std::numeric_limits<double>::quiet_NaN();
-    return (plane[3] - plane[0] * PositionX(f, p) - plane[1] * PositionY(f, p)) / plane[2];
+    return (plane[3] - plane[0] * x - plane[1] * y) / plane[2];
 }
 
 double EdgeTurn(const M2dField& f, M2dDirectedEdge first, M2dDirectedEdge second)
@@ -168,6 +239,11 @@ void MtlDividedContour::CollectTriangles(const M2dFieldPosition& p)
         if (after == Q || m_held.count(ti))
             continue;
         const M2dFieldPoint &pb = f.Point(before), &pa = f.Point(after);
+        if (const std::optional<bool> holds = CornerHolds(f, P, after, before, Q)) {
+            if (*holds)
+                AddTriangle(ti);
+            continue;
+        }
         const double ux = px - pb.GetX(), uy = py - pb.GetY(), lu = std::hypot(ux, uy);
         const double ax = pa.GetX() - px, ay = pa.GetY() - py;
         if (DividedTurnOfLegs(ux, uy, lu, ax, ay, std::hypot(ax, ay)) > DividedTurnOfLegs(ux, uy, lu, qx, qy, lq))

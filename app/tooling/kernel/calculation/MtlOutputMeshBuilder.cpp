@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 #include <array>
 #include <functional>
+#include <limits>
 #include <optional>
 #include "common/progress/ProgressReporter.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -330,11 +332,16 @@ bool MtlOutputMeshBuilder::SplitAtLineTriangles()
     };
     std::vector<MStlTriangle*> made;
     made.reserve(m_made.size());
-    std::vector<MStlTriangle*> gone;
+    // A cut's half may stand on the line too (its third corner on it, between the cut
+    // side's ends): it is looked at after the others. Such halves are shorter than the
+    // triangle they replace, so this ends.
+    std::vector<MStlTriangle*> work = m_made;
+    std::unordered_set<const MStlTriangle*> gone;
     MStlEdgeQuery q;
     bool split = false;
-    for (MStlTriangle* t : m_made) {
-        if (std::binary_search(gone.begin(), gone.end(), t))
+    for (size_t i = 0; i < work.size(); ++i) {
+        MStlTriangle* t = work[i];
+        if (gone.count(t))
             continue;
         const auto u = offset(t->points[0], t->points[1]), v = offset(t->points[0], t->points[2]);
         if (u[1] * v[2] != u[2] * v[1] || u[2] * v[0] != u[0] * v[2] || u[0] * v[1] != u[1] * v[0]) {
@@ -351,28 +358,129 @@ bool MtlOutputMeshBuilder::SplitAtLineTriangles()
         }
         MStlPoint *b = t->points[m], *c = t->points[(m + 1) % 3], *a = t->points[(m + 2) % 3];
         q.Collect(c, a);
-        if (q.Edges(0).size() != 1 || q.Edges(1).size() != 1 || q.Edges(1)[0].triangle == t) {
+        // A wall and a sliver of layer may both stand on the same line, the same way: each
+        // copy goes, and as many triangles the other way are cut.
+        const auto& copies = q.Edges(0);
+        const auto& across = q.Edges(1);
+        const bool plain =
+            !copies.empty() && copies.size() == across.size() &&
+            std::all_of(copies.begin(), copies.end(), [b](const MStlEdgeRecord& r) { return r.third == b; }) &&
+            std::none_of(across.begin(), across.end(), [b](const MStlEdgeRecord& r) { return r.third == b; });
+        if (!plain) {
             made.push_back(t);
             continue;
         }
-        MStlTriangle* n = q.Edges(1)[0].triangle; // runs a->c
-        MStlPoint* d = q.Edges(1)[0].third;
-        MStlSurface* surface = n->owner ? dynamic_cast<MStlSurface*>(n->owner->GetItem()) : nullptr;
-        const uint8_t mark = n->attributes[2];
-        gone.push_back(n);
-        std::sort(gone.begin(), gone.end());
-        std::erase(made, n);
-        m_mesh.RemoveTriangle(n);
-        m_mesh.RemoveTriangle(t);
+        std::vector<std::pair<MStlTriangle*, MStlPoint*>> cut; // each runs a->c
+        for (const MStlEdgeRecord& r : across)
+            cut.emplace_back(r.triangle, r.third);
+        std::vector<MStlTriangle*> line;
+        for (const MStlEdgeRecord& r : copies)
+            line.push_back(r.triangle);
+        for (MStlTriangle* x : line) {
+            gone.insert(x);
+            std::erase(made, x);
+            m_mesh.RemoveTriangle(x);
+        }
         split = true;
-        for (MStlTriangle* half : {m_mesh.AddTriangle(a, b, d, surface), m_mesh.AddTriangle(b, c, d, surface)})
-            if (half) {
-                half->attributes[2] = mark;
-                made.push_back(half);
-            }
+        for (const auto& [n, d] : cut) {
+            MStlSurface* surface = n->owner ? dynamic_cast<MStlSurface*>(n->owner->GetItem()) : nullptr;
+            const uint8_t mark = n->attributes[2];
+            gone.insert(n);
+            std::erase(made, n);
+            m_mesh.RemoveTriangle(n);
+            // Halves on the line only when d lies between a and c: then they are shorter.
+            const auto ad = offset(a, d), dc = offset(d, c);
+            const bool within = ad[1] * dc[2] == ad[2] * dc[1] && ad[2] * dc[0] == ad[0] * dc[2] &&
+                                ad[0] * dc[1] == ad[1] * dc[0] && ad[0] * dc[0] + ad[1] * dc[1] + ad[2] * dc[2] > 0;
+            for (MStlTriangle* half : {m_mesh.AddTriangle(a, b, d, surface), m_mesh.AddTriangle(b, c, d, surface)})
+                if (half) {
+                    half->attributes[2] = mark;
+                    gone.erase(half); // a new triangle may take a removed one's place
+                    (within ? work : made).push_back(half);
+                }
+        }
     }
     m_made = std::move(made);
     return split;
+}
+
+void MtlOutputMeshBuilder::CloseRoundingGaps()
+{
+    // Mesh points are the field's points cut to whole units. A point of one sheet that lies
+    // within a unit of another piece's side, yet not on it, leaves a crack between the two
+    // pieces once both are cut: a ring of sides, each with one triangle and none back,
+    // narrower than a couple of units. It is closed with triangles along it; the volume
+    // changes by less than the crack holds. Wider rings are real openings and stay.
+    constexpr double kWidest = 2;
+    constexpr size_t kLongest = 16;
+    MStlEdgeQuery q;
+    // For each open side a->b, the way the closing triangles must run: b->a.
+    std::unordered_map<MStlPoint*, std::vector<std::pair<MStlPoint*, MStlTriangle*>>> onward;
+    for (MStlTriangle* t : m_made)
+        for (int k = 0; k < 3; ++k) {
+            MStlPoint *a = t->points[k], *b = t->points[(k + 1) % 3];
+            if (!q.Collect(a, b) && q.Edges(0).size() == 1 && q.Edges(1).empty())
+                onward[b].emplace_back(a, t);
+        }
+    const auto length = [](const MStlPoint* a, const MStlPoint* b) {
+        return std::hypot(double(b->x) - a->x, double(b->y) - a->y, double(b->z) - a->z);
+    };
+    const auto area = [](const MStlPoint* a, const MStlPoint* b, const MStlPoint* c) {
+        const double ux = double(b->x) - a->x, uy = double(b->y) - a->y, uz = double(b->z) - a->z;
+        const double vx = double(c->x) - a->x, vy = double(c->y) - a->y, vz = double(c->z) - a->z;
+        return std::hypot(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx) / 2;
+    };
+    std::unordered_map<const MStlPoint*, bool> done;
+    for (const auto& [start, outs] : onward) {
+        if (outs.size() != 1 || done[start])
+            continue;
+        // The ring from start, only through points with one open side out.
+        std::vector<MStlPoint*> ring{start};
+        MStlTriangle* beside = outs[0].second;
+        MStlPoint* p = outs[0].first;
+        bool plain = true;
+        while (plain && p != start) {
+            const auto it = onward.find(p);
+            plain = ring.size() < kLongest && it != onward.end() && it->second.size() == 1 && !done[p];
+            if (plain) {
+                ring.push_back(p);
+                p = it->second[0].first;
+            }
+        }
+        for (MStlPoint* r : ring)
+            done[r] = true;
+        if (!plain || ring.size() < 3)
+            continue;
+        // Ears cut smallest first, which follows a crack along its length; the ring is
+        // closed only if those triangles together are as narrow as a crack.
+        double perimeter = 0;
+        for (size_t i = 0; i < ring.size(); ++i)
+            perimeter += length(ring[i], ring[(i + 1) % ring.size()]);
+        std::vector<std::array<MStlPoint*, 3>> ears;
+        double spanned = 0;
+        while (ring.size() >= 3) {
+            size_t best = 0;
+            double least = std::numeric_limits<double>::infinity();
+            for (size_t i = 0; i < ring.size(); ++i) {
+                const double a = area(ring[i], ring[(i + 1) % ring.size()], ring[(i + 2) % ring.size()]);
+                if (a < least)
+                    least = a, best = i;
+            }
+            const size_t m = (best + 1) % ring.size();
+            ears.push_back({ring[best], ring[m], ring[(best + 2) % ring.size()]});
+            spanned += least;
+            ring.erase(ring.begin() + std::ptrdiff_t(m));
+        }
+        if (!(perimeter > 0) || 4 * spanned / perimeter > kWidest)
+            continue;
+        MStlSurface* surface = beside->owner ? dynamic_cast<MStlSurface*>(beside->owner->GetItem()) : nullptr;
+        const uint8_t mark = beside->attributes[2];
+        for (const auto& [a, b, c] : ears)
+            if (MStlTriangle* t = m_mesh.AddTriangle(a, b, c, surface)) {
+                t->attributes[2] = mark;
+                m_made.push_back(t);
+            }
+    }
 }
 
 void MtlOutputMeshBuilder::SeparateTouchingSheets()
@@ -514,8 +622,11 @@ bool MtlOutputMeshBuilder::BuildOutputMesh()
         CancelOppositePairs();
         // The part's own triangles are left as they are. A cut's half may lie on the
         // corners of a sliver of layer beside it, the other way: such pairs go too.
-        if (&m_mesh != m_field.GetMesh() && SplitAtLineTriangles())
-            CancelOppositePairs();
+        if (&m_mesh != m_field.GetMesh()) {
+            if (SplitAtLineTriangles())
+                CancelOppositePairs();
+            CloseRoundingGaps();
+        }
         SeparateTouchingSheets();
     }
     m_made.clear();

@@ -68,6 +68,9 @@ private:
     // Takes away each made triangle with its corners on one line, cutting the triangle
     // across its long side at its middle corner; true when it cut any.
     bool SplitAtLineTriangles();
+    // Closes each ring of open sides narrower than a couple of units (a crack left by
+    // cutting the field's points to whole units) with triangles along it.
+    void CloseRoundingGaps();
     // Gives each sheet its own corners along an edge where two sheets touch (two triangles
     // each way on it).
     void SeparateTouchingSheets();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElements.h"
 #include "tooling/kernel/MtlDividedContour.h"
 
 namespace {
@@ -54,6 +56,42 @@ TEST(FieldPosition, HeightAtCornersEdgesAndInside)
     EXPECT_DOUBLE_EQ(PositionHeight(s.f, s.t, M2dFieldPosition::Crossing(&q), 0), zFirst + (zSecond - zFirst) / 4);
     // No such record.
     EXPECT_TRUE(std::isnan(PositionHeight(s.f, s.t, s.Corner(0), 1)));
+}
+
+// A sliver of a part triangle (a piece cut off along one side at a point rounded off it,
+// half a unit of area, its corner heights whole units) and a place of the division beyond
+// it: the plane through the sliver's heights tilts steeply across it and, extended that
+// far, gives a height far outside the part. The part triangle's own plane is used there.
+TEST(FieldPosition, APlaceBeyondASliverTakesThePartTrianglesHeight)
+{
+    MStlBase mesh;
+    const int32_t a[3] = {60323, -91138, 307692}, b[3] = {55938, -82932, 346154}, c[3] = {55228, -83440, 346154};
+    MStlTriangle* part = mesh.AddTriangle(a, b, c);
+    ASSERT_NE(part, nullptr);
+    M2dField f;
+    const uint32_t pa = f.FindOrAddPoint(60323, -91138, 0, 0), pp = f.FindOrAddPoint(59405, -89751, 0, 0);
+    const uint32_t pc = f.FindOrAddPoint(55228, -83440, 0, 0), q = f.FindOrAddPoint(55919, -82904, 0, 0);
+    const uint32_t sliver = f.AddTriangle(pp, pa, pc);
+    M2dFieldZData z;
+    z.z[0] = 314621; // on the side a-c's plane at the rounded point
+    z.z[1] = 307692;
+    z.z[2] = 346154;
+    z.source = part;
+    f.Triangle(sliver).zdata.Insert(z);
+    f.AddTriangle(pc, q, pp);
+    f.BuildEdgeList();
+    M2dFieldPosition at;
+    for (uint32_t e = 0; e < f.Edges().size(); ++e)
+        if (f.Edge(e).first == q || f.Edge(e).second == q)
+            at = M2dFieldPosition::EdgeEnd(e, f.Edge(e).first == q ? 0 : 1);
+    ASSERT_TRUE(at.IsEnd());
+    // The part's plane at (55919, -82904): just past its corner b, a little above it.
+    const double h = PositionHeight(f, sliver, at, 0);
+    EXPECT_NEAR(h, 346295, 1);
+    // Inside the sliver its own plane still holds: at the rounded corner, its own height.
+    const M2dFieldTriangle& t = f.Triangle(sliver);
+    const uint32_t e = t.edges[0];
+    EXPECT_EQ(PositionHeight(f, sliver, M2dFieldPosition::EdgeEnd(e, f.Edge(e).first == pp ? 0 : 1), 0), 314621);
 }
 
 TEST(FieldPosition, CoordinatesAndExactPoints)
@@ -165,6 +203,26 @@ TEST(DividedContour, AnEdgeEndCollectsTheOverlappingTrianglesItsWayRunsInto)
     EXPECT_EQ(c.Triangles(), (std::vector<uint32_t>{own, spanning}));
     (void)apart;
     (void)along;
+}
+
+// A sliver's corner (a part triangle's piece cut off along a side at a point rounded
+// beside it) is far narrower than turns in doubles can tell: its two sides read as straight
+// back from each other, and any way out of the corner seemed to run into it. A way past it
+// does not collect it.
+TEST(DividedContour, AnEdgeEndPastASliversCornerLeavesTheSliver)
+{
+    M2dField f;
+    const auto at = [&](int32_t x, int32_t y) { return f.FindOrAddPoint(x, y, 0, 0); };
+    const uint32_t C = at(55228, -83440), Q = at(55938, -82932);
+    const uint32_t sliver = f.AddTriangle(at(59405, -89751), at(60323, -91138), C); // half a unit of area
+    const uint32_t own = f.AddTriangle(C, Q, at(55736, -84150));
+    f.BuildEdgeList();
+    const uint32_t e = f.FindEdge(C, Q);
+    ASSERT_NE(e, M2dField::NONE);
+    MtlDividedContour c(f);
+    c.AddPosition(M2dFieldPosition::EdgeEnd(e, f.Edge(e).first == C ? 0 : 1));
+    EXPECT_EQ(c.Triangles(), (std::vector<uint32_t>{own}));
+    (void)sliver;
 }
 
 } // namespace

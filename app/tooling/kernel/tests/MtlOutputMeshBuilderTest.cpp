@@ -252,3 +252,36 @@ TEST(OutputMesh, AWallAlongAnEdgeShorterThanAUnitLeavesNoTriangleOnALine)
     });
     EXPECT_EQ(onALine, 0u);
 }
+
+// A slab over a square whose top is cut differently on the two halves of its diagonal: on
+// one half along the diagonal, on the other through a point just off it. Between the two a
+// crack opens in the top, narrower than a unit once the points are cut to whole units: it
+// is closed, and the slab has its whole volume. A wider gap is a real opening and stays.
+TEST(OutputMesh, ACrackNarrowerThanAUnitInALayerIsClosed)
+{
+    const struct {
+        double offset;
+        bool closed;
+    } cases[] = {{0.4, true}, {60, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.offset);
+        M2dField f;
+        const auto point = [&f](double x, double y) { return f.AddPoint(x, y, 0, 0); };
+        const uint32_t a = point(0, 0), b = point(0, 1000), c = point(1000, 1000), d = point(1000, 0);
+        const uint32_t p = point(500 + k.offset / std::sqrt(2.0), 500 - k.offset / std::sqrt(2.0));
+        const uint32_t whole = f.AddTriangle(a, b, c), half = f.AddTriangle(a, c, d);
+        f.Triangle(whole).zdata.Insert(Layer(0, 0, 0, 0));
+        f.Triangle(whole).zdata.Insert(Layer(10, 10, 10, 1));
+        f.Triangle(half).zdata.Insert(Layer(0, 0, 0, 0));
+        for (const uint32_t t : {f.AddTriangle(a, p, d), f.AddTriangle(p, c, d)})
+            f.Triangle(t).zdata.Insert(Layer(10, 10, 10, 1));
+        MStlBase mesh;
+        MtlOutputMeshBuilder builder(f, mesh, 0);
+        ASSERT_TRUE(builder.BuildOutputMesh());
+        EXPECT_EQ(IsClosed(mesh), k.closed);
+        if (k.closed) {
+            EXPECT_EQ(solidchecks::CountDuplicateFaces(mesh), 0u);
+            EXPECT_DOUBLE_EQ(SignedVolume(mesh), 1e7);
+        }
+    }
+}

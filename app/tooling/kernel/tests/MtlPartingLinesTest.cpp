@@ -1328,6 +1328,14 @@ TEST(PartingLines, AStandingTorusOrAThreadedRodGetsClosedCavitiesThatFillTheBloc
             EXPECT_GT(solidchecks::SignedVolume(cavity), 0) << kind;
             sum += solidchecks::SignedVolume(cavity);
         }
+        // The pockets between hidden layers may touch each other along an edge, but each is
+        // closed and outward.
+        if (M2dField* u = calc.root.GetChild(FIELD_KIND_UNDERCUT); u && u->GetTriangleCount() > 0) {
+            MStlBase& pockets = *u->GetGeneratedMesh();
+            EXPECT_TRUE(solidchecks::IsClosedWhereSolidsTouch(pockets));
+            EXPECT_EQ(solidchecks::CountDuplicateFaces(pockets), 0u);
+            EXPECT_GT(solidchecks::SignedVolume(pockets), 0);
+        }
         MStlBase& moulded = *calc.root.GetGeneratedMesh();
         EXPECT_TRUE(solidchecks::IsClosed(moulded));
         sum += solidchecks::SignedVolume(moulded);
