@@ -272,8 +272,10 @@ MStlTriangle* MrtOperatorBoolean::CopyMeshTriangle(MStlTriangle* source, MStlBas
 void MrtOperatorBoolean::AddCopiedPoints(const std::vector<MStlTriangle*>& copies, MStlBase* target, unsigned operand)
 {
     // Someone told of every point would hear them all before the copies' triangles, not
-    // each one just before its first triangle: such a target gets them one by one.
-    if (target->HasObservers(STL_EVENT_POINT_ADDED))
+    // each one just before its first triangle: such a target gets them one by one. So does
+    // a run on one thread, where the batch's tables cost more than the searches they spare.
+    const int threads = GetThreadCount();
+    if (threads <= 1 || target->HasObservers(STL_EVENT_POINT_ADDED))
         return;
     // The corners the target has no point for yet, first come first, as the copies would
     // meet them; a corner listed is marked with a stand-in until its point is made. The
@@ -304,7 +306,6 @@ void MrtOperatorBoolean::AddCopiedPoints(const std::vector<MStlTriangle*>& copie
         }
     }
     std::vector<MStlPoint*> made(fresh.size());
-    const int threads = GetThreadCount();
     try {
         target->AddPoints(at.data(), at.size(), made.data(), [threads](size_t parts, const std::function<void(size_t)>& body) {
             MrtRunParts(parts, threads, [&body](size_t part, int) { body(part); });

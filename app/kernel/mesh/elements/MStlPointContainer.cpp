@@ -39,14 +39,8 @@ bool ListedInOrder(const MStlPointNode* head, MStlPointCompare compare)
     return true;
 }
 
-void CopyPointContents(MStlPoint& to, const MStlPoint& from)
-{
-    to.x = from.x;
-    to.y = from.y;
-    to.z = from.z;
-    to.duplicateRank = from.duplicateRank;
-    to.state = from.state;
-}
+// The contents a new node takes from its key.
+void CopyPointContents(MStlPoint& to, const MStlPoint& from);
 
 } // namespace
 
@@ -452,8 +446,9 @@ void MStlPointContainer::InsertPlaced(const MStlPoint* keys, const MStlPointPlac
     };
     // Most buckets get a few keys, sorted in place; a bucket a whole row of them falls into
     // gets a general sort. Each bucket's keys are sorted apart, so runs of buckets are shared.
-    const uint32_t perPart = 1024;
-    share((buckets + perPart - 1) / perPart, [&](size_t part) {
+    // Below some ten thousand keys the sorting costs less than a job for threads.
+    const uint32_t perPart = order.size() < 16384 ? buckets : 1024;
+    auto sortBuckets = [&](size_t part) {
         const uint32_t last = std::min(buckets, uint32_t(part + 1) * perPart);
         for (uint32_t b = uint32_t(part) * perPart; b < last; ++b) {
             if (start[b + 1] - start[b] > 16) {
@@ -468,7 +463,11 @@ void MStlPointContainer::InsertPlaced(const MStlPoint* keys, const MStlPointPlac
                 order[j] = e;
             }
         }
-    });
+    };
+    if (perPart == buckets)
+        sortBuckets(0);
+    else
+        share((buckets + perPart - 1) / perPart, sortBuckets);
     // A key equal to an earlier one finds that one's node.
     std::vector<uint32_t> first(n);
     for (size_t i = 0; i < n; ++i)
@@ -579,6 +578,17 @@ MStlPointNode* MStlPointContainer::PushBack(const MStlPoint& p)
     return node;
 }
 
+
+namespace {
+void CopyPointContents(MStlPoint& to, const MStlPoint& from)
+{
+    to.x = from.x;
+    to.y = from.y;
+    to.z = from.z;
+    to.duplicateRank = from.duplicateRank;
+    to.state = from.state;
+}
+} // namespace
 
 MStlPointNode* MStlPointContainer::PushFront(const MStlPoint& p)
 {
