@@ -137,6 +137,9 @@ protected:
     // Write one kept triangle or piece into a target (the target's operand position given);
     // null when its corners would not be three different points.
     virtual MStlTriangle* CopyMeshTriangle(MStlTriangle* source, MStlBase* target, unsigned operand);
+    // Makes the target's points for the copies' corners it lacks before the copies are
+    // written, in the order the copies would make them, its list searches on the team.
+    void AddCopiedPoints(const std::vector<MStlTriangle*>& copies, MStlBase* target, unsigned operand);
     virtual MStlTriangle* WritePiece(MrtRationalStlTriangle* piece, MStlBase* target, unsigned operand);
     // Writes the kept elements into the targets and removes what they lose.
     virtual void WriteResult();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "kernel/mesh/core/MStlBase.h"
@@ -268,6 +269,56 @@ MStlTriangle* MrtOperatorBoolean::CopyMeshTriangle(MStlTriangle* source, MStlBas
     return t;
 }
 
+void MrtOperatorBoolean::AddCopiedPoints(const std::vector<MStlTriangle*>& copies, MStlBase* target, unsigned operand)
+{
+    // Someone told of every point would hear them all before the copies' triangles, not
+    // each one just before its first triangle: such a target gets them one by one. So does
+    // a run on one thread, where the batch's tables cost more than the searches they spare.
+    const int threads = GetThreadCount();
+    if (threads <= 1 || target->HasObservers(STL_EVENT_POINT_ADDED))
+        return;
+    // The corners the target has no point for yet, first come first, as the copies would
+    // meet them; a corner listed is marked with a stand-in until its point is made. The
+    // copies read their sources, corners and exact points in no memory order: each is asked
+    // for a few copies ahead, the triangle first, its corners once it has come, then the
+    // corners' exact points.
+    MStlPoint listed;
+    std::vector<MrtRationalStlIntegerPoint*> fresh;
+    std::vector<std::array<int32_t, 3>> at;
+    for (size_t k = 0, n = copies.size(); k < n; ++k) {
+        if (k + 12 < n)
+            __builtin_prefetch(copies[k + 12]);
+        if (k + 8 < n) {
+            for (const MStlPoint* p : copies[k + 8]->points)
+                __builtin_prefetch(p);
+        }
+        if (k + 4 < n) {
+            for (const MStlPoint* p : copies[k + 4]->points)
+                __builtin_prefetch(m_pointMasks[p->state]->GetInfo(*p));
+        }
+        for (const MStlPoint* p : copies[k]->points) {
+            MrtRationalStlIntegerPoint* ip = m_pointMasks[p->state]->GetInfo(*p);
+            if (ip->GetOwner(operand))
+                continue;
+            ip->SetOwner(operand, &listed, m_count);
+            fresh.push_back(ip);
+            at.push_back({p->x, p->y, p->z});
+        }
+    }
+    std::vector<MStlPoint*> made(fresh.size());
+    try {
+        target->AddPoints(at.data(), at.size(), made.data(), [threads](size_t parts, const std::function<void(size_t)>& body) {
+            MrtRunParts(parts, threads, [&body](size_t part, int) { body(part); });
+        });
+    } catch (...) {
+        for (MrtRationalStlIntegerPoint* ip : fresh)
+            ip->SetOwner(operand, nullptr, m_count);
+        throw;
+    }
+    for (size_t i = 0; i < fresh.size(); ++i)
+        fresh[i]->SetOwner(operand, made[i], m_count);
+}
+
 namespace {
 // From this many kept pieces the check of the rounded pieces against what lies near them is
 // worth the thread team, whatever the operands' size.
@@ -456,21 +507,11 @@ void MrtOperatorBoolean::WriteResult()
         m_reserved.clear();
         m_reservedAt.clear();
         m_collapsedInto.clear();
-        // The copies read their sources, corners and exact points in no memory order: each
-        // is asked for a few copies ahead, the triangle first, its corners once it has come,
-        // then the corners' exact points.
+        AddCopiedPoints(w.copies, w.target, operand);
         const std::vector<MStlTriangle*>& copies = w.copies;
         for (size_t k = 0, n = copies.size(); k < n; ++k) {
-            if (k + 12 < n)
-                __builtin_prefetch(copies[k + 12]);
-            if (k + 8 < n) {
-                for (const MStlPoint* p : copies[k + 8]->points)
-                    __builtin_prefetch(p);
-            }
-            if (k + 4 < n) {
-                for (const MStlPoint* p : copies[k + 4]->points)
-                    __builtin_prefetch(m_pointMasks[p->state]->GetInfo(*p));
-            }
+            if (k + 8 < n)
+                __builtin_prefetch(copies[k + 8]);
             CopyMeshTriangle(copies[k], w.target, operand);
         }
     }

@@ -172,6 +172,46 @@ TEST(MrtBooleanThreads, ResultsAreTheSameAtEveryThreadCount)
     ExpectRunsAlike(0, 0, {2, 8});
 }
 
+// The copies' new points are made in one batch, unless someone listens for new points on the
+// target: then one by one, each just before its first triangle. Both ways give the same points
+// in the same slots and list order, and the same triangles.
+TEST(MrtBooleanThreads, CopiedPointsMadeAtOnceAreThoseMadeOneByOne)
+{
+    class Listener : public MStlCallback {
+    public:
+        explicit Listener(MStlBase* mesh)
+        {
+            Attach(mesh);
+            Subscribe(STL_EVENT_POINT_ADDED);
+        }
+        void Notify(int, void*) override { ++heard; }
+        int heard = 0;
+    };
+    // Points in list order: slot, then position.
+    auto points = [](MStlBase& m) {
+        std::vector<std::array<int64_t, 4>> out;
+        for (MStlPoint* p = m.GetPointContainer().GetHead(); p; p = p->Next())
+            out.push_back({p->index, p->x, p->y, p->z});
+        return out;
+    };
+    for (const Case& c : kCases) {
+        for (Op op : {kUnion, kDifference}) {
+            {
+                const int threads = 8;
+                SCOPED_TRACE(c.name + (op == kUnion ? ", union" : ", difference"));
+                MStlBase a, b, heardA, heardB;
+                c.make(a, b);
+                c.make(heardA, heardB);
+                Listener listener(&heardA);
+                ASSERT_EQ(solid_test::Combine(a, b, op, threads), MrtOperatorBoolean::kDone);
+                ASSERT_EQ(solid_test::Combine(heardA, heardB, op, threads), MrtOperatorBoolean::kDone);
+                EXPECT_TRUE(points(a) == points(heardA));
+                EXPECT_TRUE(Read(a) == Read(heardA));
+            }
+        }
+    }
+}
+
 TEST(MrtBooleanThreads, RegionsLabelAsTheWalkDoes)
 {
     // Every case by regions against triangle by triangle, the small ones too: coplanar,

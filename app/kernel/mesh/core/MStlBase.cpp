@@ -281,6 +281,55 @@ MStlPoint* MStlBase::InsertPoint(int32_t x, int32_t y, int32_t z, bool forceNew,
     return &node->value;
 }
 
+void MStlBase::AddPoints(const std::array<int32_t, 3>* at, size_t n, MStlPoint** out, const MStlShareParts& share)
+{
+    // Below this many a batch's tables cost more than the searches it shares.
+    constexpr size_t kFewPoints = 64;
+    MStlPointContainer& c = m_points.Container();
+    if (n < kFewPoints || !c.PrepareToPlace()) {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = AddPoint(at[i][0], at[i][1], at[i][2]);
+        return;
+    }
+    std::vector<MStlPoint> keys(n);
+    for (size_t i = 0; i < n; ++i) {
+        keys[i].x = at[i][0];
+        keys[i].y = at[i][1];
+        keys[i].z = at[i][2];
+        m_properties->Widen(at[i][0], at[i][1], at[i][2]);
+    }
+    constexpr size_t kPart = 512;
+    std::vector<MStlPointPlace> places(n);
+    share((n + kPart - 1) / kPart, [&](size_t part) {
+        const size_t end = std::min(n, (part + 1) * kPart);
+        for (size_t i = part * kPart; i < end; ++i)
+            places[i] = c.Place(keys[i]);
+    });
+    std::vector<MStlPointNode*> nodes(n);
+    std::vector<uint8_t> inserted(n);
+    c.InsertPlaced(keys.data(), places.data(), n, nodes.data(), inserted.data(), share);
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+        MStlPoint& p = nodes[i]->value;
+        p.flags &= uint8_t(~STL_POINT_LIST_BITS);
+        p.owner = &m_points;
+        out[i] = &p;
+        any |= inserted[i] != 0;
+    }
+    if (!any)
+        return;
+    m_trackers[TrackGeometry].MarkChanged();
+    m_trackers[TrackPoints].MarkChanged();
+    if (HasObservers(STL_EVENT_POINT_ADDED)) {
+        for (size_t i = 0; i < n; ++i) {
+            if (!inserted[i])
+                continue;
+            MStlEventPoint record{out[i]};
+            Notify(STL_EVENT_POINT_ADDED, &record);
+        }
+    }
+}
+
 MStlPoint* MStlBase::FindPoint(int32_t x, int32_t y, int32_t z)
 {
     MStlPoint& key = m_points.Key();

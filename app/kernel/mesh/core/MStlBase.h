@@ -2,6 +2,7 @@
 // The triangle mesh of one part: points with integer coordinates in internal units,
 // triangles in the live lists of its surfaces, per-element masks, observers and
 // dependencies. A mesh is edited by one thread at a time.
+#include <array>
 #include <climits>
 #include <memory>
 #include <mutex>
@@ -75,6 +76,10 @@ public:
     virtual MStlPoint* AddPoint(int32_t x, int32_t y, int32_t z, bool forceNew = false);
     // AddPoint without event 17; `inserted` tells whether the point is new.
     MStlPoint* InsertPoint(int32_t x, int32_t y, int32_t z, bool forceNew, bool& inserted);
+    // AddPoint (no duplicate asked for) at each position in turn: the same points, slots and
+    // list, and events 17 in the same order, only all after the last point is in. The
+    // searches of the point list, which only read it, are shared out through `share`.
+    void AddPoints(const std::array<int32_t, 3>* at, size_t n, MStlPoint** out, const MStlShareParts& share);
     virtual MStlPoint* FindPoint(int32_t x, int32_t y, int32_t z);
     virtual MStlPoint* MovePoint(MStlPoint* p, int32_t x, int32_t y, int32_t z, bool resort, bool merge = false);
 

@@ -39,6 +39,9 @@ bool ListedInOrder(const MStlPointNode* head, MStlPointCompare compare)
     return true;
 }
 
+// The contents a new node takes from its key.
+void CopyPointContents(MStlPoint& to, const MStlPoint& from);
+
 } // namespace
 
 // ---- bucket index ----
@@ -69,6 +72,27 @@ void MStlPointIndex::Rebalance(Pos p)
         m_buckets.InsertAfter(p, split);
     } else if (b.count <= 0 && m_buckets.Size() > 1) {
         m_buckets.Erase(p);
+    }
+}
+
+void MStlPointIndex::SplitLong(Pos p)
+{
+    Bucket& b = At(p);
+    if (b.count <= BUCKET_SIZE)
+        return;
+    MStlPointNode* n = b.first;
+    int32_t left = b.count - BUCKET_SIZE;
+    for (int32_t i = 0; i < BUCKET_SIZE && n; ++i)
+        n = n->next;
+    if (!n)
+        return;
+    b.count = BUCKET_SIZE;
+    while (left > 0) {
+        const int32_t take = std::min(left, BUCKET_SIZE);
+        p = m_buckets.InsertAfter(p, {n, take});
+        left -= take;
+        for (int32_t i = 0; i < take && left > 0; ++i)
+            n = n->next;
     }
 }
 
@@ -310,6 +334,201 @@ MStlPointNode* MStlPointContainer::FindOrInsert(const MStlPoint& key, bool& inse
     result = Locate(p, node, found, nullptr);
     inserted = !found;
     return result;
+}
+
+bool MStlPointContainer::PrepareToPlace()
+{
+    if (!m_compare || !m_head)
+        return false;
+    if (!m_sorted)
+        Resort(false);
+    if (m_indexBroken)
+        RebuildIndex();
+    m_gap.valid = false;
+    return m_head && m_index && !m_index->Empty();
+}
+
+MStlPointPlace MStlPointContainer::Place(const MStlPoint& key) const
+{
+    MStlPointPlace at;
+    int c = Compare(key, m_head);
+    if (c <= 0) {
+        if (c == 0)
+            at.equal = m_head;
+        else
+            at.step = -1;
+        return at;
+    }
+    c = Compare(key, m_tail);
+    if (c >= 0) {
+        if (c == 0) {
+            at.equal = m_tail;
+        } else {
+            // After the tail: the last bucket's end, behind every other place in it.
+            at.pred = m_tail;
+            at.bucket = m_index->GetBucketCount() - 1;
+            at.step = INT32_MAX;
+        }
+        return at;
+    }
+    bool equal = false;
+    const MStlPointIndex::Pos pos = m_index->Search(key, m_compare, equal);
+    MStlPointNode* prev = m_index->At(pos).first;
+    if (equal) {
+        at.equal = prev;
+        return at;
+    }
+    int32_t step = 0;
+    MStlPointNode* n = prev->next;
+    while (n && (c = Compare(key, n)) > 0) {
+        prev = n;
+        n = n->next;
+        ++step;
+    }
+    if (n && c == 0) {
+        at.equal = n;
+        return at;
+    }
+    at.pred = prev;
+    at.bucket = m_index->Ordinal(pos);
+    at.step = step;
+    return at;
+}
+
+void MStlPointContainer::InsertPlaced(const MStlPoint* keys, const MStlPointPlace* places, size_t n,
+                                      MStlPointNode** nodes, uint8_t* inserted, const MStlShareParts& share)
+{
+    if (n == 0)
+        return;
+    // The keys to insert by bucket, then by place within the bucket and by key: the order
+    // they take in the list. Keys equal to each other stand side by side, the first given
+    // first. The places were found on other threads: they are read once, in order, and what
+    // the sorting needs is copied out beside it.
+    struct Entry {
+        MStlPointNode* pred;
+        int32_t step;
+        uint32_t key;
+        int32_t c[3]; // the key's coordinates, most significant first in the list's order
+        uint16_t rank;
+    };
+    const bool zFirst = IsZFirst();
+    const uint32_t buckets = m_index->GetBucketCount();
+    std::vector<uint32_t> start(size_t(buckets) + 1, 0);
+    for (size_t i = 0; i < n; ++i)
+        if (!places[i].equal)
+            ++start[places[i].bucket + 1];
+    for (uint32_t b = 0; b < buckets; ++b)
+        start[b + 1] += start[b];
+    std::vector<Entry> order(start[buckets]);
+    {
+        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < n; ++i) {
+            const MStlPointPlace& at = places[i];
+            if (at.equal)
+                continue;
+            const MStlPoint& k = keys[i];
+            order[fill[at.bucket]++] = zFirst ? Entry{at.pred, at.step, uint32_t(i), {k.z, k.x, k.y}, k.duplicateRank}
+                                              : Entry{at.pred, at.step, uint32_t(i), {k.x, k.y, k.z}, k.duplicateRank};
+        }
+    }
+    auto same = [](const Entry& a, const Entry& b) {
+        return a.step == b.step && a.c[0] == b.c[0] && a.c[1] == b.c[1] && a.c[2] == b.c[2] && a.rank == b.rank;
+    };
+    auto before = [](const Entry& a, const Entry& b) {
+        if (a.step != b.step)
+            return a.step < b.step;
+        for (int j = 0; j < 3; ++j)
+            if (a.c[j] != b.c[j])
+                return a.c[j] < b.c[j];
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        return a.key < b.key;
+    };
+    // Most buckets get a few keys, sorted in place; a bucket a whole row of them falls into
+    // gets a general sort. Each bucket's keys are sorted apart, so runs of buckets are shared.
+    // Below some ten thousand keys the sorting costs less than a job for threads.
+    const uint32_t perPart = order.size() < 16384 ? buckets : 1024;
+    auto sortBuckets = [&](size_t part) {
+        const uint32_t last = std::min(buckets, uint32_t(part + 1) * perPart);
+        for (uint32_t b = uint32_t(part) * perPart; b < last; ++b) {
+            if (start[b + 1] - start[b] > 16) {
+                std::sort(order.begin() + start[b], order.begin() + start[b + 1], before);
+                continue;
+            }
+            for (uint32_t k = start[b] + 1; k < start[b + 1]; ++k) {
+                const Entry e = order[k];
+                uint32_t j = k;
+                for (; j > start[b] && before(e, order[j - 1]); --j)
+                    order[j] = order[j - 1];
+                order[j] = e;
+            }
+        }
+    };
+    if (perPart == buckets)
+        sortBuckets(0);
+    else
+        share((buckets + perPart - 1) / perPart, sortBuckets);
+    // A key equal to an earlier one finds that one's node.
+    std::vector<uint32_t> first(n);
+    for (size_t i = 0; i < n; ++i)
+        first[i] = uint32_t(i);
+    for (size_t k = 1; k < order.size(); ++k)
+        if (order[k].pred == order[k - 1].pred && same(order[k], order[k - 1]))
+            first[order[k].key] = first[order[k - 1].key];
+    // Slots in the keys' order, as one insertion after another takes them.
+    for (size_t i = 0; i < n; ++i) {
+        if (places[i].equal) {
+            nodes[i] = places[i].equal;
+            inserted[i] = 0;
+        } else if (first[i] != i) {
+            nodes[i] = nodes[first[i]];
+            inserted[i] = 0;
+        } else {
+            MStlPointNode* node = NewNode();
+            CopyPointContents(node->value, keys[i]);
+            nodes[i] = node;
+            inserted[i] = 1;
+        }
+    }
+    // Linked gap by gap, from the last bucket back, so that buckets cut behind the one being
+    // filled leave the running numbers of those still to come as they were.
+    for (uint32_t b = buckets; b-- > 0;) {
+        const uint32_t end = start[b + 1];
+        if (start[b] == end)
+            continue;
+        const MStlPointIndex::Pos pos = m_index->PosOf(b);
+        MStlPointIndex::Bucket& bucket = m_index->At(pos);
+        for (uint32_t k = start[b]; k < end;) {
+            MStlPointNode* const pred = order[k].pred;
+            const int32_t step = order[k].step;
+            MStlPointNode* const after = pred ? pred->next : m_head;
+            MStlPointNode* last = pred;
+            int32_t added = 0;
+            for (; k < end && order[k].pred == pred && order[k].step == step; ++k) {
+                if (k + 8 < end)
+                    __builtin_prefetch(order[k + 8].pred);
+                const uint32_t i = order[k].key;
+                if (first[i] != i)
+                    continue;
+                if (last)
+                    last->next = nodes[i];
+                else
+                    m_head = nodes[i];
+                last = nodes[i];
+                ++added;
+            }
+            last->next = after;
+            if (!after)
+                m_tail = last;
+            if (!pred)
+                bucket.first = m_head;
+            bucket.count += added;
+            m_count += added;
+        }
+        m_index->SplitLong(pos);
+    }
+    m_cursor = nodes[n - 1];
+    m_gap.valid = false;
 }
 
 bool MStlPointContainer::InsertNode(MStlPointNode* node)

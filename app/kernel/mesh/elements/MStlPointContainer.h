@@ -2,6 +2,7 @@
 // The mesh's points in one singly linked list, kept sorted by coordinates with a sparse
 // index of buckets (about 20 nodes each) over it, held in a segmented array.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -28,6 +29,9 @@ public:
     bool Empty() const { return m_buckets.Empty(); }
     uint32_t GetBucketCount() const { return m_buckets.Size(); }
     Bucket& At(Pos p) { return m_buckets.At(p); }
+    const Bucket& At(Pos p) const { return m_buckets.At(p); }
+    uint32_t Ordinal(Pos p) const { return m_buckets.IndexOf(p); }
+    Pos PosOf(uint32_t k) const { return m_buckets.PosOf(k); }
     Pos FirstPos() const { return m_buckets.FirstPos(); }
     Pos LastPos() const { return m_buckets.LastPos(); }
     bool Next(Pos& p) const { return m_buckets.Next(p); }
@@ -42,6 +46,9 @@ public:
     Pos Search(const MStlPoint& key, MStlPointCompare cmp, bool& equal) const;
     // Splits an overfull bucket (10 stay, the rest start a new bucket) or drops an empty one.
     void Rebalance(Pos p);
+    // Cuts a bucket that many insertions at once left too long into buckets of BUCKET_SIZE
+    // nodes (the last one shorter).
+    void SplitLong(Pos p);
 
 private:
     MSegmentedArray<Bucket> m_buckets;
@@ -53,6 +60,19 @@ struct MStlPointRun {
     MStlPointNode* first = nullptr;
     int32_t count = 0;
     MStlPointNode* last = nullptr;
+};
+
+// Runs body(part) once for every part < parts, on as many threads at once as it likes.
+using MStlShareParts = std::function<void(size_t parts, const std::function<void(size_t part)>& body)>;
+
+// Where a key stands in the list as it is: the node equal to it, or else the node it would
+// follow (null: before the head), the running number of that node's bucket and how many
+// nodes into the bucket it lies (-1 before the head).
+struct MStlPointPlace {
+    MStlPointNode* equal = nullptr;
+    MStlPointNode* pred = nullptr;
+    uint32_t bucket = 0;
+    int32_t step = 0;
 };
 
 class MStlPointContainer {
@@ -85,6 +105,18 @@ public:
     MStlPointNode* FindNode(const MStlPoint& key);
     // The equal node, or a new one with the key's contents; `inserted` tells which.
     MStlPointNode* FindOrInsert(const MStlPoint& key, bool& inserted);
+    // Many FindOrInsert calls at once; `share` runs the parts of the work that only read the
+    // list. PrepareToPlace readies the list as a lookup would and
+    // tells whether it can be placed into (ordered, not empty). Place only reads, so it may run
+    // on several threads at once while nothing changes the list. InsertPlaced then leaves the
+    // list, its nodes and their slots as FindOrInsert on keys[0], keys[1], ... in turn would:
+    // new nodes take their slots in the keys' order, a key equal to an earlier one gets that
+    // one's node, and the cursor rests on the last key's node. Only the index's buckets may be
+    // cut differently.
+    bool PrepareToPlace();
+    MStlPointPlace Place(const MStlPoint& key) const;
+    void InsertPlaced(const MStlPoint* keys, const MStlPointPlace* places, size_t n, MStlPointNode** nodes,
+                      uint8_t* inserted, const MStlShareParts& share);
     // False (and nothing done) when an equal node is present.
     bool InsertNode(MStlPointNode* node);
     MStlPointNode* InsertNodeResolving(MStlPointNode* node, bool merge);

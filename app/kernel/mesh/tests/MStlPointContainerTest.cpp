@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <array>
+#include <functional>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
 
@@ -204,4 +206,101 @@ TEST(MStlPointContainer, AppendPointsSharesEqualPointsInTheSameOrder)
     EXPECT_EQ(c.CountPoints(), 4);
     EXPECT_TRUE(c.GetPointContainer().IsSorted());
     CheckIndex(c);
+}
+
+namespace {
+
+struct BatchCase {
+    const char* name;
+    std::vector<std::array<int32_t, 3>> start; // in the mesh before
+    std::vector<std::array<int32_t, 3>> keys;  // added at once
+};
+
+std::vector<BatchCase> BatchCases()
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int32_t> coordinate(-50, 50);
+    std::vector<std::array<int32_t, 3>> grid;
+    for (int32_t z = -40; z <= 40; z += 10)
+        for (int32_t x = -40; x <= 40; x += 10)
+            for (int32_t y = -40; y <= 40; y += 20)
+                grid.push_back({x, y, z});
+    std::vector<BatchCase> cases;
+    BatchCase between{"between", grid, {}};
+    for (int i = 0; i < 400; ++i)
+        between.keys.push_back({coordinate(random) | 1, coordinate(random) | 1, coordinate(random) | 1});
+    cases.push_back(between);
+    // Before the head and after the tail, in both orders, mixed with keys inside.
+    BatchCase ends{"ends", grid, {}};
+    for (int i = 0; i < 40; ++i) {
+        ends.keys.push_back({i, 0, 100 + i});
+        ends.keys.push_back({-i, 3, -100 - i});
+        ends.keys.push_back({i, 1, 5});
+    }
+    cases.push_back(ends);
+    // Keys given again, and keys on points the mesh has.
+    BatchCase repeats{"repeats", grid, {}};
+    for (int i = 0; i < 120; ++i) {
+        const std::array<int32_t, 3> k{coordinate(random) | 1, 1, coordinate(random) | 1};
+        repeats.keys.push_back(k);
+        repeats.keys.push_back(grid[size_t(i * 7) % grid.size()]);
+        if (i % 3 == 0)
+            repeats.keys.push_back(k);
+    }
+    cases.push_back(repeats);
+    // A whole row of equal height falling between two rows of the list: hundreds of keys in
+    // one gap, whose bucket must be cut up.
+    BatchCase row{"row", {}, {}};
+    for (int32_t x = 0; x < 200; ++x) {
+        row.start.push_back({x, 0, 0});
+        row.start.push_back({x, 0, 100});
+    }
+    for (int32_t x = 300; x-- > 0;)
+        row.keys.push_back({x, x % 7, 50});
+    cases.push_back(row);
+    return cases;
+}
+
+} // namespace
+
+// Many points added at once come out as AddPoint on each in turn leaves them: the same list,
+// each node in the same slot, the same point for every key, a sound index; whatever order the
+// shared searches run in.
+TEST(MStlPointContainer, PointsAddedAtOnceMatchOneByOne)
+{
+    const MStlShareParts backwards = [](size_t parts, const std::function<void(size_t)>& body) {
+        for (size_t p = parts; p-- > 0;)
+            body(p);
+    };
+    for (int mode : {1, 2}) {
+        for (const BatchCase& c : BatchCases()) {
+            SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(mode));
+            MStlBase single, batch;
+            for (MStlBase* m : {&single, &batch}) {
+                m->GetPointContainer().SetIndexMode(mode, false);
+                for (const auto& p : c.start)
+                    m->AddPoint(p[0], p[1], p[2]);
+            }
+            std::vector<MStlPoint*> one;
+            for (const auto& k : c.keys)
+                one.push_back(single.AddPoint(k[0], k[1], k[2]));
+            std::vector<MStlPoint*> many(c.keys.size());
+            batch.AddPoints(c.keys.data(), c.keys.size(), many.data(), backwards);
+            for (size_t i = 0; i < c.keys.size(); ++i) {
+                ASSERT_EQ(many[i]->index, one[i]->index) << i;
+                EXPECT_EQ(many[i]->owner, &batch.GetPoints());
+            }
+            const std::vector<MStlPoint> a = Snapshot(single), b = Snapshot(batch);
+            ASSERT_EQ(a.size(), b.size());
+            for (size_t i = 0; i < a.size(); ++i) {
+                ASSERT_EQ(b[i].index, a[i].index) << i;
+                ASSERT_TRUE(b[i].x == a[i].x && b[i].y == a[i].y && b[i].z == a[i].z) << i;
+            }
+            EXPECT_EQ(batch.GetPointContainer().GetTailNode()->value.index, single.GetPointContainer().GetTailNode()->value.index);
+            EXPECT_EQ(batch.GetPointContainer().GetCursor()->value.index, single.GetPointContainer().GetCursor()->value.index);
+            CheckIndex(batch);
+            for (const auto& k : c.keys)
+                EXPECT_NE(batch.FindPoint(k[0], k[1], k[2]), nullptr);
+        }
+    }
 }
