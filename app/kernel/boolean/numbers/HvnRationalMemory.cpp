@@ -11,24 +11,36 @@ namespace {
 constexpr std::align_val_t kChunkAlignment{MemoryManager::kGranule};
 
 // Chunks of at most kKeptChunkBytes that ended runs gave back, their pages already in the
-// process. Fixed storage: giving back must not allocate, and the store stays usable after
-// the exit's clean-up below for a manager that dies later.
+// process, in all at most `limit` whole chunks' bytes. Fixed storage: giving back must not
+// allocate, and the store stays usable after the exit's clean-up below for a manager that
+// dies later.
 struct KeptChunks {
+    // Room for the small first chunks of several threads' pools besides the whole ones.
+    static constexpr size_t kSlots = 4 * MemoryManager::kDefaultKeptChunks;
     std::mutex lock;
     size_t limit = MemoryManager::kDefaultKeptChunks;
     size_t count = 0;
-    void* chunks[MemoryManager::kDefaultKeptChunks] = {};
-    size_t bytes[MemoryManager::kDefaultKeptChunks] = {};
+    size_t held = 0; // bytes
+    void* chunks[kSlots] = {};
+    size_t bytes[kSlots] = {};
 
-    // Everything above `keep` goes back to the system.
+    size_t Room() const
+    {
+        const size_t cap = limit * MemoryManager::kKeptChunkBytes;
+        return held < cap ? cap - held : 0;
+    }
+
+    // Chunks go back to the system until at most `keep` bytes are left.
     void TrimTo(size_t keep) noexcept
     {
-        void* excess[MemoryManager::kDefaultKeptChunks];
+        void* excess[kSlots];
         size_t n = 0;
         {
             std::lock_guard<std::mutex> hold(lock);
-            while (count > keep)
+            while (held > keep) {
                 excess[n++] = chunks[--count];
+                held -= bytes[count];
+            }
         }
         for (size_t k = 0; k < n; ++k)
             ::operator delete(excess[k], kChunkAlignment);
@@ -58,7 +70,7 @@ size_t MemoryManager::SetKeptChunkLimit(size_t chunks) noexcept
         previous = s_kept.limit;
         s_kept.limit = chunks;
     }
-    s_kept.TrimTo(chunks);
+    s_kept.TrimTo(chunks * kKeptChunkBytes);
     return previous;
 }
 
@@ -71,10 +83,7 @@ size_t MemoryManager::GetKeptChunkCount() noexcept
 size_t MemoryManager::GetKeptChunkBytes() noexcept
 {
     std::lock_guard<std::mutex> hold(s_kept.lock);
-    size_t sum = 0;
-    for (size_t k = 0; k < s_kept.count; ++k)
-        sum += s_kept.bytes[k];
-    return sum;
+    return s_kept.held;
 }
 
 MemoryManager::Chunk MemoryManager::TakeKeptChunk(size_t atLeast) noexcept
@@ -87,6 +96,7 @@ MemoryManager::Chunk MemoryManager::TakeKeptChunk(size_t atLeast) noexcept
     if (best == s_kept.count)
         return Chunk{nullptr, 0};
     const Chunk taken{s_kept.chunks[best], s_kept.bytes[best]};
+    s_kept.held -= taken.bytes;
     --s_kept.count;
     s_kept.chunks[best] = s_kept.chunks[s_kept.count];
     s_kept.bytes[best] = s_kept.bytes[s_kept.count];
@@ -204,16 +214,22 @@ void MemoryManager::ReleaseAll() noexcept
 {
     // The largest are kept first: they serve any class.
     std::sort(m_chunks.begin(), m_chunks.end(), [](const Chunk& a, const Chunk& b) { return a.bytes > b.bytes; });
-    size_t kept = 0;
     if (!m_chunks.empty()) {
         std::lock_guard<std::mutex> hold(s_kept.lock);
-        for (; kept < m_chunks.size() && s_kept.count < s_kept.limit; ++kept, ++s_kept.count) {
-            s_kept.chunks[s_kept.count] = m_chunks[kept].start;
-            s_kept.bytes[s_kept.count] = m_chunks[kept].bytes;
+        for (Chunk& c : m_chunks) {
+            if (s_kept.count == KeptChunks::kSlots)
+                break;
+            if (c.bytes <= s_kept.Room()) {
+                s_kept.chunks[s_kept.count] = c.start;
+                s_kept.bytes[s_kept.count++] = c.bytes;
+                s_kept.held += c.bytes;
+                c.start = nullptr;
+            }
         }
     }
-    for (size_t k = kept; k < m_chunks.size(); ++k)
-        ::operator delete(m_chunks[k].start, kChunkAlignment);
+    for (const Chunk& c : m_chunks)
+        if (c.start)
+            ::operator delete(c.start, kChunkAlignment);
     for (void* chunk : m_otherChunks)
         ::operator delete(chunk, kChunkAlignment);
     std::vector<Chunk>().swap(m_chunks);

@@ -78,6 +78,7 @@ public:
     // The kept store, shared by every manager of the process (taken from only when a class
     // runs out of blocks, so its lock is not on the way of a block). A class takes the
     // smallest kept chunk that holds at least the blocks it would get from the system.
+    // The store holds at most the bytes of `chunks` whole chunks, in chunks of any size.
     // SetKeptChunkLimit returns the previous limit; a lower one gives the excess back at
     // once, 0 empties it.
     static size_t SetKeptChunkLimit(size_t chunks) noexcept;

@@ -145,12 +145,12 @@ TEST(MemoryManager, ReleasedChunksServeTheNextRunUpToTheLimit)
     std::set<void*> released;
     {
         MemoryManager run;
-        // First chunks of 4096, 4080, 4096 and 8192 bytes: the largest two are kept.
+        // First chunks of 4096, 4080, 4096 and 8192 bytes: far less than two whole chunks.
         for (size_t s : {16u, 48u, 4096u, 8192u})
             released.insert(run.Allocate(s));
         run.ReleaseAll();
-        EXPECT_EQ(MemoryManager::GetKeptChunkCount(), 2u);
-        EXPECT_EQ(MemoryManager::GetKeptChunkBytes(), 4096u + 8192u);
+        EXPECT_EQ(MemoryManager::GetKeptChunkCount(), 4u);
+        EXPECT_EQ(MemoryManager::GetKeptChunkBytes(), 4096u + 4080u + 4096u + 8192u);
     }
     {
         // A class takes the smallest kept chunk that holds what it would get from the
@@ -159,17 +159,19 @@ TEST(MemoryManager, ReleasedChunksServeTheNextRunUpToTheLimit)
         const size_t s = 4080;
         void* first = next.Allocate(s);
         EXPECT_EQ(released.count(first), 1u);
-        EXPECT_EQ(MemoryManager::GetKeptChunkBytes(), 8192u);
-        void* second = next.Allocate(s);
+        EXPECT_EQ(MemoryManager::GetKeptChunkBytes(), 4096u + 4096u + 8192u);
+        void* second = next.Allocate(s); // two blocks: the 8192 bytes, not a 4096
         EXPECT_EQ(released.count(second), 1u);
         std::memset(next.Allocate(s), 0xCD, s);
         EXPECT_EQ(next.GetChunkCount(), 2u);
-        EXPECT_EQ(MemoryManager::GetKeptChunkCount(), 0u);
+        EXPECT_EQ(MemoryManager::GetKeptChunkBytes(), 4096u + 4096u);
         next.ReleaseAll();
-        EXPECT_EQ(MemoryManager::GetKeptChunkCount(), 2u);
+        EXPECT_EQ(MemoryManager::GetKeptChunkCount(), 4u);
     }
     {
-        // A whole chunk of one class serves any other small class, filled to its last block.
+        // With room for one whole chunk, the largest goes first; and a whole chunk of one
+        // class serves any other small class, filled to its last block.
+        MemoryManager::SetKeptChunkLimit(0);
         MemoryManager::SetKeptChunkLimit(1);
         MemoryManager run;
         size_t steps = 1; // chunks of the class up to its first whole one
@@ -178,6 +180,7 @@ TEST(MemoryManager, ReleasedChunksServeTheNextRunUpToTheLimit)
         while (run.GetChunkCount() < steps)
             run.Allocate(16);
         run.ReleaseAll();
+        ASSERT_EQ(MemoryManager::GetKeptChunkCount(), 1u);
         ASSERT_EQ(MemoryManager::GetKeptChunkBytes(), MemoryManager::kKeptChunkBytes);
         MemoryManager other;
         for (size_t k = 0; k < MemoryManager::kChunkBytes / 4096 + 1; ++k)
