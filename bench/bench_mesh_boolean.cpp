@@ -400,7 +400,7 @@ size_t HeapInUse()
 
 size_t KeptPoolBytes()
 {
-    return HvnRational::MemoryManager::GetKeptChunkCount() * HvnRational::MemoryManager::kKeptChunkBytes;
+    return HvnRational::MemoryManager::GetKeptChunkBytes();
 }
 
 void CheckVolume(benchmark::State& state, const std::string& key, MStlBase& m, const Soup& a, const Soup& b, int op);

@@ -1,9 +1,10 @@
 #pragma once
 // The pool of the exact boolean: every exact number, point, piece and list node of a run is
 // a block of one size class, taken from a free list and pushed back on it, so that millions
-// of them come and go without the system heap. Chunks go back only together, to a small
-// store the next run takes them from first, so that a run of a small part does not pay for
-// fresh pages each time.
+// of them come and go without the system heap. A class's chunks start small and double up
+// to a whole chunk, so that a small part, or a thread that does little of a run, holds
+// about what it uses. Chunks go back only together, the largest first, to a small store
+// the next run takes them from first, so that a run does not pay for fresh pages each time.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -23,10 +24,13 @@ public:
     // Blocks are multiples of 16 bytes: a free block holds an 8-byte link, and pool objects
     // hold pointers and doubles.
     static constexpr size_t kGranule = 16;
-    // A chunk holds floor(kChunkBytes / s) + 1 blocks of the rounded size s.
+    // A whole chunk holds floor(kChunkBytes / s) + 1 blocks of the rounded size s.
     static constexpr size_t kChunkBytes = 524287;
-    // Chunks of the classes up to kKeptClass all take kKeptChunkBytes, so that any of them
-    // may serve any of those classes in a later run.
+    // A class's first chunk holds floor(kFirstChunkBytes / s) blocks, at least one; each
+    // further one twice the blocks of the one before, up to a whole chunk.
+    static constexpr size_t kFirstChunkBytes = 4096;
+    // Whole chunks of the classes up to kKeptClass all take kKeptChunkBytes, so that any of
+    // them may serve any of those classes in a later run. Chunks up to that size are kept.
     static constexpr size_t kKeptClass = 4096;
     static constexpr size_t kKeptChunkBytes = kChunkBytes + 1 + kKeptClass;
 
@@ -72,10 +76,14 @@ public:
     void ReleaseAll() noexcept;
 
     // The kept store, shared by every manager of the process (taken from only when a class
-    // runs out of blocks, so its lock is not on the way of a block). SetKeptChunkLimit returns
-    // the previous limit; a lower one gives the excess back at once, 0 empties it.
+    // runs out of blocks, so its lock is not on the way of a block). A class takes the
+    // smallest kept chunk that holds at least the blocks it would get from the system.
+    // The store holds at most the bytes of `chunks` whole chunks, in chunks of any size.
+    // SetKeptChunkLimit returns the previous limit; a lower one gives the excess back at
+    // once, 0 empties it.
     static size_t SetKeptChunkLimit(size_t chunks) noexcept;
     static size_t GetKeptChunkCount() noexcept;
+    static size_t GetKeptChunkBytes() noexcept;
     static constexpr size_t kDefaultKeptChunks = 64;
 
     // Blocks handed out and not yet given back, and chunks held.
@@ -94,6 +102,11 @@ private:
         FreeBlock* next;
     };
     void* AllocateFromNewChunk(size_t size);
+    struct Chunk {
+        void* start;
+        size_t bytes;
+    };
+    static Chunk TakeKeptChunk(size_t atLeast) noexcept;
     static void* NewChunk(size_t bytes);
     void DeallocateSlow(size_t size, FreeBlock* b) noexcept;
 
@@ -106,11 +119,12 @@ private:
     struct Fresh {
         char* next = nullptr;
         char* end = nullptr;
+        size_t blocks = 0; // of the class's newest chunk; 0 before its first
     };
     std::vector<Fresh> m_fresh;
     std::map<size_t, FreeBlock*> m_freeLarge;
-    // Chunks of kKeptChunkBytes, and the others (larger classes and single large blocks).
-    std::vector<void*> m_chunks;
+    // Chunks of at most kKeptChunkBytes, which may be kept, and the larger ones.
+    std::vector<Chunk> m_chunks;
     std::vector<void*> m_otherChunks;
     size_t m_blocks = 0;
 

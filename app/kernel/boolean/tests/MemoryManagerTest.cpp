@@ -48,20 +48,43 @@ TEST(MemoryManager, LastReleasedIsFirstReused)
     EXPECT_EQ(m.GetBlockCount(), 3u);
 }
 
-TEST(MemoryManager, ChunksHoldAboutHalfAMebibytePerClass)
+TEST(MemoryManager, ChunksStartSmallAndDoubleUpToHalfAMebibyte)
 {
+    // A class that needs a few blocks holds a few kilobytes, not a whole chunk; one that
+    // needs many gets them in chunks that double up to about half a mebibyte.
+    const size_t limit = MemoryManager::SetKeptChunkLimit(0);
     for (size_t s : {16u, 48u, 4096u, 262144u}) {
         MemoryManager m;
-        const size_t n = MemoryManager::kChunkBytes / s;
-        std::set<void*> seen;
-        for (size_t k = 0; k < n + 1; ++k)
-            seen.insert(m.Allocate(s));
-        EXPECT_EQ(seen.size(), n + 1) << s;
-        EXPECT_EQ(m.GetChunkCount(), 1u) << s;
+        const size_t whole = MemoryManager::kChunkBytes / s + 1;
+        std::vector<size_t> sizes; // blocks of each chunk before the first whole one
+        size_t chunks = 0, blocks = 0, taken = 0;
+        while (blocks < whole) {
+            m.Allocate(s);
+            ++taken;
+            if (m.GetChunkCount() == chunks) {
+                ++blocks;
+                continue;
+            }
+            if (chunks)
+                sizes.push_back(blocks);
+            chunks = m.GetChunkCount();
+            blocks = 1;
+            ASSERT_LT(chunks, 20u) << s;
+        }
+        ASSERT_FALSE(sizes.empty()) << s;
+        EXPECT_EQ(sizes[0], std::max<size_t>(MemoryManager::kFirstChunkBytes / s, 1)) << s;
+        sizes.push_back(whole);
+        for (size_t k = 1; k < sizes.size(); ++k)
+            EXPECT_EQ(sizes[k], std::min(whole, 2 * sizes[k - 1])) << s << " " << k;
+        // Further chunks are whole ones.
+        for (size_t k = 0; k < whole; ++k)
+            m.Allocate(s);
+        EXPECT_EQ(m.GetChunkCount(), sizes.size() + 1) << s;
         m.Allocate(s);
-        EXPECT_EQ(m.GetChunkCount(), 2u) << s;
-        EXPECT_EQ(m.GetBlockCount(), n + 2) << s;
+        EXPECT_EQ(m.GetChunkCount(), sizes.size() + 2) << s;
+        EXPECT_EQ(m.GetBlockCount(), taken + whole + 1) << s;
     }
+    MemoryManager::SetKeptChunkLimit(limit);
 }
 
 TEST(MemoryManager, BlocksAboveAChunkGetOneChunkEach)
@@ -122,33 +145,55 @@ TEST(MemoryManager, ReleasedChunksServeTheNextRunUpToTheLimit)
     std::set<void*> released;
     {
         MemoryManager run;
-        // Three classes that share the kept chunk size, one that does not.
-        for (size_t s : {16u, 48u, 4096u})
+        // First chunks of 4096, 4080, 4096 and 8192 bytes: far less than two whole chunks.
+        for (size_t s : {16u, 48u, 4096u, 8192u})
             released.insert(run.Allocate(s));
-        run.Allocate(8192);
         run.ReleaseAll();
-        EXPECT_EQ(MemoryManager::GetKeptChunkCount(), 2u);
+        EXPECT_EQ(MemoryManager::GetKeptChunkCount(), 4u);
+        EXPECT_EQ(MemoryManager::GetKeptChunkBytes(), 4096u + 4080u + 4096u + 8192u);
     }
     {
-        // Any class of the kept size takes a kept chunk, filled to its last block.
+        // A class takes the smallest kept chunk that holds what it would get from the
+        // system, and all of that chunk.
         MemoryManager next;
         const size_t s = 4080;
         void* first = next.Allocate(s);
         EXPECT_EQ(released.count(first), 1u);
-        EXPECT_EQ(MemoryManager::GetKeptChunkCount(), 1u);
-        for (size_t k = 0; k < MemoryManager::kChunkBytes / s; ++k)
-            std::memset(next.Allocate(s), 0xCD, s);
-        EXPECT_EQ(next.GetChunkCount(), 1u);
-        EXPECT_EQ(released.count(next.Allocate(16)), 1u);
-        EXPECT_EQ(MemoryManager::GetKeptChunkCount(), 0u);
+        EXPECT_EQ(MemoryManager::GetKeptChunkBytes(), 4096u + 4096u + 8192u);
+        void* second = next.Allocate(s); // two blocks: the 8192 bytes, not a 4096
+        EXPECT_EQ(released.count(second), 1u);
+        std::memset(next.Allocate(s), 0xCD, s);
+        EXPECT_EQ(next.GetChunkCount(), 2u);
+        EXPECT_EQ(MemoryManager::GetKeptChunkBytes(), 4096u + 4096u);
         next.ReleaseAll();
-        EXPECT_EQ(MemoryManager::GetKeptChunkCount(), 2u);
+        EXPECT_EQ(MemoryManager::GetKeptChunkCount(), 4u);
+    }
+    {
+        // With room for one whole chunk, the largest goes first; and a whole chunk of one
+        // class serves any other small class, filled to its last block.
+        MemoryManager::SetKeptChunkLimit(0);
+        MemoryManager::SetKeptChunkLimit(1);
+        MemoryManager run;
+        size_t steps = 1; // chunks of the class up to its first whole one
+        for (size_t b = MemoryManager::kFirstChunkBytes / 16; b < MemoryManager::kChunkBytes / 16 + 1; b *= 2)
+            ++steps;
+        while (run.GetChunkCount() < steps)
+            run.Allocate(16);
+        run.ReleaseAll();
+        ASSERT_EQ(MemoryManager::GetKeptChunkCount(), 1u);
+        ASSERT_EQ(MemoryManager::GetKeptChunkBytes(), MemoryManager::kKeptChunkBytes);
+        MemoryManager other;
+        for (size_t k = 0; k < MemoryManager::kChunkBytes / 4096 + 1; ++k)
+            std::memset(other.Allocate(4096), 0xCD, 4096);
+        EXPECT_EQ(other.GetChunkCount(), 1u);
+        EXPECT_EQ(MemoryManager::GetKeptChunkCount(), 0u);
+        MemoryManager::SetKeptChunkLimit(2);
     }
     {
         // When the system refuses a chunk the store is given back before the run fails.
         MemoryManager refused;
         exact_test::g_chunkBudget = 0;
-        EXPECT_THROW(refused.Allocate(8192), BadAllocation);
+        EXPECT_THROW(refused.Allocate(600000), BadAllocation);
         exact_test::g_chunkBudget = -1;
         EXPECT_EQ(MemoryManager::GetKeptChunkCount(), 0u);
     }
