@@ -331,6 +331,35 @@ TEST_F(Input, DisabledWindowsGetNoInput)
     EnableWindow(top->Handle(), TRUE);
 }
 
+TEST_F(Input, TheOwnerOfAModalDialogCannotTakeTheFocusBack)
+{
+    // A call the owner makes late (a timer, a posted message) while its modal dialog is up:
+    // the keys must still go to the dialog.
+    auto owner = Make(RECT{0, 0, 300, 300});
+    auto view = Make(RECT{10, 10, 200, 200}, WS_CHILD | WS_VISIBLE, owner->Handle());
+    auto dialog = Make(RECT{50, 50, 150, 150}, WS_POPUP | WS_VISIBLE, owner->Handle());
+    auto button = Make(RECT{10, 10, 40, 30}, WS_CHILD | WS_VISIBLE, dialog->Handle());
+    SetActiveWindow(owner->Handle());
+    SetFocus(view->Handle());
+    EnableWindow(owner->Handle(), FALSE);
+    SetActiveWindow(dialog->Handle());
+    SetFocus(button->Handle());
+    EXPECT_EQ(SetFocus(view->Handle()), nullptr);
+    EXPECT_EQ(GetFocus(), button->Handle());
+    EXPECT_EQ(GetActiveWindow(), dialog->Handle());
+    button->Clear();
+    view->Clear();
+    hvn::win::InjectKeyPress('N');
+    hvn::win::PumpMessages();
+    EXPECT_EQ(Only(button->Take(), {WM_KEYDOWN}).size(), 1u);
+    EXPECT_TRUE(Only(view->Take(), {WM_KEYDOWN}).empty());
+    // Once the dialog is gone and the owner enabled, the owner takes it as before.
+    EnableWindow(owner->Handle(), TRUE);
+    SetFocus(view->Handle());
+    EXPECT_EQ(GetFocus(), view->Handle());
+    EXPECT_EQ(GetActiveWindow(), owner->Handle());
+}
+
 TEST_F(Input, KeysReachTheFocusWithStateAndCharacters)
 {
     auto w = Make(RECT{0, 0, 100, 100});

@@ -998,8 +998,15 @@ HWND SetFocus(HWND hwnd)
             root = RootLocked(s, hwnd);
             active = queue.active;
         }
-        if (root != active)
+        // The focus lies in the active window: where the window's top-level cannot be
+        // activated (disabled under a modal dialog), the focus stays where it is, else a
+        // late call from the owner would take the keys away from the dialog.
+        if (root != active) {
             Activate(root, WA_ACTIVE);
+            std::lock_guard<std::mutex> lock(System().mutex);
+            if (queue.active != root)
+                return nullptr;
+        }
         if (!IsWindow(hwnd))
             return nullptr;
     }
