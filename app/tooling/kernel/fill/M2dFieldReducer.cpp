@@ -179,11 +179,12 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
         return true;
     // The fan's records by their height at P, gathered once: a level looks only at the
     // triangles with a record there. Taking a level away only removes that level's records
-    // and adds triangles without P, and an emptied triangle only leaves the point's fan. So the gathered fan, its order and its index stay true for
-    // every level still to come: an emptied triangle had records only at levels already
-    // taken, and is met again only as a fan entry, where it holds no record at P (its slot
-    // may by then hold a new triangle without P). A point under many sheets (a finely
-    // threaded part) gathers and sorts its fan once, not again for each triangle emptied.
+    // and adds triangles without P; an emptied triangle had records only at levels already
+    // taken, so it is met again only as an entry of the fan's index, where it holds no record
+    // at P (its slot may by then hold a new triangle without P). The gathered fan and its
+    // order thus stay true for every level still to come. A point under many sheets (a
+    // finely threaded part) gathers and sorts its fan once, not again for each triangle
+    // a level empties.
     std::vector<AtLevel>& atLevel = m_atLevel;
     std::vector<uint32_t>& fan = m_fan;
     {
