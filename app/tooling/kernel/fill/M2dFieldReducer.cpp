@@ -179,12 +179,15 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
         return true;
     // The fan's records by their height at P, gathered once: a level looks only at the
     // triangles with a record there. Taking a level away only removes that level's records
-    // and adds triangles without P, so the fan, its order and its index stay as they were
-    // until a triangle of it is emptied; only then are they gathered again. A point under
-    // many sheets (a finely threaded part) no longer sorts its whole fan for every level.
+    // and adds triangles without P; an emptied triangle had records only at levels already
+    // taken, so it is met again only as an entry of the fan's index, where it holds no record
+    // at P (its slot may by then hold a new triangle without P). The gathered fan and its
+    // order thus stay true for every level still to come. A point under many sheets (a
+    // finely threaded part) gathers and sorts its fan once, not again for each triangle
+    // a level empties.
     std::vector<AtLevel>& atLevel = m_atLevel;
     std::vector<uint32_t>& fan = m_fan;
-    const auto gather = [&] {
+    {
         fan.assign(f.Point(P).triangles.begin(), f.Point(P).triangles.end());
         atLevel.clear();
         for (uint32_t i = 0; i < fan.size(); ++i) {
@@ -196,12 +199,13 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
         std::sort(atLevel.begin(), atLevel.end());
         atLevel.erase(std::unique(atLevel.begin(), atLevel.end()), atLevel.end());
         IndexFan(P);
-    };
-    gather();
+    }
     // The first record of the triangle at height L at P; -1 when it has none.
     auto recordAt = [&](uint32_t t, int32_t L) {
         const M2dFieldTriangle& T = f.Triangle(t);
         const int k = CornerOf(T, P);
+        if (k < 0)
+            return -1;
         for (uint32_t r = 0; r < T.zdata.size(); ++r)
             if (T.zdata[r].z[k] == L)
                 return int(r);
@@ -258,14 +262,8 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
             c.DeleteAllPoints();
         entries.clear();
         if (count == 1 && m_straightBorders) {
-            bool emptied = false;
-            if (MergeAlongStraightBorder(P, L, levelLo, hi, groups[0], emptied)) {
-                if (emptied) {
-                    gather();
-                    lo = size_t(std::upper_bound(atLevel.begin(), atLevel.end(), AtLevel{L, ~0u}) - atLevel.begin());
-                }
+            if (MergeAlongStraightBorder(P, L, levelLo, hi, groups[0]))
                 continue;
-            }
         }
         const M2dFieldTriangle& first = f.Triangle(startTriangle);
         uint32_t h = first.corners[(CornerOf(first, P) + 1) % 3];
@@ -296,27 +294,19 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
             f.Triangle(e.triangle).flags &= uint8_t(~1u);
         if (!usable)
             continue;
-        bool emptied = false;
         for (const Entry& e : entries) {
             M2dFieldTriangle& T = f.Triangle(e.triangle);
             T.zdata.Remove(e.record);
-            if (T.zdata.empty()) {
+            if (T.zdata.empty())
                 f.RemoveTriangle(e.triangle);
-                emptied = true;
-            }
         }
         for (int i = 0; i < count; ++i)
             Retriangulate(m_contours[i], groups[i]);
-        if (emptied) {
-            gather();
-            lo = size_t(std::upper_bound(atLevel.begin(), atLevel.end(), AtLevel{L, ~0u}) - atLevel.begin());
-        }
     }
     return f.Point(P).triangles.empty();
 }
 
-bool M2dFieldReducer::MergeAlongStraightBorder(uint32_t P, int32_t L, size_t lo, size_t hi, const Group& g,
-                                               bool& emptied)
+bool M2dFieldReducer::MergeAlongStraightBorder(uint32_t P, int32_t L, size_t lo, size_t hi, const Group& g)
 {
     M2dField& f = m_field;
     const auto recordAt = [&](uint32_t t) {
@@ -390,10 +380,8 @@ bool M2dFieldReducer::MergeAlongStraightBorder(uint32_t P, int32_t L, size_t lo,
     for (const uint32_t t : chain) {
         M2dFieldTriangle& T = f.Triangle(t);
         T.zdata.Remove(uint32_t(recordAt(t)));
-        if (T.zdata.empty()) {
+        if (T.zdata.empty())
             f.RemoveTriangle(t);
-            emptied = true;
-        }
     }
     Retriangulate(c, g);
     c.DeleteAllPoints();

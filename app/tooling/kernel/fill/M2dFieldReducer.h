@@ -107,7 +107,7 @@ private:
     std::vector<uint32_t> m_chain;
     // Takes the point's records at level L out of the one sheet whose triangles there span
     // a half-turn on a straight border; false (nothing changed) otherwise.
-    bool MergeAlongStraightBorder(uint32_t P, int32_t L, size_t lo, size_t hi, const Group& g, bool& emptied);
+    bool MergeAlongStraightBorder(uint32_t P, int32_t L, size_t lo, size_t hi, const Group& g);
 };
 
 // Taking one point out of a half-field where a parting line runs previous -> P -> next:
