@@ -164,17 +164,45 @@ void WalkMergedPoints(MrtGridSetup& setup, MrtTriangleByteMask* const* labels,
     });
 }
 
+// Where a triangle stands at its corner `p` in the point order: whether `p` comes before
+// both other corners (it opens there), after both (it closes there), or shares its position
+// with one of them (tied: only the serial walk's visit counters tell those apart).
+struct CornerPlace {
+    bool lowest = false, highest = false, tied = false;
+};
+CornerPlace PlaceOfCorner(const MStlTriangle& t, const MStlPoint* p)
+{
+    const MStlPoint* const* c = t.points;
+    const MStlPoint* o1 = c[1];
+    const MStlPoint* o2 = c[2];
+    if (c[1] == p) {
+        o1 = c[0];
+    } else if (c[2] == p) {
+        o1 = c[0];
+        o2 = c[1];
+    }
+    const bool below1 = MrtPointOrderLess(p, o1), above1 = !below1 && MrtPointOrderLess(o1, p);
+    const bool below2 = MrtPointOrderLess(p, o2), above2 = !below2 && MrtPointOrderLess(o2, p);
+    CornerPlace place;
+    place.tied = !(below1 || above1) || !(below2 || above2);
+    place.lowest = below1 && below2;
+    place.highest = above1 && above2;
+    return place;
+}
+
 // The open and close walk over the merged points, cut into runs of positions that the team
 // walks side by side. A triangle opens at its lowest corner and closes at its highest; with
-// three corners of distinct positions (what the caller checked) that is decided from the
-// corners themselves, without the visit counters the serial walk needs, and each run lists
-// its records in the serial walk's order. The runs' records are joined in run order; the
-// widest front is the best of each run's highest running count plus the count at its start.
+// three corners of distinct positions that is decided at each corner from the corners
+// themselves, without the visit counters the serial walk needs, and each run lists its
+// records in the serial walk's order. Every pair of corners is compared at one of the
+// triangle's corners, so a triangle whose corners share a position is always found; then
+// nothing is kept and the answer is false (the serial walk must run). The runs' records are
+// joined in run order; the widest front is the best of each run's highest running count
+// plus the count at its start. The winding bytes are set in the same job as the join.
 // Nothing of the result depends on the thread count or on where the runs are cut.
-void WalkMergedPointsOnTeam(MrtGridSetup& setup, MrtTriangleByteMask* const* labels,
-                            const std::vector<std::vector<uint8_t>>& counters,
-                            const std::vector<std::vector<uint8_t>>& corners,
-                            const std::vector<std::vector<MStlPoint*>>& lists, size_t expected, int threads)
+bool WalkMergedPointsOnTeam(MrtGridSetup& setup, MStlBase* const* meshes, MrtTriangleByteMask* const* labels,
+                            MrtTriangleByteMask* const* visits, const std::vector<std::vector<MStlPoint*>>& lists,
+                            size_t room, int threads)
 {
     const size_t count = lists.size();
     size_t longest = 0;
@@ -205,17 +233,18 @@ void WalkMergedPointsOnTeam(MrtGridSetup& setup, MrtTriangleByteMask* const* lab
         int64_t change = 0; // opened less closed
         int64_t highest = 0; // the highest running count after an opening, from 0 at the start
         bool opened = false;
+        bool tied = false;
         int32_t minX = 2147483647, maxX = -2147483647 - 1;
         int32_t minY = 2147483647, maxY = -2147483647 - 1;
         int32_t minZ = 2147483647, maxZ = -2147483647 - 1;
     };
     std::vector<Run> out(keys.size() + 1);
-    // Every participating triangle opens once: the records' room is made while the runs
-    // walk, by the job's first part (its first touch of fresh memory is no short wait).
+    // The records' room is made while the runs walk, by the job's first part (its first
+    // touch of fresh memory is no short wait).
     const size_t before = setup.records.size();
     MrtRunParts(out.size() + 1, threads, [&](size_t k, int) {
         if (k == 0) {
-            setup.records.resize(before + expected);
+            setup.records.resize(before + room);
             return;
         }
         const size_t c = k - 1;
@@ -232,27 +261,31 @@ void WalkMergedPointsOnTeam(MrtGridSetup& setup, MrtTriangleByteMask* const* lab
         int64_t open = 0;
         MrtMergePointLists(part, [&](MStlPoint* p, unsigned operand) {
             PrefetchFans(part[operand], reached[operand]++);
-            if (!p->fanCount || !p->fan)
+            if (!p->fanCount || !p->fan || run.tied)
                 return;
-            const std::vector<uint8_t>& visit = counters[operand];
-            const std::vector<uint8_t>& order = corners[operand];
+            const MrtTriangleByteMask& label = *labels[operand];
             bool any = false;
             for (uint32_t f = 0; f < p->fanCount; ++f) {
                 MStlTriangle* t = p->fan[f];
-                if (!visit[t->index])
+                const uint8_t group = label.GetInfo(*t);
+                if (!group)
                     continue;
                 any = true;
-                const uint8_t o = order[t->index];
-                if (t->points[o & 3] == p) {
+                const CornerPlace place = PlaceOfCorner(*t, p);
+                if (place.tied) {
+                    run.tied = true;
+                    return;
+                }
+                if (place.lowest) {
                     ++open;
                     run.opened = true;
                     run.highest = std::max(run.highest, open);
                     MrtTriangleRecord r;
                     r.triangle = t;
-                    r.label = labels[operand]->GetInfo(*t);
+                    r.label = group;
                     run.records.push_back(r);
                 }
-                if (t->points[o >> 2] == p)
+                if (place.highest)
                     --open;
             }
             if (any)
@@ -262,6 +295,12 @@ void WalkMergedPointsOnTeam(MrtGridSetup& setup, MrtTriangleByteMask* const* lab
     });
     int64_t start = 0, widest = 0;
     std::vector<size_t> at(out.size() + 1, before);
+    for (const Run& run : out) {
+        if (run.tied) {
+            setup.records.resize(before);
+            return false;
+        }
+    }
     for (size_t c = 0; c < out.size(); ++c) {
         const Run& run = out[c];
         if (run.opened)
@@ -270,30 +309,23 @@ void WalkMergedPointsOnTeam(MrtGridSetup& setup, MrtTriangleByteMask* const* lab
         at[c + 1] = at[c] + run.records.size();
         Widen(setup, run.minX, run.maxX, run.minY, run.maxY, run.minZ, run.maxZ);
     }
-    // The runs' records go to their places side by side (the room made above, unless the
-    // count came out otherwise).
+    // The runs' records go to their places side by side (the room made above is cut to what
+    // came out), and beside them each operand's winding bytes: 4 for a triangle that takes
+    // part (met at its three corners), 0 otherwise.
     setup.records.resize(at.back());
-    MrtRunParts(out.size(), threads, [&](size_t c, int) {
-        std::copy(out[c].records.begin(), out[c].records.end(), setup.records.begin() + ptrdiff_t(at[c]));
-        std::vector<MrtTriangleRecord>().swap(out[c].records);
+    MrtRunParts(out.size() + count, threads, [&](size_t k, int) {
+        if (k >= out.size()) {
+            const size_t i = k - out.size();
+            MStlTriangleCursor cursor(meshes[i]);
+            while (MStlTriangle* t = cursor.Take())
+                visits[i]->SetInfo(*t, labels[i]->GetInfo(*t) ? 4 : 0);
+            return;
+        }
+        std::copy(out[k].records.begin(), out[k].records.end(), setup.records.begin() + ptrdiff_t(at[k]));
+        std::vector<MrtTriangleRecord>().swap(out[k].records);
     });
     setup.maxOpen = uint32_t(std::min<int64_t>(widest, UINT32_MAX));
-}
-
-// Which corner is the lowest and which the highest in the point order (bits 0-1 and 2-3),
-// or kNoCornerOrder when two corners share a position.
-constexpr uint8_t kNoCornerOrder = 0xff;
-uint8_t CornerOrder(const MStlTriangle& t)
-{
-    const MStlPoint* const* c = t.points;
-    const bool ab = MrtPointOrderLess(c[0], c[1]), ba = MrtPointOrderLess(c[1], c[0]);
-    const bool bc = MrtPointOrderLess(c[1], c[2]), cb = MrtPointOrderLess(c[2], c[1]);
-    const bool ac = MrtPointOrderLess(c[0], c[2]), ca = MrtPointOrderLess(c[2], c[0]);
-    if (!(ab || ba) || !(bc || cb) || !(ac || ca))
-        return kNoCornerOrder;
-    const unsigned low = ab ? (ac ? 0 : 2) : (bc ? 1 : 2);
-    const unsigned high = ba ? (ca ? 0 : 2) : (cb ? 1 : 2);
-    return uint8_t(low | (high << 2));
+    return true;
 }
 
 } // namespace
@@ -304,36 +336,6 @@ void MrtSweepPrepare(MrtGridSetup& setup, MStlBase* const* meshes, unsigned coun
 {
     setup.records.clear();
     setup.maxOpen = 0;
-    // The visit counters run in plain arrays by triangle index and go to the winding bytes
-    // at the end: the fan walk meets triangles in no order, and a mask costs a second lookup.
-    std::vector<std::vector<uint8_t>> counters(count);
-    std::vector<size_t> participating(count, 0);
-    // Whether every participating triangle has corners at three positions: only then do the
-    // corners alone tell where it opens and closes.
-    std::vector<uint8_t> distinct(count, 1);
-    std::vector<std::vector<uint8_t>> corners(count);
-    MrtForEachOperand(count, threads, [&](size_t i) {
-        counters[i].assign(visits[i]->GetCount(), 0);
-        MStlTriangleCursor cursor(meshes[i]);
-        while (MStlTriangle* t = cursor.Take()) {
-            const bool takesPart = labels[i]->GetInfo(*t) != 0;
-            if (t->index >= counters[i].size())
-                counters[i].resize(size_t(t->index) + 1, 0);
-            counters[i][t->index] = takesPart ? 1 : 0;
-            participating[i] += takesPart;
-            if (threads > 1 && distinct[i]) {
-                if (t->index >= corners[i].size())
-                    corners[i].resize(std::max(counters[i].size(), size_t(t->index) + 1), 0);
-                if (takesPart && (corners[i][t->index] = CornerOrder(*t)) == kNoCornerOrder)
-                    distinct[i] = 0;
-            }
-        }
-    });
-    size_t records = 0;
-    for (size_t n : participating)
-        records += n;
-    setup.records.reserve(records);
-
     // k-way merge of the operands' point lists; on equal points the operand listed first.
     std::vector<std::vector<MStlPoint*>> own;
     if (!orderedPoints || orderedPoints->size() != count) {
@@ -345,21 +347,44 @@ void MrtSweepPrepare(MrtGridSetup& setup, MStlBase* const* meshes, unsigned coun
     size_t points = 0;
     for (const std::vector<MStlPoint*>& list : *orderedPoints)
         points += list.size();
-    if (threads > 1 && points >= kPointsForTeamWalk &&
-        std::find(distinct.begin(), distinct.end(), 0) == distinct.end()) {
-        WalkMergedPointsOnTeam(setup, labels, counters, corners, *orderedPoints, records, threads);
-        // Each participating triangle was met at its three corners.
-        for (std::vector<uint8_t>& visit : counters)
-            std::replace(visit.begin(), visit.end(), uint8_t(1), uint8_t(4));
-    } else {
-        WalkMergedPoints(setup, labels, counters, *orderedPoints);
+    bool walked = false;
+    if (threads > 1 && points >= kPointsForTeamWalk) {
+        // The team walk needs no walk of the triangles first: at most every triangle takes
+        // part, and the room left over is cut off at the end.
+        size_t room = 0;
+        for (unsigned i = 0; i < count; ++i)
+            room += size_t(meshes[i]->CountTriangles());
+        setup.records.reserve(room);
+        walked = WalkMergedPointsOnTeam(setup, meshes, labels, visits, *orderedPoints, room, threads);
     }
-
-    MrtForEachOperand(count, threads, [&](size_t i) {
-        MStlTriangleCursor cursor(meshes[i]);
-        while (MStlTriangle* t = cursor.Take())
-            visits[i]->SetInfo(*t, counters[i][t->index]);
-    });
+    if (!walked) {
+        // The visit counters run in plain arrays by triangle index and go to the winding
+        // bytes at the end: the fan walk meets triangles in no order, and a mask costs a
+        // second lookup.
+        std::vector<std::vector<uint8_t>> counters(count);
+        std::vector<size_t> participating(count, 0);
+        MrtForEachOperand(count, threads, [&](size_t i) {
+            counters[i].assign(visits[i]->GetCount(), 0);
+            MStlTriangleCursor cursor(meshes[i]);
+            while (MStlTriangle* t = cursor.Take()) {
+                const bool takesPart = labels[i]->GetInfo(*t) != 0;
+                if (t->index >= counters[i].size())
+                    counters[i].resize(size_t(t->index) + 1, 0);
+                counters[i][t->index] = takesPart ? 1 : 0;
+                participating[i] += takesPart;
+            }
+        });
+        size_t records = 0;
+        for (size_t n : participating)
+            records += n;
+        setup.records.reserve(records);
+        WalkMergedPoints(setup, labels, counters, *orderedPoints);
+        MrtForEachOperand(count, threads, [&](size_t i) {
+            MStlTriangleCursor cursor(meshes[i]);
+            while (MStlTriangle* t = cursor.Take())
+                visits[i]->SetInfo(*t, counters[i][t->index]);
+        });
+    }
 
     const uint32_t n = MrtGridCellCount(setup.maxOpen);
     setup.nx = setup.ny = n;

@@ -57,9 +57,9 @@ uint32_t MrtGridCellCount(uint32_t maxOpen);
 // triangles of label 0 and are used as visit counters otherwise. The operands must keep
 // their point fans (MStlFansForWalk).
 // `orderedPoints`, when given, holds each operand's points in the point order already (as
-// MrtOrderedPoints gives them), so the point lists are not walked again. The walks of whole
-// operands run on up to `threads` threads, one operand each, and the walk of the merged points
-// in runs of positions side by side; the result does not depend on it.
+// MrtOrderedPoints gives them), so the point lists are not walked again. On more than one
+// thread, long lists are walked in runs of positions side by side, with no walk of the
+// triangles before; the result does not depend on it.
 void MrtSweepPrepare(MrtGridSetup& setup, MStlBase* const* meshes, unsigned count,
                      MrtTriangleByteMask* const* labels, MrtTriangleByteMask* const* visits,
                      const std::vector<std::vector<MStlPoint*>>* orderedPoints = nullptr, int threads = 1);
