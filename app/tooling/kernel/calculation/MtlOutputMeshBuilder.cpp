@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <set>
 #include "common/progress/ProgressReporter.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlDoubleTriangles.h"
@@ -415,12 +416,19 @@ void MtlOutputMeshBuilder::CloseRoundingGaps()
     constexpr size_t kLongest = 16;
     MStlEdgeQuery q;
     // For each open side a->b, the way the closing triangles must run: b->a.
+    // The rings are taken in the order their sides are met in the made triangles, not in
+    // the map's (which follows the points' addresses), so that every run closes them alike.
     std::unordered_map<MStlPoint*, std::vector<std::pair<MStlPoint*, MStlTriangle*>>> onward;
+    std::vector<MStlPoint*> starts;
     for (MStlTriangle* t : m_made)
         for (int k = 0; k < 3; ++k) {
             MStlPoint *a = t->points[k], *b = t->points[(k + 1) % 3];
-            if (!q.Collect(a, b) && q.Edges(0).size() == 1 && q.Edges(1).empty())
-                onward[b].emplace_back(a, t);
+            if (!q.Collect(a, b) && q.Edges(0).size() == 1 && q.Edges(1).empty()) {
+                auto& outs = onward[b];
+                if (outs.empty())
+                    starts.push_back(b);
+                outs.emplace_back(a, t);
+            }
         }
     const auto length = [](const MStlPoint* a, const MStlPoint* b) {
         return std::hypot(double(b->x) - a->x, double(b->y) - a->y, double(b->z) - a->z);
@@ -431,7 +439,8 @@ void MtlOutputMeshBuilder::CloseRoundingGaps()
         return std::hypot(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx) / 2;
     };
     std::unordered_map<const MStlPoint*, bool> done;
-    for (const auto& [start, outs] : onward) {
+    for (MStlPoint* start : starts) {
+        const auto& outs = onward[start];
         if (outs.size() != 1 || done[start])
             continue;
         // The ring from start, only through points with one open side out.
@@ -489,18 +498,22 @@ void MtlOutputMeshBuilder::SeparateTouchingSheets()
     // line from both sides: its edges carry four triangles, two each way, and the corners
     // on it are shared by two sheets. Each sheet gets its own points there, at the same
     // places, so that every edge has one triangle each way and the solid is unchanged.
+    // Edges and points are taken in the order they are met in the made triangles, not by
+    // address, so that the new points come in the same order on every run.
     MStlEdgeQuery q;
     std::vector<std::pair<MStlPoint*, MStlPoint*>> touching;
+    std::set<std::pair<MStlPoint*, MStlPoint*>> seen;
     for (MStlTriangle* t : m_made)
         for (int k = 0; k < 3; ++k) {
             MStlPoint *a = t->points[k], *b = t->points[(k + 1) % 3];
-            if (a < b && !q.Collect(a, b) && q.Edges(0).size() == q.Edges(1).size())
+            if (a > b)
+                std::swap(a, b);
+            if (!seen.count({a, b}) && !q.Collect(a, b) && q.Edges(0).size() == q.Edges(1).size() &&
+                seen.insert({a, b}).second)
                 touching.emplace_back(a, b);
         }
     if (touching.empty())
         return;
-    std::sort(touching.begin(), touching.end());
-    touching.erase(std::unique(touching.begin(), touching.end()), touching.end());
     double volume = 0;
     for (const MStlTriangle* t : m_made) {
         const MStlPoint &a = *t->points[0], &b = *t->points[1], &c = *t->points[2];
@@ -524,10 +537,10 @@ void MtlOutputMeshBuilder::SeparateTouchingSheets()
                 }
             }
         if (!pairs.empty())
-            pinched.insert(pinched.end(), {a, b});
+            for (MStlPoint* p : {a, b})
+                if (std::find(pinched.begin(), pinched.end(), p) == pinched.end())
+                    pinched.push_back(p);
     }
-    std::sort(pinched.begin(), pinched.end());
-    pinched.erase(std::unique(pinched.begin(), pinched.end()), pinched.end());
     for (MStlPoint* v : pinched) {
         const std::vector<MStlTriangle*> fan(v->fan, v->fan + v->fanCount);
         std::vector<size_t> group(fan.size());
