@@ -1035,6 +1035,19 @@ void M2dField::RemoveUnusedPoints()
     }
 }
 
+void M2dField::RenumberCorners(const std::vector<uint32_t>& newNumber, uint32_t kept)
+{
+    if (kept == m_points.size())
+        return;
+    m_points.resize(kept);
+    for (std::vector<M2dFieldTriangle>* list : {&m_triangles, &m_newTriangles})
+        for (M2dFieldTriangle& tri : *list)
+            if (!tri.IsRemoved())
+                for (uint32_t& c : tri.corners)
+                    c = c < newNumber.size() ? newNumber[c] : NONE;
+    RebuildPointIndex();
+}
+
 uint32_t M2dField::AddNewTriangle(uint32_t a, uint32_t b, uint32_t c)
 {
     for (const uint32_t i : {a, b, c})

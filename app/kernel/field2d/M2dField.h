@@ -315,6 +315,30 @@ public:
     // Drops removed triangle slots and points without triangles, renumbering both in their
     // old order; nothing while borders, sides or parting borders hold point numbers.
     void RemoveUnusedPoints();
+    // Drops the points that no triangle uses and `droppable` (by point number) lets go,
+    // keeping the other points in their order and every triangle slot where it is; each
+    // old number's new one (NONE for a dropped point) goes to `newNumber`. A field written
+    // piece by piece and reduced as it goes would otherwise hold every point it ever had,
+    // most of them without triangles. False, with nothing changed, while the field has its
+    // edge list or borders or sides hold point numbers.
+    template <class Droppable>
+    bool DropUnusedPoints(Droppable&& droppable, std::vector<uint32_t>& newNumber)
+    {
+        if (m_hasEdges || NumbersAreHeldElsewhere())
+            return false;
+        newNumber.assign(m_points.size(), NONE);
+        uint32_t n = 0;
+        for (uint32_t i = 0; i < m_points.size(); ++i) {
+            if (m_points[i].triangles.empty() && droppable(i))
+                continue;
+            newNumber[i] = n;
+            if (n != i)
+                m_points[n] = std::move(m_points[i]);
+            ++n;
+        }
+        RenumberCorners(newNumber, n);
+        return true;
+    }
 
     // The second list of a rebuilt triangulation (not linked into points).
     uint32_t AddNewTriangle(uint32_t a, uint32_t b, uint32_t c);
@@ -457,6 +481,9 @@ private:
     void ReplaceCorner(uint32_t t, int k, uint32_t p);
     void RebuildPointIndex(size_t room = 0);
     bool NumbersAreHeldElsewhere();
+    // The corners of every triangle, in both lists, by their points' new numbers; the
+    // point list is cut to its first `kept` and its index rebuilt.
+    void RenumberCorners(const std::vector<uint32_t>& newNumber, uint32_t kept);
     void MakeRootShared();
     void ClaimBackLinks();
 

@@ -325,6 +325,57 @@ TEST(M2dFieldMesh, RemovedTrianglesLeaveTheirPointsAndEdgesAndTheirSlotIsReused)
     EXPECT_EQ(f.GetTriangleSlotCount(), 1u);
 }
 
+// Points a division left without triangles go while it still writes the field: the others
+// keep their order and every triangle its slot, and what was dropped can be made again.
+TEST(M2dFieldMesh, UnusedPointsAreDroppedOnlyAsAllowedAndTheRestKeepTheirOrderAndSlots)
+{
+    M2dField f;
+    const uint32_t a = f.FindOrAddPoint(0, 0, 0, 0), b = f.FindOrAddPoint(0, 10, 0, 0);
+    const uint32_t kept = f.FindOrAddPoint(30, 30, 0, 0); // no triangle, but not let go
+    const uint32_t c = f.FindOrAddPoint(10, 0, 0, 0), d = f.FindOrAddPoint(10, 10, 0, 0);
+    const uint32_t e = f.FindOrAddPoint(20, 0, 0, 0), g = f.FindOrAddPoint(20, 10, 0, 0);
+    const uint32_t t1 = f.AddTriangle(a, b, c), t2 = f.AddTriangle(b, d, c), t3 = f.AddTriangle(c, d, e);
+    const uint32_t t4 = f.AddTriangle(d, g, e);
+    f.RemoveTriangle(t1); // a is left without triangles, its slot free
+    std::vector<uint32_t> newNumber;
+    f.BuildEdgeList();
+    EXPECT_FALSE(f.DropUnusedPoints([](uint32_t) { return true; }, newNumber)) << "edges hold point numbers";
+    EXPECT_EQ(f.GetPointCount(), 7u);
+    f.FreeEdgeList();
+    ASSERT_TRUE(f.DropUnusedPoints([kept](uint32_t p) { return p != kept; }, newNumber));
+    const std::vector<uint32_t> expected = {M2dField::NONE, 0, 1, 2, 3, 4, 5};
+    EXPECT_EQ(newNumber, expected);
+    ASSERT_EQ(f.GetPointCount(), 6u);
+    const struct {
+        uint32_t old;
+        int64_t x, y;
+    } moved[] = {{b, 0, 10}, {kept, 30, 30}, {c, 10, 0}, {d, 10, 10}, {e, 20, 0}, {g, 20, 10}};
+    for (const auto& m : moved) {
+        SCOPED_TRACE(m.old);
+        const uint32_t now = newNumber[m.old];
+        EXPECT_EQ(f.Point(now).Value(), M2dFieldPointValue::Integral(m.x, m.y));
+        EXPECT_EQ(f.FindPoint(int32_t(m.x), int32_t(m.y)), now); // the index follows
+        for (const uint32_t t : f.Point(now).triangles)
+            EXPECT_TRUE(std::count(std::begin(f.Triangle(t).corners), std::end(f.Triangle(t).corners), now));
+    }
+    EXPECT_EQ(f.FindPoint(0, 0), M2dField::NONE);
+    const uint32_t corners[][3] = {{newNumber[b], newNumber[d], newNumber[c]},
+                                   {newNumber[c], newNumber[d], newNumber[e]},
+                                   {newNumber[d], newNumber[g], newNumber[e]}};
+    int k = 0;
+    for (const uint32_t t : {t2, t3, t4}) {
+        const auto& tri = f.Triangle(t);
+        EXPECT_EQ(std::vector<uint32_t>(tri.corners, tri.corners + 3),
+                  std::vector<uint32_t>(corners[k], corners[k] + 3));
+        ++k;
+    }
+    // The dropped place comes back as a new point at the end, into the free slot.
+    const uint32_t again = f.FindOrAddPoint(0, 0, 0, 0);
+    EXPECT_EQ(again, 6u);
+    EXPECT_EQ(f.AddTriangle(again, newNumber[b], newNumber[c]), t1);
+    EXPECT_EQ(f.GetTriangleCount(), 4u);
+}
+
 // A point with a wide fan, its triangles found from the narrow fans of the other corners
 // and taken apart from either end of the fan.
 TEST(M2dFieldMesh, AWideFanFindsItsTrianglesAndKeepsItsOrderWhenTakenApart)

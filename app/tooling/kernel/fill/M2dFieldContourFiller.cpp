@@ -186,6 +186,36 @@ void M2dFieldContourFiller::EndPiece()
             HandOver(*u.target, u.point);
     }
     m_pieceUses.clear();
+    for (auto& [target, uses] : m_uses)
+        if (target->GetPointCount() >= uses.dropAt)
+            DropHandedOverPoints(*target, uses);
+}
+
+void M2dFieldContourFiller::DropHandedOverPoints(M2dField& target, TargetUses& t)
+{
+    // A point handed over has had every use the division expected of it, so no later
+    // piece comes back to it; the reduction mostly leaves it without triangles. On a part
+    // of many layers (a threaded rod) such points were nearly all of a half-field's and
+    // of the undercut field's, and their list, index and counts the division's largest
+    // share of memory. Dropped when the count has doubled since the last time, the scan
+    // costs a constant per point made.
+    constexpr size_t kFewest = 1024;
+    std::vector<uint32_t>& newNumber = m_newNumber;
+    const auto handedOver = [&t](uint32_t p) {
+        return p < t.count.size() && t.expected[p] != 0 && t.expected[p] != NEVER && t.count[p] >= t.expected[p];
+    };
+    if (target.DropUnusedPoints(handedOver, newNumber)) {
+        const size_t kept = target.GetPointCount();
+        std::vector<uint32_t> count(kept, 0), expected(kept, 0);
+        for (size_t p = 0; p < t.count.size(); ++p)
+            if (newNumber[p] != M2dField::NONE) {
+                count[newNumber[p]] = t.count[p];
+                expected[newNumber[p]] = t.expected[p];
+            }
+        t.count = std::move(count);
+        t.expected = std::move(expected);
+    }
+    t.dropAt = std::max(kFewest, 2 * size_t(target.GetPointCount()));
 }
 
 void M2dFieldContourFiller::HandOver(M2dField& target, uint32_t point)

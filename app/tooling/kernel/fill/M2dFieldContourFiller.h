@@ -119,13 +119,18 @@ private:
         std::vector<uint32_t> count;
         std::vector<uint32_t> expected;
         std::unique_ptr<M2dFieldReducer> reducer;
+        // The point count at which the points handed over and left without triangles
+        // are next dropped.
+        size_t dropAt = 0;
     };
+    void DropHandedOverPoints(M2dField& target, TargetUses& uses);
     bool m_handOver = true;
     bool m_straightBorders = false;
     uint32_t m_handedOver = 0;
     std::vector<Use> m_pieceUses;
     TargetUses& UsesOf(M2dField* target);
     std::vector<std::pair<M2dField*, TargetUses>> m_uses; // a few targets
+    std::vector<uint32_t> m_newNumber; // scratch of DropHandedOverPoints
     std::vector<uint32_t> m_edgesAtPoint; // of the divided field, 0 not yet counted
     std::vector<uint32_t> m_fanEdges; // scratch of ExpectedUsesOfPoint
     // The distinct edges through a crossing point; nearly every point has two, held in

@@ -1554,6 +1554,36 @@ TEST(PartingLines, DividingPartsOfManyLayersKeepsItsResult)
     }
 }
 
+// A division that reduces its fields as it writes them leaves most points it made without
+// triangles (on a threaded rod, some forty for each one in use): they go while it runs, so
+// the fields hold about as many points as their triangles use.
+TEST(PartingLines, DividingARodOfManyLayersKeepsFewPointsWithoutTriangles)
+{
+    Calculation calc;
+    AddThreadedRod(calc.part, 10 * MM, 1 * MM, 2.5 * MM, 12.5 * MM, 180, 17);
+    ASSERT_TRUE(calc.Run(true, true, true));
+    // The undercut field's last reduction, after both halves, takes more points than the
+    // halves' own: those stay.
+    const struct {
+        int32_t kind;
+        double most; // points without triangles for each one in use
+    } fields[] = {{FIELD_KIND_LOWER, 1}, {FIELD_KIND_UPPER, 1}, {FIELD_KIND_UNDERCUT, 2}};
+    for (const auto& c : fields) {
+        SCOPED_TRACE(c.kind);
+        const M2dField& f = *calc.root.GetChild(c.kind);
+        size_t unused = 0;
+        for (const M2dFieldPoint& p : f.Points())
+            unused += p.triangles.empty();
+        const size_t used = f.GetPointCount() - unused;
+        ASSERT_GT(used, 1000u); // enough for the points to have been dropped
+        EXPECT_LE(double(unused), c.most * double(used));
+        for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t)
+            if (!f.Triangle(t).IsRemoved())
+                for (const uint32_t p : f.Triangle(t).corners)
+                    ASSERT_LT(p, f.GetPointCount());
+    }
+}
+
 TEST(PartingLines, ALayerPokingThroughANearerOneIsNotTakenAsHidden)
 {
     // One mesh of two solids running into each other. A box 24 mm square whose floor is
