@@ -412,8 +412,8 @@ void MtlOutputMeshBuilder::CloseRoundingGaps()
     // pieces once both are cut: a ring of sides, each with one triangle and none back,
     // narrower than a couple of units. The field can also leave such a sliver of a sheet
     // bare where three of its points, corners of other layers seen through it, lie within
-    // a fraction of a unit of one line: the division writes no piece for the thin triangle
-    // between them, or the reduction's re-triangulation, measured in doubles, drops it.
+    // a fraction of a unit of one line and of the sheet's own side: the division's thin
+    // pieces there may not list the sheet among their layers.
     // It is closed with triangles along it; the volume changes by less than the crack
     // holds. Wider rings are real openings and stay.
     constexpr double kWidest = 2;
