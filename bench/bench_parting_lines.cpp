@@ -37,6 +37,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "tooling/kernel/calculation/MtlCavities.h"
 #include "tooling/kernel/calculation/MtlPartingLines.h"
+#include "tooling/kernel/tests/LayerVolumes.h"
 #include "tooling/kernel/tests/SolidChecks.h"
 
 namespace {
@@ -410,6 +411,18 @@ void CheckCalculation(const Shape& s, MStlBase& part, int64_t n, bool* unfinishe
     const double volume = solidchecks::SignedVolume(*mesh);
     if (!moulded || !solidchecks::IsClosed(*moulded))
         Fail(s, "the moulded part is not closed", 0, 0);
+    // The moulded part less the undercut cavity is the part.
+    if (M2dField* u = root.GetChild(FIELD_KIND_UNDERCUT); u && u->GetTriangleCount() > 0) {
+        MStlBase& pockets = *u->GetGeneratedMesh();
+        const double gap = solidchecks::SignedVolume(*moulded) - solidchecks::SignedVolume(pockets) - volume;
+        const auto id = layervolumes::Measure(root, volume);
+        std::fprintf(stderr, "%s: moulded - undercuts - part = %.6f mm3 (%.6f at the exact places; whole units move %.6f)\n",
+                     s.name, gap / (kMm * kMm * kMm), double(id.gapAtExactPlaces) / (kMm * kMm * kMm),
+                     double(id.moved) / (kMm * kMm * kMm));
+        if (const std::string what = layervolumes::CheckMouldedIsPartAndUndercuts(root, *mesh, *moulded, pockets);
+            !what.empty())
+            Fail(s, what.c_str(), 0, 0);
+    }
     // The two cavities and the moulded part (the part with its undercuts filled) make up
     // the block.
     filled += solidchecks::SignedVolume(*moulded);

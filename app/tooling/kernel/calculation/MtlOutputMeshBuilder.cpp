@@ -410,8 +410,12 @@ void MtlOutputMeshBuilder::CloseRoundingGaps()
     // Mesh points are the field's points cut to whole units. A point of one sheet that lies
     // within a unit of another piece's side, yet not on it, leaves a crack between the two
     // pieces once both are cut: a ring of sides, each with one triangle and none back,
-    // narrower than a couple of units. It is closed with triangles along it; the volume
-    // changes by less than the crack holds. Wider rings are real openings and stay.
+    // narrower than a couple of units. The field can also leave such a sliver of a sheet
+    // bare where three of its points, corners of other layers seen through it, lie within
+    // a fraction of a unit of one line and of the sheet's own side: the division's thin
+    // pieces there may not list the sheet among their layers.
+    // It is closed with triangles along it; the volume changes by less than the crack
+    // holds. Wider rings are real openings and stay.
     constexpr double kWidest = 2;
     constexpr size_t kLongest = 16;
     MStlEdgeQuery q;

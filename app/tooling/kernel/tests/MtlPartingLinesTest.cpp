@@ -6,6 +6,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include "LayerVolumes.h"
 #include "SolidChecks.h"
 #include "common/progress/ProgressDelegateLego.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
@@ -1338,6 +1339,10 @@ TEST(PartingLines, AStandingTorusOrAThreadedRodGetsClosedCavitiesThatFillTheBloc
         }
         MStlBase& moulded = *calc.root.GetGeneratedMesh();
         EXPECT_TRUE(solidchecks::IsClosed(moulded));
+        // Less its undercut cavity, the moulded part is the part.
+        if (M2dField* u = calc.root.GetChild(FIELD_KIND_UNDERCUT); u && u->GetTriangleCount() > 0)
+            EXPECT_EQ(layervolumes::CheckMouldedIsPartAndUndercuts(calc.root, calc.part, moulded, *u->GetGeneratedMesh()),
+                      "");
         sum += solidchecks::SignedVolume(moulded);
         const M2dFieldBox& box = *calc.root.GetBox();
         double outline = 0;
