@@ -515,8 +515,20 @@ void MrtOperatorBoolean::WriteResult()
             CopyMeshTriangle(copies[k], w.target, operand);
         }
     }
-    for (MStlTriangle* t : removals)
-        t->GetMesh()->RemoveTriangle(t);
+    // The removals are each target's run in turn. Under threads, the team has lately read
+    // these triangles and their corners, and every line a removal writes would be waited for
+    // on its own.
+    for (size_t b = 0, e = 0; b < removals.size(); b = e) {
+        MStlBase* mesh = removals[b]->GetMesh();
+        for (e = b + 1; e < removals.size() && removals[e]->GetMesh() == mesh;)
+            ++e;
+        if (threads > 1) {
+            mesh->RemoveTrianglesInTurn(removals.data() + b, e - b);
+        } else {
+            for (size_t k = b; k < e; ++k)
+                mesh->RemoveTriangle(removals[k]);
+        }
+    }
     copiers.clear();
     RemoveEmptyCreatedFeatures();
     ClearSurfaceMaps();

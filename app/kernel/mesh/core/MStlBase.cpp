@@ -777,6 +777,48 @@ void MStlBase::RemoveTriangles(const std::vector<MStlTriangle*>& triangles)
             m_elementStores->Triangles().ReturnSlot(t);
 }
 
+namespace {
+
+// A line another core holds is taken over only when written: fetched for reading, it would
+// still wait for that hand-over at the store.
+inline void PrefetchForWrite(const void* p)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (p)
+        asm volatile("prefetchw %0" ::"m"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p, 1);
+#endif
+}
+
+} // namespace
+
+void MStlBase::RemoveTrianglesInTurn(MStlTriangle* const* triangles, size_t n)
+{
+    // Each step needs what the one before fetched: a triangle's node, then its list
+    // neighbours and corners, then the corners' fans.
+    constexpr size_t kNodeAhead = 48, kCornersAhead = 32, kFansAhead = 16;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kNodeAhead < n) {
+            const char* node = reinterpret_cast<const char*>(MStlTriangleNode::FromValue(triangles[i + kNodeAhead]));
+            PrefetchForWrite(node);
+            PrefetchForWrite(node + sizeof(MStlTriangleNode) - 1);
+        }
+        if (i + kCornersAhead < n) {
+            const MStlTriangleNode* node = MStlTriangleNode::FromValue(triangles[i + kCornersAhead]);
+            PrefetchForWrite(node->previous);
+            PrefetchForWrite(node->next);
+            for (const MStlPoint* p : node->value.points)
+                PrefetchForWrite(p);
+        }
+        if (i + kFansAhead < n)
+            for (const MStlPoint* p : triangles[i + kFansAhead]->points)
+                if (p)
+                    PrefetchForWrite(p->fan);
+        RemoveTriangle(triangles[i]);
+    }
+}
+
 bool MStlBase::ReplaceCorner(MStlPoint* oldPoint, MStlPoint* newPoint, MStlTriangle* t)
 {
     if (oldPoint == newPoint)

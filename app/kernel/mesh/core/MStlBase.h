@@ -93,6 +93,10 @@ public:
     // of freed slots); each triangle at most once. Unless someone observes removals, the
     // fans of a large batch are thinned on all cores.
     void RemoveTriangles(const std::vector<MStlTriangle*>& triangles);
+    // RemoveTriangle on each in turn, on this thread. Meant for a batch whose triangles and
+    // corners other threads have lately read: the lines each removal writes are asked for,
+    // for writing, some triangles ahead, so that their transfers overlap.
+    void RemoveTrianglesInTurn(MStlTriangle* const* triangles, size_t n);
 
     virtual void OnGeometryChanged(bool) {}
     virtual void Update(uint32_t flags);

@@ -956,9 +956,10 @@ RemovalTrace TraceOf(MStlBase& mesh)
 
 } // namespace
 
-// Removing many triangles at once leaves the mesh as removing them one by one does, whether
-// the fans are thinned on several threads, a fan shrinks or empties, a fan is too crowded to
-// keep its order, someone is told of each removal, or the points only count their users.
+// Removing many triangles at once, or in turn with their lines fetched ahead, leaves the mesh
+// as removing them one by one does, whether the fans are thinned on several threads, a fan
+// shrinks or empties, a fan is too crowded to keep its order, someone is told of each
+// removal, or the points only count their users.
 TEST(MStlBase, RemovingTrianglesAtOnceIsRemovingThemOneByOne)
 {
     constexpr int kSide = 100;
@@ -981,8 +982,8 @@ TEST(MStlBase, RemovingTrianglesAtOnceIsRemovingThemOneByOne)
     for (const Case& c : cases)
         for (const int threads : {1, 2, 4}) {
             SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
-            MStlBase one, batch;
-            for (MStlBase* mesh : {&one, &batch}) {
+            MStlBase one, batch, turn;
+            for (MStlBase* mesh : {&one, &batch, &turn}) {
                 fixtures::AddGrid(*mesh, kSide);
                 const int32_t hub[3] = {-300, -300, 50};
                 for (int k = 0; k < c.hub; ++k) {
@@ -992,17 +993,23 @@ TEST(MStlBase, RemovingTrianglesAtOnceIsRemovingThemOneByOne)
                 mesh->SetKeepFans(c.fans);
             }
             const std::vector<int> events = c.observed ? std::vector<int>{STL_EVENT_TRIANGLE_REMOVED} : std::vector<int>{};
-            Recorder heardOne(&one, events), heardBatch(&batch, events);
-            const std::vector<MStlTriangle*> a = fixtures::Triangles(one), b = fixtures::Triangles(batch);
-            std::vector<MStlTriangle*> doomed;
+            Recorder heardOne(&one, events), heardBatch(&batch, events), heardTurn(&turn, events);
+            const std::vector<MStlTriangle*> a = fixtures::Triangles(one), b = fixtures::Triangles(batch),
+                                             t = fixtures::Triangles(turn);
+            std::vector<MStlTriangle*> doomed, inTurn;
             for (size_t i = 0; i < a.size(); ++i)
                 if (c.doomed(i)) {
                     one.RemoveTriangle(a[i]);
                     doomed.push_back(b[i]);
+                    inTurn.push_back(t[i]);
                 }
             ASSERT_GT(doomed.size(), size_t(4096));
             WithThreads(threads, [&] { batch.RemoveTriangles(doomed); });
+            turn.RemoveTrianglesInTurn(inTurn.data(), inTurn.size());
             EXPECT_EQ(heardBatch.events, heardOne.events);
-            EXPECT_TRUE(TraceOf(batch) == TraceOf(one));
+            EXPECT_EQ(heardTurn.events, heardOne.events);
+            const RemovalTrace expected = TraceOf(one);
+            EXPECT_TRUE(TraceOf(batch) == expected);
+            EXPECT_TRUE(TraceOf(turn) == expected);
         }
 }
