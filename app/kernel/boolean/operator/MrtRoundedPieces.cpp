@@ -128,6 +128,16 @@ bool Within(const Box& inner, const Box& outer)
     return true;
 }
 
+// A piece as the check of every piece reads it: its box, whether it is alive with area (1) and
+// on its exact corners (2), its corners and the plane of one with area. They sit side by side,
+// so that a candidate's tests read one record, not four lists.
+struct Judged {
+    Box box;
+    uint8_t kind = 0;
+    std::array<Position, 3> corners;
+    GridSidePlane plane;
+};
+
 bool Collinear(const Position& a, const Position& b, const Position& c)
 {
     // Doubles settle every clearly turning triangle: a cross product component whose two
@@ -490,10 +500,7 @@ public:
     std::vector<size_t> Faulty(int threads) const
     {
         const size_t n = m_pieces.size();
-        const std::vector<Box>& boxes = m_judged.boxes;
-        const std::vector<uint8_t>& kind = m_judged.kind;
-        const std::vector<GridSidePlane>& planes = m_judged.planes;
-        const std::vector<std::array<Position, 3>>& corners = m_judged.corners;
+        const std::vector<Judged>& judged = m_judged;
         // Each piece is judged on its own and reads only, so parts of the pieces go to the
         // threads; the sort below gives the same list at any thread count.
         constexpr size_t kPart = 128;
@@ -502,7 +509,7 @@ public:
         MrtRunParts(parts, parts > 1 ? threads : 1, [&](size_t part, int) {
             std::vector<size_t>& faulty = found[part];
             for (size_t i = part * kPart, end = std::min(n, i + kPart); i < end; ++i)
-                JudgePiece(i, boxes, kind, planes, corners, faulty);
+                JudgePiece(i, judged, faulty);
         });
         std::vector<size_t> faulty;
         for (const std::vector<size_t>& f : found)
@@ -513,9 +520,7 @@ public:
     }
 
     // Lists piece i when it stands wrong or meets another triangle, and the pieces it meets.
-    void JudgePiece(size_t i, const std::vector<Box>& boxes, const std::vector<uint8_t>& kind,
-                    const std::vector<GridSidePlane>& planes, const std::vector<std::array<Position, 3>>& corners,
-                    std::vector<size_t>& faulty) const
+    void JudgePiece(size_t i, const std::vector<Judged>& judged, std::vector<size_t>& faulty) const
     {
         if (!m_piece[i].alive)
             return;
@@ -523,29 +528,31 @@ public:
             faulty.push_back(i);
         // A piece on its exact corners meets the others as the exact pieces do; one
         // without area stands wrong already.
-        if (kind[i] != 1)
+        const Judged& mine = judged[i];
+        if (mine.kind != 1)
             return;
-        const Position* a = corners[i].data();
-        VisitNear(i, boxes[i], [&](uint32_t id) {
+        const Position* a = mine.corners.data();
+        VisitNear(i, mine.box, [&](uint32_t id) {
             const Position* other;
             const GridSidePlane* plane;
             if (id & kFixed) {
                 const uint32_t f = id & ~kFixed;
-                if (m_fixedFlat[f] || !BoxTreeCore::BoxesOverlap(boxes[i].v, m_fixedBoxes[f].v))
+                if (m_fixedFlat[f] || !BoxTreeCore::BoxesOverlap(mine.box.v, m_fixedBoxes[f].v))
                     return;
                 other = m_fixed[f].data();
                 plane = &m_fixedPlanes[f];
             } else {
                 // A pair of two moved pieces is taken from the lower one.
-                if (id == i || !(kind[id] & 1) || (id < i && kind[id] == 1) ||
-                    !BoxTreeCore::BoxesOverlap(boxes[i].v, boxes[id].v))
+                const Judged& theirs = judged[id];
+                if (id == i || !(theirs.kind & 1) || (id < i && theirs.kind == 1) ||
+                    !BoxTreeCore::BoxesOverlap(mine.box.v, theirs.box.v))
                     return;
-                other = corners[id].data();
-                plane = &planes[id];
+                other = theirs.corners.data();
+                plane = &theirs.plane;
             }
             // Most pairs are neighbours clearly bent apart or passing beside each other; the
             // exact test takes the rest.
-            if (GridTrianglesClearlyApart(a, planes[i], other, *plane))
+            if (GridTrianglesClearlyApart(a, mine.plane, other, *plane))
                 return;
             if (GridTrianglesCross(a, other)) {
                 faulty.push_back(i);
@@ -1285,12 +1292,13 @@ private:
     {
         if (!m_piece[i].alive)
             return;
-        m_judged.boxes[i] = PieceBox(i);
-        m_judged.corners[i] = {At(i, 0), At(i, 1), At(i, 2)};
-        const Position* t = m_judged.corners[i].data();
-        m_judged.kind[i] = uint8_t((Collinear(t[0], t[1], t[2]) ? 0 : 1) | (IsExact(i) ? 2 : 0));
-        if (m_judged.kind[i] & 1)
-            m_judged.planes[i] = GridPlaneOf(t);
+        Judged& j = m_judged[i];
+        j.box = PieceBox(i);
+        j.corners = {At(i, 0), At(i, 1), At(i, 2)};
+        const Position* t = j.corners.data();
+        j.kind = uint8_t((Collinear(t[0], t[1], t[2]) ? 0 : 1) | (IsExact(i) ? 2 : 0));
+        if (j.kind & 1)
+            j.plane = GridPlaneOf(t);
     }
 
     void GatherFixed(const std::vector<const MStlTriangle*>& fixed, int threads)
@@ -1302,10 +1310,7 @@ private:
         const size_t n = m_pieces.size();
         const size_t parts = (fixed.size() + kPart - 1) / kPart;
         const size_t pieceParts = (n + kPiecePart - 1) / kPiecePart;
-        m_judged.boxes.assign(n, Box{});
-        m_judged.kind.assign(n, 0);
-        m_judged.planes.resize(n);
-        m_judged.corners.resize(n);
+        m_judged.assign(n, Judged{});
         std::vector<uint8_t> near(fixed.size(), 0);
         MrtRunParts(parts + pieceParts, parts + pieceParts > 1 ? threads : 1, [&](size_t part, int) {
             if (part >= parts) {
@@ -1438,15 +1443,7 @@ private:
     std::vector<GridSidePlane> m_fixedPlanes; // of those with area
     mutable std::vector<FixedCorner> m_fixedAt; // sorted, made when first asked
     std::vector<uint32_t> m_ids;
-    // Per piece as the check reads it: its box, whether it is alive with area (1) and on its
-    // exact corners (2), the plane of one with area, its corners side by side (the pairs read
-    // them far more often than they are copied).
-    struct Judged {
-        std::vector<Box> boxes;
-        std::vector<uint8_t> kind;
-        std::vector<GridSidePlane> planes;
-        std::vector<std::array<Position, 3>> corners;
-    } m_judged;
+    std::vector<Judged> m_judged;
     std::unique_ptr<BoxTree<uint32_t>> m_tree;
     std::vector<Box> m_treeBoxes;
     std::vector<size_t> m_overflow;
