@@ -10,10 +10,11 @@
 #include <string>
 
 #include "kernel/geometry/predicates/GridTriangleSeparation.h"
+#include "GridTriangleTestSupport.h"
 
 namespace {
 
-using T = std::array<GridPosition, 3>;
+using grid_triangle_test::T;
 
 bool Apart(const T& a, const T& b)
 {
@@ -25,23 +26,6 @@ bool Flat(const T& t)
     return GridOrientation(t[0], t[1], t[2], {t[0][0] + 1, t[0][1], t[0][2]}) == 0 &&
            GridOrientation(t[0], t[1], t[2], {t[0][0], t[0][1] + 1, t[0][2]}) == 0 &&
            GridOrientation(t[0], t[1], t[2], {t[0][0], t[0][1], t[0][2] + 1}) == 0;
-}
-
-// Every order of the corners of both, either triangle first.
-template <class F>
-void EveryOrder(const T& a, const T& b, F&& f)
-{
-    for (int flip = 0; flip < 2; ++flip) {
-        for (int shift = 0; shift < 3; ++shift) {
-            T p = a, q = b;
-            std::rotate(p.begin(), p.begin() + shift, p.end());
-            std::rotate(q.begin(), q.begin() + (2 * shift) % 3, q.end());
-            if (flip)
-                std::swap(p[1], p[2]);
-            f(p, q);
-            f(q, p);
-        }
-    }
 }
 
 TEST(GridTriangleSeparation, SettlesPlanesCutButTrianglesBeside)
@@ -66,8 +50,8 @@ TEST(GridTriangleSeparation, SettlesPlanesCutButTrianglesBeside)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EveryOrder(base, c.other, [&](const T& p, const T& q) {
-            EXPECT_EQ(Apart(p, q), c.apart);
+        grid_triangle_test::ForEveryOrder(base, c.other, [&](const T& p, const T& q, int shift, int flip) {
+            EXPECT_EQ(Apart(p, q), c.apart) << "shift " << shift << " flip " << flip;
             if (c.apart)
                 EXPECT_FALSE(GridTrianglesCross(p.data(), q.data()));
         });
