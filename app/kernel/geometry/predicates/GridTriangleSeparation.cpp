@@ -105,10 +105,11 @@ bool GridTrianglesClearlyApart(const GridPosition a[3], const GridSidePlane& pa,
     // Each crosses the other's plane: each meets the line the planes have in common in a
     // segment, and the two meet where those segments do.
     if (shared == 1) {
-        // Both segments start at the common corner v, and a's runs into the angle of a at v.
-        // They run the same way, so overlap, when b's end lies on the side of line v-a1
-        // where a2 does; plane v-a1-b1 cuts a's plane in that line, and b's end lies between
-        // b1 and b2.
+        // Both segments start at the common corner v. a's runs into a's angle at v, to the
+        // side of line v-a1 where a2 lies; b's ends at the point of edge b1-b2 in a's plane.
+        // The plane through v, a1 and b1 cuts a's plane in line v-a1, and that point lies
+        // between b1 (in it) and b2, so on b2's side of it: the two run the same way, and
+        // overlap, only when b2 and a2 lie on one side of that plane.
         const GridPosition& v = a[sharedA];
         const GridPosition& a1 = a[(sharedA + 1) % 3];
         const GridPosition& a2 = a[(sharedA + 2) % 3];
