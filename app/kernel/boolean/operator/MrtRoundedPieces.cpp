@@ -12,6 +12,7 @@
 #include "kernel/boolean/numbers/MrtRationalStlPoint.h"
 #include "kernel/boolean/numbers/MrtRationalStlTriangle.h"
 #include "kernel/geometry/predicates/GridTriangleCrossing.h"
+#include "kernel/geometry/predicates/GridTriangleSeparation.h"
 #include "kernel/geometry/trees/BoxTree.h"
 #include "kernel/boolean/sweep/MrtOperandThreads.h"
 #include "kernel/mesh/elements/MStlElements.h"
@@ -127,93 +128,15 @@ bool Within(const Box& inner, const Box& outer)
     return true;
 }
 
-// A triangle's plane in doubles, taken once for the many pairs a piece is tested in: the
-// side of a position is then one dot product. Only a side clearly away from the plane
-// counts; a nearly flat one is left to the exact test.
-struct SidePlane {
-    double origin[3];
-    double normal[3];
-    // Per axis, the magnitudes of the two products of the normal's component; they bound
-    // the rounding of the dot product.
-    double spread[3];
+// A piece as the check of every piece reads it: its box, whether it is alive with area (1) and
+// on its exact corners (2), its corners and the plane of one with area. They sit side by side,
+// so that a candidate's tests read one record, not four lists.
+struct Judged {
+    Box box;
+    uint8_t kind = 0;
+    std::array<Position, 3> corners;
+    GridSidePlane plane;
 };
-
-SidePlane PlaneOf(const Position t[3])
-{
-    double u[3], v[3];
-    SidePlane p;
-    for (int k = 0; k < 3; ++k) {
-        p.origin[k] = t[0][k];
-        u[k] = double(t[1][k]) - t[0][k];
-        v[k] = double(t[2][k]) - t[0][k];
-    }
-    for (int k = 0; k < 3; ++k) {
-        const int i = (k + 1) % 3, j = (k + 2) % 3;
-        p.normal[k] = u[i] * v[j] - u[j] * v[i];
-        p.spread[k] = std::fabs(u[i] * v[j]) + std::fabs(u[j] * v[i]);
-    }
-    return p;
-}
-
-// +1 or -1 when position d lies clearly on that side of the plane, 0 when the doubles cannot
-// tell. Differences of positions within +-2^30 are exact; the products and sums round by
-// far less than this share of the terms' magnitudes.
-int ClearSide(const SidePlane& p, const Position& d)
-{
-    constexpr double kBound = 4e-15;
-    double det = 0, magnitude = 0;
-    for (int k = 0; k < 3; ++k) {
-        const double w = double(d[k]) - p.origin[k];
-        det += w * p.normal[k];
-        magnitude += std::fabs(w) * p.spread[k];
-    }
-    return det > kBound * magnitude ? 1 : det < -kBound * magnitude ? -1 : 0;
-}
-
-// Whether triangles a and b surely do not cross, from their planes alone: the corners of one
-// that it does not share with the other lie clearly on one side of the other's plane (b's
-// plane may be missing). False means undecided; the exact test then settles the pair.
-bool ClearlyApart(const Position a[3], const SidePlane& pa, const Position b[3], const SidePlane* pb)
-{
-    // Compared by coordinates: std::array's operator== goes to memcmp here.
-    const auto same = [](const Position& p, const Position& q) {
-        return p[0] == q[0] && p[1] == q[1] && p[2] == q[2];
-    };
-    int sharedA = -1, sharedB = -1, shared = 0;
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            if (same(a[i], b[j])) {
-                sharedA = i;
-                sharedB = j;
-                ++shared;
-                break;
-            }
-        }
-    }
-    if (shared > 2)
-        return false;
-    if (shared == 2) {
-        // Across a common edge: they overlap only when the far corner of b lies in a's plane.
-        for (int j = 0; j < 3; ++j) {
-            if (!same(b[j], a[0]) && !same(b[j], a[1]) && !same(b[j], a[2]))
-                return ClearSide(pa, b[j]) != 0;
-        }
-        return false;
-    }
-    const auto oneSide = [shared](const SidePlane& plane, const Position o[3], int skip) {
-        int sign = 0;
-        for (int k = 0; k < 3; ++k) {
-            if (shared == 1 && k == skip)
-                continue;
-            const int s = ClearSide(plane, o[k]);
-            if (s == 0 || (sign != 0 && s != sign))
-                return false;
-            sign = s;
-        }
-        return true;
-    };
-    return oneSide(pa, b, sharedB) || (pb && oneSide(*pb, a, sharedA));
-}
 
 bool Collinear(const Position& a, const Position& b, const Position& c)
 {
@@ -577,10 +500,7 @@ public:
     std::vector<size_t> Faulty(int threads) const
     {
         const size_t n = m_pieces.size();
-        const std::vector<Box>& boxes = m_judged.boxes;
-        const std::vector<uint8_t>& kind = m_judged.kind;
-        const std::vector<SidePlane>& planes = m_judged.planes;
-        const std::vector<std::array<Position, 3>>& corners = m_judged.corners;
+        const std::vector<Judged>& judged = m_judged;
         // Each piece is judged on its own and reads only, so parts of the pieces go to the
         // threads; the sort below gives the same list at any thread count.
         constexpr size_t kPart = 128;
@@ -589,7 +509,7 @@ public:
         MrtRunParts(parts, parts > 1 ? threads : 1, [&](size_t part, int) {
             std::vector<size_t>& faulty = found[part];
             for (size_t i = part * kPart, end = std::min(n, i + kPart); i < end; ++i)
-                JudgePiece(i, boxes, kind, planes, corners, faulty);
+                JudgePiece(i, judged, faulty);
         });
         std::vector<size_t> faulty;
         for (const std::vector<size_t>& f : found)
@@ -600,9 +520,7 @@ public:
     }
 
     // Lists piece i when it stands wrong or meets another triangle, and the pieces it meets.
-    void JudgePiece(size_t i, const std::vector<Box>& boxes, const std::vector<uint8_t>& kind,
-                    const std::vector<SidePlane>& planes, const std::vector<std::array<Position, 3>>& corners,
-                    std::vector<size_t>& faulty) const
+    void JudgePiece(size_t i, const std::vector<Judged>& judged, std::vector<size_t>& faulty) const
     {
         if (!m_piece[i].alive)
             return;
@@ -610,26 +528,31 @@ public:
             faulty.push_back(i);
         // A piece on its exact corners meets the others as the exact pieces do; one
         // without area stands wrong already.
-        if (kind[i] != 1)
+        const Judged& mine = judged[i];
+        if (mine.kind != 1)
             return;
-        const Position* a = corners[i].data();
-        VisitNear(i, boxes[i], [&](uint32_t id) {
-            const Position* b;
+        const Position* a = mine.corners.data();
+        VisitNear(i, mine.box, [&](uint32_t id) {
+            const Position* other;
+            const GridSidePlane* plane;
             if (id & kFixed) {
                 const uint32_t f = id & ~kFixed;
-                if (m_fixedFlat[f] || !BoxTreeCore::BoxesOverlap(boxes[i].v, m_fixedBoxes[f].v))
+                if (m_fixedFlat[f] || !BoxTreeCore::BoxesOverlap(mine.box.v, m_fixedBoxes[f].v))
                     return;
-                b = m_fixed[f].data();
+                other = m_fixed[f].data();
+                plane = &m_fixedPlanes[f];
             } else {
                 // A pair of two moved pieces is taken from the lower one.
-                if (id == i || !(kind[id] & 1) || (id < i && kind[id] == 1) ||
-                    !BoxTreeCore::BoxesOverlap(boxes[i].v, boxes[id].v))
+                const Judged& theirs = judged[id];
+                if (id == i || !(theirs.kind & 1) || (id < i && theirs.kind == 1) ||
+                    !BoxTreeCore::BoxesOverlap(mine.box.v, theirs.box.v))
                     return;
-                b = nullptr;
+                other = theirs.corners.data();
+                plane = &theirs.plane;
             }
-            const Position* other = b ? b : corners[id].data();
-            // Most pairs are neighbours clearly bent apart; the exact test takes the rest.
-            if (ClearlyApart(a, planes[i], other, b ? nullptr : &planes[id]))
+            // Most pairs are neighbours clearly bent apart or passing beside each other; the
+            // exact test takes the rest.
+            if (GridTrianglesClearlyApart(a, mine.plane, other, *plane))
                 return;
             if (GridTrianglesCross(a, other)) {
                 faulty.push_back(i);
@@ -1369,12 +1292,13 @@ private:
     {
         if (!m_piece[i].alive)
             return;
-        m_judged.boxes[i] = PieceBox(i);
-        m_judged.corners[i] = {At(i, 0), At(i, 1), At(i, 2)};
-        const Position* t = m_judged.corners[i].data();
-        m_judged.kind[i] = uint8_t((Collinear(t[0], t[1], t[2]) ? 0 : 1) | (IsExact(i) ? 2 : 0));
-        if (m_judged.kind[i] & 1)
-            m_judged.planes[i] = PlaneOf(t);
+        Judged& j = m_judged[i];
+        j.box = PieceBox(i);
+        j.corners = {At(i, 0), At(i, 1), At(i, 2)};
+        const Position* t = j.corners.data();
+        j.kind = uint8_t((Collinear(t[0], t[1], t[2]) ? 0 : 1) | (IsExact(i) ? 2 : 0));
+        if (j.kind & 1)
+            j.plane = GridPlaneOf(t);
     }
 
     void GatherFixed(const std::vector<const MStlTriangle*>& fixed, int threads)
@@ -1386,10 +1310,7 @@ private:
         const size_t n = m_pieces.size();
         const size_t parts = (fixed.size() + kPart - 1) / kPart;
         const size_t pieceParts = (n + kPiecePart - 1) / kPiecePart;
-        m_judged.boxes.assign(n, Box{});
-        m_judged.kind.assign(n, 0);
-        m_judged.planes.resize(n);
-        m_judged.corners.resize(n);
+        m_judged.assign(n, Judged{});
         std::vector<uint8_t> near(fixed.size(), 0);
         MrtRunParts(parts + pieceParts, parts + pieceParts > 1 ? threads : 1, [&](size_t part, int) {
             if (part >= parts) {
@@ -1407,6 +1328,7 @@ private:
             m_fixed.push_back(p);
             m_fixedBoxes.push_back(BoxOf(p));
             m_fixedFlat.push_back(Collinear(p[0], p[1], p[2]));
+            m_fixedPlanes.push_back(m_fixedFlat.back() ? GridSidePlane{} : GridPlaneOf(p.data()));
         }
     }
 
@@ -1518,17 +1440,10 @@ private:
     std::vector<std::array<Position, 3>> m_fixed;
     std::vector<Box> m_fixedBoxes;
     std::vector<bool> m_fixedFlat;
+    std::vector<GridSidePlane> m_fixedPlanes; // of those with area
     mutable std::vector<FixedCorner> m_fixedAt; // sorted, made when first asked
     std::vector<uint32_t> m_ids;
-    // Per piece as the check reads it: its box, whether it is alive with area (1) and on its
-    // exact corners (2), the plane of one with area, its corners side by side (the pairs read
-    // them far more often than they are copied).
-    struct Judged {
-        std::vector<Box> boxes;
-        std::vector<uint8_t> kind;
-        std::vector<SidePlane> planes;
-        std::vector<std::array<Position, 3>> corners;
-    } m_judged;
+    std::vector<Judged> m_judged;
     std::unique_ptr<BoxTree<uint32_t>> m_tree;
     std::vector<Box> m_treeBoxes;
     std::vector<size_t> m_overflow;

@@ -77,7 +77,7 @@ bool InsideTriangle(const GridPosition& p, const GridPosition t[3], int u, int v
 
 } // namespace
 
-int GridOrientation(const GridPosition& a, const GridPosition& b, const GridPosition& c, const GridPosition& d)
+int GridClearOrientation(const GridPosition& a, const GridPosition& b, const GridPosition& c, const GridPosition& d)
 {
     double u[3], v[3], w[3];
     for (int k = 0; k < 3; ++k) {
@@ -90,10 +90,13 @@ int GridOrientation(const GridPosition& a, const GridPosition& b, const GridPosi
     const double magnitude = std::fabs(w[0]) * (std::fabs(u[1] * v[2]) + std::fabs(u[2] * v[1])) +
                              std::fabs(w[1]) * (std::fabs(u[2] * v[0]) + std::fabs(u[0] * v[2])) +
                              std::fabs(w[2]) * (std::fabs(u[0] * v[1]) + std::fabs(u[1] * v[0]));
-    if (det > kOrientationBound * magnitude)
-        return 1;
-    if (det < -kOrientationBound * magnitude)
-        return -1;
+    return det > kOrientationBound * magnitude ? 1 : det < -kOrientationBound * magnitude ? -1 : 0;
+}
+
+int GridOrientation(const GridPosition& a, const GridPosition& b, const GridPosition& c, const GridPosition& d)
+{
+    if (const int s = GridClearOrientation(a, b, c, d))
+        return s;
     return Sign(Determinant(a, b, c, d));
 }
 

@@ -11,6 +11,9 @@ using GridPosition = std::array<int32_t, 3>;
 // The sign of (b - a) x (c - a) . (d - a), exactly.
 int GridOrientation(const GridPosition& a, const GridPosition& b, const GridPosition& c, const GridPosition& d);
 
+// The same sign from doubles alone, or 0 when they cannot tell it.
+int GridClearOrientation(const GridPosition& a, const GridPosition& b, const GridPosition& c, const GridPosition& d);
+
 // Whether the closed segment p-q meets the closed triangle t.
 bool GridSegmentMeetsTriangle(const GridPosition& p, const GridPosition& q, const GridPosition t[3]);
 

@@ -8,25 +8,18 @@
 #include <string>
 
 #include "kernel/geometry/predicates/GridTriangleCrossing.h"
+#include "GridTriangleTestSupport.h"
 
 namespace {
 
-using T = std::array<GridPosition, 3>;
+using grid_triangle_test::T;
 
 // Every order of the corners of both, either triangle first.
 void ExpectCross(const T& a, const T& b, bool expected)
 {
-    for (int flip = 0; flip < 2; ++flip) {
-        for (int shift = 0; shift < 3; ++shift) {
-            T p = a, q = b;
-            std::rotate(p.begin(), p.begin() + shift, p.end());
-            std::rotate(q.begin(), q.begin() + (2 * shift) % 3, q.end());
-            if (flip)
-                std::swap(p[1], p[2]);
-            EXPECT_EQ(GridTrianglesCross(p.data(), q.data()), expected) << "shift " << shift << " flip " << flip;
-            EXPECT_EQ(GridTrianglesCross(q.data(), p.data()), expected) << "shift " << shift << " flip " << flip;
-        }
-    }
+    grid_triangle_test::ForEveryOrder(a, b, [&](const T& p, const T& q, int shift, int flip) {
+        EXPECT_EQ(GridTrianglesCross(p.data(), q.data()), expected) << "shift " << shift << " flip " << flip;
+    });
 }
 
 TEST(GridTriangleCrossing, MeetingBeyondSharedCornersCounts)
