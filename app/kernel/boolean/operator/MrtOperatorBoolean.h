@@ -138,8 +138,12 @@ protected:
     // null when its corners would not be three different points.
     virtual MStlTriangle* CopyMeshTriangle(MStlTriangle* source, MStlBase* target, unsigned operand);
     // Makes the target's points for the copies' corners it lacks before the copies are
-    // written, in the order the copies would make them, its list searches on the team.
-    void AddCopiedPoints(const std::vector<MStlTriangle*>& copies, MStlBase* target, unsigned operand);
+    // written, in the order the copies would make them, its list searches on the team;
+    // whether it did (else the copies make them as they come).
+    bool AddCopiedPoints(const std::vector<MStlTriangle*>& copies, MStlBase* target, unsigned operand);
+    // The copies written in turn with CopyMeshTriangle, or, their points made, all in one
+    // batch of the target's with the same outcome.
+    void WriteCopies(const std::vector<MStlTriangle*>& copies, MStlBase* target, unsigned operand, bool pointsMade);
     virtual MStlTriangle* WritePiece(MrtRationalStlTriangle* piece, MStlBase* target, unsigned operand);
     // Writes the kept elements into the targets and removes what they lose.
     virtual void WriteResult();

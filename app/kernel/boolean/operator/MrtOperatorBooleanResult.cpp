@@ -269,14 +269,14 @@ MStlTriangle* MrtOperatorBoolean::CopyMeshTriangle(MStlTriangle* source, MStlBas
     return t;
 }
 
-void MrtOperatorBoolean::AddCopiedPoints(const std::vector<MStlTriangle*>& copies, MStlBase* target, unsigned operand)
+bool MrtOperatorBoolean::AddCopiedPoints(const std::vector<MStlTriangle*>& copies, MStlBase* target, unsigned operand)
 {
     // Someone told of every point would hear them all before the copies' triangles, not
     // each one just before its first triangle: such a target gets them one by one. So does
     // a run on one thread, where the batch's tables cost more than the searches they spare.
     const int threads = GetThreadCount();
     if (threads <= 1 || target->HasObservers(STL_EVENT_POINT_ADDED))
-        return;
+        return false;
     // The corners the target has no point for yet, first come first, as the copies would
     // meet them; a corner listed is marked with a stand-in until its point is made. The
     // copies read their sources, corners and exact points in no memory order: each is asked
@@ -317,6 +317,93 @@ void MrtOperatorBoolean::AddCopiedPoints(const std::vector<MStlTriangle*>& copie
     }
     for (size_t i = 0; i < fresh.size(); ++i)
         fresh[i]->SetOwner(operand, made[i], m_count);
+    return true;
+}
+
+void MrtOperatorBoolean::WriteCopies(const std::vector<MStlTriangle*>& copies, MStlBase* target, unsigned operand,
+                                     bool pointsMade)
+{
+    // Below this many copies a team's start costs more than the writing it shares. The batch
+    // writes what CopyMeshTriangle writes; colours and listeners stay with the one-by-one
+    // path, as a colour's writer counts the coloured triangles and a listener wants to hear
+    // of each triangle as it comes.
+    constexpr size_t kFewCopies = 512;
+    const int threads = GetThreadCount();
+    bool batch = pointsMade && threads > 1 && copies.size() >= kFewCopies &&
+                 !target->HasObservers(STL_EVENT_TRIANGLE_ADDED) && !target->HasObservers(STL_EVENT_TRIANGLE_CREATED) &&
+                 !target->GetTriangleColors().GetMask();
+    for (unsigned i = 0; batch && i < m_count; ++i)
+        batch = !m_meshes[i]->GetTriangleColors().GetMask();
+    if (!batch) {
+        for (size_t k = 0, n = copies.size(); k < n; ++k) {
+            if (k + 8 < n)
+                __builtin_prefetch(copies[k + 8]);
+            CopyMeshTriangle(copies[k], target, operand);
+        }
+        return;
+    }
+    const MStlShareParts share = [threads](size_t parts, const std::function<void(size_t)>& body) {
+        MrtRunParts(parts, threads, [&body](size_t part, int) { body(part); });
+    };
+    // On the team, from the source side only (the target's points are written below): each
+    // copy's points, normal and source surface.
+    const size_t n = copies.size();
+    std::vector<std::array<MStlPoint*, 3>> corners(n);
+    std::vector<std::array<float, 3>> normals(n);
+    std::vector<MStlSurface*> surfaces(n);
+    constexpr size_t kPart = 1024;
+    share((n + kPart - 1) / kPart, [&](size_t part) {
+        for (size_t k = part * kPart, end = std::min(n, k + kPart); k < end; ++k) {
+            const MStlTriangle* source = copies[k];
+            int32_t at[3][3];
+            for (int i = 0; i < 3; ++i) {
+                const MStlPoint* p = source->points[i];
+                corners[k][i] = m_pointMasks[p->state]->GetInfo(*p)->GetOwner(operand);
+                at[i][0] = p->x;
+                at[i][1] = p->y;
+                at[i][2] = p->z;
+            }
+            CalculateStlNormal(at[0], at[1], at[2], normals[k].data());
+            surfaces[k] = SurfaceOf(source);
+        }
+    });
+    // In the copies' order, as one after another would: each copy's list, the degenerate ones
+    // left out.
+    std::vector<MStlTriangleList*> lists;
+    std::vector<uint32_t> kept;
+    lists.reserve(n);
+    kept.reserve(n);
+    size_t m = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const std::array<MStlPoint*, 3>& p = corners[k];
+        for (MStlPoint* own : p)
+            own->state = uint8_t(operand);
+        if (p[0] == p[1] || p[1] == p[2] || p[0] == p[2])
+            continue;
+        MStlSurface* surface = GetTargetSurface(target, surfaces[k]);
+        if (!surface || surface->GetMesh() != target)
+            surface = target->GetDefaultSurface();
+        lists.push_back(&surface->GetTriangles());
+        kept.push_back(uint32_t(k));
+        corners[m] = p;
+        normals[m] = normals[k];
+        ++m;
+    }
+    std::vector<MStlTriangle*> made(m);
+    target->AppendTriangles(m, lists.data(), corners.data(), normals.data(), made.data(), share,
+                            [&](size_t begin, size_t end) {
+                                for (size_t j = begin; j < end; ++j) {
+                                    MStlTriangle* t = made[j];
+                                    MStlTriangle* source = copies[kept[j]];
+                                    const unsigned from = OperandOf(*source);
+                                    m_resultSources[operand]->SetInfo(*t, source);
+                                    t->CopyAttributesFrom(source, false, false);
+                                    t->attributes[2] = source->attributes[2];
+                                    m_winding[operand]->SetInfo(*t, m_winding[from]->GetInfo(*source));
+                                    m_labels[operand]->SetInfo(*t, m_labels[from]->GetInfo(*source));
+                                    m_flags[operand]->SetInfo(*t, 0);
+                                }
+                            });
 }
 
 namespace {
@@ -507,13 +594,7 @@ void MrtOperatorBoolean::WriteResult()
         m_reserved.clear();
         m_reservedAt.clear();
         m_collapsedInto.clear();
-        AddCopiedPoints(w.copies, w.target, operand);
-        const std::vector<MStlTriangle*>& copies = w.copies;
-        for (size_t k = 0, n = copies.size(); k < n; ++k) {
-            if (k + 8 < n)
-                __builtin_prefetch(copies[k + 8]);
-            CopyMeshTriangle(copies[k], w.target, operand);
-        }
+        WriteCopies(w.copies, w.target, operand, AddCopiedPoints(w.copies, w.target, operand));
     }
     for (MStlTriangle* t : removals)
         t->GetMesh()->RemoveTriangle(t);
