@@ -331,7 +331,7 @@ void MStlBase::AddPoints(const std::array<int32_t, 3>* at, size_t n, MStlPoint**
 }
 
 void MStlBase::AppendTriangles(size_t n, MStlTriangleList* const* lists, const std::array<MStlPoint*, 3>* corners,
-                               const std::array<float, 3>* normals, MStlTriangle** out, const MStlShareParts& share,
+                               const std::array<float, 3>* normals, MStlTriangle** out,
                                const std::function<void(size_t begin, size_t end)>& fill)
 {
     if (HasObservers(STL_EVENT_TRIANGLE_ADDED)) {
@@ -351,74 +351,29 @@ void MStlBase::AppendTriangles(size_t n, MStlTriangleList* const* lists, const s
     if (n == 0)
         return;
     m_elementStores->Triangles().TakeSlots(n, out);
-    // Where each node's links point once all are in: the batch's triangles of one list follow
-    // each other, the first after the list's old tail.
-    struct Run {
-        MStlTriangleList* list;
-        MStlTriangleNode* first;
-        MStlTriangleNode* last;
-        uint32_t count;
-    };
-    std::vector<Run> runs;
-    std::vector<MStlTriangleNode*> previous(n), next(n, nullptr);
-    std::vector<uint32_t> indices(n);
-    size_t at = 0;
-    for (size_t k = 0; k < n; ++k) {
-        indices[k] = out[k]->index;
-        MStlTriangleList* list = lists[k];
-        if (runs.empty() || runs[at].list != list) {
-            at = 0;
-            while (at < runs.size() && runs[at].list != list)
-                ++at;
-            if (at == runs.size())
-                runs.push_back({list, nullptr, nullptr, 0});
-        }
-        Run& run = runs[at];
-        MStlTriangleNode* node = MStlTriangleNode::FromValue(out[k]);
-        if (run.count) {
-            previous[k] = run.last;
-        } else {
-            previous[k] = list->Nodes().tail;
-            run.first = node;
-        }
-        run.last = node;
-        ++run.count;
-    }
-    // Each node's successor: the next of the batch in the same list.
+    // Each mask in one sweep, its entries for neighbouring slots side by side, instead of
+    // every mask for each slot in turn.
     {
-        std::vector<std::pair<MStlTriangleList*, size_t>> lastOf;
-        for (size_t k = n; k-- > 0;) {
-            size_t i = 0;
-            while (i < lastOf.size() && lastOf[i].first != lists[k])
-                ++i;
-            if (i == lastOf.size()) {
-                lastOf.push_back({lists[k], k});
-                continue;
-            }
-            next[k] = MStlTriangleNode::FromValue(out[lastOf[i].second]);
-            lastOf[i].second = k;
-        }
+        std::vector<uint32_t> indices(n);
+        for (size_t k = 0; k < n; ++k)
+            indices[k] = out[k]->index;
+        for (IDataMask* m : GetMasks().Triangles().GetMasks())
+            for (uint32_t index : indices)
+                m->ResetInfo(index);
     }
-    // Each mask's entries by one thread, as masks of a few bits keep neighbours in one byte.
-    const std::vector<IDataMask*> masks = GetMasks().Triangles().GetMasks();
-    share(masks.size(), [&](size_t m) {
-        for (uint32_t index : indices)
-            masks[m]->ResetInfo(index);
-    });
-    constexpr size_t kPart = 1024;
-    share((n + kPart - 1) / kPart, [&](size_t part) {
-        const size_t begin = part * kPart, end = std::min(n, begin + kPart);
+    // A block at a time, so that the filling finds the block's slots still in the cache.
+    constexpr size_t kBlock = 256;
+    bool live = false;
+    MStlTriangleList* marked = nullptr;
+    for (size_t begin = 0; begin < n; begin += kBlock) {
+        const size_t end = std::min(n, begin + kBlock);
         for (size_t k = begin; k < end; ++k) {
             MStlTriangle* t = out[k];
-            MStlTriangleNode* node = MStlTriangleNode::FromValue(t);
-            node->previous = previous[k];
-            node->next = next[k];
             t->points[0] = corners[k][0];
             t->points[1] = corners[k][1];
             t->points[2] = corners[k][2];
             t->attributes[0] = t->attributes[2] = t->attributes[3] = 0;
-            t->attributes[1] &= uint8_t(STL_TRI_VISIBLE & ~STL_TRI_LIST_BITS);
-            t->owner = lists[k];
+            t->attributes[1] &= STL_TRI_VISIBLE;
             if (normals) {
                 t->normal[0] = normals[k][0];
                 t->normal[1] = normals[k][1];
@@ -426,39 +381,29 @@ void MStlBase::AppendTriangles(size_t n, MStlTriangleList* const* lists, const s
             } else {
                 t->CalculateNormal();
             }
+            MStlTriangleList& list = *lists[k];
+            list.LinkTail(t);
+            if (!list.IsLive())
+                continue;
+            live = true;
+            for (MStlPoint* p : t->points) {
+                if (m_keepFans)
+                    AddToFan(p, t);
+                else
+                    ++p->fanCount;
+            }
+            for (MStlPoint* p : t->points)
+                p->flags |= STL_POINT_FAN_CHANGED;
+            if (&list != marked && list.GetItem()) {
+                list.GetItem()->GetTracker().MarkChanged();
+                marked = &list;
+            }
         }
         fill(begin, end);
-    });
-    for (const Run& run : runs) {
-        MStlTriangleNodes& nodes = run.list->Nodes();
-        if (nodes.tail)
-            nodes.tail->next = run.first;
-        else
-            nodes.head = run.first;
-        nodes.tail = nodes.current = run.last;
-        nodes.count += run.count;
     }
-    bool live = false;
-    for (size_t k = 0; k < n; ++k) {
-        if (!lists[k]->IsLive())
-            continue;
-        live = true;
-        for (MStlPoint* p : corners[k]) {
-            if (m_keepFans)
-                AddToFan(p, out[k]);
-            else
-                ++p->fanCount;
-        }
-        for (MStlPoint* p : corners[k])
-            p->flags |= STL_POINT_FAN_CHANGED;
-    }
-    if (!live)
-        return;
-    GetTracker(TrackGeometry).MarkChanged();
-    GetTracker(TrackTopology).MarkChanged();
-    for (const Run& run : runs) {
-        if (run.list->IsLive() && run.list->GetItem())
-            run.list->GetItem()->GetTracker().MarkChanged();
+    if (live) {
+        GetTracker(TrackGeometry).MarkChanged();
+        GetTracker(TrackTopology).MarkChanged();
     }
 }
 

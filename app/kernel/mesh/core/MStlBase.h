@@ -94,13 +94,12 @@ public:
     // CalculateNormal and Append for each in turn leave it: the same slots in the same order,
     // lists, fans in triangle order, mask entries at their defaults, trackers. Each normal is
     // normals[k] when given (it must be the one CalculateNormal gives), else worked out from
-    // the corners. fill(begin, end) then finishes the triangles begin to end - 1: it may
-    // write them and their entries of masks a byte wide or wider, nothing else. Through
-    // `share` the slots are readied and filled on several threads; the fans and lists are
-    // linked on this one. With someone told of added triangles, each in turn is added (and
-    // heard of) and then filled instead.
+    // the corners. fill(begin, end) then finishes the triangles begin to end - 1, a block at
+    // a time while their slots are fresh in the cache. The slots are taken, and each mask
+    // reset, in one sweep each. With someone told of added triangles, each in turn is added
+    // (and heard of) and then filled instead.
     void AppendTriangles(size_t n, MStlTriangleList* const* lists, const std::array<MStlPoint*, 3>* corners,
-                         const std::array<float, 3>* normals, MStlTriangle** out, const MStlShareParts& share,
+                         const std::array<float, 3>* normals, MStlTriangle** out,
                          const std::function<void(size_t begin, size_t end)>& fill);
     virtual void RemoveTriangle(MStlTriangle* t);
     // The same as RemoveTriangle on each in turn (the same lists, fans, fan sizes and order

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
@@ -73,23 +72,20 @@ AppendTrace TraceOf(MStlBase& mesh, std::vector<MStlTriangleList*> lists, MDataM
 
 // New triangles added at once leave the mesh as adding them one after another does: the
 // slots (taken from a free list with holes, or from chunks the batch adds), the lists they
-// join in runs, the fans, the masks back at their defaults, with the parts of the work done
-// in reverse or on threads, with fans only counted, normals worked out, or someone told of
-// each triangle.
+// join in runs, the fans, the masks back at their defaults, the filling of each block; with
+// fans only counted, normals worked out, or someone told of each triangle.
 TEST(MStlBase, TrianglesAppendedAtOnceAreThoseAppendedOneByOne)
 {
-    enum Share { Reverse, Threads };
     const struct Case {
         const char* name;
         int removeEvery; // 0: nothing removed before
         size_t count;
         bool fans, normals, told;
-        Share share;
     } cases[] = {
-        {"slots from holes and new chunks, parts in reverse", 3, 2600, true, true, false, Reverse},
-        {"slots from new chunks only, on threads", 0, 2100, true, true, false, Threads},
-        {"fans only counted, normals worked out", 2, 1700, false, false, false, Threads},
-        {"each triangle told", 4, 900, true, true, true, Reverse},
+        {"slots from holes and new chunks", 3, 2600, true, true, false},
+        {"slots from new chunks only", 0, 2100, true, true, false},
+        {"fans only counted, normals worked out", 2, 1700, false, false, false},
+        {"each triangle told", 4, 900, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,24 +170,8 @@ TEST(MStlBase, TrianglesAppendedAtOnceAreThoseAppendedOneByOne)
             std::vector<std::array<float, 3>> normals;
             plan(batch, lists, corners, normals);
             std::vector<MStlTriangle*> made(lists.size());
-            const MStlShareParts share = [&c](size_t parts, const std::function<void(size_t)>& body) {
-                if (c.share == Reverse) {
-                    for (size_t p = parts; p-- > 0;)
-                        body(p);
-                    return;
-                }
-                std::vector<std::thread> team;
-                for (size_t first = 0; first < 3; ++first)
-                    team.emplace_back([&, first] {
-                        for (size_t p = first; p < parts; p += 3)
-                            body(p);
-                    });
-                for (std::thread& t : team)
-                    t.join();
-            };
             batch.mesh.AppendTriangles(lists.size(), lists.data(), corners.data(), c.normals ? normals.data() : nullptr,
-                                       made.data(), share,
-                                       [&](size_t begin, size_t end) { fill(batch, made.data(), begin, end); });
+                                       made.data(), [&](size_t begin, size_t end) { fill(batch, made.data(), begin, end); });
         }
         if (c.told)
             EXPECT_EQ(batch.heard->added, one.heard->added);
