@@ -138,11 +138,10 @@ protected:
     // null when its corners would not be three different points.
     virtual MStlTriangle* CopyMeshTriangle(MStlTriangle* source, MStlBase* target, unsigned operand);
     // What the copies' writing in one batch needs of each copy's source, kept while the
-    // copies' points are made: its corners' exact points and positions, its surface and its
-    // attribute, winding and label bytes.
+    // copies' points are made: its corners' exact points, its surface and its attribute,
+    // winding and label bytes.
     struct CopiedTriangles {
         std::vector<std::array<MrtRationalStlIntegerPoint*, 3>> exact;
-        std::vector<std::array<int32_t, 9>> at;
         std::vector<MStlSurface*> surfaces;
         std::vector<std::array<uint8_t, 3>> bytes;
     };

@@ -293,7 +293,6 @@ bool MrtOperatorBoolean::AddCopiedPoints(const std::vector<MStlTriangle*>& copie
     MStlSurface* lastSurface = nullptr;
     if (facts) {
         facts->exact.resize(n);
-        facts->at.resize(n);
         facts->surfaces.resize(n);
         facts->bytes.resize(n);
     }
@@ -312,12 +311,8 @@ bool MrtOperatorBoolean::AddCopiedPoints(const std::vector<MStlTriangle*>& copie
         for (int i = 0; i < 3; ++i) {
             const MStlPoint* p = source->points[i];
             MrtRationalStlIntegerPoint* ip = m_pointMasks[p->state]->GetInfo(*p);
-            if (facts) {
+            if (facts)
                 facts->exact[k][i] = ip;
-                facts->at[k][3 * i] = p->x;
-                facts->at[k][3 * i + 1] = p->y;
-                facts->at[k][3 * i + 2] = p->z;
-            }
             if (ip->GetOwner(operand))
                 continue;
             ip->SetOwner(operand, &listed, m_count);
@@ -380,19 +375,27 @@ void MrtOperatorBoolean::WriteCopies(const std::vector<MStlTriangle*>& copies, M
         }
         return;
     }
-    // The normals on the team, from the corners' positions kept (the same as the points').
+    // The normals on the team, from the sources' corners (at the points' positions), which
+    // nothing writes meanwhile.
     const size_t n = copies.size();
     std::vector<std::array<float, 3>> normals(n);
     constexpr size_t kPart = 1024;
     MrtRunParts((n + kPart - 1) / kPart, GetThreadCount(), [&](size_t part, int) {
         const size_t begin = part * kPart, end = std::min(n, begin + kPart);
-        std::vector<const int32_t*> at(end - begin);
+        std::vector<std::array<int32_t, 9>> at(end - begin);
+        std::vector<const int32_t*> corners(end - begin);
         std::vector<float*> normal(end - begin);
         for (size_t k = begin; k < end; ++k) {
-            at[k - begin] = facts->at[k].data();
+            const MStlTriangle* source = copies[k];
+            for (int i = 0; i < 3; ++i) {
+                at[k - begin][3 * i] = source->points[i]->x;
+                at[k - begin][3 * i + 1] = source->points[i]->y;
+                at[k - begin][3 * i + 2] = source->points[i]->z;
+            }
+            corners[k - begin] = at[k - begin].data();
             normal[k - begin] = normals[k].data();
         }
-        CalculateStlNormalsQuickly(at.data(), normal.data(), end - begin);
+        CalculateStlNormalsQuickly(corners.data(), normal.data(), end - begin);
     });
     // In the copies' order, as one after another would: each copy's points and list, the
     // degenerate ones left out.
