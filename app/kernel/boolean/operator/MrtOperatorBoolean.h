@@ -137,9 +137,25 @@ protected:
     // Write one kept triangle or piece into a target (the target's operand position given);
     // null when its corners would not be three different points.
     virtual MStlTriangle* CopyMeshTriangle(MStlTriangle* source, MStlBase* target, unsigned operand);
+    // What the copies' writing in one batch needs of each copy's source, kept while the
+    // copies' points are made: its corners' exact points, its surface and its attribute,
+    // winding and label bytes.
+    struct CopiedTriangles {
+        std::vector<std::array<MrtRationalStlIntegerPoint*, 3>> exact;
+        std::vector<MStlSurface*> surfaces;
+        std::vector<std::array<uint8_t, 3>> bytes;
+    };
     // Makes the target's points for the copies' corners it lacks before the copies are
-    // written, in the order the copies would make them, its list searches on the team.
-    void AddCopiedPoints(const std::vector<MStlTriangle*>& copies, MStlBase* target, unsigned operand);
+    // written, in the order the copies would make them, its list searches on the team;
+    // whether it did (else the copies make them as they come). Fills `facts` when given.
+    bool AddCopiedPoints(const std::vector<MStlTriangle*>& copies, MStlBase* target, unsigned operand,
+                         CopiedTriangles* facts);
+    // Whether the copies can be written in one batch with the same outcome as one by one.
+    bool CanWriteCopiesAtOnce(const std::vector<MStlTriangle*>& copies, MStlBase* target);
+    // The copies written in turn with CopyMeshTriangle, or, with their points made and their
+    // sources' facts kept, all in one batch of the target's with the same outcome.
+    void WriteCopies(const std::vector<MStlTriangle*>& copies, MStlBase* target, unsigned operand,
+                     CopiedTriangles* facts);
     virtual MStlTriangle* WritePiece(MrtRationalStlTriangle* piece, MStlBase* target, unsigned operand);
     // Writes the kept elements into the targets and removes what they lose.
     virtual void WriteResult();

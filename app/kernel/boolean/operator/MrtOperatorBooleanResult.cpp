@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBulkInsert.h"
 #include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/mesh/elements/MStlTriangleList.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
@@ -269,23 +270,33 @@ MStlTriangle* MrtOperatorBoolean::CopyMeshTriangle(MStlTriangle* source, MStlBas
     return t;
 }
 
-void MrtOperatorBoolean::AddCopiedPoints(const std::vector<MStlTriangle*>& copies, MStlBase* target, unsigned operand)
+bool MrtOperatorBoolean::AddCopiedPoints(const std::vector<MStlTriangle*>& copies, MStlBase* target, unsigned operand,
+                                         CopiedTriangles* facts)
 {
     // Someone told of every point would hear them all before the copies' triangles, not
     // each one just before its first triangle: such a target gets them one by one. So does
     // a run on one thread, where the batch's tables cost more than the searches they spare.
     const int threads = GetThreadCount();
     if (threads <= 1 || target->HasObservers(STL_EVENT_POINT_ADDED))
-        return;
+        return false;
     // The corners the target has no point for yet, first come first, as the copies would
     // meet them; a corner listed is marked with a stand-in until its point is made. The
     // copies read their sources, corners and exact points in no memory order: each is asked
     // for a few copies ahead, the triangle first, its corners once it has come, then the
-    // corners' exact points.
+    // corners' exact points. With `facts` asked for, what the copies' writing needs of
+    // their sources is kept on the way, so that it need not come back to them.
     MStlPoint listed;
     std::vector<MrtRationalStlIntegerPoint*> fresh;
     std::vector<std::array<int32_t, 3>> at;
-    for (size_t k = 0, n = copies.size(); k < n; ++k) {
+    const size_t n = copies.size();
+    const MStlTriangleList* lastList = nullptr;
+    MStlSurface* lastSurface = nullptr;
+    if (facts) {
+        facts->exact.resize(n);
+        facts->surfaces.resize(n);
+        facts->bytes.resize(n);
+    }
+    for (size_t k = 0; k < n; ++k) {
         if (k + 12 < n)
             __builtin_prefetch(copies[k + 12]);
         if (k + 8 < n) {
@@ -296,13 +307,28 @@ void MrtOperatorBoolean::AddCopiedPoints(const std::vector<MStlTriangle*>& copie
             for (const MStlPoint* p : copies[k + 4]->points)
                 __builtin_prefetch(m_pointMasks[p->state]->GetInfo(*p));
         }
-        for (const MStlPoint* p : copies[k]->points) {
+        const MStlTriangle* source = copies[k];
+        for (int i = 0; i < 3; ++i) {
+            const MStlPoint* p = source->points[i];
             MrtRationalStlIntegerPoint* ip = m_pointMasks[p->state]->GetInfo(*p);
+            if (facts)
+                facts->exact[k][i] = ip;
             if (ip->GetOwner(operand))
                 continue;
             ip->SetOwner(operand, &listed, m_count);
             fresh.push_back(ip);
             at.push_back({p->x, p->y, p->z});
+        }
+        if (facts) {
+            const unsigned from = OperandOf(*source);
+            // Copies come list by list: the surface is looked up once per list met.
+            if (source->owner != lastList) {
+                lastList = source->owner;
+                lastSurface = SurfaceOf(source);
+            }
+            facts->surfaces[k] = lastSurface;
+            facts->bytes[k] = {source->attributes[2], m_winding[from]->GetInfo(*source),
+                               m_labels[from]->GetInfo(*source)};
         }
     }
     std::vector<MStlPoint*> made(fresh.size());
@@ -317,6 +343,99 @@ void MrtOperatorBoolean::AddCopiedPoints(const std::vector<MStlTriangle*>& copie
     }
     for (size_t i = 0; i < fresh.size(); ++i)
         fresh[i]->SetOwner(operand, made[i], m_count);
+    return true;
+}
+
+bool MrtOperatorBoolean::CanWriteCopiesAtOnce(const std::vector<MStlTriangle*>& copies, MStlBase* target)
+{
+    // Below this many copies the batch's tables cost more than they spare. The batch writes
+    // what CopyMeshTriangle writes but for the colour and the event of a copied triangle:
+    // colours and listeners stay with the one-by-one path, as a colour's writer counts the
+    // coloured triangles and a listener wants to hear of each triangle as it comes.
+    constexpr size_t kFewCopies = 512;
+    if (copies.size() < kFewCopies || GetThreadCount() <= 1 || target->HasObservers(STL_EVENT_POINT_ADDED) ||
+        target->HasObservers(STL_EVENT_TRIANGLE_ADDED) || target->HasObservers(STL_EVENT_TRIANGLE_CREATED) ||
+        target->GetTriangleColors().GetMask())
+        return false;
+    for (unsigned i = 0; i < m_count; ++i) {
+        if (m_meshes[i]->GetTriangleColors().GetMask())
+            return false;
+    }
+    return true;
+}
+
+void MrtOperatorBoolean::WriteCopies(const std::vector<MStlTriangle*>& copies, MStlBase* target, unsigned operand,
+                                     CopiedTriangles* facts)
+{
+    if (!facts) {
+        for (size_t k = 0, n = copies.size(); k < n; ++k) {
+            if (k + 8 < n)
+                __builtin_prefetch(copies[k + 8]);
+            CopyMeshTriangle(copies[k], target, operand);
+        }
+        return;
+    }
+    // The normals on the team, from the sources' corners (at the points' positions), which
+    // nothing writes meanwhile.
+    const size_t n = copies.size();
+    std::vector<std::array<float, 3>> normals(n);
+    constexpr size_t kPart = 1024;
+    MrtRunParts((n + kPart - 1) / kPart, GetThreadCount(), [&](size_t part, int) {
+        const size_t begin = part * kPart, end = std::min(n, begin + kPart);
+        std::vector<std::array<int32_t, 9>> at(end - begin);
+        std::vector<const int32_t*> corners(end - begin);
+        std::vector<float*> normal(end - begin);
+        for (size_t k = begin; k < end; ++k) {
+            const MStlTriangle* source = copies[k];
+            for (int i = 0; i < 3; ++i) {
+                at[k - begin][3 * i] = source->points[i]->x;
+                at[k - begin][3 * i + 1] = source->points[i]->y;
+                at[k - begin][3 * i + 2] = source->points[i]->z;
+            }
+            corners[k - begin] = at[k - begin].data();
+            normal[k - begin] = normals[k].data();
+        }
+        CalculateStlNormalsQuickly(corners.data(), normal.data(), end - begin);
+    });
+    // In the copies' order, as one after another would: each copy's points and list, the
+    // degenerate ones left out.
+    std::vector<std::array<MStlPoint*, 3>> corners(n);
+    std::vector<MStlTriangleList*> lists;
+    std::vector<uint32_t> kept;
+    lists.reserve(n);
+    kept.reserve(n);
+    size_t m = 0;
+    for (size_t k = 0; k < n; ++k) {
+        std::array<MStlPoint*, 3>& p = corners[m];
+        for (int i = 0; i < 3; ++i) {
+            p[i] = facts->exact[k][i]->GetOwner(operand);
+            p[i]->state = uint8_t(operand);
+        }
+        if (p[0] == p[1] || p[1] == p[2] || p[0] == p[2])
+            continue;
+        MStlSurface* surface = GetTargetSurface(target, facts->surfaces[k]);
+        if (!surface || surface->GetMesh() != target)
+            surface = target->GetDefaultSurface();
+        lists.push_back(&surface->GetTriangles());
+        kept.push_back(uint32_t(k));
+        normals[m] = normals[k];
+        ++m;
+    }
+    std::vector<MStlTriangle*> made(m);
+    target->AppendTriangles(m, lists.data(), corners.data(), normals.data(), made.data(), [&](size_t begin, size_t end) {
+        // No colour is kept and nobody hears of copied triangles here, so the attributes
+        // CopyMeshTriangle copies come down to these.
+        for (size_t j = begin; j < end; ++j) {
+            MStlTriangle* t = made[j];
+            const size_t k = kept[j];
+            const std::array<uint8_t, 3>& bytes = facts->bytes[k];
+            m_resultSources[operand]->SetInfo(*t, copies[k]);
+            t->attributes[2] = bytes[0];
+            m_winding[operand]->SetInfo(*t, bytes[1]);
+            m_labels[operand]->SetInfo(*t, bytes[2]);
+            m_flags[operand]->SetInfo(*t, 0);
+        }
+    });
 }
 
 namespace {
@@ -507,13 +626,11 @@ void MrtOperatorBoolean::WriteResult()
         m_reserved.clear();
         m_reservedAt.clear();
         m_collapsedInto.clear();
-        AddCopiedPoints(w.copies, w.target, operand);
-        const std::vector<MStlTriangle*>& copies = w.copies;
-        for (size_t k = 0, n = copies.size(); k < n; ++k) {
-            if (k + 8 < n)
-                __builtin_prefetch(copies[k + 8]);
-            CopyMeshTriangle(copies[k], w.target, operand);
-        }
+        CopiedTriangles facts;
+        CopiedTriangles* batch = CanWriteCopiesAtOnce(w.copies, w.target) ? &facts : nullptr;
+        if (!AddCopiedPoints(w.copies, w.target, operand, batch))
+            batch = nullptr;
+        WriteCopies(w.copies, w.target, operand, batch);
     }
     // The removals are each target's run in turn. Under threads, the team has lately read
     // these triangles and their corners, and every line a removal writes would be waited for

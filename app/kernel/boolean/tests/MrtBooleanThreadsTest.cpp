@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -208,6 +210,62 @@ TEST(MrtBooleanThreads, CopiedPointsMadeAtOnceAreThoseMadeOneByOne)
                 EXPECT_TRUE(points(a) == points(heardA));
                 EXPECT_TRUE(Read(a) == Read(heardA));
             }
+        }
+    }
+}
+
+// The copies are written in one batch, unless someone listens for new triangles on the
+// target: then one by one. Both ways give the same triangles in the same slots and lists,
+// with the same corners, normals and bytes, and the same fans in the same order.
+TEST(MrtBooleanThreads, CopiesWrittenAtOnceAreThoseWrittenOneByOne)
+{
+    class Listener : public MStlCallback {
+    public:
+        explicit Listener(MStlBase* mesh)
+        {
+            Attach(mesh);
+            Subscribe(STL_EVENT_TRIANGLE_ADDED);
+        }
+        void Notify(int, void*) override {}
+    };
+    // Per triangle in cursor order its slot, its surface (numbered as met), its corners'
+    // slots, its normal's bits and its bytes; per point in list order its slot, fan and
+    // flags; the next slot.
+    auto written = [](MStlBase& m) {
+        std::vector<std::vector<int64_t>> out;
+        std::map<const MStlFeatureItem*, int64_t> surfaces;
+        MStlTriangleCursor cursor(&m);
+        while (MStlTriangle* t = cursor.Take()) {
+            const int64_t surface = surfaces.emplace(t->owner->GetItem(), int64_t(surfaces.size())).first->second;
+            std::vector<int64_t> row{t->index, surface};
+            for (int i = 0; i < 3; ++i) {
+                uint32_t bits = 0;
+                std::memcpy(&bits, &t->normal[i], sizeof bits);
+                row.insert(row.end(), {int64_t(t->points[i]->index), int64_t(bits), int64_t(t->attributes[i])});
+            }
+            row.push_back(t->attributes[3]);
+            out.push_back(row);
+        }
+        for (MStlPoint* p = m.GetPointContainer().GetHead(); p; p = p->Next()) {
+            std::vector<int64_t> row{p->index, p->fanCount, p->flags, p->state};
+            for (uint32_t i = 0; p->fan && i < p->fanCount; ++i)
+                row.push_back(p->fan[i]->index);
+            out.push_back(row);
+        }
+        const int32_t a[3] = {7, 1, -900000}, b[3] = {9, 1, -900000}, c[3] = {7, 4, -900000};
+        out.push_back({m.AddTriangle(a, b, c)->index});
+        return out;
+    };
+    for (const Case& c : kCases) {
+        for (Op op : {kUnion, kDifference}) {
+            SCOPED_TRACE(c.name + (op == kUnion ? ", union" : ", difference"));
+            MStlBase a, b, heardA, heardB;
+            c.make(a, b);
+            c.make(heardA, heardB);
+            Listener listener(&heardA);
+            ASSERT_EQ(solid_test::Combine(a, b, op, 8), MrtOperatorBoolean::kDone);
+            ASSERT_EQ(solid_test::Combine(heardA, heardB, op, 8), MrtOperatorBoolean::kDone);
+            EXPECT_TRUE(written(a) == written(heardA));
         }
     }
 }

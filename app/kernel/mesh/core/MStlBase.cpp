@@ -330,6 +330,83 @@ void MStlBase::AddPoints(const std::array<int32_t, 3>* at, size_t n, MStlPoint**
     }
 }
 
+void MStlBase::AppendTriangles(size_t n, MStlTriangleList* const* lists, const std::array<MStlPoint*, 3>* corners,
+                               const std::array<float, 3>* normals, MStlTriangle** out,
+                               const std::function<void(size_t begin, size_t end)>& fill)
+{
+    if (HasObservers(STL_EVENT_TRIANGLE_ADDED)) {
+        // Each listener hears of a triangle before it is filled and the next one is made.
+        for (size_t k = 0; k < n; ++k) {
+            MStlTriangleList& list = *lists[k];
+            MStlTriangle* t = out[k] = list.NewTriangle();
+            t->points[0] = corners[k][0];
+            t->points[1] = corners[k][1];
+            t->points[2] = corners[k][2];
+            t->CalculateNormal();
+            list.Append(t);
+            fill(k, k + 1);
+        }
+        return;
+    }
+    if (n == 0)
+        return;
+    m_elementStores->Triangles().TakeSlots(n, out);
+    // Each mask in one sweep, its entries for neighbouring slots side by side, instead of
+    // every mask for each slot in turn.
+    {
+        std::vector<uint32_t> indices(n);
+        for (size_t k = 0; k < n; ++k)
+            indices[k] = out[k]->index;
+        for (IDataMask* m : GetMasks().Triangles().GetMasks())
+            for (uint32_t index : indices)
+                m->ResetInfo(index);
+    }
+    // A block at a time, so that the filling finds the block's slots still in the cache.
+    constexpr size_t kBlock = 256;
+    bool live = false;
+    MStlTriangleList* marked = nullptr;
+    for (size_t begin = 0; begin < n; begin += kBlock) {
+        const size_t end = std::min(n, begin + kBlock);
+        for (size_t k = begin; k < end; ++k) {
+            MStlTriangle* t = out[k];
+            t->points[0] = corners[k][0];
+            t->points[1] = corners[k][1];
+            t->points[2] = corners[k][2];
+            t->attributes[0] = t->attributes[2] = t->attributes[3] = 0;
+            t->attributes[1] &= STL_TRI_VISIBLE;
+            if (normals) {
+                t->normal[0] = normals[k][0];
+                t->normal[1] = normals[k][1];
+                t->normal[2] = normals[k][2];
+            } else {
+                t->CalculateNormal();
+            }
+            MStlTriangleList& list = *lists[k];
+            list.LinkTail(t);
+            if (!list.IsLive())
+                continue;
+            live = true;
+            for (MStlPoint* p : t->points) {
+                if (m_keepFans)
+                    AddToFan(p, t);
+                else
+                    ++p->fanCount;
+            }
+            for (MStlPoint* p : t->points)
+                p->flags |= STL_POINT_FAN_CHANGED;
+            if (&list != marked && list.GetItem()) {
+                list.GetItem()->GetTracker().MarkChanged();
+                marked = &list;
+            }
+        }
+        fill(begin, end);
+    }
+    if (live) {
+        GetTracker(TrackGeometry).MarkChanged();
+        GetTracker(TrackTopology).MarkChanged();
+    }
+}
+
 MStlPoint* MStlBase::FindPoint(int32_t x, int32_t y, int32_t z)
 {
     MStlPoint& key = m_points.Key();

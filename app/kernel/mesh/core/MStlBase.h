@@ -4,6 +4,7 @@
 // dependencies. A mesh is edited by one thread at a time.
 #include <array>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <cstdint>
@@ -88,6 +89,18 @@ public:
     virtual MStlTriangle* AddTriangle(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,
                                       int32_t x2, int32_t y2, int32_t z2, MStlSurface* surface = nullptr);
     virtual MStlTriangle* AddTriangle(MStlPoint* a, MStlPoint* b, MStlPoint* c, MStlSurface* surface = nullptr);
+    // Triangle k on corners[k] (three distinct points) appended to *lists[k], a list of
+    // this mesh, for k < n; each is put in out[k]. The mesh ends as NewTriangle, the corners,
+    // CalculateNormal and Append for each in turn leave it: the same slots in the same order,
+    // lists, fans in triangle order, mask entries at their defaults, trackers. Each normal is
+    // normals[k] when given (it must be the one CalculateNormal gives), else worked out from
+    // the corners. fill(begin, end) then finishes the triangles begin to end - 1, a block at
+    // a time while their slots are fresh in the cache. The slots are taken, and each mask
+    // reset, in one sweep each. With someone told of added triangles, each in turn is added
+    // (and heard of) and then filled instead.
+    void AppendTriangles(size_t n, MStlTriangleList* const* lists, const std::array<MStlPoint*, 3>* corners,
+                         const std::array<float, 3>* normals, MStlTriangle** out,
+                         const std::function<void(size_t begin, size_t end)>& fill);
     virtual void RemoveTriangle(MStlTriangle* t);
     // The same as RemoveTriangle on each in turn (the same lists, fans, fan sizes and order
     // of freed slots); each triangle at most once. Unless someone observes removals, the

@@ -319,6 +319,20 @@ MStlTriangle* MStlTriangleStore::TakeSlot()
     return t;
 }
 
+void MStlTriangleStore::TakeSlots(size_t n, MStlTriangle** out)
+{
+    if (n == 0)
+        return;
+    // A chunk's slots join the free list's tail, so chunks added before the first slot is
+    // taken are taken from in the same order as chunks added whenever the list runs dry.
+    while (m_free->GetCount() < n)
+        AddChunk();
+    MStlTriangleNodes& nodes = m_free->Nodes();
+    for (size_t k = 0; k < n; ++k)
+        out[k] = &nodes.PopFront()->value;
+    m_last = out[n - 1];
+}
+
 void MStlTriangleStore::ReturnSlot(MStlTriangle* t)
 {
     ReleaseElementEntry(t);

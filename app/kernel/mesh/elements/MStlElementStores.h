@@ -104,6 +104,10 @@ public:
     ~MStlTriangleStore();
 
     MStlTriangle* TakeSlot();
+    // The n slots that n calls of TakeSlot would hand out, in the same order, chunks added
+    // as they would add them; unlike TakeSlot's, their fields and mask entries are left as
+    // they were, for the caller to ready (MStlBase::AppendTriangles).
+    void TakeSlots(size_t n, MStlTriangle** out);
     void ReturnSlot(MStlTriangle* t);
     void Preallocate(uint32_t n);
     // As Preallocate, but the slots beyond the free ones are readied only as they are taken,
