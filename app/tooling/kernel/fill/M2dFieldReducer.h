@@ -6,6 +6,7 @@
 //
 // Each point's fan is indexed once (by the corner before and after the point), so a walk
 // round the point never rescans the fan.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -77,6 +78,9 @@ private:
     static bool MeshTrianglesShareAnEdge(const void* a, const void* b);
     // The contour's triangles into the field, each found or made, with the group's record.
     void Retriangulate(M2dFieldReducerContour& c, const Group& g);
+    // The contour's ear-clipped triangles as places in its ring (three a triangle), its
+    // points and heights left in m_ring and m_ringHeights.
+    const std::vector<uint32_t>& CutsOf(M2dFieldReducerContour& c);
     void Append(M2dFieldReducerContour& c, uint32_t point, int32_t height);
 
     // A record of the fan by its height at the point and its triangle's place in the fan.
@@ -102,12 +106,40 @@ private:
     std::vector<uint32_t> m_fan;
     std::vector<LevelEntry> m_entries;
     std::vector<M2dFieldPointWithZ> m_corners;
+    std::vector<uint32_t> m_ring;
+    std::vector<int32_t> m_ringHeights;
+    // The last rings cut, with their cuts: a level's contours (one or two) and the last
+    // level's are found again here.
+    struct RingPlace {
+        uint32_t point;
+        double x, y;
+        bool operator==(const RingPlace&) const = default;
+    };
+    std::vector<RingPlace> m_ringPlaces;
+    struct CutCache {
+        std::vector<RingPlace> ring;
+        std::vector<uint32_t> places;
+    };
+    std::array<CutCache, 4> m_cuts;
+    size_t m_nextCut = 0;
     bool m_straightBorders = false;
     // The open fan at one level, from its first triangle (counter-clockwise) to its last.
     std::vector<uint32_t> m_chain;
-    // Takes the point's records at level L out of the one sheet whose triangles there span
-    // a half-turn on a straight border; false (nothing changed) otherwise.
-    bool MergeAlongStraightBorder(uint32_t P, int32_t L, size_t lo, size_t hi, const Group& g);
+    // A fan triangle with a record at the level being worked on.
+    struct LevelTriangle {
+        uint32_t triangle;
+        uint32_t after, before; // the corners after and before the point
+        uint32_t record; // its first record at the level
+        bool twice; // it has another one there
+    };
+    std::vector<LevelTriangle> m_level;
+    // Up to this many triangles at a level, a walk step looks through all of them; more
+    // are looked up by their corners (m_after, m_before, keyed to places in m_level).
+    static constexpr size_t kLinearLevel = 16;
+    // Takes the point's records at the level of m_level out of the one sheet whose
+    // triangles there span a half-turn on a straight border; false (nothing changed)
+    // otherwise.
+    bool MergeAlongStraightBorder(uint32_t P, const Group& g);
 };
 
 // Taking one point out of a half-field where a parting line runs previous -> P -> next:
