@@ -59,7 +59,7 @@ void M2dFieldReducer::Append(M2dFieldReducerContour& c, uint32_t point, int32_t 
     c.AddPoint({point, height}, q.GetX(), q.GetY());
 }
 
-const std::vector<uint32_t>& M2dFieldReducer::CutsOf(M2dFieldReducerContour& c)
+M2dFieldReducer::CutCache& M2dFieldReducer::CutsOf(M2dFieldReducerContour& c)
 {
     // The ring's points in order from its head, each point's height kept aside and its
     // place in the ring put in its stead: the clipping reads only the points' positions,
@@ -77,7 +77,7 @@ const std::vector<uint32_t>& M2dFieldReducer::CutsOf(M2dFieldReducerContour& c)
     }
     for (CutCache& cached : m_cuts)
         if (cached.ring == m_ringPlaces)
-            return cached.places;
+            return cached;
     CutCache& made = m_cuts[m_nextCut];
     m_nextCut = (m_nextCut + 1) % m_cuts.size();
     m_corners.clear();
@@ -86,7 +86,8 @@ const std::vector<uint32_t>& M2dFieldReducer::CutsOf(M2dFieldReducerContour& c)
     made.places.clear();
     for (const M2dFieldPointWithZ& corner : m_corners)
         made.places.push_back(uint32_t(corner.height));
-    return made.places;
+    made.call = 0;
+    return made;
 }
 
 void M2dFieldReducer::Retriangulate(M2dFieldReducerContour& c, const Group& g)
@@ -95,7 +96,16 @@ void M2dFieldReducer::Retriangulate(M2dFieldReducerContour& c, const Group& g)
         return;
     // A point under many sheets leaves the same hole at each of its levels: the ring is
     // cut once and each later level only takes the same triangles with its own heights.
-    const std::vector<uint32_t>& places = CutsOf(c);
+    CutCache& cut = CutsOf(c);
+    const std::vector<uint32_t>& places = cut.places;
+    // A triangle this point's reduction made is the only one with its corners (it was
+    // made because none was found, and every later one is searched for first), and it
+    // stays while the point is worked on (only the point's own triangles lose records):
+    // a later level puts its record straight into it.
+    if (cut.call != m_call) {
+        cut.call = m_call;
+        cut.made.assign(places.size() / 3, M2dField::NONE);
+    }
     M2dFieldZData z;
     z.source = const_cast<void*>(g.source);
     z.facing = g.facing;
@@ -104,7 +114,16 @@ void M2dFieldReducer::Retriangulate(M2dFieldReducerContour& c, const Group& g)
         const uint32_t pts[3] = {m_ring[places[i]], m_ring[places[i + 1]], m_ring[places[i + 2]]};
         const int32_t heights[3] = {m_ringHeights[places[i]], m_ringHeights[places[i + 1]],
                                     m_ringHeights[places[i + 2]]};
-        AddRecordOver(m_field, pts, heights, z);
+        uint32_t& made = cut.made[i / 3];
+        if (made != M2dField::NONE) {
+            std::copy(heights, heights + 3, z.z);
+            m_field.InsertRecord(made, pts, z);
+            continue;
+        }
+        const uint32_t live = m_field.GetTriangleCount();
+        const uint32_t t = AddRecordOver(m_field, pts, heights, z);
+        if (t != M2dField::NONE && m_field.GetTriangleCount() > live)
+            made = t;
     }
 }
 
@@ -114,6 +133,7 @@ bool M2dFieldReducer::TryRemoveMode1(uint32_t P)
     M2dFieldPoint& pt = f.Point(P);
     if ((pt.flags & (FIELD_POINT_KEEP | FIELD_POINT_JUNCTION)) || pt.triangles.empty())
         return false;
+    ++m_call;
     Group groups[2];
     int count = 0;
     for (const uint32_t t : pt.triangles) {
@@ -208,6 +228,7 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
     M2dField& f = m_field;
     if (f.Point(P).triangles.empty())
         return true;
+    ++m_call;
     // The fan's records by their height at P, gathered once: a level looks only at the
     // triangles with a record there. Taking a level away only removes that level's records
     // and adds triangles without P; an emptied triangle had records only at levels already

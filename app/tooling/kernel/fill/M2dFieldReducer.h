@@ -78,9 +78,6 @@ private:
     static bool MeshTrianglesShareAnEdge(const void* a, const void* b);
     // The contour's triangles into the field, each found or made, with the group's record.
     void Retriangulate(M2dFieldReducerContour& c, const Group& g);
-    // The contour's ear-clipped triangles as places in its ring (three a triangle), its
-    // points and heights left in m_ring and m_ringHeights.
-    const std::vector<uint32_t>& CutsOf(M2dFieldReducerContour& c);
     void Append(M2dFieldReducerContour& c, uint32_t point, int32_t height);
 
     // A record of the fan by its height at the point and its triangle's place in the fan.
@@ -118,10 +115,18 @@ private:
     std::vector<RingPlace> m_ringPlaces;
     struct CutCache {
         std::vector<RingPlace> ring;
-        std::vector<uint32_t> places;
+        std::vector<uint32_t> places; // three a triangle
+        // The triangles of the cut that the point worked on in call `call` made, NONE
+        // for those it found.
+        std::vector<uint32_t> made;
+        uint64_t call = 0;
     };
     std::array<CutCache, 4> m_cuts;
     size_t m_nextCut = 0;
+    uint64_t m_call = 0; // counts the points worked on
+    // The contour's ear-clipped triangles as places in its ring, its points and heights
+    // left in m_ring and m_ringHeights.
+    CutCache& CutsOf(M2dFieldReducerContour& c);
     bool m_straightBorders = false;
     // The open fan at one level, from its first triangle (counter-clockwise) to its last.
     std::vector<uint32_t> m_chain;
