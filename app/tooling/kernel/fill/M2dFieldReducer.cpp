@@ -232,9 +232,9 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
     // The fan's records by their height at P, gathered once: a level looks only at the
     // triangles with a record there. Taking a level away only removes that level's records
     // and adds triangles without P; an emptied triangle had records only at levels already
-    // taken, so it is met again only as an entry of the fan's index, where it holds no record
-    // at P (its slot may by then hold a new triangle without P). The gathered fan and its
-    // order thus stay true for every level still to come. A point under many sheets (a
+    // taken, so no later level meets it (its slot may by then hold a new triangle without
+    // P). The gathered fan and its order thus stay true for every level still to come.
+    // A point under many sheets (a
     // finely threaded part) gathers and sorts its fan once, not again for each triangle
     // a level empties.
     std::vector<AtLevel>& atLevel = m_atLevel;
@@ -258,10 +258,8 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
     std::vector<FanEntry>& byBefore = m_before;
     // The level's one triangle with the key; NONE when there is none or several.
     const auto uniqueAt = [&](bool before, uint32_t key) {
-        if (level.size() > kLinearLevel) {
-            const uint32_t at = UniqueIn(before ? byBefore : byAfter, key);
-            return at;
-        }
+        if (level.size() > kLinearLevel)
+            return UniqueIn(before ? byBefore : byAfter, key);
         uint32_t found = M2dField::NONE;
         for (uint32_t j = 0; j < level.size(); ++j)
             if ((before ? level[j].before : level[j].after) == key) {

@@ -5,7 +5,8 @@
 // ear-clipped with the same heights at the same field points.
 //
 // Each point's fan is indexed once (by the corner before and after the point), so a walk
-// round the point never rescans the fan.
+// round the point never rescans the fan; in mode 2 each level walks only among the fan's
+// triangles with a record there.
 #include <array>
 #include <cstdint>
 #include <memory>
