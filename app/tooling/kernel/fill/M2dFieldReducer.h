@@ -85,7 +85,10 @@ private:
     struct AtLevel {
         int32_t level;
         uint32_t position;
-        bool operator<(const AtLevel& o) const { return level != o.level ? level < o.level : position < o.position; }
+        // Level, then place, as one number: a point under many sheets sorts some sixty of
+        // these, and one comparison a pair is half the cost of two.
+        uint64_t Key() const { return uint64_t(uint32_t(level) ^ 0x80000000u) << 32 | position; }
+        bool operator<(const AtLevel& o) const { return Key() < o.Key(); }
         bool operator==(const AtLevel& o) const = default;
     };
     struct LevelEntry {
