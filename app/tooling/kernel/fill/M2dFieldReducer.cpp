@@ -53,36 +53,31 @@ bool M2dFieldReducer::MeshTrianglesShareAnEdge(const void* a, const void* b)
     return shared >= 2;
 }
 
-void M2dFieldReducer::Append(M2dFieldReducerContour& c, uint32_t point, int32_t height)
+void M2dFieldReducer::Append(Ring& r, uint32_t point, int32_t height)
 {
     const M2dFieldPoint& q = m_field.Point(point);
-    c.AddPoint({point, height}, q.GetX(), q.GetY());
+    r.places.push_back({point, q.GetX(), q.GetY()});
+    r.heights.push_back(height);
 }
 
-M2dFieldReducer::CutCache& M2dFieldReducer::CutsOf(M2dFieldReducerContour& c)
+M2dFieldReducer::CutCache& M2dFieldReducer::CutsOf(const Ring& r)
 {
-    // The ring's points in order from its head, each point's height kept aside and its
-    // place in the ring put in its stead: the clipping reads only the points' positions,
-    // so a ring of the same points at the same places from the same head is always cut
-    // the same way.
-    m_ring.clear();
-    m_ringHeights.clear();
-    m_ringPlaces.clear();
-    M2dFieldReducerPoint* q = c.head;
-    for (uint32_t k = 0; k < c.pointCount; ++k, q = M2dFieldReducerContour::Next(q)) {
-        m_ring.push_back(q->data.point);
-        m_ringHeights.push_back(q->data.height);
-        m_ringPlaces.push_back({q->data.point, q->x, q->y});
-        q->data.height = int32_t(k);
-    }
+    // The clipping reads only the points' positions, so a ring of the same points at the
+    // same places from the same first point is always cut the same way.
     for (CutCache& cached : m_cuts)
-        if (cached.ring == m_ringPlaces)
+        if (cached.ring == r.places)
             return cached;
     CutCache& made = m_cuts[m_nextCut];
     m_nextCut = (m_nextCut + 1) % m_cuts.size();
+    // Each point carries its place in the ring through the clipping.
+    M2dFieldReducerContour& c = m_cutContour;
+    c.DeleteAllPoints();
+    for (uint32_t k = 0; k < r.places.size(); ++k)
+        c.AddPoint({r.places[k].point, int32_t(k)}, r.places[k].x, r.places[k].y);
     m_corners.clear();
     contourtri::TriangulateContour(c, m_corners);
-    made.ring = m_ringPlaces;
+    c.DeleteAllPoints();
+    made.ring = r.places;
     made.places.clear();
     for (const M2dFieldPointWithZ& corner : m_corners)
         made.places.push_back(uint32_t(corner.height));
@@ -90,13 +85,13 @@ M2dFieldReducer::CutCache& M2dFieldReducer::CutsOf(M2dFieldReducerContour& c)
     return made;
 }
 
-void M2dFieldReducer::Retriangulate(M2dFieldReducerContour& c, const Group& g)
+void M2dFieldReducer::Retriangulate(const Ring& r, const Group& g)
 {
-    if (c.pointCount <= 2)
+    if (r.places.size() <= 2)
         return;
     // A point under many sheets leaves the same hole at each of its levels: the ring is
     // cut once and each later level only takes the same triangles with its own heights.
-    CutCache& cut = CutsOf(c);
+    CutCache& cut = CutsOf(r);
     const std::vector<uint32_t>& places = cut.places;
     // A triangle this point's reduction made is the only one with its corners (it was
     // made because none was found, and every later one is searched for first), and it
@@ -111,9 +106,9 @@ void M2dFieldReducer::Retriangulate(M2dFieldReducerContour& c, const Group& g)
     z.facing = g.facing;
     z.origin = g.origin;
     for (size_t i = 0; i + 2 < places.size(); i += 3) {
-        const uint32_t pts[3] = {m_ring[places[i]], m_ring[places[i + 1]], m_ring[places[i + 2]]};
-        const int32_t heights[3] = {m_ringHeights[places[i]], m_ringHeights[places[i + 1]],
-                                    m_ringHeights[places[i + 2]]};
+        const uint32_t pts[3] = {r.places[places[i]].point, r.places[places[i + 1]].point,
+                                 r.places[places[i + 2]].point};
+        const int32_t heights[3] = {r.heights[places[i]], r.heights[places[i + 1]], r.heights[places[i + 2]]};
         uint32_t& made = cut.made[i / 3];
         if (made != M2dField::NONE) {
             std::copy(heights, heights + 3, z.z);
@@ -159,8 +154,8 @@ bool M2dFieldReducer::TryRemoveMode1(uint32_t P)
     // The walk round P: each neighbour into the contour of its group, or into both where
     // the two groups meet.
     IndexFan(P);
-    for (M2dFieldReducerContour& c : m_contours)
-        c.DeleteAllPoints();
+    for (Ring& r : m_rings)
+        r.Clear();
     const size_t n = pt.triangles.size();
     const M2dFieldTriangle& first = f.Triangle(pt.triangles[0]);
     const uint32_t start = first.corners[(CornerOf(first, P) + 1) % 3];
@@ -175,11 +170,11 @@ bool M2dFieldReducer::TryRemoveMode1(uint32_t P)
         const int kb = CornerOf(B, h), ka = CornerOf(A, h);
         const M2dFieldZData &ra = A.zdata[0], &rb = B.zdata[0];
         if (ra.source == rb.source) {
-            Append(m_contours[rb.source == groups[0].source ? 0 : 1], h, rb.z[kb]);
+            Append(m_rings[rb.source == groups[0].source ? 0 : 1], h, rb.z[kb]);
         } else {
             const bool bFirst = Group{rb.source, rb.facing, rb.origin} == groups[0];
-            Append(m_contours[0], h, bFirst ? rb.z[kb] : ra.z[ka]);
-            Append(m_contours[1], h, bFirst ? ra.z[ka] : rb.z[kb]);
+            Append(m_rings[0], h, bFirst ? rb.z[kb] : ra.z[ka]);
+            Append(m_rings[1], h, bFirst ? ra.z[ka] : rb.z[kb]);
             (bFirst ? u : v) = h;
         }
         walked.push_back(b);
@@ -201,7 +196,7 @@ bool M2dFieldReducer::TryRemoveMode1(uint32_t P)
     for (auto t = fan.rbegin(); t != fan.rend(); ++t)
         f.RemoveTriangle(*t);
     for (int i = 0; i < count; ++i)
-        Retriangulate(m_contours[i], groups[i]);
+        Retriangulate(m_rings[i], groups[i]);
     return true;
 }
 
@@ -312,8 +307,8 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
         if (count == 2 && groups[0].origin == 0 && groups[1].origin == 0 &&
             !MeshTrianglesShareAnEdge(groups[0].source, groups[1].source))
             continue;
-        for (M2dFieldReducerContour& c : m_contours)
-            c.DeleteAllPoints();
+        for (Ring& r : m_rings)
+            r.Clear();
         entries.clear();
         if (count == 1 && m_straightBorders) {
             if (MergeAlongStraightBorder(P, groups[0]))
@@ -347,11 +342,11 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
             const int ka = CornerOf(A, h), kb = CornerOf(B, h);
             const M2dFieldZData &za = A.zdata[ra], &zb = B.zdata[rb];
             if (za.source == zb.source) {
-                Append(m_contours[zb.source == groups[0].source ? 0 : 1], h, zb.z[kb]);
+                Append(m_rings[zb.source == groups[0].source ? 0 : 1], h, zb.z[kb]);
             } else {
                 const bool bFirst = Group{zb.source, zb.facing, zb.origin} == groups[0];
-                Append(m_contours[0], h, bFirst ? zb.z[kb] : za.z[ka]);
-                Append(m_contours[1], h, bFirst ? za.z[ka] : zb.z[kb]);
+                Append(m_rings[0], h, bFirst ? zb.z[kb] : za.z[ka]);
+                Append(m_rings[1], h, bFirst ? za.z[ka] : zb.z[kb]);
             }
             h = B.corners[(kb + 1) % 3];
         }
@@ -366,7 +361,7 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
                 f.RemoveTriangle(e.triangle);
         }
         for (int i = 0; i < count; ++i)
-            Retriangulate(m_contours[i], groups[i]);
+            Retriangulate(m_rings[i], groups[i]);
     }
     return f.Point(P).triangles.empty();
 }
@@ -414,8 +409,8 @@ bool M2dFieldReducer::MergeAlongStraightBorder(uint32_t P, const Group& g)
     const uint32_t first = level[chain.front()].after, last = level[chain.back()].before;
     if (first == last || !LiesStrictlyInsideSegment(f.Point(first).Value(), f.Point(last).Value(), f.Point(P).Value()))
         return false;
-    M2dFieldReducerContour& c = m_contours[0];
-    c.DeleteAllPoints();
+    Ring& c = m_rings[0];
+    c.Clear();
     const auto heightAt = [&](const LevelTriangle& e, uint32_t corner) {
         const M2dFieldTriangle& T = f.Triangle(e.triangle);
         return T.zdata[e.record].z[CornerOf(T, corner)];
@@ -430,7 +425,7 @@ bool M2dFieldReducer::MergeAlongStraightBorder(uint32_t P, const Group& g)
             f.RemoveTriangle(level[j].triangle);
     }
     Retriangulate(c, g);
-    c.DeleteAllPoints();
+    c.Clear();
     return true;
 }
 

@@ -77,9 +77,25 @@ private:
     static uint32_t UniqueIn(const std::vector<FanEntry>& fan, uint32_t key);
     static int CornerOf(const M2dFieldTriangle& t, uint32_t p);
     static bool MeshTrianglesShareAnEdge(const void* a, const void* b);
-    // The contour's triangles into the field, each found or made, with the group's record.
-    void Retriangulate(M2dFieldReducerContour& c, const Group& g);
-    void Append(M2dFieldReducerContour& c, uint32_t point, int32_t height);
+    struct RingPlace {
+        uint32_t point;
+        double x, y;
+        bool operator==(const RingPlace&) const = default;
+    };
+    // The ring of a hole round the point: its points in order, with their heights.
+    struct Ring {
+        std::vector<RingPlace> places;
+        std::vector<int32_t> heights;
+        void Clear()
+        {
+            places.clear();
+            heights.clear();
+        }
+    };
+    // The ring's ear-clipped triangles into the field, each found or made, with the
+    // group's record.
+    void Retriangulate(const Ring& r, const Group& g);
+    void Append(Ring& r, uint32_t point, int32_t height);
 
     // A record of the fan by its height at the point and its triangle's place in the fan.
     struct AtLevel {
@@ -98,7 +114,8 @@ private:
 
     M2dField& m_field;
     boost::shared_ptr<IProgressDelegate> m_progress;
-    M2dFieldReducerContour m_contours[2];
+    Ring m_rings[2];
+    M2dFieldReducerContour m_cutContour; // a ring being clipped
     std::vector<FanEntry> m_after; // key: the corner after the point
     std::vector<FanEntry> m_before; // key: the corner before the point
     // Kept from point to point, so that a reduction of millions of points does not
@@ -107,16 +124,8 @@ private:
     std::vector<uint32_t> m_fan;
     std::vector<LevelEntry> m_entries;
     std::vector<M2dFieldPointWithZ> m_corners;
-    std::vector<uint32_t> m_ring;
-    std::vector<int32_t> m_ringHeights;
     // The last rings cut, with their cuts: a level's contours (one or two) and the last
     // level's are found again here.
-    struct RingPlace {
-        uint32_t point;
-        double x, y;
-        bool operator==(const RingPlace&) const = default;
-    };
-    std::vector<RingPlace> m_ringPlaces;
     struct CutCache {
         std::vector<RingPlace> ring;
         std::vector<uint32_t> places; // three a triangle
@@ -128,9 +137,8 @@ private:
     std::array<CutCache, 4> m_cuts;
     size_t m_nextCut = 0;
     uint64_t m_call = 0; // counts the points worked on
-    // The contour's ear-clipped triangles as places in its ring, its points and heights
-    // left in m_ring and m_ringHeights.
-    CutCache& CutsOf(M2dFieldReducerContour& c);
+    // The ring's ear-clipped triangles as places in it.
+    CutCache& CutsOf(const Ring& r);
     bool m_straightBorders = false;
     // The open fan at one level, from its first triangle (counter-clockwise) to its last.
     std::vector<uint32_t> m_chain;
