@@ -55,39 +55,41 @@ bool M2dFieldReducer::MeshTrianglesShareAnEdge(const void* a, const void* b)
 
 void M2dFieldReducer::Append(Ring& r, uint32_t point, int32_t height)
 {
-    const M2dFieldPoint& q = m_field.Point(point);
-    r.places.push_back({point, q.GetX(), q.GetY()});
+    r.points.push_back(point);
     r.heights.push_back(height);
 }
 
 M2dFieldReducer::CutCache& M2dFieldReducer::CutsOf(const Ring& r)
 {
-    // The clipping reads only the points' positions, so a ring of the same points at the
-    // same places from the same first point is always cut the same way.
+    // The clipping reads only the points' positions, so a ring of the same points from
+    // the same first point is always cut the same way.
     for (CutCache& cached : m_cuts)
-        if (cached.ring == r.places)
+        if (cached.call == m_call && cached.ring == r.points)
             return cached;
     CutCache& made = m_cuts[m_nextCut];
     m_nextCut = (m_nextCut + 1) % m_cuts.size();
     // Each point carries its place in the ring through the clipping.
     M2dFieldReducerContour& c = m_cutContour;
     c.DeleteAllPoints();
-    for (uint32_t k = 0; k < r.places.size(); ++k)
-        c.AddPoint({r.places[k].point, int32_t(k)}, r.places[k].x, r.places[k].y);
+    for (uint32_t k = 0; k < r.points.size(); ++k) {
+        const M2dFieldPoint& q = m_field.Point(r.points[k]);
+        c.AddPoint({r.points[k], int32_t(k)}, q.GetX(), q.GetY());
+    }
     m_corners.clear();
     contourtri::TriangulateContour(c, m_corners);
     c.DeleteAllPoints();
-    made.ring = r.places;
+    made.ring = r.points;
     made.places.clear();
     for (const M2dFieldPointWithZ& corner : m_corners)
         made.places.push_back(uint32_t(corner.height));
-    made.call = 0;
+    made.made.assign(made.places.size() / 3, M2dField::NONE);
+    made.call = m_call;
     return made;
 }
 
 void M2dFieldReducer::Retriangulate(const Ring& r, const Group& g)
 {
-    if (r.places.size() <= 2)
+    if (r.points.size() <= 2)
         return;
     // A point under many sheets leaves the same hole at each of its levels: the ring is
     // cut once and each later level only takes the same triangles with its own heights.
@@ -97,17 +99,12 @@ void M2dFieldReducer::Retriangulate(const Ring& r, const Group& g)
     // made because none was found, and every later one is searched for first), and it
     // stays while the point is worked on (only the point's own triangles lose records):
     // a later level puts its record straight into it.
-    if (cut.call != m_call) {
-        cut.call = m_call;
-        cut.made.assign(places.size() / 3, M2dField::NONE);
-    }
     M2dFieldZData z;
     z.source = const_cast<void*>(g.source);
     z.facing = g.facing;
     z.origin = g.origin;
     for (size_t i = 0; i + 2 < places.size(); i += 3) {
-        const uint32_t pts[3] = {r.places[places[i]].point, r.places[places[i + 1]].point,
-                                 r.places[places[i + 2]].point};
+        const uint32_t pts[3] = {r.points[places[i]], r.points[places[i + 1]], r.points[places[i + 2]]};
         const int32_t heights[3] = {r.heights[places[i]], r.heights[places[i + 1]], r.heights[places[i + 2]]};
         uint32_t& made = cut.made[i / 3];
         if (made != M2dField::NONE) {

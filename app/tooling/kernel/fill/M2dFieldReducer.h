@@ -77,18 +77,13 @@ private:
     static uint32_t UniqueIn(const std::vector<FanEntry>& fan, uint32_t key);
     static int CornerOf(const M2dFieldTriangle& t, uint32_t p);
     static bool MeshTrianglesShareAnEdge(const void* a, const void* b);
-    struct RingPlace {
-        uint32_t point;
-        double x, y;
-        bool operator==(const RingPlace&) const = default;
-    };
     // The ring of a hole round the point: its points in order, with their heights.
     struct Ring {
-        std::vector<RingPlace> places;
+        std::vector<uint32_t> points;
         std::vector<int32_t> heights;
         void Clear()
         {
-            places.clear();
+            points.clear();
             heights.clear();
         }
     };
@@ -126,11 +121,12 @@ private:
     std::vector<M2dFieldPointWithZ> m_corners;
     // The last rings cut, with their cuts: a level's contours (one or two) and the last
     // level's are found again here.
+    // Kept only while one point is worked on (call `call`), when no point moves.
     struct CutCache {
-        std::vector<RingPlace> ring;
+        std::vector<uint32_t> ring;
         std::vector<uint32_t> places; // three a triangle
-        // The triangles of the cut that the point worked on in call `call` made, NONE
-        // for those it found.
+        // The triangles of the cut that the point's reduction made, NONE for those it
+        // found.
         std::vector<uint32_t> made;
         uint64_t call = 0;
     };
