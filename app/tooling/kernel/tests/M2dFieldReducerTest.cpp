@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <utility>
 #include <vector>
 #include "kernel/field2d/M2dFieldGeometry.h"
@@ -178,7 +179,7 @@ TEST(FieldReduction, ModeTwoTakesEveryLevelOfAFanOverTheSameTriangles)
     const void* sources[3] = {&m.a, &m.b, &m.c};
     std::vector<std::pair<int32_t, int32_t>> wide;
     for (int i = 0; i < 24; ++i) {
-        const double a = -2 * M_PI * i / 24; // clockwise
+        const double a = -2 * std::numbers::pi * i / 24; // clockwise
         wide.emplace_back(int32_t(std::lround(1000 * std::cos(a))), int32_t(std::lround(1000 * std::sin(a))));
     }
     for (const auto& ring : {kHexagon, wide}) {
