@@ -119,9 +119,9 @@ private:
     std::vector<uint32_t> m_fan;
     std::vector<LevelEntry> m_entries;
     std::vector<M2dFieldPointWithZ> m_corners;
-    // The last rings cut, with their cuts: a level's contours (one or two) and the last
-    // level's are found again here.
-    // Kept only while one point is worked on (call `call`), when no point moves.
+    // The last rings cut, with their cuts: a level's rings (one or two) and the last
+    // levels' are found again here. An entry holds only while the point it was made for
+    // (call `call`) is worked on, when no point moves and no other triangle is made.
     struct CutCache {
         std::vector<uint32_t> ring;
         std::vector<uint32_t> places; // three a triangle
