@@ -121,7 +121,8 @@ private:
     std::vector<M2dFieldPointWithZ> m_corners;
     // The last rings cut, with their cuts: a level's rings (one or two) and the last
     // levels' are found again here. An entry holds only while the point it was made for
-    // (call `call`) is worked on, when no point moves and no other triangle is made.
+    // (call `call`) is worked on, when no point moves and each triangle is searched for
+    // before one is made.
     struct CutCache {
         std::vector<uint32_t> ring;
         std::vector<uint32_t> places; // three a triangle
