@@ -53,27 +53,69 @@ bool M2dFieldReducer::MeshTrianglesShareAnEdge(const void* a, const void* b)
     return shared >= 2;
 }
 
-void M2dFieldReducer::Append(M2dFieldReducerContour& c, uint32_t point, int32_t height)
+void M2dFieldReducer::Append(Ring& r, uint32_t point, int32_t height)
 {
-    const M2dFieldPoint& q = m_field.Point(point);
-    c.AddPoint({point, height}, q.GetX(), q.GetY());
+    r.points.push_back(point);
+    r.heights.push_back(height);
 }
 
-void M2dFieldReducer::Retriangulate(M2dFieldReducerContour& c, const Group& g)
+M2dFieldReducer::CutCache& M2dFieldReducer::CutsOf(const Ring& r)
 {
-    if (c.pointCount <= 2)
+    // The clipping reads only the points' positions, so a ring of the same points from
+    // the same first point is always cut the same way.
+    for (CutCache& cached : m_cuts)
+        if (cached.call == m_call && cached.ring == r.points)
+            return cached;
+    CutCache& made = m_cuts[m_nextCut];
+    m_nextCut = (m_nextCut + 1) % m_cuts.size();
+    // Each point carries its place in the ring through the clipping.
+    M2dFieldReducerContour& c = m_cutContour;
+    c.DeleteAllPoints();
+    for (uint32_t k = 0; k < r.points.size(); ++k) {
+        const M2dFieldPoint& q = m_field.Point(r.points[k]);
+        c.AddPoint({r.points[k], int32_t(k)}, q.GetX(), q.GetY());
+    }
+    m_corners.clear();
+    contourtri::TriangulateContour(c, m_corners);
+    c.DeleteAllPoints();
+    made.ring = r.points;
+    made.places.clear();
+    for (const M2dFieldPointWithZ& corner : m_corners)
+        made.places.push_back(uint32_t(corner.height));
+    made.made.assign(made.places.size() / 3, M2dField::NONE);
+    made.call = m_call;
+    return made;
+}
+
+void M2dFieldReducer::Retriangulate(const Ring& r, const Group& g)
+{
+    if (r.points.size() <= 2)
         return;
-    std::vector<M2dFieldPointWithZ>& corners = m_corners;
-    corners.clear();
-    contourtri::TriangulateContour(c, corners);
+    // A point under many sheets leaves the same hole at each of its levels: the ring is
+    // cut once and each later level only takes the same triangles with its own heights.
+    CutCache& cut = CutsOf(r);
+    const std::vector<uint32_t>& places = cut.places;
+    // A triangle this point's reduction made is the only one with its corners (it was
+    // made because none was found, and every later one is searched for first), and it
+    // stays while the point is worked on (only the point's own triangles lose records):
+    // a later level puts its record straight into it.
     M2dFieldZData z;
     z.source = const_cast<void*>(g.source);
     z.facing = g.facing;
     z.origin = g.origin;
-    for (size_t i = 0; i + 2 < corners.size(); i += 3) {
-        const uint32_t pts[3] = {corners[i].point, corners[i + 1].point, corners[i + 2].point};
-        const int32_t heights[3] = {corners[i].height, corners[i + 1].height, corners[i + 2].height};
-        AddRecordOver(m_field, pts, heights, z);
+    for (size_t i = 0; i + 2 < places.size(); i += 3) {
+        const uint32_t pts[3] = {r.points[places[i]], r.points[places[i + 1]], r.points[places[i + 2]]};
+        const int32_t heights[3] = {r.heights[places[i]], r.heights[places[i + 1]], r.heights[places[i + 2]]};
+        uint32_t& made = cut.made[i / 3];
+        if (made != M2dField::NONE) {
+            std::copy(heights, heights + 3, z.z);
+            m_field.InsertRecord(made, pts, z);
+            continue;
+        }
+        const uint32_t live = m_field.GetTriangleCount();
+        const uint32_t t = AddRecordOver(m_field, pts, heights, z);
+        if (t != M2dField::NONE && m_field.GetTriangleCount() > live)
+            made = t;
     }
 }
 
@@ -83,6 +125,7 @@ bool M2dFieldReducer::TryRemoveMode1(uint32_t P)
     M2dFieldPoint& pt = f.Point(P);
     if ((pt.flags & (FIELD_POINT_KEEP | FIELD_POINT_JUNCTION)) || pt.triangles.empty())
         return false;
+    ++m_call;
     Group groups[2];
     int count = 0;
     for (const uint32_t t : pt.triangles) {
@@ -108,8 +151,8 @@ bool M2dFieldReducer::TryRemoveMode1(uint32_t P)
     // The walk round P: each neighbour into the contour of its group, or into both where
     // the two groups meet.
     IndexFan(P);
-    for (M2dFieldReducerContour& c : m_contours)
-        c.DeleteAllPoints();
+    for (Ring& r : m_rings)
+        r.Clear();
     const size_t n = pt.triangles.size();
     const M2dFieldTriangle& first = f.Triangle(pt.triangles[0]);
     const uint32_t start = first.corners[(CornerOf(first, P) + 1) % 3];
@@ -124,11 +167,11 @@ bool M2dFieldReducer::TryRemoveMode1(uint32_t P)
         const int kb = CornerOf(B, h), ka = CornerOf(A, h);
         const M2dFieldZData &ra = A.zdata[0], &rb = B.zdata[0];
         if (ra.source == rb.source) {
-            Append(m_contours[rb.source == groups[0].source ? 0 : 1], h, rb.z[kb]);
+            Append(m_rings[rb.source == groups[0].source ? 0 : 1], h, rb.z[kb]);
         } else {
             const bool bFirst = Group{rb.source, rb.facing, rb.origin} == groups[0];
-            Append(m_contours[0], h, bFirst ? rb.z[kb] : ra.z[ka]);
-            Append(m_contours[1], h, bFirst ? ra.z[ka] : rb.z[kb]);
+            Append(m_rings[0], h, bFirst ? rb.z[kb] : ra.z[ka]);
+            Append(m_rings[1], h, bFirst ? ra.z[ka] : rb.z[kb]);
             (bFirst ? u : v) = h;
         }
         walked.push_back(b);
@@ -150,7 +193,7 @@ bool M2dFieldReducer::TryRemoveMode1(uint32_t P)
     for (auto t = fan.rbegin(); t != fan.rend(); ++t)
         f.RemoveTriangle(*t);
     for (int i = 0; i < count; ++i)
-        Retriangulate(m_contours[i], groups[i]);
+        Retriangulate(m_rings[i], groups[i]);
     return true;
 }
 
@@ -177,12 +220,13 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
     M2dField& f = m_field;
     if (f.Point(P).triangles.empty())
         return true;
+    ++m_call;
     // The fan's records by their height at P, gathered once: a level looks only at the
     // triangles with a record there. Taking a level away only removes that level's records
     // and adds triangles without P; an emptied triangle had records only at levels already
-    // taken, so it is met again only as an entry of the fan's index, where it holds no record
-    // at P (its slot may by then hold a new triangle without P). The gathered fan and its
-    // order thus stay true for every level still to come. A point under many sheets (a
+    // taken, so no later level meets it (its slot may by then hold a new triangle without
+    // P). The gathered fan and its order thus stay true for every level still to come.
+    // A point under many sheets (a
     // finely threaded part) gathers and sorts its fan once, not again for each triangle
     // a level empties.
     std::vector<AtLevel>& atLevel = m_atLevel;
@@ -198,28 +242,22 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
         }
         std::sort(atLevel.begin(), atLevel.end());
         atLevel.erase(std::unique(atLevel.begin(), atLevel.end()), atLevel.end());
-        IndexFan(P);
     }
-    // The first record of the triangle at height L at P; -1 when it has none.
-    auto recordAt = [&](uint32_t t, int32_t L) {
-        const M2dFieldTriangle& T = f.Triangle(t);
-        const int k = CornerOf(T, P);
-        if (k < 0)
-            return -1;
-        for (uint32_t r = 0; r < T.zdata.size(); ++r)
-            if (T.zdata[r].z[k] == L)
-                return int(r);
-        return -1;
-    };
-    // The one triangle of the fan entries with the key that has a record at L.
-    auto uniqueAt = [&](const std::vector<FanEntry>& entries, uint32_t key, int32_t L) {
+    // The fan's triangles with a record at L are those gathered at L (the fan only loses
+    // triangles, and a record at L goes only at L): a walk at L looks only among them.
+    std::vector<LevelTriangle>& level = m_level;
+    std::vector<FanEntry>& byAfter = m_after;
+    std::vector<FanEntry>& byBefore = m_before;
+    // The level's one triangle with the key; NONE when there is none or several.
+    const auto uniqueAt = [&](bool before, uint32_t key) {
+        if (level.size() > kLinearLevel)
+            return UniqueIn(before ? byBefore : byAfter, key);
         uint32_t found = M2dField::NONE;
-        for (auto it = std::lower_bound(entries.begin(), entries.end(), FanEntry{key, 0});
-             it != entries.end() && it->key == key; ++it)
-            if (recordAt(it->triangle, L) >= 0) {
+        for (uint32_t j = 0; j < level.size(); ++j)
+            if ((before ? level[j].before : level[j].after) == key) {
                 if (found != M2dField::NONE)
                     return M2dField::NONE;
-                found = it->triangle;
+                found = j;
             }
         return found;
     };
@@ -235,13 +273,22 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
         bool usable = true;
         // The fan's first triangle with a record at L starts the walk.
         const uint32_t startTriangle = fan[atLevel[lo].position];
+        level.clear();
         for (size_t i = lo; i < hi && usable; ++i) {
-            const M2dFieldTriangle& T = f.Triangle(fan[atLevel[i].position]);
+            const uint32_t t = fan[atLevel[i].position];
+            const M2dFieldTriangle& T = f.Triangle(t);
             const int k = CornerOf(T, P);
+            if (k < 0)
+                continue;
+            LevelTriangle& e = level.emplace_back();
+            e = {t, T.corners[(k + 1) % 3], T.corners[(k + 2) % 3], M2dField::NONE, false};
             for (uint32_t r = 0; r < T.zdata.size() && usable; ++r) {
                 const M2dFieldZData& z = T.zdata[r];
                 if (z.z[k] != L)
                     continue;
+                e.twice = e.record != M2dField::NONE;
+                if (!e.twice)
+                    e.record = r;
                 const Group g{z.source, z.facing, z.origin};
                 if (std::find(groups, groups + count, g) != groups + count)
                     continue;
@@ -251,42 +298,52 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
                     groups[count++] = g;
             }
         }
-        const size_t levelLo = lo;
         lo = hi;
         if (!usable)
             continue;
         if (count == 2 && groups[0].origin == 0 && groups[1].origin == 0 &&
             !MeshTrianglesShareAnEdge(groups[0].source, groups[1].source))
             continue;
-        for (M2dFieldReducerContour& c : m_contours)
-            c.DeleteAllPoints();
+        for (Ring& r : m_rings)
+            r.Clear();
         entries.clear();
         if (count == 1 && m_straightBorders) {
-            if (MergeAlongStraightBorder(P, L, levelLo, hi, groups[0]))
+            if (MergeAlongStraightBorder(P, groups[0]))
                 continue;
+        }
+        if (level.size() > kLinearLevel) {
+            byAfter.clear();
+            byBefore.clear();
+            for (uint32_t j = 0; j < level.size(); ++j) {
+                byAfter.push_back({level[j].after, j});
+                byBefore.push_back({level[j].before, j});
+            }
+            std::sort(byAfter.begin(), byAfter.end());
+            std::sort(byBefore.begin(), byBefore.end());
         }
         const M2dFieldTriangle& first = f.Triangle(startTriangle);
         uint32_t h = first.corners[(CornerOf(first, P) + 1) % 3];
-        for (size_t guard = 0; guard <= m_after.size(); ++guard) {
-            const uint32_t a = uniqueAt(m_before, h, L), b = uniqueAt(m_after, h, L);
-            if (a == M2dField::NONE || b == M2dField::NONE) {
+        for (size_t guard = 0; guard <= fan.size(); ++guard) {
+            const uint32_t ia = uniqueAt(true, h), ib = uniqueAt(false, h);
+            if (ia == M2dField::NONE || ib == M2dField::NONE) {
                 usable = false;
                 break;
             }
+            const uint32_t a = level[ia].triangle, b = level[ib].triangle;
             M2dFieldTriangle &A = f.Triangle(a), &B = f.Triangle(b);
             if (B.flags & 1)
                 break; // round
-            const int ra = recordAt(a, L), rb = recordAt(b, L);
-            entries.push_back({b, uint32_t(rb)});
+            const uint32_t ra = level[ia].record, rb = level[ib].record;
+            entries.push_back({b, rb});
             B.flags |= 1;
             const int ka = CornerOf(A, h), kb = CornerOf(B, h);
-            const M2dFieldZData &za = A.zdata[uint32_t(ra)], &zb = B.zdata[uint32_t(rb)];
+            const M2dFieldZData &za = A.zdata[ra], &zb = B.zdata[rb];
             if (za.source == zb.source) {
-                Append(m_contours[zb.source == groups[0].source ? 0 : 1], h, zb.z[kb]);
+                Append(m_rings[zb.source == groups[0].source ? 0 : 1], h, zb.z[kb]);
             } else {
                 const bool bFirst = Group{zb.source, zb.facing, zb.origin} == groups[0];
-                Append(m_contours[0], h, bFirst ? zb.z[kb] : za.z[ka]);
-                Append(m_contours[1], h, bFirst ? za.z[ka] : zb.z[kb]);
+                Append(m_rings[0], h, bFirst ? zb.z[kb] : za.z[ka]);
+                Append(m_rings[1], h, bFirst ? za.z[ka] : zb.z[kb]);
             }
             h = B.corners[(kb + 1) % 3];
         }
@@ -301,90 +358,71 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
                 f.RemoveTriangle(e.triangle);
         }
         for (int i = 0; i < count; ++i)
-            Retriangulate(m_contours[i], groups[i]);
+            Retriangulate(m_rings[i], groups[i]);
     }
     return f.Point(P).triangles.empty();
 }
 
-bool M2dFieldReducer::MergeAlongStraightBorder(uint32_t P, int32_t L, size_t lo, size_t hi, const Group& g)
+bool M2dFieldReducer::MergeAlongStraightBorder(uint32_t P, const Group& g)
 {
     M2dField& f = m_field;
-    const auto recordAt = [&](uint32_t t) {
-        const M2dFieldTriangle& T = f.Triangle(t);
-        const int k = CornerOf(T, P);
-        int found = -1;
-        for (uint32_t r = 0; r < T.zdata.size(); ++r)
-            if (T.zdata[r].z[k] == L) {
-                if (found >= 0)
-                    return -2; // two records of the sheet in one triangle: not a plain fan
-                found = int(r);
-            }
-        return found;
-    };
-    const auto after = [&](uint32_t t) {
-        const M2dFieldTriangle& T = f.Triangle(t);
-        return T.corners[(CornerOf(T, P) + 1) % 3];
-    };
-    const auto before = [&](uint32_t t) {
-        const M2dFieldTriangle& T = f.Triangle(t);
-        return T.corners[(CornerOf(T, P) + 2) % 3];
-    };
+    const std::vector<LevelTriangle>& level = m_level;
+    for (const LevelTriangle& e : level)
+        if (e.record == M2dField::NONE || e.twice)
+            return false; // two records of the sheet in one triangle: not a plain fan
+    const size_t n = level.size();
     // The fan at L is open when exactly one triangle follows no other; it must then run
     // as one chain through all of them.
-    uint32_t start = M2dField::NONE;
-    for (size_t i = lo; i < hi; ++i) {
-        const uint32_t t = m_fan[m_atLevel[i].position];
-        if (recordAt(t) < 0)
-            return false;
+    size_t start = n;
+    for (size_t i = 0; i < n; ++i) {
         bool follows = false;
-        for (size_t j = lo; j < hi && !follows; ++j)
-            follows = j != i && before(m_fan[m_atLevel[j].position]) == after(t);
+        for (size_t j = 0; j < n && !follows; ++j)
+            follows = j != i && level[j].before == level[i].after;
         if (!follows) {
-            if (start != M2dField::NONE)
+            if (start != n)
                 return false;
-            start = t;
+            start = i;
         }
     }
-    if (start == M2dField::NONE)
+    if (start == n)
         return false;
     std::vector<uint32_t>& chain = m_chain;
-    chain.assign(1, start);
-    while (chain.size() <= hi - lo) {
-        uint32_t next = M2dField::NONE;
-        for (size_t j = lo; j < hi; ++j) {
-            const uint32_t t = m_fan[m_atLevel[j].position];
-            if (after(t) != before(chain.back()))
+    chain.assign(1, uint32_t(start));
+    while (chain.size() <= n) {
+        size_t next = n;
+        for (size_t j = 0; j < n; ++j) {
+            if (level[j].after != level[chain.back()].before)
                 continue;
-            if (next != M2dField::NONE)
+            if (next != n)
                 return false;
-            next = t;
+            next = j;
         }
-        if (next == M2dField::NONE)
+        if (next == n)
             break;
-        chain.push_back(next);
+        chain.push_back(uint32_t(next));
     }
-    if (chain.size() != hi - lo)
+    if (chain.size() != n)
         return false;
-    const uint32_t first = after(chain.front()), last = before(chain.back());
+    const uint32_t first = level[chain.front()].after, last = level[chain.back()].before;
     if (first == last || !LiesStrictlyInsideSegment(f.Point(first).Value(), f.Point(last).Value(), f.Point(P).Value()))
         return false;
-    M2dFieldReducerContour& c = m_contours[0];
-    c.DeleteAllPoints();
-    const auto heightAt = [&](uint32_t t, uint32_t corner) {
-        const M2dFieldTriangle& T = f.Triangle(t);
-        return T.zdata[uint32_t(recordAt(t))].z[CornerOf(T, corner)];
+    Ring& c = m_rings[0];
+    c.Clear();
+    const auto heightAt = [&](const LevelTriangle& e, uint32_t corner) {
+        const M2dFieldTriangle& T = f.Triangle(e.triangle);
+        return T.zdata[e.record].z[CornerOf(T, corner)];
     };
-    Append(c, first, heightAt(chain.front(), first));
-    for (const uint32_t t : chain)
-        Append(c, before(t), heightAt(t, before(t)));
-    for (const uint32_t t : chain) {
-        M2dFieldTriangle& T = f.Triangle(t);
-        T.zdata.Remove(uint32_t(recordAt(t)));
+    Append(c, first, heightAt(level[chain.front()], first));
+    for (const uint32_t j : chain)
+        Append(c, level[j].before, heightAt(level[j], level[j].before));
+    for (const uint32_t j : chain) {
+        M2dFieldTriangle& T = f.Triangle(level[j].triangle);
+        T.zdata.Remove(level[j].record);
         if (T.zdata.empty())
-            f.RemoveTriangle(t);
+            f.RemoveTriangle(level[j].triangle);
     }
     Retriangulate(c, g);
-    c.DeleteAllPoints();
+    c.Clear();
     return true;
 }
 

@@ -5,7 +5,9 @@
 // ear-clipped with the same heights at the same field points.
 //
 // Each point's fan is indexed once (by the corner before and after the point), so a walk
-// round the point never rescans the fan.
+// round the point never rescans the fan; in mode 2 each level walks only among the fan's
+// triangles with a record there.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -75,15 +77,29 @@ private:
     static uint32_t UniqueIn(const std::vector<FanEntry>& fan, uint32_t key);
     static int CornerOf(const M2dFieldTriangle& t, uint32_t p);
     static bool MeshTrianglesShareAnEdge(const void* a, const void* b);
-    // The contour's triangles into the field, each found or made, with the group's record.
-    void Retriangulate(M2dFieldReducerContour& c, const Group& g);
-    void Append(M2dFieldReducerContour& c, uint32_t point, int32_t height);
+    // The ring of a hole round the point: its points in order, with their heights.
+    struct Ring {
+        std::vector<uint32_t> points;
+        std::vector<int32_t> heights;
+        void Clear()
+        {
+            points.clear();
+            heights.clear();
+        }
+    };
+    // The ring's ear-clipped triangles into the field, each found or made, with the
+    // group's record.
+    void Retriangulate(const Ring& r, const Group& g);
+    void Append(Ring& r, uint32_t point, int32_t height);
 
     // A record of the fan by its height at the point and its triangle's place in the fan.
     struct AtLevel {
         int32_t level;
         uint32_t position;
-        bool operator<(const AtLevel& o) const { return level != o.level ? level < o.level : position < o.position; }
+        // Level, then place, as one number: a point under many sheets sorts some sixty of
+        // these, and one comparison a pair is half the cost of two.
+        uint64_t Key() const { return uint64_t(uint32_t(level) ^ 0x80000000u) << 32 | position; }
+        bool operator<(const AtLevel& o) const { return Key() < o.Key(); }
         bool operator==(const AtLevel& o) const = default;
     };
     struct LevelEntry {
@@ -93,7 +109,8 @@ private:
 
     M2dField& m_field;
     boost::shared_ptr<IProgressDelegate> m_progress;
-    M2dFieldReducerContour m_contours[2];
+    Ring m_rings[2];
+    M2dFieldReducerContour m_cutContour; // a ring being clipped
     std::vector<FanEntry> m_after; // key: the corner after the point
     std::vector<FanEntry> m_before; // key: the corner before the point
     // Kept from point to point, so that a reduction of millions of points does not
@@ -102,12 +119,41 @@ private:
     std::vector<uint32_t> m_fan;
     std::vector<LevelEntry> m_entries;
     std::vector<M2dFieldPointWithZ> m_corners;
+    // The last rings cut, with their cuts: a level's rings (one or two) and the last
+    // levels' are found again here. An entry holds only while the point it was made for
+    // (call `call`) is worked on, when no point moves and each triangle is searched for
+    // before one is made.
+    struct CutCache {
+        std::vector<uint32_t> ring;
+        std::vector<uint32_t> places; // three a triangle
+        // The triangles of the cut that the point's reduction made, NONE for those it
+        // found.
+        std::vector<uint32_t> made;
+        uint64_t call = 0;
+    };
+    std::array<CutCache, 4> m_cuts;
+    size_t m_nextCut = 0;
+    uint64_t m_call = 0; // counts the points worked on
+    // The ring's ear-clipped triangles as places in it.
+    CutCache& CutsOf(const Ring& r);
     bool m_straightBorders = false;
     // The open fan at one level, from its first triangle (counter-clockwise) to its last.
     std::vector<uint32_t> m_chain;
-    // Takes the point's records at level L out of the one sheet whose triangles there span
-    // a half-turn on a straight border; false (nothing changed) otherwise.
-    bool MergeAlongStraightBorder(uint32_t P, int32_t L, size_t lo, size_t hi, const Group& g);
+    // A fan triangle with a record at the level being worked on.
+    struct LevelTriangle {
+        uint32_t triangle;
+        uint32_t after, before; // the corners after and before the point
+        uint32_t record; // its first record at the level
+        bool twice; // it has another one there
+    };
+    std::vector<LevelTriangle> m_level;
+    // Up to this many triangles at a level, a walk step looks through all of them; more
+    // are looked up by their corners (m_after, m_before, keyed to places in m_level).
+    static constexpr size_t kLinearLevel = 16;
+    // Takes the point's records at the level of m_level out of the one sheet whose
+    // triangles there span a half-turn on a straight border; false (nothing changed)
+    // otherwise.
+    bool MergeAlongStraightBorder(uint32_t P, const Group& g);
 };
 
 // Taking one point out of a half-field where a parting line runs previous -> P -> next:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <utility>
 #include <vector>
 #include "kernel/field2d/M2dFieldGeometry.h"
@@ -165,6 +166,55 @@ TEST(FieldReduction, ModeTwoRemovesLevelByLevel)
     for (const uint32_t t : mixed.f.Point(mixed.centre).triangles)
         EXPECT_EQ(mixed.f.Triangle(t).zdata.size(), 1u);
     EXPECT_EQ(mixed.f.GetTriangleCount(), 6u + 4u);
+}
+
+TEST(FieldReduction, ModeTwoTakesEveryLevelOfAFanOverTheSameTriangles)
+{
+    // Three sheets over one fan, each on its own plane: every level leaves the same hole,
+    // which must be cut into the same triangles for each with that sheet's heights. The
+    // wide fan has more triangles at a level than a walk step looks through one by one.
+    MeshStandIns m;
+    const Plane planes[3] = {FlatPlane, [](int32_t x, int32_t y) { return 100000 + x - y; },
+                             [](int32_t x, int32_t y) { return 200000 + x + 2 * y; }};
+    const void* sources[3] = {&m.a, &m.b, &m.c};
+    std::vector<std::pair<int32_t, int32_t>> wide;
+    for (int i = 0; i < 24; ++i) {
+        const double a = -2 * std::numbers::pi * i / 24; // clockwise
+        wide.emplace_back(int32_t(std::lround(1000 * std::cos(a))), int32_t(std::lround(1000 * std::sin(a))));
+    }
+    for (const auto& ring : {kHexagon, wide}) {
+        Fan fan(ring, [&](size_t) { return sources[0]; });
+        for (uint32_t t = 0; t < ring.size(); ++t)
+            for (int s = 1; s < 3; ++s)
+                fan.AddRecord(t, sources[s], 0, planes[s]);
+        M2dFieldReducer reducer(fan.f);
+        EXPECT_TRUE(reducer.ProcessMode2(fan.centre)) << ring.size();
+        EXPECT_EQ(fan.f.GetTriangleCount(), ring.size() - 2) << ring.size();
+        long double area = 0;
+        for (uint32_t t = 0; t < fan.f.GetTriangleSlotCount(); ++t) {
+            const M2dFieldTriangle& T = fan.f.Triangle(t);
+            if (T.IsRemoved())
+                continue;
+            area += std::fabs(TriangleSignedArea(fan.f, t));
+            ASSERT_EQ(T.zdata.size(), 3u) << ring.size();
+            for (int s = 0; s < 3; ++s) {
+                EXPECT_EQ(T.zdata[uint32_t(s)].source, sources[s]) << ring.size();
+                for (int k = 0; k < 3; ++k) {
+                    const M2dFieldPoint& p = fan.f.Point(T.corners[k]);
+                    EXPECT_EQ(T.zdata[uint32_t(s)].z[k], planes[s](int32_t(p.GetX()), int32_t(p.GetY())))
+                        << ring.size();
+                }
+            }
+        }
+        // The new triangles cover the ring's polygon once.
+        long double polygon = 0;
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const auto& [x0, y0] = ring[i];
+            const auto& [x1, y1] = ring[(i + 1) % ring.size()];
+            polygon += (long double)x0 * y1 - (long double)x1 * y0;
+        }
+        EXPECT_NEAR(double(area), double(std::fabs(polygon) / 2), 1e-6) << ring.size();
+    }
 }
 
 TEST(FieldReduction, ModeTwoMergesASheetAlongItsStraightBorderOnlyWhenAsked)
