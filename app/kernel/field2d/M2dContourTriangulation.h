@@ -411,6 +411,17 @@ bool EarAccepted(const P* h, const P* s, const P* sn, uint32_t i, uint32_t n, co
     return true;
 }
 
+// The ear clipper's lists and edge index. A reduction clips small contours by the
+// million, so each thread keeps one set for them and reuses its room; a large contour
+// gets its own, which goes with it rather than staying held by the thread.
+template <class P>
+struct ClipBuffers {
+    static constexpr uint32_t kSharedUpTo = 4096;
+    std::vector<P*> ring;
+    std::vector<uint32_t> before, after, stack;
+    M2dEdgeIndex<P> index;
+};
+
 // Ear clipping of one contour; its triangles' payloads appended to `out`.
 //
 // The corners that can have become ears are kept on a stack: at first every corner, in
@@ -432,20 +443,26 @@ void TriangulateContour(Contour& c, std::vector<D>& out)
     if (c.pointCount < 3)
         return;
     const uint32_t count = c.pointCount;
-    std::vector<P*> ring;
-    ring.reserve(count);
+    thread_local ClipBuffers<P> shared;
+    ClipBuffers<P> own;
+    ClipBuffers<P>& buffers = count <= ClipBuffers<P>::kSharedUpTo ? shared : own;
+    std::vector<P*>& ring = buffers.ring;
+    ring.clear();
     {
         P* q = c.head;
         for (uint32_t k = 0; k < count; ++k, q = static_cast<P*>(q->next))
             ring.push_back(q);
     }
-    std::vector<uint32_t> before(count), after(count);
+    std::vector<uint32_t>& before = buffers.before;
+    std::vector<uint32_t>& after = buffers.after;
+    before.resize(count);
+    after.resize(count);
     for (uint32_t k = 0; k < count; ++k) {
         before[k] = k == 0 ? count - 1 : k - 1;
         after[k] = k + 1 == count ? 0 : k + 1;
     }
     // The crossing test of a tried ear asks only the edges near its diagonal.
-    M2dEdgeIndex<P> index;
+    M2dEdgeIndex<P>& index = buffers.index;
     index.BuildByPosition(ring);
     uint32_t head = 0; // the place of c.head
     // Cuts the corner at place k off the ring: its triangle (k's predecessor, k, its
@@ -463,7 +480,7 @@ void TriangulateContour(Contour& c, std::vector<D>& out)
         index.RemoveAndTouchAt(k, hk);
         head = hk;
     };
-    std::vector<uint32_t> stack;
+    std::vector<uint32_t>& stack = buffers.stack;
     const auto seed = [&] {
         stack.clear();
         stack.reserve(c.pointCount);

@@ -196,8 +196,12 @@ double EdgeTurn(const M2dField& f, M2dDirectedEdge first, M2dDirectedEdge second
 
 void MtlDividedContour::AddTriangle(uint32_t t)
 {
-    if (t != M2dField::NONE && m_held.insert(t).second)
-        m_triangles.push_back(t);
+    if (t == M2dField::NONE || Held(t))
+        return;
+    if (t >= m_heldMark.size())
+        m_heldMark.resize(std::max<size_t>(size_t(t) + 1, m_field->GetTriangleSlotCount()), 0);
+    m_heldMark[t] = m_generation;
+    m_triangles.push_back(t);
 }
 
 void MtlDividedContour::CollectTriangles(const M2dFieldPosition& p)
@@ -236,7 +240,7 @@ void MtlDividedContour::CollectTriangles(const M2dFieldPosition& p)
         if (k == 3)
             continue;
         const uint32_t after = t.corners[(k + 1) % 3], before = t.corners[(k + 2) % 3];
-        if (after == Q || m_held.count(ti))
+        if (after == Q || Held(ti))
             continue;
         const M2dFieldPoint &pb = f.Point(before), &pa = f.Point(after);
         if (const std::optional<bool> holds = CornerHolds(f, P, after, before, Q)) {
@@ -377,7 +381,10 @@ void MtlDividedContour::AddPosition(const M2dFieldPosition& p)
 void MtlDividedContour::ResetContour()
 {
     m_triangles.clear();
-    m_held.clear();
+    if (++m_generation == 0) {
+        std::fill(m_heldMark.begin(), m_heldMark.end(), 0);
+        m_generation = 1;
+    }
     MtlDividedPoint* q = head;
     for (uint32_t i = 0; i < pointCount; ++i, q = Next(q))
         q->data.position = M2dFieldPosition{};

@@ -4,7 +4,6 @@
 // that also gathers the field triangles its positions touch, so that the face it bounds
 // can be filled with the layers of those triangles.
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 #include "kernel/field2d/M2dField.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
@@ -91,7 +90,12 @@ private:
     void AddTriangle(uint32_t t);
     bool SamePosition(const M2dFieldPosition& a, const M2dFieldPosition& b) const;
 
+    bool Held(uint32_t t) const { return t < m_heldMark.size() && m_heldMark[t] == m_generation; }
+
     const M2dField* m_field;
     std::vector<uint32_t> m_triangles;
-    std::unordered_set<uint32_t> m_held;
+    // A triangle is held while its mark is the contour's generation: a contour is traced
+    // and reset by the thousand, and a set of nodes cost an allocation for each triangle.
+    std::vector<uint32_t> m_heldMark;
+    uint32_t m_generation = 1;
 };

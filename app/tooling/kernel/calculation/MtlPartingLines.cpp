@@ -30,6 +30,7 @@
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/elements/MStlProgress.h"
 #include "tooling/kernel/MtlContourNesting.h"
+#include "tooling/kernel/calculation/MtlEdgePlace.h"
 #include "tooling/kernel/fill/M2dFieldContourMaker.h"
 #include "tooling/kernel/fill/M2dFieldLayers.h"
 #include "tooling/kernel/fill/M2dFieldReducer.h"
@@ -706,47 +707,6 @@ bool CrossInside(const SweptEdge& a, const SweptEdge& b)
     return Orientation(b.x0, b.y0, b.x1, b.y1, a.x0, a.y0) * Orientation(b.x0, b.y0, b.x1, b.y1, a.x1, a.y1) < 0;
 }
 
-// The point at n / d along an edge in extended precision, with how far its rounding may
-// have moved it: made once for a crossing, then placed against every triangle near it.
-struct RoundedPlace {
-    long double px, py, off;
-};
-
-RoundedPlace PlaceAlongEdge(const M2dField& f, uint32_t edge, int64_t n, int64_t d)
-{
-    const M2dFieldEdge& e = f.Edge(edge);
-    const M2dFieldPoint &a = f.Point(e.first), &b = f.Point(e.second);
-    const long double t = static_cast<long double>(n) / static_cast<long double>(d);
-    const long double ax = a.numeratorX, ay = a.numeratorY;
-    const long double dx = static_cast<long double>(b.numeratorX) - ax, dy = static_cast<long double>(b.numeratorY) - ay;
-    // The place's error, generously: a few units in the last place of its parts.
-    return {ax + dx * t, ay + dy * t, (std::fabs(ax) + std::fabs(ay) + 2 * (std::fabs(dx) + std::fabs(dy)) + 1) * 0x1p-56L};
-}
-
-// Where a place along an edge lies against a triangle, when extended precision tells it
-// surely: -1 outside (on the outer side of a side), 1 strictly inside (on the inner side
-// of all three), each by more than its rounding could move the point; 0 when only the
-// exact classification can tell. Worked on the same numerators as that one.
-int SurelyPlaced(const M2dField& f, const RoundedPlace& at, uint32_t triangle)
-{
-    const long double px = at.px, py = at.py, off = at.off;
-    const uint32_t* c = f.Triangle(triangle).corners;
-    int inner = 0;
-    for (int i = 0; i < 3; ++i) {
-        const M2dFieldPoint &p = f.Point(c[i]), &q = f.Point(c[(i + 1) % 3]);
-        const long double tx = p.numeratorX, ty = p.numeratorY;
-        const long double ex = static_cast<long double>(q.numeratorX) - tx, ey = static_cast<long double>(q.numeratorY) - ty;
-        const long double u = ex * (py - ty), v = ey * (px - tx);
-        const long double bound = (std::fabs(ex) + std::fabs(ey)) * off + (std::fabs(u) + std::fabs(v)) * 0x1p-56L;
-        // Clockwise: the inside lies where the cross product is negative.
-        if (u - v > bound)
-            return -1;
-        if (u - v < -bound)
-            ++inner;
-    }
-    return inner == 3 ? 1 : 0;
-}
-
 // Whether a triangle may meet a box, widened by a unit for the corners' rounding: false
 // only when the box lies, by more than the arithmetic's error, wholly beyond the line of
 // one of its sides.
@@ -1136,7 +1096,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                     const Box& tb = sortedTriBoxes[r];
                     if (fx < tb.minX - 1 || cx > tb.maxX + 1 || fy < tb.minY - 1 || cy > tb.maxY + 1)
                         return;
-                    const int placed = SurelyPlaced(root, place, triangles[r]);
+                    const int placed = PlacedBeforeExact(root, place, triangles[r]);
                     if (placed > 0 ||
                         (placed == 0 && ClassifyInTriangle(root, on, int64_t(n), int64_t(d), triangles[r]) == 64))
                         held.push_back(r);

@@ -168,15 +168,26 @@ const std::vector<uint32_t>* M2dFieldContourMaker::SortedCrossings(uint32_t edge
         return nullptr;
     SortedSide& sorted = m_sorted[2 * size_t(edge) + size_t(side)];
     if (sorted.count != list.size()) {
-        sorted.count = list.size();
-        sorted.order.resize(list.size());
-        for (uint32_t i = 0; i < list.size(); ++i)
-            sorted.order[i] = i;
-        std::sort(sorted.order.begin(), sorted.order.end(), [&](uint32_t a, uint32_t b) {
+        const auto earlier = [&](uint32_t a, uint32_t b) {
             const int cmp = MakerCompareFractions(MakerParameterOn(*list[a], edge), list[a]->denominator,
                                                   MakerParameterOn(*list[b], edge), list[b]->denominator);
             return cmp != 0 ? cmp < 0 : a < b;
-        });
+        };
+        // A side's list only grows until it is released: the records added since the last
+        // sort are sorted on their own and merged in. Ties go by list place, so the order
+        // is the one a sort of the whole list gives.
+        const size_t kept = sorted.count < list.size() ? sorted.count : 0;
+        sorted.count = list.size();
+        sorted.order.resize(list.size());
+        for (uint32_t i = uint32_t(kept); i < list.size(); ++i)
+            sorted.order[i] = i;
+        const auto middle = sorted.order.begin() + std::ptrdiff_t(kept);
+        std::sort(middle, sorted.order.end(), earlier);
+        if (kept > 0) {
+            m_mergeRoom.resize(list.size());
+            std::merge(sorted.order.begin(), middle, middle, sorted.order.end(), m_mergeRoom.begin(), earlier);
+            std::copy(m_mergeRoom.begin(), m_mergeRoom.end(), sorted.order.begin());
+        }
         sorted.rank.resize(list.size());
         for (uint32_t k = 0; k < list.size(); ++k)
             sorted.rank[sorted.order[k]] = k;

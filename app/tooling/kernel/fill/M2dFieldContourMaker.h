@@ -122,6 +122,7 @@ private:
     };
     static constexpr size_t kSortedFrom = 16;
     std::unordered_map<size_t, SortedSide> m_sorted; // by 2 * edge + side
+    std::vector<uint32_t> m_mergeRoom; // a side's order while newly sorted records join it
     uint32_t m_crossingCount = 0;
     uint32_t m_dropped = 0;
     boost::shared_ptr<IProgressDelegate> m_progress;
