@@ -25,8 +25,9 @@ namespace {
 MStlTriangle* const kUnknown = reinterpret_cast<MStlTriangle*>(alignof(MStlTriangle*));
 
 // Below this many operand triangles in total the spreading walks triangle by triangle: the
-// regions' set-up would cost more than it saves.
-constexpr uint64_t kRegionTriangles = 32768;
+// regions' set-up would cost more than it saves. Two spheres of a thousand triangles each
+// already label about a third faster by regions.
+constexpr uint64_t kRegionTriangles = 256;
 
 // Operand triangles from which a ray without trees scans them on threads.
 constexpr size_t kRayScanTriangles = 16384;
@@ -248,9 +249,9 @@ int MrtWindingLabels::FindVertexIndex(MrtElement e, const MrtRationalStlPoint* p
 }
 
 template <class F>
-void MrtWindingLabels::ForEachOwner(const MrtRationalStlPoint* p, F&& visit) const
+void MrtWindingLabels::ForEachOwner(const MrtRationalStlPoint* p, const MrtRationalStlPoint* q, F&& visit) const
 {
-    if (p->IsInteger()) {
+    if (p->IsInteger() && q->IsInteger()) {
         const auto* ip = static_cast<const MrtRationalStlIntegerPoint*>(p);
         for (unsigned k = 0; k < ip->GetMeshPointCount(); ++k) {
             const MStlPoint* mp = ip->GetMeshPoint(k);
@@ -693,7 +694,7 @@ MrtElement MrtWindingLabels::JoinedElement(MrtElement self, int edge, int& other
     // The ring's owners but this one, as the ring collects them; more than one: no join.
     MrtElement other;
     bool more = false;
-    ForEachOwner(p, [&](MrtElement t) {
+    ForEachOwner(p, q, [&](MrtElement t) {
         if (more || t == self || FindVertexIndex(t, q) < 0)
             return;
         if (other.triangle)
@@ -1188,7 +1189,7 @@ bool MrtWindingLabels::RingFastPath(MrtEdgeContext& c) const
     if (!c.p->IsInteger() || !c.q->IsInteger())
         return false;
     bool piece = false;
-    ForEachOwner(c.p, [&](MrtElement t) {
+    ForEachOwner(c.p, c.q, [&](MrtElement t) {
         if (piece || FindVertexIndex(t, c.q) < 0)
             return;
         if (!t.mesh)
@@ -1248,7 +1249,7 @@ void MrtWindingLabels::RingCollect(MrtEdgeContext& c) const
     auto less = [](const MrtRingEntry& a, const MrtRingEntry& b) {
         return MrtDirectionLess(a.direction, b.direction);
     };
-    ForEachOwner(c.p, [&](MrtElement t) {
+    ForEachOwner(c.p, c.q, [&](MrtElement t) {
         if (t.mesh) {
             const MStlTriangle& m = *t.Mesh();
             if (MrtCollinear(m.points[0], m.points[1], m.points[2]))

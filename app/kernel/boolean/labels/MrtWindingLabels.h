@@ -106,9 +106,10 @@ public:
     // (true), fewer searched on the calling thread.
     bool FindEdgeNeighbours(std::vector<MrtEdgeTask>& batch) const;
     // Calls visit(element) for the mesh triangles (taking part, not replaced) and the pieces
-    // that have p as a vertex.
+    // that have p as a vertex and may have q as another: a mesh triangle's corners are all
+    // whole points, so where q is not, only the pieces are visited.
     template <class F>
-    void ForEachOwner(const MrtRationalStlPoint* p, F&& visit) const;
+    void ForEachOwner(const MrtRationalStlPoint* p, const MrtRationalStlPoint* q, F&& visit) const;
 
     // Radial order around the context's edge.
     void InitEdgeContext(MrtElement e, int edge, MrtEdgeContext& c) const;
