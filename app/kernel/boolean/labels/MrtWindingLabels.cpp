@@ -480,6 +480,10 @@ bool MrtWindingLabels::FindAllMeshNeighbours()
     // cancel every few parts, so it is seen within milliseconds even on one thread.
     std::atomic<bool> stop{false};
     size_t callerParts = 0;
+    // On one thread an answer between two plain points is written for the neighbour too:
+    // its own search would find the same triangle, so it is spared. On several, each
+    // triangle writes only its own answers.
+    const bool mirror = jobThreads == 1;
     MrtRunParts(parts.size(), jobThreads, [&](size_t part, int slot) {
         if (slot == 0 && ++callerParts % 32 == 0 && m_op.IsCancelled())
             stop.store(true, std::memory_order_relaxed);
@@ -490,9 +494,14 @@ bool MrtWindingLabels::FindAllMeshNeighbours()
         std::vector<MStlTriangle*>& across = m_across[stretch.operand];
         for (size_t k = stretch.from; k < stretch.to; ++k) {
             MStlTriangle* t = asked[k];
-            for (int edge = 0; edge < 3; ++edge)
-                across[size_t(t->index) * 3 + size_t(edge)] =
-                    static_cast<MStlTriangle*>(FindEdgeNeighbour({t, true}, edge).triangle);
+            for (int edge = 0; edge < 3; ++edge) {
+                MStlTriangle*& answer = across[size_t(t->index) * 3 + size_t(edge)];
+                if (mirror && answer != kUnknown)
+                    continue;
+                answer = static_cast<MStlTriangle*>(FindEdgeNeighbour({t, true}, edge).triangle);
+                if (mirror && answer)
+                    MirrorAnswer(*t, edge, *answer, across);
+            }
         }
     });
     if (m_op.IsCancelled())
@@ -503,6 +512,30 @@ bool MrtWindingLabels::FindAllMeshNeighbours()
         return false;
     FindPieceRegions();
     return !m_op.IsCancelled();
+}
+
+void MrtWindingLabels::MirrorAnswer(MStlTriangle& t, int edge, const MStlTriangle& n,
+                                    std::vector<MStlTriangle*>& across) const
+{
+    // Between two plain points the triangles at the edge are those of one mesh with both
+    // ends, the same set seen from t or n: with n the only other one taking part, t is n's
+    // only other one. A triangle with a repeated corner is left to its own search.
+    const MStlPoint* a = t.points[edge];
+    const MStlPoint* b = t.points[(edge + 1) % 3];
+    if (!IsPlain(*a) || !IsPlain(*b))
+        return;
+    if (n.points[0] == n.points[1] || n.points[1] == n.points[2] || n.points[2] == n.points[0])
+        return;
+    for (int e = 0; e < 3; ++e) {
+        const MStlPoint* x = n.points[e];
+        const MStlPoint* y = n.points[(e + 1) % 3];
+        if ((x == a && y == b) || (x == b && y == a)) {
+            const size_t at = size_t(n.index) * 3 + size_t(e);
+            if (at < across.size())
+                across[at] = &t;
+            return;
+        }
+    }
 }
 
 bool MrtWindingLabels::FindRegions()

@@ -144,6 +144,9 @@ private:
     // piece: an edge leaving such a point has only mesh triangles of its own mesh around it.
     void MarkPlainPoints();
     bool IsPlain(const MStlPoint& p) const;
+    // Writes t as n's neighbour across their shared edge where n's own search would surely
+    // find it (t's search across `edge` found n).
+    void MirrorAnswer(MStlTriangle& t, int edge, const MStlTriangle& n, std::vector<MStlTriangle*>& across) const;
     // Whether a triangle of operand `operand` takes part (in a group, not replaced). A fan's
     // triangles are of its point's operand: no read of the triangle's corner to learn it.
     bool IsTaking(const MStlTriangle& t, unsigned operand) const;
