@@ -101,6 +101,13 @@ public:
     // The one other mesh triangle across edge i when exactly two mesh triangles share it
     // and no piece touches it; reads only, so it may run on several threads.
     MrtElement FindEdgeNeighbour(MrtElement e, int edge) const;
+    // Every mesh element's neighbours across its edges, found on the run's threads before
+    // the spreading starts (the answers depend only on what the spreading never changes);
+    // nothing for an operand too small to share out or on one thread, unless the run labels
+    // by regions. False when cancelled.
+    bool FindAllMeshNeighbours();
+    // The neighbour kept for edge `edge` of a mesh triangle, or kUnknown.
+    MStlTriangle* KnownNeighbour(const MStlTriangle& t, int edge) const;
     // Every task's neighbour (a task given one keeps it): mesh triangles' from the table
     // Classify builds first; of the rest, more than 9 tasks are shared out on threads
     // (true), fewer searched on the calling thread.
@@ -150,12 +157,6 @@ private:
     // Whether a triangle of operand `operand` takes part (in a group, not replaced). A fan's
     // triangles are of its point's operand: no read of the triangle's corner to learn it.
     bool IsTaking(const MStlTriangle& t, unsigned operand) const;
-    // Every mesh element's neighbours across its edges, found on the run's threads before
-    // the spreading starts (the answers depend only on what the spreading never changes);
-    // nothing for an operand too small to share out or on one thread. False when cancelled.
-    bool FindAllMeshNeighbours();
-    // The neighbour kept for edge `edge` of a mesh triangle, or kUnknown.
-    MStlTriangle* KnownNeighbour(const MStlTriangle& t, int edge) const;
     // Mesh triangles joined across edges with one neighbour always end with one label: on
     // large runs each such region is found on threads up front and holds that label and the
     // waiting state for all its triangles, so the spreading walks only the region's rim edges.
