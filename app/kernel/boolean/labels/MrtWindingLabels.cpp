@@ -25,8 +25,9 @@ namespace {
 MStlTriangle* const kUnknown = reinterpret_cast<MStlTriangle*>(alignof(MStlTriangle*));
 
 // Below this many operand triangles in total the spreading walks triangle by triangle: the
-// regions' set-up would cost more than it saves.
-constexpr uint64_t kRegionTriangles = 32768;
+// regions' set-up would cost more than it saves. Two spheres of a thousand triangles each
+// already label about a third faster by regions.
+constexpr uint64_t kRegionTriangles = 256;
 
 // Operand triangles from which a ray without trees scans them on threads.
 constexpr size_t kRayScanTriangles = 16384;
@@ -248,9 +249,9 @@ int MrtWindingLabels::FindVertexIndex(MrtElement e, const MrtRationalStlPoint* p
 }
 
 template <class F>
-void MrtWindingLabels::ForEachOwner(const MrtRationalStlPoint* p, F&& visit) const
+void MrtWindingLabels::ForEachOwner(const MrtRationalStlPoint* p, const MrtRationalStlPoint* q, F&& visit) const
 {
-    if (p->IsInteger()) {
+    if (p->IsInteger() && q->IsInteger()) {
         const auto* ip = static_cast<const MrtRationalStlIntegerPoint*>(p);
         for (unsigned k = 0; k < ip->GetMeshPointCount(); ++k) {
             const MStlPoint* mp = ip->GetMeshPoint(k);
@@ -479,6 +480,10 @@ bool MrtWindingLabels::FindAllMeshNeighbours()
     // cancel every few parts, so it is seen within milliseconds even on one thread.
     std::atomic<bool> stop{false};
     size_t callerParts = 0;
+    // On one thread an answer between two plain points is written for the neighbour too:
+    // its own search would find the same triangle, so it is spared. On several, each
+    // triangle writes only its own answers.
+    const bool mirror = jobThreads == 1;
     MrtRunParts(parts.size(), jobThreads, [&](size_t part, int slot) {
         if (slot == 0 && ++callerParts % 32 == 0 && m_op.IsCancelled())
             stop.store(true, std::memory_order_relaxed);
@@ -489,9 +494,14 @@ bool MrtWindingLabels::FindAllMeshNeighbours()
         std::vector<MStlTriangle*>& across = m_across[stretch.operand];
         for (size_t k = stretch.from; k < stretch.to; ++k) {
             MStlTriangle* t = asked[k];
-            for (int edge = 0; edge < 3; ++edge)
-                across[size_t(t->index) * 3 + size_t(edge)] =
-                    static_cast<MStlTriangle*>(FindEdgeNeighbour({t, true}, edge).triangle);
+            for (int edge = 0; edge < 3; ++edge) {
+                MStlTriangle*& answer = across[size_t(t->index) * 3 + size_t(edge)];
+                if (mirror && answer != kUnknown)
+                    continue;
+                answer = static_cast<MStlTriangle*>(FindEdgeNeighbour({t, true}, edge).triangle);
+                if (mirror && answer)
+                    MirrorAnswer(*t, edge, *answer, across);
+            }
         }
     });
     if (m_op.IsCancelled())
@@ -502,6 +512,30 @@ bool MrtWindingLabels::FindAllMeshNeighbours()
         return false;
     FindPieceRegions();
     return !m_op.IsCancelled();
+}
+
+void MrtWindingLabels::MirrorAnswer(MStlTriangle& t, int edge, const MStlTriangle& n,
+                                    std::vector<MStlTriangle*>& across) const
+{
+    // Between two plain points the triangles at the edge are those of one mesh with both
+    // ends, the same set seen from t or n: with n the only other one taking part, t is n's
+    // only other one. A triangle with a repeated corner is left to its own search.
+    const MStlPoint* a = t.points[edge];
+    const MStlPoint* b = t.points[(edge + 1) % 3];
+    if (!IsPlain(*a) || !IsPlain(*b))
+        return;
+    if (n.points[0] == n.points[1] || n.points[1] == n.points[2] || n.points[2] == n.points[0])
+        return;
+    for (int e = 0; e < 3; ++e) {
+        const MStlPoint* x = n.points[e];
+        const MStlPoint* y = n.points[(e + 1) % 3];
+        if ((x == a && y == b) || (x == b && y == a)) {
+            const size_t at = size_t(n.index) * 3 + size_t(e);
+            if (at < across.size())
+                across[at] = &t;
+            return;
+        }
+    }
 }
 
 bool MrtWindingLabels::FindRegions()
@@ -693,7 +727,7 @@ MrtElement MrtWindingLabels::JoinedElement(MrtElement self, int edge, int& other
     // The ring's owners but this one, as the ring collects them; more than one: no join.
     MrtElement other;
     bool more = false;
-    ForEachOwner(p, [&](MrtElement t) {
+    ForEachOwner(p, q, [&](MrtElement t) {
         if (more || t == self || FindVertexIndex(t, q) < 0)
             return;
         if (other.triangle)
@@ -1188,7 +1222,7 @@ bool MrtWindingLabels::RingFastPath(MrtEdgeContext& c) const
     if (!c.p->IsInteger() || !c.q->IsInteger())
         return false;
     bool piece = false;
-    ForEachOwner(c.p, [&](MrtElement t) {
+    ForEachOwner(c.p, c.q, [&](MrtElement t) {
         if (piece || FindVertexIndex(t, c.q) < 0)
             return;
         if (!t.mesh)
@@ -1248,7 +1282,7 @@ void MrtWindingLabels::RingCollect(MrtEdgeContext& c) const
     auto less = [](const MrtRingEntry& a, const MrtRingEntry& b) {
         return MrtDirectionLess(a.direction, b.direction);
     };
-    ForEachOwner(c.p, [&](MrtElement t) {
+    ForEachOwner(c.p, c.q, [&](MrtElement t) {
         if (t.mesh) {
             const MStlTriangle& m = *t.Mesh();
             if (MrtCollinear(m.points[0], m.points[1], m.points[2]))

@@ -101,14 +101,22 @@ public:
     // The one other mesh triangle across edge i when exactly two mesh triangles share it
     // and no piece touches it; reads only, so it may run on several threads.
     MrtElement FindEdgeNeighbour(MrtElement e, int edge) const;
+    // Every mesh element's neighbours across its edges, found on the run's threads before
+    // the spreading starts (the answers depend only on what the spreading never changes);
+    // nothing for an operand too small to share out or on one thread, unless the run labels
+    // by regions. False when cancelled.
+    bool FindAllMeshNeighbours();
+    // The neighbour kept for edge `edge` of a mesh triangle, or kUnknown.
+    MStlTriangle* KnownNeighbour(const MStlTriangle& t, int edge) const;
     // Every task's neighbour (a task given one keeps it): mesh triangles' from the table
     // Classify builds first; of the rest, more than 9 tasks are shared out on threads
     // (true), fewer searched on the calling thread.
     bool FindEdgeNeighbours(std::vector<MrtEdgeTask>& batch) const;
     // Calls visit(element) for the mesh triangles (taking part, not replaced) and the pieces
-    // that have p as a vertex.
+    // that have p as a vertex and may have q as another: a mesh triangle's corners are all
+    // whole points, so where q is not, only the pieces are visited.
     template <class F>
-    void ForEachOwner(const MrtRationalStlPoint* p, F&& visit) const;
+    void ForEachOwner(const MrtRationalStlPoint* p, const MrtRationalStlPoint* q, F&& visit) const;
 
     // Radial order around the context's edge.
     void InitEdgeContext(MrtElement e, int edge, MrtEdgeContext& c) const;
@@ -143,15 +151,12 @@ private:
     // piece: an edge leaving such a point has only mesh triangles of its own mesh around it.
     void MarkPlainPoints();
     bool IsPlain(const MStlPoint& p) const;
+    // Writes t as n's neighbour across their shared edge where n's own search would surely
+    // find it (t's search across `edge` found n).
+    void MirrorAnswer(MStlTriangle& t, int edge, const MStlTriangle& n, std::vector<MStlTriangle*>& across) const;
     // Whether a triangle of operand `operand` takes part (in a group, not replaced). A fan's
     // triangles are of its point's operand: no read of the triangle's corner to learn it.
     bool IsTaking(const MStlTriangle& t, unsigned operand) const;
-    // Every mesh element's neighbours across its edges, found on the run's threads before
-    // the spreading starts (the answers depend only on what the spreading never changes);
-    // nothing for an operand too small to share out or on one thread. False when cancelled.
-    bool FindAllMeshNeighbours();
-    // The neighbour kept for edge `edge` of a mesh triangle, or kUnknown.
-    MStlTriangle* KnownNeighbour(const MStlTriangle& t, int edge) const;
     // Mesh triangles joined across edges with one neighbour always end with one label: on
     // large runs each such region is found on threads up front and holds that label and the
     // waiting state for all its triangles, so the spreading walks only the region's rim edges.

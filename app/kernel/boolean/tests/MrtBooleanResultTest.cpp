@@ -405,6 +405,66 @@ TEST(MrtWindingRay, HitOrderOnEqualHeights)
     EXPECT_TRUE(MrtWindingLabels::HitLess(hit(1, 3, 5, true, 1), hit(1, 2, -5, false, 1)));
 }
 
+TEST(MrtWindingLabels, NeighbourTableHoldsWhatEachEdgeSearchFinds)
+{
+    // On one thread the table writes some answers for both triangles of an edge: every
+    // answer must still be the one that edge's own search gives, at edges of four
+    // triangles, at a point two operands share and at edges that pieces touch.
+    struct Case {
+        const char* name;
+        std::function<void(MStlBase&, MStlBase&)> make;
+    };
+    const Case cases[] = {
+        {"row of touching boxes on a box",
+         [](MStlBase& a, MStlBase& b) {
+             Box(a, 0, 0, 0, 90, 30, 10);
+             for (int i = 0; i < 8; ++i)
+                 Box(b, 5 + 10 * i, 5, 10, 15 + 10 * i, 25, 20);
+         }},
+        {"boxes of one part meeting along an edge, cut by a sphere",
+         [](MStlBase& a, MStlBase& b) {
+             Box(a, 0, 0, 0, 1000, 1000, 1000);
+             Box(a, 1000, 1000, 0, 2000, 2000, 1000);
+             Sphere(b, 1000, 1000, 500, 700, 24, 12);
+         }},
+        {"boxes of two parts sharing a corner, beside a cut", [](MStlBase& a, MStlBase& b) {
+             Box(a, 0, 0, 0, 1000, 1000, 1000);
+             Box(b, 1000, 1000, 1000, 2000, 2000, 2000);
+             Box(b, 500, 500, -500, 800, 800, 500);
+         }},
+        {"box sharing a face with a sphere's cut", [](MStlBase& a, MStlBase& b) {
+             Box(a, -150000, -150000, -150000, 150000, 150000, 0);
+             Sphere(b, 0, 0, 0, 100000, 48, 24);
+         }},
+    };
+    MrtWindingLabels::SetRegionTriangles(1);
+    MrtWindingLabels::SetThreadCount(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase a, b;
+        c.make(a, b);
+        size_t answers = 0;
+        Probe({{&a, false}, {&b, false}}, [&](ClassifyProbe&, MrtWindingLabels& l) {
+            ASSERT_TRUE(l.FindAllMeshNeighbours());
+            for (MStlBase* m : {&a, &b}) {
+                MStlTriangleCursor cursor(m);
+                while (MStlTriangle* t = cursor.Take()) {
+                    if (l.GetGroup(*t) == 0 || l.IsReplaced(*t))
+                        continue;
+                    for (int edge = 0; edge < 3; ++edge) {
+                        const auto* searched = static_cast<MStlTriangle*>(l.FindEdgeNeighbour({t, true}, edge).triangle);
+                        EXPECT_EQ(l.KnownNeighbour(*t, edge), searched) << "edge " << edge;
+                        answers += searched != nullptr;
+                    }
+                }
+            }
+        });
+        EXPECT_GT(answers, 0u);
+    }
+    MrtWindingLabels::SetThreadCount(0);
+    MrtWindingLabels::SetRegionTriangles(0);
+}
+
 TEST(MrtWindingRay, SeedStopsAtARegionMetAtCountZero)
 {
     // Start on the upper cube's top: the ray along z first meets the lower cube's bottom,
