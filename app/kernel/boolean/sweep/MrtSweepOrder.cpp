@@ -111,37 +111,40 @@ void PrefetchFans(const std::vector<MStlPoint*>& list, size_t k)
 }
 
 // A run's points are summarized in list order: each point needs its fan, the fan's
-// triangles (the corners and, a line further, the mask index) and their other corners, a
-// chain of dependent cache misses. Each link is asked for a few points before the next
-// needs it, so that by a point's turn all of them have arrived.
-void PrefetchFanWalk(const std::vector<MStlPoint*>& points, size_t k)
+// triangles (the corners and, maybe a line further, the mask index) and their other corners,
+// a chain of dependent cache misses. Each link is asked for a few points before the next
+// needs it, so that by a point's turn all of them have arrived. Nothing here chooses by what
+// it reads (a corner is asked for even where it is the point itself): a wrong guess of the
+// processor would drop the requests in flight. It must be inlined before the compiler
+// judges calls: a call of a function that only reads and asks for lines has no effect to
+// the compiler, and it drops the call.
+[[gnu::always_inline]] inline void PrefetchFanWalk(const std::vector<MStlPoint*>& points, size_t k)
 {
     constexpr size_t kPointAhead = 32, kFanAhead = 24, kTrianglesAhead = 16, kCornersAhead = 8;
     const size_t n = points.size();
+    // A point without a fan counts as one with none.
+    auto fanCount = [](const MStlPoint* q) { return q->fan ? q->fanCount : 0u; };
     if (k + kPointAhead < n)
         __builtin_prefetch(points[k + kPointAhead]);
     if (k + kFanAhead < n) {
         const MStlPoint* q = points[k + kFanAhead];
-        if (q->fan && q->fanCount) {
-            __builtin_prefetch(q->fan);
-            __builtin_prefetch(q->fan + (q->fanCount - 1));
-        }
+        // The fan's last entry may lie on the next line; the address is only asked for.
+        const uintptr_t fan = reinterpret_cast<uintptr_t>(q->fan);
+        __builtin_prefetch(reinterpret_cast<const void*>(fan));
+        __builtin_prefetch(reinterpret_cast<const void*>(fan + (q->fanCount - 1) * sizeof(MStlTriangle*)));
     }
     if (k + kTrianglesAhead < n) {
         const MStlPoint* q = points[k + kTrianglesAhead];
-        for (uint32_t f = 0; q->fan && f < q->fanCount; ++f) {
-            const char* t = reinterpret_cast<const char*>(q->fan[f]);
-            __builtin_prefetch(t);
-            __builtin_prefetch(t + sizeof(MStlTriangle) - 1);
+        for (uint32_t f = 0, m = fanCount(q); f < m; ++f) {
+            __builtin_prefetch(q->fan[f]);
+            __builtin_prefetch(&q->fan[f]->index);
         }
     }
     if (k + kCornersAhead < n) {
         const MStlPoint* q = points[k + kCornersAhead];
-        for (uint32_t f = 0; q->fan && f < q->fanCount; ++f) {
-            for (const MStlPoint* corner : q->fan[f]->points) {
-                if (corner != q)
-                    __builtin_prefetch(corner);
-            }
+        for (uint32_t f = 0, m = fanCount(q); f < m; ++f) {
+            for (const MStlPoint* corner : q->fan[f]->points)
+                __builtin_prefetch(corner);
         }
     }
 }
