@@ -110,6 +110,45 @@ void PrefetchFans(const std::vector<MStlPoint*>& list, size_t k)
     }
 }
 
+// A run's points are summarized in list order: each point needs its fan, the fan's
+// triangles (the corners and, maybe a line further, the mask index) and their other corners,
+// a chain of dependent cache misses. Each link is asked for a few points before the next
+// needs it, so that by a point's turn all of them have arrived. Nothing here chooses by what
+// it reads (a corner is asked for even where it is the point itself): a wrong guess of the
+// processor would drop the requests in flight. It must be inlined before the compiler
+// judges calls: a call of a function that only reads and asks for lines has no effect to
+// the compiler, and it drops the call.
+[[gnu::always_inline]] inline void PrefetchFanWalk(const std::vector<MStlPoint*>& points, size_t k)
+{
+    constexpr size_t kPointAhead = 32, kFanAhead = 24, kTrianglesAhead = 16, kCornersAhead = 8;
+    const size_t n = points.size();
+    // A point without a fan counts as one with none.
+    auto fanCount = [](const MStlPoint* q) { return q->fan ? q->fanCount : 0u; };
+    if (k + kPointAhead < n)
+        __builtin_prefetch(points[k + kPointAhead]);
+    if (k + kFanAhead < n) {
+        const MStlPoint* q = points[k + kFanAhead];
+        // The fan's last entry may lie on the next line; the address is only asked for.
+        const uintptr_t fan = reinterpret_cast<uintptr_t>(q->fan);
+        __builtin_prefetch(reinterpret_cast<const void*>(fan));
+        __builtin_prefetch(reinterpret_cast<const void*>(fan + (q->fanCount - 1) * sizeof(MStlTriangle*)));
+    }
+    if (k + kTrianglesAhead < n) {
+        const MStlPoint* q = points[k + kTrianglesAhead];
+        for (uint32_t f = 0, m = fanCount(q); f < m; ++f) {
+            __builtin_prefetch(q->fan[f]);
+            __builtin_prefetch(&q->fan[f]->index);
+        }
+    }
+    if (k + kCornersAhead < n) {
+        const MStlPoint* q = points[k + kCornersAhead];
+        for (uint32_t f = 0, m = fanCount(q); f < m; ++f) {
+            for (const MStlPoint* corner : q->fan[f]->points)
+                __builtin_prefetch(corner);
+        }
+    }
+}
+
 // Widens the box (the set-up's, or a run's) by a point, or by another box.
 template <class Box>
 void Widen(Box& box, int32_t loX, int32_t hiX, int32_t loY, int32_t hiY, int32_t loZ, int32_t hiZ)
@@ -257,39 +296,77 @@ bool WalkMergedPointsOnTeam(MrtGridSetup& setup, MStlBase* const* meshes, MrtTri
         std::vector<std::vector<MStlPoint*>> part(count);
         for (size_t i = 0; i < count; ++i)
             part[i].assign(lists[i].begin() + ptrdiff_t(cut[i][c]), lists[i].begin() + ptrdiff_t(cut[i][c + 1]));
+        // First each list's points are summarized in list order, on their own: what a point
+        // opens and closes is known from its fan and the triangles' corners alone. In a
+        // plain walk of one list what lies ahead is known, so the cache misses of the coming
+        // points are asked for early (in the merged walk the next point is known only at its
+        // turn). The merged walk then reads only the compact summary: each point's openings
+        // and closings in its fan's order (the widest front depends on it).
+        struct Change {
+            MStlTriangle* opens; // null: a triangle closes
+            uint8_t group;
+        };
+        struct AtPoint {
+            uint32_t changesEnd = 0; // where its changes end in the list's changes
+            bool any = false; // a triangle that takes part meets here
+        };
+        std::vector<std::vector<Change>> changes(count);
+        std::vector<std::vector<AtPoint>> summaries(count);
+        for (size_t i = 0; i < count && !run.tied; ++i) {
+            const MrtTriangleByteMask& label = *labels[i];
+            const std::vector<MStlPoint*>& points = part[i];
+            // About two triangles open and two close at each point.
+            changes[i].reserve(points.size() * 4 + points.size() / 4);
+            summaries[i].resize(points.size());
+            for (size_t k = 0; k < points.size() && !run.tied; ++k) {
+                PrefetchFanWalk(points, k);
+                const MStlPoint* p = points[k];
+                AtPoint& summary = summaries[i][k];
+                if (p->fanCount && p->fan) {
+                    for (uint32_t f = 0; f < p->fanCount; ++f) {
+                        MStlTriangle* t = p->fan[f];
+                        const uint8_t group = label.GetInfo(*t);
+                        if (!group)
+                            continue;
+                        summary.any = true;
+                        const CornerPlace place = PlaceOfCorner(*t, p);
+                        if (place.tied) {
+                            run.tied = true;
+                            break;
+                        }
+                        if (place.lowest)
+                            changes[i].push_back({t, group});
+                        else if (place.highest)
+                            changes[i].push_back({nullptr, 0});
+                    }
+                }
+                summary.changesEnd = uint32_t(changes[i].size());
+            }
+        }
+        if (run.tied)
+            return;
         std::vector<size_t> reached(count, 0);
         int64_t open = 0;
         MrtMergePointLists(part, [&](MStlPoint* p, unsigned operand) {
-            PrefetchFans(part[operand], reached[operand]++);
-            if (!p->fanCount || !p->fan || run.tied)
+            const size_t k = reached[operand]++;
+            const AtPoint& summary = summaries[operand][k];
+            if (!summary.any)
                 return;
-            const MrtTriangleByteMask& label = *labels[operand];
-            bool any = false;
-            for (uint32_t f = 0; f < p->fanCount; ++f) {
-                MStlTriangle* t = p->fan[f];
-                const uint8_t group = label.GetInfo(*t);
-                if (!group)
-                    continue;
-                any = true;
-                const CornerPlace place = PlaceOfCorner(*t, p);
-                if (place.tied) {
-                    run.tied = true;
-                    return;
-                }
-                if (place.lowest) {
-                    ++open;
-                    run.opened = true;
-                    run.highest = std::max(run.highest, open);
-                    MrtTriangleRecord r;
-                    r.triangle = t;
-                    r.label = group;
-                    run.records.push_back(r);
-                }
-                if (place.highest)
+            for (size_t e = k ? summaries[operand][k - 1].changesEnd : 0; e < summary.changesEnd; ++e) {
+                const Change& change = changes[operand][e];
+                if (!change.opens) {
                     --open;
+                    continue;
+                }
+                ++open;
+                run.opened = true;
+                run.highest = std::max(run.highest, open);
+                MrtTriangleRecord r;
+                r.triangle = change.opens;
+                r.label = change.group;
+                run.records.push_back(r);
             }
-            if (any)
-                Widen(run, *p);
+            Widen(run, *p);
         });
         run.change = open;
     });

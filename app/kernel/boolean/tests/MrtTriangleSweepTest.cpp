@@ -299,6 +299,29 @@ TEST_F(SweepTest, WalkOnTheTeamGivesTheSerialOrder)
     }
 }
 
+TEST_F(SweepTest, WidestFrontTakesAPointsClosingsAndOpeningsInFanOrder)
+{
+    // Long triangles stay open across z = 500, where one short triangle closes and the next
+    // opens at one point (the closing first in the point's fan): the front there is one more
+    // than the long ones, never two, whether the walk runs on one thread or on the team.
+    MStlBase* m = NewMesh();
+    constexpr uint32_t kLong = 11000; // with their points, above the size from which the team walks
+    for (int32_t k = 0; k < int32_t(kLong); ++k)
+        m->AddTriangle(m->AddPoint(k * 10, 0, 100), m->AddPoint(k * 10 + 5, 0, 100), m->AddPoint(k * 10, 5, 1000));
+    MStlPoint* handOver = m->AddPoint(-100, -100, 500);
+    m->AddTriangle(m->AddPoint(-200, -100, 400), m->AddPoint(-100, -200, 450), handOver);
+    m->AddTriangle(handOver, m->AddPoint(-200, -100, 550), m->AddPoint(-100, -200, 600));
+    set->AddMesh(m, true, false);
+    const std::vector<MStlBase*> list = TakeOperands();
+    for (int threads : {1, 2, 8}) {
+        MrtGridSetup s;
+        s.groupLimit = set->GetHighestLabel();
+        MrtSweepPrepare(s, list.data(), 1, labels.data(), visits.data(), nullptr, threads);
+        EXPECT_EQ(s.records.size(), size_t(kLong) + 2) << threads << " threads";
+        EXPECT_EQ(s.maxOpen, kLong + 1) << threads << " threads";
+    }
+}
+
 TEST_F(SweepTest, NothingParticipating)
 {
     MStlBase* m = NewMesh();
