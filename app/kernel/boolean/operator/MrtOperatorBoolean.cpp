@@ -774,6 +774,12 @@ bool MrtOperatorBoolean::TriangulateRecords(std::vector<MrtTriangleRecord>& reco
         t.SetOutput(&outputs[k]);
         t.Run();
         t.SetOutput(nullptr);
+        // What only this cut used lies in this core's cache now: given back here, not by the
+        // hand-over below, where every block returned to its pool would wait for its line.
+        t.SetGraph(nullptr);
+        delete records[apart[k]].graph;
+        records[apart[k]].graph = nullptr;
+        outputs[k].pointIndex.clear();
     });
     if (!cut)
         return false;
@@ -789,9 +795,16 @@ bool MrtOperatorBoolean::TriangulateRecords(std::vector<MrtTriangleRecord>& reco
         if (next < apart.size() && apart[next] == i) {
             MStlTriangle& t = *r.triangle;
             SetTriangleFlags(t, uint8_t(GetTriangleFlags(t) | MRT_TRI_REPLACED));
+            // The outputs were made on other cores: what the hand-overs read and write is
+            // asked for a few outputs ahead.
+            constexpr size_t kOutputAhead = 6, kListsAhead = 3, kPiecesAhead = 1;
+            if (next + kOutputAhead < outputs.size())
+                MrtPrefetchHandOver(outputs[next + kOutputAhead], 0);
+            if (next + kListsAhead < outputs.size())
+                MrtPrefetchHandOver(outputs[next + kListsAhead], 1);
+            if (next + kPiecesAhead < outputs.size())
+                MrtPrefetchHandOver(outputs[next + kPiecesAhead], 2);
             MrtHandOverTriangulation(*m_context, outputs[next++]);
-            delete r.graph;
-            r.graph = nullptr;
         } else {
             ProcessTriangleRecord(r);
         }
