@@ -295,6 +295,45 @@ TEST(MrtBooleanThreads, CancelInsideTheParallelStagesLeavesThePartsUnchanged)
     }
 }
 
+// Cancels on the first ask once a stage of the given text has begun.
+class CancelInStage : public IProgressDelegate {
+public:
+    explicit CancelInStage(std::string stage) : m_stage(std::move(stage)) {}
+    void OnProgressStarted(const ProgressInfo& info) override { m_in = m_in || info.GetProgressId() == m_stage; }
+    bool IsProgressCanceled() const override { return m_asked = m_asked || m_in; }
+    bool Asked() const { return m_asked; }
+
+private:
+    std::string m_stage;
+    bool m_in = false;
+    mutable bool m_asked = false;
+};
+
+TEST(MrtBooleanThreads, CancelWhileTrianglesAreCutOnTheTeamLeavesThePartsUnchanged)
+{
+    // The cut triangles give their graphs back on the team: a cancel there must leave each
+    // graph given back once, by the team or by the records' release, never by both.
+    const Case& c = kCases[5];
+    MStlBase a, b;
+    c.make(a, b);
+    const Triangles before = Read(a), beforeB = Read(b);
+    MrtOperandSet set;
+    set.AddMesh(&a, true, false);
+    set.AddMesh(&b, true, false);
+    MrtOperatorBoolean o;
+    o.SetOperandSet(&set);
+    o.SetKeepMode(0);
+    o.SetKeepLabel(0);
+    o.SetThreadCount(8);
+    o.AddTarget(&a);
+    auto cancel = boost::shared_ptr<CancelInStage>(new CancelInStage("Performing boolean operation..."));
+    o.SetProgressDelegate(cancel);
+    EXPECT_EQ(o.Execute(), MrtOperatorBoolean::kIntersectionFailed);
+    EXPECT_TRUE(cancel->Asked());
+    EXPECT_TRUE(Read(a) == before);
+    EXPECT_TRUE(Read(b) == beforeB);
+}
+
 } // namespace
 
 TEST(MrtBooleanThreads, LongPointListsAreTidiedWhereverTheUnusedPointLies)
