@@ -745,16 +745,22 @@ bool MrtOperatorBoolean::TriangulateRecords(std::vector<MrtTriangleRecord>& reco
     // (straight into the exact mesh, which ends the same), and once the exact mesh's numbers
     // come near those an output gives its points.
     std::vector<uint32_t> apart;
+    // Most records met nothing and hold no graph; under threads, those that hold one are
+    // listed in the first walk, and only they are visited again.
+    std::vector<uint32_t> holding;
+    bool walked = false;
     const bool threads = GetThreadCount() > 1 && records.size() < UINT32_MAX;
     if (threads && m_exact->GetLastSerial() < kMrtOutputSerialBase / 2) {
+        walked = true;
         std::vector<const MrtPlanarGraph*> sharing;
-        for (const MrtTriangleRecord& r : records) {
-            if (r.graph)
-                sharing.insert(sharing.end(), r.graph->GetCoincidentGraphs().begin(),
-                               r.graph->GetCoincidentGraphs().end());
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (const MrtPlanarGraph* g = records[i].graph) {
+                holding.push_back(uint32_t(i));
+                sharing.insert(sharing.end(), g->GetCoincidentGraphs().begin(), g->GetCoincidentGraphs().end());
+            }
         }
         std::sort(sharing.begin(), sharing.end());
-        for (size_t i = 0; i < records.size(); ++i) {
+        for (const uint32_t i : holding) {
             const MrtPlanarGraph* g = records[i].graph;
             if (g && !g->GetConstraints().IsEmpty() && g->GetCoincidentGraphs().empty() &&
                 !(g->GetStateBits() & MRT_GRAPH_COINCIDENT_MARK) &&
@@ -783,14 +789,31 @@ bool MrtOperatorBoolean::TriangulateRecords(std::vector<MrtTriangleRecord>& reco
     });
     if (!cut)
         return false;
-    size_t next = 0;
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (m_counter % 16 == 0) {
+    // Every record counts for the progress and the cancel polls, listed or not.
+    auto pass = [this](size_t count) {
+        while (count) {
+            const size_t quiet = size_t((16 - m_counter % 16) % 16);
+            if (quiet >= count) {
+                m_counter += count;
+                return true;
+            }
+            m_counter += quiet;
+            count -= quiet;
             StepProgressStage();
             if (IsCancelled())
                 return false;
+            ++m_counter;
+            --count;
         }
-        ++m_counter;
+        return true;
+    };
+    size_t next = 0, done = 0;
+    const size_t visits = walked ? holding.size() : records.size();
+    for (size_t v = 0; v < visits; ++v) {
+        const size_t i = walked ? holding[v] : v;
+        if (!pass(i - done + 1))
+            return false;
+        done = i + 1;
         MrtTriangleRecord& r = records[i];
         if (next < apart.size() && apart[next] == i) {
             MStlTriangle& t = *r.triangle;
@@ -809,7 +832,7 @@ bool MrtOperatorBoolean::TriangulateRecords(std::vector<MrtTriangleRecord>& reco
             ProcessTriangleRecord(r);
         }
     }
-    return true;
+    return pass(records.size() - done);
 }
 
 void MrtOperatorBoolean::ProcessTriangleRecord(MrtTriangleRecord& r)
