@@ -265,6 +265,22 @@ private:
     mutable int m_left;
 };
 
+// The boolean of a and b, kept in a, told of its progress; its result code.
+int RunWithProgress(MStlBase& a, MStlBase& b, int threads, boost::shared_ptr<IProgressDelegate> progress)
+{
+    MrtOperandSet set;
+    set.AddMesh(&a, true, false);
+    set.AddMesh(&b, true, false);
+    MrtOperatorBoolean o;
+    o.SetOperandSet(&set);
+    o.SetKeepMode(0);
+    o.SetKeepLabel(0);
+    o.SetThreadCount(threads);
+    o.AddTarget(&a);
+    o.SetProgressDelegate(std::move(progress));
+    return o.Execute();
+}
+
 TEST(MrtBooleanThreads, CancelInsideTheParallelStagesLeavesThePartsUnchanged)
 {
     const Case& c = kCases[4];
@@ -274,17 +290,7 @@ TEST(MrtBooleanThreads, CancelInsideTheParallelStagesLeavesThePartsUnchanged)
             MStlBase a, b;
             c.make(a, b);
             const Triangles before = Read(a), beforeB = Read(b);
-            MrtOperandSet set;
-            set.AddMesh(&a, true, false);
-            set.AddMesh(&b, true, false);
-            MrtOperatorBoolean o;
-            o.SetOperandSet(&set);
-            o.SetKeepMode(0);
-            o.SetKeepLabel(0);
-            o.SetThreadCount(threads);
-            o.AddTarget(&a);
-            o.SetProgressDelegate(boost::shared_ptr<IProgressDelegate>(new CancelAfter(asks)));
-            const int code = o.Execute();
+            const int code = RunWithProgress(a, b, threads, boost::shared_ptr<IProgressDelegate>(new CancelAfter(asks)));
             if (code == MrtOperatorBoolean::kDone)
                 continue; // the cancel came after the result was written
             EXPECT_TRUE(code == MrtOperatorBoolean::kCancelled || code == MrtOperatorBoolean::kIntersectionFailed)
@@ -317,18 +323,8 @@ TEST(MrtBooleanThreads, CancelWhileTrianglesAreCutOnTheTeamLeavesThePartsUnchang
     MStlBase a, b;
     c.make(a, b);
     const Triangles before = Read(a), beforeB = Read(b);
-    MrtOperandSet set;
-    set.AddMesh(&a, true, false);
-    set.AddMesh(&b, true, false);
-    MrtOperatorBoolean o;
-    o.SetOperandSet(&set);
-    o.SetKeepMode(0);
-    o.SetKeepLabel(0);
-    o.SetThreadCount(8);
-    o.AddTarget(&a);
     auto cancel = boost::shared_ptr<CancelInStage>(new CancelInStage("Performing boolean operation..."));
-    o.SetProgressDelegate(cancel);
-    EXPECT_EQ(o.Execute(), MrtOperatorBoolean::kIntersectionFailed);
+    EXPECT_EQ(RunWithProgress(a, b, 8, cancel), MrtOperatorBoolean::kIntersectionFailed);
     EXPECT_TRUE(cancel->Asked());
     EXPECT_TRUE(Read(a) == before);
     EXPECT_TRUE(Read(b) == beforeB);
