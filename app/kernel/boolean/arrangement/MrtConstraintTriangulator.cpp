@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "kernel/mesh/containers/MPrefetchForWrite.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/boolean/arrangement/MrtConstructions.h"
 #include "kernel/boolean/arrangement/MrtCoplanarPair.h"
@@ -579,6 +580,31 @@ void MrtHandOverTriangulation(MrtIntersectionContext& ctx, MrtTriangulationOutpu
         ctx.GetExactMesh().LinkPiece(piece.element, piece.incident);
     }
     out.pieces.clear();
+}
+
+void MrtPrefetchHandOver(const MrtTriangulationOutput& out, int step)
+{
+    switch (step) {
+    case 0:
+        for (const char* at = reinterpret_cast<const char*>(&out); at < reinterpret_cast<const char*>(&out + 1); at += 64)
+            __builtin_prefetch(at);
+        break;
+    case 1:
+        for (size_t i = 0; i < out.pieces.size(); i += 4)
+            __builtin_prefetch(&out.pieces[i]);
+        for (size_t i = 0; i < out.points.size(); i += 8)
+            __builtin_prefetch(&out.points[i]);
+        break;
+    default:
+        for (const MrtTriangulationOutput::Piece& piece : out.pieces) {
+            MPrefetchForWrite(piece.element);
+            for (const MrtRationalStl::IncidentElement* e : piece.incident)
+                MPrefetchForWrite(e);
+        }
+        for (const std::unique_ptr<MrtRationalStlPoint>& p : out.points)
+            MPrefetchForWrite(p.get());
+        break;
+    }
 }
 
 MrtTriangulationOutput::~MrtTriangulationOutput()

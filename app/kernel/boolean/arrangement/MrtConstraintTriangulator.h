@@ -50,6 +50,11 @@ constexpr uint32_t kMrtOutputSerialBase = 0x80000000u;
 // mesh holds by now (made by a triangle handed over before) stands in for the output's own.
 // Leaves the output empty.
 void MrtHandOverTriangulation(MrtIntersectionContext& ctx, MrtTriangulationOutput& out);
+// Asks ahead for what the hand-over of `out` reads and writes, in three steps some outputs
+// apart, each using what the one before fetched (0: the output itself, 1: its lists, 2: the
+// pieces, their incident nodes and points). An output made on another thread lies in that
+// core's cache, and every line the hand-over writes would be waited for in turn.
+void MrtPrefetchHandOver(const MrtTriangulationOutput& out, int step);
 
 class MrtConstraintTriangulator {
 public:

@@ -745,16 +745,22 @@ bool MrtOperatorBoolean::TriangulateRecords(std::vector<MrtTriangleRecord>& reco
     // (straight into the exact mesh, which ends the same), and once the exact mesh's numbers
     // come near those an output gives its points.
     std::vector<uint32_t> apart;
+    // Most records met nothing and hold no graph; under threads, those that hold one are
+    // listed in the first walk, and only they are visited again.
+    std::vector<uint32_t> holding;
+    bool walked = false;
     const bool threads = GetThreadCount() > 1 && records.size() < UINT32_MAX;
     if (threads && m_exact->GetLastSerial() < kMrtOutputSerialBase / 2) {
+        walked = true;
         std::vector<const MrtPlanarGraph*> sharing;
-        for (const MrtTriangleRecord& r : records) {
-            if (r.graph)
-                sharing.insert(sharing.end(), r.graph->GetCoincidentGraphs().begin(),
-                               r.graph->GetCoincidentGraphs().end());
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (const MrtPlanarGraph* g = records[i].graph) {
+                holding.push_back(uint32_t(i));
+                sharing.insert(sharing.end(), g->GetCoincidentGraphs().begin(), g->GetCoincidentGraphs().end());
+            }
         }
         std::sort(sharing.begin(), sharing.end());
-        for (size_t i = 0; i < records.size(); ++i) {
+        for (const uint32_t i : holding) {
             const MrtPlanarGraph* g = records[i].graph;
             if (g && !g->GetConstraints().IsEmpty() && g->GetCoincidentGraphs().empty() &&
                 !(g->GetStateBits() & MRT_GRAPH_COINCIDENT_MARK) &&
@@ -774,29 +780,59 @@ bool MrtOperatorBoolean::TriangulateRecords(std::vector<MrtTriangleRecord>& reco
         t.SetOutput(&outputs[k]);
         t.Run();
         t.SetOutput(nullptr);
+        // What only this cut used lies in this core's cache now: given back here, not by the
+        // hand-over below, where every block returned to its pool would wait for its line.
+        t.SetGraph(nullptr);
+        delete records[apart[k]].graph;
+        records[apart[k]].graph = nullptr;
+        outputs[k].pointIndex.clear();
     });
     if (!cut)
         return false;
-    size_t next = 0;
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (m_counter % 16 == 0) {
+    // Every record counts for the progress and the cancel polls, listed or not.
+    auto pass = [this](size_t count) {
+        while (count) {
+            const size_t quiet = size_t((16 - m_counter % 16) % 16);
+            if (quiet >= count) {
+                m_counter += count;
+                return true;
+            }
+            m_counter += quiet;
+            count -= quiet;
             StepProgressStage();
             if (IsCancelled())
                 return false;
+            ++m_counter;
+            --count;
         }
-        ++m_counter;
+        return true;
+    };
+    size_t next = 0, done = 0;
+    const size_t visits = walked ? holding.size() : records.size();
+    for (size_t v = 0; v < visits; ++v) {
+        const size_t i = walked ? holding[v] : v;
+        if (!pass(i - done + 1))
+            return false;
+        done = i + 1;
         MrtTriangleRecord& r = records[i];
         if (next < apart.size() && apart[next] == i) {
             MStlTriangle& t = *r.triangle;
             SetTriangleFlags(t, uint8_t(GetTriangleFlags(t) | MRT_TRI_REPLACED));
+            // The outputs were made on other cores: what the hand-overs read and write is
+            // asked for a few outputs ahead.
+            constexpr size_t kOutputAhead = 6, kListsAhead = 3, kPiecesAhead = 1;
+            if (next + kOutputAhead < outputs.size())
+                MrtPrefetchHandOver(outputs[next + kOutputAhead], 0);
+            if (next + kListsAhead < outputs.size())
+                MrtPrefetchHandOver(outputs[next + kListsAhead], 1);
+            if (next + kPiecesAhead < outputs.size())
+                MrtPrefetchHandOver(outputs[next + kPiecesAhead], 2);
             MrtHandOverTriangulation(*m_context, outputs[next++]);
-            delete r.graph;
-            r.graph = nullptr;
         } else {
             ProcessTriangleRecord(r);
         }
     }
-    return true;
+    return pass(records.size() - done);
 }
 
 void MrtOperatorBoolean::ProcessTriangleRecord(MrtTriangleRecord& r)

@@ -157,6 +157,10 @@ protected:
     void WriteCopies(const std::vector<MStlTriangle*>& copies, MStlBase* target, unsigned operand,
                      CopiedTriangles* facts);
     virtual MStlTriangle* WritePiece(MrtRationalStlTriangle* piece, MStlBase* target, unsigned operand);
+    // The pieces through WritePiece in their order; `ahead` fetches what each will write a
+    // few pieces before its turn.
+    void WritePieces(const std::vector<MrtRationalStlTriangle*>& pieces, MStlBase* target, unsigned operand,
+                     bool ahead);
     // Writes the kept elements into the targets and removes what they lose.
     virtual void WriteResult();
     virtual bool AssembleResult();

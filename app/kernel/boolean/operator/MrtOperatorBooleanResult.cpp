@@ -18,6 +18,7 @@
 #include "kernel/boolean/sweep/MrtOperandThreads.h"
 #include "kernel/boolean/labels/MrtWindingLabels.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/containers/MPrefetchForWrite.h"
 #include "kernel/mesh/features/MStlCurve.h"
 #include "kernel/mesh/features/MStlSurfaceMap.h"
 #include "kernel/mesh/textures/MStlTextureTransfer.h"
@@ -242,6 +243,35 @@ MStlTriangle* MrtOperatorBoolean::WritePiece(MrtRationalStlTriangle* piece, MStl
     m_labels[operand]->SetInfo(*t, m_labels[OperandOf(*source)]->GetInfo(*source));
     m_flags[operand]->SetInfo(*t, 0);
     return t;
+}
+
+void MrtOperatorBoolean::WritePieces(const std::vector<MrtRationalStlTriangle*>& pieces, MStlBase* target,
+                                     unsigned operand, bool ahead)
+{
+    // Under threads the team has lately read the pieces' exact points and the target's
+    // points they end on, and a store to such a line waits for it to be handed over. So each
+    // is asked for writing some pieces ahead: the piece first, then its exact points, then
+    // their mesh points and fans. On one thread the lines are this core's already.
+    constexpr size_t kPieceAhead = 24, kExactAhead = 16, kOwnerAhead = 8;
+    for (size_t k = 0, n = pieces.size(); k < n; ++k) {
+        if (ahead) {
+            if (k + kPieceAhead < n)
+                __builtin_prefetch(pieces[k + kPieceAhead]);
+            if (k + kExactAhead < n) {
+                for (const MrtRationalStlPoint* v : pieces[k + kExactAhead]->vertices)
+                    MPrefetchForWrite(v);
+            }
+            if (k + kOwnerAhead < n) {
+                for (const MrtRationalStlPoint* v : pieces[k + kOwnerAhead]->vertices) {
+                    if (const MStlPoint* own = v->GetOwner(operand)) {
+                        MPrefetchForWrite(own);
+                        MPrefetchForWrite(own->fan);
+                    }
+                }
+            }
+        }
+        WritePiece(pieces[k], target, operand);
+    }
 }
 
 MStlTriangle* MrtOperatorBoolean::CopyMeshTriangle(MStlTriangle* source, MStlBase* target, unsigned operand)
@@ -621,8 +651,7 @@ void MrtOperatorBoolean::WriteResult()
         std::vector<const MStlTriangle*>().swap(w.fixed);
         for (const auto& [from, into] : collapses)
             m_collapsedInto[from] = const_cast<MrtRationalStlPoint*>(into);
-        for (MrtRationalStlTriangle* piece : w.pieces)
-            WritePiece(piece, w.target, operand);
+        WritePieces(w.pieces, w.target, operand, threads > 1);
         m_reserved.clear();
         m_reservedAt.clear();
         m_collapsedInto.clear();

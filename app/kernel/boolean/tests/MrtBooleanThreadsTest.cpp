@@ -323,6 +323,22 @@ private:
     mutable int m_left;
 };
 
+// The boolean of a and b, kept in a, told of its progress; its result code.
+int RunWithProgress(MStlBase& a, MStlBase& b, int threads, boost::shared_ptr<IProgressDelegate> progress)
+{
+    MrtOperandSet set;
+    set.AddMesh(&a, true, false);
+    set.AddMesh(&b, true, false);
+    MrtOperatorBoolean o;
+    o.SetOperandSet(&set);
+    o.SetKeepMode(0);
+    o.SetKeepLabel(0);
+    o.SetThreadCount(threads);
+    o.AddTarget(&a);
+    o.SetProgressDelegate(std::move(progress));
+    return o.Execute();
+}
+
 TEST(MrtBooleanThreads, CancelInsideTheParallelStagesLeavesThePartsUnchanged)
 {
     const Case& c = kCases[4];
@@ -332,17 +348,7 @@ TEST(MrtBooleanThreads, CancelInsideTheParallelStagesLeavesThePartsUnchanged)
             MStlBase a, b;
             c.make(a, b);
             const Triangles before = Read(a), beforeB = Read(b);
-            MrtOperandSet set;
-            set.AddMesh(&a, true, false);
-            set.AddMesh(&b, true, false);
-            MrtOperatorBoolean o;
-            o.SetOperandSet(&set);
-            o.SetKeepMode(0);
-            o.SetKeepLabel(0);
-            o.SetThreadCount(threads);
-            o.AddTarget(&a);
-            o.SetProgressDelegate(boost::shared_ptr<IProgressDelegate>(new CancelAfter(asks)));
-            const int code = o.Execute();
+            const int code = RunWithProgress(a, b, threads, boost::shared_ptr<IProgressDelegate>(new CancelAfter(asks)));
             if (code == MrtOperatorBoolean::kDone)
                 continue; // the cancel came after the result was written
             EXPECT_TRUE(code == MrtOperatorBoolean::kCancelled || code == MrtOperatorBoolean::kIntersectionFailed)
@@ -351,6 +357,35 @@ TEST(MrtBooleanThreads, CancelInsideTheParallelStagesLeavesThePartsUnchanged)
             EXPECT_TRUE(Read(b) == beforeB);
         }
     }
+}
+
+// Cancels on the first ask once a stage of the given text has begun.
+class CancelInStage : public IProgressDelegate {
+public:
+    explicit CancelInStage(std::string stage) : m_stage(std::move(stage)) {}
+    void OnProgressStarted(const ProgressInfo& info) override { m_in = m_in || info.GetProgressId() == m_stage; }
+    bool IsProgressCanceled() const override { return m_asked = m_asked || m_in; }
+    bool Asked() const { return m_asked; }
+
+private:
+    std::string m_stage;
+    bool m_in = false;
+    mutable bool m_asked = false;
+};
+
+TEST(MrtBooleanThreads, CancelWhileTrianglesAreCutOnTheTeamLeavesThePartsUnchanged)
+{
+    // The cut triangles give their graphs back on the team: a cancel there must leave each
+    // graph given back once, by the team or by the records' release, never by both.
+    const Case& c = kCases[5];
+    MStlBase a, b;
+    c.make(a, b);
+    const Triangles before = Read(a), beforeB = Read(b);
+    auto cancel = boost::shared_ptr<CancelInStage>(new CancelInStage("Performing boolean operation..."));
+    EXPECT_EQ(RunWithProgress(a, b, 8, cancel), MrtOperatorBoolean::kIntersectionFailed);
+    EXPECT_TRUE(cancel->Asked());
+    EXPECT_TRUE(Read(a) == before);
+    EXPECT_TRUE(Read(b) == beforeB);
 }
 
 } // namespace

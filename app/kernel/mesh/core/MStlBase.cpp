@@ -10,6 +10,7 @@
 #include <omp.h>
 #endif
 #include "kernel/mesh/containers/MLargeArray.h"
+#include "kernel/mesh/containers/MPrefetchForWrite.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/core/MStlNeighbourCache.h"
@@ -854,22 +855,6 @@ void MStlBase::RemoveTriangles(const std::vector<MStlTriangle*>& triangles)
             m_elementStores->Triangles().ReturnSlot(t);
 }
 
-namespace {
-
-// A line another core holds is taken over only when written: fetched for reading, it would
-// still wait for that hand-over at the store.
-inline void PrefetchForWrite(const void* p)
-{
-#if defined(__x86_64__) || defined(__i386__)
-    if (p)
-        asm volatile("prefetchw %0" ::"m"(*static_cast<const char*>(p)));
-#else
-    __builtin_prefetch(p, 1);
-#endif
-}
-
-} // namespace
-
 void MStlBase::RemoveTrianglesInTurn(MStlTriangle* const* triangles, size_t n)
 {
     // Each step needs what the one before fetched: a triangle's node, then its list
@@ -878,20 +863,20 @@ void MStlBase::RemoveTrianglesInTurn(MStlTriangle* const* triangles, size_t n)
     for (size_t i = 0; i < n; ++i) {
         if (i + kNodeAhead < n) {
             const char* node = reinterpret_cast<const char*>(MStlTriangleNode::FromValue(triangles[i + kNodeAhead]));
-            PrefetchForWrite(node);
-            PrefetchForWrite(node + sizeof(MStlTriangleNode) - 1);
+            MPrefetchForWrite(node);
+            MPrefetchForWrite(node + sizeof(MStlTriangleNode) - 1);
         }
         if (i + kCornersAhead < n) {
             const MStlTriangleNode* node = MStlTriangleNode::FromValue(triangles[i + kCornersAhead]);
-            PrefetchForWrite(node->previous);
-            PrefetchForWrite(node->next);
+            MPrefetchForWrite(node->previous);
+            MPrefetchForWrite(node->next);
             for (const MStlPoint* p : node->value.points)
-                PrefetchForWrite(p);
+                MPrefetchForWrite(p);
         }
         if (i + kFansAhead < n)
             for (const MStlPoint* p : triangles[i + kFansAhead]->points)
                 if (p)
-                    PrefetchForWrite(p->fan);
+                    MPrefetchForWrite(p->fan);
         RemoveTriangle(triangles[i]);
     }
 }
