@@ -84,18 +84,15 @@ bool FieldPointLess(const M2dFieldPointValue& a, const M2dFieldPointValue& b)
 
 M2dFieldZList& M2dFieldZList::operator=(const M2dFieldZList& o)
 {
-    if (this != &o) {
-        if (o.m_count > 1)
-            Assign(o.m_many, o.m_count);
-        else
-            Assign(&o.m_one, o.m_count);
-    }
+    if (this != &o)
+        Assign(o.Records(), o.size());
     return *this;
 }
 
 void M2dFieldZList::Assign(const M2dFieldZData* records, uint32_t n)
 {
-    // Copied before the old block goes: the records may come from it.
+    // Copied before the old block goes: the records may come from it. A copy takes no
+    // more room than its records need.
     M2dFieldZData* many = nullptr;
     M2dFieldZData one;
     if (n > 1) {
@@ -105,39 +102,52 @@ void M2dFieldZList::Assign(const M2dFieldZData* records, uint32_t n)
         one = records[0];
     }
     Release();
-    if (n > 1)
-        m_many = many;
-    else
+    if (n > 1) {
+        m_block = {many, n};
+        m_count = n | kInBlock;
+    } else {
         m_one = one;
-    m_count = n;
+        m_count = n;
+    }
+}
+
+void M2dFieldZList::Reserve(uint32_t n)
+{
+    if (InBlock() && m_block.capacity >= n)
+        return;
+    const uint32_t capacity = std::max(n, InBlock() ? 2 * m_block.capacity : 2u);
+    M2dFieldZData* many = new M2dFieldZData[capacity];
+    const uint32_t count = size();
+    std::copy(Records(), Records() + count, many);
+    Release();
+    m_block = {many, capacity};
+    m_count = count | kInBlock;
 }
 
 uint32_t M2dFieldZList::Insert(const M2dFieldZData& r)
 {
-    const int64_t sum = r.Sum();
-    const bool goesFirst = r.IsPartRecord() && r.facing == 0;
-    uint32_t at = 0;
-    while (at < m_count) {
-        const int64_t s = (*this)[at].Sum();
-        if (s > sum || (s == sum && goesFirst))
-            break;
-        ++at;
-    }
-    if (m_count == 0) {
+    const uint32_t count = size();
+    if (count == 0 && !InBlock()) {
         // The common case: a triangle's first layer, held in place.
         m_one = r;
         m_count = 1;
         return 0;
     }
-    // Every change reallocates the array to its exact size, in one block made straight
-    // from the old (a sheet's reduction under many layers changes lists all the time).
-    M2dFieldZData* many = new M2dFieldZData[m_count + 1];
-    const M2dFieldZData* old = m_count > 1 ? m_many : &m_one;
-    std::copy(old, old + at, many);
-    many[at] = r;
-    std::copy(old + at, old + m_count, many + at + 1);
-    Release();
-    m_many = many;
+    const int64_t sum = r.Sum();
+    const bool goesFirst = r.IsPartRecord() && r.facing == 0;
+    uint32_t at = 0;
+    while (at < count) {
+        const int64_t s = (*this)[at].Sum();
+        if (s > sum || (s == sum && goesFirst))
+            break;
+        ++at;
+    }
+    // r is copied first: it may be one of this list's records, which the growth moves.
+    const M2dFieldZData added = r;
+    Reserve(count + 1);
+    M2dFieldZData* records = m_block.records;
+    std::move_backward(records + at, records + count, records + count + 1);
+    records[at] = added;
     ++m_count;
     return at;
 }
@@ -146,7 +156,7 @@ void M2dFieldZList::InsertAll(const M2dFieldZData* records, uint32_t n)
 {
     // A list already holding records may have had heights changed since they were put in
     // order; Insert's scan is what defines the result there.
-    if (m_count > 0 || n < 2) {
+    if (size() > 0 || n < 2) {
         for (uint32_t k = 0; k < n; ++k)
             Insert(records[k]);
         return;
@@ -168,33 +178,40 @@ void M2dFieldZList::InsertAll(const M2dFieldZData* records, uint32_t n)
     auto many = std::make_unique<M2dFieldZData[]>(n);
     for (uint32_t k = 0; k < n; ++k)
         many[k] = records[keys[k].turn < 0 ? -keys[k].turn - 1 : keys[k].turn];
-    m_many = many.release(); // the list was empty: no block to give back
-    m_count = n;
+    Release(); // an empty list may still hold a block
+    m_block = {many.release(), n};
+    m_count = n | kInBlock;
 }
 
 void M2dFieldZList::Remove(uint32_t k)
 {
-    if (k >= m_count)
+    const uint32_t count = size();
+    if (k >= count)
         return;
-    if (m_count <= 2) {
-        const M2dFieldZData kept = m_count == 2 ? m_many[1 - k] : M2dFieldZData{};
-        Release();
-        m_one = kept;
-        --m_count;
+    if (!InBlock()) {
+        m_one = M2dFieldZData{};
+        m_count = 0;
         return;
     }
-    M2dFieldZData* many = new M2dFieldZData[m_count - 1];
-    std::copy(m_many, m_many + k, many);
-    std::copy(m_many + k + 1, m_many + m_count, many + k);
-    Release();
-    m_many = many;
+    if (count == 1) {
+        // An emptied list gives its block back: most emptied triangles go.
+        Release();
+        m_one = M2dFieldZData{};
+        m_count = 0;
+        return;
+    }
+    // The block stays down to one record, so that a list going between one and two
+    // records does not allocate each time.
+    M2dFieldZData* records = m_block.records;
+    std::move(records + k + 1, records + count, records + k);
     --m_count;
 }
 
 void M2dFieldZList::Sort()
 {
-    for (uint32_t i = 0; i < m_count; ++i)
-        for (uint32_t j = i + 1; j < m_count; ++j) {
+    const uint32_t count = size();
+    for (uint32_t i = 0; i < count; ++i)
+        for (uint32_t j = i + 1; j < count; ++j) {
             M2dFieldZData& a = (*this)[i];
             M2dFieldZData& b = (*this)[j];
             const int64_t si = a.Sum(), sj = b.Sum();

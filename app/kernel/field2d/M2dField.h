@@ -119,7 +119,9 @@ struct M2dFieldZData {
     bool IsPartRecord() const { return origin < 2; }
 };
 
-// A triangle's Z records, lowest first. One record (the common case) is held in place.
+// A triangle's Z records, lowest first. One record (the common case) is held in place;
+// from the second on they live in a block that grows by doubling and is changed in place,
+// since a sheet's reduction under many layers inserts and removes records all the time.
 class M2dFieldZList {
 public:
     M2dFieldZList() = default;
@@ -132,8 +134,8 @@ public:
         if (this != &o) {
             Release();
             m_count = o.m_count;
-            if (m_count > 1)
-                m_many = o.m_many;
+            if (InBlock())
+                m_block = o.m_block;
             else
                 m_one = o.m_one;
             o.m_count = 0;
@@ -143,15 +145,14 @@ public:
     }
     ~M2dFieldZList() { Release(); }
 
-    uint32_t size() const { return m_count; }
-    bool empty() const { return m_count == 0; }
-    M2dFieldZData& operator[](uint32_t k) { return m_count > 1 ? m_many[k] : m_one; }
-    const M2dFieldZData& operator[](uint32_t k) const { return m_count > 1 ? m_many[k] : m_one; }
+    uint32_t size() const { return m_count & kCountMask; }
+    bool empty() const { return size() == 0; }
+    M2dFieldZData& operator[](uint32_t k) { return InBlock() ? m_block.records[k] : m_one; }
+    const M2dFieldZData& operator[](uint32_t k) const { return InBlock() ? m_block.records[k] : m_one; }
     // Before the first record with a greater sum; at an equal sum before it only for a
     // down-facing part record. Returns the new record's index.
     uint32_t Insert(const M2dFieldZData& r);
-    // What inserting each record in turn leaves; into an empty list with one allocation
-    // (built one Insert at a time, a list of many layers was copied for each).
+    // What inserting each record in turn leaves; into an empty list with one allocation.
     void InsertAll(const M2dFieldZData* records, uint32_t n);
     // Nothing when k is out of range.
     void Remove(uint32_t k);
@@ -160,17 +161,28 @@ public:
     void Clear();
 
 private:
+    // The top bit of the count says the records are in a block.
+    static constexpr uint32_t kInBlock = 0x80000000u;
+    static constexpr uint32_t kCountMask = ~kInBlock;
+    bool InBlock() const { return (m_count & kInBlock) != 0; }
+    const M2dFieldZData* Records() const { return InBlock() ? m_block.records : &m_one; }
     void Assign(const M2dFieldZData* records, uint32_t n);
+    // Room for at least n records; the records held stay where their indices say.
+    void Reserve(uint32_t n);
     void Release()
     {
-        if (m_count > 1)
-            delete[] m_many;
+        if (InBlock())
+            delete[] m_block.records;
     }
-    // The one record, or all of them in a block of their own while there are two or
-    // more: sharing the bytes keeps every field triangle eight bytes smaller.
+    struct Block {
+        M2dFieldZData* records;
+        uint32_t capacity;
+    };
+    // The one record, or the block and its room: sharing the bytes keeps every field
+    // triangle eight bytes smaller.
     union {
         M2dFieldZData m_one{};
-        M2dFieldZData* m_many;
+        Block m_block;
     };
     // Last, so that the four bytes of padding after it are the list's tail, where a field
     // triangle keeps its state and flags (the list is its last member but theirs).

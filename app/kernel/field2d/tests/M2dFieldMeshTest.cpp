@@ -527,6 +527,61 @@ TEST(M2dFieldMesh, ZRecordsInsertedAtOnceLieAsInsertedOneByOne)
     }
 }
 
+TEST(M2dFieldMesh, ZRecordsKeepTheirOrderThroughLongRunsOfChanges)
+{
+    // A plain vector kept by the same rule is the reference; the list grows, shrinks down
+    // to one record and back, is copied and moved, and takes in its own records.
+    auto place = [](std::vector<M2dFieldZData>& v, const M2dFieldZData& r) {
+        const bool first = r.IsPartRecord() && r.facing == 0;
+        size_t at = 0;
+        while (at < v.size() && !(v[at].Sum() > r.Sum() || (v[at].Sum() == r.Sum() && first)))
+            ++at;
+        v.insert(v.begin() + ptrdiff_t(at), r);
+        return uint32_t(at);
+    };
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    M2dFieldZList list;
+    std::vector<M2dFieldZData> model;
+    uint8_t tag = 0;
+    for (int step = 0; step < 4000; ++step) {
+        // Mostly around one or two records, now and then runs up to about twenty.
+        const uint32_t limit = step % 500 < 100 ? 24 : 3;
+        const uint32_t op = next(10);
+        if (op < 5 && model.size() < limit) {
+            M2dFieldZData r;
+            if (!model.empty() && op == 0) {
+                const uint32_t k = next(uint32_t(model.size()));
+                const M2dFieldZData own = list[k];
+                ASSERT_EQ(list.Insert(list[k]), place(model, own)) << "step " << step;
+                continue;
+            }
+            r.z[0] = int32_t(next(5));
+            r.z[1] = r.z[2] = 0;
+            r.facing = uint8_t(next(2));
+            r.origin = uint8_t(next(3));
+            r.extra[0] = ++tag;
+            ASSERT_EQ(list.Insert(r), place(model, r)) << "step " << step;
+        } else if (op < 9 && !model.empty()) {
+            const uint32_t k = next(uint32_t(model.size()));
+            list.Remove(k);
+            model.erase(model.begin() + k);
+        } else if (op == 9) {
+            M2dFieldZList copy = list;
+            list = M2dFieldZList{};
+            ASSERT_TRUE(list.empty());
+            list = std::move(copy);
+            ASSERT_TRUE(copy.empty());
+        }
+        ASSERT_EQ(list.size(), model.size()) << "step " << step;
+        for (uint32_t k = 0; k < model.size(); ++k)
+            ASSERT_EQ(list[k].extra[0], model[k].extra[0]) << "step " << step << " record " << k;
+    }
+}
+
 TEST(M2dFieldMesh, ConvertingToDoublesKeepsOnePointPerPosition)
 {
     M2dField f;
