@@ -1338,7 +1338,13 @@ bool LayersMayCross(const M2dField& f, uint32_t t, uint32_t s)
     // of a side outside).
     // A triangle cut by three half planes keeps at most six corners.
     using Corner = std::array<long double, 2>;
-    std::array<Corner, 9> overlap{Corner{tx[0], ty[0]}, Corner{tx[1], ty[1]}, Corner{tx[2], ty[2]}}, kept;
+    // Each cut writes into the other buffer: no copy of the corners back.
+    Corner buffers[2][9];
+    buffers[0][0] = {tx[0], ty[0]};
+    buffers[0][1] = {tx[1], ty[1]};
+    buffers[0][2] = {tx[2], ty[2]};
+    Corner* overlap = buffers[0];
+    Corner* kept = buffers[1];
     size_t count = 3;
     for (int k = 0; k < 3 && count >= 3; ++k) {
         const int j = (k + 1) % 3;
@@ -1357,7 +1363,7 @@ bool LayersMayCross(const M2dField& f, uint32_t t, uint32_t s)
                 kept[n++] = {p[0] + (q[0] - p[0]) * u, p[1] + (q[1] - p[1]) * u};
             }
         }
-        overlap = kept;
+        std::swap(overlap, kept);
         count = n;
     }
     if (count < 3)
@@ -1545,8 +1551,11 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
         boxes[i] = TriangleBox(root, live[i]);
     // Most triangles near a corner lie beside it: their bounds tell so from one array.
     std::vector<MtlTriangleBound> bounds(live.size());
-    for (size_t i = 0; i < live.size(); ++i)
+    std::vector<uint8_t> layered(live.size()); // beside the boxes, where the overlap test reads it
+    for (size_t i = 0; i < live.size(); ++i) {
         bounds[i] = TriangleBound(root, live[i]);
+        layered[i] = !root.Triangle(live[i]).zdata.empty();
+    }
     std::vector<uint8_t> hiddenCorners(candidates.size(), 0);
     {
         const PointGrid near(boxes);
@@ -1602,7 +1611,7 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
                     const Box& o = boxes[r];
                     if (crossed || r == own || o.maxX < b.minX || o.minX > b.maxX || o.maxY < b.minY || o.minY > b.maxY)
                         return;
-                    if (!root.Triangle(live[r]).zdata.empty())
+                    if (layered[r])
                         crossed = LayersMayCross(root, candidates[i], live[r]);
                 });
                 if (crossed)
@@ -1613,6 +1622,7 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
     // The boxes go before the sweep, which makes its own.
     std::vector<Box>().swap(boxes);
     std::vector<MtlTriangleBound>().swap(bounds);
+    std::vector<uint8_t>().swap(layered);
     // Only triangles hidden at every corner may be hidden wholly: without any, no crossing
     // need be looked at.
     if (std::find(hiddenCorners.begin(), hiddenCorners.end(), uint8_t(1)) == hiddenCorners.end())
