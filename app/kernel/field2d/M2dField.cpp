@@ -686,13 +686,22 @@ uint32_t M2dField::GetOrCreateTriangle(uint32_t a, uint32_t b, uint32_t c, bool 
         fan = &m_points[b].triangles;
     if (m_points[c].triangles.size() < fan->size())
         fan = &m_points[c].triangles;
-    uint32_t found = NONE, count = 0;
+    // In `a`'s own fan the first match is the answer; in another fan a second match is
+    // enough to send the search to `a`'s.
+    const bool own = fan == &m_points[a].triangles;
+    uint32_t found = NONE;
+    bool twice = false;
     for (const uint32_t t : *fan)
         if (matches(t)) {
+            if (own)
+                return t;
+            if (found != NONE) {
+                twice = true;
+                break;
+            }
             found = t;
-            ++count;
         }
-    if (count > 1)
+    if (twice)
         for (const uint32_t t : m_points[a].triangles)
             if (matches(t))
                 return t;

@@ -128,6 +128,24 @@ int LocateInTriangle(const M2dField& field, uint32_t triangle, int64_t x, int64_
     return onSide < 0 ? 64 : 8 << onSide;
 }
 
+MtlTriangleBound TriangleBound(const M2dField& field, uint32_t triangle)
+{
+    const M2dFieldTriangle& t = field.Triangle(triangle);
+    int64_t x[3], y[3];
+    for (int k = 0; k < 3; ++k) {
+        x[k] = field.Point(t.corners[k]).numeratorX;
+        y[k] = field.Point(t.corners[k]).numeratorY;
+    }
+    MtlTriangleBound b;
+    b.minX = std::min({x[0], x[1], x[2]});
+    b.maxX = std::max({x[0], x[1], x[2]});
+    b.minY = std::min({y[0], y[1], y[2]});
+    b.maxY = std::max({y[0], y[1], y[2]});
+    // With no area, a point on the corners' line beyond them is told as at a corner.
+    b.flat = __int128(x[1] - x[0]) * (y[2] - y[0]) == __int128(y[1] - y[0]) * (x[2] - x[0]);
+    return b;
+}
+
 namespace {
 
 struct Box {
@@ -1320,7 +1338,13 @@ bool LayersMayCross(const M2dField& f, uint32_t t, uint32_t s)
     // of a side outside).
     // A triangle cut by three half planes keeps at most six corners.
     using Corner = std::array<long double, 2>;
-    std::array<Corner, 9> overlap{Corner{tx[0], ty[0]}, Corner{tx[1], ty[1]}, Corner{tx[2], ty[2]}}, kept;
+    // Each cut writes into the other buffer: no copy of the corners back.
+    Corner buffers[2][9];
+    buffers[0][0] = {tx[0], ty[0]};
+    buffers[0][1] = {tx[1], ty[1]};
+    buffers[0][2] = {tx[2], ty[2]};
+    Corner* overlap = buffers[0];
+    Corner* kept = buffers[1];
     size_t count = 3;
     for (int k = 0; k < 3 && count >= 3; ++k) {
         const int j = (k + 1) % 3;
@@ -1339,7 +1363,7 @@ bool LayersMayCross(const M2dField& f, uint32_t t, uint32_t s)
                 kept[n++] = {p[0] + (q[0] - p[0]) * u, p[1] + (q[1] - p[1]) * u};
             }
         }
-        overlap = kept;
+        std::swap(overlap, kept);
         count = n;
     }
     if (count < 3)
@@ -1401,37 +1425,62 @@ public:
         for (int k = 0; k < 2; ++k) {
             const M2dFieldEdge& e = m_root.Edge(k ? c.off : c.on);
             long double farther = -kNone;
-            for (const auto& side : e.sides)
-                for (const uint32_t t : side)
-                    farther = std::max(farther, NearestHeightAt(m_root, t, px, py, m_sign));
+            for (int s = 0; s < 2; ++s) {
+                std::vector<long double>& h = m_heights[k][s];
+                h.clear();
+                for (const uint32_t t : e.sides[s]) {
+                    h.push_back(NearestHeightAt(m_root, t, px, py, m_sign));
+                    farther = std::max(farther, h.back());
+                }
+            }
             // The edge's layers cover the other edge there only when they lie on both its sides.
             across[k] = e.sides[0].empty() || e.sides[1].empty() ? kNone : farther;
         }
         for (int k = 0; k < 2; ++k) {
             const M2dFieldEdge& e = m_root.Edge(k ? c.off : c.on);
             const long double nearer = std::min(cover, across[1 - k]);
-            for (const auto& side : e.sides) {
-                m_heights.clear();
-                for (const uint32_t t : side)
-                    m_heights.push_back(NearestHeightAt(m_root, t, px, py, m_sign));
-                for (size_t i = 0; i < side.size(); ++i) {
-                    long double front = nearer;
-                    for (size_t j = 0; j < side.size(); ++j)
-                        if (j != i)
-                            front = std::min(front, m_heights[j]);
-                    if (!(front < m_heights[i] - kSurelyNearer))
-                        m_seen[side[i]] = 1;
-                }
-            }
+            for (int s = 0; s < 2; ++s)
+                MarkSeen(e.sides[s], m_heights[k][s], nearer);
         }
     }
     void Passed(uint32_t) override {}
 
 private:
+    // A layer on a side is seen unless `nearer` or another layer of the side is surely in
+    // front of it. The nearest of the others is the side's nearest, or for that one the
+    // next nearest.
+    template <class Side>
+    void MarkSeen(const Side& side, const std::vector<long double>& heights, long double nearer)
+    {
+        size_t first = 0;
+        long double least = std::numeric_limits<long double>::infinity(), next = least;
+        bool ordered = true; // without a NaN, where min's order would matter
+        for (size_t j = 0; j < heights.size(); ++j) {
+            ordered = ordered && !std::isnan(heights[j]);
+            if (heights[j] < least) {
+                next = least;
+                least = heights[j];
+                first = j;
+            } else if (heights[j] < next)
+                next = heights[j];
+        }
+        for (size_t i = 0; i < heights.size(); ++i) {
+            long double front = nearer;
+            if (ordered)
+                front = std::min(front, i == first ? next : least);
+            else
+                for (size_t j = 0; j < heights.size(); ++j)
+                    if (j != i)
+                        front = std::min(front, heights[j]);
+            if (!(front < heights[i] - kSurelyNearer))
+                m_seen[side[i]] = 1;
+        }
+    }
+
     const M2dField& m_root;
     int m_sign;
     std::vector<uint8_t>& m_seen;
-    std::vector<long double> m_heights;
+    std::vector<long double> m_heights[2][2]; // per edge and side, at the crossing
 };
 
 // Whether the directions from a point to its triangles' other corners, each triangle a
@@ -1500,6 +1549,13 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
     std::vector<Box> boxes(live.size());
     for (size_t i = 0; i < live.size(); ++i)
         boxes[i] = TriangleBox(root, live[i]);
+    // Most triangles near a corner lie beside it: their bounds tell so from one array.
+    std::vector<MtlTriangleBound> bounds(live.size());
+    std::vector<uint8_t> layered(live.size()); // beside the boxes, where the overlap test reads it
+    for (size_t i = 0; i < live.size(); ++i) {
+        bounds[i] = TriangleBound(root, live[i]);
+        layered[i] = !root.Triangle(live[i]).zdata.empty();
+    }
     std::vector<uint8_t> hiddenCorners(candidates.size(), 0);
     {
         const PointGrid near(boxes);
@@ -1507,15 +1563,18 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
         for (int64_t n = 0; n < int64_t(candidates.size()); ++n) {
             const size_t i = size_t(n);
             const M2dFieldTriangle& T = root.Triangle(candidates[i]);
+            thread_local std::vector<std::array<int64_t, 4>> sectors;
             for (int k = 0; k < 3; ++k) {
                 const M2dFieldPoint& p = root.Point(T.corners[k]);
                 const int64_t x = p.numeratorX, y = p.numeratorY;
                 const long double own = sign * static_cast<long double>(T.zdata[0].z[k]);
                 // Strictly inside a nearer triangle, or a corner of nearer ones round it.
                 bool behind = false;
-                std::vector<std::array<int64_t, 4>> sectors;
+                sectors.clear();
                 near.ForEachNear(x, y, [&](uint32_t r) {
                     if (behind || live[r] == candidates[i])
+                        return;
+                    if (bounds[r].SurelyOutside(x, y))
                         return;
                     const int where = LocateInTriangle(root, live[r], x, y);
                     if (where == 64) {
@@ -1552,7 +1611,7 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
                     const Box& o = boxes[r];
                     if (crossed || r == own || o.maxX < b.minX || o.minX > b.maxX || o.maxY < b.minY || o.minY > b.maxY)
                         return;
-                    if (!root.Triangle(live[r]).zdata.empty())
+                    if (layered[r])
                         crossed = LayersMayCross(root, candidates[i], live[r]);
                 });
                 if (crossed)
@@ -1562,6 +1621,8 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
     }
     // The boxes go before the sweep, which makes its own.
     std::vector<Box>().swap(boxes);
+    std::vector<MtlTriangleBound>().swap(bounds);
+    std::vector<uint8_t>().swap(layered);
     // Only triangles hidden at every corner may be hidden wholly: without any, no crossing
     // need be looked at.
     if (std::find(hiddenCorners.begin(), hiddenCorners.end(), uint8_t(1)) == hiddenCorners.end())

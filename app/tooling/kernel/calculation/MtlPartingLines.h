@@ -42,6 +42,15 @@ void AddUndercutTriangles(M2dField& root, const std::vector<MStlTriangle*>& tria
 // 1, 2, 4 at corner 0, 1, 2; 8, 16, 32 strictly inside side 0, 1, 2; 64 strictly inside;
 // 0 outside.
 int LocateInTriangle(const M2dField& field, uint32_t triangle, int64_t x, int64_t y);
+// The box of a field triangle's corners as LocateInTriangle reads them, and whether the
+// triangle has no area there: a point beyond the box of one with area is outside it
+// (LocateInTriangle gives 0), told without reading the triangle's corners again.
+struct MtlTriangleBound {
+    int64_t minX = 0, maxX = 0, minY = 0, maxY = 0;
+    bool flat = true;
+    bool SurelyOutside(int64_t x, int64_t y) const { return !flat && (x < minX || x > maxX || y < minY || y > maxY); }
+};
+MtlTriangleBound TriangleBound(const M2dField& field, uint32_t triangle);
 
 // Makes every listed point that lies strictly inside a triangle's side a corner of the
 // triangles there: each is split in two (an identical existing triangle reused), every

@@ -75,6 +75,48 @@ TEST(PartingLines, PointsLocatedAgainstATriangle)
         EXPECT_EQ(LocateInTriangle(one.f, one.t, c.x, c.y), c.code) << c.x << "," << c.y;
 }
 
+// The box test that spares the hidden-layer search most placements may only ever say
+// "outside" where the placement says so too, for triangles of either turning, thin ones
+// and ones without area (whose line beyond their corners counts as a corner).
+TEST(PartingLines, BoundsNeverContradictThePlacement)
+{
+    M2dField f;
+    uint32_t state = 12345;
+    const auto next = [&state](int32_t span) {
+        state = state * 1103515245u + 12345u;
+        return int32_t((state >> 8) % uint32_t(2 * span + 1)) - span;
+    };
+    size_t told = 0;
+    for (int n = 0; n < 400; ++n) {
+        const int32_t scale = n % 4 == 3 ? (1 << 24) : 1;
+        int32_t x[3], y[3];
+        for (int k = 0; k < 3; ++k) {
+            x[k] = next(6);
+            y[k] = next(6);
+        }
+        if (n % 5 == 0) { // no area: the third corner on the line of the first two
+            x[2] = 2 * x[1] - x[0];
+            y[2] = 2 * y[1] - y[0];
+        }
+        uint32_t p[3];
+        for (int k = 0; k < 3; ++k)
+            p[k] = f.FindOrAddPoint(x[k] * scale, y[k] * scale, 0, 0);
+        if (p[0] == p[1] || p[1] == p[2] || p[0] == p[2])
+            continue;
+        const uint32_t t = f.AddTriangle(p[0], p[1], p[2]);
+        const MtlTriangleBound b = TriangleBound(f, t);
+        for (int64_t py = -14; py <= 14; ++py)
+            for (int64_t px = -14; px <= 14; ++px) {
+                const int64_t qx = px * scale, qy = py * scale;
+                if (!b.SurelyOutside(qx, qy))
+                    continue;
+                ++told;
+                ASSERT_EQ(LocateInTriangle(f, t, qx, qy), 0) << "triangle " << n << " at " << px << "," << py;
+            }
+    }
+    EXPECT_GT(told, 100000u); // the bound does tell most points
+}
+
 TEST(PartingLines, PointsSplitTheTrianglesTheyLieOn)
 {
     struct Case {
