@@ -54,10 +54,13 @@ void M2dFieldContourFiller::NoteCrossing(const M2dFieldCrossing& c)
 M2dFieldContourFiller::EdgesAtCrossing* M2dFieldContourFiller::CrossingSlot(const PointKey& key, bool add)
 {
     const auto slotOf = [](size_t hash, size_t n) { return uint64_t(hash >> 32) << 32 | n; };
-    if (add && 2 * (m_crossingEdges.size() + 1) > m_crossingSlots.size()) {
+    const size_t live = m_crossingEdges.size() - m_freeCrossings.size();
+    if (add && 2 * (live + 1) > m_crossingSlots.size()) {
         m_crossingSlots.assign(std::max<size_t>(64, 2 * m_crossingSlots.size()), kFreeSlot);
         const size_t mask = m_crossingSlots.size() - 1;
         for (size_t n = 0; n < m_crossingEdges.size(); ++n) {
+            if (m_crossingEdges[n].count == 0)
+                continue;
             const size_t h = PointKeyHash{}(m_crossingEdges[n].key);
             size_t i = h & mask;
             while (m_crossingSlots[i] != kFreeSlot)
@@ -74,14 +77,53 @@ M2dFieldContourFiller::EdgesAtCrossing* M2dFieldContourFiller::CrossingSlot(cons
         if (slot == kFreeSlot) {
             if (!add)
                 return nullptr;
-            m_crossingSlots[i] = slotOf(h, m_crossingEdges.size());
-            EdgesAtCrossing& e = m_crossingEdges.emplace_back();
+            size_t n = m_crossingEdges.size();
+            if (!m_freeCrossings.empty()) {
+                n = m_freeCrossings.back();
+                m_freeCrossings.pop_back();
+                m_crossingEdges[n] = EdgesAtCrossing{};
+            } else {
+                m_crossingEdges.emplace_back();
+            }
+            m_crossingSlots[i] = slotOf(h, n);
+            EdgesAtCrossing& e = m_crossingEdges[n];
             e.key = key;
             return &e;
         }
         if ((slot >> 32) == (uint64_t(h) >> 32) && m_crossingEdges[uint32_t(slot)].key == key)
             return &m_crossingEdges[uint32_t(slot)];
     }
+}
+
+void M2dFieldContourFiller::SeenAtCrossing(uint32_t entry)
+{
+    EdgesAtCrossing& e = m_crossingEdges[entry];
+    if (e.count != 0 && ++e.seen >= 2 * uint64_t(e.count))
+        FreeCrossing(entry);
+}
+
+void M2dFieldContourFiller::FreeCrossing(uint32_t entry)
+{
+    // Taken out of its run of slots, the later slots of the run are moved back so that
+    // no probe stops short of them (a table without marks for taken-out slots).
+    const size_t mask = m_crossingSlots.size() - 1;
+    size_t i = PointKeyHash{}(m_crossingEdges[entry].key) & mask;
+    while (uint32_t(m_crossingSlots[i]) != entry)
+        i = (i + 1) & mask;
+    for (size_t j = (i + 1) & mask; m_crossingSlots[j] != kFreeSlot; j = (j + 1) & mask) {
+        const size_t home = PointKeyHash{}(m_crossingEdges[uint32_t(m_crossingSlots[j])].key) & mask;
+        // The slot at j may fill the hole at i when its home does not lie in (i, j].
+        if (((j - home) & mask) >= ((j - i) & mask)) {
+            m_crossingSlots[i] = m_crossingSlots[j];
+            i = j;
+        }
+    }
+    m_crossingSlots[i] = kFreeSlot;
+    EdgesAtCrossing& e = m_crossingEdges[entry];
+    if (e.more != EdgesAtCrossing::kNoMore)
+        std::vector<uint32_t>().swap(m_moreEdges[e.more]);
+    e = EdgesAtCrossing{};
+    m_freeCrossings.push_back(entry);
 }
 
 void M2dFieldContourFiller::AddEdgeAtCrossing(EdgesAtCrossing& at, uint32_t e)
@@ -131,13 +173,18 @@ uint32_t M2dFieldContourFiller::ExpectedUsesOfPoint(uint32_t point)
     return n;
 }
 
-uint32_t M2dFieldContourFiller::ExpectedUses(const M2dFieldPosition& p, const M2dFieldPointValue& v)
+uint32_t M2dFieldContourFiller::ExpectedUses(const M2dFieldPosition& p, const M2dFieldPointValue& v,
+                                             uint32_t* crossing)
 {
+    if (crossing)
+        *crossing = kNoCrossing;
     if (p.IsEnd())
         return ExpectedUsesOfPoint(PositionEndPoint(m_field, p));
     if (!p.IsCrossing() || !p.crossing)
         return NEVER;
     const EdgesAtCrossing* at = CrossingSlot({v.x, v.y, v.w}, false);
+    if (at && crossing)
+        *crossing = uint32_t(at - m_crossingEdges.data());
     return at ? 2 * at->count : NEVER;
 }
 
@@ -352,23 +399,36 @@ void M2dFieldContourFiller::PlaceTriples(const std::vector<const MtlDividedPoint
     // A node is a corner of several pieces: its exact point (a division for a crossing)
     // and the pieces expected round it are worked out once.
     m_nodes.clear();
-    auto node = [this](const MtlDividedPoint* p) -> const Node& {
+    auto node = [this](const MtlDividedPoint* p) -> Node& {
         const auto [it, added] = m_nodes.try_emplace(p);
         if (added) {
             it->second.value = PositionPoint(m_field, p->data.position);
-            it->second.expected = m_handOver ? ExpectedUses(p->data.position, it->second.value) : NEVER;
+            it->second.expected =
+                m_handOver ? ExpectedUses(p->data.position, it->second.value, &it->second.crossing) : NEVER;
         }
         return it->second;
     };
     for (size_t i = 0; i + 2 < triples.size(); i += 3) {
         const MtlDividedPoint* const c[3] = {triples[i], triples[i + 1], triples[i + 2]};
-        const Node* n[3] = {&node(c[0]), &node(c[1]), &node(c[2])};
+        Node* n[3] = {&node(c[0]), &node(c[1]), &node(c[2])};
         const M2dFieldPointValue corners[3] = {n[0]->value, n[1]->value, n[2]->value};
         if (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2])
             continue;
+        for (Node* k : n)
+            k->used = true;
         const uint32_t expected[3] = {n[0]->expected, n[1]->expected, n[2]->expected};
         PlaceLayers(PieceLayers(c), corners, expected);
     }
+    // The contour is one piece round each crossing point it placed a corner on (two
+    // nodes on one point count once, as the targets count their points).
+    m_pieceCrossings.clear();
+    for (const auto& [p, nd] : m_nodes)
+        if (nd.used && nd.crossing != kNoCrossing)
+            m_pieceCrossings.push_back(nd.crossing);
+    std::sort(m_pieceCrossings.begin(), m_pieceCrossings.end());
+    m_pieceCrossings.erase(std::unique(m_pieceCrossings.begin(), m_pieceCrossings.end()), m_pieceCrossings.end());
+    for (const uint32_t e : m_pieceCrossings)
+        SeenAtCrossing(e);
     m_nodes.clear();
     EndPiece();
 }

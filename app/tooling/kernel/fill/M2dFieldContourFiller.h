@@ -70,7 +70,9 @@ protected:
     // The number of pieces round a position's point: one between each two of the edges
     // there (an end point's edges, or both halves of every edge through a crossing);
     // NEVER when it cannot be told.
-    uint32_t ExpectedUses(const M2dFieldPosition& p, const M2dFieldPointValue& at);
+    // `crossing`, when given, is set to the crossing point's entry (or kNoCrossing).
+    uint32_t ExpectedUses(const M2dFieldPosition& p, const M2dFieldPointValue& at, uint32_t* crossing = nullptr);
+    static constexpr uint32_t kNoCrossing = 0xFFFFFFFFu;
     uint32_t ExpectedUsesOfPoint(uint32_t point);
     static constexpr uint32_t NEVER = 0xFFFFFFFFu;
 
@@ -93,6 +95,8 @@ private:
     struct Node {
         M2dFieldPointValue value;
         uint32_t expected = 0;
+        uint32_t crossing = kNoCrossing; // its entry in m_crossingEdges
+        bool used = false; // a corner of a piece placed
     };
     std::unordered_map<const MtlDividedPoint*, Node> m_nodes; // of the triples being placed
 
@@ -142,14 +146,22 @@ private:
         static constexpr uint32_t kInline = 2;
         static constexpr uint32_t kNoMore = 0xFFFFFFFFu;
         PointKey key{0, 0, 0};
-        uint32_t count = 0;
+        uint32_t count = 0; // 0: a free entry
+        uint32_t seen = 0; // pieces placed round the point so far
         uint32_t first[kInline] = {0, 0};
         uint32_t more = kNoMore; // into m_moreEdges
     };
     void AddEdgeAtCrossing(EdgesAtCrossing& at, uint32_t e);
     // The point's slot; null when it is not there and `add` is false.
     EdgesAtCrossing* CrossingSlot(const PointKey& key, bool add);
-    std::vector<EdgesAtCrossing> m_crossingEdges; // in the order the points came
+    // Every piece expected round a crossing point has been placed: no later piece asks
+    // for it, and on a part of many layers these entries were most of the index, kept
+    // for the whole pass. The entry is taken out and its place used again.
+    void SeenAtCrossing(uint32_t entry);
+    void FreeCrossing(uint32_t entry);
+    std::vector<EdgesAtCrossing> m_crossingEdges; // free ones (count 0) in m_freeCrossings
+    std::vector<uint32_t> m_freeCrossings;
+    std::vector<uint32_t> m_pieceCrossings; // scratch of PlaceTriples
     // A power of two long, at most half full: a point's number in m_crossingEdges in the
     // low half, the top of its hash in the high half (a probe rarely reads another point).
     // Slots of eight bytes at half load, not whole points, keep the table a fraction of
