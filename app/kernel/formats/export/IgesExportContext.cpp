@@ -89,19 +89,19 @@ void IGESExportStubSimple::ParameterPointerText(std::string& text) const
 }
 void IGESExportStubSimple::StructureText(std::string& text) const
 {
-    text = "0";
+    text = '0';
 }
 void IGESExportStubSimple::LineFontText(std::string& text) const
 {
-    text = "0";
+    text = '0';
 }
 void IGESExportStubSimple::LevelText(std::string& text) const
 {
-    text = "0";
+    text = '0';
 }
 void IGESExportStubSimple::ViewText(std::string& text) const
 {
-    text = "0";
+    text = '0';
 }
 void IGESExportStubSimple::TransformationMatrixText(std::string& text) const
 {
@@ -109,7 +109,7 @@ void IGESExportStubSimple::TransformationMatrixText(std::string& text) const
 }
 void IGESExportStubSimple::LabelDisplayText(std::string& text) const
 {
-    text = "0";
+    text = '0';
 }
 void IGESExportStubSimple::StatusText(std::string& text) const
 {
@@ -117,11 +117,11 @@ void IGESExportStubSimple::StatusText(std::string& text) const
 }
 void IGESExportStubSimple::LineWeightText(std::string& text) const
 {
-    text = "0";
+    text = '0';
 }
 void IGESExportStubSimple::ColorText(std::string& text) const
 {
-    text = "0";
+    text = '0';
 }
 void IGESExportStubSimple::ParameterLineCountText(std::string& text) const
 {
@@ -133,11 +133,11 @@ void IGESExportStubSimple::FormText(std::string& text) const
 }
 void IGESExportStubSimple::Reserved1Text(std::string& text) const
 {
-    text = "0";
+    text = '0';
 }
 void IGESExportStubSimple::Reserved2Text(std::string& text) const
 {
-    text = "0";
+    text = '0';
 }
 void IGESExportStubSimple::LabelText(std::string& text) const
 {
@@ -145,7 +145,7 @@ void IGESExportStubSimple::LabelText(std::string& text) const
 }
 void IGESExportStubSimple::SubscriptText(std::string& text) const
 {
-    text = "0";
+    text = '0';
 }
 bool IGESExportStubSimple::TransformQuery(MMTransformMatrix&) const
 {

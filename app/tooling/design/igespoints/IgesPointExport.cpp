@@ -38,7 +38,7 @@ bool WriteGroup(const std::vector<const IgesPoint*>& group, const std::wstring& 
     const MUserUnit& unit = MUserUnit::GetInstance();
     IGESExportContext writer;
     if (unit.GetUnit() == MUserUnit::UNIT_INCH) {
-        writer.GetGlobalParameters().fields[IGESGlobalParameters::UnitsFlag] = "1";
+        writer.GetGlobalParameters().fields[IGESGlobalParameters::UnitsFlag] = '1';
         writer.GetGlobalParameters().fields[IGESGlobalParameters::UnitsName] = "INCH";
     }
     for (const IgesPoint* point : group)
