@@ -1224,6 +1224,9 @@ void M2dField::BuildEdgeList()
         if (!m_triangles[t].IsRemoved())
             AddTriangleToEdges(t);
     }
+    // The list grew by half at a time: the room left unused goes back before the work
+    // that reads it adds its own lists beside it.
+    m_edges.shrink_to_fit();
 }
 
 void M2dField::FreeEdgeList()

@@ -166,13 +166,23 @@ bool CreateMouldedPart(M2dField& root, int32_t opening, const boost::shared_ptr<
     M2dField* halves[2] = {root.GetChild(FIELD_KIND_LOWER), root.GetChild(FIELD_KIND_UPPER)};
     if (!halves[0] || !halves[1])
         return false;
-    M2dField joined;
+    M2dField* sources[2];
+    size_t points = 0, triangles = 0;
     for (int i = 0; i < 2; ++i) {
         DetachSurfaceTriangles(*halves[i]);
-        M2dField* source = halves[i];
+        sources[i] = halves[i];
         if (halves[i]->HasModifiedDraftedCavity())
             if (M2dField* d = halves[i]->GetChild(i == 0 ? FIELD_KIND_DRAFTED_LOWER : FIELD_KIND_DRAFTED_UPPER))
-                source = d;
+                sources[i] = d;
+        points += sources[i]->Points().size();
+        triangles += sources[i]->GetTriangleCount();
+    }
+    // The copy of both halves is the largest list of the build: room for both at once,
+    // where growing by half would hold half as much again unused beside the mesh made.
+    M2dField joined;
+    joined.Reserve(points, triangles);
+    for (int i = 0; i < 2; ++i) {
+        M2dField* source = sources[i];
         for (const M2dFieldPoint& p : source->Points())
             joined.FindOrAddPointValue(p.Value());
         CopyTrianglesFrom(joined, *source, i == 0 ? 0 : opening, false); // the joined field starts empty

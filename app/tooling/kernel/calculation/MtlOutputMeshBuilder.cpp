@@ -244,7 +244,7 @@ void MtlOutputMeshBuilder::CancelOppositePairs()
     // four triangles on their edges. Taking both away leaves the same solid, closed. The
     // search names one pair per corner set (only its pairs are used, nothing it would drop
     // otherwise), so a set holding several is searched again.
-    std::vector<MStlTriangle*> left = m_made;
+    std::vector<MStlTriangle*> left = std::move(m_made);
     for (;;) {
         std::vector<OppositePair> pairs;
         FindDoubleTriangles(left, 0, 1, &pairs);
@@ -336,7 +336,7 @@ bool MtlOutputMeshBuilder::SplitAtLineTriangles()
     // A cut's half may stand on the line too (its third corner on it, between the cut
     // side's ends): it is looked at after the others. Such halves are shorter than the
     // triangle they replace, so this ends.
-    std::vector<MStlTriangle*> work = m_made;
+    std::vector<MStlTriangle*> work = std::move(m_made);
     std::unordered_set<const MStlTriangle*> gone;
     MStlEdgeQuery q;
     bool split = false;

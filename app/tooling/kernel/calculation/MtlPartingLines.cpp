@@ -378,7 +378,9 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
     std::vector<int8_t> starComplete; // per point of `points` when inside: -1 unknown
     uint32_t splits = 0;
     while (!queue.empty()) {
-        std::vector<Box> boxes(f.GetTriangleSlotCount() + queue.size() * 3 + 16);
+        // Room for the slots there are; the splits' new slots grow it by half at a time,
+        // where room for three parts a queued triangle held most of it unused.
+        std::vector<Box> boxes(f.GetTriangleSlotCount() + 16);
         for (uint32_t t : queue)
             boxes[t] = TriangleBox(f, t);
         std::sort(queue.begin(), queue.end(), [&](uint32_t a, uint32_t b) { return boxes[a].minX < boxes[b].minX; });
@@ -434,7 +436,7 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
                     state[t] = 2;
                     inMade[t] = 0;
                     if (boxes.size() < f.GetTriangleSlotCount()) {
-                        boxes.resize(f.GetTriangleSlotCount() * 2);
+                        boxes.resize(f.GetTriangleSlotCount() + f.GetTriangleSlotCount() / 2 + 16);
                         state.resize(boxes.size(), 0);
                         inMade.resize(boxes.size(), 0);
                     }
@@ -2215,6 +2217,10 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
             HandOverContours(root, {&root.EnsureChild(h.kind)});
         }
         ResetPass(root);
+        // The half-field is complete: the room its lists kept for growing is given back
+        // before the next pass needs it, now that the pass's own field is gone.
+        if (M2dField* half = root.GetChild(h.kind))
+            half->ShrinkToFit();
         if (step)
             *step += 4;
         if (cancelled())
