@@ -403,6 +403,17 @@ void M2dField::ClearTriangulation()
     m_edgeSlots.clear();
 }
 
+void M2dField::FreeTriangulation()
+{
+    ClearTriangulation();
+    std::vector<M2dFieldTriangle>().swap(m_triangles);
+    std::vector<uint32_t>().swap(m_freeTriangles);
+    std::vector<M2dFieldTriangle>().swap(m_newTriangles);
+    std::vector<std::array<uint32_t, 3>>().swap(m_fanSlots);
+    std::vector<M2dFieldPoint>().swap(m_points);
+    std::vector<uint64_t>().swap(m_slots);
+}
+
 // ---- points ----
 
 uint32_t M2dField::NewPoint(const M2dFieldPointValue& v)

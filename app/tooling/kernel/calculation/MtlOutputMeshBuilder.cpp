@@ -635,6 +635,12 @@ bool MtlOutputMeshBuilder::BuildOutputMesh()
         }
     }
     m_wideFanHeights.clear();
+    // The walls were the edge list's last readers: it goes before the mending's own lists
+    // are made beside the mesh.
+    if (ownEdges)
+        m_field.FreeEdgeList();
+    if (freeFieldAfterWalls)
+        m_field.FreeTriangulation();
     if (!cancelled) {
         CancelOppositePairs();
         // The part's own triangles are left as they are. A cut's half may lie on the
@@ -647,8 +653,6 @@ bool MtlOutputMeshBuilder::BuildOutputMesh()
         SeparateTouchingSheets();
     }
     m_made.clear();
-    if (ownEdges)
-        m_field.FreeEdgeList();
     if (!m_singleSurfaceMode)
         PruneEmptyFeatures(&m_mesh.GetSurfaceList());
     m_sideSurface.clear();

@@ -2248,6 +2248,9 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
         if (cancelled())
             return false;
     }
+    // The passes are done with the root's own triangulation: the room its lists kept
+    // for them goes back before the linking, the fills and the cavities.
+    root.FreeTriangulation();
     if (!LinkPartingPlanes(root, nearLine, progress))
         return false;
     RefineSurfaceBorders(root, root.GetNodeSpacing());
