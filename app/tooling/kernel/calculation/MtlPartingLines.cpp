@@ -2209,6 +2209,9 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
         // Nothing faces this way: no parting line, so no side (not even the box's alone).
         if (root.GetTriangleCount() > 0) {
             PrepareDataMode2(root, &boundary);
+            // The corners of the triangles facing the other way: given back before the
+            // division, which does not read them.
+            MtlBoundaryPoints().swap(boundary);
             if (MtlSingleBorderContour* c = AddBoxContour(root); c && c->GetArea() < 0)
                 c->Reverse();
             DivideData(root, h.kind == FIELD_KIND_LOWER, h.kind == FIELD_KIND_UPPER, fromHalves, nullptr, progress);
