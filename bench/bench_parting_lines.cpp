@@ -342,6 +342,10 @@ MStlBase& MeshOf(int shape, int64_t n, bool calculation = true, bool* unfinished
         auto& made = meshes[{shape, n}];
         made = std::make_unique<MStlBase>();
         benchmeshes::Build(*made, s.make(n));
+        // Built from a soup, the part holds a point slot for each corner until its
+        // duplicates are merged: given back, so that the part resident beside the
+        // calculation is what a loaded part holds.
+        made->Defragment();
         if (!solidchecks::IsClosed(*made) || !(solidchecks::SignedVolume(*made) > 0))
             Fail(s, "the part itself is not a closed, outward solid", 0, 0);
     }

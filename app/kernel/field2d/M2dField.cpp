@@ -403,6 +403,17 @@ void M2dField::ClearTriangulation()
     m_edgeSlots.clear();
 }
 
+void M2dField::FreeTriangulation()
+{
+    ClearTriangulation();
+    std::vector<M2dFieldTriangle>().swap(m_triangles);
+    std::vector<uint32_t>().swap(m_freeTriangles);
+    std::vector<M2dFieldTriangle>().swap(m_newTriangles);
+    std::vector<std::array<uint32_t, 3>>().swap(m_fanSlots);
+    std::vector<M2dFieldPoint>().swap(m_points);
+    std::vector<uint64_t>().swap(m_slots);
+}
+
 // ---- points ----
 
 uint32_t M2dField::NewPoint(const M2dFieldPointValue& v)
@@ -1224,6 +1235,9 @@ void M2dField::BuildEdgeList()
         if (!m_triangles[t].IsRemoved())
             AddTriangleToEdges(t);
     }
+    // The list grew by half at a time: the room left unused goes back before the work
+    // that reads it adds its own lists beside it.
+    m_edges.shrink_to_fit();
 }
 
 void M2dField::FreeEdgeList()

@@ -477,6 +477,9 @@ public:
     // border, and the generated mesh when the field owns it. The tree, the box, the
     // sides, the parting surfaces and the undercut area stay.
     void ClearTriangulation();
+    // ClearTriangulation, the lists' room given back too: for a field whose triangulation
+    // is done with while the memory is wanted for what follows.
+    void FreeTriangulation();
 
 private:
     using MeshPointCache = std::vector<std::pair<const void*, uint32_t>>;

@@ -129,6 +129,9 @@ MtlSingleBorderContour* MakeBoxContour(MtlSingleBorderContour* contour, const M2
         contour = made.get();
     }
     contour->DeleteAllPoints();
+    // A pass's field has just been cut to its size: its point list would otherwise grow
+    // by half for these few.
+    field.Reserve(box.outline.size(), 0);
     for (const M2dOutlinePoint& o : box.outline) {
         const uint32_t p = field.FindOrAddPointValue(M2dFieldPointValue::Double(o.x, o.y));
         field.Point(p).SetClass(FIELD_POINT_RIM);

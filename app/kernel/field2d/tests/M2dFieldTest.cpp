@@ -289,6 +289,50 @@ TEST(M2dField, TriangleListsOfPointsAndEdgesFollowEveryChange)
     ExpectListsMatchTheTriangles(f, "renumbered");
 }
 
+// Cleared or freed, a worked field takes the next pass as a new one would: the same
+// numbers for the same points and triangles, its index and edges made anew. Freed, it
+// also holds no room for its lists.
+TEST(M2dField, AClearedOrFreedTriangulationTakesTheNextPassAsANewField)
+{
+    const auto cls = [](int, int) { return FIELD_POINT_FREE; };
+    const auto flat = [](double, double) { return 0.0; };
+    const M2dField fresh = Grid(12, 1.0, 0.0, cls, flat);
+    for (const bool freed : {false, true}) {
+        SCOPED_TRACE(freed ? "freed" : "cleared");
+        M2dField f = Grid(30, 2.0, -7.0, cls, flat);
+        f.BuildEdgeList();
+        f.RemoveTriangles({0, 5, 17});
+        if (freed)
+            f.FreeTriangulation();
+        else
+            f.ClearTriangulation();
+        EXPECT_EQ(f.GetPointCount(), 0u);
+        EXPECT_EQ(f.GetTriangleSlotCount(), 0u);
+        EXPECT_FALSE(f.HasEdgeList());
+        EXPECT_EQ(f.FindPointValue(M2dFieldPointValue::Double(-7, -7)), M2dField::NONE);
+        if (freed) {
+            EXPECT_EQ(f.Points().capacity(), 0u);
+            EXPECT_EQ(f.Triangles().capacity(), 0u);
+        }
+        for (const M2dFieldPoint& p : fresh.Points())
+            f.AddPoint(p.GetX(), p.GetY(), FIELD_POINT_FREE, 0);
+        for (const M2dFieldTriangle& t : fresh.Triangles())
+            f.AddTriangle(t.corners[0], t.corners[1], t.corners[2]);
+        ASSERT_EQ(f.GetPointCount(), fresh.GetPointCount());
+        ASSERT_EQ(f.GetTriangleSlotCount(), fresh.GetTriangleSlotCount());
+        for (uint32_t i = 0; i < fresh.GetPointCount(); ++i)
+            EXPECT_EQ(f.FindPointValue(fresh.Point(i).Value()), i);
+        for (uint32_t t = 0; t < fresh.GetTriangleSlotCount(); ++t)
+            EXPECT_TRUE(std::equal(std::begin(f.Triangle(t).corners), std::end(f.Triangle(t).corners),
+                                   std::begin(fresh.Triangle(t).corners)));
+        ExpectListsMatchTheTriangles(f, "made again");
+        f.BuildEdgeList();
+        M2dField copy(fresh);
+        copy.BuildEdgeList();
+        EXPECT_EQ(f.Edges().size(), copy.Edges().size());
+    }
+}
+
 // The list type against std::vector under the same steps, across its in-place room.
 TEST(M2dFieldIndexList, BehavesAsAVector)
 {

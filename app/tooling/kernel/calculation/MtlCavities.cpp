@@ -69,6 +69,20 @@ bool IsSideKind(int32_t kind)
            kind == FIELD_KIND_DRAFTED_UPPER;
 }
 
+// Room for the triangles a side mesh's build lends the field, the work side's and its
+// sides' own: a half-field cut to its size would otherwise grow by half for them and keep
+// that room, beside every mesh built after it.
+void ReserveLentTriangles(M2dField& f)
+{
+    M2dField* owner = WorkSideField(f);
+    const size_t work = owner ? owner->WorkSide().Triangles().size() : 0;
+    size_t lent = work;
+    MtlSinglePartingSurfaceList& sides = f.SingleSurfaces();
+    for (size_t i = 0; i < sides.size(); ++i)
+        lent += sides.At(i)->Triangles().size();
+    f.Reserve(owner == &f ? 0 : 3 * work, lent);
+}
+
 } // namespace
 
 void DetachSurfaceTriangles(M2dField& field)
@@ -145,6 +159,7 @@ bool BuildSideMesh(M2dField& field, bool useDrafted, const boost::shared_ptr<IPr
         return false;
     // The block's floor and lid under the outline as the parting surfaces now leave it.
     PrepareWorkSurface(f->Root().PartingSurfaces());
+    ReserveLentTriangles(*f);
     AddWorkSideTriangles(*f);
     DetachSurfaceTriangles(*f);
     const bool done = BuildMesh(*f, nullptr, progress);
@@ -166,13 +181,23 @@ bool CreateMouldedPart(M2dField& root, int32_t opening, const boost::shared_ptr<
     M2dField* halves[2] = {root.GetChild(FIELD_KIND_LOWER), root.GetChild(FIELD_KIND_UPPER)};
     if (!halves[0] || !halves[1])
         return false;
-    M2dField joined;
+    M2dField* sources[2];
+    size_t points = 0, triangles = 0;
     for (int i = 0; i < 2; ++i) {
         DetachSurfaceTriangles(*halves[i]);
-        M2dField* source = halves[i];
+        sources[i] = halves[i];
         if (halves[i]->HasModifiedDraftedCavity())
             if (M2dField* d = halves[i]->GetChild(i == 0 ? FIELD_KIND_DRAFTED_LOWER : FIELD_KIND_DRAFTED_UPPER))
-                source = d;
+                sources[i] = d;
+        points += sources[i]->Points().size();
+        triangles += sources[i]->GetTriangleCount();
+    }
+    // The copy of both halves is the largest list of the build: room for both at once,
+    // where growing by half would hold half as much again unused beside the mesh made.
+    M2dField joined;
+    joined.Reserve(points, triangles);
+    for (int i = 0; i < 2; ++i) {
+        M2dField* source = sources[i];
         for (const M2dFieldPoint& p : source->Points())
             joined.FindOrAddPointValue(p.Value());
         CopyTrianglesFrom(joined, *source, i == 0 ? 0 : opening, false); // the joined field starts empty
@@ -194,6 +219,7 @@ bool CreateMouldedPart(M2dField& root, int32_t opening, const boost::shared_ptr<
     root.SetRebuildOption(0);
     MStlBase& mesh = PrepareGeneratedMesh(root, opening == 0 ? nullptr : MouldedPartName(opening).c_str());
     MtlOutputMeshBuilder builder(joined, mesh, root.GetRebuildOption(), progress);
+    builder.freeFieldAfterWalls = true;
     const bool done = builder.BuildOutputMesh();
     for (M2dField* half : halves)
         RestoreSurfaceTriangles(*half);

@@ -244,7 +244,7 @@ void MtlOutputMeshBuilder::CancelOppositePairs()
     // four triangles on their edges. Taking both away leaves the same solid, closed. The
     // search names one pair per corner set (only its pairs are used, nothing it would drop
     // otherwise), so a set holding several is searched again.
-    std::vector<MStlTriangle*> left = m_made;
+    std::vector<MStlTriangle*> left = std::move(m_made);
     for (;;) {
         std::vector<OppositePair> pairs;
         FindDoubleTriangles(left, 0, 1, &pairs);
@@ -336,7 +336,7 @@ bool MtlOutputMeshBuilder::SplitAtLineTriangles()
     // A cut's half may stand on the line too (its third corner on it, between the cut
     // side's ends): it is looked at after the others. Such halves are shorter than the
     // triangle they replace, so this ends.
-    std::vector<MStlTriangle*> work = m_made;
+    std::vector<MStlTriangle*> work = std::move(m_made);
     std::unordered_set<const MStlTriangle*> gone;
     MStlEdgeQuery q;
     bool split = false;
@@ -635,6 +635,12 @@ bool MtlOutputMeshBuilder::BuildOutputMesh()
         }
     }
     m_wideFanHeights.clear();
+    // The walls were the edge list's last readers: it goes before the mending's own lists
+    // are made beside the mesh.
+    if (ownEdges)
+        m_field.FreeEdgeList();
+    if (freeFieldAfterWalls)
+        m_field.FreeTriangulation();
     if (!cancelled) {
         CancelOppositePairs();
         // The part's own triangles are left as they are. A cut's half may lie on the
@@ -647,8 +653,6 @@ bool MtlOutputMeshBuilder::BuildOutputMesh()
         SeparateTouchingSheets();
     }
     m_made.clear();
-    if (ownEdges)
-        m_field.FreeEdgeList();
     if (!m_singleSurfaceMode)
         PruneEmptyFeatures(&m_mesh.GetSurfaceList());
     m_sideSurface.clear();

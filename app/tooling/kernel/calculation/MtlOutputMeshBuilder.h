@@ -32,6 +32,9 @@ public:
     // parting layers, and between part layers only.
     bool partTriangles = true, cavityTriangles = true, partingTriangles = true;
     bool partingWallSwitch = true, mixedWallSwitch = true, modelWallSwitch = true;
+    // A field made for this build alone: its triangulation is freed once the walls are
+    // made, before the mending's lists are made beside the mesh.
+    bool freeFieldAfterWalls = false;
 
     // The layer pass, then the wall pass, each step reported ("Recreating STL"); the
     // field's edge list exists only meanwhile. The triangles go into a feature tree:

@@ -378,7 +378,9 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
     std::vector<int8_t> starComplete; // per point of `points` when inside: -1 unknown
     uint32_t splits = 0;
     while (!queue.empty()) {
-        std::vector<Box> boxes(f.GetTriangleSlotCount() + queue.size() * 3 + 16);
+        // Room for the slots there are; the splits' new slots grow it by half at a time,
+        // where room for three parts a queued triangle held most of it unused.
+        std::vector<Box> boxes(f.GetTriangleSlotCount() + 16);
         for (uint32_t t : queue)
             boxes[t] = TriangleBox(f, t);
         std::sort(queue.begin(), queue.end(), [&](uint32_t a, uint32_t b) { return boxes[a].minX < boxes[b].minX; });
@@ -434,7 +436,7 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
                     state[t] = 2;
                     inMade[t] = 0;
                     if (boxes.size() < f.GetTriangleSlotCount()) {
-                        boxes.resize(f.GetTriangleSlotCount() * 2);
+                        boxes.resize(f.GetTriangleSlotCount() + f.GetTriangleSlotCount() / 2 + 16);
                         state.resize(boxes.size(), 0);
                         inMade.resize(boxes.size(), 0);
                     }
@@ -2207,6 +2209,9 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
         // Nothing faces this way: no parting line, so no side (not even the box's alone).
         if (root.GetTriangleCount() > 0) {
             PrepareDataMode2(root, &boundary);
+            // The corners of the triangles facing the other way: given back before the
+            // division, which does not read them.
+            MtlBoundaryPoints().swap(boundary);
             if (MtlSingleBorderContour* c = AddBoxContour(root); c && c->GetArea() < 0)
                 c->Reverse();
             DivideData(root, h.kind == FIELD_KIND_LOWER, h.kind == FIELD_KIND_UPPER, fromHalves, nullptr, progress);
@@ -2215,6 +2220,10 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
             HandOverContours(root, {&root.EnsureChild(h.kind)});
         }
         ResetPass(root);
+        // The half-field is complete: the room its lists kept for growing is given back
+        // before the next pass needs it, now that the pass's own field is gone.
+        if (M2dField* half = root.GetChild(h.kind))
+            half->ShrinkToFit();
         if (step)
             *step += 4;
         if (cancelled())
@@ -2242,6 +2251,9 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
         if (cancelled())
             return false;
     }
+    // The passes are done with the root's own triangulation: the room its lists kept
+    // for them goes back before the linking, the fills and the cavities.
+    root.FreeTriangulation();
     if (!LinkPartingPlanes(root, nearLine, progress))
         return false;
     RefineSurfaceBorders(root, root.GetNodeSpacing());
