@@ -1017,7 +1017,11 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         return TriangleMayMeetBox(root, triangles[r], cell);
     });
     const int threads = edges.size() > 4096 ? std::max(1, ProcessorCount()) : 1;
-    const size_t partCount = threads > 1 ? size_t(threads) * 8 : 1;
+    // Many stretches a thread, also for one: a stretch holds all it found until the sweep
+    // has left it, and a finely threaded part finds dozens of crossings a triangle, each
+    // with the triangles round it. Short stretches keep what waits to a small share of the
+    // pass for the same lead of the search over the sweep.
+    const size_t partCount = edges.size() > 4096 ? size_t(threads) * 32 : 1;
     std::vector<SweepPart> parts(partCount);
     // Per stretch, the first place from which the edges' running highest x reaches the
     // stretch's lowest: no earlier edge is still in the band at its start. The stretches
