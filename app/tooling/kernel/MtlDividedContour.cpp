@@ -215,7 +215,7 @@ void MtlDividedContour::CollectTriangles(const M2dFieldPosition& p)
         if (e < f.Edges().size())
             for (uint32_t t : f.Edge(e).sides[s & 1])
                 AddTriangle(t);
-        for (uint32_t t : c.triangles)
+        for (uint32_t t : c.Triangles())
             AddTriangle(t);
         return;
     }

@@ -4,6 +4,7 @@
 // that also gathers the field triangles its positions touch, so that the face it bounds
 // can be filled with the layers of those triangles.
 #include <cstdint>
+#include <span>
 #include <vector>
 #include "kernel/field2d/M2dField.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
@@ -12,17 +13,23 @@
 // A crossing of two field edges. The parameter along `edge` is numerator / denominator
 // (from the edge's first end to its second), along `otherEdge` otherNumerator over the
 // same denominator; each direction byte is the side of its edge being walked (0 first to
-// second end, 1 back). `triangles` are the field triangles the crossing was found in.
+// second end, 1 back). `Triangles()` are the field triangles the crossing was found in:
+// a list whoever records the crossing holds (its records on each side of both edges
+// share one), so that the record stays small: a finely threaded part finds dozens of
+// crossings a triangle, and many wait at once for the sweep to pass their triangles.
 struct M2dFieldCrossing {
-    uint32_t edge = M2dField::NONE;
     int64_t numerator = 0;
     int64_t denominator = 1;
-    uint32_t otherEdge = M2dField::NONE;
     int64_t otherNumerator = 0;
+    const uint32_t* triangleList = nullptr;
+    uint32_t edge = M2dField::NONE;
+    uint32_t otherEdge = M2dField::NONE;
+    uint32_t triangleCount = 0;
     uint8_t direction = 0;
     uint8_t otherDirection = 0;
     uint8_t visited = 0;
-    std::vector<uint32_t> triangles;
+
+    std::span<const uint32_t> Triangles() const { return {triangleList, triangleCount}; }
 };
 
 enum : int32_t {

@@ -598,7 +598,7 @@ M2dDirection EdgeDirection(const M2dField& f, uint32_t e)
 // other edge (faces are traced with their inside on the right). The maker continues on
 // the first edge in its direction unless both direction bytes agree.
 M2dFieldCrossing& WalkRecord(M2dFieldCrossing& r, const M2dField& f, uint32_t edge, int side, int64_t num,
-                             uint32_t other, int64_t otherNum, int64_t den, const std::vector<uint32_t>& inside)
+                             uint32_t other, int64_t otherNum, int64_t den, const uint32_t* inside, uint32_t insideCount)
 {
     M2dDirection d = EdgeDirection(f, edge);
     if (side) {
@@ -624,7 +624,8 @@ M2dFieldCrossing& WalkRecord(M2dFieldCrossing& r, const M2dField& f, uint32_t ed
         r.otherNumerator = otherNum;
         r.otherDirection = turn;
     }
-    r.triangles.assign(inside.begin(), inside.end());
+    r.triangleList = inside;
+    r.triangleCount = insideCount;
     return r;
 }
 
@@ -638,11 +639,14 @@ public:
     MakerFeed(const M2dField& root, M2dFieldContourMaker& maker) : m_root(root), m_maker(maker) {}
     void Crossing(const MtlSweptCrossing& c, const std::vector<uint32_t>& inside) override
     {
+        // The four records share one copy of the triangles round the crossing.
+        const uint32_t* shared = m_maker.KeepTriangles(inside, 4);
+        const auto count = uint32_t(inside.size());
         for (int side = 0; side < 2; ++side) {
             m_maker.AddCrossing(c.on, side,
-                                WalkRecord(m_maker.NewCrossing(), m_root, c.on, side, c.n, c.off, c.m, c.d, inside));
+                                WalkRecord(m_maker.NewCrossing(), m_root, c.on, side, c.n, c.off, c.m, c.d, shared, count));
             m_maker.AddCrossing(c.off, side,
-                                WalkRecord(m_maker.NewCrossing(), m_root, c.off, side, c.m, c.on, c.n, c.d, inside));
+                                WalkRecord(m_maker.NewCrossing(), m_root, c.off, side, c.m, c.on, c.n, c.d, shared, count));
         }
     }
     void Passed(uint32_t triangle) override { m_maker.Advance(triangle); }
@@ -1019,7 +1023,11 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         return TriangleMayMeetBox(root, triangles[r], cell);
     });
     const int threads = edges.size() > 4096 ? std::max(1, ProcessorCount()) : 1;
-    const size_t partCount = threads > 1 ? size_t(threads) * 8 : 1;
+    // Many stretches a thread, also for one: a stretch holds all it found until the sweep
+    // has left it, and a finely threaded part finds dozens of crossings a triangle, each
+    // with the triangles round it. Short stretches keep what waits to a small share of the
+    // pass for the same lead of the search over the sweep.
+    const size_t partCount = edges.size() > 4096 ? size_t(threads) * 32 : 1;
     std::vector<SweepPart> parts(partCount);
     // Per stretch, the first place from which the edges' running highest x reaches the
     // stretch's lowest: no earlier edge is still in the band at its start. The stretches

@@ -66,23 +66,76 @@ M2dFieldContourMaker::M2dFieldContourMaker(M2dField& field, bool lower, bool upp
 
 M2dFieldContourMaker::~M2dFieldContourMaker() = default;
 
+unsigned M2dFieldContourMaker::TriangleLists::SizeClass(size_t count)
+{
+    unsigned k = 2;
+    while ((size_t(1) << k) < count + 1)
+        ++k;
+    return k;
+}
+
+const uint32_t* M2dFieldContourMaker::TriangleLists::Keep(const std::vector<uint32_t>& triangles, uint32_t uses)
+{
+    if (triangles.empty() || uses == 0)
+        return nullptr;
+    const unsigned k = SizeClass(triangles.size());
+    const size_t words = size_t(1) << k;
+    uint32_t* block = nullptr;
+    if (!m_free[k].empty()) {
+        block = m_free[k].back();
+        m_free[k].pop_back();
+    } else if (words > kChunkWords / 4) {
+        block = m_chunks.emplace_back(new uint32_t[words]).get();
+    } else {
+        if (m_roomLeft < words) {
+            m_room = m_chunks.emplace_back(new uint32_t[kChunkWords]).get();
+            m_roomLeft = kChunkWords;
+        }
+        block = m_room;
+        m_room += words;
+        m_roomLeft -= words;
+    }
+    block[0] = uses;
+    std::copy(triangles.begin(), triangles.end(), block + 1);
+    return block + 1;
+}
+
+void M2dFieldContourMaker::TriangleLists::Drop(const uint32_t* list, uint32_t count)
+{
+    if (!list)
+        return;
+    uint32_t* block = const_cast<uint32_t*>(list) - 1;
+    if (--block[0] == 0)
+        m_free[SizeClass(count)].push_back(block);
+}
+
 M2dFieldCrossing& M2dFieldContourMaker::NewCrossing()
 {
     if (m_freeRecords.empty())
         return m_records.emplace_back();
     M2dFieldCrossing& c = *m_freeRecords.back();
     m_freeRecords.pop_back();
-    std::vector<uint32_t> room = std::move(c.triangles);
-    room.clear();
     c = M2dFieldCrossing{};
-    c.triangles = std::move(room);
     return c;
+}
+
+const uint32_t* M2dFieldContourMaker::KeepTriangles(const std::vector<uint32_t>& triangles, uint32_t uses)
+{
+    return m_triangleLists.Keep(triangles, uses);
+}
+
+void M2dFieldContourMaker::FreeRecord(M2dFieldCrossing* crossing)
+{
+    m_triangleLists.Drop(crossing->triangleList, crossing->triangleCount);
+    crossing->triangleList = nullptr;
+    crossing->triangleCount = 0;
+    m_freeRecords.push_back(crossing);
 }
 
 void M2dFieldContourMaker::AddCrossing(uint32_t edge, int side, M2dFieldCrossing& crossing)
 {
     if (edge >= m_field.Edges().size()) {
-        m_freeRecords.push_back(&crossing);
+        FreeRecord(&crossing);
         return;
     }
     // Each crossing comes on both sides of both its edges: one record of the four tells the
@@ -99,7 +152,8 @@ void M2dFieldContourMaker::ReleaseEdgeSide(uint32_t edge, int side)
     uint32_t& at = m_crossingLists[2 * size_t(edge) + size_t(side)];
     if (at != kNoList) {
         std::vector<M2dFieldCrossing*>& list = m_lists[at];
-        m_freeRecords.insert(m_freeRecords.end(), list.begin(), list.end());
+        for (M2dFieldCrossing* c : list)
+            FreeRecord(c);
         // A walked side rarely gets crossings again: its room goes back now, not with the run.
         std::vector<M2dFieldCrossing*>().swap(list);
         m_freeLists.push_back(at);

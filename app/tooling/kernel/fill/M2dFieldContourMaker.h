@@ -37,13 +37,15 @@ public:
     M2dFieldContourMaker& operator=(const M2dFieldContourMaker&) = delete;
     virtual ~M2dFieldContourMaker();
 
-    // A blank record for the next crossing, from the maker's pool: its triangle list is
-    // empty but may keep the room an earlier crossing's list had.
+    // A blank record for the next crossing, from the maker's pool.
     M2dFieldCrossing& NewCrossing();
+    // A copy of the triangles a crossing was found in, for `uses` of its records to point
+    // at: held until the last of them goes back to the pool.
+    const uint32_t* KeepTriangles(const std::vector<uint32_t>& triangles, uint32_t uses);
     // A crossing on a side of an edge. The dividing step records each crossing four times,
     // on both sides of both its edges; the filler hears of it from the first side of the
     // lower-numbered edge. The record, from `NewCrossing`, goes back to the pool when the
-    // side is walked, and the pool is freed with the maker.
+    // side is walked (and lets go of its triangles), and the pool is freed with the maker.
     void AddCrossing(uint32_t edge, int side, M2dFieldCrossing& crossing);
     // When the sweep has passed the triangle: untouched, it goes to the filler whole;
     // otherwise the faces along its sides are traced.
@@ -103,6 +105,7 @@ private:
 
     // The list of an edge side that is to get a crossing, made on first use.
     std::vector<M2dFieldCrossing*>& CrossingsToAdd(uint32_t edge, int side);
+    void FreeRecord(M2dFieldCrossing* crossing);
     static const std::vector<M2dFieldCrossing*>& NoCrossings();
 
     // By 2 * edge + side: the side's list in m_lists, or kNoList. Most sides never get a
@@ -115,6 +118,24 @@ private:
     // walked side's records serve the crossings the sweep meets later.
     std::deque<M2dFieldCrossing> m_records;
     std::vector<M2dFieldCrossing*> m_freeRecords;
+    // The records' triangle lists, one for the four records of a crossing: blocks of a
+    // power of two words, the first counting the records that still point at it, cut from
+    // chunks the maker keeps. A block no record points at serves the next list of its size,
+    // so the lists cost what the crossings waiting at once need, not one allocation each.
+    class TriangleLists {
+    public:
+        const uint32_t* Keep(const std::vector<uint32_t>& triangles, uint32_t uses);
+        void Drop(const uint32_t* list, uint32_t count);
+
+    private:
+        static constexpr size_t kChunkWords = size_t(1) << 14;
+        static unsigned SizeClass(size_t count);
+        std::vector<std::unique_ptr<uint32_t[]>> m_chunks;
+        uint32_t* m_room = nullptr;
+        size_t m_roomLeft = 0;
+        std::vector<uint32_t*> m_free[64];
+    };
+    TriangleLists m_triangleLists;
     struct SortedSide {
         size_t count = 0; // the records when sorted
         std::vector<uint32_t> order;

@@ -248,3 +248,56 @@ TEST(ContourFiller, APointGoesToTheReductionWhenItsLastPieceIsWritten)
         maker.Finish();
     }
 }
+
+TEST(ContourMaker, ACrossingsTrianglesStayAsKeptWhileAnyOfItsRecordsWaits)
+{
+    // The records of a crossing share one copy of its triangles, and a copy no record
+    // points at any more serves later crossings: lists of every size, short and longer
+    // than the room the maker cuts them from, kept and let go in turn, must each read as
+    // kept for as long as a record of theirs waits.
+    Facings m;
+    M2dField f = Annulus({{&m.down, 0}});
+    M2dFieldContourMaker maker(f, true, true, true, CONTOUR_MAKER_NEW_TRIANGLES);
+    // A record on an edge the field does not have goes back to the pool at once.
+    const auto beyond = uint32_t(f.Edges().size());
+    uint32_t next = 1;
+    const auto listOf = [&next](size_t n) {
+        std::vector<uint32_t> v(n);
+        for (uint32_t& t : v)
+            t = next++;
+        return v;
+    };
+    const auto record = [&maker](const uint32_t* list, const std::vector<uint32_t>& v) -> M2dFieldCrossing& {
+        M2dFieldCrossing& r = maker.NewCrossing();
+        r.triangleList = list;
+        r.triangleCount = uint32_t(v.size());
+        return r;
+    };
+    const auto reads = [](const M2dFieldCrossing& r) {
+        return std::vector<uint32_t>(r.Triangles().begin(), r.Triangles().end());
+    };
+    for (const size_t n : {size_t(1), size_t(3), size_t(4), size_t(7), size_t(3000), size_t(5000)}) {
+        SCOPED_TRACE(n);
+        const std::vector<uint32_t> a = listOf(n);
+        const uint32_t* kept = maker.KeepTriangles(a, 2);
+        M2dFieldCrossing& first = record(kept, a);
+        M2dFieldCrossing& second = record(kept, a);
+        maker.AddCrossing(beyond, 0, first);
+        for (int k = 0; k < 3; ++k) {
+            const std::vector<uint32_t> passing = listOf(n);
+            maker.AddCrossing(beyond, 0, record(maker.KeepTriangles(passing, 1), passing));
+        }
+        const std::vector<uint32_t> c = listOf(n);
+        M2dFieldCrossing& waiting = record(maker.KeepTriangles(c, 1), c);
+        EXPECT_EQ(reads(second), a);
+        EXPECT_EQ(reads(waiting), c);
+        maker.AddCrossing(beyond, 1, second);
+        const std::vector<uint32_t> d = listOf(n);
+        M2dFieldCrossing& after = record(maker.KeepTriangles(d, 1), d);
+        EXPECT_EQ(reads(waiting), c);
+        EXPECT_EQ(reads(after), d);
+        maker.AddCrossing(beyond, 0, waiting);
+        maker.AddCrossing(beyond, 0, after);
+    }
+    EXPECT_EQ(maker.KeepTriangles({}, 4), nullptr);
+}

@@ -178,7 +178,9 @@ TEST(DividedContour, CrossingCollectsItsOwnTriangles)
     x.denominator = 2;
     x.direction = 1; // the side the triangle does not run along
     x.otherDirection = 0;
-    x.triangles = {s.t, s.t};
+    const uint32_t found[] = {s.t, s.t};
+    x.triangleList = found;
+    x.triangleCount = 2;
     c.AddPosition(M2dFieldPosition::Crossing(&x));
     EXPECT_EQ(c.Triangles(), std::vector<uint32_t>{s.t});
 }
