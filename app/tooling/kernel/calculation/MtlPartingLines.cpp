@@ -461,11 +461,13 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
         }
         std::erase_if(made, [&](uint32_t t) { return !inMade[t]; });
         // A triangle left whole at a point was judged by the point's star as it stood then.
-        // Splits made afterwards at other corners of that star (later in the sweep, or in a
-        // later round, which sweeps only the new triangles) can leave a star triangle wholly
-        // inside it: three corners of other layers just inside one of its sides close a
-        // sliver it covers but whose sides it never crosses, and the division would fill
-        // that sliver without its layer. Where the star has changed it is asked again.
+        // Splits made afterwards at other corners of that star can leave a star triangle
+        // wholly inside it: three corners of other layers just inside one of its sides close
+        // a sliver it covers but whose sides it never crosses, and the division would fill
+        // that sliver without its layer. Where the star has changed by the end of the round
+        // it is asked again. A later round's splits (which sweep only the new triangles) can
+        // still nest one; asking every spared triangle after each round as well splits so
+        // many more that a threaded rod's division took twice as long.
         if (!made.empty() && !spared.empty()) {
             std::vector<uint8_t> changed(f.GetPointCount(), 0);
             for (const uint32_t t : made)
