@@ -376,6 +376,9 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
         if (!f.Triangle(t).IsRemoved() && !f.Triangle(t).zdata.empty())
             queue.push_back(t);
     std::vector<int8_t> starComplete; // per point of `points` when inside: -1 unknown
+    // Triangles left whole at a point inside them because its star showed no need, with
+    // the point.
+    std::vector<std::pair<uint32_t, uint32_t>> spared;
     uint32_t splits = 0;
     while (!queue.empty()) {
         // Room for the slots there are; the splits' new slots grow it by half at a time,
@@ -427,6 +430,8 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
                         const uint32_t p = f.FindPoint(int32_t(x), int32_t(y));
                         if (p == M2dField::NONE || !StarIsComplete(f, p) || StarTriangleLiesIn(f, p, t))
                             side = 3;
+                        else
+                            spared.emplace_back(t, p);
                     }
                     if (side < 0)
                         continue;
@@ -457,6 +462,40 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
             }
         }
         std::erase_if(made, [&](uint32_t t) { return !inMade[t]; });
+        // A triangle left whole at a point was judged by the point's star as it stood then.
+        // Splits made afterwards at other corners of that star can leave a star triangle
+        // wholly inside it: three corners of other layers just inside one of its sides close
+        // a sliver it covers but whose sides it never crosses, and the division would fill
+        // that sliver without its layer. Where the star has changed by the end of the round
+        // it is asked again. A later round's splits (which sweep only the new triangles) can
+        // still nest one; asking every spared triangle after each round as well splits so
+        // many more that a threaded rod's division took twice as long.
+        if (!made.empty() && !spared.empty()) {
+            std::vector<uint8_t> changed(f.GetPointCount(), 0);
+            for (const uint32_t t : made)
+                for (const uint32_t c : f.Triangle(t).corners)
+                    changed[c] = 1;
+            bool split = false;
+            for (const auto& [t, p] : spared) {
+                const M2dFieldPoint& v = f.Point(p);
+                if (!changed[p] || f.Triangle(t).IsRemoved() || f.Triangle(t).zdata.empty() ||
+                    LocateInTriangle(f, t, v.numeratorX, v.numeratorY) != 64 || !StarTriangleLiesIn(f, p, t))
+                    continue;
+                const std::vector<uint32_t> parts = SplitTriangle(f, t, p, 3, searchExisting);
+                ++splits;
+                split = true;
+                if (inMade.size() < f.GetTriangleSlotCount())
+                    inMade.resize(f.GetTriangleSlotCount(), 0);
+                for (const uint32_t n : parts)
+                    if (!inMade[n]) {
+                        inMade[n] = 1;
+                        made.push_back(n);
+                    }
+            }
+            if (split)
+                std::erase_if(made, [&](uint32_t t) { return f.Triangle(t).IsRemoved(); });
+        }
+        spared.clear();
         queue = std::move(made);
     }
     return splits;

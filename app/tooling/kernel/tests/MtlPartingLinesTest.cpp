@@ -729,6 +729,47 @@ TEST(PartingLines, ThreeEdgesCrossingAtOnePointDivideTheShadowExactly)
     EXPECT_EQ(o.root.GetBorder().contourCount, 1u);
 }
 
+// Nine faces of a threaded rod's upper pass. Corners of other turns lie strictly inside
+// the sixth face, within a fraction of a unit of one line. When the sweep meets the face
+// at each of them, the corner's own triangles still reach beyond it, so nothing asks for a
+// split there; the other faces are split at those corners only later (a later round sweeps
+// only the new triangles), and a thin triangle between them, of 18.5 units of area, then
+// lies wholly inside the sixth face, crossing none of its sides. Had the face stayed whole,
+// the division would fill that triangle from its own layer alone, leaving the face's layer
+// a bare sliver there, which the cavities show as a crack.
+TEST(PartingLines, AFaceLeftWholeAtAPointIsSplitThereOnceALaterSplitNestsATriangleInIt)
+{
+    const std::array<int32_t, 6> faces[] = {
+        {20473, 107325, 33640, 103532, 19773, 103652}, {19528, 102367, 32080, 98732, 18827, 98695},
+        {19773, 103652, 32484, 99976, 19072, 99980},   {20505, 107493, 33940, 104456, 20018, 104938},
+        {20018, 104938, 32889, 101221, 19280, 101067}, {6638, 105500, 20062, 105167, 19738, 103469},
+        {6510, 103474, 20053, 105121, 19352, 101449},  {6369, 101235, 19633, 102918, 18932, 99246},
+        {6686, 106272, 19878, 104203, 6451, 102541},
+    };
+    std::vector<MStlTriangle> sources(std::size(faces));
+    OverlapField o;
+    for (size_t i = 0; i < std::size(faces); ++i) {
+        const auto& c = faces[i];
+        sources[i].normal[2] = 1;
+        o.Add({c[0], c[1]}, {c[2], c[3]}, {c[4], c[5]}, int32_t(10 * i), &sources[i]);
+    }
+    PrepareDataMode2(o.root, nullptr);
+    // No triangle is left lying in another with a corner strictly inside it.
+    const M2dField& root = o.root;
+    for (uint32_t t = 0; t < root.GetTriangleSlotCount(); ++t)
+        for (uint32_t r = 0; r < root.GetTriangleSlotCount(); ++r) {
+            if (r == t || root.Triangle(t).IsRemoved() || root.Triangle(r).IsRemoved())
+                continue;
+            int inside = 0, on = 0;
+            for (const uint32_t c : root.Triangle(r).corners) {
+                const int code = LocateInTriangle(root, t, root.Point(c).numeratorX, root.Point(c).numeratorY);
+                inside += code == 64;
+                on += code != 0 && code != 64;
+            }
+            EXPECT_FALSE(inside > 0 && inside + on == 3) << r << " lies in " << t;
+        }
+}
+
 namespace {
 
 // What a reduced field describes, whatever its triangles: every point that keeps a
@@ -1330,6 +1371,28 @@ void AddThreadedRod(MStlBase& m, double r, double depth, double pitch, double he
     }
 }
 
+// The largest part of a part triangle's shadow that no layer of it covers in the side
+// fields: each place of a face is seen from one half or hidden, so its layer lies there in
+// one of them.
+double LargestBareShadow(const M2dField& root, MStlBase& part)
+{
+    std::map<const void*, double> covered;
+    for (const int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER, FIELD_KIND_UNDERCUT})
+        if (const M2dField* f = root.GetChild(kind))
+            for (uint32_t t = 0; t < f->GetTriangleSlotCount(); ++t)
+                if (!f->Triangle(t).IsRemoved())
+                    for (uint32_t r = 0; r < f->Triangle(t).zdata.size(); ++r)
+                        covered[f->Triangle(t).zdata[r].source] += std::fabs(TriangleSignedArea(*f, t));
+    double worst = 0;
+    part.ForEachTriangle([&](MStlTriangle* m) {
+        const MStlPoint &a = *m->points[0], &b = *m->points[1], &c = *m->points[2];
+        const double shadow =
+            std::fabs((double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x)) / 2;
+        worst = std::max(worst, shadow - covered[m]);
+    });
+    return worst;
+}
+
 } // namespace
 
 // A torus standing on its rim hides its hole's faces from both halves. Where the part's
@@ -1362,6 +1425,8 @@ TEST(PartingLines, AStandingTorusOrAThreadedRodGetsClosedCavitiesThatFillTheBloc
         ASSERT_TRUE(solidchecks::IsClosed(calc.part));
         ASSERT_GT(solidchecks::SignedVolume(calc.part), 0);
         ASSERT_TRUE(calc.Run(true, true, true));
+        // Not a unit of any face is left bare: a sliver of it would be a crack in a cavity.
+        EXPECT_LT(LargestBareShadow(calc.root, calc.part), 1);
         ASSERT_TRUE(CreateCavities(calc.root, true, true, true, true, 0, {}, &calc.nearLine));
         double sum = 0;
         for (const int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER}) {
