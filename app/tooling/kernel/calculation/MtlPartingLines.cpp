@@ -1416,12 +1416,23 @@ public:
     void Crossing(const MtlSweptCrossing& c, const std::vector<uint32_t>& inside) override
     {
         constexpr long double kNone = std::numeric_limits<long double>::infinity();
+        // Under many layers nearly every crossing has a side layer still unseen, but the
+        // layers it lies inside are some forty, and one of them surely in front of every
+        // unseen side layer settles them all: the search for the nearest stops there.
+        bool open = false;
+        for (int k = 0; k < 2 && !open; ++k) {
+            const M2dFieldEdge& e = m_root.Edge(k ? c.off : c.on);
+            for (int s = 0; s < 2 && !open; ++s)
+                for (const uint32_t t : e.sides[s])
+                    open = open || !m_seen[t];
+        }
+        if (!open)
+            return;
         const M2dFieldPointValue at = EdgePositionPoint(m_root, c.on, c.n, c.d);
         const long double px = at.X(), py = at.Y();
-        long double cover = kNone;
-        for (const uint32_t t : inside)
-            cover = std::min(cover, NearestHeightAt(m_root, t, px, py, m_sign));
         long double across[2];
+        // Below this every unseen side layer is surely behind.
+        long double settles = kNone;
         for (int k = 0; k < 2; ++k) {
             const M2dFieldEdge& e = m_root.Edge(k ? c.off : c.on);
             long double farther = -kNone;
@@ -1431,10 +1442,19 @@ public:
                 for (const uint32_t t : e.sides[s]) {
                     h.push_back(NearestHeightAt(m_root, t, px, py, m_sign));
                     farther = std::max(farther, h.back());
+                    // A NaN height is seen whatever lies in front.
+                    if (!m_seen[t] && !std::isnan(h.back()))
+                        settles = std::min(settles, h.back() - kSurelyNearer);
                 }
             }
             // The edge's layers cover the other edge there only when they lie on both its sides.
             across[k] = e.sides[0].empty() || e.sides[1].empty() ? kNone : farther;
+        }
+        long double cover = kNone;
+        for (const uint32_t t : inside) {
+            if (cover < settles)
+                break;
+            cover = std::min(cover, NearestHeightAt(m_root, t, px, py, m_sign));
         }
         for (int k = 0; k < 2; ++k) {
             const M2dFieldEdge& e = m_root.Edge(k ? c.off : c.on);
@@ -1627,7 +1647,12 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
     // need be looked at.
     if (std::find(hiddenCorners.begin(), hiddenCorners.end(), uint8_t(1)) == hiddenCorners.end())
         return {};
-    std::vector<uint8_t> seen(root.GetTriangleSlotCount(), 0);
+    // Only the triangles hidden at every corner are asked whether they were seen: the rest
+    // count as seen from the start, so that a crossing among them alone is passed over.
+    std::vector<uint8_t> seen(root.GetTriangleSlotCount(), 1);
+    for (size_t i = 0; i < candidates.size(); ++i)
+        if (hiddenCorners[i])
+            seen[candidates[i]] = 0;
     SeenTriangleVisitor visitor(root, sign, seen);
     SweepEdgeCrossings(root, visitor, progress, &cancelled, false);
     if (cancelled)
