@@ -414,11 +414,12 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
             // until nothing splits.
             for (bool split = true; split;) {
                 split = false;
-                const std::vector<uint32_t> found = band.Query(y, y, gone);
+                // Under many layers a bucket holds many triangles beside the point: only
+                // those whose box holds it are sorted. Nothing changes before the first
+                // split, after which the band is asked again.
+                const std::vector<uint32_t> found =
+                    band.Query(y, y, gone, [&](uint32_t t) { return y >= boxes[t].minY && y <= boxes[t].maxY; });
                 for (const uint32_t t : found) {
-                    const Box& b = boxes[t];
-                    if (gone(t) || y < b.minY || y > b.maxY)
-                        continue;
                     const int code = LocateInTriangle(f, t, x, y);
                     int side = code == 8 ? 0 : code == 16 ? 1 : code == 32 ? 2 : -1;
                     if (side < 0 && code == 64 && inside) {
