@@ -901,9 +901,10 @@ public:
         std::erase_if(m_grids, [](const Grid& g) { return g.items.empty(); });
     }
 
-    // Every triangle whose widened box may meet the box `b`, some of them more than once.
+    // Every triangle whose widened box may meet the box `b`, some of them more than once,
+    // until `f` answers false.
     template <class F>
-    void ForEachInBox(const Box& b, F f) const
+    void ForEachInBoxWhile(const Box& b, F f) const
     {
         for (const Grid& g : m_grids) {
             const int64_t x0 = std::max<int64_t>(0, (b.minX - m_minX) / g.cx);
@@ -914,7 +915,8 @@ public:
                 for (int64_t x = x0; x <= x1; ++x) {
                     const size_t c = size_t(y * g.nx + x);
                     for (uint32_t k = g.start[c]; k < g.start[c + 1]; ++k)
-                        f(g.items[k]);
+                        if (!f(g.items[k]))
+                            return;
                 }
         }
     }
@@ -922,6 +924,16 @@ public:
     // Every triangle whose widened box may hold the integral point (x, y), each once.
     template <class F>
     void ForEachNear(int64_t x, int64_t y, F f) const
+    {
+        ForEachNearWhile(x, y, [&f](uint32_t r) {
+            f(r);
+            return true;
+        });
+    }
+    // The same until `f` answers false: under many layers a point has hundreds of
+    // triangles near it, and the first one in front settles it.
+    template <class F>
+    void ForEachNearWhile(int64_t x, int64_t y, F f) const
     {
         if (x < m_minX || y < m_minY)
             return;
@@ -931,7 +943,8 @@ public:
                 continue;
             const size_t c = size_t(cy * g.nx + cx);
             for (uint32_t k = g.start[c]; k < g.start[c + 1]; ++k)
-                f(g.items[k]);
+                if (!f(g.items[k]))
+                    return;
         }
     }
 
@@ -1308,22 +1321,29 @@ long double NearestHeightAt(const M2dField& f, uint32_t triangle, long double px
 // Whether another layer may pass through the triangle's layer where the two overlap in the
 // plane, so that each is nearer over part of the overlap (a mesh that runs through itself).
 // Heights within a unit of each other are taken as meeting, not crossing.
+// The lowest and highest height of a triangle's records.
+std::pair<int32_t, int32_t> HeightSpan(const M2dFieldTriangle& X)
+{
+    int32_t lo = std::numeric_limits<int32_t>::max(), hi = std::numeric_limits<int32_t>::min();
+    for (uint32_t r = 0; r < X.zdata.size(); ++r)
+        for (const int32_t z : X.zdata[r].z)
+            lo = std::min(lo, z), hi = std::max(hi, z);
+    return {lo, hi};
+}
+
+// Layers whose heights lie apart cannot meet.
+bool HeightsApart(std::pair<int32_t, int32_t> t, std::pair<int32_t, int32_t> s)
+{
+    return int64_t(s.first) >= int64_t(t.second) - 1 || int64_t(s.second) <= int64_t(t.first) + 1;
+}
+
 bool LayersMayCross(const M2dField& f, uint32_t t, uint32_t s)
 {
     const M2dFieldTriangle& T = f.Triangle(t);
     const M2dFieldTriangle& S = f.Triangle(s);
     constexpr long double kMeeting = 1;
-    // Layers whose heights lie apart cannot meet: most pairs end here.
-    const auto span = [](const M2dFieldTriangle& X) {
-        int32_t lo = std::numeric_limits<int32_t>::max(), hi = std::numeric_limits<int32_t>::min();
-        for (uint32_t r = 0; r < X.zdata.size(); ++r)
-            for (const int32_t z : X.zdata[r].z)
-                lo = std::min(lo, z), hi = std::max(hi, z);
-        return std::pair{lo, hi};
-    };
-    const auto [tLow, tHigh] = span(T);
-    const auto [sLow, sHigh] = span(S);
-    if (int64_t(sLow) >= int64_t(tHigh) - 1 || int64_t(sHigh) <= int64_t(tLow) + 1)
+    // Most pairs end here.
+    if (HeightsApart(HeightSpan(T), HeightSpan(S)))
         return false;
     long double tx[3], ty[3], sx[3], sy[3];
     for (int k = 0; k < 3; ++k) {
@@ -1573,9 +1593,13 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
     // Most triangles near a corner lie beside it: their bounds tell so from one array.
     std::vector<MtlTriangleBound> bounds(live.size());
     std::vector<uint8_t> layered(live.size()); // beside the boxes, where the overlap test reads it
+    // Under many layers a triangle's box meets some forty others a layer, nearly all of
+    // them at other heights: told from one array, without reading their records.
+    std::vector<std::pair<int32_t, int32_t>> spans(live.size());
     for (size_t i = 0; i < live.size(); ++i) {
         bounds[i] = TriangleBound(root, live[i]);
         layered[i] = !root.Triangle(live[i]).zdata.empty();
+        spans[i] = HeightSpan(root.Triangle(live[i]));
     }
     std::vector<uint8_t> hiddenCorners(candidates.size(), 0);
     {
@@ -1592,28 +1616,29 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
                 // Strictly inside a nearer triangle, or a corner of nearer ones round it.
                 bool behind = false;
                 sectors.clear();
-                near.ForEachNear(x, y, [&](uint32_t r) {
-                    if (behind || live[r] == candidates[i])
-                        return;
+                near.ForEachNearWhile(x, y, [&](uint32_t r) {
+                    if (live[r] == candidates[i])
+                        return true;
                     if (bounds[r].SurelyOutside(x, y))
-                        return;
+                        return true;
                     const int where = LocateInTriangle(root, live[r], x, y);
                     if (where == 64) {
                         behind = NearestHeightAt(root, live[r], x, y, sign) < own - kSurelyNearer;
-                        return;
+                        return !behind;
                     }
                     if (where != 1 && where != 2 && where != 4)
-                        return;
+                        return true;
                     const int at = where == 1 ? 0 : where == 2 ? 1 : 2;
                     const M2dFieldTriangle& C = root.Triangle(live[r]);
                     long double front = std::numeric_limits<long double>::infinity();
                     for (uint32_t q = 0; q < C.zdata.size(); ++q)
                         front = std::min(front, sign * static_cast<long double>(C.zdata[q].z[at]));
                     if (!(front < own - kSurelyNearer))
-                        return;
+                        return true;
                     const M2dFieldPoint& next = root.Point(C.corners[(at + 1) % 3]);
                     const M2dFieldPoint& prev = root.Point(C.corners[(at + 2) % 3]);
                     sectors.push_back({next.numeratorX - x, next.numeratorY - y, prev.numeratorX - x, prev.numeratorY - y});
+                    return true;
                 });
                 behind = behind || SectorsSurround(sectors);
                 if (!behind)
@@ -1628,12 +1653,13 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
                 bool crossed = false;
                 const size_t own = size_t(std::lower_bound(live.begin(), live.end(), candidates[i]) - live.begin());
                 const Box& b = boxes[own];
-                near.ForEachInBox(b, [&](uint32_t r) {
+                near.ForEachInBoxWhile(b, [&](uint32_t r) {
                     const Box& o = boxes[r];
-                    if (crossed || r == own || o.maxX < b.minX || o.minX > b.maxX || o.maxY < b.minY || o.minY > b.maxY)
-                        return;
-                    if (layered[r])
+                    if (r == own || o.maxX < b.minX || o.minX > b.maxX || o.maxY < b.minY || o.minY > b.maxY)
+                        return true;
+                    if (layered[r] && !HeightsApart(spans[own], spans[r]))
                         crossed = LayersMayCross(root, candidates[i], live[r]);
+                    return !crossed;
                 });
                 if (crossed)
                     hiddenCorners[i] = 0;
@@ -1644,6 +1670,7 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
     std::vector<Box>().swap(boxes);
     std::vector<MtlTriangleBound>().swap(bounds);
     std::vector<uint8_t>().swap(layered);
+    std::vector<std::pair<int32_t, int32_t>>().swap(spans);
     // Only triangles hidden at every corner may be hidden wholly: without any, no crossing
     // need be looked at.
     if (std::find(hiddenCorners.begin(), hiddenCorners.end(), uint8_t(1)) == hiddenCorners.end())
