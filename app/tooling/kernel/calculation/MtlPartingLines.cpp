@@ -419,11 +419,12 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
             // until nothing splits.
             for (bool split = true; split;) {
                 split = false;
-                const std::vector<uint32_t> found = band.Query(y, y, gone);
+                // Under many layers a bucket holds many triangles beside the point: only
+                // those whose box holds it are sorted. Nothing changes before the first
+                // split, after which the band is asked again.
+                const std::vector<uint32_t> found =
+                    band.Query(y, y, gone, [&](uint32_t t) { return y >= boxes[t].minY && y <= boxes[t].maxY; });
                 for (const uint32_t t : found) {
-                    const Box& b = boxes[t];
-                    if (gone(t) || y < b.minY || y > b.maxY)
-                        continue;
                     const int code = LocateInTriangle(f, t, x, y);
                     int side = code == 8 ? 0 : code == 16 ? 1 : code == 32 ? 2 : -1;
                     if (side < 0 && code == 64 && inside) {
@@ -945,9 +946,10 @@ public:
         std::erase_if(m_grids, [](const Grid& g) { return g.items.empty(); });
     }
 
-    // Every triangle whose widened box may meet the box `b`, some of them more than once.
+    // Every triangle whose widened box may meet the box `b`, some of them more than once,
+    // until `f` answers false.
     template <class F>
-    void ForEachInBox(const Box& b, F f) const
+    void ForEachInBoxWhile(const Box& b, F f) const
     {
         for (const Grid& g : m_grids) {
             const int64_t x0 = std::max<int64_t>(0, (b.minX - m_minX) / g.cx);
@@ -958,7 +960,8 @@ public:
                 for (int64_t x = x0; x <= x1; ++x) {
                     const size_t c = size_t(y * g.nx + x);
                     for (uint32_t k = g.start[c]; k < g.start[c + 1]; ++k)
-                        f(g.items[k]);
+                        if (!f(g.items[k]))
+                            return;
                 }
         }
     }
@@ -966,6 +969,16 @@ public:
     // Every triangle whose widened box may hold the integral point (x, y), each once.
     template <class F>
     void ForEachNear(int64_t x, int64_t y, F f) const
+    {
+        ForEachNearWhile(x, y, [&f](uint32_t r) {
+            f(r);
+            return true;
+        });
+    }
+    // The same until `f` answers false: under many layers a point has hundreds of
+    // triangles near it, and the first one in front settles it.
+    template <class F>
+    void ForEachNearWhile(int64_t x, int64_t y, F f) const
     {
         if (x < m_minX || y < m_minY)
             return;
@@ -975,7 +988,8 @@ public:
                 continue;
             const size_t c = size_t(cy * g.nx + cx);
             for (uint32_t k = g.start[c]; k < g.start[c + 1]; ++k)
-                f(g.items[k]);
+                if (!f(g.items[k]))
+                    return;
         }
     }
 
@@ -1356,22 +1370,29 @@ long double NearestHeightAt(const M2dField& f, uint32_t triangle, long double px
 // Whether another layer may pass through the triangle's layer where the two overlap in the
 // plane, so that each is nearer over part of the overlap (a mesh that runs through itself).
 // Heights within a unit of each other are taken as meeting, not crossing.
+// The lowest and highest height of a triangle's records.
+std::pair<int32_t, int32_t> HeightSpan(const M2dFieldTriangle& X)
+{
+    int32_t lo = std::numeric_limits<int32_t>::max(), hi = std::numeric_limits<int32_t>::min();
+    for (uint32_t r = 0; r < X.zdata.size(); ++r)
+        for (const int32_t z : X.zdata[r].z)
+            lo = std::min(lo, z), hi = std::max(hi, z);
+    return {lo, hi};
+}
+
+// Layers whose heights lie apart cannot meet.
+bool HeightsApart(std::pair<int32_t, int32_t> t, std::pair<int32_t, int32_t> s)
+{
+    return int64_t(s.first) >= int64_t(t.second) - 1 || int64_t(s.second) <= int64_t(t.first) + 1;
+}
+
 bool LayersMayCross(const M2dField& f, uint32_t t, uint32_t s)
 {
     const M2dFieldTriangle& T = f.Triangle(t);
     const M2dFieldTriangle& S = f.Triangle(s);
     constexpr long double kMeeting = 1;
-    // Layers whose heights lie apart cannot meet: most pairs end here.
-    const auto span = [](const M2dFieldTriangle& X) {
-        int32_t lo = std::numeric_limits<int32_t>::max(), hi = std::numeric_limits<int32_t>::min();
-        for (uint32_t r = 0; r < X.zdata.size(); ++r)
-            for (const int32_t z : X.zdata[r].z)
-                lo = std::min(lo, z), hi = std::max(hi, z);
-        return std::pair{lo, hi};
-    };
-    const auto [tLow, tHigh] = span(T);
-    const auto [sLow, sHigh] = span(S);
-    if (int64_t(sLow) >= int64_t(tHigh) - 1 || int64_t(sHigh) <= int64_t(tLow) + 1)
+    // Most pairs end here.
+    if (HeightsApart(HeightSpan(T), HeightSpan(S)))
         return false;
     long double tx[3], ty[3], sx[3], sy[3];
     for (int k = 0; k < 3; ++k) {
@@ -1465,12 +1486,23 @@ public:
     void Crossing(const MtlSweptCrossing& c, const std::vector<uint32_t>& inside) override
     {
         constexpr long double kNone = std::numeric_limits<long double>::infinity();
+        // Under many layers nearly every crossing has a side layer still unseen, but the
+        // layers it lies inside are some forty, and one of them surely in front of every
+        // unseen side layer settles them all: the search for the nearest stops there.
+        bool open = false;
+        for (int k = 0; k < 2 && !open; ++k) {
+            const M2dFieldEdge& e = m_root.Edge(k ? c.off : c.on);
+            for (int s = 0; s < 2 && !open; ++s)
+                for (const uint32_t t : e.sides[s])
+                    open = open || !m_seen[t];
+        }
+        if (!open)
+            return;
         const M2dFieldPointValue at = EdgePositionPoint(m_root, c.on, c.n, c.d);
         const long double px = at.X(), py = at.Y();
-        long double cover = kNone;
-        for (const uint32_t t : inside)
-            cover = std::min(cover, NearestHeightAt(m_root, t, px, py, m_sign));
         long double across[2];
+        // Below this every unseen side layer is surely behind.
+        long double settles = kNone;
         for (int k = 0; k < 2; ++k) {
             const M2dFieldEdge& e = m_root.Edge(k ? c.off : c.on);
             long double farther = -kNone;
@@ -1480,10 +1512,19 @@ public:
                 for (const uint32_t t : e.sides[s]) {
                     h.push_back(NearestHeightAt(m_root, t, px, py, m_sign));
                     farther = std::max(farther, h.back());
+                    // A NaN height is seen whatever lies in front.
+                    if (!m_seen[t] && !std::isnan(h.back()))
+                        settles = std::min(settles, h.back() - kSurelyNearer);
                 }
             }
             // The edge's layers cover the other edge there only when they lie on both its sides.
             across[k] = e.sides[0].empty() || e.sides[1].empty() ? kNone : farther;
+        }
+        long double cover = kNone;
+        for (const uint32_t t : inside) {
+            if (cover < settles)
+                break;
+            cover = std::min(cover, NearestHeightAt(m_root, t, px, py, m_sign));
         }
         for (int k = 0; k < 2; ++k) {
             const M2dFieldEdge& e = m_root.Edge(k ? c.off : c.on);
@@ -1601,9 +1642,13 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
     // Most triangles near a corner lie beside it: their bounds tell so from one array.
     std::vector<MtlTriangleBound> bounds(live.size());
     std::vector<uint8_t> layered(live.size()); // beside the boxes, where the overlap test reads it
+    // Under many layers a triangle's box meets some forty others a layer, nearly all of
+    // them at other heights: told from one array, without reading their records.
+    std::vector<std::pair<int32_t, int32_t>> spans(live.size());
     for (size_t i = 0; i < live.size(); ++i) {
         bounds[i] = TriangleBound(root, live[i]);
         layered[i] = !root.Triangle(live[i]).zdata.empty();
+        spans[i] = HeightSpan(root.Triangle(live[i]));
     }
     std::vector<uint8_t> hiddenCorners(candidates.size(), 0);
     {
@@ -1620,28 +1665,29 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
                 // Strictly inside a nearer triangle, or a corner of nearer ones round it.
                 bool behind = false;
                 sectors.clear();
-                near.ForEachNear(x, y, [&](uint32_t r) {
-                    if (behind || live[r] == candidates[i])
-                        return;
+                near.ForEachNearWhile(x, y, [&](uint32_t r) {
+                    if (live[r] == candidates[i])
+                        return true;
                     if (bounds[r].SurelyOutside(x, y))
-                        return;
+                        return true;
                     const int where = LocateInTriangle(root, live[r], x, y);
                     if (where == 64) {
                         behind = NearestHeightAt(root, live[r], x, y, sign) < own - kSurelyNearer;
-                        return;
+                        return !behind;
                     }
                     if (where != 1 && where != 2 && where != 4)
-                        return;
+                        return true;
                     const int at = where == 1 ? 0 : where == 2 ? 1 : 2;
                     const M2dFieldTriangle& C = root.Triangle(live[r]);
                     long double front = std::numeric_limits<long double>::infinity();
                     for (uint32_t q = 0; q < C.zdata.size(); ++q)
                         front = std::min(front, sign * static_cast<long double>(C.zdata[q].z[at]));
                     if (!(front < own - kSurelyNearer))
-                        return;
+                        return true;
                     const M2dFieldPoint& next = root.Point(C.corners[(at + 1) % 3]);
                     const M2dFieldPoint& prev = root.Point(C.corners[(at + 2) % 3]);
                     sectors.push_back({next.numeratorX - x, next.numeratorY - y, prev.numeratorX - x, prev.numeratorY - y});
+                    return true;
                 });
                 behind = behind || SectorsSurround(sectors);
                 if (!behind)
@@ -1656,12 +1702,13 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
                 bool crossed = false;
                 const size_t own = size_t(std::lower_bound(live.begin(), live.end(), candidates[i]) - live.begin());
                 const Box& b = boxes[own];
-                near.ForEachInBox(b, [&](uint32_t r) {
+                near.ForEachInBoxWhile(b, [&](uint32_t r) {
                     const Box& o = boxes[r];
-                    if (crossed || r == own || o.maxX < b.minX || o.minX > b.maxX || o.maxY < b.minY || o.minY > b.maxY)
-                        return;
-                    if (layered[r])
+                    if (r == own || o.maxX < b.minX || o.minX > b.maxX || o.maxY < b.minY || o.minY > b.maxY)
+                        return true;
+                    if (layered[r] && !HeightsApart(spans[own], spans[r]))
                         crossed = LayersMayCross(root, candidates[i], live[r]);
+                    return !crossed;
                 });
                 if (crossed)
                     hiddenCorners[i] = 0;
@@ -1672,11 +1719,17 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
     std::vector<Box>().swap(boxes);
     std::vector<MtlTriangleBound>().swap(bounds);
     std::vector<uint8_t>().swap(layered);
+    std::vector<std::pair<int32_t, int32_t>>().swap(spans);
     // Only triangles hidden at every corner may be hidden wholly: without any, no crossing
     // need be looked at.
     if (std::find(hiddenCorners.begin(), hiddenCorners.end(), uint8_t(1)) == hiddenCorners.end())
         return {};
-    std::vector<uint8_t> seen(root.GetTriangleSlotCount(), 0);
+    // Only the triangles hidden at every corner are asked whether they were seen: the rest
+    // count as seen from the start, so that a crossing among them alone is passed over.
+    std::vector<uint8_t> seen(root.GetTriangleSlotCount(), 1);
+    for (size_t i = 0; i < candidates.size(); ++i)
+        if (hiddenCorners[i])
+            seen[candidates[i]] = 0;
     SeenTriangleVisitor visitor(root, sign, seen);
     SweepEdgeCrossings(root, visitor, progress, &cancelled, false);
     if (cancelled)

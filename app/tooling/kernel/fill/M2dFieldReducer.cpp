@@ -248,18 +248,31 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
     std::vector<LevelTriangle>& level = m_level;
     std::vector<FanEntry>& byAfter = m_after;
     std::vector<FanEntry>& byBefore = m_before;
-    // The level's one triangle with the key; NONE when there is none or several.
-    const auto uniqueAt = [&](bool before, uint32_t key) {
-        if (level.size() > kLinearLevel)
-            return UniqueIn(before ? byBefore : byAfter, key);
-        uint32_t found = M2dField::NONE;
-        for (uint32_t j = 0; j < level.size(); ++j)
-            if ((before ? level[j].before : level[j].after) == key) {
-                if (found != M2dField::NONE)
-                    return M2dField::NONE;
-                found = j;
+    // The level's one triangle with the key as the corner before the point, and the one
+    // with it after; NONE for none or several. A walk step asks both: a small level is
+    // looked through once for the two.
+    const auto uniqueAt = [&](uint32_t key, uint32_t& before, uint32_t& after) {
+        if (level.size() > kLinearLevel) {
+            before = UniqueIn(byBefore, key);
+            after = UniqueIn(byAfter, key);
+            return;
+        }
+        before = after = M2dField::NONE;
+        bool severalBefore = false, severalAfter = false;
+        for (uint32_t j = 0; j < level.size(); ++j) {
+            if (level[j].before == key) {
+                severalBefore = severalBefore || before != M2dField::NONE;
+                before = j;
             }
-        return found;
+            if (level[j].after == key) {
+                severalAfter = severalAfter || after != M2dField::NONE;
+                after = j;
+            }
+        }
+        if (severalBefore)
+            before = M2dField::NONE;
+        if (severalAfter)
+            after = M2dField::NONE;
     };
     using Entry = LevelEntry;
     std::vector<Entry>& entries = m_entries;
@@ -324,7 +337,8 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
         const M2dFieldTriangle& first = f.Triangle(startTriangle);
         uint32_t h = first.corners[(CornerOf(first, P) + 1) % 3];
         for (size_t guard = 0; guard <= fan.size(); ++guard) {
-            const uint32_t ia = uniqueAt(true, h), ib = uniqueAt(false, h);
+            uint32_t ia, ib;
+            uniqueAt(h, ia, ib);
             if (ia == M2dField::NONE || ib == M2dField::NONE) {
                 usable = false;
                 break;
