@@ -982,8 +982,22 @@ bool MrtWindingLabels::Classify(MrtEdgeContext& context)
     for (unsigned i = 0; ok && i < m_op.GetOperandCount(); ++i) {
         // The taking triangles in cursor order, where the neighbour search listed them.
         if (i < m_taking.size() && !m_taking[i].empty()) {
-            for (size_t k = 0; ok && k < m_taking[i].size(); ++k)
-                ok = visit({m_taking[i][k], true});
+            // Most are labelled by then: the operand's own masks and regions tell without
+            // asking each triangle's first corner for its operand.
+            const std::vector<MStlTriangle*>& taking = m_taking[i];
+            const MrtTriangleByteMask* winding = m_op.GetWindingMask(i);
+            const MrtTriangleByteMask* flags = m_op.GetFlagMask(i);
+            const bool regions = !m_region.empty() && i + 1 < m_firstSlot.size();
+            const uint32_t first = regions ? m_firstSlot[i] : 0;
+            const uint32_t slots = regions ? m_firstSlot[i + 1] - first : 0;
+            for (size_t k = 0; ok && k < taking.size(); ++k) {
+                const MStlTriangle& t = *taking[k];
+                const uint32_t r = t.index < slots ? m_region[first + t.index] : kNoRegion;
+                const int8_t label = r != kNoRegion ? m_regionLabel[r] : int8_t(winding->GetInfo(t));
+                if (label != kMrtUnlabelled || (flags->GetInfo(t) & MRT_TRI_FIXED))
+                    continue;
+                ok = visit({taking[k], true});
+            }
             continue;
         }
         MStlTriangleCursor cursor(m_op.GetOperandMesh(i));
