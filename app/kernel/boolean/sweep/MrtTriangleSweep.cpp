@@ -74,7 +74,8 @@ MrtTriangleSweep::MrtTriangleSweep(MrtGridSetup& setup, bool sameLabel, bool cro
         const bool team = threads > 1 && m_total >= kTeamRecords;
         // On the team the filters are asked about every record up front (each record by one
         // thread); they only read or learn of the record itself.
-        std::vector<uint8_t> listOne(m_total, 0);
+        std::vector<uint8_t>& listOne = m_listOne;
+        listOne.assign(m_total, 0);
         auto chunks = [&](auto&& f) {
             const size_t n = team ? size_t(threads) * 4 : 1, chunk = (m_total + n - 1) / n;
             MrtForEachOperand(n, team ? threads : 1, [&](size_t c) {
@@ -116,8 +117,10 @@ MrtTriangleSweep::MrtTriangleSweep(MrtGridSetup& setup, bool sameLabel, bool cro
             });
         }
     }
-    if (threads > 1 && !m_listFilter && m_total >= (s_bandRecords ? s_bandRecords : kBandRecords) &&
-        m_total < (size_t(1) << 32))
+    // With a list filter the bands need the team's answers: each record's list and whether
+    // it is passed over are then fixed before the sweep starts.
+    if (threads > 1 && (!m_listFilter || !m_passOver.empty()) &&
+        m_total >= (s_bandRecords ? s_bandRecords : kBandRecords) && m_total < (size_t(1) << 32))
         SplitIntoBands(threads);
     AdvanceSource();
 }
@@ -145,8 +148,14 @@ void MrtTriangleSweep::SplitIntoBands(int threads)
         perLine.assign(m_nx + m_ny, 0);
         for (size_t i = b * chunk, end = std::min(m_total, i + chunk); i < end; ++i) {
             MrtTriangleRecord& r = records[i];
-            m_accepted[i] = uint8_t(!m_sourceFilter || m_sourceFilter(r));
-            if (!m_accepted[i])
+            if (!m_passOver.empty() && m_passOver[i] != kTakeRecord && !r.graph) {
+                // Passed over, as the serial sweep does: a record of list 0 that meets nothing
+                // still sets the lowest z of the next purge.
+                m_accepted[i] = m_passOver[i] == kPassRecord ? kPurgeOnly : kNoSource;
+                continue;
+            }
+            m_accepted[i] = !m_sourceFilter || m_sourceFilter(r) ? kSource : kNoSource;
+            if (m_accepted[i] != kSource)
                 continue;
             LearnBox(r);
             CellRange(r.box[0], r.box[1], m_xyMargin, m_setup.minX, m_setup.maxX, m_cx, m_nx, r.x0, r.x1);
@@ -198,7 +207,7 @@ void MrtTriangleSweep::SplitIntoBands(int threads)
     MrtRunParts(chunks, threads, [&](size_t c, int) {
         std::vector<uint32_t>* mine = &lists[c * m_bands.size()];
         for (size_t i = c * chunk, end = std::min(m_total, i + chunk); i < end; ++i) {
-            if (!m_accepted[i])
+            if (m_accepted[i] != kSource)
                 continue;
             const MrtTriangleRecord& r = records[i];
             for (unsigned y = rowRun[r.y0]; y <= rowRun[r.y1]; ++y) {
@@ -217,9 +226,19 @@ void MrtTriangleSweep::SplitIntoBands(int threads)
             positions[c] = &lists[c * m_bands.size() + b];
         RunBand(m_bands[b], positions, paired);
     });
-    MrtForEachOperand(m_bands.size(), threads, [this, &paired](size_t b) {
-        std::vector<Event>& events = m_bands[b].events;
+    // The same job lists, chunk by chunk, the paired records that still need a graph.
+    std::vector<std::vector<uint32_t>> unmade(chunks);
+    MrtRunParts(m_bands.size() + chunks, threads, [&](size_t part, int) {
         const MrtTriangleRecord* first = m_setup.records.data();
+        if (part >= m_bands.size()) {
+            const size_t c = part - m_bands.size();
+            for (size_t i = c * chunk, end = std::min(m_total, i + chunk); i < end; ++i) {
+                if (!first[i].graph && paired[i].load(std::memory_order_relaxed))
+                    unmade[c].push_back(uint32_t(i));
+            }
+            return;
+        }
+        std::vector<Event>& events = m_bands[part].events;
         events.erase(std::remove_if(events.begin(), events.end(),
                                     [&](const Event& e) {
                                         return !(e.order & kPairEvent) && !e.record->graph &&
@@ -232,10 +251,9 @@ void MrtTriangleSweep::SplitIntoBands(int threads)
     // for side by side. The blocks are taken on this thread, from the current pool, in record
     // order; the graphs are built in them on the team.
     std::vector<std::pair<MrtTriangleRecord*, void*>> made;
-    for (size_t i = 0; i < m_total; ++i) {
-        MrtTriangleRecord& r = m_setup.records[i];
-        if (!r.graph && paired[i].load(std::memory_order_relaxed))
-            made.emplace_back(&r, HvnRational::AllocateFromCurrent(sizeof(MrtPlanarGraph)));
+    for (const std::vector<uint32_t>& part : unmade) {
+        for (const uint32_t i : part)
+            made.emplace_back(&m_setup.records[i], HvnRational::AllocateFromCurrent(sizeof(MrtPlanarGraph)));
     }
     constexpr size_t kGraphsPerPart = 4096;
     MrtRunParts((made.size() + kGraphsPerPart - 1) / kGraphsPerPart, threads, [&made](size_t part, int) {
@@ -271,7 +289,8 @@ void MrtTriangleSweep::RunBand(Band& band, const std::vector<const std::vector<u
                 purge(nextPurge);
             MrtTriangleRecord& s = m_setup.records[p];
             const int32_t lowZ = s.lowZ;
-            CollectSlots(s, 1, band.x0, band.x1, band.y0, band.y1, band.scan);
+            const uint8_t choice = ChoiceOf(p);
+            CollectSlots(s, choice, band.x0, band.x1, band.y0, band.y1, band.scan);
             for (const SlotRef& ref : band.scan) {
                 const uint32_t order = kScanEvent | (uint32_t(ref.slot->key) << 16) | (uint32_t(ref.cy) << 8) | ref.cx;
                 ScanSlot(
@@ -285,7 +304,7 @@ void MrtTriangleSweep::RunBand(Band& band, const std::vector<const std::vector<u
                     },
                     [&](MrtTriangleRecord& r) { band.events.push_back({uint32_t(p), order, &r}); });
             }
-            Enter(s, 1, band.x0, band.x1, band.y0, band.y1);
+            Enter(s, choice, band.x0, band.x1, band.y0, band.y1);
         }
     }
     for (; nextPurge <= m_total; nextPurge += m_period)
@@ -375,7 +394,7 @@ void MrtTriangleSweep::AdvanceBandedSource()
         }
         if (m_position >= m_total)
             return;
-        if (m_accepted[m_position]) {
+        if (m_accepted[m_position] == kSource) {
             m_source = &m_setup.records[m_position];
             m_pairs.clear();
             m_pair = 0;
