@@ -69,9 +69,13 @@ MrtTriangleSweep::MrtTriangleSweep(MrtGridSetup& setup, bool sameLabel, bool cro
     // ever reaches has nothing to meet and nothing to be met by: it is passed over like a
     // filtered one. A record's list stays what it was at the start until it has been a
     // source (only its own leaving changes it), so the cells marked now are all it can meet.
+    const bool team = threads > 1 && m_total >= kTeamRecords;
+    // With a list filter the bands need the filters' answers up front, on the team: each
+    // record's list and whether it is passed over are then fixed before the sweep starts.
+    const bool banded = threads > 1 && (!m_listFilter || team) &&
+                        m_total >= (s_bandRecords ? s_bandRecords : kBandRecords) && m_total < (size_t(1) << 32);
     if (m_listFilter) {
         m_listOneCells.assign(m_cells.size(), 0);
-        const bool team = threads > 1 && m_total >= kTeamRecords;
         // On the team the filters are asked about every record up front (each record by one
         // thread); they only read or learn of the record itself.
         std::vector<uint8_t>& listOne = m_listOne;
@@ -101,8 +105,9 @@ MrtTriangleSweep::MrtTriangleSweep(MrtGridSetup& setup, bool sameLabel, bool cro
         }
         // Most records of a later pass have no graph and meet nothing: found on the team, the
         // serial sweep steps over them. A record without a graph keeps its answers until it
-        // is a source (only a source and the records in the grid get graphs).
-        if (team) {
+        // is a source (only a source and the records in the grid get graphs). The bands find
+        // them while they count their records.
+        if (team && !banded) {
             m_passOver.assign(m_total, kTakeRecord);
             chunks([&](MrtTriangleRecord& r, size_t i) {
                 if (r.graph || listOne[i])
@@ -117,10 +122,7 @@ MrtTriangleSweep::MrtTriangleSweep(MrtGridSetup& setup, bool sameLabel, bool cro
             });
         }
     }
-    // With a list filter the bands need the team's answers: each record's list and whether
-    // it is passed over are then fixed before the sweep starts.
-    if (threads > 1 && (!m_listFilter || !m_passOver.empty()) &&
-        m_total >= (s_bandRecords ? s_bandRecords : kBandRecords) && m_total < (size_t(1) << 32))
+    if (banded)
         SplitIntoBands(threads);
     AdvanceSource();
 }
@@ -148,18 +150,16 @@ void MrtTriangleSweep::SplitIntoBands(int threads)
         perLine.assign(m_nx + m_ny, 0);
         for (size_t i = b * chunk, end = std::min(m_total, i + chunk); i < end; ++i) {
             MrtTriangleRecord& r = records[i];
-            if (!m_passOver.empty() && m_passOver[i] != kTakeRecord && !r.graph) {
-                // Passed over, as the serial sweep does: a record of list 0 that meets nothing
-                // still sets the lowest z of the next purge.
-                m_accepted[i] = m_passOver[i] == kPassRecord ? kPurgeOnly : kNoSource;
-                continue;
-            }
             m_accepted[i] = !m_sourceFilter || m_sourceFilter(r) ? kSource : kNoSource;
             if (m_accepted[i] != kSource)
                 continue;
-            LearnBox(r);
-            CellRange(r.box[0], r.box[1], m_xyMargin, m_setup.minX, m_setup.maxX, m_cx, m_nx, r.x0, r.x1);
-            CellRange(r.box[2], r.box[3], m_xyMargin, m_setup.minY, m_setup.maxY, m_cy, m_ny, r.y0, r.y1);
+            SetCellRange(r);
+            // Passed over, as the serial sweep does: a record of list 0 without a graph that
+            // meets nothing still sets the lowest z of the next purge.
+            if (!m_listOne.empty() && !m_listOne[i] && !r.graph && !MeetsListOne(r)) {
+                m_accepted[i] = kPurgeOnly;
+                continue;
+            }
             for (unsigned x = r.x0; x <= r.x1; ++x)
                 ++perLine[x];
             for (unsigned y = r.y0; y <= r.y1; ++y)
