@@ -69,17 +69,12 @@ MrtTriangleSweep::MrtTriangleSweep(MrtGridSetup& setup, bool sameLabel, bool cro
     // ever reaches has nothing to meet and nothing to be met by: it is passed over like a
     // filtered one. A record's list stays what it was at the start until it has been a
     // source (only its own leaving changes it), so the cells marked now are all it can meet.
-    const bool team = threads > 1 && m_total >= kTeamRecords;
-    // With a list filter the bands need the filters' answers up front, on the team: each
-    // record's list and whether it is passed over are then fixed before the sweep starts.
-    const bool banded = threads > 1 && (!m_listFilter || team) &&
-                        m_total >= (s_bandRecords ? s_bandRecords : kBandRecords) && m_total < (size_t(1) << 32);
     if (m_listFilter) {
         m_listOneCells.assign(m_cells.size(), 0);
+        const bool team = threads > 1 && m_total >= kTeamRecords;
         // On the team the filters are asked about every record up front (each record by one
         // thread); they only read or learn of the record itself.
-        std::vector<uint8_t>& listOne = m_listOne;
-        listOne.assign(m_total, 0);
+        std::vector<uint8_t> listOne(m_total, 0);
         auto chunks = [&](auto&& f) {
             const size_t n = team ? size_t(threads) * 4 : 1, chunk = (m_total + n - 1) / n;
             MrtForEachOperand(n, team ? threads : 1, [&](size_t c) {
@@ -105,9 +100,8 @@ MrtTriangleSweep::MrtTriangleSweep(MrtGridSetup& setup, bool sameLabel, bool cro
         }
         // Most records of a later pass have no graph and meet nothing: found on the team, the
         // serial sweep steps over them. A record without a graph keeps its answers until it
-        // is a source (only a source and the records in the grid get graphs). The bands find
-        // them while they count their records.
-        if (team && !banded) {
+        // is a source (only a source and the records in the grid get graphs).
+        if (team) {
             m_passOver.assign(m_total, kTakeRecord);
             chunks([&](MrtTriangleRecord& r, size_t i) {
                 if (r.graph || listOne[i])
@@ -122,7 +116,8 @@ MrtTriangleSweep::MrtTriangleSweep(MrtGridSetup& setup, bool sameLabel, bool cro
             });
         }
     }
-    if (banded)
+    if (threads > 1 && !m_listFilter && m_total >= (s_bandRecords ? s_bandRecords : kBandRecords) &&
+        m_total < (size_t(1) << 32))
         SplitIntoBands(threads);
     AdvanceSource();
 }
@@ -150,16 +145,12 @@ void MrtTriangleSweep::SplitIntoBands(int threads)
         perLine.assign(m_nx + m_ny, 0);
         for (size_t i = b * chunk, end = std::min(m_total, i + chunk); i < end; ++i) {
             MrtTriangleRecord& r = records[i];
-            m_accepted[i] = !m_sourceFilter || m_sourceFilter(r) ? kSource : kNoSource;
-            if (m_accepted[i] != kSource)
+            m_accepted[i] = uint8_t(!m_sourceFilter || m_sourceFilter(r));
+            if (!m_accepted[i])
                 continue;
-            SetCellRange(r);
-            // Passed over, as the serial sweep does: a record of list 0 without a graph that
-            // meets nothing still sets the lowest z of the next purge.
-            if (!m_listOne.empty() && !m_listOne[i] && !r.graph && !MeetsListOne(r)) {
-                m_accepted[i] = kPurgeOnly;
-                continue;
-            }
+            LearnBox(r);
+            CellRange(r.box[0], r.box[1], m_xyMargin, m_setup.minX, m_setup.maxX, m_cx, m_nx, r.x0, r.x1);
+            CellRange(r.box[2], r.box[3], m_xyMargin, m_setup.minY, m_setup.maxY, m_cy, m_ny, r.y0, r.y1);
             for (unsigned x = r.x0; x <= r.x1; ++x)
                 ++perLine[x];
             for (unsigned y = r.y0; y <= r.y1; ++y)
@@ -207,7 +198,7 @@ void MrtTriangleSweep::SplitIntoBands(int threads)
     MrtRunParts(chunks, threads, [&](size_t c, int) {
         std::vector<uint32_t>* mine = &lists[c * m_bands.size()];
         for (size_t i = c * chunk, end = std::min(m_total, i + chunk); i < end; ++i) {
-            if (m_accepted[i] != kSource)
+            if (!m_accepted[i])
                 continue;
             const MrtTriangleRecord& r = records[i];
             for (unsigned y = rowRun[r.y0]; y <= rowRun[r.y1]; ++y) {
@@ -289,8 +280,7 @@ void MrtTriangleSweep::RunBand(Band& band, const std::vector<const std::vector<u
                 purge(nextPurge);
             MrtTriangleRecord& s = m_setup.records[p];
             const int32_t lowZ = s.lowZ;
-            const uint8_t choice = ChoiceOf(p);
-            CollectSlots(s, choice, band.x0, band.x1, band.y0, band.y1, band.scan);
+            CollectSlots(s, 1, band.x0, band.x1, band.y0, band.y1, band.scan);
             for (const SlotRef& ref : band.scan) {
                 const uint32_t order = kScanEvent | (uint32_t(ref.slot->key) << 16) | (uint32_t(ref.cy) << 8) | ref.cx;
                 ScanSlot(
@@ -304,7 +294,7 @@ void MrtTriangleSweep::RunBand(Band& band, const std::vector<const std::vector<u
                     },
                     [&](MrtTriangleRecord& r) { band.events.push_back({uint32_t(p), order, &r}); });
             }
-            Enter(s, choice, band.x0, band.x1, band.y0, band.y1);
+            Enter(s, 1, band.x0, band.x1, band.y0, band.y1);
         }
     }
     for (; nextPurge <= m_total; nextPurge += m_period)
@@ -394,7 +384,7 @@ void MrtTriangleSweep::AdvanceBandedSource()
         }
         if (m_position >= m_total)
             return;
-        if (m_accepted[m_position] == kSource) {
+        if (m_accepted[m_position]) {
             m_source = &m_setup.records[m_position];
             m_pairs.clear();
             m_pair = 0;

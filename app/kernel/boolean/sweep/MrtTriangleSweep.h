@@ -32,15 +32,15 @@ public:
     // reaches is passed over like a rejected one; the list filter's answer for a record must
     // not change before it has been a source). The progress
     // step is called at every purge. The current pool must stay current for the sweep's life.
-    // With `threads` above 1 and enough records, the grid's columns are split into bands
-    // swept on threads at construction; the sources, pairs, visits and purges then come in
-    // the same order as from one thread. The source filter is asked about every record up
-    // front then, on threads (it must only read or learn of the record it is given), so its
-    // answers must not change during the sweep. With threads above 1, a list filter and
-    // enough records, both filters are asked up front on threads (they must only read or
-    // learn of the record they are given), and the source filter's answer for a record
-    // without a graph must not change before it is met. A pair the pair filter rejects is
-    // never handed out and makes no graph.
+    // With `threads` above 1, no list filter and enough records, the grid's columns are split
+    // into bands swept on threads at construction; the sources, pairs, visits and purges then
+    // come in the same order as from one thread. The source filter is asked about every
+    // record up front then, on threads (it must only read or learn of the record it is
+    // given), so its answers must not change during the sweep. With threads
+    // above 1, a list filter and enough records, both filters are asked up front on threads
+    // (they must only read or learn of the record they are given), and the source filter's
+    // answer for a record without a graph must not change before it is met. A pair the pair
+    // filter rejects is never handed out and makes no graph.
     MrtTriangleSweep(MrtGridSetup& setup, bool sameLabel, bool crossLabel, Visitor visitor, Filter sourceFilter,
                      Filter listFilter, Step progress, int32_t zMargin = 0, int32_t xyMargin = 0,
                      int threads = 1, PairFilter pairFilter = nullptr);
@@ -159,14 +159,7 @@ private:
     size_t m_pair = 0;
     std::vector<SlotRef> m_scan;
     std::vector<Band> m_bands; // none when swept on the calling thread
-    // With bands: per record whether it is a source, not one, or one passed over (it is
-    // neither scanned nor entered, but its lowest z closes the next purge).
-    enum : uint8_t { kNoSource, kSource, kPurgeOnly };
-    std::vector<uint8_t> m_accepted;
-    // With a list filter: per record whether it is on list 1 (a record's list stays what it
-    // was at the start until it has been a source).
-    std::vector<uint8_t> m_listOne;
-    uint8_t ChoiceOf(size_t position) const { return m_listOne.empty() ? 1 : m_listOne[position]; }
+    std::vector<uint8_t> m_accepted; // with bands: the source filter's answers
     // With a list filter on the team: per record without a graph, whether the sweep takes
     // it, the source filter rejects it, or it is a source of list 0 that meets nothing.
     enum : uint8_t { kTakeRecord, kRejectRecord, kPassRecord };
