@@ -982,8 +982,22 @@ bool MrtWindingLabels::Classify(MrtEdgeContext& context)
     for (unsigned i = 0; ok && i < m_op.GetOperandCount(); ++i) {
         // The taking triangles in cursor order, where the neighbour search listed them.
         if (i < m_taking.size() && !m_taking[i].empty()) {
-            for (size_t k = 0; ok && k < m_taking[i].size(); ++k)
-                ok = visit({m_taking[i][k], true});
+            // Most are labelled by then: the operand's own masks and regions tell without
+            // asking each triangle's first corner for its operand.
+            const std::vector<MStlTriangle*>& taking = m_taking[i];
+            const MrtTriangleByteMask* winding = m_op.GetWindingMask(i);
+            const MrtTriangleByteMask* flags = m_op.GetFlagMask(i);
+            const bool regions = !m_region.empty() && i + 1 < m_firstSlot.size();
+            const uint32_t first = regions ? m_firstSlot[i] : 0;
+            const uint32_t slots = regions ? m_firstSlot[i + 1] - first : 0;
+            for (size_t k = 0; ok && k < taking.size(); ++k) {
+                const MStlTriangle& t = *taking[k];
+                const uint32_t r = t.index < slots ? m_region[first + t.index] : kNoRegion;
+                const int8_t label = r != kNoRegion ? m_regionLabel[r] : int8_t(winding->GetInfo(t));
+                if (label != kMrtUnlabelled || (flags->GetInfo(t) & MRT_TRI_FIXED))
+                    continue;
+                ok = visit({taking[k], true});
+            }
             continue;
         }
         MStlTriangleCursor cursor(m_op.GetOperandMesh(i));
@@ -1511,6 +1525,34 @@ void MrtWindingLabels::RayCollectHits()
         box.v[2 * m_v + 1] = int32_t(std::ceil(m_v0 + 10));
         return box;
     };
+    // The first seed has no trees: each large operand is scanned whole. The box test, which
+    // allocates nothing, runs on threads, for every operand in one job; the few triangles it
+    // leaves are tested exactly below, in cursor order as without threads.
+    const int threads = s_threads > 0 ? s_threads : m_op.GetThreadCount();
+    struct Range {
+        const std::vector<MStlTriangle*>* list;
+        size_t from, to;
+    };
+    std::vector<Range> ranges;
+    std::vector<size_t> firstRange(set->GetCount() + 1, 0);
+    for (size_t i = 0; i < set->GetCount(); ++i) {
+        const std::vector<MStlTriangle*>* grouped = i < m_grouped.size() ? &m_grouped[i] : nullptr;
+        if (threads > 1 && grouped && grouped->size() >= kRayScanTriangles && !m_trees.count(set->GetOperand(i).mesh)) {
+            const size_t n = grouped->size(), parts = RangeCount(n, threads);
+            for (size_t p = 0; p < parts; ++p)
+                ranges.push_back({grouped, n * p / parts, n * (p + 1) / parts});
+        }
+        firstRange[i + 1] = ranges.size();
+    }
+    std::vector<std::vector<MStlTriangle*>> near(ranges.size());
+    MrtRunParts(ranges.size(), threads, [&](size_t part, int) {
+        const Range& range = ranges[part];
+        int64_t pu[3], pv[3];
+        for (size_t k = range.from; k < range.to; ++k) {
+            if (RayNearTriangle(*(*range.list)[k], pu, pv))
+                near[part].push_back((*range.list)[k]);
+        }
+    });
     for (size_t i = 0; i < set->GetCount(); ++i) {
         const MrtOperandSet::Operand& operand = set->GetOperand(i);
         if (const MrtMeshRest* rest = operand.rest; rest && rest->tree && rest->tree->GetRoot() && operand.label != 0) {
@@ -1525,27 +1567,14 @@ void MrtWindingLabels::RayCollectHits()
         MStlBase* mesh = operand.mesh;
         auto found = m_trees.find(mesh);
         if (found == m_trees.end()) {
-            const std::vector<MStlTriangle*>* grouped = i < m_grouped.size() ? &m_grouped[i] : nullptr;
-            const int threads = s_threads > 0 ? s_threads : m_op.GetThreadCount();
-            if (!grouped || grouped->size() < kRayScanTriangles || threads <= 1) {
+            if (firstRange[i] == firstRange[i + 1]) {
                 MStlTriangleCursor cursor(mesh);
                 while (MStlTriangle* t = cursor.Take())
                     consider(t);
                 continue;
             }
-            // The first seed has no trees: the whole operand is scanned. The box test, which
-            // allocates nothing, runs on threads; the few triangles it leaves are tested
-            // exactly here, in cursor order as above.
-            std::vector<std::vector<MStlTriangle*>> near(RangeCount(grouped->size(), threads));
-            ForRanges(grouped->size(), threads, [&](size_t from, size_t to, int part) {
-                int64_t pu[3], pv[3];
-                for (size_t k = from; k < to; ++k) {
-                    if (RayNearTriangle(*(*grouped)[k], pu, pv))
-                        near[size_t(part)].push_back((*grouped)[k]);
-                }
-            });
-            for (const std::vector<MStlTriangle*>& part : near) {
-                for (MStlTriangle* t : part)
+            for (size_t part = firstRange[i]; part < firstRange[i + 1]; ++part) {
+                for (MStlTriangle* t : near[part])
                     consider(t);
             }
             continue;

@@ -217,9 +217,19 @@ void MrtTriangleSweep::SplitIntoBands(int threads)
             positions[c] = &lists[c * m_bands.size() + b];
         RunBand(m_bands[b], positions, paired);
     });
-    MrtForEachOperand(m_bands.size(), threads, [this, &paired](size_t b) {
-        std::vector<Event>& events = m_bands[b].events;
+    // The same job lists, chunk by chunk, the paired records that still need a graph.
+    std::vector<std::vector<uint32_t>> unmade(chunks);
+    MrtRunParts(m_bands.size() + chunks, threads, [&](size_t part, int) {
         const MrtTriangleRecord* first = m_setup.records.data();
+        if (part >= m_bands.size()) {
+            const size_t c = part - m_bands.size();
+            for (size_t i = c * chunk, end = std::min(m_total, i + chunk); i < end; ++i) {
+                if (!first[i].graph && paired[i].load(std::memory_order_relaxed))
+                    unmade[c].push_back(uint32_t(i));
+            }
+            return;
+        }
+        std::vector<Event>& events = m_bands[part].events;
         events.erase(std::remove_if(events.begin(), events.end(),
                                     [&](const Event& e) {
                                         return !(e.order & kPairEvent) && !e.record->graph &&
@@ -232,10 +242,9 @@ void MrtTriangleSweep::SplitIntoBands(int threads)
     // for side by side. The blocks are taken on this thread, from the current pool, in record
     // order; the graphs are built in them on the team.
     std::vector<std::pair<MrtTriangleRecord*, void*>> made;
-    for (size_t i = 0; i < m_total; ++i) {
-        MrtTriangleRecord& r = m_setup.records[i];
-        if (!r.graph && paired[i].load(std::memory_order_relaxed))
-            made.emplace_back(&r, HvnRational::AllocateFromCurrent(sizeof(MrtPlanarGraph)));
+    for (const std::vector<uint32_t>& part : unmade) {
+        for (const uint32_t i : part)
+            made.emplace_back(&m_setup.records[i], HvnRational::AllocateFromCurrent(sizeof(MrtPlanarGraph)));
     }
     constexpr size_t kGraphsPerPart = 4096;
     MrtRunParts((made.size() + kGraphsPerPart - 1) / kGraphsPerPart, threads, [&made](size_t part, int) {

@@ -407,7 +407,7 @@ TEST_F(SweepTest, LabelsChooseThePartners)
 TEST_F(SweepTest, BandsOnThreadsGiveTheSerialOrder)
 {
     // Small triangles scattered over a fine grid, two labels, many spanning cells; some
-    // records are no sources. Everything the sweep hands on (pairs, leaving records, purge
+    // records are no sources, and with lists some are passed over. Everything the sweep hands on (pairs, leaving records, purge
     // steps) must come in the same order from bands on threads as from one thread.
     MStlBase* a = NewMesh();
     MStlBase* b = NewMesh();
@@ -434,9 +434,22 @@ TEST_F(SweepTest, BandsOnThreadsGiveTheSerialOrder)
     auto some = [](const MrtTriangleRecord& s, const MrtTriangleRecord& o) {
         return (s.triangle->index + o.triangle->index) % 3 != 0;
     };
+    // A later pass: records swept before hold graphs (list 1), some of them changed; a
+    // source is a changed graph or a record without one, which meets only list 1.
+    auto swept = [](MrtTriangleRecord& r) { return r.graph && (r.graph->GetStateBits() & MRT_GRAPH_SWEPT); };
+    auto changed = [](MrtTriangleRecord& r) {
+        return r.triangle->index % 7 != 3 && (!r.graph || (r.graph->GetStateBits() & MRT_GRAPH_CHANGED));
+    };
     using Step = std::tuple<char, MStlTriangle*, MStlTriangle*>;
-    auto run = [&](bool same, bool cross, bool filtered, int threads) {
+    auto run = [&](bool same, bool cross, bool filtered, bool listed, int threads) {
         std::vector<Step> steps;
+        for (auto& r : setup.records) {
+            if (!listed || r.triangle->index % 5 != 0)
+                continue;
+            r.graph = new MrtPlanarGraph(r.triangle);
+            r.graph->SetStateBit(MRT_GRAPH_SWEPT, true);
+            r.graph->SetStateBit(MRT_GRAPH_CHANGED, r.triangle->index % 10 == 0);
+        }
         {
             MrtTriangleSweep sweep(
                 setup, same, cross,
@@ -445,7 +458,9 @@ TEST_F(SweepTest, BandsOnThreadsGiveTheSerialOrder)
                     delete r.graph;
                     r.graph = nullptr;
                 },
-                [](MrtTriangleRecord& r) { return r.triangle->index % 7 != 3; }, nullptr,
+                listed ? MrtTriangleSweep::Filter(changed)
+                       : MrtTriangleSweep::Filter([](MrtTriangleRecord& r) { return r.triangle->index % 7 != 3; }),
+                listed ? MrtTriangleSweep::Filter(swept) : nullptr,
                 [&] { steps.emplace_back('p', nullptr, nullptr); }, 0, 0, threads,
                 filtered ? MrtTriangleSweep::PairFilter(some) : nullptr);
             for (; !sweep.AtEnd(); sweep.Next()) {
@@ -459,16 +474,17 @@ TEST_F(SweepTest, BandsOnThreadsGiveTheSerialOrder)
         }
         return steps;
     };
-    const std::tuple<bool, bool, bool> kinds[] = {
-        {true, false, false}, {false, true, false}, {true, true, false}, {true, true, true}};
-    for (auto [same, cross, filtered] : kinds) {
-        const std::vector<Step> serial = run(same, cross, filtered, 1);
+    const std::tuple<bool, bool, bool, bool> kinds[] = {{true, false, false, false}, {false, true, false, false},
+                                                        {true, true, false, false},  {true, true, true, false},
+                                                        {true, false, true, true},   {true, true, false, true}};
+    for (auto [same, cross, filtered, listed] : kinds) {
+        const std::vector<Step> serial = run(same, cross, filtered, listed, 1);
         EXPECT_GT(std::count_if(serial.begin(), serial.end(), [](const Step& s) { return std::get<0>(s) == 's'; }),
                   1000);
         EXPECT_EQ(std::count_if(serial.begin(), serial.end(), [](const Step& s) { return std::get<0>(s) == '!'; }), 0);
         for (int threads : {2, 3, 8})
-            EXPECT_TRUE(run(same, cross, filtered, threads) == serial)
-                << same << cross << filtered << " at " << threads << " threads";
+            EXPECT_TRUE(run(same, cross, filtered, listed, threads) == serial)
+                << same << cross << filtered << listed << " at " << threads << " threads";
     }
     MrtTriangleSweep::SetBandRecords(0);
 }
