@@ -897,7 +897,7 @@ TEST(MStlBase, LongPointListsApartAreLookedThroughAsAWalkWould)
             int k = 0;
             std::array<int32_t, 6> box = {INT_MAX, INT_MIN, INT_MAX, INT_MIN, INT_MAX, INT_MIN};
             for (MStlPoint* p = list.GetHead(); p; p = p->Next()) {
-                if (++k % 1000 == 0)
+                if (++k % 97 == 0)
                     p->duplicateRank = 2;
                 const int32_t c[3] = {p->x, p->y, p->z};
                 for (int d = 0; d < 3; ++d) {
