@@ -41,6 +41,7 @@
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/boolean/numbers/HvnRationalMemory.h"
 #include "kernel/boolean/sweep/MrtOperandSet.h"
+#include "kernel/boolean/sweep/MrtOperandThreads.h"
 #include "kernel/boolean/operator/MrtOperatorBoolean.h"
 #include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 #include "kernel/boolean/tests/SolidTestSupport.h"
@@ -441,8 +442,10 @@ void RunOurs(benchmark::State& state, const std::string& key, const Soup& a, con
         mb = std::make_unique<MStlBase>();
         Fill(*ma, a);
         Fill(*mb, b);
+        // Inverted as the difference tool inverts it, on the boolean's team: OpenMP's threads
+        // left spinning by a loop of their own would hold the cores the timed run starts on.
         if (invertSecond)
-            mb->InvertNormals();
+            mb->InvertNormals(MrtTeamRunner(threads));
         // Chunks the pool keeps from earlier runs are in use to the heap already (or mapped
         // apart from it): a run counts those it takes.
         const size_t before = HeapInUse();
@@ -464,7 +467,7 @@ void RunOurs(benchmark::State& state, const std::string& key, const Soup& a, con
         Fill(pa, a);
         Fill(pb, b);
         if (invertSecond)
-            pb.InvertNormals();
+            pb.InvertNormals(MrtTeamRunner(threads));
         const size_t keptLimit = HvnRational::MemoryManager::SetKeptChunkLimit(0);
         {
             benchalloc::PeakBytes counter;

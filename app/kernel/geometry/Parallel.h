@@ -4,6 +4,15 @@
 // region (a num_threads clause) and change no process-wide OpenMP setting, so an operator
 // never changes how another one runs; without OpenMP they run serially with the same results.
 
+#include <cstddef>
+#include <functional>
+
+// Runs body(part) once for every part < parts, on whatever threads the caller keeps, and
+// returns when all are done; each part touches only its own share. A caller with a thread
+// team of its own hands one to a loop that would otherwise start OpenMP's threads, so that
+// those threads do not spin, after the loop, on cores the team needs next.
+using PartsRunner = std::function<void(size_t parts, const std::function<void(size_t part)>& body)>;
+
 // The processors of the machine (OpenMP's count, else the standard library's); a count the
 // system cannot tell is read as 1. Tests may fix it with ScopedProcessorCount.
 int ProcessorCount();

@@ -8,6 +8,8 @@
 #include "kernel/boolean/operator/MrtOperatorBoolean.h"
 #include "kernel/boolean/operator/MrtSelfUnionPreparation.h"
 #include "kernel/boolean/sweep/MrtOperandSet.h"
+#include "kernel/boolean/sweep/MrtOperandThreads.h"
+#include "kernel/geometry/Parallel.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlPosition.h"
@@ -26,15 +28,18 @@ bool AnyNull(const std::vector<MStlBase*>& meshes)
 }
 
 // Removed meshes turned inside out for a run and back on every exit. A mesh listed twice
-// is turned once: a second turn would put it back before the run.
+// is turned once: a second turn would put it back before the run. The normals and boxes
+// are worked out on the boolean's team: OpenMP's threads would still be spinning when the
+// run's first stages want the cores.
 class InsideOut {
 public:
-    InsideOut(const std::vector<MStlBase*>& meshes, MStlBase* target) : m_target(target)
+    InsideOut(const std::vector<MStlBase*>& meshes, MStlBase* target)
+        : m_target(target), m_runner(MrtTeamRunner(ProcessorCount()))
     {
         for (MStlBase* m : meshes) {
             if (Contains(m_turned, m))
                 continue;
-            m->InvertNormals();
+            m->InvertNormals(m_runner);
             m_turned.push_back(m);
         }
     }
@@ -46,11 +51,12 @@ public:
     {
         for (MStlBase* m : m_turned)
             if (!(m == m_target && m_keepTarget))
-                m->InvertNormals();
+                m->InvertNormals(m_runner);
     }
 
 private:
     MStlBase* m_target;
+    PartsRunner m_runner;
     std::vector<MStlBase*> m_turned;
     bool m_keepTarget = false;
 };

@@ -357,13 +357,16 @@ void MrtOperatorBoolean::CollectOperands()
     for (MStlBase* mesh : m_meshes)
         mesh->DropOutdatedCaches();
     std::vector<uint8_t> tidy = TidyOperandPoints();
+    // Their walks of a long list run on the team: OpenMP's threads would go on spinning, after
+    // each, on the cores the team takes next.
+    const PartsRunner team = MrtTeamRunner(GetOperandThreadCount());
     for (unsigned i = 0; i < m_count; ++i) {
         if (tidy[i]) {
             if (tidy[i] == kTidyUpdate)
-                m_meshes[i]->UpdateProperties(false, true);
+                m_meshes[i]->GetProperties().UpdateBoundingBox(false, &team); // UpdateProperties(false, ...)
         } else {
-            m_meshes[i]->RemoveUnusedPointsAndUpdate(false);
-            m_meshes[i]->MergeCoincidentPoints();
+            m_meshes[i]->RemoveUnusedPointsAndUpdate(false, &team);
+            m_meshes[i]->MergeCoincidentPoints(&team);
         }
     }
     // The edits above post notifications and stay on this thread. What follows touches only

@@ -141,3 +141,10 @@ void MrtForEachOperand(size_t n, int threads, const std::function<void(size_t)>&
 {
     MrtRunParts(n, threads, [&body](size_t i, int) { body(i); });
 }
+
+PartsRunner MrtTeamRunner(int threads)
+{
+    return [threads](size_t parts, const std::function<void(size_t)>& body) {
+        MrtRunParts(parts, threads, [&body](size_t part, int) { body(part); });
+    };
+}

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <functional>
 
+#include "kernel/geometry/Parallel.h"
+
 // Operands of this many triangles together are worth a thread each: below it a team's
 // start costs more than the walks.
 constexpr size_t kMrtTrianglesForOperandThreads = 32768;
@@ -21,6 +23,11 @@ constexpr size_t kMrtTrianglesForOperandThreads = 32768;
 // part has ended; after a failure, parts not yet begun are skipped. A body may start a job
 // of its own.
 void MrtRunParts(size_t parts, int threads, const std::function<void(size_t part, int slot)>& body);
+
+// The team as a runner for the mesh layer's loops (MrtRunParts with `threads`): work on the
+// operands just before or after a run stays off OpenMP's threads, which would otherwise
+// spin on the cores the team takes next.
+PartsRunner MrtTeamRunner(int threads);
 
 // body(i) for every operand i < n, each on a thread of its own (up to `threads`); the body
 // may read or write only what belongs to its operand. The first failure is raised again on

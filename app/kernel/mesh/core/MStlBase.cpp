@@ -1020,22 +1020,58 @@ void MStlBase::RecalculateNormals(bool)
     CalculateAllNormals();
 }
 
+namespace {
+
+constexpr int64_t kNormalsInParallelFrom = int64_t(1) << 15;
+
+std::vector<MStlTriangle*> AllTriangles(MStlBase& mesh)
+{
+    std::vector<MStlTriangle*> triangles;
+    triangles.reserve(mesh.CountTriangles());
+    mesh.ForEachTriangle([&triangles](MStlTriangle* t) { triangles.push_back(t); });
+    return triangles;
+}
+
+// Whether the triangle's new normal came out zero.
+uint32_t CalculateNormal(MStlTriangle* t)
+{
+    t->CalculateNormal();
+    return t->normal[0] == 0 && t->normal[1] == 0 && t->normal[2] == 0 ? 1 : 0;
+}
+
+} // namespace
+
 uint32_t MStlBase::CalculateAllNormals()
 {
     // Each normal depends on its own corners alone: any order gives the same bits.
-    std::vector<MStlTriangle*> triangles;
-    triangles.reserve(CountTriangles());
-    ForEachTriangle([&triangles](MStlTriangle* t) { triangles.push_back(t); });
+    const std::vector<MStlTriangle*> triangles = AllTriangles(*this);
     const int64_t n = int64_t(triangles.size());
-    constexpr int64_t kParallelFrom = int64_t(1) << 15;
     uint32_t zero = 0;
-#pragma omp parallel for schedule(static) reduction(+ : zero) if (n >= kParallelFrom)
-    for (int64_t i = 0; i < n; ++i) {
-        MStlTriangle* t = triangles[size_t(i)];
-        t->CalculateNormal();
-        zero += t->normal[0] == 0 && t->normal[1] == 0 && t->normal[2] == 0 ? 1 : 0;
-    }
+#pragma omp parallel for schedule(static) reduction(+ : zero) if (n >= kNormalsInParallelFrom)
+    for (int64_t i = 0; i < n; ++i)
+        zero += CalculateNormal(triangles[size_t(i)]);
     return zero;
+}
+
+uint32_t MStlBase::CalculateAllNormals(const PartsRunner& runner)
+{
+    const std::vector<MStlTriangle*> triangles = AllTriangles(*this);
+    const size_t n = triangles.size();
+    constexpr size_t kPart = size_t(1) << 13;
+    const size_t parts = int64_t(n) >= kNormalsInParallelFrom ? (n + kPart - 1) / kPart : 1;
+    std::vector<uint32_t> zero(parts, 0);
+    const auto part = [&](size_t p) {
+        for (size_t i = p * kPart, end = parts == 1 ? n : std::min(n, i + kPart); i < end; ++i)
+            zero[p] += CalculateNormal(triangles[i]);
+    };
+    if (parts == 1)
+        part(0);
+    else
+        runner(parts, part);
+    uint32_t sum = 0;
+    for (uint32_t z : zero)
+        sum += z;
+    return sum;
 }
 
 void MStlBase::UpdateProperties(bool full, bool)

@@ -12,6 +12,7 @@
 #include <vector>
 #include "common/Locking.h"
 #include "common/memory/SizeMappedAllocator.h"
+#include "kernel/geometry/Parallel.h"
 #include "kernel/mesh/containers/MSpinLock.h"
 #include "kernel/mesh/tracking/MStlStorageState.h"
 #include "kernel/mesh/elements/MStlElements.h"
@@ -118,6 +119,8 @@ public:
     // Every triangle's normal from its corners, on all cores for a large part; returns how
     // many came out zero (triangles without area).
     uint32_t CalculateAllNormals();
+    // The same, a large part's triangles shared out by `runner` instead.
+    uint32_t CalculateAllNormals(const PartsRunner& runner);
     virtual void UpdateProperties(bool full, bool);
     virtual void OnUpdateData(bool) {}
     virtual void OnUpdateTopology(bool) {}
@@ -143,7 +146,9 @@ public:
     virtual void MoveTo(MStlBase* target);
     // Clears the outdated caches (DropOutdatedCaches), deletes the points nothing uses (the
     // keep label counts unless `force`) and brings the box up to date.
-    void RemoveUnusedPointsAndUpdate(bool force);
+    // A point list long enough to be walked in stretches is walked on `runner`'s threads
+    // when one is given, on OpenMP's otherwise; the same goes for MergeCoincidentPoints.
+    void RemoveUnusedPointsAndUpdate(bool force, const PartsRunner* runner = nullptr);
     // Clears the border, wireframe and bad-edge caches that are out of date; their contour
     // records let go of the points they held.
     void DropOutdatedCaches();
@@ -163,12 +168,15 @@ public:
     // first among equals, and not where `previous` lies.
     bool IsTidyAfter(const MStlPoint* previous, const MStlPoint& p, bool force) const;
     void MarkDuplicatePoints();
-    void MergeCoincidentPoints();
+    void MergeCoincidentPoints(const PartsRunner* runner = nullptr);
     // Triangles on the same three points: 0 leave them, 1 keep the first of each group and
     // remove the others, 2 remove the whole group; other values count as 0.
     void RemoveDoubleTriangles(int sameOrientation, int oppositeOrientation);
     bool RemoveZeroAreaTriangles(bool remove);
     void InvertNormals();
+    // The same, with the normals and the box worked out on `runner`'s threads: for a caller
+    // whose own team works on the mesh next.
+    void InvertNormals(const PartsRunner& runner);
     void InvertMarked();
     void InvertShell(MStlTriangle* seed);
     void ClearScratch();

@@ -111,7 +111,7 @@ void MStlBase::DropOutdatedCaches()
         m_surfaceList->GetBadEdges().Clear();
 }
 
-void MStlBase::RemoveUnusedPointsAndUpdate(bool force)
+void MStlBase::RemoveUnusedPointsAndUpdate(bool force, const PartsRunner* runner)
 {
     DropOutdatedCaches();
     MStlPointContainer& c = m_points.Container();
@@ -136,7 +136,10 @@ void MStlBase::RemoveUnusedPointsAndUpdate(bool force)
     }
     // Every removal marks the box changed, and so does every move of a point: the box, a walk
     // of all points, is worked out again only when it is out of date.
-    UpdateProperties(false, true);
+    if (runner)
+        m_properties->UpdateBoundingBox(false, runner); // UpdateProperties(false, ...), on the runner
+    else
+        UpdateProperties(false, true);
 }
 
 bool MStlBase::PointsAreTidy(bool force) const
@@ -205,7 +208,7 @@ void MStlBase::MarkDuplicatePoints()
     }
 }
 
-void MStlBase::MergeCoincidentPoints()
+void MStlBase::MergeCoincidentPoints(const PartsRunner* runner)
 {
     MStlPointContainer& c = m_points.Container();
     if (c.GetCount() == 0)
@@ -218,7 +221,7 @@ void MStlBase::MergeCoincidentPoints()
     // list is first only looked through for neighbours in one place.
     if (c.GetCount() >= 2 * kPointRunSize) {
         MStlPointBox apart;
-        if (PointsApart(c, apart)) {
+        if (PointsApart(c, apart, runner)) {
             if (takeBox)
                 m_properties->TakeBoundingBox(apart.v);
             return;
@@ -252,7 +255,7 @@ void MStlBase::MergeCoincidentPoints()
         w.previous = p;
         w.box.Widen(p->x, p->y, p->z);
     };
-    if (WalkPointRuns(runs, rankPoint)) {
+    if (WalkPointRuns(runs, rankPoint, runner)) {
         for (size_t r = 1; r < runs.size(); ++r) {
             MStlPoint* before = &runs[r - 1].last->value;
             if (!SamePlace(*before, runs[r].first->value))
@@ -324,6 +327,18 @@ void MStlBase::InvertNormals()
     MStlEventMesh record{this};
     Notify(STL_EVENT_NORMALS_INVERTED, &record);
     UpdateAll(false);
+}
+
+void MStlBase::InvertNormals(const PartsRunner& runner)
+{
+    ForEachTriangle([](MStlTriangle* t) { t->Invert(0); });
+    MStlEventMesh record{this};
+    Notify(STL_EVENT_NORMALS_INVERTED, &record);
+    // UpdateAll(false), its two walks on the runner.
+    OnUpdateTopology(false);
+    CalculateAllNormals(runner);
+    m_properties->UpdateBoundingBox(false, &runner);
+    OnUpdateData(false);
 }
 
 void MStlBase::InvertMarked()

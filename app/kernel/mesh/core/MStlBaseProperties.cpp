@@ -73,7 +73,8 @@ void MStlBaseProperties::ResetBoundingBox()
     box[1] = box[3] = box[5] = INT_MIN;
 }
 
-void MStlBaseProperties::CalculateBoundingBox(int32_t out[6], int32_t* extended, const MMTransform* transform)
+void MStlBaseProperties::CalculateBoundingBox(int32_t out[6], int32_t* extended, const MMTransform* transform,
+                                              const PartsRunner* runner)
 {
     out[0] = out[2] = out[4] = INT_MAX;
     out[1] = out[3] = out[5] = INT_MIN;
@@ -113,7 +114,7 @@ void MStlBaseProperties::CalculateBoundingBox(int32_t out[6], int32_t* extended,
         std::vector<MStlPointRun> runs = m_mesh->GetPointContainer().Runs(kPointRunSize);
         std::vector<MStlPointBox> boxes(runs.size());
         const auto widenRun = [&boxes](size_t r, const MStlPoint* p) { boxes[r].Widen(p->x, p->y, p->z); };
-        if (WalkPointRuns(runs, widenRun)) {
+        if (WalkPointRuns(runs, widenRun, runner)) {
             MStlPointBox whole;
             for (const MStlPointBox& b : boxes)
                 whole.Widen(b);
@@ -148,11 +149,11 @@ void MStlBaseProperties::TakeBoundingBox(const int32_t walked[6])
     m_boxSlot.Validate();
 }
 
-void MStlBaseProperties::UpdateBoundingBox(bool full)
+void MStlBaseProperties::UpdateBoundingBox(bool full, const PartsRunner* runner)
 {
     if (!full && m_boxSlot.IsValid())
         return;
-    CalculateBoundingBox(box, extendedBox, nullptr);
+    CalculateBoundingBox(box, extendedBox, nullptr, runner);
     m_boxSlot.Validate();
 }
 

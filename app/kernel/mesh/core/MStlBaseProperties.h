@@ -3,6 +3,7 @@
 // statistics of its down-facing region, each tied to the tracker whose changes stale it.
 #include <climits>
 #include <cstdint>
+#include "kernel/geometry/Parallel.h"
 #include "kernel/mesh/tracking/MChangeTracker.h"
 #include "kernel/mesh/tracking/MStlCallback.h"
 
@@ -34,9 +35,11 @@ public:
         if (z < box[4]) box[4] = z;
         if (z > box[5]) box[5] = z;
     }
-    // Brings box and extended box up to date (always recomputes when `full`).
-    void UpdateBoundingBox(bool full);
-    void CalculateBoundingBox(int32_t out[6], int32_t* extended, const MMTransform* transform);
+    // Brings box and extended box up to date (always recomputes when `full`). A long point
+    // list is walked on all cores, or on `runner`'s threads when one is given.
+    void UpdateBoundingBox(bool full, const PartsRunner* runner = nullptr);
+    void CalculateBoundingBox(int32_t out[6], int32_t* extended, const MMTransform* transform,
+                              const PartsRunner* runner = nullptr);
     // The box of every point as a walk of the whole list has just found it (min x, max x,
     // min y, ...): kept as UpdateBoundingBox would have made it, so that the next update
     // does not walk the list again.

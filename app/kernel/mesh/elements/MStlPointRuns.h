@@ -3,9 +3,11 @@
 // thread spends a cache miss per point, and several threads walking stretches of it at once
 // wait for several misses at a time.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+#include "kernel/geometry/Parallel.h"
 #include "kernel/mesh/elements/MStlPointContainer.h"
 
 // A box of points: min x, max x, min y, max y, min z, max z; empty (minimum above maximum)
@@ -36,17 +38,16 @@ struct MStlPointBox {
 constexpr int32_t kPointRunSize = int32_t(1) << 15;
 
 // Calls visit(run, point) for every point of every run, in list order within a run, the
-// runs on all cores, and notes each run's last node. False when the runs do not join up
-// into the list as it stands (an index out of step with it): what was visited must then be
-// walked again by the caller, on one thread.
+// runs on all cores (on `runner`'s threads when one is given), and notes each run's last
+// node. False when the runs do not join up into the list as it stands (an index out of step
+// with it): what was visited must then be walked again by the caller, on one thread.
 template <class Visit>
-bool WalkPointRuns(std::vector<MStlPointRun>& runs, Visit&& visit)
+bool WalkPointRuns(std::vector<MStlPointRun>& runs, Visit&& visit, const PartsRunner* runner = nullptr)
 {
     const int64_t n = int64_t(runs.size());
     std::vector<MStlPointNode*> after(runs.size(), nullptr);
     std::vector<uint8_t> stopped(runs.size(), 0);
-#pragma omp parallel for schedule(dynamic, 1) if (n > 1)
-    for (int64_t r = 0; r < n; ++r) {
+    const auto walk = [&](int64_t r) {
         MStlPointRun& run = runs[size_t(r)];
         MStlPointNode* node = run.first;
         MStlPointNode* last = nullptr;
@@ -61,6 +62,13 @@ bool WalkPointRuns(std::vector<MStlPointRun>& runs, Visit&& visit)
         }
         run.last = last;
         after[size_t(r)] = node;
+    };
+    if (runner && n > 1) {
+        (*runner)(size_t(n), [&walk](size_t r) { walk(int64_t(r)); });
+    } else {
+#pragma omp parallel for schedule(dynamic, 1) if (n > 1)
+        for (int64_t r = 0; r < n; ++r)
+            walk(r);
     }
     for (size_t r = 0; r < runs.size(); ++r)
         if (stopped[r] || after[r] != (r + 1 < runs.size() ? runs[r + 1].first : nullptr))
@@ -74,8 +82,9 @@ bool WalkPointRuns(std::vector<MStlPointRun>& runs, Visit&& visit)
 // several nodes at a time. On the way every point's duplicate rank is set to 0 and `box`
 // is widened by every point, which is all a ranking walk of such a list would give. False,
 // with ranks and box of no use, when two neighbours coincide or the buckets do not join up
-// into the list as it stands: the caller then walks the list itself.
-inline bool PointsApart(const MStlPointContainer& c, MStlPointBox& box)
+// into the list as it stands: the caller then walks the list itself. The groups of buckets
+// are shared out by `runner` when one is given.
+inline bool PointsApart(const MStlPointContainer& c, MStlPointBox& box, const PartsRunner* runner = nullptr)
 {
     const std::vector<MStlPointIndex::Bucket> buckets = c.Buckets();
     constexpr size_t kLanes = 8;
@@ -86,9 +95,8 @@ inline bool PointsApart(const MStlPointContainer& c, MStlPointBox& box)
         return a.x == b.x && a.y == b.y && a.z == b.z;
     };
     std::vector<MStlPointBox> boxes(groups);
-    int apart = 1;
-#pragma omp parallel for schedule(static) reduction(& : apart)
-    for (int64_t g = 0; g < int64_t(groups); ++g) {
+    // Whether group g is walked whole and apart; `going` false once some group found it is not.
+    const auto walkGroup = [&](int64_t g, bool going) {
         const size_t from = size_t(g) * kLanes;
         const size_t lanes = std::min(kLanes, buckets.size() - from);
         MStlPointNode* at[kLanes];
@@ -100,7 +108,7 @@ inline bool PointsApart(const MStlPointContainer& c, MStlPointBox& box)
             left[l] = buckets[from + l].count;
         }
         MStlPointBox& own = boxes[size_t(g)];
-        bool ok = apart != 0;
+        bool ok = going;
         for (bool busy = ok; busy && ok;) {
             busy = false;
             for (size_t l = 0; l < lanes; ++l) {
@@ -128,7 +136,23 @@ inline bool PointsApart(const MStlPointContainer& c, MStlPointBox& box)
             const MStlPointNode* following = k < buckets.size() ? buckets[k].first : nullptr;
             ok = at[l] == following && (!following || !samePlace(previous[l]->value, following->value));
         }
-        apart &= int(ok);
+        return ok;
+    };
+    int apart = 1;
+    if (runner) {
+        // Parts of many groups each: a group is only a few dozen points.
+        constexpr size_t kGroupsPerPart = 64;
+        std::atomic<bool> going{true};
+        (*runner)((groups + kGroupsPerPart - 1) / kGroupsPerPart, [&](size_t part) {
+            for (size_t g = part * kGroupsPerPart, end = std::min(groups, g + kGroupsPerPart); g < end; ++g)
+                if (!walkGroup(int64_t(g), going.load(std::memory_order_relaxed)))
+                    going.store(false, std::memory_order_relaxed);
+        });
+        apart = going.load();
+    } else {
+#pragma omp parallel for schedule(static) reduction(& : apart)
+        for (int64_t g = 0; g < int64_t(groups); ++g)
+            apart &= int(walkGroup(g, apart != 0));
     }
     if (!apart)
         return false;

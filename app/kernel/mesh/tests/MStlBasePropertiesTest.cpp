@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <array>
 #include <climits>
+#include <cstring>
+#include <vector>
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/geometry/transforms/MMTransform.h"
@@ -133,4 +136,60 @@ TEST(MStlBaseProperties, CopyEventCarriesFlags)
     a.Notify(STL_EVENT_COPIED, &record);
     EXPECT_TRUE(b.GetProperties().isSupport);
     EXPECT_FALSE(b.GetProperties().isSupposedSolid);
+}
+
+// Turning a mesh inside out with its normals and box worked out by a caller's threads gives
+// the mesh OpenMP gives, bit for bit: corners, normals, how many came out zero, and the box.
+TEST(MStlBaseProperties, InvertingOnACallersThreadsIsInvertingOnOpenMP)
+{
+    struct Case {
+        const char* name;
+        int slices, stacks; // a sphere; 0 for a single cube
+        int flat;           // triangles without area added
+        bool split;         // large enough to be shared out
+    };
+    const Case cases[] = {
+        {"cube", 0, 0, 0, false},
+        {"small sphere with flat triangles", 40, 20, 3, false},
+        {"large sphere with flat triangles", 300, 150, 5, true},
+    };
+    const auto build = [](MStlBase& m, const Case& c) {
+        if (c.slices)
+            fixtures::AddSphere(m, {0, 0, 0}, 1e6, c.slices, c.stacks);
+        else
+            fixtures::AddCube(m, 20, 3, -5, 7);
+        for (int i = 0; i < c.flat; ++i) {
+            const int32_t a[3] = {i * 10, 2000000, 0}, b[3] = {i * 10 + 5, 2000000, 0}, d[3] = {i * 10 + 9, 2000000, 0};
+            m.AddTriangle(a, b, d);
+        }
+    };
+    const auto normals = [](MStlBase& m) {
+        std::vector<std::array<uint32_t, 3>> out;
+        m.ForEachTriangle([&out](MStlTriangle* t) {
+            std::array<uint32_t, 3> bits;
+            std::memcpy(bits.data(), t->normal, sizeof bits);
+            out.push_back(bits);
+        });
+        return out;
+    };
+    const auto box = [](MStlBase& m) {
+        return std::array<double, 6>{m.GetBoundingBoxMinX(), m.GetBoundingBoxMaxX(), m.GetBoundingBoxMinY(),
+                                     m.GetBoundingBoxMaxY(), m.GetBoundingBoxMinZ(), m.GetBoundingBoxMaxZ()};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase plain, run;
+        build(plain, c);
+        build(run, c);
+        size_t shared = 0;
+        const PartsRunner runner = BackwardsOnTwoThreads(&shared);
+        plain.InvertNormals();
+        run.InvertNormals(runner);
+        EXPECT_EQ(shared > 0, c.split);
+        EXPECT_EQ(fixtures::CornerTriangles(run), fixtures::CornerTriangles(plain));
+        EXPECT_EQ(normals(run), normals(plain));
+        EXPECT_EQ(box(run), box(plain));
+        EXPECT_EQ(run.CalculateAllNormals(runner), uint32_t(c.flat));
+        EXPECT_EQ(plain.CalculateAllNormals(), uint32_t(c.flat));
+    }
 }

@@ -764,12 +764,15 @@ TEST(MStlBase, LongPointListsAreTidyAsOneWalkFinds)
 // A long point list is ranked, merged, boxed and given its fans in stretches on all cores.
 // A grid whose corners were all added as points of their own (each up to six times) has
 // runs of equal points across the cuts between stretches: those must merge into the first
-// of the run as one walk would merge them, whatever the thread count.
+// of the run as one walk would merge them, whatever the thread count, also where a caller's
+// own threads (threads 0 here) walk the stretches.
 TEST(MStlBase, LongPointListsMergeBoxAndFanAsOneWalkDoes)
 {
     constexpr int kSide = 150;
-    for (const int threads : {1, 4}) {
+    for (const int threads : {1, 4, 0}) {
         SCOPED_TRACE(threads);
+        const PartsRunner own = BackwardsOnTwoThreads();
+        const PartsRunner* runner = threads == 0 ? &own : nullptr;
         MStlBase mesh;
         MStlPointContainer& list = mesh.GetPointContainer();
         list.SetIndexMode(0, false);
@@ -809,7 +812,7 @@ TEST(MStlBase, LongPointListsMergeBoxAndFanAsOneWalkDoes)
         }
         ASSERT_GT(cutInsideARun, 0) << "no stretch begins among equal points";
         int32_t walked[6];
-        WithThreads(threads, [&] { mesh.GetProperties().CalculateBoundingBox(walked, nullptr, nullptr); });
+        WithThreads(threads, [&] { mesh.GetProperties().CalculateBoundingBox(walked, nullptr, nullptr, runner); });
         // Fans built afresh, before the merge while the list is long: each in triangle order,
         // all of them one block in point order.
         std::map<const MStlPoint*, std::vector<MStlTriangle*>> fans;
@@ -828,7 +831,7 @@ TEST(MStlBase, LongPointListsMergeBoxAndFanAsOneWalkDoes)
         // The read-only check walks the stretches too: equal points make the list untidy
         // until they are merged.
         EXPECT_FALSE(WithThreads(threads, [&] { return mesh.PointsAreTidy(false); }));
-        WithThreads(threads, [&] { mesh.MergeCoincidentPoints(); });
+        WithThreads(threads, [&] { mesh.MergeCoincidentPoints(runner); });
         EXPECT_TRUE(WithThreads(threads, [&] { return mesh.PointsAreTidy(false); }));
         EXPECT_EQ(size_t(mesh.CountPoints()), first.size());
         for (MStlTriangle* t : fixtures::Triangles(mesh))
@@ -849,14 +852,17 @@ TEST(MStlBase, LongPointListsMergeBoxAndFanAsOneWalkDoes)
 
 // A long list in which no two points coincide is only looked through, many buckets of its
 // index at a time: it must still leave every rank 0 and the box, and a pair in one place
-// must still merge wherever it lies, also where one bucket ends and the next begins.
+// must still merge wherever it lies, also where one bucket ends and the next begins; on
+// OpenMP's threads or on a caller's own (threads 0 here).
 TEST(MStlBase, LongPointListsApartAreLookedThroughAsAWalkWould)
 {
     constexpr int kSide = 260; // more points than one stretch of a walk shared among threads
     enum class Twin { None, InBucket, AcrossBuckets };
     for (const Twin twin : {Twin::None, Twin::InBucket, Twin::AcrossBuckets})
-        for (const int threads : {1, 4}) {
+        for (const int threads : {1, 4, 0}) {
             SCOPED_TRACE(testing::Message() << "twin " << int(twin) << ", threads " << threads);
+            const PartsRunner own = BackwardsOnTwoThreads();
+            const PartsRunner* runner = threads == 0 ? &own : nullptr;
             MStlBase mesh;
             const auto at = [](int i, int j) {
                 return std::array<int32_t, 3>{i * 1000 - 70000, j * 700 + 5, (i * j) % 97 - 40};
@@ -891,7 +897,7 @@ TEST(MStlBase, LongPointListsApartAreLookedThroughAsAWalkWould)
             int k = 0;
             std::array<int32_t, 6> box = {INT_MAX, INT_MIN, INT_MAX, INT_MIN, INT_MAX, INT_MIN};
             for (MStlPoint* p = list.GetHead(); p; p = p->Next()) {
-                if (++k % 1000 == 0)
+                if (++k % 97 == 0)
                     p->duplicateRank = 2;
                 const int32_t c[3] = {p->x, p->y, p->z};
                 for (int d = 0; d < 3; ++d) {
@@ -900,7 +906,7 @@ TEST(MStlBase, LongPointListsApartAreLookedThroughAsAWalkWould)
                 }
             }
             const int32_t before = mesh.CountPoints();
-            WithThreads(threads, [&] { mesh.MergeCoincidentPoints(); });
+            WithThreads(threads, [&] { mesh.MergeCoincidentPoints(runner); });
             EXPECT_EQ(mesh.CountPoints(), before - (twin == Twin::None ? 0 : 1));
             for (MStlPoint* p = list.GetHead(); p; p = p->Next())
                 ASSERT_EQ(p->duplicateRank, 0);
