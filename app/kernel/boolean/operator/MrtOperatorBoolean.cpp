@@ -363,7 +363,7 @@ void MrtOperatorBoolean::CollectOperands()
     for (unsigned i = 0; i < m_count; ++i) {
         if (tidy[i]) {
             if (tidy[i] == kTidyUpdate)
-                m_meshes[i]->GetProperties().UpdateBoundingBox(false, &team); // UpdateProperties(false, ...)
+                m_meshes[i]->GetProperties().UpdateBoundingBox(false, &team);
         } else {
             m_meshes[i]->RemoveUnusedPointsAndUpdate(false, &team);
             m_meshes[i]->MergeCoincidentPoints(&team);
