@@ -1367,9 +1367,6 @@ long double NearestHeightAt(const M2dField& f, uint32_t triangle, long double px
     return best;
 }
 
-// Whether another layer may pass through the triangle's layer where the two overlap in the
-// plane, so that each is nearer over part of the overlap (a mesh that runs through itself).
-// Heights within a unit of each other are taken as meeting, not crossing.
 // The lowest and highest height of a triangle's records.
 std::pair<int32_t, int32_t> HeightSpan(const M2dFieldTriangle& X)
 {
@@ -1386,6 +1383,9 @@ bool HeightsApart(std::pair<int32_t, int32_t> t, std::pair<int32_t, int32_t> s)
     return int64_t(s.first) >= int64_t(t.second) - 1 || int64_t(s.second) <= int64_t(t.first) + 1;
 }
 
+// Whether another layer may pass through the triangle's layer where the two overlap in the
+// plane, so that each is nearer over part of the overlap (a mesh that runs through itself).
+// Heights within a unit of each other are taken as meeting, not crossing.
 bool LayersMayCross(const M2dField& f, uint32_t t, uint32_t s)
 {
     const M2dFieldTriangle& T = f.Triangle(t);
