@@ -6,8 +6,8 @@
 // surfaces, its undercut area, closed and outward cavities that fill the block with the
 // moulded part, and a moulded part of the part's own volume where nothing is hidden (a
 // shape and size whose checks fail is reported failed and not timed; the others run). A
-// calculation still dividing after kBudgetSeconds is cancelled and its shape reported as
-// not finished (the threaded rod: its flanks, turn over turn, hide each other everywhere,
+// calculation still dividing after the budget (120 s, or CORVAN_BENCH_BUDGET seconds) is
+// cancelled and its shape reported as not finished (the threaded rod: its flanks, turn over turn, hide each other everywhere,
 // and the division meets every crossing of every pair of turns).
 //
 // Beside it the crossing search of the lower pass: the conforming projection's edges
@@ -261,7 +261,18 @@ struct Shape {
     bool mouldedIsPart;
 };
 
-constexpr double kBudgetSeconds = 120;
+// A longer budget lets the threaded rod's large sizes finish, to compare their time per
+// triangle with the small ones'.
+double BudgetSeconds()
+{
+    static const double seconds = [] {
+        const char* given = std::getenv("CORVAN_BENCH_BUDGET");
+        char* end = nullptr;
+        const double s = given ? std::strtod(given, &end) : 0;
+        return given && end != given && *end == '\0' && s > 0 ? s : 120.0;
+    }();
+    return seconds;
+}
 
 // A delegate that cancels once the budget is spent; `seconds` the time to the cancel.
 boost::shared_ptr<ProgressDelegateLego> Budget(double& seconds)
@@ -271,7 +282,7 @@ boost::shared_ptr<ProgressDelegateLego> Budget(double& seconds)
     ProgressDelegateLego* raw = delegate.get();
     delegate->SetHandlerOnAdvance([raw, start, &seconds](const ProgressInfo&) {
         const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (spent > kBudgetSeconds && !raw->IsProgressCanceled()) {
+        if (spent > BudgetSeconds() && !raw->IsProgressCanceled()) {
             seconds = spent;
             raw->TurnCancelFlagOn();
         }
@@ -378,7 +389,7 @@ void CheckCalculation(const Shape& s, MStlBase& part, int64_t n, bool* unfinishe
             Fail(s, "the calculation failed", 0, 0);
         const double stopped = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::fprintf(stderr, "%s, %u triangles: not finished in %g s; cancelled, it stopped %.2f s later\n", s.name,
-                     mesh->CountTriangles(), kBudgetSeconds, stopped - cancelledAt);
+                     mesh->CountTriangles(), BudgetSeconds(), stopped - cancelledAt);
         root.ReleaseData();
         if (unfinished)
             *unfinished = true;
