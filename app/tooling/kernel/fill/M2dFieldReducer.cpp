@@ -68,6 +68,15 @@ M2dFieldReducer::CutCache& M2dFieldReducer::CutsOf(const Ring& r)
             return cached;
     CutCache& made = m_cuts[m_nextCut];
     m_nextCut = (m_nextCut + 1) % m_cuts.size();
+    made.ring = r.points;
+    made.call = m_call;
+    made.places.clear();
+    if (r.points.size() == 3) {
+        // The clipping's one cut of a triangle: its three points in ring order.
+        made.places.assign({0, 1, 2});
+        made.made.assign(1, M2dField::NONE);
+        return made;
+    }
     // Each point carries its place in the ring through the clipping.
     M2dFieldReducerContour& c = m_cutContour;
     c.DeleteAllPoints();
@@ -78,12 +87,9 @@ M2dFieldReducer::CutCache& M2dFieldReducer::CutsOf(const Ring& r)
     m_corners.clear();
     contourtri::TriangulateContour(c, m_corners);
     c.DeleteAllPoints();
-    made.ring = r.points;
-    made.places.clear();
     for (const M2dFieldPointWithZ& corner : m_corners)
         made.places.push_back(uint32_t(corner.height));
     made.made.assign(made.places.size() / 3, M2dField::NONE);
-    made.call = m_call;
     return made;
 }
 
@@ -157,8 +163,8 @@ bool M2dFieldReducer::TryRemoveMode1(uint32_t P)
     const M2dFieldTriangle& first = f.Triangle(pt.triangles[0]);
     const uint32_t start = first.corners[(CornerOf(first, P) + 1) % 3];
     uint32_t h = start, u = M2dField::NONE, v = M2dField::NONE;
-    std::vector<uint32_t> walked;
-    walked.reserve(n);
+    std::vector<uint32_t>& walked = m_fan;
+    walked.clear();
     for (size_t step = 0; step < n; ++step) {
         const uint32_t a = UniqueIn(m_before, h), b = UniqueIn(m_after, h);
         if (a == M2dField::NONE || b == M2dField::NONE)
@@ -189,7 +195,8 @@ bool M2dFieldReducer::TryRemoveMode1(uint32_t P)
         if (turn < 1.9999 || turn > 2.0001)
             return false;
     }
-    const std::vector<uint32_t> fan = pt.triangles;
+    std::vector<uint32_t>& fan = m_fan;
+    fan.assign(pt.triangles.begin(), pt.triangles.end());
     for (auto t = fan.rbegin(); t != fan.rend(); ++t)
         f.RemoveTriangle(*t);
     for (int i = 0; i < count; ++i)
