@@ -32,6 +32,24 @@ void DividedEdgeEnds(const M2dField& f, const M2dDirectedEdge& d, uint32_t& from
     to = d.side ? e.first : e.second;
 }
 
+// across < -hypot(ex, ey), the side's length taken by hypot only where squares cannot
+// tell: squared, the two sides are apart by far more than the roundings of the squares
+// and of hypot, except within a relative 1e-12 or out of the squares' safe range.
+bool FartherOutThanSideLength(double across, double ex, double ey)
+{
+    if (across >= 0)
+        return false;
+    const double a2 = across * across, s = ex * ex + ey * ey;
+    constexpr double kLow = 1e-200, kHigh = 1e200, kMargin = 1e-12;
+    if (a2 > kLow && a2 < kHigh && s > kLow && s < kHigh) {
+        if (a2 > s * (1 + kMargin))
+            return true;
+        if (a2 < s * (1 - kMargin))
+            return false;
+    }
+    return across < -std::hypot(ex, ey);
+}
+
 // Whether (x, y) lies on the triangle or within a unit of it.
 bool LiesOnTriangle(const M2dField& f, const M2dFieldTriangle& t, double x, double y)
 {
@@ -47,7 +65,7 @@ bool LiesOnTriangle(const M2dField& f, const M2dFieldTriangle& t, double x, doub
         const int n = (k + 1) % 3;
         const double ex = px[n] - px[k], ey = py[n] - py[k];
         const double across = (ex * (y - py[k]) - ey * (x - px[k])) * (turn > 0 ? 1 : -1);
-        if (across < -std::hypot(ex, ey))
+        if (FartherOutThanSideLength(across, ex, ey))
             return false;
     }
     return true;

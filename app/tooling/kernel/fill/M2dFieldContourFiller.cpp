@@ -1,6 +1,7 @@
 #include "tooling/kernel/fill/M2dFieldContourFiller.h"
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include "kernel/field2d/M2dContourTriangulation.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "tooling/kernel/fill/M2dFieldLayers.h"
@@ -188,21 +189,50 @@ uint32_t M2dFieldContourFiller::ExpectedUses(const M2dFieldPosition& p, const M2
     return at ? 2 * at->count : NEVER;
 }
 
+void M2dFieldContourFiller::PiecePoints(M2dField& target, const M2dFieldPointValue corners[3],
+                                        const uint32_t expected[3], uint32_t pts[3])
+{
+    for (int k = 0; k < 3; ++k) {
+        pts[k] = target.FindOrAddPointValue(corners[k]);
+        if (m_handOver) {
+            const Use u{&target, pts[k], expected[k]};
+            if (std::find(m_pieceUses.begin(), m_pieceUses.end(), u) == m_pieceUses.end())
+                m_pieceUses.push_back(u);
+        }
+    }
+}
+
 void M2dFieldContourFiller::AddLayerTo(M2dField* target, const M2dFieldPointValue corners[3],
                                        const uint32_t expected[3], const M2dFieldZData& z)
 {
     if (!target)
         return;
     uint32_t pts[3];
-    for (int k = 0; k < 3; ++k) {
-        pts[k] = target->FindOrAddPointValue(corners[k]);
-        if (m_handOver) {
-            const Use u{target, pts[k], expected[k]};
-            if (std::find(m_pieceUses.begin(), m_pieceUses.end(), u) == m_pieceUses.end())
-                m_pieceUses.push_back(u);
-        }
-    }
+    PiecePoints(*target, corners, expected, pts);
     AddRecordOver(*target, pts, z.z, z);
+}
+
+void M2dFieldContourFiller::PieceTargets::Add(M2dField* target, const M2dFieldZData& z)
+{
+    if (!target)
+        return;
+    Points* found = nullptr;
+    for (int i = 0; i < m_count && !found; ++i)
+        if (m_found[i].target == target)
+            found = &m_found[i];
+    if (!found) {
+        if (m_count == int(std::size(m_found))) {
+            m_filler.AddLayerTo(target, m_corners, m_expected, z);
+            return;
+        }
+        found = &m_found[m_count++];
+        found->target = target;
+        m_filler.PiecePoints(*target, m_corners, m_expected, found->pts);
+        found->triangle = AddRecordOver(*target, found->pts, z.z, z);
+        return;
+    }
+    if (found->triangle != M2dField::NONE)
+        target->InsertRecord(found->triangle, found->pts, z);
 }
 
 M2dFieldContourFiller::TargetUses& M2dFieldContourFiller::UsesOf(M2dField* target)
@@ -488,8 +518,10 @@ void M2dFieldSubFieldContourFiller::PlaceLayers(const M2dFieldZList& layers, con
     const uint32_t low = count > 0 && FillerPartFacing(layers[0]) < 0 && !wholly(0) ? 0 : count;
     const uint32_t high =
         count > 0 && FillerPartFacing(layers[count - 1]) > 0 && !wholly(count - 1) ? count - 1 : count;
-    auto send = [&](M2dField* target, const M2dFieldZData& z) { AddLayerTo(target, corners, expected, z); };
+    PieceTargets targets(*this, corners, expected);
+    auto send = [&](M2dField* target, const M2dFieldZData& z) { targets.Add(target, z); };
     const bool gather = m_sets && m_hidden;
+    long double area = -1;
     for (uint32_t i = 0; i < count; ++i) {
         const M2dFieldZData& z = layers[i];
         if (z.IsPartRecord()) {
@@ -498,10 +530,13 @@ void M2dFieldSubFieldContourFiller::PlaceLayers(const M2dFieldZList& layers, con
                 if (gather && z.source)
                     m_visible.insert(z.source);
             } else {
-                const long double ax = corners[0].X(), ay = corners[0].Y();
-                const long double area = std::fabs((corners[1].X() - ax) * (corners[2].Y() - ay) -
-                                                   (corners[2].X() - ax) * (corners[1].Y() - ay)) /
-                                         2;
+                // The piece's area, the same for each of its hidden layers.
+                if (area < 0) {
+                    const long double ax = corners[0].X(), ay = corners[0].Y();
+                    area = std::fabs((corners[1].X() - ax) * (corners[2].Y() - ay) -
+                                     (corners[2].X() - ax) * (corners[1].Y() - ay)) /
+                           2;
+                }
                 M2dField& root = m_field.Root();
                 root.SetUndercutArea(root.GetUndercutArea() + double(area));
                 send(m_undercut, z);

@@ -66,6 +66,33 @@ protected:
     // or made), the corners counted as used by the current piece.
     void AddLayerTo(M2dField* target, const M2dFieldPointValue corners[3], const uint32_t expected[3],
                     const M2dFieldZData& z);
+    // AddLayerTo for the many layers of one piece: the corners' points and their triangle
+    // are found once a target. Nothing moves or drops a point or a triangle while a piece
+    // is placed, and a triangle made for its first layer is the one the search would find
+    // for the next.
+    class PieceTargets {
+    public:
+        PieceTargets(M2dFieldContourFiller& filler, const M2dFieldPointValue corners[3], const uint32_t expected[3])
+            : m_filler(filler), m_corners(corners), m_expected(expected)
+        {
+        }
+        void Add(M2dField* target, const M2dFieldZData& z);
+
+    private:
+        M2dFieldContourFiller& m_filler;
+        const M2dFieldPointValue* m_corners;
+        const uint32_t* m_expected;
+        struct Points {
+            M2dField* target;
+            uint32_t pts[3];
+            uint32_t triangle;
+        };
+        Points m_found[3];
+        int m_count = 0;
+    };
+    // The corners' points in the target, found or made, counted as used by the piece.
+    void PiecePoints(M2dField& target, const M2dFieldPointValue corners[3], const uint32_t expected[3],
+                     uint32_t pts[3]);
 
     // The number of pieces round a position's point: one between each two of the edges
     // there (an end point's edges, or both halves of every edge through a crossing);

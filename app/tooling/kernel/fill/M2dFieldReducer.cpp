@@ -68,6 +68,15 @@ M2dFieldReducer::CutCache& M2dFieldReducer::CutsOf(const Ring& r)
             return cached;
     CutCache& made = m_cuts[m_nextCut];
     m_nextCut = (m_nextCut + 1) % m_cuts.size();
+    made.ring = r.points;
+    made.call = m_call;
+    made.places.clear();
+    if (r.points.size() == 3) {
+        // The clipping's one cut of a triangle: its three points in ring order.
+        made.places.assign({0, 1, 2});
+        made.made.assign(1, M2dField::NONE);
+        return made;
+    }
     // Each point carries its place in the ring through the clipping.
     M2dFieldReducerContour& c = m_cutContour;
     c.DeleteAllPoints();
@@ -78,12 +87,9 @@ M2dFieldReducer::CutCache& M2dFieldReducer::CutsOf(const Ring& r)
     m_corners.clear();
     contourtri::TriangulateContour(c, m_corners);
     c.DeleteAllPoints();
-    made.ring = r.points;
-    made.places.clear();
     for (const M2dFieldPointWithZ& corner : m_corners)
         made.places.push_back(uint32_t(corner.height));
     made.made.assign(made.places.size() / 3, M2dField::NONE);
-    made.call = m_call;
     return made;
 }
 
@@ -157,8 +163,8 @@ bool M2dFieldReducer::TryRemoveMode1(uint32_t P)
     const M2dFieldTriangle& first = f.Triangle(pt.triangles[0]);
     const uint32_t start = first.corners[(CornerOf(first, P) + 1) % 3];
     uint32_t h = start, u = M2dField::NONE, v = M2dField::NONE;
-    std::vector<uint32_t> walked;
-    walked.reserve(n);
+    std::vector<uint32_t>& walked = m_fan;
+    walked.clear();
     for (size_t step = 0; step < n; ++step) {
         const uint32_t a = UniqueIn(m_before, h), b = UniqueIn(m_after, h);
         if (a == M2dField::NONE || b == M2dField::NONE)
@@ -189,7 +195,8 @@ bool M2dFieldReducer::TryRemoveMode1(uint32_t P)
         if (turn < 1.9999 || turn > 2.0001)
             return false;
     }
-    const std::vector<uint32_t> fan = pt.triangles;
+    std::vector<uint32_t>& fan = m_fan;
+    fan.assign(pt.triangles.begin(), pt.triangles.end());
     for (auto t = fan.rbegin(); t != fan.rend(); ++t)
         f.RemoveTriangle(*t);
     for (int i = 0; i < count; ++i)
@@ -215,6 +222,38 @@ uint32_t M2dFieldReducer::ReduceMode1(bool clearMarks)
     return removed;
 }
 
+void M2dFieldReducer::TakeRecord(uint32_t position, uint32_t record)
+{
+    FanCorner& c = m_fanCorners[position];
+    if (--c.left == 0) {
+        // Emptied: cleared first, so that it goes as an empty triangle would (a side's
+        // lent triangle goes back to the side only with its record).
+        const uint32_t t = m_fan[position];
+        m_field.Triangle(t).zdata.Clear();
+        m_field.RemoveTriangle(t);
+        return;
+    }
+    m_takenMarks[c.first + record] = 1;
+    m_anyTaken = true;
+}
+
+void M2dFieldReducer::DropTakenRecords()
+{
+    if (!m_anyTaken)
+        return;
+    m_anyTaken = false;
+    for (uint32_t i = 0; i < m_fan.size(); ++i) {
+        const FanCorner& c = m_fanCorners[i];
+        if (c.left == 0)
+            continue;
+        M2dFieldZList& z = m_field.Triangle(m_fan[i]).zdata;
+        // From the last record back, so that the places still to go hold.
+        for (uint32_t r = z.size(); r-- > 0;)
+            if (m_takenMarks[c.first + r])
+                z.Remove(r);
+    }
+}
+
 bool M2dFieldReducer::ProcessMode2(uint32_t P)
 {
     M2dField& f = m_field;
@@ -222,26 +261,39 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
         return true;
     ++m_call;
     // The fan's records by their height at P, gathered once: a level looks only at the
-    // triangles with a record there. Taking a level away only removes that level's records
+    // triangles with a record there. Taking a level away only takes that level's records
     // and adds triangles without P; an emptied triangle had records only at levels already
     // taken, so no later level meets it (its slot may by then hold a new triangle without
-    // P). The gathered fan and its order thus stay true for every level still to come.
-    // A point under many sheets (a
-    // finely threaded part) gathers and sorts its fan once, not again for each triangle
-    // a level empties.
-    std::vector<AtLevel>& atLevel = m_atLevel;
+    // P). Taken records leave their lists only when the point is done, so the gathered
+    // fan, its order and each record's place stay true for every level still to come.
+    // A point under many sheets (a finely threaded part) gathers and sorts its fan once,
+    // not again for each triangle a level empties.
+    std::vector<uint64_t>& atLevel = m_atLevel;
+    std::vector<FanRecord>& records = m_fanRecords;
     std::vector<uint32_t>& fan = m_fan;
+    std::vector<FanCorner>& corners = m_fanCorners;
     {
         fan.assign(f.Point(P).triangles.begin(), f.Point(P).triangles.end());
         atLevel.clear();
+        records.clear();
+        corners.resize(fan.size());
         for (uint32_t i = 0; i < fan.size(); ++i) {
             const M2dFieldTriangle& T = f.Triangle(fan[i]);
             const int k = CornerOf(T, P);
-            for (uint32_t r = 0; r < T.zdata.size(); ++r)
-                atLevel.push_back({T.zdata[r].z[k], i});
+            const uint32_t first = uint32_t(records.size());
+            if (k < 0) {
+                corners[i] = {M2dField::NONE, M2dField::NONE, 0, first};
+                continue;
+            }
+            corners[i] = {T.corners[(k + 1) % 3], T.corners[(k + 2) % 3], T.zdata.size(), first};
+            for (uint32_t r = 0; r < T.zdata.size(); ++r) {
+                atLevel.push_back(LevelKey(T.zdata[r].z[k], uint32_t(records.size())));
+                records.push_back({i, r});
+            }
         }
+        m_takenMarks.assign(records.size(), 0);
+        m_anyTaken = false;
         std::sort(atLevel.begin(), atLevel.end());
-        atLevel.erase(std::unique(atLevel.begin(), atLevel.end()), atLevel.end());
     }
     // The fan's triangles with a record at L are those gathered at L (the fan only loses
     // triangles, and a record at L goes only at L): a walk at L looks only among them.
@@ -277,31 +329,28 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
     using Entry = LevelEntry;
     std::vector<Entry>& entries = m_entries;
     for (size_t lo = 0; lo < atLevel.size();) {
-        const int32_t L = atLevel[lo].level;
+        const int32_t L = LevelOf(atLevel[lo]);
         size_t hi = lo;
-        while (hi < atLevel.size() && atLevel[hi].level == L)
+        while (hi < atLevel.size() && LevelOf(atLevel[hi]) == L)
             ++hi;
         Group groups[2];
         int count = 0;
         bool usable = true;
         // The fan's first triangle with a record at L starts the walk.
-        const uint32_t startTriangle = fan[atLevel[lo].position];
+        const uint32_t start = records[uint32_t(atLevel[lo])].position;
         level.clear();
-        for (size_t i = lo; i < hi && usable; ++i) {
-            const uint32_t t = fan[atLevel[i].position];
+        for (size_t i = lo; i < hi && usable;) {
+            // The triangle's records at L, in their order in its list.
+            const uint32_t position = records[uint32_t(atLevel[i])].position;
+            size_t j = i;
+            while (j < hi && records[uint32_t(atLevel[j])].position == position)
+                ++j;
+            const uint32_t t = fan[position];
             const M2dFieldTriangle& T = f.Triangle(t);
-            const int k = CornerOf(T, P);
-            if (k < 0)
-                continue;
-            LevelTriangle& e = level.emplace_back();
-            e = {t, T.corners[(k + 1) % 3], T.corners[(k + 2) % 3], M2dField::NONE, false};
-            for (uint32_t r = 0; r < T.zdata.size() && usable; ++r) {
-                const M2dFieldZData& z = T.zdata[r];
-                if (z.z[k] != L)
-                    continue;
-                e.twice = e.record != M2dField::NONE;
-                if (!e.twice)
-                    e.record = r;
+            level.push_back({t, corners[position].after, corners[position].before,
+                             records[uint32_t(atLevel[i])].record, j - i > 1, position});
+            for (; i < j && usable; ++i) {
+                const M2dFieldZData& z = T.zdata[records[uint32_t(atLevel[i])].record];
                 const Group g{z.source, z.facing, z.origin};
                 if (std::find(groups, groups + count, g) != groups + count)
                     continue;
@@ -310,6 +359,7 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
                 else
                     groups[count++] = g;
             }
+            i = j;
         }
         lo = hi;
         if (!usable)
@@ -334,8 +384,7 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
             std::sort(byAfter.begin(), byAfter.end());
             std::sort(byBefore.begin(), byBefore.end());
         }
-        const M2dFieldTriangle& first = f.Triangle(startTriangle);
-        uint32_t h = first.corners[(CornerOf(first, P) + 1) % 3];
+        uint32_t h = corners[start].after;
         for (size_t guard = 0; guard <= fan.size(); ++guard) {
             uint32_t ia, ib;
             uniqueAt(h, ia, ib);
@@ -348,7 +397,7 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
             if (B.flags & 1)
                 break; // round
             const uint32_t ra = level[ia].record, rb = level[ib].record;
-            entries.push_back({b, rb});
+            entries.push_back({b, rb, level[ib].position});
             B.flags |= 1;
             const int ka = CornerOf(A, h), kb = CornerOf(B, h);
             const M2dFieldZData &za = A.zdata[ra], &zb = B.zdata[rb];
@@ -365,15 +414,12 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
             f.Triangle(e.triangle).flags &= uint8_t(~1u);
         if (!usable)
             continue;
-        for (const Entry& e : entries) {
-            M2dFieldTriangle& T = f.Triangle(e.triangle);
-            T.zdata.Remove(e.record);
-            if (T.zdata.empty())
-                f.RemoveTriangle(e.triangle);
-        }
+        for (const Entry& e : entries)
+            TakeRecord(e.position, e.record);
         for (int i = 0; i < count; ++i)
             Retriangulate(m_rings[i], groups[i]);
     }
+    DropTakenRecords();
     return f.Point(P).triangles.empty();
 }
 
@@ -429,12 +475,8 @@ bool M2dFieldReducer::MergeAlongStraightBorder(uint32_t P, const Group& g)
     Append(c, first, heightAt(level[chain.front()], first));
     for (const uint32_t j : chain)
         Append(c, level[j].before, heightAt(level[j], level[j].before));
-    for (const uint32_t j : chain) {
-        M2dFieldTriangle& T = f.Triangle(level[j].triangle);
-        T.zdata.Remove(level[j].record);
-        if (T.zdata.empty())
-            f.RemoveTriangle(level[j].triangle);
-    }
+    for (const uint32_t j : chain)
+        TakeRecord(level[j].position, level[j].record);
     Retriangulate(c, g);
     c.Clear();
     return true;

@@ -92,20 +92,40 @@ private:
     void Retriangulate(const Ring& r, const Group& g);
     void Append(Ring& r, uint32_t point, int32_t height);
 
-    // A record of the fan by its height at the point and its triangle's place in the fan.
-    struct AtLevel {
-        int32_t level;
+    // A record of the fan: its triangle's place in the fan and its own place in the
+    // triangle's list. The fan's records are numbered in that order.
+    struct FanRecord {
         uint32_t position;
-        // Level, then place, as one number: a point under many sheets sorts some sixty of
-        // these, and one comparison a pair is half the cost of two.
-        uint64_t Key() const { return uint64_t(uint32_t(level) ^ 0x80000000u) << 32 | position; }
-        bool operator<(const AtLevel& o) const { return Key() < o.Key(); }
-        bool operator==(const AtLevel& o) const = default;
+        uint32_t record;
     };
+    // A fan record's height at the point, then its number, as one number: a point under
+    // many sheets sorts some sixty of these, and one comparison a pair is half the cost
+    // of two.
+    static uint64_t LevelKey(int32_t level, uint32_t number)
+    {
+        return uint64_t(uint32_t(level) ^ 0x80000000u) << 32 | number;
+    }
+    static int32_t LevelOf(uint64_t key) { return int32_t(uint32_t(key >> 32) ^ 0x80000000u); }
     struct LevelEntry {
         uint32_t triangle;
         uint32_t record;
+        uint32_t position;
     };
+    // A fan triangle of the point being worked on: its corners round the point, how many
+    // of its records no level has taken yet, and its first record's number.
+    struct FanCorner {
+        uint32_t after, before;
+        uint32_t left;
+        uint32_t first;
+    };
+    // The records a level takes stay in their lists until the point is done, so that
+    // every gathered record keeps its place; a triangle whose last record goes is removed
+    // at once, as if its list had emptied.
+    void TakeRecord(uint32_t position, uint32_t record);
+    void DropTakenRecords();
+    std::vector<FanCorner> m_fanCorners;
+    std::vector<uint8_t> m_takenMarks; // by record number, 1 once taken
+    bool m_anyTaken = false;
 
     M2dField& m_field;
     boost::shared_ptr<IProgressDelegate> m_progress;
@@ -115,7 +135,8 @@ private:
     std::vector<FanEntry> m_before; // key: the corner before the point
     // Kept from point to point, so that a reduction of millions of points does not
     // allocate them anew for each.
-    std::vector<AtLevel> m_atLevel;
+    std::vector<uint64_t> m_atLevel; // the fan's records by LevelKey
+    std::vector<FanRecord> m_fanRecords; // by number
     std::vector<uint32_t> m_fan;
     std::vector<LevelEntry> m_entries;
     std::vector<M2dFieldPointWithZ> m_corners;
@@ -145,6 +166,7 @@ private:
         uint32_t after, before; // the corners after and before the point
         uint32_t record; // its first record at the level
         bool twice; // it has another one there
+        uint32_t position; // its place in the fan
     };
     std::vector<LevelTriangle> m_level;
     // Up to this many triangles at a level, a walk step looks through all of them; more

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 #include "kernel/field2d/M2dFieldGeometry.h"
+#include "kernel/field2d/surfaces/MtlSinglePartingSurface.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "tooling/kernel/fill/M2dFieldReducer.h"
 
@@ -166,6 +167,35 @@ TEST(FieldReduction, ModeTwoRemovesLevelByLevel)
     for (const uint32_t t : mixed.f.Point(mixed.centre).triangles)
         EXPECT_EQ(mixed.f.Triangle(t).zdata.size(), 1u);
     EXPECT_EQ(mixed.f.GetTriangleCount(), 6u + 4u);
+}
+
+TEST(FieldReduction, ModeTwoKeepsASidesTakenTrianglesInTheField)
+{
+    // A field triangle holding only a side's record goes back to the side when it is
+    // removed whole; one the reduction empties has had its record taken into the cut, so
+    // the side must not get it back. Over a lower sheet, the side's level is the second
+    // of the point's two and the sheet's triangles keep their own records.
+    MeshStandIns m;
+    for (const bool underSheet : {false, true}) {
+        M2dField owner;
+        MtlSinglePartingSurface side(&owner);
+        Fan fan(kHexagon, [&](size_t) { return &side; }, 2,
+                [](int32_t x, int32_t y) { return 100000 + 2 * x + 3 * y; });
+        if (underSheet)
+            for (uint32_t t = 0; t < kHexagon.size(); ++t)
+                fan.AddRecord(t, &m.a, 0, FlatPlane);
+        M2dFieldReducer reducer(fan.f);
+        EXPECT_TRUE(reducer.ProcessMode2(fan.centre)) << underSheet;
+        EXPECT_TRUE(side.Triangles().empty()) << underSheet;
+        EXPECT_EQ(fan.f.GetTriangleCount(), kHexagon.size() - 2) << underSheet;
+        for (uint32_t t = 0; t < fan.f.GetTriangleSlotCount(); ++t) {
+            const M2dFieldTriangle& T = fan.f.Triangle(t);
+            if (T.IsRemoved())
+                continue;
+            ASSERT_EQ(T.zdata.size(), underSheet ? 2u : 1u) << underSheet;
+            EXPECT_EQ(T.zdata[T.zdata.size() - 1].source, &side) << underSheet;
+        }
+    }
 }
 
 TEST(FieldReduction, ModeTwoTakesEveryLevelOfAFanOverTheSameTriangles)
