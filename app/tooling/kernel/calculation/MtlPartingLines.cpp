@@ -14,6 +14,7 @@
 #include <optional>
 #include <queue>
 #include <thread>
+#include <malloc.h>
 #include <unordered_map>
 #include <unordered_set>
 #include "kernel/mesh/features/MStlFeature.h"
@@ -1339,6 +1340,18 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
 
 namespace {
 
+// The crossing searches run on threads, and each thread's heap keeps the room the crossings
+// it found took once the sweep has let them go: the calling thread cannot use it, and a
+// search or pass that follows finds it still resident beside its own. Given back where a
+// stage ends, the peak is what one stage holds, not every heap's highest added up (on a
+// finely threaded part, a quarter of the peak).
+void GiveBackFreeHeap()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 // How far apart two layers must lie for one to be surely nearer the pass's side: more than
 // the heights the division truncates on new corners could move them.
 constexpr long double kSurelyNearer = 4;
@@ -1731,6 +1744,7 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
         if (hiddenCorners[i])
             seen[candidates[i]] = 0;
     SeenTriangleVisitor visitor(root, sign, seen);
+    GiveBackFreeHeap();
     SweepEdgeCrossings(root, visitor, progress, &cancelled, false);
     if (cancelled)
         return {};
@@ -1817,6 +1831,7 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
     }
     MakerFeed feed(root, maker);
     bool cancelled = false;
+    GiveBackFreeHeap();
     const uint32_t crossings = SweepEdgeCrossings(root, feed, progress, &cancelled);
     if (cancelled) {
         // The side fields are left half-written for ReleaseData.
@@ -2324,6 +2339,7 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
         // before the next pass needs it, now that the pass's own field is gone.
         if (M2dField* half = root.GetChild(h.kind))
             half->ShrinkToFit();
+        GiveBackFreeHeap();
         if (step)
             *step += 4;
         if (cancelled())
