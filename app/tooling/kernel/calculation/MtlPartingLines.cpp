@@ -1746,6 +1746,7 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
     SeenTriangleVisitor visitor(root, sign, seen);
     GiveBackFreeHeap();
     SweepEdgeCrossings(root, visitor, progress, &cancelled, false);
+    GiveBackFreeHeap();
     if (cancelled)
         return {};
     std::unordered_map<const void*, bool> wholly; // per mesh triangle: every piece hidden
