@@ -1342,9 +1342,16 @@ namespace {
 
 // The crossing searches run on threads, and each thread's heap keeps the room the crossings
 // it found took once the sweep has let them go: the calling thread cannot use it, and a
-// search or pass that follows finds it still resident beside its own. Given back where a
-// stage ends, the peak is what one stage holds, not every heap's highest added up (on a
-// finely threaded part, a quarter of the peak).
+// search or pass that follows finds it still resident beside its own. Where a search found
+// many crossings a triangle (a finely threaded part: dozens), that room is given back once
+// it is done, so that the peak is what one stage holds, not every heap's highest added up
+// (a fifth of the peak there). Elsewhere the searches held little, and giving back the
+// calling thread's own free room only makes the next stage fault its pages in again.
+bool HeldManyCrossings(uint32_t crossings, size_t triangles)
+{
+    return crossings > 4 * uint64_t(triangles);
+}
+
 void GiveBackFreeHeap()
 {
 #ifdef __GLIBC__
@@ -1744,9 +1751,8 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
         if (hiddenCorners[i])
             seen[candidates[i]] = 0;
     SeenTriangleVisitor visitor(root, sign, seen);
-    GiveBackFreeHeap();
-    SweepEdgeCrossings(root, visitor, progress, &cancelled, false);
-    GiveBackFreeHeap();
+    if (HeldManyCrossings(SweepEdgeCrossings(root, visitor, progress, &cancelled, false), root.GetTriangleCount()))
+        GiveBackFreeHeap();
     if (cancelled)
         return {};
     std::unordered_map<const void*, bool> wholly; // per mesh triangle: every piece hidden
@@ -1832,7 +1838,6 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
     }
     MakerFeed feed(root, maker);
     bool cancelled = false;
-    GiveBackFreeHeap();
     const uint32_t crossings = SweepEdgeCrossings(root, feed, progress, &cancelled);
     if (cancelled) {
         // The side fields are left half-written for ReleaseData.
@@ -2319,6 +2324,7 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
     for (const auto& h : halves) {
         if (!h.on)
             continue;
+        bool crowded = false; // the pass's division found many crossings a triangle
         MtlBoundaryPoints boundary;
         SelectTriangles(root, h.low, h.high, &boundary);
         root.SnapAndOrient();
@@ -2330,7 +2336,10 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
             MtlBoundaryPoints().swap(boundary);
             if (MtlSingleBorderContour* c = AddBoxContour(root); c && c->GetArea() < 0)
                 c->Reverse();
-            DivideData(root, h.kind == FIELD_KIND_LOWER, h.kind == FIELD_KIND_UPPER, fromHalves, nullptr, progress);
+            const size_t searched = root.GetTriangleCount();
+            crowded = HeldManyCrossings(
+                DivideData(root, h.kind == FIELD_KIND_LOWER, h.kind == FIELD_KIND_UPPER, fromHalves, nullptr, progress),
+                searched);
             if (cancelled())
                 return false;
             HandOverContours(root, {&root.EnsureChild(h.kind)});
@@ -2340,7 +2349,8 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
         // before the next pass needs it, now that the pass's own field is gone.
         if (M2dField* half = root.GetChild(h.kind))
             half->ShrinkToFit();
-        GiveBackFreeHeap();
+        if (crowded)
+            GiveBackFreeHeap();
         if (step)
             *step += 4;
         if (cancelled())
