@@ -2321,10 +2321,12 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
         double low, high;
         int32_t kind;
     } halves[] = {{lower, -1, 0, FIELD_KIND_LOWER}, {upper, 0, 1, FIELD_KIND_UPPER}};
+    // The last pass's division found many crossings a triangle: the next pass's are
+    // likely to as well, and its searches start with the free room given back.
+    bool crowded = false;
     for (const auto& h : halves) {
         if (!h.on)
             continue;
-        bool crowded = false; // the pass's division found many crossings a triangle
         MtlBoundaryPoints boundary;
         SelectTriangles(root, h.low, h.high, &boundary);
         root.SnapAndOrient();
@@ -2336,6 +2338,8 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
             MtlBoundaryPoints().swap(boundary);
             if (MtlSingleBorderContour* c = AddBoxContour(root); c && c->GetArea() < 0)
                 c->Reverse();
+            if (crowded)
+                GiveBackFreeHeap();
             const size_t searched = root.GetTriangleCount();
             crowded = HeldManyCrossings(
                 DivideData(root, h.kind == FIELD_KIND_LOWER, h.kind == FIELD_KIND_UPPER, fromHalves, nullptr, progress),
