@@ -14,9 +14,11 @@
 #include <optional>
 #include <queue>
 #include <thread>
-#include <malloc.h>
 #include <unordered_map>
 #include <unordered_set>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include "kernel/mesh/features/MStlFeature.h"
 #include "kernel/mesh/features/MStlSurface.h"
 #include "common/progress/ProgressReporter.h"
@@ -1345,8 +1347,8 @@ namespace {
 // search or pass that follows finds it still resident beside its own. Where a search found
 // many crossings a triangle (a finely threaded part: dozens), that room is given back once
 // it is done, so that the peak is what one stage holds, not every heap's highest added up
-// (a fifth of the peak there). Elsewhere the searches held little, and giving back the
-// calling thread's own free room only makes the next stage fault its pages in again.
+// (some hundreds of bytes a triangle there). Elsewhere the searches held little, and giving
+// back the calling thread's own free room only makes the next stage fault its pages in again.
 bool HeldManyCrossings(uint32_t crossings, size_t triangles)
 {
     return crossings > 4 * uint64_t(triangles);
