@@ -68,20 +68,10 @@ M2dFieldContourMaker::~M2dFieldContourMaker() = default;
 
 unsigned M2dFieldContourMaker::TriangleLists::SizeClass(size_t count)
 {
-    const size_t words = count + 1;
-    if (words <= kSteppedWords)
-        return unsigned((words + kStepWords - 1) / kStepWords) - 1;
-    unsigned k = 0;
-    while ((size_t(1) << k) < words)
+    unsigned k = 2;
+    while ((size_t(1) << k) < count + 1)
         ++k;
-    // 2^k words, k > log2(kSteppedWords), after the stepped classes.
-    return kSteppedClasses + k;
-}
-
-size_t M2dFieldContourMaker::TriangleLists::ClassWords(unsigned sizeClass)
-{
-    return sizeClass < kSteppedClasses ? (size_t(sizeClass) + 1) * kStepWords
-                                       : size_t(1) << (sizeClass - kSteppedClasses);
+    return k;
 }
 
 const uint32_t* M2dFieldContourMaker::TriangleLists::Keep(const std::vector<uint32_t>& triangles, uint32_t uses)
@@ -89,7 +79,7 @@ const uint32_t* M2dFieldContourMaker::TriangleLists::Keep(const std::vector<uint
     if (triangles.empty() || uses == 0)
         return nullptr;
     const unsigned k = SizeClass(triangles.size());
-    const size_t words = ClassWords(k);
+    const size_t words = size_t(1) << k;
     uint32_t* block = nullptr;
     if (!m_free[k].empty()) {
         block = m_free[k].back();

@@ -118,12 +118,10 @@ private:
     // walked side's records serve the crossings the sweep meets later.
     std::deque<M2dFieldCrossing> m_records;
     std::vector<M2dFieldCrossing*> m_freeRecords;
-    // The records' triangle lists, one for the four records of a crossing: blocks whose
-    // first word counts the records that still point at it, cut from chunks the maker
-    // keeps. A block no record points at serves the next list of its size, so the lists
-    // cost what the crossings waiting at once need, not one allocation each. Short lists
-    // (a crossing lies in some ten to forty layers) take blocks in steps of four words,
-    // not powers of two, which left a third of the room unused; longer ones double.
+    // The records' triangle lists, one for the four records of a crossing: blocks of a
+    // power of two words, the first counting the records that still point at it, cut from
+    // chunks the maker keeps. A block no record points at serves the next list of its size,
+    // so the lists cost what the crossings waiting at once need, not one allocation each.
     class TriangleLists {
     public:
         const uint32_t* Keep(const std::vector<uint32_t>& triangles, uint32_t uses);
@@ -131,15 +129,11 @@ private:
 
     private:
         static constexpr size_t kChunkWords = size_t(1) << 14;
-        static constexpr size_t kStepWords = 4;
-        static constexpr size_t kSteppedWords = 256;
-        static constexpr unsigned kSteppedClasses = unsigned(kSteppedWords / kStepWords);
         static unsigned SizeClass(size_t count);
-        static size_t ClassWords(unsigned sizeClass);
         std::vector<std::unique_ptr<uint32_t[]>> m_chunks;
         uint32_t* m_room = nullptr;
         size_t m_roomLeft = 0;
-        std::vector<uint32_t*> m_free[kSteppedClasses + 64];
+        std::vector<uint32_t*> m_free[64];
     };
     TriangleLists m_triangleLists;
     struct SortedSide {
