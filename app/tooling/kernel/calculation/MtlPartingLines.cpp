@@ -16,6 +16,9 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include "kernel/mesh/features/MStlFeature.h"
 #include "kernel/mesh/features/MStlSurface.h"
 #include "common/progress/ProgressReporter.h"
@@ -1339,6 +1342,25 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
 
 namespace {
 
+// The crossing searches run on threads, and each thread's heap keeps the room the crossings
+// it found took once the sweep has let them go: the calling thread cannot use it, and a
+// search or pass that follows finds it still resident beside its own. Where a search found
+// many crossings a triangle (a finely threaded part: dozens), that room is given back once
+// it is done, so that the peak is what one stage holds, not every heap's highest added up
+// (some hundreds of bytes a triangle there). Elsewhere the searches held little, and giving
+// back the calling thread's own free room only makes the next stage fault its pages in again.
+bool HeldManyCrossings(uint32_t crossings, size_t triangles)
+{
+    return crossings > 4 * uint64_t(triangles);
+}
+
+void GiveBackFreeHeap()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 // How far apart two layers must lie for one to be surely nearer the pass's side: more than
 // the heights the division truncates on new corners could move them.
 constexpr long double kSurelyNearer = 4;
@@ -1731,7 +1753,8 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
         if (hiddenCorners[i])
             seen[candidates[i]] = 0;
     SeenTriangleVisitor visitor(root, sign, seen);
-    SweepEdgeCrossings(root, visitor, progress, &cancelled, false);
+    if (HeldManyCrossings(SweepEdgeCrossings(root, visitor, progress, &cancelled, false), root.GetTriangleCount()))
+        GiveBackFreeHeap();
     if (cancelled)
         return {};
     std::unordered_map<const void*, bool> wholly; // per mesh triangle: every piece hidden
@@ -2300,6 +2323,9 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
         double low, high;
         int32_t kind;
     } halves[] = {{lower, -1, 0, FIELD_KIND_LOWER}, {upper, 0, 1, FIELD_KIND_UPPER}};
+    // The last pass's division found many crossings a triangle: the next pass's are
+    // likely to as well, and its searches start with the free room given back.
+    bool crowded = false;
     for (const auto& h : halves) {
         if (!h.on)
             continue;
@@ -2314,7 +2340,12 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
             MtlBoundaryPoints().swap(boundary);
             if (MtlSingleBorderContour* c = AddBoxContour(root); c && c->GetArea() < 0)
                 c->Reverse();
-            DivideData(root, h.kind == FIELD_KIND_LOWER, h.kind == FIELD_KIND_UPPER, fromHalves, nullptr, progress);
+            if (crowded)
+                GiveBackFreeHeap();
+            const size_t searched = root.GetTriangleCount();
+            crowded = HeldManyCrossings(
+                DivideData(root, h.kind == FIELD_KIND_LOWER, h.kind == FIELD_KIND_UPPER, fromHalves, nullptr, progress),
+                searched);
             if (cancelled())
                 return false;
             HandOverContours(root, {&root.EnsureChild(h.kind)});
@@ -2324,6 +2355,8 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
         // before the next pass needs it, now that the pass's own field is gone.
         if (M2dField* half = root.GetChild(h.kind))
             half->ShrinkToFit();
+        if (crowded)
+            GiveBackFreeHeap();
         if (step)
             *step += 4;
         if (cancelled())
