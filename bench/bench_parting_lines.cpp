@@ -495,17 +495,23 @@ void PartingLines(benchmark::State& state)
     }
     // The peak reported is the timed calculation's, not the checked run's before it.
     const double start = RestartPeakForTimedWork();
+    double dividingPeak = 0;
     for (auto _ : state) {
         M2dField root;
         root.AttachMesh(&mesh, 0, 0);
         MtlNearLineTable nearLine;
         const M2dFieldBox box = *root.GetBox();
         CalculatePartingLines(root, -1, true, true, true, box, nearLine);
+        // The peak so far is that of the division alone: the cavities come after it.
+        dividingPeak = std::max(dividingPeak, benchmeshes::PeakKilobytes());
         CreateCavities(root, true, true, true, true, 0);
         benchmark::DoNotOptimize(root.GetUndercutArea());
     }
     Counters(state, mesh);
     WorkPeakCounter(state, mesh, start);
+    const double triangles = double(mesh.CountTriangles());
+    state.counters["dividing peak bytes/triangle"] = dividingPeak * 1024 / triangles;
+    state.counters["dividing work peak bytes/triangle"] = (dividingPeak - start) * 1024 / triangles;
 }
 
 // The lower pass up to its division: the down-facing triangles projected and made conforming.

@@ -1661,17 +1661,32 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
     std::vector<Box> boxes(live.size());
     for (size_t i = 0; i < live.size(); ++i)
         boxes[i] = TriangleBox(root, live[i]);
-    // Most triangles near a corner lie beside it: their bounds tell so from one array.
-    std::vector<MtlTriangleBound> bounds(live.size());
+    // Most triangles near a corner lie beside it: their bounds tell so from the boxes,
+    // which are the bounds wherever the corners are whole numbers; a byte a triangle says
+    // which (a second array of bounds stood beside the boxes at the pass's largest).
+    enum : uint8_t { kFlat = 1, kBoxIsBound = 2 };
+    std::vector<uint8_t> shapes(live.size());
     std::vector<uint8_t> layered(live.size()); // beside the boxes, where the overlap test reads it
     // Under many layers a triangle's box meets some forty others a layer, nearly all of
     // them at other heights: told from one array, without reading their records.
     std::vector<std::pair<int32_t, int32_t>> spans(live.size());
     for (size_t i = 0; i < live.size(); ++i) {
-        bounds[i] = TriangleBound(root, live[i]);
+        const MtlTriangleBound b = TriangleBound(root, live[i]);
+        bool integral = true;
+        for (const uint32_t c : root.Triangle(live[i]).corners)
+            integral = integral && root.Point(c).Value().IsIntegral();
+        shapes[i] = uint8_t((b.flat ? kFlat : 0) | (integral ? kBoxIsBound : 0));
         layered[i] = !root.Triangle(live[i]).zdata.empty();
         spans[i] = HeightSpan(root.Triangle(live[i]));
     }
+    const auto surelyOutside = [&](size_t r, int64_t x, int64_t y) {
+        if (shapes[r] & kFlat)
+            return false;
+        if (!(shapes[r] & kBoxIsBound))
+            return TriangleBound(root, live[r]).SurelyOutside(x, y);
+        const Box& o = boxes[r];
+        return x < o.minX || x > o.maxX || y < o.minY || y > o.maxY;
+    };
     std::vector<uint8_t> hiddenCorners(candidates.size(), 0);
     {
         const PointGrid near(boxes);
@@ -1690,7 +1705,7 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
                 near.ForEachNearWhile(x, y, [&](uint32_t r) {
                     if (live[r] == candidates[i])
                         return true;
-                    if (bounds[r].SurelyOutside(x, y))
+                    if (surelyOutside(r, x, y))
                         return true;
                     const int where = LocateInTriangle(root, live[r], x, y);
                     if (where == 64) {
@@ -1739,7 +1754,7 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
     }
     // The boxes go before the sweep, which makes its own.
     std::vector<Box>().swap(boxes);
-    std::vector<MtlTriangleBound>().swap(bounds);
+    std::vector<uint8_t>().swap(shapes);
     std::vector<uint8_t>().swap(layered);
     std::vector<std::pair<int32_t, int32_t>>().swap(spans);
     // Only triangles hidden at every corner may be hidden wholly: without any, no crossing
