@@ -770,6 +770,43 @@ TEST(PartingLines, AFaceLeftWholeAtAPointIsSplitThereOnceALaterSplitNestsATriang
         }
 }
 
+TEST(PartingLines, AWholeTriangleLyingInAnotherIsDividedUnderBothLayers)
+{
+    // A face looking up lies wholly over a larger one looking down, crossing none of its
+    // sides, and is handed on whole. Its neighbour beyond one side reaches out across the
+    // larger face's side, so that the larger face is divided round both. From below the
+    // large face is seen over the small one as well, from above the small one.
+    MStlTriangle large, small, neighbour;
+    large.normal[2] = -1;
+    small.normal[2] = neighbour.normal[2] = 1;
+    OverlapField o;
+    const double m = MM;
+    o.Add({0, 0}, {0, 40 * m}, {40 * m, 0}, 0, &large);
+    o.Add({5 * m, 5 * m}, {5 * m, 10 * m}, {10 * m, 5 * m}, 10 * MM, &small);
+    o.Add({5 * m, 10 * m}, {50 * m, 50 * m}, {10 * m, 5 * m}, 10 * MM, &neighbour);
+    uint32_t inner = M2dField::NONE, outer = M2dField::NONE;
+    for (uint32_t t = 0; t < o.root.GetTriangleSlotCount(); ++t) {
+        if (o.root.Triangle(t).zdata[0].source == &small)
+            inner = t;
+        if (o.root.Triangle(t).zdata[0].source == &large)
+            outer = t;
+    }
+    const MtlNestedTriangles nested{{inner, outer}};
+    std::vector<void*> hidden;
+    EXPECT_GT(DivideData(o.root, true, true, false, &hidden, {}, MtlReduction::WhileDividing, nullptr, &nested), 0u);
+    std::map<std::pair<int32_t, const void*>, double> seen; // mm2 by side and source
+    for (const int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER}) {
+        const M2dField& f = *o.root.GetChild(kind);
+        for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t)
+            if (!f.Triangle(t).IsRemoved())
+                for (uint32_t r = 0; r < f.Triangle(t).zdata.size(); ++r)
+                    seen[{kind, f.Triangle(t).zdata[r].source}] += std::fabs(TriangleSignedArea(f, t)) / (m * m);
+    }
+    EXPECT_NEAR((seen[{FIELD_KIND_LOWER, &large}]), 800, 1e-3);
+    EXPECT_EQ((seen[{FIELD_KIND_LOWER, &small}]), 0);
+    EXPECT_NEAR((seen[{FIELD_KIND_UPPER, &small}]), 12.5, 1e-3);
+}
+
 namespace {
 
 // What a reduced field describes, whatever its triangles: every point that keeps a
