@@ -372,7 +372,7 @@ bool StarTriangleLiesIn(const M2dField& f, uint32_t point, uint32_t t)
 // One family of sweeps of points in x order against the triangles: splits while any
 // point lies on (or, with `inside`, in) a triangle. Returns the splits made.
 uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>& points, bool inside,
-                     bool searchExisting)
+                     bool searchExisting, std::vector<std::pair<uint32_t, uint32_t>>* sparedEver = nullptr)
 {
     std::vector<uint32_t> queue;
     for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t)
@@ -473,7 +473,9 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
         // that sliver without its layer. Where the star has changed by the end of the round
         // it is asked again. A later round's splits (which sweep only the new triangles) can
         // still nest one; asking every spared triangle after each round as well splits so
-        // many more that a threaded rod's division took twice as long.
+        // many more that a threaded rod's division took twice as long. Those are found once
+        // the sweeps are done instead, and the division gives a nested triangle it hands on
+        // whole the layers it lies under.
         if (!made.empty() && !spared.empty()) {
             std::vector<uint8_t> changed(f.GetPointCount(), 0);
             for (const uint32_t t : made)
@@ -499,10 +501,46 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
             if (split)
                 std::erase_if(made, [&](uint32_t t) { return f.Triangle(t).IsRemoved(); });
         }
+        if (sparedEver)
+            sparedEver->insert(sparedEver->end(), spared.begin(), spared.end());
         spared.clear();
         queue = std::move(made);
     }
     return splits;
+}
+
+// Every triangle lying wholly in another, with it. A triangle lying in another has a corner
+// strictly inside it, and every triangle the sweeps leave was asked against every point:
+// where it held one strictly inside and was not split there the pair was kept, so those
+// pairs, asked once the sweeps are done, find every such nesting. A slot made anew since its
+// pair was kept is asked as it is now.
+MtlNestedTriangles NestedTriangles(const M2dField& f, std::vector<std::pair<uint32_t, uint32_t>>& spared)
+{
+    std::sort(spared.begin(), spared.end());
+    spared.erase(std::unique(spared.begin(), spared.end()), spared.end());
+    MtlNestedTriangles out;
+    for (const auto& [t, p] : spared) {
+        const M2dFieldTriangle& T = f.Triangle(t);
+        const M2dFieldPoint& v = f.Point(p);
+        if (T.IsRemoved() || T.zdata.empty() || LocateInTriangle(f, t, v.numeratorX, v.numeratorY) != 64)
+            continue;
+        for (const uint32_t r : v.triangles) {
+            const M2dFieldTriangle& R = f.Triangle(r);
+            if (r == t || R.IsRemoved() || R.zdata.empty())
+                continue;
+            bool within = true;
+            for (int k = 0; k < 3 && within; ++k)
+                if (R.corners[k] != p) {
+                    const M2dFieldPoint& c = f.Point(R.corners[k]);
+                    within = LocateInTriangle(f, t, c.numeratorX, c.numeratorY) != 0;
+                }
+            if (within)
+                out.emplace_back(r, t);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
 }
 
 std::vector<std::pair<int64_t, int64_t>> FieldIntegralPoints(const M2dField& f)
@@ -568,11 +606,14 @@ uint32_t PrepareDataMode1(M2dField& field, const MtlBoundaryPoints& points)
     return splits;
 }
 
-uint32_t PrepareDataMode2(M2dField& field, const MtlBoundaryPoints* points)
+uint32_t PrepareDataMode2(M2dField& field, const MtlBoundaryPoints* points, MtlNestedTriangles* nested)
 {
     uint32_t splits = points && !points->empty() ? SplitAtBoundaryPoints(field, *points) : 0;
-    splits += SplitSweeps(field, FieldIntegralPoints(field), true, false);
+    std::vector<std::pair<uint32_t, uint32_t>> spared;
+    splits += SplitSweeps(field, FieldIntegralPoints(field), true, false, nested ? &spared : nullptr);
     MergeIdenticalTriangles(field);
+    if (nested)
+        *nested = NestedTriangles(field, spared);
     field.ShrinkToFit();
     return splits;
 }
@@ -1799,7 +1840,7 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
 
 uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::vector<void*>* hidden,
                     const boost::shared_ptr<IProgressDelegate>& progress, MtlReduction reduction,
-                    MtlHiddenLayerSets* sets)
+                    MtlHiddenLayerSets* sets, const MtlNestedTriangles* nested)
 {
     // The reduction's marks start clear, whichever way it runs.
     for (auto [kind, on] : {std::pair{FIELD_KIND_LOWER, lower}, {FIELD_KIND_UPPER, upper}})
@@ -1844,6 +1885,8 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
         root.RemoveTriangles(behind);
     }
     M2dFieldContourMaker maker(root, lower, upper, undercut, CONTOUR_MAKER_SIDE_FIELDS);
+    if (maker.Filler())
+        maker.Filler()->SetNestedTriangles(nested);
     if (auto* sub = dynamic_cast<M2dFieldSubFieldContourFiller*>(maker.Filler())) {
         sub->SetHiddenTriangles(hidden, sets);
         if (undercut && !lower && !upper && sets)
@@ -2349,7 +2392,8 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
         root.SnapAndOrient();
         // Nothing faces this way: no parting line, so no side (not even the box's alone).
         if (root.GetTriangleCount() > 0) {
-            PrepareDataMode2(root, &boundary);
+            MtlNestedTriangles nested;
+            PrepareDataMode2(root, &boundary, &nested);
             // The corners of the triangles facing the other way: given back before the
             // division, which does not read them.
             MtlBoundaryPoints().swap(boundary);
@@ -2358,9 +2402,10 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
             if (crowded)
                 GiveBackFreeHeap();
             const size_t searched = root.GetTriangleCount();
-            crowded = HeldManyCrossings(
-                DivideData(root, h.kind == FIELD_KIND_LOWER, h.kind == FIELD_KIND_UPPER, fromHalves, nullptr, progress),
-                searched);
+            crowded = HeldManyCrossings(DivideData(root, h.kind == FIELD_KIND_LOWER, h.kind == FIELD_KIND_UPPER,
+                                                   fromHalves, nullptr, progress, MtlReduction::WhileDividing,
+                                                   nullptr, &nested),
+                                        searched);
             if (cancelled())
                 return false;
             HandOverContours(root, {&root.EnsureChild(h.kind)});
@@ -2388,9 +2433,10 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
         // the part's layers, measures each hidden one once.
         SelectTriangles(root, -1, 1, nullptr);
         root.SnapAndOrient();
-        PrepareDataMode2(root, nullptr);
+        MtlNestedTriangles nested;
+        PrepareDataMode2(root, nullptr, &nested);
         root.SetUndercutArea(0);
-        DivideData(root, false, false, true, nullptr, progress);
+        DivideData(root, false, false, true, nullptr, progress, MtlReduction::WhileDividing, nullptr, &nested);
         if (cancelled())
             return false;
         ResetPass(root);

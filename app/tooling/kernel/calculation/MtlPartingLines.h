@@ -19,6 +19,8 @@ struct MtlHiddenLayerSets;
 
 // XY places of mesh vertices, sorted by x, then y, each once.
 using MtlBoundaryPoints = std::vector<std::pair<int32_t, int32_t>>;
+// Pairs of root triangles (inner, outer): the inner lies wholly in the outer.
+using MtlNestedTriangles = std::vector<std::pair<uint32_t, uint32_t>>;
 
 // The progress text of a calculation with these passes ("Calculating Parting Lines
 // (lower,upper)" and so on; empty with none).
@@ -59,8 +61,9 @@ uint32_t PrepareDataMode1(M2dField& field, const MtlBoundaryPoints& points);
 // Mode 1 with the listed points (when any), then the field's own points split the
 // triangles they lie on or (unless their own triangles surround them) strictly inside;
 // then identical triangles are merged and triangles without records removed. Returns
-// the splits made.
-uint32_t PrepareDataMode2(M2dField& field, const MtlBoundaryPoints* points);
+// the splits made. With `nested`, it receives each triangle left lying wholly in another
+// (its sides crossing none of the other's), with that one, by the inner triangle's number.
+uint32_t PrepareDataMode2(M2dField& field, const MtlBoundaryPoints* points, MtlNestedTriangles* nested = nullptr);
 
 // Splits the field's triangles at every point of the field lying strictly inside one of
 // their sides across which the layers facing up and down do not pair (told exactly for
@@ -125,9 +128,12 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
 // mesh triangles of part layers found between others; `sets` (with `hidden`) gathers what
 // the undercut pass needs besides them, and is read by an undercut pass. Returns the crossings found. A
 // cancel of the delegate stops it in the sweep, the side fields left for ReleaseData.
+// `nested` (from PrepareDataMode2) gives a whole triangle that no crossing touches the
+// layers of the triangles it lies in as well.
 uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::vector<void*>* hidden,
                     const boost::shared_ptr<IProgressDelegate>& progress = {},
-                    MtlReduction reduction = MtlReduction::WhileDividing, MtlHiddenLayerSets* sets = nullptr);
+                    MtlReduction reduction = MtlReduction::WhileDividing, MtlHiddenLayerSets* sets = nullptr,
+                    const MtlNestedTriangles* nested = nullptr);
 
 // Index -2's feature: of the mesh's top-level features whose triangles (those of the
 // surfaces directly in it) cover more than 2^-26 in XY, the one of the highest mean normal

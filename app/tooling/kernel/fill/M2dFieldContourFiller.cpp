@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iterator>
 #include "kernel/field2d/M2dContourTriangulation.h"
+#include "kernel/field2d/M2dFieldGeometry.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "tooling/kernel/fill/M2dFieldLayers.h"
 #include "tooling/kernel/fill/M2dFieldReducer.h"
@@ -419,7 +420,29 @@ void M2dFieldContourFiller::PlaceTriangle(uint32_t triangle)
     if (m_handOver)
         for (int k = 0; k < 3; ++k)
             expected[k] = ExpectedUsesOfPoint(T.corners[k]);
-    const M2dFieldZList layers = T.zdata;
+    M2dFieldZList layers = T.zdata;
+    // No side of the triangle crosses another's, so its face is under the same layers
+    // all over: its own and those of the triangles it lies in, whose sides pass round it
+    // and gather it into no face of theirs.
+    if (m_nested) {
+        const auto first = std::lower_bound(m_nested->begin(), m_nested->end(), std::pair{triangle, uint32_t(0)});
+        for (auto it = first; it != m_nested->end() && it->first == triangle; ++it) {
+            const M2dFieldTriangle& outer = m_field.Triangle(it->second);
+            if (outer.IsRemoved())
+                continue;
+            for (uint32_t r = 0; r < outer.zdata.size(); ++r) {
+                double plane[4];
+                if (!ZRecordPlane(m_field, it->second, r, plane))
+                    continue;
+                M2dFieldZData z = outer.zdata[r];
+                for (int k = 0; k < 3; ++k)
+                    z.z[k] = FieldHeightToPayload(
+                        (plane[3] - plane[0] * double(corners[k].X()) - plane[1] * double(corners[k].Y())) / plane[2],
+                        true);
+                layers.Insert(z);
+            }
+        }
+    }
     PlaceLayers(layers, corners, expected);
     EndPiece();
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 #include "kernel/field2d/M2dField.h"
 #include "kernel/mesh/containers/M3dBorder.h"
@@ -32,6 +33,9 @@ public:
 
     // A field triangle that no crossing touches.
     virtual void FillTriangle(uint32_t triangle) = 0;
+    // Pairs (inner, outer) of the field's triangles, the inner lying wholly in the outer, by
+    // the inner's number: a whole triangle placed lies under the outer ones' layers too.
+    void SetNestedTriangles(const std::vector<std::pair<uint32_t, uint32_t>>* nested) { m_nested = nested; }
     // The contour's face as triangles; the contour is reset afterwards.
     void FillContour(MtlDividedContour& contour);
 
@@ -105,6 +109,7 @@ protected:
 
     M2dField& m_field;
     const MtlDividedContour* m_source = nullptr;
+    const std::vector<std::pair<uint32_t, uint32_t>>* m_nested = nullptr;
     M2dFieldFillerContour m_contour;
 
 private:

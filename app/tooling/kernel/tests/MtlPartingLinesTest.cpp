@@ -770,6 +770,43 @@ TEST(PartingLines, AFaceLeftWholeAtAPointIsSplitThereOnceALaterSplitNestsATriang
         }
 }
 
+TEST(PartingLines, AWholeTriangleLyingInAnotherIsDividedUnderBothLayers)
+{
+    // A face looking up lies wholly over a larger one looking down, crossing none of its
+    // sides, and is handed on whole. Its neighbour beyond one side reaches out across the
+    // larger face's side, so that the larger face is divided round both. From below the
+    // large face is seen over the small one as well, from above the small one.
+    MStlTriangle large, small, neighbour;
+    large.normal[2] = -1;
+    small.normal[2] = neighbour.normal[2] = 1;
+    OverlapField o;
+    const double m = MM;
+    o.Add({0, 0}, {0, 40 * m}, {40 * m, 0}, 0, &large);
+    o.Add({5 * m, 5 * m}, {5 * m, 10 * m}, {10 * m, 5 * m}, 10 * MM, &small);
+    o.Add({5 * m, 10 * m}, {50 * m, 50 * m}, {10 * m, 5 * m}, 10 * MM, &neighbour);
+    uint32_t inner = M2dField::NONE, outer = M2dField::NONE;
+    for (uint32_t t = 0; t < o.root.GetTriangleSlotCount(); ++t) {
+        if (o.root.Triangle(t).zdata[0].source == &small)
+            inner = t;
+        if (o.root.Triangle(t).zdata[0].source == &large)
+            outer = t;
+    }
+    const MtlNestedTriangles nested{{inner, outer}};
+    std::vector<void*> hidden;
+    EXPECT_GT(DivideData(o.root, true, true, false, &hidden, {}, MtlReduction::WhileDividing, nullptr, &nested), 0u);
+    std::map<std::pair<int32_t, const void*>, double> seen; // mm2 by side and source
+    for (const int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER}) {
+        const M2dField& f = *o.root.GetChild(kind);
+        for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t)
+            if (!f.Triangle(t).IsRemoved())
+                for (uint32_t r = 0; r < f.Triangle(t).zdata.size(); ++r)
+                    seen[{kind, f.Triangle(t).zdata[r].source}] += std::fabs(TriangleSignedArea(f, t)) / (m * m);
+    }
+    EXPECT_NEAR((seen[{FIELD_KIND_LOWER, &large}]), 800, 1e-3);
+    EXPECT_EQ((seen[{FIELD_KIND_LOWER, &small}]), 0);
+    EXPECT_NEAR((seen[{FIELD_KIND_UPPER, &small}]), 12.5, 1e-3);
+}
+
 namespace {
 
 // What a reduced field describes, whatever its triangles: every point that keeps a
@@ -1394,6 +1431,56 @@ double LargestBareShadow(const M2dField& root, MStlBase& part)
 }
 
 } // namespace
+
+// Under a finely threaded rod's many layers the sweeps leave a few triangles lying wholly in
+// others: a later round's splits nest one of a point's triangles in a triangle left whole at
+// that point in an earlier round. Every such pair is listed for the division, and no other.
+TEST(PartingLines, TheSweepsListEveryTriangleTheyLeaveLyingInAnother)
+{
+    const struct {
+        int around;
+        double low, high;
+    } cases[] = {{180, 0, 1}, {360, 0, 1}, {360, -1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.around) + (c.low < 0 ? " lower" : " upper"));
+        MStlBase part;
+        AddThreadedRod(part, 10 * MM, 1 * MM, 2.5 * MM, 12.5 * MM, c.around, 17);
+        M2dField root;
+        root.AttachMesh(&part, 0, 0);
+        MtlBoundaryPoints boundary;
+        SelectTriangles(root, c.low, c.high, &boundary);
+        root.SnapAndOrient();
+        MtlNestedTriangles nested;
+        PrepareDataMode2(root, &boundary, &nested);
+        std::vector<uint32_t> live;
+        for (uint32_t t = 0; t < root.GetTriangleSlotCount(); ++t)
+            if (!root.Triangle(t).IsRemoved())
+                live.push_back(t);
+        std::vector<MtlTriangleBound> bound(root.GetTriangleSlotCount());
+        for (const uint32_t t : live)
+            bound[t] = TriangleBound(root, t);
+        std::sort(live.begin(), live.end(), [&](uint32_t a, uint32_t b) { return bound[a].minX < bound[b].minX; });
+        MtlNestedTriangles expected;
+        for (size_t i = 0; i < live.size(); ++i)
+            for (size_t j = 0; j < live.size() && bound[live[j]].minX <= bound[live[i]].maxX; ++j) {
+                const uint32_t outer = live[i], inner = live[j];
+                const MtlTriangleBound &o = bound[outer], &n = bound[inner];
+                if (inner == outer || n.minX < o.minX || n.maxX > o.maxX || n.minY < o.minY || n.maxY > o.maxY)
+                    continue;
+                int inside = 0, on = 0;
+                for (const uint32_t k : root.Triangle(inner).corners) {
+                    const int code = LocateInTriangle(root, outer, root.Point(k).numeratorX, root.Point(k).numeratorY);
+                    inside += code == 64;
+                    on += code != 0 && code != 64;
+                }
+                if (inside > 0 && inside + on == 3)
+                    expected.emplace_back(inner, outer);
+            }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(nested, expected);
+    }
+}
 
 // A torus standing on its rim hides its hole's faces from both halves. Where the part's
 // profile lies in the plane of a view (its meridians at the top and the bottom), the tube's
