@@ -1249,9 +1249,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     // has left it, and a finely threaded part finds dozens of crossings a triangle, each
     // with the triangles round it. Short stretches keep what waits to a small share of the
     // pass for the same lead of the search over the sweep.
-    // A stretch has at least some thousand edges, though: each starts its own band.
-    const size_t partCount =
-        edges.size() > 4096 ? std::clamp<size_t>(edges.size() / 2048, size_t(threads), size_t(threads) * 32) : 1;
+    const size_t partCount = edges.size() > 4096 ? size_t(threads) * 32 : 1;
     std::vector<SweepPart> parts(partCount);
     // Per stretch, the first place from which the edges' running highest x reaches the
     // stretch's lowest: no earlier edge is still in the band at its start. The stretches
