@@ -2,20 +2,23 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
 #include <exception>
 #include <stdexcept>
+#include <system_error>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <initializer_list>
 #include <optional>
-#include <queue>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -849,6 +852,113 @@ bool TriangleMayMeetBox(const M2dField& f, uint32_t triangle, const Box& box)
     return true;
 }
 
+// The numbers of `keyed` ordered by (key, number), given in ascending number: where the
+// keys span less than 32 bits, by a stable radix sort of the keys alone (packed above the
+// numbers), which keeps the numbers' order among equal keys; a sort of the pairs otherwise.
+std::vector<uint32_t> OrderedByKey(std::vector<std::pair<int64_t, uint32_t>>&& keyed)
+{
+    std::vector<uint32_t> out;
+    if (keyed.empty())
+        return out;
+    int64_t lo = keyed[0].first, hi = lo;
+    for (const auto& k : keyed) {
+        lo = std::min(lo, k.first);
+        hi = std::max(hi, k.first);
+    }
+    const uint64_t span = uint64_t(hi) - uint64_t(lo);
+    if (span >> 32 != 0 || keyed.size() < 256) {
+        std::sort(keyed.begin(), keyed.end());
+        out.reserve(keyed.size());
+        for (const auto& k : keyed)
+            out.push_back(k.second);
+        return out;
+    }
+    const int bits = std::bit_width(span);
+    const int passes = std::max(1, (bits + 10) / 11);
+    const int width = (bits + passes - 1) / passes;
+    // Packed first and the pairs given back, so that no more than two arrays of the
+    // numbers stand at once.
+    std::vector<uint64_t> a(keyed.size());
+    for (size_t i = 0; i < keyed.size(); ++i)
+        a[i] = (uint64_t(keyed[i].first) - uint64_t(lo)) << 32 | keyed[i].second;
+    keyed = {};
+    std::vector<uint64_t> b(a.size());
+    std::vector<uint32_t> count(size_t(1) << width);
+    for (int pass = 0; pass < passes; ++pass) {
+        const int shift = 32 + pass * width;
+        const uint64_t mask = (uint64_t(1) << width) - 1;
+        std::fill(count.begin(), count.end(), 0);
+        for (const uint64_t v : a)
+            ++count[size_t(v >> shift & mask)];
+        uint32_t sum = 0;
+        for (uint32_t& c : count)
+            sum += std::exchange(c, sum);
+        for (const uint64_t v : a)
+            b[count[size_t(v >> shift & mask)]++] = v;
+        a.swap(b);
+    }
+    b = {};
+    out.reserve(a.size());
+    for (const uint64_t v : a)
+        out.push_back(uint32_t(v));
+    return out;
+}
+
+// The same test made for many boxes of one triangle: where its corners are integral
+// points, its sides are worked out once and each box is tried exactly against each side's
+// line at the box's corner nearest the inside, the box widened by a unit as above.
+class TriangleBoxTest {
+public:
+    TriangleBoxTest(const M2dField& f, uint32_t triangle) : m_field(f), m_triangle(triangle)
+    {
+        const uint32_t* c = f.Triangle(triangle).corners;
+        constexpr int64_t exact = int64_t(1) << 53;
+        int64_t x[3], y[3];
+        for (int k = 0; k < 3; ++k) {
+            const M2dFieldPoint& p = f.Point(c[k]);
+            if (p.denominator != 1 || p.numeratorX < -exact || p.numeratorX > exact || p.numeratorY < -exact ||
+                p.numeratorY > exact)
+                return; // left to the general test
+            x[k] = p.numeratorX;
+            y[k] = p.numeratorY;
+        }
+        const __int128 inner = __int128(x[1] - x[0]) * (y[2] - y[0]) - __int128(y[1] - y[0]) * (x[2] - x[0]);
+        m_mode = inner == 0 ? Mode::Flat : Mode::Exact;
+        for (int k = 0; k < 3; ++k) {
+            const int j = (k + 1) % 3;
+            // Turned so that the inside lies where the side's value is not negative.
+            const int64_t ex = inner > 0 ? x[j] - x[k] : x[k] - x[j], ey = inner > 0 ? y[j] - y[k] : y[k] - y[j];
+            m_sides[k] = {ex, ey, x[k], y[k]};
+        }
+    }
+
+    bool operator()(const Box& box) const
+    {
+        if (m_mode == Mode::Flat)
+            return true; // its box tells
+        if (m_mode == Mode::General)
+            return TriangleMayMeetBox(m_field, m_triangle, box);
+        for (const Side& s : m_sides) {
+            // The side's value ex (py - y) - ey (px - x) is largest at this corner.
+            const int64_t px = s.ey > 0 ? box.minX - 1 : box.maxX + 1;
+            const int64_t py = s.ex > 0 ? box.maxY + 1 : box.minY - 1;
+            if (__int128(s.ex) * (py - s.y) - __int128(s.ey) * (px - s.x) < 0)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    struct Side {
+        int64_t ex, ey, x, y;
+    };
+    enum class Mode { General, Flat, Exact };
+    const M2dField& m_field;
+    uint32_t m_triangle;
+    Mode m_mode = Mode::General;
+    Side m_sides[3] = {};
+};
+
 // A crossing found by the search for the edge of one sweep place: the other edge and the
 // exact parameters, 32 bytes. `d` is positive; it is stored negated when the crossing lies
 // at n/d along the other edge rather than along the place's own. The triangles round it
@@ -869,6 +979,29 @@ struct SweepPart {
     std::deque<uint32_t> inside;
 };
 
+// Runs f(begin, end) over [0, n) in chunks, on the calling thread and up to `threads` - 1
+// threads started for it; a thread that cannot be started leaves its chunks to the others.
+template <class F>
+void InChunks(size_t n, int threads, size_t chunk, const F& f)
+{
+    std::atomic<size_t> next{0};
+    const auto run = [&] {
+        for (size_t begin; (begin = next.fetch_add(chunk)) < n;)
+            f(begin, std::min(n, begin + chunk));
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads && size_t(t) * chunk < n; ++t) {
+        try {
+            helpers.emplace_back(run);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    run();
+    for (std::thread& h : helpers)
+        h.join();
+}
+
 // The triangles by place, for asking which may hold a point: grids whose cells grow
 // eightfold in x and in y on their own, each triangle (its box widened by one) in the grid
 // of the finest cells that it meets at most four of each way, so that a long thin triangle
@@ -876,14 +1009,17 @@ struct SweepPart {
 // lie near it. Built once and only read, so that the search's threads share it.
 class PointGrid {
 public:
-    explicit PointGrid(const std::vector<Box>& boxes) : PointGrid(boxes, [](size_t, const Box&) { return true; }) {}
+    explicit PointGrid(const std::vector<Box>& boxes)
+        : PointGrid(boxes, [](size_t) { return [](const Box&) { return true; }; })
+    {
+    }
 
-    // `meets(i, cell)` may leave out of a cell an item that surely holds no point of it
-    // (a thin triangle running across its box holds few of the cells the box meets); such
-    // an item is then not met at a point of that cell. The cell is given as the box of the
-    // points that look in it, widened by one.
-    template <class Meets>
-    PointGrid(const std::vector<Box>& boxes, Meets meets)
+    // `meetsOf(i)` gives a test `(cell) -> bool` that may leave out of a cell an item that
+    // surely holds no point of it (a thin triangle running across its box holds few of the
+    // cells the box meets); such an item is then not met at a point of that cell. The cell
+    // is given as the box of the points that look in it, widened by one.
+    template <class MeetsOf>
+    PointGrid(const std::vector<Box>& boxes, MeetsOf meetsOf, int threads = 1)
     {
         if (boxes.empty())
             return;
@@ -941,43 +1077,76 @@ public:
                 ++k;
             return k;
         };
+        // Per item its grid and, where it meets at most 16 cells there, which of them it
+        // holds, so that the fill repeats no test; the rare larger item is tested again.
         std::vector<uint32_t> gridOf(boxes.size());
-        for (size_t i = 0; i < boxes.size(); ++i) {
+        std::vector<uint16_t> held(boxes.size(), 0);
+        const auto cellBox = [&](const Grid& g, int64_t x, int64_t y) {
+            return Box{m_minX + x * g.cx - 1, m_minX + (x + 1) * g.cx + 1, m_minY + y * g.cy - 1,
+                       m_minY + (y + 1) * g.cy + 1};
+        };
+        const auto cellsOf = [&](size_t i, const Grid& g) {
             const Box& b = boxes[i];
-            gridOf[i] = uint32_t(finest(m_cellX, b.minX - 1 - m_minX, b.maxX + 1 - m_minX) * m_cellY.size() +
-                                 finest(m_cellY, b.minY - 1 - m_minY, b.maxY + 1 - m_minY));
-        }
-        // Counted, then filled: each grid's items in one array, by cell; only the grids
-        // that hold any are kept.
-        for (int pass = 0; pass < 2; ++pass) {
-            if (pass == 1)
-                for (Grid& g : m_grids) {
-                    for (size_t c = 1; c < g.start.size(); ++c)
-                        g.start[c] += g.start[c - 1];
-                    g.items.resize(g.start.empty() ? 0 : g.start.back());
-                }
-            for (size_t i = 0; i < boxes.size(); ++i) {
-                Grid& g = m_grids[gridOf[i]];
-                if (g.start.empty())
-                    g.start.assign(size_t(g.nx * g.ny + 1), 0);
+            return std::array<int64_t, 4>{(b.minX - 1 - m_minX) / g.cx, (b.maxX + 1 - m_minX) / g.cx,
+                                          (b.minY - 1 - m_minY) / g.cy, (b.maxY + 1 - m_minY) / g.cy};
+        };
+        // The tests, each item on its own, on the threads given.
+        InChunks(boxes.size(), threads, 4096, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
                 const Box& b = boxes[i];
-                const int64_t x0 = (b.minX - 1 - m_minX) / g.cx, x1 = (b.maxX + 1 - m_minX) / g.cx;
-                const int64_t y0 = (b.minY - 1 - m_minY) / g.cy, y1 = (b.maxY + 1 - m_minY) / g.cy;
+                gridOf[i] = uint32_t(finest(m_cellX, b.minX - 1 - m_minX, b.maxX + 1 - m_minX) * m_cellY.size() +
+                                     finest(m_cellY, b.minY - 1 - m_minY, b.maxY + 1 - m_minY));
+                const Grid& g = m_grids[gridOf[i]];
+                const auto [x0, x1, y0, y1] = cellsOf(i, g);
+                // Only whole-box items fill every cell.
+                if (x0 == x1 && y0 == y1) {
+                    held[i] = 1;
+                    continue;
+                }
+                if ((x1 - x0 + 1) * (y1 - y0 + 1) > 16)
+                    continue;
+                const auto meets = meetsOf(i);
+                uint16_t mask = 0;
+                int bit = 0;
                 for (int64_t y = y0; y <= y1; ++y)
-                    for (int64_t x = x0; x <= x1; ++x) {
-                        // Only whole-box items fill every cell; the test is made on both
-                        // passes alike.
-                        if ((x0 != x1 || y0 != y1) &&
-                            !meets(i, Box{m_minX + x * g.cx - 1, m_minX + (x + 1) * g.cx + 1, m_minY + y * g.cy - 1,
-                                          m_minY + (y + 1) * g.cy + 1}))
-                            continue;
-                        const size_t c = size_t(y * g.nx + x);
-                        if (pass == 0)
-                            ++g.start[c + 1];
-                        else
-                            g.items[--g.start[c + 1]] = uint32_t(i);
-                    }
+                    for (int64_t x = x0; x <= x1; ++x, ++bit)
+                        if (meets(cellBox(g, x, y)))
+                            mask = uint16_t(mask | (1u << bit));
+                held[i] = mask;
             }
+        });
+        // Counted, then filled; an item of more cells than a mask holds is tested again.
+        const auto forEachCell = [&](size_t i, const Grid& g, const auto& at) {
+            const auto [x0, x1, y0, y1] = cellsOf(i, g);
+            if ((x1 - x0 + 1) * (y1 - y0 + 1) <= 16) {
+                int bit = 0;
+                for (int64_t y = y0; y <= y1; ++y)
+                    for (int64_t x = x0; x <= x1; ++x, ++bit)
+                        if ((held[i] >> bit & 1) != 0)
+                            at(size_t(y * g.nx + x));
+                return;
+            }
+            const auto meets = meetsOf(i);
+            for (int64_t y = y0; y <= y1; ++y)
+                for (int64_t x = x0; x <= x1; ++x)
+                    if (meets(cellBox(g, x, y)))
+                        at(size_t(y * g.nx + x));
+        };
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            Grid& g = m_grids[gridOf[i]];
+            if (g.start.empty())
+                g.start.assign(size_t(g.nx * g.ny + 1), 0);
+            forEachCell(i, g, [&](size_t c) { ++g.start[c + 1]; });
+        }
+        // Each grid's items in one array, by cell; only the grids that hold any are kept.
+        for (Grid& g : m_grids) {
+            for (size_t c = 1; c < g.start.size(); ++c)
+                g.start[c] += g.start[c - 1];
+            g.items.resize(g.start.empty() ? 0 : g.start.back());
+        }
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            Grid& g = m_grids[gridOf[i]];
+            forEachCell(i, g, [&](size_t c) { g.items[--g.start[c + 1]] = uint32_t(i); });
         }
         // The fill counted each cell's end down to its start, one place on: move them back.
         for (Grid& g : m_grids) {
@@ -1065,10 +1234,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         for (uint32_t e = 0; e < uint32_t(root.Edges().size()); ++e)
             if (!root.Edge(e).sides[0].empty() || !root.Edge(e).sides[1].empty())
                 keyed.emplace_back(BoxOfEdge(root, e).minX, e);
-        std::sort(keyed.begin(), keyed.end());
-        edges.reserve(keyed.size());
-        for (const Keyed& k : keyed)
-            edges.push_back(k.second);
+        edges = OrderedByKey(std::move(keyed));
     }
     SweptEdges swept;
     swept.Reserve(edges.size());
@@ -1081,10 +1247,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         for (uint32_t t = 0; t < root.GetTriangleSlotCount(); ++t)
             if (!root.Triangle(t).IsRemoved())
                 keyed.emplace_back(TriangleBox(root, t).minX, t);
-        std::sort(keyed.begin(), keyed.end());
-        triangles.reserve(keyed.size());
-        for (const Keyed& k : keyed)
-            triangles.push_back(k.second);
+        triangles = OrderedByKey(std::move(keyed));
     }
     std::vector<Box> sortedTriBoxes(triangles.size());
     for (size_t r = 0; r < triangles.size(); ++r)
@@ -1116,10 +1279,16 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     // A triangle is looked for only in the cells it may hold a point of: the sliver of a
     // finely divided part, lying across its box, would otherwise be tried at every point
     // of the box (dozens of triangles for each one a crossing lies in).
-    const PointGrid near(sortedTriBoxes, [&](size_t r, const Box& cell) {
-        return TriangleMayMeetBox(root, triangles[r], cell);
-    });
     const int threads = edges.size() > 4096 ? std::max(1, ProcessorCount()) : 1;
+    // Built when the search finds its first crossing: most fields cross nowhere.
+    std::optional<PointGrid> nearGrid;
+    std::once_flag nearBuilt;
+    const auto nearTriangles = [&]() -> const PointGrid& {
+        std::call_once(nearBuilt, [&] {
+            nearGrid.emplace(sortedTriBoxes, [&](size_t r) { return TriangleBoxTest(root, triangles[r]); }, threads);
+        });
+        return *nearGrid;
+    };
     // Many stretches a thread, also for one: a stretch holds all it found until the sweep
     // has left it, and a finely threaded part finds dozens of crossings a triangle, each
     // with the triangles round it. Short stretches keep what waits to a small share of the
@@ -1152,6 +1321,18 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     std::atomic<size_t> nextPart{0}, consumed{0};
     const size_t window = size_t(threads) * 2;
     std::unique_ptr<std::atomic<bool>[]> ready(new std::atomic<bool>[partCount]);
+    // The sweep's wait for a stretch is woken when it is ready, and looks again now and then
+    // for a stop: on a field that crosses nowhere a stretch takes less than a sleep's slack.
+    std::mutex waiting;
+    std::condition_variable partReady;
+    const auto tellReady = [&] {
+        { const std::lock_guard<std::mutex> lock(waiting); }
+        partReady.notify_all();
+    };
+    const auto waitForReady = [&](size_t part) {
+        std::unique_lock<std::mutex> lock(waiting);
+        partReady.wait_for(lock, std::chrono::microseconds(200), [&] { return stop || ready[part]; });
+    };
     for (size_t i = 0; i < partCount; ++i)
         ready[i] = false;
     // Heard every 1024 edges; the calling thread also listens for a cancel, and tells the
@@ -1217,7 +1398,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 const auto fx = int64_t(std::floor(px)), fy = int64_t(std::floor(py));
                 const auto cx = int64_t(std::ceil(px)), cy = int64_t(std::ceil(py));
                 const RoundedPlace place = PlaceAlongEdge(root, on, int64_t(n), int64_t(d));
-                near.ForEachNear(fx, fy, [&](uint32_t r) {
+                nearTriangles().ForEachNear(fx, fy, [&](uint32_t r) {
                     const Box& tb = sortedTriBoxes[r];
                     if (fx < tb.minX - 1 || cx > tb.maxX + 1 || fy < tb.minY - 1 || cy > tb.maxY + 1)
                         return;
@@ -1254,12 +1435,21 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     };
     const auto worker = [&] {
         try {
-            for (size_t part; !stop && (part = nextPart++) < partCount;) {
-                while (!stop && part >= consumed + window)
+            // A stretch is taken only once it lies within the window, so that none waits
+            // on a sleeping thread while the sweep could search it itself.
+            while (!stop) {
+                size_t part = nextPart;
+                if (part >= partCount)
+                    break;
+                if (part >= consumed + window) {
                     std::this_thread::sleep_for(std::chrono::microseconds(200));
-                if (!stop)
-                    searchPart(part, false);
+                    continue;
+                }
+                if (!nextPart.compare_exchange_weak(part, part + 1))
+                    continue;
+                searchPart(part, false);
                 ready[part] = true;
+                tellReady();
             }
         } catch (...) {
             failed();
@@ -1272,11 +1462,17 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     uint32_t crossings = 0;
     bool done = false;
     const auto sweep = [&](bool tell) {
-        using Ending = std::pair<int64_t, uint32_t>;
-        std::priority_queue<Ending, std::vector<Ending>, std::greater<Ending>> ending;
+        // The triangles by their highest x: a place leaves behind those below its lowest,
+        // which it has reached (the places run in lowest x).
+        const std::vector<uint32_t> ending = [&] {
+            std::vector<Keyed> keyed(triangles.size());
+            for (size_t r = 0; r < triangles.size(); ++r)
+                keyed[r] = {sortedTriBoxes[r].maxX, uint32_t(r)};
+            return OrderedByKey(std::move(keyed));
+        }();
         std::vector<uint8_t> passed(triangles.size(), 0);
         std::vector<uint32_t> leaving, inside;
-        size_t nextTriangle = 0;
+        size_t nextEnding = 0;
         uint64_t told = 0;
         const auto tellSearched = [&] {
             if (!tell)
@@ -1296,11 +1492,9 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 return;
             }
             const EdgeBox eb = swept.Box(rank);
-            for (; nextTriangle < triangles.size() && sortedTriBoxes[nextTriangle].minX <= eb.maxX; ++nextTriangle)
-                ending.emplace(sortedTriBoxes[nextTriangle].maxX, uint32_t(nextTriangle));
             leaving.clear();
-            for (; !ending.empty() && ending.top().first < eb.minX; ending.pop())
-                leaving.push_back(ending.top().second);
+            for (; nextEnding < ending.size() && sortedTriBoxes[ending[nextEnding]].maxX < eb.minX; ++nextEnding)
+                leaving.push_back(ending[nextEnding]);
             std::sort(leaving.begin(), leaving.end());
             for (const uint32_t r : leaving) {
                 passed[r] = 1;
@@ -1318,7 +1512,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                     }
                     while (!ready[part] && !stop) {
                         tellSearched();
-                        std::this_thread::sleep_for(std::chrono::microseconds(200));
+                        waitForReady(part);
                     }
                 }
                 if (stop)
