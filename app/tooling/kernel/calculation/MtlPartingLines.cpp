@@ -1121,7 +1121,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     // The same for every crossing of an edge at once. Along the edge, the points strictly
     // inside a triangle are one open stretch of its parameter, bounded where the edge meets
     // the lines of the sides: the crossings, sorted by parameter, are cut into pieces that
-    // each fit a cell of the finest grid, the triangles near a piece are asked once, and
+    // each fit two cells of the finest grid, the triangles near a piece are asked once, and
     // each one holds the run of the piece's crossings inside its stretch. Only crossings
     // within rounding of a stretch's end are classified exactly. A crossing whose
     // parameters were rounded lies off this edge when given on the other, and is asked on
@@ -1144,7 +1144,9 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         const M2dFieldPoint &ea = root.Point(fe.first), &eb = root.Point(fe.second);
         const __int128 ax = ea.numeratorX, ay = ea.numeratorY;
         const __int128 abx = __int128(eb.numeratorX) - ax, aby = __int128(eb.numeratorY) - ay;
-        const int64_t spanX = near.FinestCellX(), spanY = near.FinestCellY();
+        // Pieces of two finest cells: wider ones read more triangles off the edge, narrower
+        // ones read the same cells for fewer crossings.
+        const int64_t spanX = 2 * near.FinestCellX(), spanY = 2 * near.FinestCellY();
         // The parameters are within 2^-62 of their values on [-1, 2]; the ends of the
         // stretches, from exact cross products, within a few times that.
         constexpr long double margin = 0x1p-40L;
