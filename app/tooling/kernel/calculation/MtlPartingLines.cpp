@@ -655,8 +655,9 @@ __int128 Gcd(__int128 a, __int128 b)
 }
 
 // The three parameters in 64 bits: reduced, and on very long edges rounded down
-// together until they fit (the crossing then moves by less than a unit).
-void FitParameters(__int128& n, __int128& m, __int128& d)
+// together until they fit (the crossing then moves by less than a unit). True when they
+// were rounded: the crossing then lies on its own edge only.
+bool FitParameters(__int128& n, __int128& m, __int128& d)
 {
     const __int128 g = Gcd(Gcd(n, m), d);
     if (g > 1) {
@@ -665,13 +666,16 @@ void FitParameters(__int128& n, __int128& m, __int128& d)
         d /= g;
     }
     const __int128 limit = __int128(INT64_MAX);
+    bool rounded = false;
     while (d > limit || n > limit || m > limit) {
         n >>= 1;
         m >>= 1;
         d >>= 1;
+        rounded = true;
     }
     if (d == 0)
         d = 1;
+    return rounded;
 }
 
 M2dDirection EdgeDirection(const M2dField& f, uint32_t e)
@@ -969,6 +973,27 @@ struct FoundCrossing {
     uint32_t insideBegin;
 };
 
+// A crossing of the edge at a sweep place, before the triangles round it are known: the
+// exact parameters (on `on`), whether they were rounded to fit, and the integral box round
+// the point.
+struct PendingCrossing {
+    int64_t n, m, d;
+    uint32_t on, off;
+    bool rounded;
+    int64_t fx, fy, cx, cy;
+};
+
+// One search thread's room for finding the triangles round the crossings of an edge: a
+// mark per triangle for the candidates met more than once, and the lists reused from edge
+// to edge. `sorted[start[j] .. start[j + 1])` are crossing j's triangles (sweep ranks) in
+// ascending order.
+struct HeldScratch {
+    std::vector<uint64_t> seen;
+    std::vector<uint32_t> candidates, order, start, sorted;
+    std::vector<long double> along;
+    std::vector<std::pair<uint32_t, uint32_t>> hits; // (crossing, triangle rank)
+};
+
 // What one stretch [first, last) of the sweep found, in sweep order: the crossings of place
 // r are [start[r - first], start[r - first + 1]). Held in blocks, so that a growing list never
 // stands copied beside itself: the found crossings are the search's largest share of memory.
@@ -1206,6 +1231,10 @@ public:
         }
     }
 
+    // The finest cells' size: a box no larger meets at most two cells each way in any grid.
+    int64_t FinestCellX() const { return m_cellX.empty() ? 1 : m_cellX.front(); }
+    int64_t FinestCellY() const { return m_cellY.empty() ? 1 : m_cellY.front(); }
+
 private:
     struct Grid {
         int64_t cx = 1, cy = 1, nx = 1, ny = 1;
@@ -1289,6 +1318,153 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         });
         return *nearGrid;
     };
+    std::vector<HeldScratch> scratch(size_t(threads) + 1);
+    // The triangles a crossing lies strictly inside, asked of each triangle near it.
+    const auto heldAt = [&](HeldScratch& h, uint32_t j, const PendingCrossing& c) {
+        const RoundedPlace place = PlaceAlongEdge(root, c.on, c.n, c.d);
+        nearTriangles().ForEachNear(c.fx, c.fy, [&](uint32_t r) {
+            const Box& tb = sortedTriBoxes[r];
+            if (c.fx < tb.minX - 1 || c.cx > tb.maxX + 1 || c.fy < tb.minY - 1 || c.cy > tb.maxY + 1)
+                return;
+            const int placed = PlacedBeforeExact(root, place, triangles[r]);
+            if (placed > 0 || (placed == 0 && ClassifyInTriangle(root, c.on, c.n, c.d, triangles[r]) == 64))
+                h.hits.emplace_back(j, r);
+        });
+    };
+    // The same for every crossing of an edge at once. Along the edge, the points strictly
+    // inside a triangle are one open stretch of its parameter, bounded where the edge meets
+    // the lines of the sides: the crossings, sorted by parameter, are cut into pieces that
+    // each fit two cells of the finest grid, the triangles near a piece are asked once, and
+    // each one holds the run of the piece's crossings inside its stretch. Only crossings
+    // within rounding of a stretch's end are classified exactly. A crossing whose
+    // parameters were rounded lies off this edge when given on the other, and is asked on
+    // its own, as is a piece of one crossing.
+    const auto heldAlongEdge = [&](HeldScratch& h, uint32_t edge, const std::vector<PendingCrossing>& pending) {
+        h.hits.clear();
+        h.start.assign(pending.size() + 1, 0);
+        h.sorted.clear();
+        if (pending.empty())
+            return;
+        const PointGrid& near = nearTriangles();
+        h.order.clear();
+        h.along.resize(pending.size());
+        for (uint32_t j = 0; j < uint32_t(pending.size()); ++j) {
+            const PendingCrossing& c = pending[j];
+            if (c.rounded && c.on != edge) {
+                heldAt(h, j, c);
+                continue;
+            }
+            h.along[j] = static_cast<long double>(c.on == edge ? c.n : c.m) / static_cast<long double>(c.d);
+            h.order.push_back(j);
+        }
+        std::sort(h.order.begin(), h.order.end(), [&](uint32_t a, uint32_t b) { return h.along[a] < h.along[b]; });
+        const M2dFieldEdge& fe = root.Edge(edge);
+        const M2dFieldPoint &ea = root.Point(fe.first), &eb = root.Point(fe.second);
+        const __int128 ax = ea.numeratorX, ay = ea.numeratorY;
+        const __int128 abx = __int128(eb.numeratorX) - ax, aby = __int128(eb.numeratorY) - ay;
+        // Pieces of two finest cells: wider ones read more triangles off the edge, narrower
+        // ones read the same cells for fewer crossings.
+        const int64_t spanX = 2 * near.FinestCellX(), spanY = 2 * near.FinestCellY();
+        // The parameters are within 2^-62 of their values on [-1, 2]; the ends of the
+        // stretches, from exact cross products, within a few times that.
+        constexpr long double margin = 0x1p-40L;
+        if (h.seen.empty())
+            h.seen.assign(triangles.size() / 64 + 1, 0);
+        for (size_t i0 = 0; i0 < h.order.size();) {
+            const PendingCrossing& c0 = pending[h.order[i0]];
+            Box box{c0.fx, c0.cx, c0.fy, c0.cy};
+            size_t i1 = i0 + 1;
+            for (; i1 < h.order.size(); ++i1) {
+                const PendingCrossing& c = pending[h.order[i1]];
+                const Box grown{std::min(box.minX, c.fx), std::max(box.maxX, c.cx), std::min(box.minY, c.fy),
+                                std::max(box.maxY, c.cy)};
+                if (grown.maxX - grown.minX > spanX || grown.maxY - grown.minY > spanY)
+                    break;
+                box = grown;
+            }
+            if (i1 == i0 + 1) {
+                heldAt(h, h.order[i0], c0);
+                i0 = i1;
+                continue;
+            }
+            h.candidates.clear();
+            near.ForEachInBoxWhile(Box{box.minX, box.maxX, box.minY, box.maxY}, [&](uint32_t r) {
+                uint64_t& word = h.seen[r >> 6];
+                const uint64_t bit = uint64_t(1) << (r & 63);
+                if (!(word & bit)) {
+                    word |= bit;
+                    h.candidates.push_back(r);
+                }
+                return true;
+            });
+            for (const uint32_t r : h.candidates)
+                h.seen[r >> 6] &= ~(uint64_t(1) << (r & 63));
+            for (const uint32_t r : h.candidates) {
+                const Box& tb = sortedTriBoxes[r];
+                if (box.maxX < tb.minX - 1 || box.minX > tb.maxX + 1 || box.maxY < tb.minY - 1 || box.minY > tb.maxY + 1)
+                    continue;
+                const uint32_t* corner = root.Triangle(triangles[r]).corners;
+                long double lo = -1, hi = 2;
+                bool never = false;
+                for (int i = 0; i < 3 && !never; ++i) {
+                    const M2dFieldPoint &p = root.Point(corner[i]), &q = root.Point(corner[i == 2 ? 0 : i + 1]);
+                    const __int128 ex = __int128(q.numeratorX) - p.numeratorX, ey = __int128(q.numeratorY) - p.numeratorY;
+                    // The side's cross product along the edge, a + b s; the inside lies where
+                    // it is negative (clockwise).
+                    const __int128 a = ex * (ay - p.numeratorY) - ey * (ax - p.numeratorX);
+                    const __int128 b = ex * aby - ey * abx;
+                    if (b == 0) {
+                        never = a >= 0;
+                        continue;
+                    }
+                    const long double at = -static_cast<long double>(a) / static_cast<long double>(b);
+                    if (b > 0)
+                        hi = std::min(hi, at);
+                    else
+                        lo = std::max(lo, at);
+                }
+                if (never || lo > hi + margin)
+                    continue;
+                auto k = std::lower_bound(h.order.begin() + i0, h.order.begin() + i1, lo - margin,
+                                          [&](uint32_t j, long double v) { return h.along[j] < v; });
+                for (; k != h.order.begin() + i1 && h.along[*k] <= hi + margin; ++k) {
+                    const long double s = h.along[*k];
+                    const PendingCrossing& c = pending[*k];
+                    if (s > lo + margin && s < hi - margin) {
+                        h.hits.emplace_back(*k, r);
+                        continue;
+                    }
+                    // Most crossings near a stretch's end lie on a side of the triangle: the
+                    // other edge's, strictly between its ends.
+                    if (!c.rounded) {
+                        const M2dFieldEdge& other = root.Edge(c.on == edge ? c.off : c.on);
+                        const auto has = [corner](uint32_t p) {
+                            return corner[0] == p || corner[1] == p || corner[2] == p;
+                        };
+                        if (has(other.first) && has(other.second))
+                            continue;
+                    }
+                    if (ClassifyInTriangle(root, c.on, c.n, c.d, triangles[r]) == 64)
+                        h.hits.emplace_back(*k, r);
+                }
+            }
+            i0 = i1;
+        }
+        // By crossing, then in sweep order.
+        h.start.assign(pending.size() + 1, 0);
+        for (const auto& hit : h.hits)
+            ++h.start[hit.first + 1];
+        for (size_t j = 0; j < pending.size(); ++j)
+            h.start[j + 1] += h.start[j];
+        h.sorted.resize(h.hits.size());
+        for (const auto& hit : h.hits)
+            h.sorted[h.start[hit.first]++] = hit.second;
+        for (size_t j = pending.size(); j > 0; --j)
+            h.start[j] = h.start[j - 1];
+        h.start[0] = 0;
+        for (size_t j = 0; j < pending.size(); ++j)
+            std::sort(h.sorted.begin() + h.start[j], h.sorted.begin() + h.start[j + 1]);
+    };
     // Many stretches a thread, also for one: a stretch holds all it found until the sweep
     // has left it, and a finely threaded part finds dozens of crossings a triangle, each
     // with the triangles round it. Short stretches keep what waits to a small share of the
@@ -1348,7 +1524,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         }
         return stop.load();
     };
-    const auto searchPart = [&](size_t part, bool caller) {
+    const auto searchPart = [&](size_t part, bool caller, int slot) {
         const size_t first = edges.size() * part / partCount, last = edges.size() * (part + 1) / partCount;
         if (first == last)
             return;
@@ -1360,7 +1536,8 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         BandIndex edgeIndex(edgeLayout);
         const int64_t startX = swept.Box(first).minX;
         const size_t edgeBase = partBase[part];
-        std::vector<uint32_t> held;
+        HeldScratch& held = scratch[slot];
+        std::vector<PendingCrossing> pending;
         for (size_t r = edgeBase; r < first; ++r)
             if (swept.MaxX(r) >= startX)
                 edgeIndex.Insert(uint32_t(r - edgeBase), swept.MinY(r), swept.MaxY(r));
@@ -1379,6 +1556,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 return swept.MaxY(edgeBase + r) >= eb.minY && swept.MinY(edgeBase + r) <= eb.maxY &&
                        CrossInside(se, swept[edgeBase + r]);
             };
+            pending.clear();
             for (const uint32_t ar : edgeIndex.Query(eb.minY, eb.maxY, edgeGone, crosses)) {
                 M2dSegmentCrossing test;
                 test.SetA(root, edges[rank]);
@@ -1388,32 +1566,23 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 __int128 n = test.numerator, m = test.otherNumerator, d = test.denominator;
                 if (n <= 0 || n >= d || m <= 0 || m >= d)
                     continue;
-                FitParameters(n, m, d);
-                const uint32_t on = test.onEdge, off = test.otherEdge;
-                const M2dFieldPointValue at = EdgePositionPoint(root, on, int64_t(n), int64_t(d));
+                const bool rounded = FitParameters(n, m, d);
+                const M2dFieldPointValue at = EdgePositionPoint(root, test.onEdge, int64_t(n), int64_t(d));
                 const long double px = at.X(), py = at.Y();
-                // In the triangles' x order, as the band holds them.
-                held.clear();
                 // Against integral bounds, px < k is floor(px) < k and px > k is ceil(px) > k.
-                const auto fx = int64_t(std::floor(px)), fy = int64_t(std::floor(py));
-                const auto cx = int64_t(std::ceil(px)), cy = int64_t(std::ceil(py));
-                const RoundedPlace place = PlaceAlongEdge(root, on, int64_t(n), int64_t(d));
-                nearTriangles().ForEachNear(fx, fy, [&](uint32_t r) {
-                    const Box& tb = sortedTriBoxes[r];
-                    if (fx < tb.minX - 1 || cx > tb.maxX + 1 || fy < tb.minY - 1 || cy > tb.maxY + 1)
-                        return;
-                    const int placed = PlacedBeforeExact(root, place, triangles[r]);
-                    if (placed > 0 ||
-                        (placed == 0 && ClassifyInTriangle(root, on, int64_t(n), int64_t(d), triangles[r]) == 64))
-                        held.push_back(r);
-                });
-                std::sort(held.begin(), held.end());
+                pending.push_back({int64_t(n), int64_t(m), int64_t(d), test.onEdge, test.otherEdge, rounded,
+                                   int64_t(std::floor(px)), int64_t(std::floor(py)), int64_t(std::ceil(px)),
+                                   int64_t(std::ceil(py))});
+            }
+            heldAlongEdge(held, edges[rank], pending);
+            for (size_t j = 0; j < pending.size(); ++j) {
+                const PendingCrossing& c = pending[j];
+                // In the triangles' sweep order, as the band holds them.
                 const uint32_t begin = uint32_t(out.inside.size());
-                for (const uint32_t r : held)
-                    out.inside.push_back(triangles[r]);
-                const bool alongOwn = on == edges[rank];
-                out.crossings.push_back(
-                    {int64_t(n), int64_t(m), alongOwn ? int64_t(d) : -int64_t(d), alongOwn ? off : on, begin});
+                for (uint32_t k = held.start[j]; k < held.start[j + 1]; ++k)
+                    out.inside.push_back(triangles[held.sorted[k]]);
+                const bool alongOwn = c.on == edges[rank];
+                out.crossings.push_back({c.n, c.m, alongOwn ? c.d : -c.d, alongOwn ? c.off : c.on, begin});
                 if (out.crossings.size() >= std::numeric_limits<uint32_t>::max() ||
                     out.inside.size() >= std::numeric_limits<uint32_t>::max())
                     throw std::length_error("too many edge crossings in one stretch of the sweep");
@@ -1433,7 +1602,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             failure = std::current_exception();
         stop = true;
     };
-    const auto worker = [&] {
+    const auto worker = [&](int slot) {
         try {
             // A stretch is taken only once it lies within the window, so that none waits
             // on a sleeping thread while the sweep could search it itself.
@@ -1447,7 +1616,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 }
                 if (!nextPart.compare_exchange_weak(part, part + 1))
                     continue;
-                searchPart(part, false);
+                searchPart(part, false, slot);
                 ready[part] = true;
                 tellReady();
             }
@@ -1507,7 +1676,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 if (!ready[part]) {
                     size_t free = part;
                     if (nextPart.compare_exchange_strong(free, part + 1)) {
-                        searchPart(part, true);
+                        searchPart(part, true, 0);
                         ready[part] = true;
                     }
                     while (!ready[part] && !stop) {
@@ -1563,7 +1732,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             if (omp_get_thread_num() == 0)
                 sweepOrFail(true);
             else
-                worker();
+                worker(omp_get_thread_num());
         }
     } else
 #endif

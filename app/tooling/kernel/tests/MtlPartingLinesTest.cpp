@@ -1289,6 +1289,25 @@ TEST(PartingLines, TheIndexedSweepMeetsWhatTheBandSweepMeetsInItsOrder)
                        20 * MM, &p.top);
          },
          true},
+        // Many crossings along each long side, some of them on other sides' lines: where
+        // sides overlap along one line, where sides pass through corners, and where a
+        // triangle has no area.
+        {"stacked slivers crossed by slivers, sides along common lines",
+         [](OverlapField& o, PlateParts& p) {
+             const double m = MM;
+             for (int k = 0; k < 6; ++k) {
+                 const double y = 0.3 * m * k;
+                 o.Add({0, y}, {40 * m, y + 0.5 * m}, {40 * m, y}, 0, &p.plateA);
+                 o.Add({5 * m * k, y}, {5 * m * k + 20 * m, y}, {5 * m * k + 10 * m, y - 4 * m}, 10, &p.plateB);
+             }
+             for (int k = 0; k < 9; ++k)
+                 o.Add({4 * m * k + 1 * m, -6 * m}, {4 * m * k, 6 * m}, {4 * m * k + 0.25 * m, 6 * m}, 20,
+                       k % 2 ? &p.top : &p.hiddenFace);
+             // Through the slivers' corners, and flat.
+             o.Add({0, -3 * m}, {20 * m, 0}, {40 * m, 3 * m}, 30, &p.top);
+             o.Add({0, 1.5 * m}, {40 * m, 0}, {20 * m, 6 * m}, 40, &p.top);
+         },
+         true},
         // Enough edges for the search to run in stretches on several threads: every
         // stretch must start with the earlier edges and triangles still reaching it.
         {"a fine grid under a turned one", AddTurnedGridOverFineOne, true},
