@@ -354,21 +354,27 @@ private:
 // Whether one of the point's triangles lies wholly in triangle t (its other corners in t
 // or on its sides). Such a triangle crosses none of t's sides, so unless t is split at the
 // point the division would never see that t covers it.
+// Whether the point's triangle r, a layer other than t, has its other corners in t or on
+// its sides.
+bool StarTriangleWithin(const M2dField& f, uint32_t point, uint32_t r, uint32_t t)
+{
+    const M2dFieldTriangle& R = f.Triangle(r);
+    if (r == t || R.IsRemoved() || R.zdata.empty())
+        return false;
+    for (int k = 0; k < 3; ++k)
+        if (R.corners[k] != point) {
+            const M2dFieldPoint& c = f.Point(R.corners[k]);
+            if (LocateInTriangle(f, t, c.numeratorX, c.numeratorY) == 0)
+                return false;
+        }
+    return true;
+}
+
 bool StarTriangleLiesIn(const M2dField& f, uint32_t point, uint32_t t)
 {
-    for (const uint32_t r : f.Point(point).triangles) {
-        const M2dFieldTriangle& R = f.Triangle(r);
-        if (r == t || R.IsRemoved() || R.zdata.empty())
-            continue;
-        bool within = true;
-        for (int k = 0; k < 3 && within; ++k)
-            if (R.corners[k] != point) {
-                const M2dFieldPoint& c = f.Point(R.corners[k]);
-                within = LocateInTriangle(f, t, c.numeratorX, c.numeratorY) != 0;
-            }
-        if (within)
+    for (const uint32_t r : f.Point(point).triangles)
+        if (StarTriangleWithin(f, point, r, t))
             return true;
-    }
     return false;
 }
 
@@ -527,19 +533,9 @@ MtlNestedTriangles NestedTriangles(const M2dField& f, std::vector<std::pair<uint
         const M2dFieldPoint& v = f.Point(p);
         if (T.IsRemoved() || T.zdata.empty() || LocateInTriangle(f, t, v.numeratorX, v.numeratorY) != 64)
             continue;
-        for (const uint32_t r : v.triangles) {
-            const M2dFieldTriangle& R = f.Triangle(r);
-            if (r == t || R.IsRemoved() || R.zdata.empty())
-                continue;
-            bool within = true;
-            for (int k = 0; k < 3 && within; ++k)
-                if (R.corners[k] != p) {
-                    const M2dFieldPoint& c = f.Point(R.corners[k]);
-                    within = LocateInTriangle(f, t, c.numeratorX, c.numeratorY) != 0;
-                }
-            if (within)
+        for (const uint32_t r : v.triangles)
+            if (StarTriangleWithin(f, p, r, t))
                 out.emplace_back(r, t);
-        }
     }
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
