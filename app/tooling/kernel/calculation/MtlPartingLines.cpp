@@ -1006,9 +1006,20 @@ template <class F>
 void InChunks(size_t n, int threads, size_t chunk, const F& f)
 {
     std::atomic<size_t> next{0};
+    // A failure on a started thread (memory running out) ends the others' work and is
+    // raised on the calling thread once every thread is joined.
+    std::exception_ptr failure;
+    std::mutex failing;
     const auto run = [&] {
-        for (size_t begin; (begin = next.fetch_add(chunk)) < n;)
-            f(begin, std::min(n, begin + chunk));
+        try {
+            for (size_t begin; (begin = next.fetch_add(chunk)) < n;)
+                f(begin, std::min(n, begin + chunk));
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(failing);
+            if (!failure)
+                failure = std::current_exception();
+            next = n;
+        }
     };
     std::vector<std::thread> helpers;
     for (int t = 1; t < threads && size_t(t) * chunk < n; ++t) {
@@ -1021,6 +1032,8 @@ void InChunks(size_t n, int threads, size_t chunk, const F& f)
     run();
     for (std::thread& h : helpers)
         h.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 // The triangles by place, for asking which may hold a point: grids whose cells grow
