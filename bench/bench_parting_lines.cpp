@@ -7,8 +7,9 @@
 // moulded part, and a moulded part of the part's own volume where nothing is hidden (a
 // shape and size whose checks fail is reported failed and not timed; the others run). A
 // calculation still dividing after the budget (120 s, or CORVAN_BENCH_BUDGET seconds) is
-// cancelled and its shape reported as not finished (the threaded rod: its flanks, turn over turn, hide each other everywhere,
-// and the division meets every crossing of every pair of turns).
+// cancelled and its shape reported as not finished (the threaded rod: its flanks, turn
+// over turn, hide each other everywhere, and the division meets every crossing of every
+// pair of turns).
 //
 // Beside it the crossing search of the lower pass: the conforming projection's edges
 // searched for proper crossings with CGAL's box_intersection_d and exact segment tests,

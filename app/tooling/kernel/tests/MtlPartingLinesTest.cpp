@@ -45,6 +45,19 @@ double LiveArea(const M2dField& f)
     return a;
 }
 
+// Whether triangle `inner` lies wholly in `outer`: every corner in it or on its sides, one
+// strictly inside.
+bool LiesWhollyIn(const M2dField& f, uint32_t inner, uint32_t outer)
+{
+    int inside = 0, on = 0;
+    for (const uint32_t c : f.Triangle(inner).corners) {
+        const int code = LocateInTriangle(f, outer, f.Point(c).numeratorX, f.Point(c).numeratorY);
+        inside += code == 64;
+        on += code != 0 && code != 64;
+    }
+    return inside > 0 && inside + on == 3;
+}
+
 } // namespace
 
 TEST(PartingLines, ProgressTextNamesThePasses)
@@ -760,13 +773,7 @@ TEST(PartingLines, AFaceLeftWholeAtAPointIsSplitThereOnceALaterSplitNestsATriang
         for (uint32_t r = 0; r < root.GetTriangleSlotCount(); ++r) {
             if (r == t || root.Triangle(t).IsRemoved() || root.Triangle(r).IsRemoved())
                 continue;
-            int inside = 0, on = 0;
-            for (const uint32_t c : root.Triangle(r).corners) {
-                const int code = LocateInTriangle(root, t, root.Point(c).numeratorX, root.Point(c).numeratorY);
-                inside += code == 64;
-                on += code != 0 && code != 64;
-            }
-            EXPECT_FALSE(inside > 0 && inside + on == 3) << r << " lies in " << t;
+            EXPECT_FALSE(LiesWhollyIn(root, r, t)) << r << " lies in " << t;
         }
 }
 
@@ -1486,13 +1493,7 @@ TEST(PartingLines, TheSweepsListEveryTriangleTheyLeaveLyingInAnother)
                 const MtlTriangleBound &o = bound[outer], &n = bound[inner];
                 if (inner == outer || n.minX < o.minX || n.maxX > o.maxX || n.minY < o.minY || n.maxY > o.maxY)
                     continue;
-                int inside = 0, on = 0;
-                for (const uint32_t k : root.Triangle(inner).corners) {
-                    const int code = LocateInTriangle(root, outer, root.Point(k).numeratorX, root.Point(k).numeratorY);
-                    inside += code == 64;
-                    on += code != 0 && code != 64;
-                }
-                if (inside > 0 && inside + on == 3)
+                if (LiesWhollyIn(root, inner, outer))
                     expected.emplace_back(inner, outer);
             }
         std::sort(expected.begin(), expected.end());
