@@ -1846,3 +1846,61 @@ TEST(PartingLines, ALayerPokingThroughANearerOneIsNotTakenAsHidden)
         EXPECT_TRUE(shown);
     }
 }
+
+// Where three edges cross at one point that lies on a side of a fourth triangle, none of
+// whose corners is there, the faces between the two edges that are not that side still lie
+// in that triangle: a piece of a down face left whole at two corners of other layers inside
+// it (the threaded rod's symmetric diagonals make such points), whose side passes through
+// the crossing of two of those layers' edges. Divided as the sweeps left it, every layer
+// covers its whole shadow below.
+TEST(PartingLines, ALayerWhoseSideMeetsTwoOtherEdgesAtOnePointCoversTheFacesThere)
+{
+    using Corners = std::array<XY, 3>;
+    // The part face's corners and the corner K of another turn it was split at (inside it).
+    // The three edges cross halfway from K to Q.
+    const XY P{-71963, 82667}, Q{-73234, 82023}, R{-72224, 82967}, K{-72212, 82953};
+    const Corners turns[] = {{{{-72199, 82938}, {-73247, 82038}, K}},
+                             {{{-72186, 82923}, {-73260, 82053}, {-72199, 82938}}},
+                             {{{-72173, 82908}, {-72186, 82923}, {-72002, 82712}}}};
+    const struct {
+        const char* name;
+        std::vector<Corners> face;
+        double mirror; // 1, or -1 for the field mirrored in x
+    } cases[] = {
+        {"the piece KPQ alone", {{K, P, Q}}, 1},
+        {"the same mirrored", {{K, P, Q}}, -1},
+        // The faces at B on the far side of K-Q lie in KQR, those on the near side in KPQ only.
+        {"the face split at K", {{K, P, Q}, {K, Q, R}, {K, R, P}}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OverlapField o;
+        o.root.EnsureChild(FIELD_KIND_UNDERCUT);
+        std::vector<MStlTriangle> sources(4);
+        const auto add = [&](const Corners& t, int32_t z, MStlTriangle& source) {
+            source.normal[2] = -1;
+            const auto at = [&](const XY& p) { return XY{c.mirror * p.first, p.second}; };
+            o.Add(at(t[0]), at(t[1]), at(t[2]), z, &source);
+        };
+        for (const Corners& t : c.face)
+            add(t, 271000, sources[0]);
+        for (int k = 0; k < 3; ++k)
+            add(turns[k], 196000 - 75000 * k, sources[size_t(k) + 1]);
+        std::map<const void*, double> shadow, covered;
+        for (uint32_t t = 0; t < o.root.GetTriangleSlotCount(); ++t)
+            shadow[o.root.Triangle(t).zdata[0].source] += std::fabs(TriangleSignedArea(o.root, t));
+        std::vector<void*> hidden;
+        DivideData(o.root, true, false, true, &hidden);
+        for (const int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UNDERCUT}) {
+            const M2dField& f = *o.root.GetChild(kind);
+            for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t)
+                if (!f.Triangle(t).IsRemoved())
+                    for (uint32_t r = 0; r < f.Triangle(t).zdata.size(); ++r)
+                        covered[f.Triangle(t).zdata[r].source] += std::fabs(TriangleSignedArea(f, t));
+        }
+        // The corners made at crossings are cut to whole units, which moves the pieces' areas
+        // by a few unit²; the sliver between the two edges is some 6855.
+        for (size_t k = 0; k < sources.size(); ++k)
+            EXPECT_NEAR(covered[&sources[k]], shadow[&sources[k]], 20) << "layer " << k;
+    }
+}
