@@ -565,7 +565,10 @@ uint64_t CgalCrossings(const M2dField& root)
 // The crossing search alone: what the division's sweep finds, counted, nothing written.
 class CountingVisitor : public MtlDividingSweepVisitor {
 public:
-    void Crossing(const MtlSweptCrossing&, const std::vector<uint32_t>& inside) override { held += inside.size(); }
+    void Crossing(const MtlSweptCrossing&, const std::vector<uint32_t>& inside, const std::vector<uint32_t>&) override
+    {
+        held += inside.size();
+    }
     void Passed(uint32_t) override {}
     uint64_t held = 0;
 };
@@ -579,7 +582,7 @@ public:
 class VisibleCountingVisitor : public MtlDividingSweepVisitor {
 public:
     explicit VisibleCountingVisitor(const M2dField& root) : m_root(root) {}
-    void Crossing(const MtlSweptCrossing& c, const std::vector<uint32_t>& inside) override
+    void Crossing(const MtlSweptCrossing& c, const std::vector<uint32_t>& inside, const std::vector<uint32_t>&) override
     {
         const M2dFieldEdge& e = m_root.Edge(c.on);
         const M2dFieldPoint &a = m_root.Point(e.first), &b = m_root.Point(e.second);

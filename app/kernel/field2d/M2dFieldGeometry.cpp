@@ -316,6 +316,23 @@ int ClassifyInTriangle(const M2dField& f, uint32_t edge, int64_t numerator, int6
     return 64;
 }
 
+void SidesOfEdgePosition(const M2dField& f, uint32_t edge, int64_t numerator, int64_t denominator, uint32_t triangle,
+                         int sides[3])
+{
+    if (denominator <= 0)
+        throw std::invalid_argument("edge position without a positive denominator");
+    const M2dFieldEdge& e = f.Edge(edge);
+    const i128 ax = FieldPX(f, e.first), ay = FieldPY(f, e.first);
+    const i128 bx = FieldPX(f, e.second), by = FieldPY(f, e.second);
+    const uint32_t* c = f.Triangle(triangle).corners;
+    for (int i = 0; i < 3; ++i) {
+        const i128 tx = FieldPX(f, c[i]), ty = FieldPY(f, c[i]);
+        const i128 ex = FieldPX(f, c[(i + 1) % 3]) - tx, ey = FieldPY(f, c[(i + 1) % 3]) - ty;
+        sides[i] = FieldSignOfProductSum(FieldCross(ex, ey, ax - tx, ay - ty), denominator,
+                                         FieldCross(ex, ey, bx - ax, by - ay), numerator);
+    }
+}
+
 uint32_t FindTriangleAt(const M2dField& f, uint32_t r, uint32_t p, uint32_t q)
 {
     for (const uint32_t t : f.Point(r).triangles) {

@@ -92,6 +92,10 @@ int TurnClass(const M2dField& f, uint32_t firstEdge, uint32_t secondEdge);
 // An exact point given as a position on a field edge, against a triangle: 0 outside, 8,
 // 16 or 32 on edge 0, 1 or 2, 64 strictly inside.
 int ClassifyInTriangle(const M2dField& f, uint32_t edge, int64_t numerator, int64_t denominator, uint32_t triangle);
+// The same point against each side's line: -1 on the triangle's side of it, 0 on it, 1
+// beyond it (clockwise triangles).
+void SidesOfEdgePosition(const M2dField& f, uint32_t edge, int64_t numerator, int64_t denominator, uint32_t triangle,
+                         int sides[3]);
 
 // ---- element helpers ----
 

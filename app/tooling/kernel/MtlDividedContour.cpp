@@ -112,6 +112,41 @@ std::optional<bool> CornerHolds(const M2dField& f, uint32_t p, uint32_t after, u
     return turn(0, 1, 3) == corner && turn(2, 0, 3) == corner;
 }
 
+// Whether the face a crossing record turns round lies in triangle t, which the crossing lies
+// on a side (or at a corner) of: the face's corner there is the way back along the edge
+// walked in and the way on along the edge turned onto, narrower than a half turn; it lies
+// in t when both ways lie on t's side of every side line through the crossing. Each way
+// is told by its edge's far end, exactly.
+bool CrossingTurnLiesIn(const M2dField& f, const M2dFieldCrossing& c, uint32_t t)
+{
+    if (c.edge >= f.Edges().size() || c.otherEdge >= f.Edges().size() || c.denominator <= 0)
+        return false;
+    // The record walks one edge in and continues on the other (MakerContinuation).
+    const bool onOther = c.direction == c.otherDirection;
+    const M2dFieldEdge& in = f.Edge(onOther ? c.edge : c.otherEdge);
+    const M2dFieldEdge& out = f.Edge(onOther ? c.otherEdge : c.edge);
+    const uint8_t inSide = onOther ? c.direction : c.otherDirection;
+    const uint8_t outSide = onOther ? c.otherDirection : c.direction;
+    const M2dFieldPoint& back = f.Point(inSide ? in.second : in.first);
+    const M2dFieldPoint& on = f.Point(outSide ? out.first : out.second);
+    int sides[3];
+    SidesOfEdgePosition(f, c.edge, c.numerator, c.denominator, t, sides);
+    const uint32_t* corner = f.Triangle(t).corners;
+    for (int i = 0; i < 3; ++i) {
+        if (sides[i] < 0)
+            continue;
+        if (sides[i] > 0)
+            return false;
+        const M2dFieldPoint &p = f.Point(corner[i]), &q = f.Point(corner[(i + 1) % 3]);
+        const __int128 ex = __int128(q.numeratorX) - p.numeratorX, ey = __int128(q.numeratorY) - p.numeratorY;
+        // Clockwise: t's side of its side line is where the cross product is negative.
+        for (const M2dFieldPoint* w : {&back, &on})
+            if (ex * (__int128(w->numeratorY) - p.numeratorY) - ey * (__int128(w->numeratorX) - p.numeratorX) > 0)
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 uint32_t PositionEndPoint(const M2dField& f, const M2dFieldPosition& p)
@@ -233,8 +268,12 @@ void MtlDividedContour::CollectTriangles(const M2dFieldPosition& p)
         if (e < f.Edges().size())
             for (uint32_t t : f.Edge(e).sides[s & 1])
                 AddTriangle(t);
-        for (uint32_t t : c.Triangles())
-            AddTriangle(t);
+        for (uint32_t t : c.Triangles()) {
+            if (!(t & M2dFieldCrossing::kOnSide))
+                AddTriangle(t);
+            else if (CrossingTurnLiesIn(f, c, t & ~M2dFieldCrossing::kOnSide))
+                AddTriangle(t & ~M2dFieldCrossing::kOnSide);
+        }
         return;
     }
     if (!p.IsEnd() || p.edge >= f.Edges().size())

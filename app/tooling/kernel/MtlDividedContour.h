@@ -13,7 +13,8 @@
 // A crossing of two field edges. The parameter along `edge` is numerator / denominator
 // (from the edge's first end to its second), along `otherEdge` otherNumerator over the
 // same denominator; each direction byte is the side of its edge being walked (0 first to
-// second end, 1 back). `Triangles()` are the field triangles the crossing was found in:
+// second end, 1 back). `Triangles()` are the field triangles the crossing was found in
+// (strictly inside, or marked kOnSide on a side where more edges cross at the point):
 // a list whoever records the crossing holds (its records on each side of both edges
 // share one), so that the record stays small: a finely threaded part finds dozens of
 // crossings a triangle, and many wait at once for the sweep to pass their triangles.
@@ -28,6 +29,10 @@ struct M2dFieldCrossing {
     uint8_t direction = 0;
     uint8_t otherDirection = 0;
     uint8_t visited = 0;
+
+    // Set on a listed triangle the crossing lies on a side of (a third edge through the
+    // point): it holds the faces on its side of that edge only.
+    static constexpr uint32_t kOnSide = uint32_t(1) << 31;
 
     std::span<const uint32_t> Triangles() const { return {triangleList, triangleCount}; }
 };

@@ -724,11 +724,20 @@ namespace {
 class MakerFeed : public MtlDividingSweepVisitor {
 public:
     MakerFeed(const M2dField& root, M2dFieldContourMaker& maker) : m_root(root), m_maker(maker) {}
-    void Crossing(const MtlSweptCrossing& c, const std::vector<uint32_t>& inside) override
+    void Crossing(const MtlSweptCrossing& c, const std::vector<uint32_t>& inside,
+                  const std::vector<uint32_t>& onSides) override
     {
-        // The four records share one copy of the triangles round the crossing.
-        const uint32_t* shared = m_maker.KeepTriangles(inside, 4);
-        const auto count = uint32_t(inside.size());
+        // The four records share one copy of the triangles round the crossing; those it lies
+        // on a side of follow, marked, for each record's face to take or leave.
+        const std::vector<uint32_t>* list = &inside;
+        if (!onSides.empty()) {
+            m_list.assign(inside.begin(), inside.end());
+            for (const uint32_t t : onSides)
+                m_list.push_back(t | M2dFieldCrossing::kOnSide);
+            list = &m_list;
+        }
+        const uint32_t* shared = m_maker.KeepTriangles(*list, 4);
+        const auto count = uint32_t(list->size());
         for (int side = 0; side < 2; ++side) {
             m_maker.AddCrossing(c.on, side,
                                 WalkRecord(m_maker.NewCrossing(), m_root, c.on, side, c.n, c.off, c.m, c.d, shared, count));
@@ -741,6 +750,7 @@ public:
 private:
     const M2dField& m_root;
     M2dFieldContourMaker& m_maker;
+    std::vector<uint32_t> m_list;
 };
 
 } // namespace
@@ -987,8 +997,13 @@ struct HeldScratch {
     std::vector<uint64_t> seen;
     std::vector<uint32_t> candidates, order, start, sorted;
     std::vector<long double> along;
-    std::vector<std::pair<uint32_t, uint32_t>> hits; // (crossing, triangle rank)
+    std::vector<std::pair<uint32_t, uint32_t>> hits; // (crossing, triangle rank | kOnSide where on a side)
 };
+
+// Marks a triangle the crossing lies on a side of, beside those it lies strictly inside: in
+// the stretches' lists and on their ranks both (no field holds 2^31 triangles), so that
+// such a triangle sorts after every one the crossing lies inside.
+constexpr uint32_t kOnSide = M2dFieldCrossing::kOnSide;
 
 // What one stretch [first, last) of the sweep found, in sweep order: the crossings of place
 // r are [start[r - first], start[r - first + 1]). Held in blocks, so that a growing list never
@@ -1328,6 +1343,20 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         return *nearGrid;
     };
     std::vector<HeldScratch> scratch(size_t(threads) + 1);
+    // A triangle the crossing lies on a side of, that side neither of the crossing's edges:
+    // three or more edges cross there. The faces between the two edges lie on one side of
+    // the third, and only the walk round each face can tell which: the triangle goes with
+    // the crossing, marked. A side of the crossing's own edges hands on its triangles anyway.
+    const auto onThirdSide = [&](const PendingCrossing& c, uint32_t t, int code) {
+        if (code == 0 || code == 64)
+            return false;
+        const uint32_t* corner = root.Triangle(t).corners;
+        const auto has = [corner](uint32_t p) { return corner[0] == p || corner[1] == p || corner[2] == p; };
+        for (const uint32_t e : {c.on, c.off})
+            if (has(root.Edge(e).first) && has(root.Edge(e).second))
+                return false;
+        return true;
+    };
     // The triangles a crossing lies strictly inside, asked of each triangle near it.
     const auto heldAt = [&](HeldScratch& h, uint32_t j, const PendingCrossing& c) {
         const RoundedPlace place = PlaceAlongEdge(root, c.on, c.n, c.d);
@@ -1336,8 +1365,15 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             if (c.fx < tb.minX - 1 || c.cx > tb.maxX + 1 || c.fy < tb.minY - 1 || c.cy > tb.maxY + 1)
                 return;
             const int placed = PlacedBeforeExact(root, place, triangles[r]);
-            if (placed > 0 || (placed == 0 && ClassifyInTriangle(root, c.on, c.n, c.d, triangles[r]) == 64))
+            if (placed > 0) {
                 h.hits.emplace_back(j, r);
+            } else if (placed == 0) {
+                const int code = ClassifyInTriangle(root, c.on, c.n, c.d, triangles[r]);
+                if (code == 64)
+                    h.hits.emplace_back(j, r);
+                else if (onThirdSide(c, triangles[r], code))
+                    h.hits.emplace_back(j, r | kOnSide);
+            }
         });
     };
     // The same for every crossing of an edge at once. Along the edge, the points strictly
@@ -1453,8 +1489,11 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                         if (has(other.first) && has(other.second))
                             continue;
                     }
-                    if (ClassifyInTriangle(root, c.on, c.n, c.d, triangles[r]) == 64)
+                    const int code = ClassifyInTriangle(root, c.on, c.n, c.d, triangles[r]);
+                    if (code == 64)
                         h.hits.emplace_back(*k, r);
+                    else if (onThirdSide(c, triangles[r], code))
+                        h.hits.emplace_back(*k, r | kOnSide);
                 }
             }
             i0 = i1;
@@ -1588,8 +1627,10 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 const PendingCrossing& c = pending[j];
                 // In the triangles' sweep order, as the band holds them.
                 const uint32_t begin = uint32_t(out.inside.size());
-                for (uint32_t k = held.start[j]; k < held.start[j + 1]; ++k)
-                    out.inside.push_back(triangles[held.sorted[k]]);
+                for (uint32_t k = held.start[j]; k < held.start[j + 1]; ++k) {
+                    const uint32_t r = held.sorted[k];
+                    out.inside.push_back(triangles[r & ~kOnSide] | (r & kOnSide));
+                }
                 const bool alongOwn = c.on == edges[rank];
                 out.crossings.push_back({c.n, c.m, alongOwn ? c.d : -c.d, alongOwn ? c.off : c.on, begin});
                 if (out.crossings.size() >= std::numeric_limits<uint32_t>::max() ||
@@ -1649,7 +1690,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             return OrderedByKey(std::move(keyed));
         }();
         std::vector<uint8_t> passed(triangles.size(), 0);
-        std::vector<uint32_t> leaving, inside;
+        std::vector<uint32_t> leaving, inside, onSides;
         size_t nextEnding = 0;
         uint64_t told = 0;
         const auto tellSearched = [&] {
@@ -1714,9 +1755,15 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 const uint32_t end =
                     i + 1 < p.crossings.size() ? p.crossings[i + 1].insideBegin : uint32_t(p.inside.size());
                 inside.assign(p.inside.begin() + c.insideBegin, p.inside.begin() + end);
+                onSides.clear();
+                while (!inside.empty() && (inside.back() & kOnSide)) {
+                    onSides.push_back(inside.back() & ~kOnSide);
+                    inside.pop_back();
+                }
+                std::reverse(onSides.begin(), onSides.end());
                 const MtlSweptCrossing crossing = c.d > 0 ? MtlSweptCrossing{edges[rank], c.other, c.n, c.m, c.d}
                                                           : MtlSweptCrossing{c.other, edges[rank], c.n, c.m, -c.d};
-                visitor.Crossing(crossing, inside);
+                visitor.Crossing(crossing, inside, onSides);
                 ++crossings;
             }
         }
@@ -1918,7 +1965,7 @@ public:
         : m_root(root), m_sign(sign), m_seen(seen)
     {
     }
-    void Crossing(const MtlSweptCrossing& c, const std::vector<uint32_t>& inside) override
+    void Crossing(const MtlSweptCrossing& c, const std::vector<uint32_t>& inside, const std::vector<uint32_t>&) override
     {
         constexpr long double kNone = std::numeric_limits<long double>::infinity();
         // Under many layers nearly every crossing has a side layer still unseen, but the

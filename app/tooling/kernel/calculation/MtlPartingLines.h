@@ -96,8 +96,11 @@ struct MtlSweptCrossing {
 class MtlDividingSweepVisitor {
 public:
     virtual ~MtlDividingSweepVisitor() = default;
-    // `inside`: the triangles the crossing lies strictly inside, in the triangles' x order.
-    virtual void Crossing(const MtlSweptCrossing& crossing, const std::vector<uint32_t>& inside) = 0;
+    // `inside`: the triangles the crossing lies strictly inside, in the triangles' x order;
+    // `onSides`: those it lies on a side of that is neither of its edges (where three or
+    // more edges cross at one point), in the same order.
+    virtual void Crossing(const MtlSweptCrossing& crossing, const std::vector<uint32_t>& inside,
+                          const std::vector<uint32_t>& onSides) = 0;
     // Every live triangle once: as soon as the sweep has left it behind, the rest at the end.
     virtual void Passed(uint32_t triangle) = 0;
 };

@@ -1082,17 +1082,18 @@ struct SweepEvent {
     bool crossing;
     uint32_t on, off;
     int64_t n, m, d;
-    std::vector<uint32_t> inside;
+    std::vector<uint32_t> inside, onSides;
     bool operator==(const SweepEvent&) const = default;
 };
 
 struct SweepLog : MtlDividingSweepVisitor {
     std::vector<SweepEvent> events;
-    void Crossing(const MtlSweptCrossing& c, const std::vector<uint32_t>& inside) override
+    void Crossing(const MtlSweptCrossing& c, const std::vector<uint32_t>& inside,
+                  const std::vector<uint32_t>& onSides) override
     {
-        events.push_back({true, c.on, c.off, c.n, c.m, c.d, inside});
+        events.push_back({true, c.on, c.off, c.n, c.m, c.d, inside, onSides});
     }
-    void Passed(uint32_t t) override { events.push_back({false, t, 0, 0, 0, 0, {}}); }
+    void Passed(uint32_t t) override { events.push_back({false, t, 0, 0, 0, 0, {}, {}}); }
 };
 
 // A fine grid of 40 x 40 cells under one of 26 x 26 larger cells turned across it: enough
@@ -1170,7 +1171,7 @@ std::vector<SweepEvent> BandSweep(const M2dField& root)
         std::erase_if(activeTriangles, [&](uint32_t t) {
             if (tb[t].maxX >= eb[e].minX)
                 return false;
-            out.push_back({false, t, 0, 0, 0, 0, {}});
+            out.push_back({false, t, 0, 0, 0, 0, {}, {}});
             return true;
         });
         for (const uint32_t a : activeEdges) {
@@ -1197,19 +1198,29 @@ std::vector<SweepEvent> BandSweep(const M2dField& root)
             d = d == 0 ? 1 : d;
             const M2dFieldPointValue at = EdgePositionPoint(root, test.onEdge, int64_t(n), int64_t(d));
             const long double px = at.X(), py = at.Y();
-            SweepEvent c{true, test.onEdge, test.otherEdge, int64_t(n), int64_t(m), int64_t(d), {}};
-            for (const uint32_t t : activeTriangles)
-                if (px >= tb[t].minX - 1 && px <= tb[t].maxX + 1 && py >= tb[t].minY - 1 && py <= tb[t].maxY + 1 &&
-                    ClassifyInTriangle(root, test.onEdge, int64_t(n), int64_t(d), t) == 64)
+            SweepEvent c{true, test.onEdge, test.otherEdge, int64_t(n), int64_t(m), int64_t(d), {}, {}};
+            const auto bounds = [&](uint32_t t, uint32_t edge) {
+                const uint32_t* k = root.Triangle(t).corners;
+                const auto has = [k](uint32_t p) { return k[0] == p || k[1] == p || k[2] == p; };
+                return has(root.Edge(edge).first) && has(root.Edge(edge).second);
+            };
+            for (const uint32_t t : activeTriangles) {
+                if (px < tb[t].minX - 1 || px > tb[t].maxX + 1 || py < tb[t].minY - 1 || py > tb[t].maxY + 1)
+                    continue;
+                const int code = ClassifyInTriangle(root, test.onEdge, int64_t(n), int64_t(d), t);
+                if (code == 64)
                     c.inside.push_back(t);
+                else if (code != 0 && !bounds(t, test.onEdge) && !bounds(t, test.otherEdge))
+                    c.onSides.push_back(t);
+            }
             out.push_back(std::move(c));
         }
         activeEdges.push_back(e);
     }
     for (const uint32_t t : activeTriangles)
-        out.push_back({false, t, 0, 0, 0, 0, {}});
+        out.push_back({false, t, 0, 0, 0, 0, {}, {}});
     for (; next < triangles.size(); ++next)
-        out.push_back({false, triangles[next], 0, 0, 0, 0, {}});
+        out.push_back({false, triangles[next], 0, 0, 0, 0, {}, {}});
     return out;
 }
 
@@ -1348,9 +1359,10 @@ TEST(PartingLines, ASweepStopsItsSearchWhenItsVisitorFailsOrIsCancelled)
         size_t at = 0;
         bool fail = false;
         boost::shared_ptr<ProgressDelegateLego> delegate;
-        void Crossing(const MtlSweptCrossing& c, const std::vector<uint32_t>& inside) override
+        void Crossing(const MtlSweptCrossing& c, const std::vector<uint32_t>& inside,
+                      const std::vector<uint32_t>& onSides) override
         {
-            SweepLog::Crossing(c, inside);
+            SweepLog::Crossing(c, inside, onSides);
             if (events.size() < at)
                 return;
             if (fail)
