@@ -1227,7 +1227,13 @@ void M2dField::BuildEdgeList()
     if (m_hasEdges)
         return;
     m_edges.clear();
-    m_edgeSlots.assign(FieldSlotCount(m_triangles.size() * 3 / 2 + 1), NONE);
+    // Made at its size: grown by half at a time and then copied to fit, a large field's
+    // list stood two and a half times over at its last growth and twice over at the copy.
+    const size_t sides = CountSides();
+    m_edges.reserve(sides);
+    // The index too, not to the slots a pass's field holds (many of them free once its
+    // hidden layers have gone).
+    m_edgeSlots.assign(FieldSlotCount(sides + 1), NONE);
     m_hasEdges = true;
     for (uint32_t t = 0; t < m_triangles.size(); ++t) {
         for (uint32_t& e : m_triangles[t].edges)
@@ -1235,9 +1241,26 @@ void M2dField::BuildEdgeList()
         if (!m_triangles[t].IsRemoved())
             AddTriangleToEdges(t);
     }
-    // The list grew by half at a time: the room left unused goes back before the work
-    // that reads it adds its own lists beside it.
-    m_edges.shrink_to_fit();
+}
+
+size_t M2dField::CountSides() const
+{
+    // Each side is counted once, at its end with the lower number, from that end's fan.
+    size_t sides = 0;
+    std::vector<uint32_t> ends;
+    for (uint32_t p = 0; p < m_points.size(); ++p) {
+        ends.clear();
+        for (const uint32_t t : m_points[p].triangles) {
+            if (t >= m_triangles.size() || m_triangles[t].IsRemoved())
+                continue;
+            for (const uint32_t c : m_triangles[t].corners)
+                if (c > p)
+                    ends.push_back(c);
+        }
+        std::sort(ends.begin(), ends.end());
+        sides += size_t(std::unique(ends.begin(), ends.end()) - ends.begin());
+    }
+    return sides;
 }
 
 void M2dField::FreeEdgeList()

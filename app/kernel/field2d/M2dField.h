@@ -495,6 +495,8 @@ private:
     uint32_t AppendTriangle(uint32_t a, uint32_t b, uint32_t c);
     void ReplaceCorner(uint32_t t, int k, uint32_t p);
     void RebuildPointIndex(size_t room = 0);
+    // The distinct sides of the live triangles, told from the points' fans.
+    size_t CountSides() const;
     bool NumbersAreHeldElsewhere();
     // The corners of every triangle, in both lists, by their points' new numbers; the
     // point list is cut to its first `kept` and its index rebuilt.

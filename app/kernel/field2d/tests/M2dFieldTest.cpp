@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <functional>
+#include <set>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -330,6 +332,49 @@ TEST(M2dField, AClearedOrFreedTriangulationTakesTheNextPassAsANewField)
         M2dField copy(fresh);
         copy.BuildEdgeList();
         EXPECT_EQ(f.Edges().size(), copy.Edges().size());
+    }
+}
+
+// A built edge list holds one edge for every pair of corners that some live triangle
+// joins, and no room beyond them: removed triangles, sides left with one triangle, two
+// triangles on the same corners and a triangle with a repeated corner among them.
+TEST(M2dField, AnEdgeListIsMadeAtItsSize)
+{
+    const auto cls = [](int, int) { return FIELD_POINT_FREE; };
+    const auto flat = [](double, double) { return 0.0; };
+    const struct {
+        const char* name;
+        std::function<void(M2dField&)> change;
+    } cases[] = {
+        {"a grid", [](M2dField&) {}},
+        {"triangles removed", [](M2dField& f) { f.RemoveTriangles({0, 1, 7, 30, 31, 99}); }},
+        {"triangles on the same corners",
+         [](M2dField& f) {
+             for (uint32_t t = 0; t < 40; t += 3) {
+                 const M2dFieldTriangle c = f.Triangle(t);
+                 f.AddTriangle(c.corners[0], c.corners[1], c.corners[2]);
+             }
+         }},
+        {"a repeated corner",
+         [](M2dField& f) {
+             const uint32_t p = f.AddPoint(-500, -500, FIELD_POINT_FREE, 0);
+             f.AddTriangle(p, p, f.Triangle(3).corners[0]);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        M2dField f = Grid(12, 1.0, 0.0, cls, flat);
+        c.change(f);
+        std::set<std::pair<uint32_t, uint32_t>> pairs;
+        for (const M2dFieldTriangle& t : f.Triangles())
+            for (int k = 0; !t.IsRemoved() && k < 3; ++k) {
+                const uint32_t a = t.corners[k], b = t.corners[(k + 1) % 3];
+                if (a != b)
+                    pairs.emplace(std::min(a, b), std::max(a, b));
+            }
+        f.BuildEdgeList();
+        EXPECT_EQ(f.Edges().size(), pairs.size());
+        EXPECT_EQ(f.Edges().capacity(), f.Edges().size());
     }
 }
 

@@ -1005,6 +1005,9 @@ struct HeldScratch {
 // such a triangle sorts after every one the crossing lies inside.
 constexpr uint32_t kOnSide = M2dFieldCrossing::kOnSide;
 
+// A searching thread's way out when the sweep stops while it waits for the calling thread.
+struct SweepStopped {};
+
 // What one stretch [first, last) of the sweep found, in sweep order: the crossings of place
 // r are [start[r - first], start[r - first + 1]). Held in blocks, so that a growing list never
 // stands copied beside itself: the found crossings are the search's largest share of memory.
@@ -1333,13 +1336,44 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     // finely divided part, lying across its box, would otherwise be tried at every point
     // of the box (dozens of triangles for each one a crossing lies in).
     const int threads = edges.size() > 4096 ? std::max(1, ProcessorCount()) : 1;
-    // Built when the search finds its first crossing: most fields cross nowhere.
+    std::atomic<bool> stop{false};
+    // The sweep's wait for a stretch is woken when it is ready, and looks again now and then
+    // for a stop: on a field that crosses nowhere a stretch takes less than a sleep's slack.
+    std::mutex waiting;
+    std::condition_variable partReady;
+    const auto tellReady = [&] {
+        { const std::lock_guard<std::mutex> lock(waiting); }
+        partReady.notify_all();
+    };
+    // Built when the search finds its first crossing (most fields cross nowhere), and always
+    // on the calling thread, which a searching thread asks for it: built on a searching
+    // thread, its tens of megabytes went to that thread's heap, where they stayed resident
+    // once freed, another thread's heap at each pass, beside all the later stages.
     std::optional<PointGrid> nearGrid;
     std::once_flag nearBuilt;
-    const auto nearTriangles = [&]() -> const PointGrid& {
+    std::atomic<bool> nearWanted{false}, nearReady{false};
+    const std::thread::id caller = std::this_thread::get_id();
+    const auto buildNear = [&] {
         std::call_once(nearBuilt, [&] {
             nearGrid.emplace(sortedTriBoxes, [&](size_t r) { return TriangleBoxTest(root, triangles[r]); }, threads);
         });
+        nearReady = true;
+        tellReady();
+    };
+    const auto nearTriangles = [&]() -> const PointGrid& {
+        if (nearReady)
+            return *nearGrid;
+        if (std::this_thread::get_id() == caller) {
+            buildNear();
+            return *nearGrid;
+        }
+        nearWanted = true;
+        tellReady();
+        std::unique_lock<std::mutex> lock(waiting);
+        while (!nearReady && !stop)
+            partReady.wait_for(lock, std::chrono::microseconds(200));
+        if (!nearReady)
+            throw SweepStopped{};
         return *nearGrid;
     };
     std::vector<HeldScratch> scratch(size_t(threads) + 1);
@@ -1537,7 +1571,6 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             partBase[part] = r;
         }
     }
-    std::atomic<bool> stop{false};
     std::atomic<uint64_t> searched{0};
     // Parts are taken in sweep order; one is searched only while it lies within `window`
     // of the first the sweep has not yet left, so that what waits for the sweep stays a
@@ -1545,17 +1578,11 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     std::atomic<size_t> nextPart{0}, consumed{0};
     const size_t window = size_t(threads) * 2;
     std::unique_ptr<std::atomic<bool>[]> ready(new std::atomic<bool>[partCount]);
-    // The sweep's wait for a stretch is woken when it is ready, and looks again now and then
-    // for a stop: on a field that crosses nowhere a stretch takes less than a sleep's slack.
-    std::mutex waiting;
-    std::condition_variable partReady;
-    const auto tellReady = [&] {
-        { const std::lock_guard<std::mutex> lock(waiting); }
-        partReady.notify_all();
-    };
+    // Also woken when a searching thread asks for the triangles' grid.
     const auto waitForReady = [&](size_t part) {
         std::unique_lock<std::mutex> lock(waiting);
-        partReady.wait_for(lock, std::chrono::microseconds(200), [&] { return stop || ready[part]; });
+        partReady.wait_for(lock, std::chrono::microseconds(200),
+                           [&] { return stop || ready[part] || (nearWanted && !nearReady); });
     };
     for (size_t i = 0; i < partCount; ++i)
         ready[i] = false;
@@ -1670,6 +1697,8 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 ready[part] = true;
                 tellReady();
             }
+        } catch (const SweepStopped&) {
+            // Stopped while waiting for the grid: the stop's cause is told elsewhere.
         } catch (...) {
             failed();
         }
@@ -1732,6 +1761,8 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                     while (!ready[part] && !stop) {
                         tellSearched();
                         waitForReady(part);
+                        if (nearWanted && !nearReady)
+                            buildNear();
                     }
                 }
                 if (stop)

@@ -1096,24 +1096,26 @@ struct SweepLog : MtlDividingSweepVisitor {
     void Passed(uint32_t t) override { events.push_back({false, t, 0, 0, 0, 0, {}, {}}); }
 };
 
+// A square grid of cells x cells squares of `size`, turned by `angle` round `origin`.
+void AddGrid(OverlapField& o, int cells, double size, double angle, XY origin, int32_t z, MStlTriangle* part)
+{
+    const double c = std::cos(angle), s = std::sin(angle);
+    const auto at = [&](int i, int j) {
+        return XY{origin.first + size * (c * i - s * j), origin.second + size * (s * i + c * j)};
+    };
+    for (int j = 0; j < cells; ++j)
+        for (int i = 0; i < cells; ++i) {
+            o.Add(at(i, j), at(i, j + 1), at(i + 1, j + 1), z, part);
+            o.Add(at(i, j), at(i + 1, j + 1), at(i + 1, j), z, part);
+        }
+}
+
 // A fine grid of 40 x 40 cells under one of 26 x 26 larger cells turned across it: enough
 // edges for the crossing search to run in stretches on several threads.
 void AddTurnedGridOverFineOne(OverlapField& o, PlateParts& p)
 {
-    const double m = MM;
-    const auto grid = [&](int cells, double size, double angle, XY origin, int32_t z, MStlTriangle* part) {
-        const double c = std::cos(angle), s = std::sin(angle);
-        const auto at = [&](int i, int j) {
-            return XY{origin.first + size * (c * i - s * j), origin.second + size * (s * i + c * j)};
-        };
-        for (int j = 0; j < cells; ++j)
-            for (int i = 0; i < cells; ++i) {
-                o.Add(at(i, j), at(i, j + 1), at(i + 1, j + 1), z, part);
-                o.Add(at(i, j), at(i + 1, j + 1), at(i + 1, j), z, part);
-            }
-    };
-    grid(40, m, 0, {0, 0}, 0, &p.plateA);
-    grid(26, 1.3 * m, 0.3, {8 * m, -2 * m}, 10 * MM, &p.hiddenFace);
+    AddGrid(o, 40, MM, 0, {0, 0}, 0, &p.plateA);
+    AddGrid(o, 26, 1.3 * MM, 0.3, {8 * MM, -2 * MM}, 10 * MM, &p.hiddenFace);
 }
 
 struct XYBox {
@@ -1329,6 +1331,14 @@ TEST(PartingLines, TheIndexedSweepMeetsWhatTheBandSweepMeetsInItsOrder)
         // Enough edges for the search to run in stretches on several threads: every
         // stretch must start with the earlier edges and triangles still reaching it.
         {"a fine grid under a turned one", AddTurnedGridOverFineOne, true},
+        // The first crossings lie in the last stretches, which a searching thread finds
+        // ahead of the sweep: it waits for the triangles' grid the sweep builds for it.
+        {"a fine grid crossed only at its far end",
+         [](OverlapField& o, PlateParts& p) {
+             AddGrid(o, 40, MM, 0, {0, 0}, 0, &p.plateA);
+             AddGrid(o, 3, 1.3 * MM, 0.3, {37 * MM, 20 * MM}, 10 * MM, &p.hiddenFace);
+         },
+         true},
     };
     for (const auto& tc : cases)
         for (const int threads : {1, 4}) {
