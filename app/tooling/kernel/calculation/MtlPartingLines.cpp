@@ -351,6 +351,144 @@ private:
     uint32_t m_stamp = 0;
 };
 
+// The triangles of a point sweep's band, in the levels of a band index, each entry with a
+// copy of its triangle's corners: a point passes over the triangles beside it (at other
+// heights, left behind in x, or round it but not holding it) without reading them, whose
+// slots lie all over a large field while a point holds a few. A copy is only a first
+// test: what it lets through is asked of the triangle as it is now.
+class PointBand {
+public:
+    explicit PointBand(const BandIndex::Layout& layout) : m_minY(layout.minY)
+    {
+        int64_t cell = layout.cell;
+        for (;;) {
+            m_cells.push_back(cell);
+            m_buckets.emplace_back(size_t(layout.range / cell + 1));
+            if (layout.range / cell < 2 || cell > std::numeric_limits<int64_t>::max() / 8)
+                break;
+            cell *= 8;
+        }
+    }
+
+    // Triangle `id` of the field, whose box is `b`.
+    void Insert(const M2dField& f, uint32_t id, const Box& b)
+    {
+        if (id >= m_seen.size())
+            m_seen.resize(size_t(id) + 1, 0);
+        const int64_t lo = b.minY - m_minY, hi = b.maxY - m_minY;
+        size_t level = 0;
+        while (level + 1 < m_cells.size() && hi / m_cells[level] - lo / m_cells[level] > 1)
+            ++level;
+        auto& buckets = m_buckets[level];
+        const int64_t last = std::min<int64_t>(hi / m_cells[level], int64_t(buckets.size()) - 1);
+        const Entry e = MakeEntry(f, id, b);
+        for (int64_t k = lo / m_cells[level]; k <= last; ++k)
+            buckets[size_t(k)].push_back(e);
+    }
+
+    // Every triangle at (x, y) (in it, on a side or at a corner), once, in ascending
+    // number, among those `gone` does not drop and whose box `holds` the point.
+    template <class Gone, class Holds>
+    const std::vector<uint32_t>& Query(int64_t x, int64_t y, Gone gone, Holds holds)
+    {
+        if (++m_stamp == 0) {
+            std::fill(m_seen.begin(), m_seen.end(), 0);
+            m_stamp = 1;
+        }
+        m_found.clear();
+        const int64_t at = y - m_minY;
+        if (at < 0)
+            return m_found;
+        for (size_t level = 0; level < m_cells.size(); ++level) {
+            auto& buckets = m_buckets[level];
+            const int64_t k = at / m_cells[level];
+            if (k >= int64_t(buckets.size()))
+                continue;
+            std::vector<Entry>& entries = buckets[size_t(k)];
+            for (size_t i = 0; i < entries.size();) {
+                const Entry& e = entries[i];
+                if (x > e.maxX) { // behind the sweep for good, as its triangle is
+                    entries[i] = entries.back();
+                    entries.pop_back();
+                    continue;
+                }
+                if (!e.MayHold(x, y)) {
+                    ++i;
+                    continue;
+                }
+                const uint32_t id = e.id;
+                if (gone(id)) {
+                    entries[i] = entries.back();
+                    entries.pop_back();
+                    continue;
+                }
+                if (m_seen[id] != m_stamp) {
+                    m_seen[id] = m_stamp;
+                    if (holds(id))
+                        m_found.push_back(id);
+                }
+                ++i;
+            }
+        }
+        std::sort(m_found.begin(), m_found.end());
+        return m_found;
+    }
+
+private:
+    // The corners' coordinates as LocateInTriangle reads them, and the box's right end.
+    // Corners past 32 bits, or not whole numbers, are not copied: such an entry lets
+    // every point through to its triangle.
+    struct Entry {
+        uint32_t id;
+        int32_t maxX;
+        int32_t x[3], y[3];
+        bool copied;
+
+        // False only where LocateInTriangle tells the point outside.
+        bool MayHold(int64_t px, int64_t py) const
+        {
+            if (!copied)
+                return true;
+            if (py < std::min({y[0], y[1], y[2]}) || py > std::max({y[0], y[1], y[2]}))
+                return false;
+            for (int k = 0; k < 3; ++k)
+                if (x[k] == px && y[k] == py)
+                    return true;
+            for (int k = 0; k < 3; ++k) {
+                const int j = (k + 1) % 3;
+                if ((int64_t(x[j]) - x[k]) * (py - y[k]) - (int64_t(y[j]) - y[k]) * (px - x[k]) > 0)
+                    return false;
+            }
+            return true;
+        }
+    };
+    static Entry MakeEntry(const M2dField& f, uint32_t id, const Box& b)
+    {
+        constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+        Entry e{id, int32_t(hi), {}, {}, false};
+        if (b.maxX < lo || b.maxX >= hi)
+            return e;
+        e.maxX = int32_t(b.maxX);
+        const uint32_t* corners = f.Triangle(id).corners;
+        for (int k = 0; k < 3; ++k) {
+            const M2dFieldPoint& p = f.Point(corners[k]);
+            if (p.denominator != 1 || p.numeratorX < lo || p.numeratorX > hi || p.numeratorY < lo || p.numeratorY > hi)
+                return e;
+            e.x[k] = int32_t(p.numeratorX);
+            e.y[k] = int32_t(p.numeratorY);
+        }
+        e.copied = true;
+        return e;
+    }
+
+    int64_t m_minY;
+    std::vector<int64_t> m_cells;
+    std::vector<std::vector<std::vector<Entry>>> m_buckets;
+    std::vector<uint32_t> m_seen;
+    std::vector<uint32_t> m_found;
+    uint32_t m_stamp = 0;
+};
+
 // Whether one of the point's triangles lies wholly in triangle t (its other corners in t
 // or on its sides). Such a triangle crosses none of t's sides, so unless t is split at the
 // point the division would never see that t covers it.
@@ -412,7 +550,7 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
             high = std::max(high, boxes[t].maxY);
             heights.push_back(boxes[t].maxY - boxes[t].minY);
         }
-        BandIndex band(low, high, std::move(heights));
+        PointBand band(BandIndex::LayOut(low, high, std::move(heights)));
         // Reaching x: entered and not yet left behind in x nor split away.
         int64_t x = 0;
         const auto gone = [&](uint32_t t) {
@@ -425,7 +563,7 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
             for (; next < queue.size() && boxes[queue[next]].minX <= x; ++next)
                 if (state[queue[next]] == 0) {
                     state[queue[next]] = 1;
-                    band.Insert(queue[next], boxes[queue[next]].minY, boxes[queue[next]].maxY);
+                    band.Insert(f, queue[next], boxes[queue[next]]);
                 }
             // The point may lie on one of a split's parts' other sides too: asked again
             // until nothing splits.
@@ -435,7 +573,7 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
                 // those whose box holds it are sorted. Nothing changes before the first
                 // split, after which the band is asked again.
                 const std::vector<uint32_t> found =
-                    band.Query(y, y, gone, [&](uint32_t t) { return y >= boxes[t].minY && y <= boxes[t].maxY; });
+                    band.Query(x, y, gone, [&](uint32_t t) { return y >= boxes[t].minY && y <= boxes[t].maxY; });
                 for (const uint32_t t : found) {
                     const int code = LocateInTriangle(f, t, x, y);
                     int side = code == 8 ? 0 : code == 16 ? 1 : code == 32 ? 2 : -1;
@@ -459,10 +597,15 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
                         inMade.resize(boxes.size(), 0);
                     }
                     for (uint32_t n : parts) {
+                        const Box was = boxes[n];
                         boxes[n] = TriangleBox(f, n);
-                        if (state[n] != 1) {
+                        // A live slot's entries copy its box: one that changed is entered
+                        // anew.
+                        const bool moved = was.minX != boxes[n].minX || was.maxX != boxes[n].maxX ||
+                                           was.minY != boxes[n].minY || was.maxY != boxes[n].maxY;
+                        if (state[n] != 1 || moved) {
                             state[n] = 1;
-                            band.Insert(n, boxes[n].minY, boxes[n].maxY);
+                            band.Insert(f, n, boxes[n]);
                         }
                         if (!inMade[n]) {
                             inMade[n] = 1;
