@@ -2055,13 +2055,107 @@ bool LayersMayCross(const M2dField& f, uint32_t t, uint32_t s)
 // behind a triangle the crossing lies strictly inside, nor behind a nearer triangle on
 // the same side of their edge, nor behind the other edge where its layers cover both of
 // its sides.
+//
+// Where the part hides many layers its crossings are many more than its triangles: they are
+// judged on a thread of their own, in batches in the order met, while the sweep's thread
+// goes on searching. Nothing reads the marks before Finish has returned.
 class SeenTriangleVisitor : public MtlDividingSweepVisitor {
 public:
     SeenTriangleVisitor(const M2dField& root, int sign, std::vector<uint8_t>& seen)
         : m_root(root), m_sign(sign), m_seen(seen)
     {
+        if (ProcessorCount() > 1)
+            m_judge = std::thread([this] { JudgeBatches(); });
+    }
+    ~SeenTriangleVisitor() override
+    {
+        if (m_judge.joinable()) {
+            Close();
+            m_judge.join();
+        }
     }
     void Crossing(const MtlSweptCrossing& c, const std::vector<uint32_t>& inside) override
+    {
+        if (!m_judge.joinable()) {
+            Judge(c, inside.data(), inside.size());
+            return;
+        }
+        m_filling.crossings.push_back(c);
+        m_filling.inside.insert(m_filling.inside.end(), inside.begin(), inside.end());
+        m_filling.ends.push_back(uint32_t(m_filling.inside.size()));
+        if (m_filling.crossings.size() >= kBatch)
+            HandOver();
+    }
+    void Passed(uint32_t) override {}
+    // Every crossing met is judged; a failure on the judging thread is raised here.
+    void Finish()
+    {
+        if (!m_judge.joinable())
+            return;
+        if (!m_filling.crossings.empty())
+            HandOver();
+        Close();
+        m_judge.join();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+private:
+    static constexpr size_t kBatch = 4096;
+    struct Batch {
+        std::vector<MtlSweptCrossing> crossings;
+        std::vector<uint32_t> inside, ends; // crossing i's from ends[i - 1] (or 0) to ends[i]
+        void Clear()
+        {
+            crossings.clear();
+            inside.clear();
+            ends.clear();
+        }
+    };
+
+    void HandOver()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_readyFull; });
+        std::swap(m_ready, m_filling);
+        m_readyFull = true;
+        m_changed.notify_all();
+        lock.unlock();
+        m_filling.Clear();
+    }
+    void Close()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_closed = true;
+        m_changed.notify_all();
+    }
+    void JudgeBatches()
+    {
+        Batch working;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_readyFull || m_closed; });
+                if (!m_readyFull)
+                    return;
+                std::swap(working, m_ready);
+                m_readyFull = false;
+                m_changed.notify_all();
+            }
+            if (!m_failure)
+                try {
+                    for (size_t i = 0; i < working.crossings.size(); ++i) {
+                        const uint32_t from = i ? working.ends[i - 1] : 0;
+                        Judge(working.crossings[i], working.inside.data() + from, working.ends[i] - from);
+                    }
+                } catch (...) {
+                    m_failure = std::current_exception();
+                }
+            working.Clear();
+        }
+    }
+
+    void Judge(const MtlSweptCrossing& c, const uint32_t* inside, size_t insideCount)
     {
         constexpr long double kNone = std::numeric_limits<long double>::infinity();
         // Under many layers nearly every crossing has a side layer still unseen, but the
@@ -2099,10 +2193,10 @@ public:
             across[k] = e.sides[0].empty() || e.sides[1].empty() ? kNone : farther;
         }
         long double cover = kNone;
-        for (const uint32_t t : inside) {
+        for (size_t i = 0; i < insideCount; ++i) {
             if (cover < settles)
                 break;
-            cover = std::min(cover, NearestHeightAt(m_root, t, px, py, m_sign));
+            cover = std::min(cover, NearestHeightAt(m_root, inside[i], px, py, m_sign));
         }
         for (int k = 0; k < 2; ++k) {
             const M2dFieldEdge& e = m_root.Edge(k ? c.off : c.on);
@@ -2111,9 +2205,7 @@ public:
                 MarkSeen(e.sides[s], m_heights[k][s], nearer);
         }
     }
-    void Passed(uint32_t) override {}
 
-private:
     // A layer on a side is seen unless `nearer` or another layer of the side is surely in
     // front of it. The nearest of the others is the side's nearest, or for that one the
     // next nearest.
@@ -2149,6 +2241,13 @@ private:
     int m_sign;
     std::vector<uint8_t>& m_seen;
     std::vector<long double> m_heights[2][2]; // per edge and side, at the crossing
+    // The batch the sweep fills, the one handed over and waiting, and the judging thread.
+    Batch m_filling, m_ready;
+    bool m_readyFull = false, m_closed = false;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::exception_ptr m_failure;
+    std::thread m_judge;
 };
 
 // Whether the directions from a point to its triangles' other corners, each triangle a
@@ -2324,7 +2423,9 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
         if (hiddenCorners[i])
             seen[candidates[i]] = 0;
     SeenTriangleVisitor visitor(root, sign, seen);
-    if (HeldManyCrossings(SweepEdgeCrossings(root, visitor, progress, &cancelled, false), root.GetTriangleCount()))
+    const uint32_t crossings = SweepEdgeCrossings(root, visitor, progress, &cancelled, false);
+    visitor.Finish();
+    if (HeldManyCrossings(crossings, root.GetTriangleCount()))
         GiveBackFreeHeap();
     if (cancelled)
         return {};
