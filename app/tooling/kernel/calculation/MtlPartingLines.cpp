@@ -2279,6 +2279,42 @@ bool SectorsSurround(const std::vector<std::array<int64_t, 4>>& sectors)
     return true;
 }
 
+// A mark per mesh triangle, by its address, in one open table: asked for every piece of
+// a large pass, a table of nodes missed the cache twice a question.
+class SourceMarks {
+public:
+    explicit SourceMarks(size_t most) : m_slots(std::bit_ceil(2 * most + 2)) {}
+    // The mark of `source`, and whether it was added (as `mark`) now.
+    std::pair<uint8_t*, bool> Insert(const void* source, bool mark)
+    {
+        Slot& s = SlotOf(source);
+        if (s.source)
+            return {&s.mark, false};
+        s = {source, uint8_t(mark)};
+        return {&s.mark, true};
+    }
+    uint8_t* Find(const void* source)
+    {
+        Slot& s = SlotOf(source);
+        return s.source ? &s.mark : nullptr;
+    }
+
+private:
+    struct Slot {
+        const void* source = nullptr;
+        uint8_t mark = 0;
+    };
+    Slot& SlotOf(const void* source)
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = size_t((reinterpret_cast<uintptr_t>(source) * 0x9E3779B97F4A7C15ull) >> 20) & mask;;
+             i = (i + 1) & mask)
+            if (m_slots[i].source == source || !m_slots[i].source)
+                return m_slots[i];
+    }
+    std::vector<Slot> m_slots;
+};
+
 // A half pass's triangles that are surely hidden everywhere: one part layer facing the
 // pass's way, every corner strictly inside a triangle surely nearer the pass's side (or a
 // corner of nearer ones all round it), and behind nearer layers at each crossing on its
@@ -2429,25 +2465,25 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
         GiveBackFreeHeap();
     if (cancelled)
         return {};
-    std::unordered_map<const void*, bool> wholly; // per mesh triangle: every piece hidden
+    SourceMarks wholly(candidates.size()); // per mesh triangle: every piece hidden
     for (size_t i = 0; i < candidates.size(); ++i) {
         const M2dFieldTriangle& T = root.Triangle(candidates[i]);
         const bool hiddenHere = hiddenCorners[i] != 0 && !seen[candidates[i]];
-        auto [it, added] = wholly.try_emplace(T.zdata[0].source, hiddenHere);
+        auto [mark, added] = wholly.Insert(T.zdata[0].source, hiddenHere);
         if (!added)
-            it->second = it->second && hiddenHere;
+            *mark = *mark && hiddenHere;
     }
     // A mesh triangle with a piece that is not one of the candidates is seen, or may be.
     for (const uint32_t t : live) {
         const M2dFieldTriangle& T = root.Triangle(t);
         for (uint32_t r = 0; r < T.zdata.size(); ++r)
-            if (auto it = wholly.find(T.zdata[r].source); it != wholly.end() && it->second &&
-                !std::binary_search(candidates.begin(), candidates.end(), t))
-                it->second = false;
+            if (uint8_t* mark = wholly.Find(T.zdata[r].source);
+                mark && *mark && !std::binary_search(candidates.begin(), candidates.end(), t))
+                *mark = 0;
     }
     std::vector<uint32_t> out;
     for (const uint32_t t : candidates)
-        if (wholly.at(root.Triangle(t).zdata[0].source))
+        if (*wholly.Find(root.Triangle(t).zdata[0].source))
             out.push_back(t);
     return out;
 }
