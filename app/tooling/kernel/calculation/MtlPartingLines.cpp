@@ -407,7 +407,7 @@ public:
             std::vector<Entry>& entries = buckets[size_t(k)];
             for (size_t i = 0; i < entries.size();) {
                 const Entry& e = entries[i];
-                if (x > e.maxX) { // behind the sweep for good, as its triangle is
+                if (e.LeftBehind(x)) {
                     entries[i] = entries.back();
                     entries.pop_back();
                     continue;
@@ -416,7 +416,7 @@ public:
                     ++i;
                     continue;
                 }
-                const uint32_t id = e.id;
+                const uint32_t id = e.Id();
                 if (gone(id)) {
                     entries[i] = entries.back();
                     entries.pop_back();
@@ -435,19 +435,21 @@ public:
     }
 
 private:
-    // The corners' coordinates as LocateInTriangle reads them, and the box's right end.
-    // Corners past 32 bits, or not whole numbers, are not copied: such an entry lets
+    // The corners' coordinates as LocateInTriangle reads them, 28 bytes. Corners past 32
+    // bits, or not whole numbers, are not copied (the number's top bit): such an entry lets
     // every point through to its triangle.
+    static constexpr uint32_t kNotCopied = 0x80000000u;
     struct Entry {
-        uint32_t id;
-        int32_t maxX;
+        uint32_t word; // the triangle's number, with kNotCopied
         int32_t x[3], y[3];
-        bool copied;
 
+        uint32_t Id() const { return word & ~kNotCopied; }
+        // Behind the sweep at x for good, as its triangle is.
+        bool LeftBehind(int64_t px) const { return !(word & kNotCopied) && px > std::max({x[0], x[1], x[2]}); }
         // False only where LocateInTriangle tells the point outside.
         bool MayHold(int64_t px, int64_t py) const
         {
-            if (!copied)
+            if (word & kNotCopied)
                 return true;
             if (py < std::min({y[0], y[1], y[2]}) || py > std::max({y[0], y[1], y[2]}))
                 return false;
@@ -465,10 +467,9 @@ private:
     static Entry MakeEntry(const M2dField& f, uint32_t id, const Box& b)
     {
         constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
-        Entry e{id, int32_t(hi), {}, {}, false};
-        if (b.maxX < lo || b.maxX >= hi)
-            return e;
-        e.maxX = int32_t(b.maxX);
+        if (id & kNotCopied)
+            throw std::length_error("too many triangles for the point sweep");
+        Entry e{id | kNotCopied, {}, {}};
         const uint32_t* corners = f.Triangle(id).corners;
         for (int k = 0; k < 3; ++k) {
             const M2dFieldPoint& p = f.Point(corners[k]);
@@ -477,7 +478,10 @@ private:
             e.x[k] = int32_t(p.numeratorX);
             e.y[k] = int32_t(p.numeratorY);
         }
-        e.copied = true;
+        // The box's right end is the corners' wherever they are whole numbers.
+        if (b.maxX != std::max({e.x[0], e.x[1], e.x[2]}))
+            return e;
+        e.word = id;
         return e;
     }
 
