@@ -248,7 +248,8 @@ public:
         int64_t minY = 0, range = 0, cell = 1;
         size_t count = 0;
     };
-    static Layout LayOut(int64_t minY, int64_t maxY, std::vector<int64_t> heights)
+    // `perRoot`: the buckets of the lowest level, at most, per square root of the count.
+    static Layout LayOut(int64_t minY, int64_t maxY, std::vector<int64_t> heights, int64_t perRoot = 4)
     {
         Layout l{minY, std::max<int64_t>(0, maxY - minY), 1, heights.size()};
         if (!heights.empty()) {
@@ -259,7 +260,7 @@ public:
             }
         }
         // Bounded by the square root of the count: the band holds about that many at once.
-        const int64_t most = 4 * int64_t(std::sqrt(double(l.count))) + 64;
+        const int64_t most = perRoot * int64_t(std::sqrt(double(l.count))) + 64;
         l.cell = std::max(l.cell, l.range / most + 1);
         return l;
     }
@@ -554,7 +555,10 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
             high = std::max(high, boxes[t].maxY);
             heights.push_back(boxes[t].maxY - boxes[t].minY);
         }
-        PointBand band(BandIndex::LayOut(low, high, std::move(heights)));
+        // Finer than an edge band's: a point's query reads every entry of its buckets, and
+        // where the triangles are much thinner in y than the square root bound allows
+        // (strips across a heat sink's base) the entries beside the point are most of them.
+        PointBand band(BandIndex::LayOut(low, high, std::move(heights), 32));
         // Reaching x: entered and not yet left behind in x nor split away.
         int64_t x = 0;
         const auto gone = [&](uint32_t t) {
