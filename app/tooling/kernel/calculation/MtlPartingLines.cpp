@@ -459,7 +459,7 @@ private:
                     return true;
             for (int k = 0; k < 3; ++k) {
                 const int j = (k + 1) % 3;
-                if ((int64_t(x[j]) - x[k]) * (py - y[k]) - (int64_t(y[j]) - y[k]) * (px - x[k]) > 0)
+                if (__int128(int64_t(x[j]) - x[k]) * (py - y[k]) - __int128(int64_t(y[j]) - y[k]) * (px - x[k]) > 0)
                     return false;
             }
             return true;
