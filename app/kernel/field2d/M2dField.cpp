@@ -1,4 +1,5 @@
 #include "kernel/field2d/M2dField.h"
+#include <array>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -1235,7 +1236,41 @@ void M2dField::BuildEdgeList()
     // hidden layers have gone).
     m_edgeSlots.assign(FieldSlotCount(sides + 1), NONE);
     m_hasEdges = true;
-    for (uint32_t t = 0; t < m_triangles.size(); ++t) {
+    // On a large field each side's lookup misses the cache twice, at its slot and at the
+    // edge the slot names, in an order the triangles' do not follow: the slots of the sides
+    // some triangles ahead are fetched early (both ways round, cheaper than telling which
+    // end is the lesser), and a few triangles ahead the edges those slots name, so that the
+    // lookups in turn find both at hand.
+    constexpr uint32_t kSlotsAhead = 16, kEdgesAhead = 8;
+    std::array<std::array<size_t, 6>, kSlotsAhead> ahead{};
+    const auto fetchSlots = [&](uint32_t t) {
+        std::array<size_t, 6>& slots = ahead[t % kSlotsAhead];
+        const M2dFieldTriangle& tri = m_triangles[t];
+        const size_t mask = m_edgeSlots.size() - 1;
+        for (int i = 0; i < 3; ++i) {
+            const uint32_t a = tri.corners[i], b = tri.corners[(i + 1) % 3];
+            slots[2 * i] = slots[2 * i + 1] = NONE;
+            if (tri.IsRemoved() || a == b)
+                continue;
+            slots[2 * i] = FieldEdgeHash(a, b) & mask;
+            slots[2 * i + 1] = FieldEdgeHash(b, a) & mask;
+            __builtin_prefetch(&m_edgeSlots[slots[2 * i]]);
+            __builtin_prefetch(&m_edgeSlots[slots[2 * i + 1]]);
+        }
+    };
+    const auto fetchEdges = [&](uint32_t t) {
+        for (const size_t s : ahead[t % kSlotsAhead])
+            if (s < m_edgeSlots.size() && m_edgeSlots[s] < m_edges.size())
+                __builtin_prefetch(&m_edges[m_edgeSlots[s]]);
+    };
+    const uint32_t count = uint32_t(m_triangles.size());
+    for (uint32_t t = 0; t < std::min(count, kSlotsAhead); ++t)
+        fetchSlots(t);
+    for (uint32_t t = 0; t < count; ++t) {
+        if (t + kSlotsAhead < count)
+            fetchSlots(t + kSlotsAhead);
+        if (t + kEdgesAhead < count)
+            fetchEdges(t + kEdgesAhead);
         for (uint32_t& e : m_triangles[t].edges)
             e = NONE;
         if (!m_triangles[t].IsRemoved())

@@ -144,8 +144,20 @@ MStlSurface* MtlOutputMeshBuilder::WallSurface(const M2dFieldEdge& e) const
 
 MStlPoint* MtlOutputMeshBuilder::MeshPoint(uint32_t fieldPoint, int32_t z)
 {
+    MadePoint* slot = nullptr;
+    if (!m_madePoints.empty()) {
+        const uint64_t key = (uint64_t(fieldPoint) << 32 | uint32_t(z)) * 0x9E3779B97F4A7C15ull;
+        slot = &m_madePoints[size_t(key >> 40) & (m_madePoints.size() - 1)];
+        // A point some list has taken since is asked for again, as the list lets go of it.
+        if (slot->point && slot->fieldPoint == fieldPoint && slot->z == z &&
+            !(slot->point->flags & STL_POINT_LIST_BITS))
+            return slot->point;
+    }
     const M2dFieldPoint& p = m_field.Point(fieldPoint);
-    return m_mesh.AddPoint(FieldHeightToPayload(p.GetX(), true), FieldHeightToPayload(p.GetY(), true), z);
+    MStlPoint* made = m_mesh.AddPoint(FieldHeightToPayload(p.GetX(), true), FieldHeightToPayload(p.GetY(), true), z);
+    if (slot)
+        *slot = {fieldPoint, z, made};
+    return made;
 }
 
 const std::vector<int32_t>& MtlOutputMeshBuilder::HeightsAt(uint32_t point, std::vector<int32_t>& scratch)
@@ -597,6 +609,10 @@ bool MtlOutputMeshBuilder::BuildOutputMesh()
     m_field.BuildEdgeList();
     m_field.MarkWorkBorderEdges();
     bool cancelled = false;
+    // Only added to while the layers and walls are made: a point found once is the one
+    // found again.
+    if (m_mesh.GetPointContainer().GetMode() != 0)
+        m_madePoints.assign(size_t(1) << 15, MadePoint{});
     {
         std::optional<IncrementalProgress> step;
         if (m_progress)
@@ -635,6 +651,7 @@ bool MtlOutputMeshBuilder::BuildOutputMesh()
         }
     }
     m_wideFanHeights.clear();
+    std::vector<MadePoint>().swap(m_madePoints);
     // The walls were the edge list's last readers: it goes before the mending's own lists
     // are made beside the mesh.
     if (ownEdges)

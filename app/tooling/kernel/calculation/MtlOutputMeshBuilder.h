@@ -93,6 +93,16 @@ private:
     std::vector<std::pair<int32_t, int32_t>> m_rows[2];
     std::vector<int32_t> m_heightsA, m_heightsB;
     std::unordered_map<uint32_t, std::vector<int32_t>> m_wideFanHeights;
+    // The mesh points made lately, by field point and height, while the layers and walls
+    // are made (empty otherwise, or where the mesh keeps equal points apart): most corners
+    // were made for a neighbour just before, and a lookup in a large mesh's point list
+    // misses the cache at nearly every step of its search.
+    struct MadePoint {
+        uint32_t fieldPoint = 0;
+        int32_t z = 0;
+        MStlPoint* point = nullptr;
+    };
+    std::vector<MadePoint> m_madePoints;
     // Every triangle this build made, for CancelOppositePairs.
     std::vector<MStlTriangle*> m_made;
 };

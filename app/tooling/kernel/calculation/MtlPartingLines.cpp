@@ -248,7 +248,8 @@ public:
         int64_t minY = 0, range = 0, cell = 1;
         size_t count = 0;
     };
-    static Layout LayOut(int64_t minY, int64_t maxY, std::vector<int64_t> heights)
+    // `perRoot`: the buckets of the lowest level, at most, per square root of the count.
+    static Layout LayOut(int64_t minY, int64_t maxY, std::vector<int64_t> heights, int64_t perRoot = 4)
     {
         Layout l{minY, std::max<int64_t>(0, maxY - minY), 1, heights.size()};
         if (!heights.empty()) {
@@ -259,7 +260,7 @@ public:
             }
         }
         // Bounded by the square root of the count: the band holds about that many at once.
-        const int64_t most = 4 * int64_t(std::sqrt(double(l.count))) + 64;
+        const int64_t most = perRoot * int64_t(std::sqrt(double(l.count))) + 64;
         l.cell = std::max(l.cell, l.range / most + 1);
         return l;
     }
@@ -351,6 +352,148 @@ private:
     uint32_t m_stamp = 0;
 };
 
+// The triangles of a point sweep's band, in the levels of a band index, each entry with a
+// copy of its triangle's corners: a point passes over the triangles beside it (at other
+// heights, left behind in x, or round it but not holding it) without reading them, whose
+// slots lie all over a large field while a point holds a few. A copy is only a first
+// test: what it lets through is asked of the triangle as it is now.
+class PointBand {
+public:
+    explicit PointBand(const BandIndex::Layout& layout) : m_minY(layout.minY)
+    {
+        int64_t cell = layout.cell;
+        for (;;) {
+            m_cells.push_back(cell);
+            m_buckets.emplace_back(size_t(layout.range / cell + 1));
+            if (layout.range / cell < 2 || cell > std::numeric_limits<int64_t>::max() / 8)
+                break;
+            cell *= 8;
+        }
+    }
+
+    // Triangle `id` of the field, whose box is `b`.
+    void Insert(const M2dField& f, uint32_t id, const Box& b)
+    {
+        if (id >= m_seen.size())
+            m_seen.resize(size_t(id) + 1, 0);
+        const int64_t lo = b.minY - m_minY, hi = b.maxY - m_minY;
+        size_t level = 0;
+        while (level + 1 < m_cells.size() && hi / m_cells[level] - lo / m_cells[level] > 1)
+            ++level;
+        auto& buckets = m_buckets[level];
+        const int64_t last = std::min<int64_t>(hi / m_cells[level], int64_t(buckets.size()) - 1);
+        const Entry e = MakeEntry(f, id, b);
+        for (int64_t k = lo / m_cells[level]; k <= last; ++k)
+            buckets[size_t(k)].push_back(e);
+    }
+
+    // Every triangle at (x, y) (in it, on a side or at a corner), once, in ascending
+    // number, among those `gone` does not drop and whose box `holds` the point.
+    template <class Gone, class Holds>
+    const std::vector<uint32_t>& Query(int64_t x, int64_t y, Gone gone, Holds holds)
+    {
+        if (++m_stamp == 0) {
+            std::fill(m_seen.begin(), m_seen.end(), 0);
+            m_stamp = 1;
+        }
+        m_found.clear();
+        const int64_t at = y - m_minY;
+        if (at < 0)
+            return m_found;
+        for (size_t level = 0; level < m_cells.size(); ++level) {
+            auto& buckets = m_buckets[level];
+            const int64_t k = at / m_cells[level];
+            if (k >= int64_t(buckets.size()))
+                continue;
+            std::vector<Entry>& entries = buckets[size_t(k)];
+            for (size_t i = 0; i < entries.size();) {
+                const Entry& e = entries[i];
+                if (e.LeftBehind(x)) {
+                    entries[i] = entries.back();
+                    entries.pop_back();
+                    continue;
+                }
+                if (!e.MayHold(x, y)) {
+                    ++i;
+                    continue;
+                }
+                const uint32_t id = e.Id();
+                if (gone(id)) {
+                    entries[i] = entries.back();
+                    entries.pop_back();
+                    continue;
+                }
+                if (m_seen[id] != m_stamp) {
+                    m_seen[id] = m_stamp;
+                    if (holds(id))
+                        m_found.push_back(id);
+                }
+                ++i;
+            }
+        }
+        std::sort(m_found.begin(), m_found.end());
+        return m_found;
+    }
+
+private:
+    // The corners' coordinates as LocateInTriangle reads them, 28 bytes. Corners past 32
+    // bits, or not whole numbers, are not copied (the number's top bit): such an entry lets
+    // every point through to its triangle.
+    static constexpr uint32_t kNotCopied = 0x80000000u;
+    struct Entry {
+        uint32_t word; // the triangle's number, with kNotCopied
+        int32_t x[3], y[3];
+
+        uint32_t Id() const { return word & ~kNotCopied; }
+        // Behind the sweep at x for good, as its triangle is.
+        bool LeftBehind(int64_t px) const { return !(word & kNotCopied) && px > std::max({x[0], x[1], x[2]}); }
+        // False only where LocateInTriangle tells the point outside.
+        bool MayHold(int64_t px, int64_t py) const
+        {
+            if (word & kNotCopied)
+                return true;
+            if (py < std::min({y[0], y[1], y[2]}) || py > std::max({y[0], y[1], y[2]}))
+                return false;
+            for (int k = 0; k < 3; ++k)
+                if (x[k] == px && y[k] == py)
+                    return true;
+            for (int k = 0; k < 3; ++k) {
+                const int j = (k + 1) % 3;
+                if (__int128(int64_t(x[j]) - x[k]) * (py - y[k]) - __int128(int64_t(y[j]) - y[k]) * (px - x[k]) > 0)
+                    return false;
+            }
+            return true;
+        }
+    };
+    static Entry MakeEntry(const M2dField& f, uint32_t id, const Box& b)
+    {
+        constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+        if (id & kNotCopied)
+            throw std::length_error("too many triangles for the point sweep");
+        Entry e{id | kNotCopied, {}, {}};
+        const uint32_t* corners = f.Triangle(id).corners;
+        for (int k = 0; k < 3; ++k) {
+            const M2dFieldPoint& p = f.Point(corners[k]);
+            if (p.denominator != 1 || p.numeratorX < lo || p.numeratorX > hi || p.numeratorY < lo || p.numeratorY > hi)
+                return e;
+            e.x[k] = int32_t(p.numeratorX);
+            e.y[k] = int32_t(p.numeratorY);
+        }
+        // The box's right end is the corners' wherever they are whole numbers.
+        if (b.maxX != std::max({e.x[0], e.x[1], e.x[2]}))
+            return e;
+        e.word = id;
+        return e;
+    }
+
+    int64_t m_minY;
+    std::vector<int64_t> m_cells;
+    std::vector<std::vector<std::vector<Entry>>> m_buckets;
+    std::vector<uint32_t> m_seen;
+    std::vector<uint32_t> m_found;
+    uint32_t m_stamp = 0;
+};
+
 // Whether one of the point's triangles lies wholly in triangle t (its other corners in t
 // or on its sides). Such a triangle crosses none of t's sides, so unless t is split at the
 // point the division would never see that t covers it.
@@ -412,7 +555,10 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
             high = std::max(high, boxes[t].maxY);
             heights.push_back(boxes[t].maxY - boxes[t].minY);
         }
-        BandIndex band(low, high, std::move(heights));
+        // Finer than an edge band's: a point's query reads every entry of its buckets, and
+        // where the triangles are much thinner in y than the square root bound allows
+        // (strips across a heat sink's base) the entries beside the point are most of them.
+        PointBand band(BandIndex::LayOut(low, high, std::move(heights), 32));
         // Reaching x: entered and not yet left behind in x nor split away.
         int64_t x = 0;
         const auto gone = [&](uint32_t t) {
@@ -425,7 +571,7 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
             for (; next < queue.size() && boxes[queue[next]].minX <= x; ++next)
                 if (state[queue[next]] == 0) {
                     state[queue[next]] = 1;
-                    band.Insert(queue[next], boxes[queue[next]].minY, boxes[queue[next]].maxY);
+                    band.Insert(f, queue[next], boxes[queue[next]]);
                 }
             // The point may lie on one of a split's parts' other sides too: asked again
             // until nothing splits.
@@ -435,7 +581,7 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
                 // those whose box holds it are sorted. Nothing changes before the first
                 // split, after which the band is asked again.
                 const std::vector<uint32_t> found =
-                    band.Query(y, y, gone, [&](uint32_t t) { return y >= boxes[t].minY && y <= boxes[t].maxY; });
+                    band.Query(x, y, gone, [&](uint32_t t) { return y >= boxes[t].minY && y <= boxes[t].maxY; });
                 for (const uint32_t t : found) {
                     const int code = LocateInTriangle(f, t, x, y);
                     int side = code == 8 ? 0 : code == 16 ? 1 : code == 32 ? 2 : -1;
@@ -459,10 +605,15 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
                         inMade.resize(boxes.size(), 0);
                     }
                     for (uint32_t n : parts) {
+                        const Box was = boxes[n];
                         boxes[n] = TriangleBox(f, n);
-                        if (state[n] != 1) {
+                        // A live slot's entries copy its box: one that changed is entered
+                        // anew.
+                        const bool moved = was.minX != boxes[n].minX || was.maxX != boxes[n].maxX ||
+                                           was.minY != boxes[n].minY || was.maxY != boxes[n].maxY;
+                        if (state[n] != 1 || moved) {
                             state[n] = 1;
-                            band.Insert(n, boxes[n].minY, boxes[n].maxY);
+                            band.Insert(f, n, boxes[n]);
                         }
                         if (!inMade[n]) {
                             inMade[n] = 1;
@@ -1990,13 +2141,107 @@ bool LayersMayCross(const M2dField& f, uint32_t t, uint32_t s)
 // behind a triangle the crossing lies strictly inside, nor behind a nearer triangle on
 // the same side of their edge, nor behind the other edge where its layers cover both of
 // its sides.
+//
+// Where the part hides many layers its crossings are many more than its triangles: they are
+// judged on a thread of their own, in batches in the order met, while the sweep's thread
+// goes on searching. Nothing reads the marks before Finish has returned.
 class SeenTriangleVisitor : public MtlDividingSweepVisitor {
 public:
     SeenTriangleVisitor(const M2dField& root, int sign, std::vector<uint8_t>& seen)
         : m_root(root), m_sign(sign), m_seen(seen)
     {
+        if (ProcessorCount() > 1)
+            m_judge = std::thread([this] { JudgeBatches(); });
+    }
+    ~SeenTriangleVisitor() override
+    {
+        if (m_judge.joinable()) {
+            Close();
+            m_judge.join();
+        }
     }
     void Crossing(const MtlSweptCrossing& c, const std::vector<uint32_t>& inside, const std::vector<uint32_t>&) override
+    {
+        if (!m_judge.joinable()) {
+            Judge(c, inside.data(), inside.size());
+            return;
+        }
+        m_filling.crossings.push_back(c);
+        m_filling.inside.insert(m_filling.inside.end(), inside.begin(), inside.end());
+        m_filling.ends.push_back(uint32_t(m_filling.inside.size()));
+        if (m_filling.crossings.size() >= kBatch)
+            HandOver();
+    }
+    void Passed(uint32_t) override {}
+    // Every crossing met is judged; a failure on the judging thread is raised here.
+    void Finish()
+    {
+        if (!m_judge.joinable())
+            return;
+        if (!m_filling.crossings.empty())
+            HandOver();
+        Close();
+        m_judge.join();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+private:
+    static constexpr size_t kBatch = 4096;
+    struct Batch {
+        std::vector<MtlSweptCrossing> crossings;
+        std::vector<uint32_t> inside, ends; // crossing i's from ends[i - 1] (or 0) to ends[i]
+        void Clear()
+        {
+            crossings.clear();
+            inside.clear();
+            ends.clear();
+        }
+    };
+
+    void HandOver()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_readyFull; });
+        std::swap(m_ready, m_filling);
+        m_readyFull = true;
+        m_changed.notify_all();
+        lock.unlock();
+        m_filling.Clear();
+    }
+    void Close()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_closed = true;
+        m_changed.notify_all();
+    }
+    void JudgeBatches()
+    {
+        Batch working;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_readyFull || m_closed; });
+                if (!m_readyFull)
+                    return;
+                std::swap(working, m_ready);
+                m_readyFull = false;
+                m_changed.notify_all();
+            }
+            if (!m_failure)
+                try {
+                    for (size_t i = 0; i < working.crossings.size(); ++i) {
+                        const uint32_t from = i ? working.ends[i - 1] : 0;
+                        Judge(working.crossings[i], working.inside.data() + from, working.ends[i] - from);
+                    }
+                } catch (...) {
+                    m_failure = std::current_exception();
+                }
+            working.Clear();
+        }
+    }
+
+    void Judge(const MtlSweptCrossing& c, const uint32_t* inside, size_t insideCount)
     {
         constexpr long double kNone = std::numeric_limits<long double>::infinity();
         // Under many layers nearly every crossing has a side layer still unseen, but the
@@ -2034,10 +2279,10 @@ public:
             across[k] = e.sides[0].empty() || e.sides[1].empty() ? kNone : farther;
         }
         long double cover = kNone;
-        for (const uint32_t t : inside) {
+        for (size_t i = 0; i < insideCount; ++i) {
             if (cover < settles)
                 break;
-            cover = std::min(cover, NearestHeightAt(m_root, t, px, py, m_sign));
+            cover = std::min(cover, NearestHeightAt(m_root, inside[i], px, py, m_sign));
         }
         for (int k = 0; k < 2; ++k) {
             const M2dFieldEdge& e = m_root.Edge(k ? c.off : c.on);
@@ -2046,9 +2291,7 @@ public:
                 MarkSeen(e.sides[s], m_heights[k][s], nearer);
         }
     }
-    void Passed(uint32_t) override {}
 
-private:
     // A layer on a side is seen unless `nearer` or another layer of the side is surely in
     // front of it. The nearest of the others is the side's nearest, or for that one the
     // next nearest.
@@ -2084,6 +2327,13 @@ private:
     int m_sign;
     std::vector<uint8_t>& m_seen;
     std::vector<long double> m_heights[2][2]; // per edge and side, at the crossing
+    // The batch the sweep fills, the one handed over and waiting, and the judging thread.
+    Batch m_filling, m_ready;
+    bool m_readyFull = false, m_closed = false;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::exception_ptr m_failure;
+    std::thread m_judge;
 };
 
 // Whether the directions from a point to its triangles' other corners, each triangle a
@@ -2114,6 +2364,42 @@ bool SectorsSurround(const std::vector<std::array<int64_t, 4>>& sectors)
     }
     return true;
 }
+
+// A mark per mesh triangle, by its address, in one open table: asked for every piece of
+// a large pass, a table of nodes missed the cache twice a question.
+class SourceMarks {
+public:
+    explicit SourceMarks(size_t most) : m_slots(std::bit_ceil(2 * most + 2)) {}
+    // The mark of `source`, and whether it was added (as `mark`) now.
+    std::pair<uint8_t*, bool> Insert(const void* source, bool mark)
+    {
+        Slot& s = SlotOf(source);
+        if (s.source)
+            return {&s.mark, false};
+        s = {source, uint8_t(mark)};
+        return {&s.mark, true};
+    }
+    uint8_t* Find(const void* source)
+    {
+        Slot& s = SlotOf(source);
+        return s.source ? &s.mark : nullptr;
+    }
+
+private:
+    struct Slot {
+        const void* source = nullptr;
+        uint8_t mark = 0;
+    };
+    Slot& SlotOf(const void* source)
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = size_t((reinterpret_cast<uintptr_t>(source) * 0x9E3779B97F4A7C15ull) >> 20) & mask;;
+             i = (i + 1) & mask)
+            if (m_slots[i].source == source || !m_slots[i].source)
+                return m_slots[i];
+    }
+    std::vector<Slot> m_slots;
+};
 
 // A half pass's triangles that are surely hidden everywhere: one part layer facing the
 // pass's way, every corner strictly inside a triangle surely nearer the pass's side (or a
@@ -2259,29 +2545,31 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
         if (hiddenCorners[i])
             seen[candidates[i]] = 0;
     SeenTriangleVisitor visitor(root, sign, seen);
-    if (HeldManyCrossings(SweepEdgeCrossings(root, visitor, progress, &cancelled, false), root.GetTriangleCount()))
+    const uint32_t crossings = SweepEdgeCrossings(root, visitor, progress, &cancelled, false);
+    visitor.Finish();
+    if (HeldManyCrossings(crossings, root.GetTriangleCount()))
         GiveBackFreeHeap();
     if (cancelled)
         return {};
-    std::unordered_map<const void*, bool> wholly; // per mesh triangle: every piece hidden
+    SourceMarks wholly(candidates.size()); // per mesh triangle: every piece hidden
     for (size_t i = 0; i < candidates.size(); ++i) {
         const M2dFieldTriangle& T = root.Triangle(candidates[i]);
         const bool hiddenHere = hiddenCorners[i] != 0 && !seen[candidates[i]];
-        auto [it, added] = wholly.try_emplace(T.zdata[0].source, hiddenHere);
+        auto [mark, added] = wholly.Insert(T.zdata[0].source, hiddenHere);
         if (!added)
-            it->second = it->second && hiddenHere;
+            *mark = *mark && hiddenHere;
     }
     // A mesh triangle with a piece that is not one of the candidates is seen, or may be.
     for (const uint32_t t : live) {
         const M2dFieldTriangle& T = root.Triangle(t);
         for (uint32_t r = 0; r < T.zdata.size(); ++r)
-            if (auto it = wholly.find(T.zdata[r].source); it != wholly.end() && it->second &&
-                !std::binary_search(candidates.begin(), candidates.end(), t))
-                it->second = false;
+            if (uint8_t* mark = wholly.Find(T.zdata[r].source);
+                mark && *mark && !std::binary_search(candidates.begin(), candidates.end(), t))
+                *mark = 0;
     }
     std::vector<uint32_t> out;
     for (const uint32_t t : candidates)
-        if (wholly.at(root.Triangle(t).zdata[0].source))
+        if (*wholly.Find(root.Triangle(t).zdata[0].source))
             out.push_back(t);
     return out;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <new>
+#include <optional>
 #include <set>
 #include <string>
 #include "LayerVolumes.h"
@@ -1750,48 +1751,56 @@ TEST(PartingLines, DividingPartsOfManyLayersKeepsItsResult)
         {"a hollow ball", kHollowBall, {}, 0xfa0cf3c6aeaa856eull, 32564.415, false},
         {"a threaded rod", kThreadedRod, {}, 0xd1cd67707e6915f3ull, 170.853, true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        MStlBase part;
-        for (const Torus& t : c.tori)
-            AddTiltedTorus(part, t.R * MM, t.r * MM, t.n, t.k, t.tilt, {t.x * MM, 0, 0});
-        if (c.kind == kHollowBall) {
-            fixtures::AddSphere(part, {0, 0, 0}, 30 * MM, 28, 14);
-            fixtures::AddSphere(part, {3 * MM, 2 * MM, 1 * MM}, 20 * MM, 24, 12, true);
+    // On one processor the hidden-layer search judges its crossings on the calling thread,
+    // on more on a thread of its own while the sweep goes on: the same result either way.
+    for (const bool oneProcessor : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(oneProcessor ? "one processor" : "every processor");
+            std::optional<ScopedProcessorCount> count;
+            if (oneProcessor)
+                count.emplace(1);
+            MStlBase part;
+            for (const Torus& t : c.tori)
+                AddTiltedTorus(part, t.R * MM, t.r * MM, t.n, t.k, t.tilt, {t.x * MM, 0, 0});
+            if (c.kind == kHollowBall) {
+                fixtures::AddSphere(part, {0, 0, 0}, 30 * MM, 28, 14);
+                fixtures::AddSphere(part, {3 * MM, 2 * MM, 1 * MM}, 20 * MM, 24, 12, true);
+            }
+            if (c.kind == kThreadedRod)
+                AddThreadedRod(part, 10 * MM, 1 * MM, 2.5 * MM, 12.5 * MM, 24, 20);
+            M2dField root;
+            MtlNearLineTable nearLine;
+            root.AttachMesh(&part, 0, 0);
+            const M2dFieldBox box = *root.GetBox();
+            ASSERT_TRUE(CalculatePartingLines(root, -1, true, true, true, box, nearLine));
+            const uint64_t hash = DividedFieldsHash(root, part);
+            EXPECT_EQ(hash, c.hash) << std::hex << hash;
+            // The hidden layers are a share of the part: once the pieces the division cut them
+            // into are merged again, the undercut field holds no more triangles than the part
+            // (the rod's had more than the part while its pieces stayed apart).
+            EXPECT_LE(root.GetChild(FIELD_KIND_UNDERCUT)->GetTriangleCount(), part.CountTriangles());
+            if (c.kind == kHollowBall) {
+                // The hollow lies wholly inside the ball: neither half may show a layer of it.
+                const std::vector<MStlTriangle*> all = fixtures::Triangles(part);
+                const std::set<const void*> ball(all.begin(), all.begin() + 28 * 26);
+                for (const int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER})
+                    for (const auto& [at, layers] : SignatureOf(*root.GetChild(kind)))
+                        for (const auto& [source, z] : layers)
+                            EXPECT_TRUE(ball.count(source)) << "field " << kind << " at " << at[0] << " " << at[1];
+            }
+            // The rod's flanks, turn over turn, lie wholly in each other's shadows: neither half
+            // may show a flank behind another (heights are rounded to a unit at new corners).
+            if (c.kind == kThreadedRod)
+                EXPECT_LE(WorstHiddenDepthShown(root, part), 20);
+            // However the division cuts the hidden layers, the undercut cavity is the same closed
+            // solid: the pockets between the layers.
+            ASSERT_TRUE(CreateCavities(root, true, true, true, false, 0, {}, &nearLine));
+            MStlBase& undercuts = *root.GetChild(FIELD_KIND_UNDERCUT)->GetGeneratedMesh();
+            EXPECT_TRUE(c.pocketsTouch ? solidchecks::IsClosedWhereSolidsTouch(undercuts) : solidchecks::IsClosed(undercuts));
+            EXPECT_NEAR(solidchecks::SignedVolume(undercuts) / (double(MM) * MM * MM), c.undercutVolume,
+                        1e-3 * c.undercutVolume);
         }
-        if (c.kind == kThreadedRod)
-            AddThreadedRod(part, 10 * MM, 1 * MM, 2.5 * MM, 12.5 * MM, 24, 20);
-        M2dField root;
-        MtlNearLineTable nearLine;
-        root.AttachMesh(&part, 0, 0);
-        const M2dFieldBox box = *root.GetBox();
-        ASSERT_TRUE(CalculatePartingLines(root, -1, true, true, true, box, nearLine));
-        const uint64_t hash = DividedFieldsHash(root, part);
-        EXPECT_EQ(hash, c.hash) << std::hex << hash;
-        // The hidden layers are a share of the part: once the pieces the division cut them
-        // into are merged again, the undercut field holds no more triangles than the part
-        // (the rod's had more than the part while its pieces stayed apart).
-        EXPECT_LE(root.GetChild(FIELD_KIND_UNDERCUT)->GetTriangleCount(), part.CountTriangles());
-        if (c.kind == kHollowBall) {
-            // The hollow lies wholly inside the ball: neither half may show a layer of it.
-            const std::vector<MStlTriangle*> all = fixtures::Triangles(part);
-            const std::set<const void*> ball(all.begin(), all.begin() + 28 * 26);
-            for (const int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER})
-                for (const auto& [at, layers] : SignatureOf(*root.GetChild(kind)))
-                    for (const auto& [source, z] : layers)
-                        EXPECT_TRUE(ball.count(source)) << "field " << kind << " at " << at[0] << " " << at[1];
-        }
-        // The rod's flanks, turn over turn, lie wholly in each other's shadows: neither half
-        // may show a flank behind another (heights are rounded to a unit at new corners).
-        if (c.kind == kThreadedRod)
-            EXPECT_LE(WorstHiddenDepthShown(root, part), 20);
-        // However the division cuts the hidden layers, the undercut cavity is the same closed
-        // solid: the pockets between the layers.
-        ASSERT_TRUE(CreateCavities(root, true, true, true, false, 0, {}, &nearLine));
-        MStlBase& undercuts = *root.GetChild(FIELD_KIND_UNDERCUT)->GetGeneratedMesh();
-        EXPECT_TRUE(c.pocketsTouch ? solidchecks::IsClosedWhereSolidsTouch(undercuts) : solidchecks::IsClosed(undercuts));
-        EXPECT_NEAR(solidchecks::SignedVolume(undercuts) / (double(MM) * MM * MM), c.undercutVolume,
-                    1e-3 * c.undercutVolume);
     }
 }
 
