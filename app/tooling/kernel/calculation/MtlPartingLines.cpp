@@ -1317,14 +1317,26 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     std::vector<Box> sortedTriBoxes(triangles.size());
     for (size_t r = 0; r < triangles.size(); ++r)
         sortedTriBoxes[r] = TriangleBox(root, triangles[r]);
-    // Where no point lies 2^30 or more from the origin, a difference of two points is below
-    // 2^31, a product of two differences below 2^62 and a cross product below 2^63: the
-    // search's cross products are then exact in 64 bits.
-    constexpr int64_t narrowLimit = int64_t(1) << 30;
-    const bool narrow = std::all_of(root.Points().begin(), root.Points().end(), [](const M2dFieldPoint& p) {
-        return p.numeratorX > -narrowLimit && p.numeratorX < narrowLimit && p.numeratorY > -narrowLimit &&
-               p.numeratorY < narrowLimit;
-    });
+    // Where every point of the edges and triangles searched is integral and none lies 2^30
+    // or more from the origin, a difference of two points is below 2^31, a product of two
+    // differences below 2^62 and a cross product below 2^63: the search's cross products
+    // are then exact in 64 bits.
+    const bool narrow = [&] {
+        constexpr int64_t limit = int64_t(1) << 30;
+        const auto fits = [&](uint32_t i) {
+            const M2dFieldPoint& p = root.Point(i);
+            return p.denominator == 1 && p.numeratorX > -limit && p.numeratorX < limit && p.numeratorY > -limit &&
+                   p.numeratorY < limit;
+        };
+        for (const uint32_t e : edges)
+            if (!fits(root.Edge(e).first) || !fits(root.Edge(e).second))
+                return false;
+        for (const uint32_t t : triangles)
+            for (const uint32_t c : root.Triangle(t).corners)
+                if (!fits(c))
+                    return false;
+        return true;
+    }();
 
     std::optional<MStlProgressSteps> steps;
     if (progress && countSteps)
@@ -1355,10 +1367,24 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     const int threads = edges.size() > 4096 ? std::max(1, ProcessorCount()) : 1;
     // Built when the search finds its first crossing: most fields cross nowhere.
     std::optional<PointGrid> nearGrid;
+    // With it, where the points are narrow, each triangle's corners in sweep order: the one
+    // read a triangle near a crossing needs, where its record and its three points would
+    // be four reads far apart.
+    std::vector<std::array<int32_t, 6>> narrowCorners;
     std::once_flag nearBuilt;
     const auto nearTriangles = [&]() -> const PointGrid& {
         std::call_once(nearBuilt, [&] {
             nearGrid.emplace(sortedTriBoxes, [&](size_t r) { return TriangleBoxTest(root, triangles[r]); }, threads);
+            if (narrow) {
+                narrowCorners.resize(triangles.size());
+                for (size_t r = 0; r < triangles.size(); ++r) {
+                    const uint32_t* corner = root.Triangle(triangles[r]).corners;
+                    for (int i = 0; i < 3; ++i) {
+                        narrowCorners[r][2 * i] = int32_t(root.Point(corner[i]).numeratorX);
+                        narrowCorners[r][2 * i + 1] = int32_t(root.Point(corner[i]).numeratorY);
+                    }
+                }
+            }
         });
         return *nearGrid;
     };
@@ -1453,44 +1479,48 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             for (const uint32_t r : h.candidates)
                 h.seen[r >> 6] &= ~(uint64_t(1) << (r & 63));
             for (const uint32_t r : h.candidates) {
-                const Box& tb = sortedTriBoxes[r];
-                if (box.maxX < tb.minX - 1 || box.minX > tb.maxX + 1 || box.maxY < tb.minY - 1 || box.minY > tb.maxY + 1)
-                    continue;
-                const uint32_t* corner = root.Triangle(triangles[r]).corners;
                 double lo = -1, hi = 2;
                 bool never = false;
-                for (int i = 0; i < 3 && !never; ++i) {
-                    const M2dFieldPoint &p = root.Point(corner[i]), &q = root.Point(corner[i == 2 ? 0 : i + 1]);
-                    // The side's cross product along the edge, a + b s; the inside lies where
-                    // it is negative (clockwise).
-                    double at;
-                    bool ends;
-                    if (narrow) {
-                        const int64_t ex = q.numeratorX - p.numeratorX, ey = q.numeratorY - p.numeratorY;
-                        const int64_t a = ex * (ay64 - p.numeratorY) - ey * (ax64 - p.numeratorX);
-                        const int64_t b = ex * aby64 - ey * abx64;
-                        if (b == 0) {
-                            never = a >= 0;
-                            continue;
-                        }
-                        at = -double(a) / double(b);
-                        ends = b > 0;
-                    } else {
+                // The side from (px, py) to (qx, qy): its cross product along the edge is
+                // a + b s, and the inside lies where it is negative (clockwise).
+                const auto narrowSide = [&](int64_t px, int64_t py, int64_t qx, int64_t qy) {
+                    const int64_t ex = qx - px, ey = qy - py;
+                    const int64_t a = ex * (ay64 - py) - ey * (ax64 - px);
+                    const int64_t b = ex * aby64 - ey * abx64;
+                    if (b == 0)
+                        never = never || a >= 0;
+                    else if (b > 0)
+                        hi = std::min(hi, -double(a) / double(b));
+                    else
+                        lo = std::max(lo, -double(a) / double(b));
+                };
+                if (narrow) {
+                    const std::array<int32_t, 6>& t = narrowCorners[r];
+                    if (box.maxX < std::min({t[0], t[2], t[4]}) - 1 || box.minX > std::max({t[0], t[2], t[4]}) + 1 ||
+                        box.maxY < std::min({t[1], t[3], t[5]}) - 1 || box.minY > std::max({t[1], t[3], t[5]}) + 1)
+                        continue;
+                    narrowSide(t[0], t[1], t[2], t[3]);
+                    narrowSide(t[2], t[3], t[4], t[5]);
+                    narrowSide(t[4], t[5], t[0], t[1]);
+                } else {
+                    const Box& tb = sortedTriBoxes[r];
+                    if (box.maxX < tb.minX - 1 || box.minX > tb.maxX + 1 || box.maxY < tb.minY - 1 ||
+                        box.minY > tb.maxY + 1)
+                        continue;
+                    const uint32_t* corner = root.Triangle(triangles[r]).corners;
+                    for (int i = 0; i < 3 && !never; ++i) {
+                        const M2dFieldPoint &p = root.Point(corner[i]), &q = root.Point(corner[i == 2 ? 0 : i + 1]);
                         const __int128 ex = __int128(q.numeratorX) - p.numeratorX,
                                        ey = __int128(q.numeratorY) - p.numeratorY;
                         const __int128 a = ex * (ay - p.numeratorY) - ey * (ax - p.numeratorX);
                         const __int128 b = ex * aby - ey * abx;
-                        if (b == 0) {
+                        if (b == 0)
                             never = a >= 0;
-                            continue;
-                        }
-                        at = double(-static_cast<long double>(a) / static_cast<long double>(b));
-                        ends = b > 0;
+                        else if (b > 0)
+                            hi = std::min(hi, double(-static_cast<long double>(a) / static_cast<long double>(b)));
+                        else
+                            lo = std::max(lo, double(-static_cast<long double>(a) / static_cast<long double>(b)));
                     }
-                    if (ends)
-                        hi = std::min(hi, at);
-                    else
-                        lo = std::max(lo, at);
                 }
                 if (never || lo > hi + margin)
                     continue;
@@ -1507,6 +1537,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                     // other edge's, strictly between its ends.
                     if (!c.rounded) {
                         const M2dFieldEdge& other = root.Edge(c.on == edge ? c.off : c.on);
+                        const uint32_t* corner = root.Triangle(triangles[r]).corners;
                         const auto has = [corner](uint32_t p) {
                             return corner[0] == p || corner[1] == p || corner[2] == p;
                         };
