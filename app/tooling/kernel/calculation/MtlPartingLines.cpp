@@ -1317,27 +1317,6 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     std::vector<Box> sortedTriBoxes(triangles.size());
     for (size_t r = 0; r < triangles.size(); ++r)
         sortedTriBoxes[r] = TriangleBox(root, triangles[r]);
-    // Where every point of the edges and triangles searched is integral and none lies 2^30
-    // or more from the origin, a difference of two points is below 2^31, a product of two
-    // differences below 2^62 and a cross product below 2^63: the search's cross products
-    // are then exact in 64 bits.
-    const bool narrow = [&] {
-        constexpr int64_t limit = int64_t(1) << 30;
-        const auto fits = [&](uint32_t i) {
-            const M2dFieldPoint& p = root.Point(i);
-            return p.denominator == 1 && p.numeratorX > -limit && p.numeratorX < limit && p.numeratorY > -limit &&
-                   p.numeratorY < limit;
-        };
-        for (const uint32_t e : edges)
-            if (!fits(root.Edge(e).first) || !fits(root.Edge(e).second))
-                return false;
-        for (const uint32_t t : triangles)
-            for (const uint32_t c : root.Triangle(t).corners)
-                if (!fits(c))
-                    return false;
-        return true;
-    }();
-
     std::optional<MStlProgressSteps> steps;
     if (progress && countSteps)
         steps.emplace(progress, "Dividing data", 2 * uint64_t(edges.size()), true);
@@ -1365,8 +1344,29 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     // finely divided part, lying across its box, would otherwise be tried at every point
     // of the box (dozens of triangles for each one a crossing lies in).
     const int threads = edges.size() > 4096 ? std::max(1, ProcessorCount()) : 1;
+    // Where every point of the edges and triangles searched is integral and none lies 2^30
+    // or more from the origin, a difference of two points is below 2^31, a product of two
+    // differences below 2^62 and a cross product below 2^63: the search's cross products
+    // are then exact in 64 bits.
+    const auto isNarrow = [&] {
+        constexpr int64_t limit = int64_t(1) << 30;
+        const auto fits = [&](uint32_t i) {
+            const M2dFieldPoint& p = root.Point(i);
+            return p.denominator == 1 && p.numeratorX > -limit && p.numeratorX < limit && p.numeratorY > -limit &&
+                   p.numeratorY < limit;
+        };
+        for (const uint32_t e : edges)
+            if (!fits(root.Edge(e).first) || !fits(root.Edge(e).second))
+                return false;
+        for (const uint32_t t : triangles)
+            for (const uint32_t c : root.Triangle(t).corners)
+                if (!fits(c))
+                    return false;
+        return true;
+    };
     // Built when the search finds its first crossing: most fields cross nowhere.
     std::optional<PointGrid> nearGrid;
+    bool narrow = false;
     // With it, where the points are narrow, each triangle's corners in sweep order: the one
     // read a triangle near a crossing needs, where its record and its three points would
     // be four reads far apart.
@@ -1375,6 +1375,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     const auto nearTriangles = [&]() -> const PointGrid& {
         std::call_once(nearBuilt, [&] {
             nearGrid.emplace(sortedTriBoxes, [&](size_t r) { return TriangleBoxTest(root, triangles[r]); }, threads);
+            narrow = isNarrow();
             if (narrow) {
                 narrowCorners.resize(triangles.size());
                 for (size_t r = 0; r < triangles.size(); ++r) {
@@ -1669,6 +1670,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 const bool rounded = FitParameters(n, m, d);
                 // Against integral bounds, px < k is floor(px) < k and px > k is ceil(px) > k.
                 int64_t fx, fy, cx, cy;
+                nearTriangles(); // and whether the points are narrow
                 if (narrow) {
                     const M2dFieldEdge& on = root.Edge(test.onEdge);
                     const M2dFieldPoint &p = root.Point(on.first), &q = root.Point(on.second);
