@@ -13,9 +13,11 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <initializer_list>
 #include <optional>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -806,13 +808,26 @@ __int128 Gcd(__int128 a, __int128 b)
 // were rounded: the crossing then lies on its own edge only.
 bool FitParameters(__int128& n, __int128& m, __int128& d)
 {
+    const __int128 limit = __int128(INT64_MAX);
+    // Nearly always they fit already: the same reduction in 64 bits, far cheaper.
+    if (n >= 0 && m >= 0 && d > 0 && n <= limit && m <= limit && d <= limit) {
+        uint64_t un = uint64_t(n), um = uint64_t(m), ud = uint64_t(d);
+        if (const uint64_t g = std::gcd(std::gcd(un, um), ud); g > 1) {
+            un /= g;
+            um /= g;
+            ud /= g;
+        }
+        n = un;
+        m = um;
+        d = ud;
+        return false;
+    }
     const __int128 g = Gcd(Gcd(n, m), d);
     if (g > 1) {
         n /= g;
         m /= g;
         d /= g;
     }
-    const __int128 limit = __int128(INT64_MAX);
     bool rounded = false;
     while (d > limit || n > limit || m > limit) {
         n >>= 1;
@@ -823,6 +838,18 @@ bool FitParameters(__int128& n, __int128& m, __int128& d)
     if (d == 0)
         d = 1;
     return rounded;
+}
+
+// The floor and ceiling of a + (b - a) n / d, exactly, for d > 0 and b - a, (b - a) n
+// and a + (b - a) n / d in range (narrow points and 0 <= n <= d).
+std::pair<int64_t, int64_t> FloorCeilAlong(int64_t a, int64_t b, int64_t n, int64_t d)
+{
+    const __int128 step = __int128(b - a) * n;
+    auto q = int64_t(step / d);
+    const __int128 r = step - __int128(q) * d;
+    if (r < 0)
+        --q;
+    return {a + q, a + q + (r != 0 ? 1 : 0)};
 }
 
 M2dDirection EdgeDirection(const M2dField& f, uint32_t e)
@@ -1147,7 +1174,7 @@ struct PendingCrossing {
 struct HeldScratch {
     std::vector<uint64_t> seen;
     std::vector<uint32_t> candidates, order, start, sorted;
-    std::vector<long double> along;
+    std::vector<double> along;
     std::vector<std::pair<uint32_t, uint32_t>> hits; // (crossing, triangle rank | kOnSide where on a side)
 };
 
@@ -1459,7 +1486,6 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     std::vector<Box> sortedTriBoxes(triangles.size());
     for (size_t r = 0; r < triangles.size(); ++r)
         sortedTriBoxes[r] = TriangleBox(root, triangles[r]);
-
     std::optional<MStlProgressSteps> steps;
     if (progress && countSteps)
         steps.emplace(progress, "Dividing data", 2 * uint64_t(edges.size()), true);
@@ -1487,6 +1513,26 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     // finely divided part, lying across its box, would otherwise be tried at every point
     // of the box (dozens of triangles for each one a crossing lies in).
     const int threads = edges.size() > 4096 ? std::max(1, ProcessorCount()) : 1;
+    // Where every point of the edges and triangles searched is integral and none lies 2^30
+    // or more from the origin, a difference of two points is below 2^31, a product of two
+    // differences below 2^62 and a cross product below 2^63: the search's cross products
+    // are then exact in 64 bits.
+    const auto isNarrow = [&] {
+        constexpr int64_t limit = int64_t(1) << 30;
+        const auto fits = [&](uint32_t i) {
+            const M2dFieldPoint& p = root.Point(i);
+            return p.denominator == 1 && p.numeratorX > -limit && p.numeratorX < limit && p.numeratorY > -limit &&
+                   p.numeratorY < limit;
+        };
+        for (const uint32_t e : edges)
+            if (!fits(root.Edge(e).first) || !fits(root.Edge(e).second))
+                return false;
+        for (const uint32_t t : triangles)
+            for (const uint32_t c : root.Triangle(t).corners)
+                if (!fits(c))
+                    return false;
+        return true;
+    };
     std::atomic<bool> stop{false};
     // The sweep's wait for a stretch is woken when it is ready, and looks again now and then
     // for a stop: on a field that crosses nowhere a stretch takes less than a sleep's slack.
@@ -1501,12 +1547,28 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     // thread, its tens of megabytes went to that thread's heap, where they stayed resident
     // once freed, another thread's heap at each pass, beside all the later stages.
     std::optional<PointGrid> nearGrid;
+    bool narrow = false;
+    // With it, where the points are narrow, each triangle's corners in sweep order: the one
+    // read a triangle near a crossing needs, where its record and its three points would
+    // be four reads far apart.
+    std::vector<std::array<int32_t, 6>> narrowCorners;
     std::once_flag nearBuilt;
     std::atomic<bool> nearWanted{false}, nearReady{false};
     const std::thread::id caller = std::this_thread::get_id();
     const auto buildNear = [&] {
         std::call_once(nearBuilt, [&] {
             nearGrid.emplace(sortedTriBoxes, [&](size_t r) { return TriangleBoxTest(root, triangles[r]); }, threads);
+            narrow = isNarrow();
+            if (narrow) {
+                narrowCorners.resize(triangles.size());
+                for (size_t r = 0; r < triangles.size(); ++r) {
+                    const uint32_t* corner = root.Triangle(triangles[r]).corners;
+                    for (int i = 0; i < 3; ++i) {
+                        narrowCorners[r][2 * i] = int32_t(root.Point(corner[i]).numeratorX);
+                        narrowCorners[r][2 * i + 1] = int32_t(root.Point(corner[i]).numeratorY);
+                    }
+                }
+            }
         });
         nearReady = true;
         tellReady();
@@ -1584,7 +1646,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 heldAt(h, j, c);
                 continue;
             }
-            h.along[j] = static_cast<long double>(c.on == edge ? c.n : c.m) / static_cast<long double>(c.d);
+            h.along[j] = double(c.on == edge ? c.n : c.m) / double(c.d);
             h.order.push_back(j);
         }
         std::sort(h.order.begin(), h.order.end(), [&](uint32_t a, uint32_t b) { return h.along[a] < h.along[b]; });
@@ -1592,12 +1654,21 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         const M2dFieldPoint &ea = root.Point(fe.first), &eb = root.Point(fe.second);
         const __int128 ax = ea.numeratorX, ay = ea.numeratorY;
         const __int128 abx = __int128(eb.numeratorX) - ax, aby = __int128(eb.numeratorY) - ay;
+        const int64_t ax64 = ea.numeratorX, ay64 = ea.numeratorY;
+        const int64_t abx64 = narrow ? int64_t(abx) : 0, aby64 = narrow ? int64_t(aby) : 0;
         // Pieces of two finest cells: wider ones read more triangles off the edge, narrower
         // ones read the same cells for fewer crossings.
         const int64_t spanX = 2 * near.FinestCellX(), spanY = 2 * near.FinestCellY();
-        // The parameters are within 2^-62 of their values on [-1, 2]; the ends of the
-        // stretches, from exact cross products, within a few times that.
-        constexpr long double margin = 0x1p-40L;
+        // The bounds, in doubles. A parameter n/d of two 64-bit integers, 0 < n < d, is the
+        // quotient of two conversions and a division, each within a relative 2^-53: it
+        // lies within 2^-51 of its value. A stretch's end -a/b is the same of two exact
+        // 64-bit cross products (where the points are narrow), or of two 128-bit ones
+        // divided in extended precision and rounded once to a double: within a relative
+        // 2^-51, so within 2^-49 where it lies in [-4, 4]; an end beyond that lies beyond
+        // every crossing (0 < s < 1) with either value. A crossing more than `margin` inside
+        // a stretch as computed is thus strictly inside it, and one not within `margin` of
+        // a stretch as computed is not in it; every other one gets the exact test.
+        constexpr double margin = 0x1p-40;
         if (h.seen.empty())
             h.seen.assign(triangles.size() / 64 + 1, 0);
         for (size_t i0 = 0; i0 < h.order.size();) {
@@ -1630,35 +1701,55 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             for (const uint32_t r : h.candidates)
                 h.seen[r >> 6] &= ~(uint64_t(1) << (r & 63));
             for (const uint32_t r : h.candidates) {
-                const Box& tb = sortedTriBoxes[r];
-                if (box.maxX < tb.minX - 1 || box.minX > tb.maxX + 1 || box.maxY < tb.minY - 1 || box.minY > tb.maxY + 1)
-                    continue;
-                const uint32_t* corner = root.Triangle(triangles[r]).corners;
-                long double lo = -1, hi = 2;
+                double lo = -1, hi = 2;
                 bool never = false;
-                for (int i = 0; i < 3 && !never; ++i) {
-                    const M2dFieldPoint &p = root.Point(corner[i]), &q = root.Point(corner[i == 2 ? 0 : i + 1]);
-                    const __int128 ex = __int128(q.numeratorX) - p.numeratorX, ey = __int128(q.numeratorY) - p.numeratorY;
-                    // The side's cross product along the edge, a + b s; the inside lies where
-                    // it is negative (clockwise).
-                    const __int128 a = ex * (ay - p.numeratorY) - ey * (ax - p.numeratorX);
-                    const __int128 b = ex * aby - ey * abx;
-                    if (b == 0) {
-                        never = a >= 0;
-                        continue;
-                    }
-                    const long double at = -static_cast<long double>(a) / static_cast<long double>(b);
-                    if (b > 0)
-                        hi = std::min(hi, at);
+                // The side from (px, py) to (qx, qy): its cross product along the edge is
+                // a + b s, and the inside lies where it is negative (clockwise).
+                const auto narrowSide = [&](int64_t px, int64_t py, int64_t qx, int64_t qy) {
+                    const int64_t ex = qx - px, ey = qy - py;
+                    const int64_t a = ex * (ay64 - py) - ey * (ax64 - px);
+                    const int64_t b = ex * aby64 - ey * abx64;
+                    if (b == 0)
+                        never = never || a >= 0;
+                    else if (b > 0)
+                        hi = std::min(hi, -double(a) / double(b));
                     else
-                        lo = std::max(lo, at);
+                        lo = std::max(lo, -double(a) / double(b));
+                };
+                if (narrow) {
+                    const std::array<int32_t, 6>& t = narrowCorners[r];
+                    if (box.maxX < std::min({t[0], t[2], t[4]}) - 1 || box.minX > std::max({t[0], t[2], t[4]}) + 1 ||
+                        box.maxY < std::min({t[1], t[3], t[5]}) - 1 || box.minY > std::max({t[1], t[3], t[5]}) + 1)
+                        continue;
+                    narrowSide(t[0], t[1], t[2], t[3]);
+                    narrowSide(t[2], t[3], t[4], t[5]);
+                    narrowSide(t[4], t[5], t[0], t[1]);
+                } else {
+                    const Box& tb = sortedTriBoxes[r];
+                    if (box.maxX < tb.minX - 1 || box.minX > tb.maxX + 1 || box.maxY < tb.minY - 1 ||
+                        box.minY > tb.maxY + 1)
+                        continue;
+                    const uint32_t* corner = root.Triangle(triangles[r]).corners;
+                    for (int i = 0; i < 3 && !never; ++i) {
+                        const M2dFieldPoint &p = root.Point(corner[i]), &q = root.Point(corner[i == 2 ? 0 : i + 1]);
+                        const __int128 ex = __int128(q.numeratorX) - p.numeratorX,
+                                       ey = __int128(q.numeratorY) - p.numeratorY;
+                        const __int128 a = ex * (ay - p.numeratorY) - ey * (ax - p.numeratorX);
+                        const __int128 b = ex * aby - ey * abx;
+                        if (b == 0)
+                            never = a >= 0;
+                        else if (b > 0)
+                            hi = std::min(hi, double(-static_cast<long double>(a) / static_cast<long double>(b)));
+                        else
+                            lo = std::max(lo, double(-static_cast<long double>(a) / static_cast<long double>(b)));
+                    }
                 }
                 if (never || lo > hi + margin)
                     continue;
                 auto k = std::lower_bound(h.order.begin() + i0, h.order.begin() + i1, lo - margin,
-                                          [&](uint32_t j, long double v) { return h.along[j] < v; });
+                                          [&](uint32_t j, double v) { return h.along[j] < v; });
                 for (; k != h.order.begin() + i1 && h.along[*k] <= hi + margin; ++k) {
-                    const long double s = h.along[*k];
+                    const double s = h.along[*k];
                     const PendingCrossing& c = pending[*k];
                     if (s > lo + margin && s < hi - margin) {
                         h.hits.emplace_back(*k, r);
@@ -1668,6 +1759,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                     // other edge's, strictly between its ends.
                     if (!c.rounded) {
                         const M2dFieldEdge& other = root.Edge(c.on == edge ? c.off : c.on);
+                        const uint32_t* corner = root.Triangle(triangles[r]).corners;
                         const auto has = [corner](uint32_t p) {
                             return corner[0] == p || corner[1] == p || corner[2] == p;
                         };
@@ -1793,12 +1885,24 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 if (n <= 0 || n >= d || m <= 0 || m >= d)
                     continue;
                 const bool rounded = FitParameters(n, m, d);
-                const M2dFieldPointValue at = EdgePositionPoint(root, test.onEdge, int64_t(n), int64_t(d));
-                const long double px = at.X(), py = at.Y();
                 // Against integral bounds, px < k is floor(px) < k and px > k is ceil(px) > k.
-                pending.push_back({int64_t(n), int64_t(m), int64_t(d), test.onEdge, test.otherEdge, rounded,
-                                   int64_t(std::floor(px)), int64_t(std::floor(py)), int64_t(std::ceil(px)),
-                                   int64_t(std::ceil(py))});
+                int64_t fx, fy, cx, cy;
+                nearTriangles(); // and whether the points are narrow
+                if (narrow) {
+                    const M2dFieldEdge& on = root.Edge(test.onEdge);
+                    const M2dFieldPoint &p = root.Point(on.first), &q = root.Point(on.second);
+                    std::tie(fx, cx) = FloorCeilAlong(p.numeratorX, q.numeratorX, int64_t(n), int64_t(d));
+                    std::tie(fy, cy) = FloorCeilAlong(p.numeratorY, q.numeratorY, int64_t(n), int64_t(d));
+                } else {
+                    const M2dFieldPointValue at = EdgePositionPoint(root, test.onEdge, int64_t(n), int64_t(d));
+                    const long double px = at.X(), py = at.Y();
+                    fx = int64_t(std::floor(px));
+                    fy = int64_t(std::floor(py));
+                    cx = int64_t(std::ceil(px));
+                    cy = int64_t(std::ceil(py));
+                }
+                pending.push_back({int64_t(n), int64_t(m), int64_t(d), test.onEdge, test.otherEdge, rounded, fx, fy,
+                                   cx, cy});
             }
             heldAlongEdge(held, edges[rank], pending);
             for (size_t j = 0; j < pending.size(); ++j) {

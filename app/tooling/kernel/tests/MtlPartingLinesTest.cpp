@@ -1119,6 +1119,36 @@ void AddTurnedGridOverFineOne(OverlapField& o, PlateParts& p)
     AddGrid(o, 26, 1.3 * MM, 0.3, {8 * MM, -2 * MM}, 10 * MM, &p.hiddenFace);
 }
 
+// Slivers crossing a long side whose slope is a quarter of a thousandth, and triangles
+// whose sides lie on that side's line, pass less than a unit above or below its crossings
+// (with the crossings inside or outside them) or have a corner where an edge crosses it.
+// Moved right by `dx`, past 2^30, the search's cross products no longer fit 64 bits.
+void AddCrossingsAtAndNearSides(OverlapField& o, PlateParts& p, double dx)
+{
+    const auto add = [&](XY a, XY b, XY c, int32_t z, MStlTriangle* part) {
+        o.Add({a.first + dx, a.second}, {b.first + dx, b.second}, {c.first + dx, c.second}, z, part);
+    };
+    add({0, 0}, {400000, 100}, {400000, 40000}, 0, &p.plateA);
+    for (int k = 1; k <= 9; ++k) {
+        const double x = 40000 * k + 17;
+        add({x, -20000}, {x + 3, 20000}, {x + 40, 20000}, 10 * k, k % 2 ? &p.plateB : &p.hiddenFace);
+    }
+    // On the side's line, above and below it.
+    add({-4000, -1}, {800000, 200}, {400000, 30000}, 100, &p.top);
+    add({-4000, -1}, {800000, 200}, {400000, -30000}, 110, &p.plateB);
+    // From 0.55 to 1 unit above the crossings, holding them or not; the same below.
+    add({-4000, 0}, {800000, 200}, {400000, 30000}, 120, &p.top);
+    add({-4000, 0}, {800000, 200}, {400000, -30000}, 130, &p.hiddenFace);
+    add({-4000, -2}, {800000, 200}, {400000, 30000}, 140, &p.plateA);
+    add({-4000, -2}, {800000, 200}, {400000, -30000}, 150, &p.top);
+    // Edges through the side's integral points (4000 j, j), one of them a triangle's corner.
+    for (const int j : {25, 75}) {
+        const double x = 4000 * j;
+        add({x - 1, j - 10000.0}, {x + 1, j + 10000.0}, {x + 40, j + 10000.0}, 160 + j, &p.plateA);
+    }
+    add({100000, 25}, {120000, 15025}, {120000, -14975}, 300, &p.hiddenFace);
+}
+
 struct XYBox {
     int64_t minX, maxX, minY, maxY;
 };
@@ -1328,6 +1358,10 @@ TEST(PartingLines, TheIndexedSweepMeetsWhatTheBandSweepMeetsInItsOrder)
              o.Add({0, -3 * m}, {20 * m, 0}, {40 * m, 3 * m}, 30, &p.top);
              o.Add({0, 1.5 * m}, {40 * m, 0}, {20 * m, 6 * m}, 40, &p.top);
          },
+         true},
+        {"crossings on, at and within a unit of other triangles' sides",
+         [](OverlapField& o, PlateParts& p) { AddCrossingsAtAndNearSides(o, p, 0); }, true},
+        {"the same beyond 2^30", [](OverlapField& o, PlateParts& p) { AddCrossingsAtAndNearSides(o, p, 1.1e9); },
          true},
         // Enough edges for the search to run in stretches on several threads: every
         // stretch must start with the earlier edges and triangles still reaching it.
