@@ -287,23 +287,33 @@ int TurnClass(const M2dField& f, uint32_t firstEdge, uint32_t secondEdge)
     return d1.x * d2.x + d1.y * d2.y < 0 ? 4 : 2;
 }
 
+namespace {
+
+// The side of triangle corner i's side line the edge position lies on: the sign of
+// cross(e, p - T) * denominator, with p = a + (b - a) n / d. Clockwise triangles have their
+// inside to the right, where it is negative.
+int EdgePositionSideSign(const M2dField& f, const M2dFieldEdge& e, int64_t numerator, int64_t denominator,
+                         const uint32_t* c, int i)
+{
+    const i128 ax = FieldPX(f, e.first), ay = FieldPY(f, e.first);
+    const i128 bx = FieldPX(f, e.second), by = FieldPY(f, e.second);
+    const i128 tx = FieldPX(f, c[i]), ty = FieldPY(f, c[i]);
+    const i128 ex = FieldPX(f, c[(i + 1) % 3]) - tx, ey = FieldPY(f, c[(i + 1) % 3]) - ty;
+    return FieldSignOfProductSum(FieldCross(ex, ey, ax - tx, ay - ty), denominator, FieldCross(ex, ey, bx - ax, by - ay),
+                                 numerator);
+}
+
+} // namespace
+
 int ClassifyInTriangle(const M2dField& f, uint32_t edge, int64_t numerator, int64_t denominator, uint32_t triangle)
 {
     if (denominator <= 0)
         throw std::invalid_argument("edge position without a positive denominator");
     const M2dFieldEdge& e = f.Edge(edge);
-    const i128 ax = FieldPX(f, e.first), ay = FieldPY(f, e.first);
-    const i128 bx = FieldPX(f, e.second), by = FieldPY(f, e.second);
     const uint32_t* c = f.Triangle(triangle).corners;
     int side[3];
     for (int i = 0; i < 3; ++i) {
-        const i128 tx = FieldPX(f, c[i]), ty = FieldPY(f, c[i]);
-        const i128 ex = FieldPX(f, c[(i + 1) % 3]) - tx, ey = FieldPY(f, c[(i + 1) % 3]) - ty;
-        // cross(e, p - T) * denominator, with p = a + (b - a) n / d; clockwise triangles
-        // have their inside to the right, where the cross product is negative.
-        const int s = FieldSignOfProductSum(FieldCross(ex, ey, ax - tx, ay - ty), denominator,
-                                            FieldCross(ex, ey, bx - ax, by - ay), numerator);
-        side[i] = -s;
+        side[i] = -EdgePositionSideSign(f, e, numerator, denominator, c, i);
         if (side[i] < 0)
             return 0;
     }
@@ -322,15 +332,9 @@ void SidesOfEdgePosition(const M2dField& f, uint32_t edge, int64_t numerator, in
     if (denominator <= 0)
         throw std::invalid_argument("edge position without a positive denominator");
     const M2dFieldEdge& e = f.Edge(edge);
-    const i128 ax = FieldPX(f, e.first), ay = FieldPY(f, e.first);
-    const i128 bx = FieldPX(f, e.second), by = FieldPY(f, e.second);
     const uint32_t* c = f.Triangle(triangle).corners;
-    for (int i = 0; i < 3; ++i) {
-        const i128 tx = FieldPX(f, c[i]), ty = FieldPY(f, c[i]);
-        const i128 ex = FieldPX(f, c[(i + 1) % 3]) - tx, ey = FieldPY(f, c[(i + 1) % 3]) - ty;
-        sides[i] = FieldSignOfProductSum(FieldCross(ex, ey, ax - tx, ay - ty), denominator,
-                                         FieldCross(ex, ey, bx - ax, by - ay), numerator);
-    }
+    for (int i = 0; i < 3; ++i)
+        sides[i] = EdgePositionSideSign(f, e, numerator, denominator, c, i);
 }
 
 uint32_t FindTriangleAt(const M2dField& f, uint32_t r, uint32_t p, uint32_t q)
