@@ -369,7 +369,7 @@ int ApplyObjectRow(MStlTestOperatorBase& binding, IParam& param, boost::any& ent
     using Row = ObjectRow<Object>;
     using Handle = typename Row::Handle;
     const std::type_info& type = param.GetType();
-    auto take = [&binding](const boost::any& value) {
+    auto take = [&](const boost::any& value) {
         const Handle handle = boost::any_cast<Handle>(value);
         if constexpr (kRegistersOutput<Handle>)
             binding.AddOutput(handle, kOutputBase);

@@ -209,7 +209,7 @@ TEST(MStlBaseOperatorSphereFit, ACapTooFlatForItsRadiusIsNoSphere)
 {
     // A 6 mm square bowl on a ball: of 40 mm radius it is a sphere; of 1 m it spreads too
     // little for its radius to tell it from a plane.
-    for (const auto [radius, sphere] : {std::pair{40.0, true}, std::pair{1000.0, false}}) {
+    for (const auto& [radius, sphere] : {std::pair{40.0, true}, std::pair{1000.0, false}}) {
         MStlBase mesh;
         const int n = 6;
         const double r = radius * Units(), step = Units();
