@@ -5,16 +5,6 @@
 #include <cstdlib>
 #include <new>
 
-// ThreadSanitizer's run time defines these functions itself: under it no chunk is refused
-// (the refusal tests do not run there).
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define CHUNK_REFUSAL_OFF 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define CHUNK_REFUSAL_OFF 1
-#endif
 #ifndef CHUNK_REFUSAL_OFF
 
 void* operator new(std::size_t n, std::align_val_t al, const std::nothrow_t&) noexcept

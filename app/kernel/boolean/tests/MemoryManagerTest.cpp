@@ -106,6 +106,8 @@ TEST(MemoryManager, BlocksAboveAChunkGetOneChunkEach)
 
 TEST(MemoryManager, RefusedChunkThrowsBadAllocation)
 {
+    if (!exact_test::kRefusesChunks)
+        GTEST_SKIP() << "this run time keeps its own allocation functions";
     MemoryManager m;
     void* kept = m.Allocate(64);
     {
@@ -140,6 +142,8 @@ TEST(MemoryManager, ReleaseAllReturnsEveryChunk)
 
 TEST(MemoryManager, ReleasedChunksServeTheNextRunUpToTheLimit)
 {
+    if (!exact_test::kRefusesChunks)
+        GTEST_SKIP() << "this run time keeps its own allocation functions";
     const size_t limit = MemoryManager::SetKeptChunkLimit(0);
     MemoryManager::SetKeptChunkLimit(2);
     std::set<void*> released;

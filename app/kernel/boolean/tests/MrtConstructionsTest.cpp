@@ -192,6 +192,8 @@ TEST_F(Constructions, SegmentCrossingIsLiftedOntoThePlane)
 
 TEST_F(Constructions, AllocationFailureLeavesNoTemporary)
 {
+    if (!exact_test::kRefusesChunks)
+        GTEST_SKIP() << "this run time keeps its own allocation functions";
     // Large coordinates: the numbers need several size classes.
     const int32_t m = 500000000;
     const MStlPoint* a[3] = {mesh.Add(1, 0, 0), mesh.Add(m, 4, 7), mesh.Add(1, -m, m)};

@@ -163,6 +163,8 @@ TEST(MrtOperatorBoolean, MoreThan255OperandsRefused)
 
 TEST(MrtOperatorBoolean, AllocationFailureGivesFiveAfterCleanup)
 {
+    if (!exact_test::kRefusesChunks)
+        GTEST_SKIP() << "this run time keeps its own allocation functions";
     MStlBase m;
     Tetrahedron(m, 0, 0, 0, 100);
     MrtOperandSet set;

@@ -10,10 +10,27 @@
 // delete (single objects; arrays keep the run time's) allocate with malloc and free, which the sanitizers pair (and check for leaks and
 // double releases) wherever their run time sits: in the program itself (clang) or in a
 // library after it (GCC), where a new found after the program's would be neither.
+// ThreadSanitizer's run time defines these functions itself: under it nothing is replaced and
+// the failure test skips.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ALLOCATION_FAILURE_OFF 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define ALLOCATION_FAILURE_OFF 1
+#endif
+
 namespace {
 thread_local long t_failAfter = 0;
+#ifdef ALLOCATION_FAILURE_OFF
+constexpr bool kFailsAllocations = false;
+#else
+constexpr bool kFailsAllocations = true;
+#endif
 } // namespace
 
+#ifndef ALLOCATION_FAILURE_OFF
 void* operator new(std::size_t size)
 {
     if (t_failAfter > 0 && --t_failAfter == 0)
@@ -46,6 +63,7 @@ void operator delete(void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+#endif
 
 namespace {
 
@@ -62,6 +80,8 @@ uint32_t LiveMeshNumbers()
 // see every release (no leak, no double delete, no use of a released part).
 TEST(MStlBaseConstruction, AFailedAllocationAnywhereReleasesEverything)
 {
+    if (!kFailsAllocations)
+        GTEST_SKIP() << "this run time keeps its own allocation functions";
     {
         MStlBase warmUp; // process-wide tables made once, outside the count
     }
