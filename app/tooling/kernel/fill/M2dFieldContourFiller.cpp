@@ -465,9 +465,11 @@ void M2dFieldContourFiller::PlaceTriples(const std::vector<const MtlDividedPoint
     const auto value = [&node](const MtlDividedPoint* p) { return node(p).value; };
     // The strip cuts corners in ring order without looking at them, which fills a convex
     // face. A face inside a triangle left whole at a point of another layer is not always
-    // convex: where that point's star lies on one side of it only, the face wraps round
-    // the point, and a strip piece cut at it would turn over and lie outside the face
-    // (a fold of the layer). Such a face is clipped by its geometry instead.
+    // convex: the point's star was complete when the triangle was spared, but a half pass
+    // takes its surely hidden triangles from the root before dividing it, and where those
+    // were the star's triangles on one side the face wraps round the point. A strip piece
+    // cut there turns over and lies outside the face (a fold of the layer), so such a face
+    // is clipped by its geometry instead.
     const std::vector<const MtlDividedPoint*>* pieces = &strip;
     std::vector<const MtlDividedPoint*> clipped;
     if (m_source && PiecesTurnBothWays(strip, value)) {

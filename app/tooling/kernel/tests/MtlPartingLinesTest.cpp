@@ -1971,8 +1971,9 @@ TEST(PartingLines, ALayerWhoseSideMeetsTwoOtherEdgesAtOnePointCoversTheFacesTher
 }
 
 // A part face left whole at a row of other turns' corners just inside one of its sides,
-// whose stars lie on the far side only (the 800k threaded rod's lower field): the face of
-// the part face beside that side wraps round each of those corners, so it is not convex.
+// whose stars lie on the far side only once the surely hidden triangles have gone (the
+// 800k threaded rod's lower field): the face of the part face beside that side wraps round
+// each of those corners, so it is not convex.
 // Its pieces must cover it once, none turned over onto the other turns' wedges.
 TEST(PartingLines, AFaceWrappingRoundCornersOfOtherLayersIsCoveredOnce)
 {
