@@ -599,3 +599,9 @@ bool LieExactlyOnOneLine(M2dFieldPointValue a, M2dFieldPointValue b, M2dFieldPoi
         return false;
     return ExactTurn::Of(a, b, c) == 0;
 }
+
+int ExactSideOfLine(M2dFieldPointValue a, M2dFieldPointValue b, M2dFieldPointValue p, bool& known)
+{
+    known = ExactTurn::Normalize(a) && ExactTurn::Normalize(b) && ExactTurn::Normalize(p);
+    return known ? ExactTurn::Of(a, b, p) : 0;
+}

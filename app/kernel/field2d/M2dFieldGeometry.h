@@ -53,6 +53,9 @@ M2dFieldPointValue EdgePositionPoint(const M2dField& field, uint32_t edge, int64
 bool LiesStrictlyInsideSegment(M2dFieldPointValue a, M2dFieldPointValue b, M2dFieldPointValue p);
 // The three points lie on one line (two or three of them may coincide).
 bool LieExactlyOnOneLine(M2dFieldPointValue a, M2dFieldPointValue b, M2dFieldPointValue c);
+// The side of p from the line through a and b: 1 left, -1 right, 0 on it (or where a and b
+// coincide). `known` is false, and the answer 0, for a point the exact products cannot take.
+int ExactSideOfLine(M2dFieldPointValue a, M2dFieldPointValue b, M2dFieldPointValue p, bool& known);
 
 // The record of a crossing test of two segments A and B of integral field points, with a
 // reference segment R and a candidate slot for the turn search.

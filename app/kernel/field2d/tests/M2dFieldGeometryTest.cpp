@@ -64,6 +64,31 @@ TEST(M2dFieldGeometry, DirectionOrderStartsStraightDown)
     EXPECT_TRUE(DirectionBefore({3000000000LL, -4000000000LL}, {3000000000LL, -3999999999LL}));
 }
 
+TEST(M2dFieldGeometry, ExactSideOfLineOfRationalPoints)
+{
+    // The line y = x + 1/3 through two rational points a billion units apart, and points
+    // 1/(3e9) off it, whose turns take products beyond 64 bits.
+    const M2dFieldPointValue a{1, 2, 3}, b{3000000001, 3000000002, 3};
+    const struct {
+        const char* name;
+        M2dFieldPointValue p;
+        int side;
+        bool known;
+    } cases[] = {
+        {"on the line", {15, 16, 3}, 0, true},
+        {"just above it, to the left", {15000000000, 16000000001, 3000000000}, 1, true},
+        {"just below it, to the right", {15000000000, 15999999999, 3000000000}, -1, true},
+        {"a double point", M2dFieldPointValue::Double(5, 16.0 / 3), 0, false},
+    };
+    for (const auto& c : cases) {
+        bool known = !c.known;
+        EXPECT_EQ(ExactSideOfLine(a, b, c.p, known), c.side) << c.name;
+        EXPECT_EQ(known, c.known) << c.name;
+        if (c.known)
+            EXPECT_EQ(ExactSideOfLine(b, a, c.p, known), -c.side) << c.name << ", the line reversed";
+    }
+}
+
 TEST(M2dFieldGeometry, StarIsComplete)
 {
     uint32_t c = 0;

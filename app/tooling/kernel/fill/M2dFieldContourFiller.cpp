@@ -1,6 +1,7 @@
 #include "tooling/kernel/fill/M2dFieldContourFiller.h"
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include "kernel/field2d/M2dContourTriangulation.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
@@ -447,7 +448,7 @@ void M2dFieldContourFiller::PlaceTriangle(uint32_t triangle)
     EndPiece();
 }
 
-void M2dFieldContourFiller::PlaceTriples(const std::vector<const MtlDividedPoint*>& triples)
+void M2dFieldContourFiller::PlaceTriples(const std::vector<const MtlDividedPoint*>& strip)
 {
     // A node is a corner of several pieces: its exact point (a division for a crossing)
     // and the pieces expected round it are worked out once.
@@ -461,6 +462,22 @@ void M2dFieldContourFiller::PlaceTriples(const std::vector<const MtlDividedPoint
         }
         return it->second;
     };
+    const auto value = [&node](const MtlDividedPoint* p) { return node(p).value; };
+    // The strip cuts corners in ring order without looking at them, which fills a convex
+    // face. A face inside a triangle left whole at a point of another layer is not always
+    // convex: the point's star was complete when the triangle was spared, but a half pass
+    // takes its surely hidden triangles from the root before dividing it, and where those
+    // were the star's triangles on one side the face wraps round the point. A strip piece
+    // cut there turns over and lies outside the face (a fold of the layer), so such a face
+    // is clipped by its geometry instead.
+    const std::vector<const MtlDividedPoint*>* pieces = &strip;
+    std::vector<const MtlDividedPoint*> clipped;
+    if (m_source && PiecesTurnBothWays(strip, value)) {
+        clipped = ClippedTriples();
+        if (!clipped.empty() && !PiecesTurnBothWays(clipped, value))
+            pieces = &clipped;
+    }
+    const std::vector<const MtlDividedPoint*>& triples = *pieces;
     for (size_t i = 0; i + 2 < triples.size(); i += 3) {
         const MtlDividedPoint* const c[3] = {triples[i], triples[i + 1], triples[i + 2]};
         Node* n[3] = {&node(c[0]), &node(c[1]), &node(c[2])};
@@ -484,6 +501,56 @@ void M2dFieldContourFiller::PlaceTriples(const std::vector<const MtlDividedPoint
         SeenAtCrossing(e);
     m_nodes.clear();
     EndPiece();
+}
+
+bool M2dFieldContourFiller::PiecesTurnBothWays(
+    const std::vector<const MtlDividedPoint*>& triples,
+    const std::function<M2dFieldPointValue(const MtlDividedPoint*)>& value)
+{
+    bool left = false, right = false;
+    for (size_t i = 0; i + 2 < triples.size() && !(left && right); i += 3) {
+        const M2dFieldPointValue a = value(triples[i]), b = value(triples[i + 1]), c = value(triples[i + 2]);
+        int side = 0;
+        if (a.IsDouble() || b.IsDouble() || c.IsDouble()) {
+            // No exact form: the points' own doubles.
+            const long double t = (b.X() - a.X()) * (c.Y() - a.Y()) - (b.Y() - a.Y()) * (c.X() - a.X());
+            side = t > 0 ? 1 : t < 0 ? -1 : 0;
+        } else {
+            // The extended-precision turn decides where it is far from zero: each coordinate
+            // is within 2^-64 of its size, so the turn is within about 20 * D * M * 2^-64 for
+            // legs up to D and coordinates up to M; closer to zero, the exact test.
+            const long double ux = b.X() - a.X(), uy = b.Y() - a.Y(), vx = c.X() - a.X(), vy = c.Y() - a.Y();
+            const long double t = ux * vy - uy * vx;
+            const long double d = std::max({std::fabs(ux), std::fabs(uy), std::fabs(vx), std::fabs(vy)});
+            const long double m = std::max({std::fabs(a.X()), std::fabs(a.Y()), std::fabs(b.X()), std::fabs(b.Y()),
+                                            std::fabs(c.X()), std::fabs(c.Y()), d});
+            if (std::fabs(t) > std::ldexp(d * m, -56)) {
+                side = t > 0 ? 1 : -1;
+            } else {
+                bool known = false;
+                side = ExactSideOfLine(a, b, c, known);
+            }
+        }
+        left = left || side > 0;
+        right = right || side < 0;
+    }
+    return left && right;
+}
+
+std::vector<const MtlDividedPoint*> M2dFieldContourFiller::ClippedTriples()
+{
+    m_contour.DeleteAllPoints();
+    const MtlDividedPoint* p = m_source->head;
+    for (uint32_t i = 0; i < m_source->pointCount; ++i, p = MtlDividedContour::Next(p))
+        m_contour.AddPoint({p, 0}, p->x, p->y);
+    std::vector<M2dFieldFillerNode> out;
+    contourtri::TriangulateContour(m_contour, out);
+    m_contour.DeleteAllPoints();
+    std::vector<const MtlDividedPoint*> triples;
+    triples.reserve(out.size());
+    for (const M2dFieldFillerNode& n : out)
+        triples.push_back(n.source);
+    return triples;
 }
 
 // ---- into the new-triangle list ----

@@ -3,6 +3,7 @@
 // no crossing touches, or a closed divided contour whose face lies inside the triangles
 // it gathered. Every piece carries the layers (Z records) of the part above it.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -63,7 +64,7 @@ protected:
     // For the fillers that write layers into other fields: the triangle's own records, or
     // each triple's piece layers, over exact corners, to PlaceLayers; each is one piece.
     void PlaceTriangle(uint32_t triangle);
-    void PlaceTriples(const std::vector<const MtlDividedPoint*>& triples);
+    void PlaceTriples(const std::vector<const MtlDividedPoint*>& strip);
     // `expected`: per corner, the pieces that will meet at its point.
     virtual void PlaceLayers(const M2dFieldZList&, const M2dFieldPointValue[3], const uint32_t[3]) {}
     // The layer on the triangle over the corners in the target (points and triangle found
@@ -94,6 +95,12 @@ protected:
         Points m_found[3];
         int m_count = 0;
     };
+    // Some of the pieces turn left and some right, by the exact corners `value` gives.
+    static bool PiecesTurnBothWays(const std::vector<const MtlDividedPoint*>& triples,
+                                   const std::function<M2dFieldPointValue(const MtlDividedPoint*)>& value);
+    // The source contour cut into triangles by its geometry (ear clipping), three corners a
+    // triangle; m_contour is used and left empty.
+    std::vector<const MtlDividedPoint*> ClippedTriples();
     // The corners' points in the target, found or made, counted as used by the piece.
     void PiecePoints(M2dField& target, const M2dFieldPointValue corners[3], const uint32_t expected[3],
                      uint32_t pts[3]);

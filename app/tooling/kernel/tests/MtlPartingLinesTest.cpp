@@ -1969,3 +1969,57 @@ TEST(PartingLines, ALayerWhoseSideMeetsTwoOtherEdgesAtOnePointCoversTheFacesTher
             EXPECT_NEAR(covered[&sources[k]], shadow[&sources[k]], 20) << "layer " << k;
     }
 }
+
+// A part face left whole at a row of other turns' corners just inside one of its sides,
+// whose stars lie on the far side only once the surely hidden triangles have gone (the
+// 800k threaded rod's lower field): the face of the part face beside that side wraps round
+// each of those corners, so it is not convex.
+// Its pieces must cover it once, none turned over onto the other turns' wedges.
+TEST(PartingLines, AFaceWrappingRoundCornersOfOtherLayersIsCoveredOnce)
+{
+    using Corners = std::array<XY, 3>;
+    const Corners face{{{-51347, -91895}, {-50030, -92570}, {-50297, -93065}}};
+    // Each turn's corner inside the face, 0.2 to 0.5 units from its side from (-50030,
+    // -92570), and the far ends of the corner's two outermost edges.
+    const Corners turns[] = {
+        {{{-50287, -93046}, {-51612, -92369}, {-51392, -91975}}},
+        {{{-50276, -93026}, {-51601, -92349}, {-51381, -91956}}},
+        {{{-50255, -92986}, {-51579, -92310}, {-51359, -91916}}},
+        {{{-50234, -92947}, {-50341, -93145}, {-51337, -91877}}},
+        {{{-50223, -92927}, {-51546, -92251}, {-51326, -91857}}},
+    };
+    const struct {
+        const char* name;
+        std::vector<int> turns;
+    } cases[] = {
+        {"three corners", {0, 1, 3}},
+        {"four corners in a row", {1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OverlapField o;
+        o.root.EnsureChild(FIELD_KIND_UNDERCUT);
+        MStlTriangle part, thread;
+        part.normal[2] = thread.normal[2] = -1;
+        o.Add(face[0], face[1], face[2], 24000, &part);
+        for (const int k : c.turns)
+            o.Add(turns[k][0], turns[k][1], turns[k][2], 25000, &thread);
+        const double shadow = std::fabs(TriangleSignedArea(o.root, 0));
+        std::vector<void*> hidden;
+        DivideData(o.root, true, false, true, &hidden, {}, MtlReduction::AfterDividing);
+        // The part face is the lowest layer wherever it lies: below, its pieces cover its
+        // shadow once (their signed areas add up to as much as their sizes).
+        const M2dField& lower = *o.root.GetChild(FIELD_KIND_LOWER);
+        double sizes = 0, signedSum = 0;
+        for (uint32_t t = 0; t < lower.GetTriangleSlotCount(); ++t)
+            if (!lower.Triangle(t).IsRemoved())
+                for (uint32_t r = 0; r < lower.Triangle(t).zdata.size(); ++r)
+                    if (lower.Triangle(t).zdata[r].source == &part) {
+                        const double a = TriangleSignedArea(lower, t);
+                        sizes += std::fabs(a);
+                        signedSum += a;
+                    }
+        EXPECT_NEAR(sizes, shadow, 1e-6 * shadow);
+        EXPECT_NEAR(std::fabs(signedSum), shadow, 1e-6 * shadow);
+    }
+}
