@@ -990,6 +990,53 @@ private:
     std::vector<EdgeBox> m_boxes;
 };
 
+// The triangles in sweep order and their boxes. Where the points are narrow (integral and
+// within 2^30 of the origin), each triangle's corners, read where a triangle near a
+// crossing is asked about (its record and its three points would be four reads far
+// apart), and its box read from them as `TriangleBox` gives it: the corners and a box
+// beside them were the search's largest share of memory on a field of many crossings.
+// Otherwise the boxes alone.
+class SweptTriangles {
+public:
+    using Corners = std::array<int32_t, 6>;
+    SweptTriangles(const M2dField& f, const std::vector<uint32_t>& triangles, bool narrow)
+    {
+        if (!narrow) {
+            m_boxes.resize(triangles.size());
+            for (size_t r = 0; r < triangles.size(); ++r)
+                m_boxes[r] = TriangleBox(f, triangles[r]);
+            return;
+        }
+        m_corners.resize(triangles.size());
+        for (size_t r = 0; r < triangles.size(); ++r) {
+            const uint32_t* corner = f.Triangle(triangles[r]).corners;
+            for (int i = 0; i < 3; ++i) {
+                m_corners[r][2 * i] = int32_t(f.Point(corner[i]).numeratorX);
+                m_corners[r][2 * i + 1] = int32_t(f.Point(corner[i]).numeratorY);
+            }
+        }
+    }
+    size_t size() const { return m_corners.empty() ? m_boxes.size() : m_corners.size(); }
+    Box operator[](size_t r) const
+    {
+        if (m_corners.empty())
+            return m_boxes[r];
+        const Corners& t = m_corners[r];
+        return {std::min({t[0], t[2], t[4]}), std::max({t[0], t[2], t[4]}), std::min({t[1], t[3], t[5]}),
+                std::max({t[1], t[3], t[5]})};
+    }
+    int64_t MaxX(size_t r) const
+    {
+        return m_corners.empty() ? m_boxes[r].maxX : std::max({m_corners[r][0], m_corners[r][2], m_corners[r][4]});
+    }
+    // Only where the points are narrow.
+    const Corners& CornersOf(size_t r) const { return m_corners[r]; }
+
+private:
+    std::vector<Corners> m_corners;
+    std::vector<Box> m_boxes;
+};
+
 int Orientation(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64_t cy)
 {
     const __int128 d = __int128(bx - ax) * (cy - ay) - __int128(by - ay) * (cx - ax);
@@ -1248,17 +1295,18 @@ public:
     // surely holds no point of it (a thin triangle running across its box holds few of the
     // cells the box meets); such an item is then not met at a point of that cell. The cell
     // is given as the box of the points that look in it, widened by one.
-    template <class MeetsOf>
-    PointGrid(const std::vector<Box>& boxes, MeetsOf meetsOf, int threads = 1)
+    template <class Boxes, class MeetsOf>
+    PointGrid(const Boxes& boxes, MeetsOf meetsOf, int threads = 1)
     {
-        if (boxes.empty())
+        if (boxes.size() == 0)
             return;
         std::vector<int64_t> widths, heights;
         widths.reserve(boxes.size());
         heights.reserve(boxes.size());
         m_minX = m_minY = std::numeric_limits<int64_t>::max();
         int64_t maxX = std::numeric_limits<int64_t>::min(), maxY = maxX;
-        for (const Box& b : boxes) {
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const Box b = boxes[i];
             m_minX = std::min(m_minX, b.minX - 1);
             m_minY = std::min(m_minY, b.minY - 1);
             maxX = std::max(maxX, b.maxX + 1);
@@ -1316,14 +1364,14 @@ public:
                        m_minY + (y + 1) * g.cy + 1};
         };
         const auto cellsOf = [&](size_t i, const Grid& g) {
-            const Box& b = boxes[i];
+            const Box b = boxes[i];
             return std::array<int64_t, 4>{(b.minX - 1 - m_minX) / g.cx, (b.maxX + 1 - m_minX) / g.cx,
                                           (b.minY - 1 - m_minY) / g.cy, (b.maxY + 1 - m_minY) / g.cy};
         };
         // The tests, each item on its own, on the threads given.
         InChunks(boxes.size(), threads, 4096, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
-                const Box& b = boxes[i];
+                const Box b = boxes[i];
                 gridOf[i] = uint32_t(finest(m_cellX, b.minX - 1 - m_minX, b.maxX + 1 - m_minX) * m_cellY.size() +
                                      finest(m_cellY, b.minY - 1 - m_minY, b.maxY + 1 - m_minY));
                 const Grid& g = m_grids[gridOf[i]];
@@ -1483,9 +1531,27 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 keyed.emplace_back(TriangleBox(root, t).minX, t);
         triangles = OrderedByKey(std::move(keyed));
     }
-    std::vector<Box> sortedTriBoxes(triangles.size());
-    for (size_t r = 0; r < triangles.size(); ++r)
-        sortedTriBoxes[r] = TriangleBox(root, triangles[r]);
+    // Where every point of the edges and triangles searched is integral and none lies 2^30
+    // or more from the origin, a difference of two points is below 2^31, a product of two
+    // differences below 2^62 and a cross product below 2^63: the search's cross products
+    // are then exact in 64 bits.
+    const bool narrow = [&] {
+        constexpr int64_t limit = int64_t(1) << 30;
+        const auto fits = [&](uint32_t i) {
+            const M2dFieldPoint& p = root.Point(i);
+            return p.denominator == 1 && p.numeratorX > -limit && p.numeratorX < limit && p.numeratorY > -limit &&
+                   p.numeratorY < limit;
+        };
+        for (const uint32_t e : edges)
+            if (!fits(root.Edge(e).first) || !fits(root.Edge(e).second))
+                return false;
+        for (const uint32_t t : triangles)
+            for (const uint32_t c : root.Triangle(t).corners)
+                if (!fits(c))
+                    return false;
+        return true;
+    }();
+    const SweptTriangles sortedTris(root, triangles, narrow);
     std::optional<MStlProgressSteps> steps;
     if (progress && countSteps)
         steps.emplace(progress, "Dividing data", 2 * uint64_t(edges.size()), true);
@@ -1513,26 +1579,6 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     // finely divided part, lying across its box, would otherwise be tried at every point
     // of the box (dozens of triangles for each one a crossing lies in).
     const int threads = edges.size() > 4096 ? std::max(1, ProcessorCount()) : 1;
-    // Where every point of the edges and triangles searched is integral and none lies 2^30
-    // or more from the origin, a difference of two points is below 2^31, a product of two
-    // differences below 2^62 and a cross product below 2^63: the search's cross products
-    // are then exact in 64 bits.
-    const auto isNarrow = [&] {
-        constexpr int64_t limit = int64_t(1) << 30;
-        const auto fits = [&](uint32_t i) {
-            const M2dFieldPoint& p = root.Point(i);
-            return p.denominator == 1 && p.numeratorX > -limit && p.numeratorX < limit && p.numeratorY > -limit &&
-                   p.numeratorY < limit;
-        };
-        for (const uint32_t e : edges)
-            if (!fits(root.Edge(e).first) || !fits(root.Edge(e).second))
-                return false;
-        for (const uint32_t t : triangles)
-            for (const uint32_t c : root.Triangle(t).corners)
-                if (!fits(c))
-                    return false;
-        return true;
-    };
     std::atomic<bool> stop{false};
     // The sweep's wait for a stretch is woken when it is ready, and looks again now and then
     // for a stop: on a field that crosses nowhere a stretch takes less than a sleep's slack.
@@ -1547,28 +1593,12 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     // thread, its tens of megabytes went to that thread's heap, where they stayed resident
     // once freed, another thread's heap at each pass, beside all the later stages.
     std::optional<PointGrid> nearGrid;
-    bool narrow = false;
-    // With it, where the points are narrow, each triangle's corners in sweep order: the one
-    // read a triangle near a crossing needs, where its record and its three points would
-    // be four reads far apart.
-    std::vector<std::array<int32_t, 6>> narrowCorners;
     std::once_flag nearBuilt;
     std::atomic<bool> nearWanted{false}, nearReady{false};
     const std::thread::id caller = std::this_thread::get_id();
     const auto buildNear = [&] {
         std::call_once(nearBuilt, [&] {
-            nearGrid.emplace(sortedTriBoxes, [&](size_t r) { return TriangleBoxTest(root, triangles[r]); }, threads);
-            narrow = isNarrow();
-            if (narrow) {
-                narrowCorners.resize(triangles.size());
-                for (size_t r = 0; r < triangles.size(); ++r) {
-                    const uint32_t* corner = root.Triangle(triangles[r]).corners;
-                    for (int i = 0; i < 3; ++i) {
-                        narrowCorners[r][2 * i] = int32_t(root.Point(corner[i]).numeratorX);
-                        narrowCorners[r][2 * i + 1] = int32_t(root.Point(corner[i]).numeratorY);
-                    }
-                }
-            }
+            nearGrid.emplace(sortedTris, [&](size_t r) { return TriangleBoxTest(root, triangles[r]); }, threads);
         });
         nearReady = true;
         tellReady();
@@ -1608,7 +1638,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     const auto heldAt = [&](HeldScratch& h, uint32_t j, const PendingCrossing& c) {
         const RoundedPlace place = PlaceAlongEdge(root, c.on, c.n, c.d);
         nearTriangles().ForEachNear(c.fx, c.fy, [&](uint32_t r) {
-            const Box& tb = sortedTriBoxes[r];
+            const Box tb = sortedTris[r];
             if (c.fx < tb.minX - 1 || c.cx > tb.maxX + 1 || c.fy < tb.minY - 1 || c.cy > tb.maxY + 1)
                 return;
             const int placed = PlacedBeforeExact(root, place, triangles[r]);
@@ -1717,7 +1747,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                         lo = std::max(lo, -double(a) / double(b));
                 };
                 if (narrow) {
-                    const std::array<int32_t, 6>& t = narrowCorners[r];
+                    const SweptTriangles::Corners& t = sortedTris.CornersOf(r);
                     if (box.maxX < std::min({t[0], t[2], t[4]}) - 1 || box.minX > std::max({t[0], t[2], t[4]}) + 1 ||
                         box.maxY < std::min({t[1], t[3], t[5]}) - 1 || box.minY > std::max({t[1], t[3], t[5]}) + 1)
                         continue;
@@ -1725,7 +1755,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                     narrowSide(t[2], t[3], t[4], t[5]);
                     narrowSide(t[4], t[5], t[0], t[1]);
                 } else {
-                    const Box& tb = sortedTriBoxes[r];
+                    const Box tb = sortedTris[r];
                     if (box.maxX < tb.minX - 1 || box.minX > tb.maxX + 1 || box.maxY < tb.minY - 1 ||
                         box.minY > tb.maxY + 1)
                         continue;
@@ -1887,7 +1917,6 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 const bool rounded = FitParameters(n, m, d);
                 // Against integral bounds, px < k is floor(px) < k and px > k is ceil(px) > k.
                 int64_t fx, fy, cx, cy;
-                nearTriangles(); // and whether the points are narrow
                 if (narrow) {
                     const M2dFieldEdge& on = root.Edge(test.onEdge);
                     const M2dFieldPoint &p = root.Point(on.first), &q = root.Point(on.second);
@@ -1970,7 +1999,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         const std::vector<uint32_t> ending = [&] {
             std::vector<Keyed> keyed(triangles.size());
             for (size_t r = 0; r < triangles.size(); ++r)
-                keyed[r] = {sortedTriBoxes[r].maxX, uint32_t(r)};
+                keyed[r] = {sortedTris.MaxX(r), uint32_t(r)};
             return OrderedByKey(std::move(keyed));
         }();
         std::vector<uint8_t> passed(triangles.size(), 0);
@@ -1996,7 +2025,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             }
             const EdgeBox eb = swept.Box(rank);
             leaving.clear();
-            for (; nextEnding < ending.size() && sortedTriBoxes[ending[nextEnding]].maxX < eb.minX; ++nextEnding)
+            for (; nextEnding < ending.size() && sortedTris.MaxX(ending[nextEnding]) < eb.minX; ++nextEnding)
                 leaving.push_back(ending[nextEnding]);
             std::sort(leaving.begin(), leaving.end());
             for (const uint32_t r : leaving) {
