@@ -1725,7 +1725,10 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         for (const uint32_t r : h.candidates)
             h.seen[r >> 6] &= ~(uint64_t(1) << (r & 63));
         if (!h.inPieces.empty()) {
-            for (const uint32_t r : h.candidates) {
+            // Backwards: a cell lists its triangles in descending sweep order, so that the
+            // crossings' lists come out mostly in order.
+            for (auto cand = h.candidates.rbegin(); cand != h.candidates.rend(); ++cand) {
+                const uint32_t r = *cand;
                 double lo = -1, hi = 2;
                 bool never = false;
                 // The side from (px, py) to (qx, qy): its cross product along the edge is
