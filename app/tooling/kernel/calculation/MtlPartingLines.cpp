@@ -1220,8 +1220,8 @@ struct PendingCrossing {
 // ascending order.
 struct HeldScratch {
     std::vector<uint64_t> seen;
-    std::vector<uint32_t> candidates, order, start, sorted;
-    std::vector<double> along;
+    std::vector<uint32_t> candidates, order, inPieces, start, sorted;
+    std::vector<double> along, sortedAlong;
     std::vector<std::pair<uint32_t, uint32_t>> hits; // (crossing, triangle rank | kOnSide where on a side)
 };
 
@@ -1656,8 +1656,8 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     // The same for every crossing of an edge at once. Along the edge, the points strictly
     // inside a triangle are one open stretch of its parameter, bounded where the edge meets
     // the lines of the sides: the crossings, sorted by parameter, are cut into pieces that
-    // each fit two cells of the finest grid, the triangles near a piece are asked once, and
-    // each one holds the run of the piece's crossings inside its stretch. Only crossings
+    // each fit four cells of the finest grid, the triangles near any piece are asked once
+    // for the edge, and each one holds the crossings inside its stretch. Only crossings
     // within rounding of a stretch's end are classified exactly. A crossing whose
     // parameters were rounded lies off this edge when given on the other, and is asked on
     // its own, as is a piece of one crossing.
@@ -1686,9 +1686,10 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         const __int128 abx = __int128(eb.numeratorX) - ax, aby = __int128(eb.numeratorY) - ay;
         const int64_t ax64 = ea.numeratorX, ay64 = ea.numeratorY;
         const int64_t abx64 = narrow ? int64_t(abx) : 0, aby64 = narrow ? int64_t(aby) : 0;
-        // Pieces of two finest cells: wider ones read more triangles off the edge, narrower
-        // ones read the same cells for fewer crossings.
-        const int64_t spanX = 2 * near.FinestCellX(), spanY = 2 * near.FinestCellY();
+        // Pieces of four finest cells: each triangle's stretch is worked out once for the
+        // edge, so wider pieces mostly save reading the same cells again; much wider ones
+        // read more triangles off the edge.
+        const int64_t spanX = 4 * near.FinestCellX(), spanY = 4 * near.FinestCellY();
         // The bounds, in doubles. A parameter n/d of two 64-bit integers, 0 < n < d, is the
         // quotient of two conversions and a division, each within a relative 2^-53: it
         // lies within 2^-51 of its value. A stretch's end -a/b is the same of two exact
@@ -1701,6 +1702,12 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         constexpr double margin = 0x1p-40;
         if (h.seen.empty())
             h.seen.assign(triangles.size() / 64 + 1, 0);
+        // The triangles near each piece, each triangle once for the whole edge: one that
+        // spans several pieces has its stretch worked out once, and holds the crossings of
+        // all of them that lie in it.
+        h.candidates.clear();
+        h.inPieces.clear();
+        h.sortedAlong.clear();
         for (size_t i0 = 0; i0 < h.order.size();) {
             const PendingCrossing& c0 = pending[h.order[i0]];
             Box box{c0.fx, c0.cx, c0.fy, c0.cy};
@@ -1718,47 +1725,61 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 i0 = i1;
                 continue;
             }
-            h.candidates.clear();
+            for (size_t i = i0; i < i1; ++i) {
+                h.inPieces.push_back(h.order[i]);
+                h.sortedAlong.push_back(h.along[h.order[i]]);
+            }
+            // Marked only once its box meets the piece's: it may meet a later piece's.
             near.ForEachInBoxWhile(Box{box.minX, box.maxX, box.minY, box.maxY}, [&](uint32_t r) {
                 uint64_t& word = h.seen[r >> 6];
                 const uint64_t bit = uint64_t(1) << (r & 63);
-                if (!(word & bit)) {
-                    word |= bit;
-                    h.candidates.push_back(r);
-                }
-                return true;
-            });
-            for (const uint32_t r : h.candidates)
-                h.seen[r >> 6] &= ~(uint64_t(1) << (r & 63));
-            for (const uint32_t r : h.candidates) {
-                double lo = -1, hi = 2;
-                bool never = false;
-                // The side from (px, py) to (qx, qy): its cross product along the edge is
-                // a + b s, and the inside lies where it is negative (clockwise).
-                const auto narrowSide = [&](int64_t px, int64_t py, int64_t qx, int64_t qy) {
-                    const int64_t ex = qx - px, ey = qy - py;
-                    const int64_t a = ex * (ay64 - py) - ey * (ax64 - px);
-                    const int64_t b = ex * aby64 - ey * abx64;
-                    if (b == 0)
-                        never = never || a >= 0;
-                    else if (b > 0)
-                        hi = std::min(hi, -double(a) / double(b));
-                    else
-                        lo = std::max(lo, -double(a) / double(b));
-                };
+                if (word & bit)
+                    return true;
                 if (narrow) {
                     const SweptTriangles::Corners& t = sortedTris.CornersOf(r);
                     if (box.maxX < std::min({t[0], t[2], t[4]}) - 1 || box.minX > std::max({t[0], t[2], t[4]}) + 1 ||
                         box.maxY < std::min({t[1], t[3], t[5]}) - 1 || box.minY > std::max({t[1], t[3], t[5]}) + 1)
-                        continue;
-                    narrowSide(t[0], t[1], t[2], t[3]);
-                    narrowSide(t[2], t[3], t[4], t[5]);
-                    narrowSide(t[4], t[5], t[0], t[1]);
+                        return true;
                 } else {
                     const Box tb = sortedTris[r];
                     if (box.maxX < tb.minX - 1 || box.minX > tb.maxX + 1 || box.maxY < tb.minY - 1 ||
                         box.minY > tb.maxY + 1)
-                        continue;
+                        return true;
+                }
+                word |= bit;
+                h.candidates.push_back(r);
+                return true;
+            });
+            i0 = i1;
+        }
+        for (const uint32_t r : h.candidates)
+            h.seen[r >> 6] &= ~(uint64_t(1) << (r & 63));
+        if (!h.inPieces.empty()) {
+            // Backwards: a cell lists its triangles in descending sweep order, so that the
+            // crossings' lists come out mostly in order.
+            for (auto cand = h.candidates.rbegin(); cand != h.candidates.rend(); ++cand) {
+                const uint32_t r = *cand;
+                double lo = -1, hi = 2;
+                bool never = false;
+                // The side from (px, py) to (qx, qy): its cross product along the edge is
+                // a + b s, and the inside lies where it is negative (clockwise).
+                // Without branches: which side bounds the stretch, and from where, is
+                // as good as random from one candidate to the next.
+                const auto narrowSide = [&](int64_t px, int64_t py, int64_t qx, int64_t qy) {
+                    const int64_t ex = qx - px, ey = qy - py;
+                    const int64_t a = ex * (ay64 - py) - ey * (ax64 - px);
+                    const int64_t b = ex * aby64 - ey * abx64;
+                    const double end = -double(a) / double(b == 0 ? 1 : b);
+                    never = never || (b == 0 && a >= 0);
+                    hi = b > 0 && end < hi ? end : hi;
+                    lo = b < 0 && lo < end ? end : lo;
+                };
+                if (narrow) {
+                    const SweptTriangles::Corners& t = sortedTris.CornersOf(r);
+                    narrowSide(t[0], t[1], t[2], t[3]);
+                    narrowSide(t[2], t[3], t[4], t[5]);
+                    narrowSide(t[4], t[5], t[0], t[1]);
+                } else {
                     const uint32_t* corner = root.Triangle(triangles[r]).corners;
                     for (int i = 0; i < 3 && !never; ++i) {
                         const M2dFieldPoint &p = root.Point(corner[i]), &q = root.Point(corner[i == 2 ? 0 : i + 1]);
@@ -1774,15 +1795,17 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                             lo = std::max(lo, double(-static_cast<long double>(a) / static_cast<long double>(b)));
                     }
                 }
-                if (never || lo > hi + margin)
+                if (never || lo > hi + margin || hi + margin < h.sortedAlong.front() ||
+                    lo - margin > h.sortedAlong.back())
                     continue;
-                auto k = std::lower_bound(h.order.begin() + i0, h.order.begin() + i1, lo - margin,
-                                          [&](uint32_t j, double v) { return h.along[j] < v; });
-                for (; k != h.order.begin() + i1 && h.along[*k] <= hi + margin; ++k) {
-                    const double s = h.along[*k];
-                    const PendingCrossing& c = pending[*k];
+                size_t i = size_t(std::lower_bound(h.sortedAlong.begin(), h.sortedAlong.end(), lo - margin) -
+                                  h.sortedAlong.begin());
+                for (; i < h.sortedAlong.size() && h.sortedAlong[i] <= hi + margin; ++i) {
+                    const double s = h.sortedAlong[i];
+                    const uint32_t j = h.inPieces[i];
+                    const PendingCrossing& c = pending[j];
                     if (s > lo + margin && s < hi - margin) {
-                        h.hits.emplace_back(*k, r);
+                        h.hits.emplace_back(j, r);
                         continue;
                     }
                     // Most crossings near a stretch's end lie on a side of the triangle: the
@@ -1798,12 +1821,11 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                     }
                     const int code = ClassifyInTriangle(root, c.on, c.n, c.d, triangles[r]);
                     if (code == 64)
-                        h.hits.emplace_back(*k, r);
+                        h.hits.emplace_back(j, r);
                     else if (onThirdSide(c, triangles[r], code))
-                        h.hits.emplace_back(*k, r | kOnSide);
+                        h.hits.emplace_back(j, r | kOnSide);
                 }
             }
-            i0 = i1;
         }
         // By crossing, then in sweep order.
         h.start.assign(pending.size() + 1, 0);
@@ -1817,8 +1839,10 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         for (size_t j = pending.size(); j > 0; --j)
             h.start[j] = h.start[j - 1];
         h.start[0] = 0;
+        // A list in order already is left as it is.
         for (size_t j = 0; j < pending.size(); ++j)
-            std::sort(h.sorted.begin() + h.start[j], h.sorted.begin() + h.start[j + 1]);
+            if (!std::is_sorted(h.sorted.begin() + h.start[j], h.sorted.begin() + h.start[j + 1]))
+                std::sort(h.sorted.begin() + h.start[j], h.sorted.begin() + h.start[j + 1]);
     };
     // Many stretches a thread, also for one: a stretch holds all it found until the sweep
     // has left it, and a finely threaded part finds dozens of crossings a triangle, each
@@ -1934,16 +1958,17 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                                    cx, cy});
             }
             heldAlongEdge(held, edges[rank], pending);
+            // In the triangles' sweep order, as the band holds them: the edge's lists, one
+            // after the other, in one go.
+            const uint32_t begin = uint32_t(out.inside.size());
+            for (uint32_t& r : held.sorted)
+                r = triangles[r & ~kOnSide] | (r & kOnSide);
+            out.inside.insert(out.inside.end(), held.sorted.begin(), held.sorted.end());
             for (size_t j = 0; j < pending.size(); ++j) {
                 const PendingCrossing& c = pending[j];
-                // In the triangles' sweep order, as the band holds them.
-                const uint32_t begin = uint32_t(out.inside.size());
-                for (uint32_t k = held.start[j]; k < held.start[j + 1]; ++k) {
-                    const uint32_t r = held.sorted[k];
-                    out.inside.push_back(triangles[r & ~kOnSide] | (r & kOnSide));
-                }
                 const bool alongOwn = c.on == edges[rank];
-                out.crossings.push_back({c.n, c.m, alongOwn ? c.d : -c.d, alongOwn ? c.off : c.on, begin});
+                out.crossings.push_back(
+                    {c.n, c.m, alongOwn ? c.d : -c.d, alongOwn ? c.off : c.on, begin + held.start[j]});
                 if (out.crossings.size() >= std::numeric_limits<uint32_t>::max() ||
                     out.inside.size() >= std::numeric_limits<uint32_t>::max())
                     throw std::length_error("too many edge crossings in one stretch of the sweep");
@@ -2069,7 +2094,9 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 const FoundCrossing& c = p.crossings[i];
                 const uint32_t end =
                     i + 1 < p.crossings.size() ? p.crossings[i + 1].insideBegin : uint32_t(p.inside.size());
-                inside.assign(p.inside.begin() + c.insideBegin, p.inside.begin() + end);
+                // Block by block, not item by item.
+                inside.resize(end - c.insideBegin);
+                std::copy(p.inside.begin() + c.insideBegin, p.inside.begin() + end, inside.begin());
                 onSides.clear();
                 while (!inside.empty() && (inside.back() & kOnSide)) {
                     onSides.push_back(inside.back() & ~kOnSide);
