@@ -1239,8 +1239,8 @@ void M2dField::BuildEdgeList()
     // On a large field each side's lookup misses the cache twice, at its slot and at the
     // edge the slot names, in an order the triangles' do not follow: the slots of the sides
     // some triangles ahead are fetched early (both ways round, cheaper than telling which
-    // end is the lesser), and a few triangles ahead the edges those slots name, so that the
-    // lookups in turn find both at hand.
+    // end is the lesser) with the sides' ends, which tell the lesser, and a few triangles
+    // ahead the edges those slots name, so that the lookups in turn find them at hand.
     constexpr uint32_t kSlotsAhead = 16, kEdgesAhead = 8;
     std::array<std::array<size_t, 6>, kSlotsAhead> ahead{};
     const auto fetchSlots = [&](uint32_t t) {
@@ -1256,6 +1256,7 @@ void M2dField::BuildEdgeList()
             slots[2 * i + 1] = FieldEdgeHash(b, a) & mask;
             __builtin_prefetch(&m_edgeSlots[slots[2 * i]]);
             __builtin_prefetch(&m_edgeSlots[slots[2 * i + 1]]);
+            __builtin_prefetch(&m_points[a]);
         }
     };
     const auto fetchEdges = [&](uint32_t t) {
