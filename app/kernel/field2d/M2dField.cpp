@@ -1284,7 +1284,15 @@ size_t M2dField::CountSides() const
     // Each side is counted once, at its end with the lower number, from that end's fan.
     size_t sides = 0;
     std::vector<uint32_t> ends;
-    for (uint32_t p = 0; p < m_points.size(); ++p) {
+    // A large field's fans name triangles all over it: those of a point a few ahead are
+    // fetched early.
+    constexpr uint32_t kAhead = 4;
+    const uint32_t count = uint32_t(m_points.size());
+    for (uint32_t p = 0; p < count; ++p) {
+        if (p + kAhead < count)
+            for (const uint32_t t : m_points[p + kAhead].triangles)
+                if (t < m_triangles.size())
+                    __builtin_prefetch(&m_triangles[t]);
         ends.clear();
         for (const uint32_t t : m_points[p].triangles) {
             if (t >= m_triangles.size() || m_triangles[t].IsRemoved())
