@@ -244,14 +244,15 @@ void MtlOutputMeshBuilder::PlaceCorners()
     }
 }
 
-void MtlOutputMeshBuilder::MakeLayerCorners(uint32_t from, uint32_t to)
+uint32_t MtlOutputMeshBuilder::MakeLayerCorners(uint32_t from, uint32_t to)
 {
     // The corners the layer pass asks for, in its order, each new one once: the batch's
     // searches of the point list run on the other threads, and its points and slots are the
     // ones the single lookups would give.
     ClearCorners();
     m_cornerSurfaces.clear();
-    for (uint32_t t = from; t < to; ++t) {
+    uint32_t t = from;
+    for (; t < to && !BatchFull(); ++t) {
         const M2dFieldTriangle& tri = m_field.Triangle(t);
         if (tri.IsRemoved())
             continue;
@@ -266,19 +267,30 @@ void MtlOutputMeshBuilder::MakeLayerCorners(uint32_t from, uint32_t to)
         }
     }
     PlaceCorners();
+    return t;
 }
 
-void MtlOutputMeshBuilder::MakeWalls(uint32_t from, uint32_t to)
+bool MtlOutputMeshBuilder::BatchFull() const
+{
+    // Large enough that the point list's index, which a batch reads whole, is read for many
+    // keys at a time; small enough to stay a fraction of the mesh.
+    const size_t keys = std::max<size_t>(8192, size_t(m_mesh.GetPointContainer().GetCount()) / 8);
+    return m_cornerKeys.size() >= keys || m_cornerPoints.size() >= 4 * keys;
+}
+
+uint32_t MtlOutputMeshBuilder::MakeWalls(uint32_t from, uint32_t to)
 {
     ClearCorners();
     m_walls.clear();
     m_wallEnds.clear();
-    for (uint32_t e = from; e < to; ++e) {
+    uint32_t e = from;
+    for (; e < to && !(m_batchCorners && BatchFull()); ++e) {
         if (MStlSurface* surface = WallSurface(m_field.Edge(e)))
             PlanWall(e, surface);
         m_wallEnds.push_back(m_walls.size());
     }
     PlaceCorners();
+    return e;
 }
 
 void MtlOutputMeshBuilder::AddWalls(size_t from, size_t to)
@@ -756,9 +768,7 @@ bool MtlOutputMeshBuilder::BuildOutputMesh()
             step.emplace(m_progress, "Recreating STL", m_field.GetTriangleSlotCount() + m_field.Edges().size(), true);
         const uint32_t slots = m_field.GetTriangleSlotCount();
         for (uint32_t from = 0; from < slots && !cancelled;) {
-            const uint32_t to = m_batchCorners ? std::min(slots, from + kLayerBatch) : slots;
-            if (m_batchCorners)
-                MakeLayerCorners(from, to);
+            const uint32_t to = m_batchCorners ? MakeLayerCorners(from, slots) : slots;
             size_t corner = 0, record = 0;
             for (uint32_t t = from; t < to && !cancelled; ++t) {
                 const M2dFieldTriangle& tri = m_field.Triangle(t);
@@ -788,8 +798,7 @@ bool MtlOutputMeshBuilder::BuildOutputMesh()
         }
         const uint32_t edges = uint32_t(m_field.Edges().size());
         for (uint32_t from = 0; from < edges && !cancelled;) {
-            const uint32_t to = m_batchCorners ? std::min(edges, from + kLayerBatch) : from + 1;
-            MakeWalls(from, to);
+            const uint32_t to = MakeWalls(from, m_batchCorners ? edges : from + 1);
             size_t wall = 0;
             for (uint32_t e = from; e < to && !cancelled; ++e) {
                 if (step) {

@@ -120,12 +120,15 @@ private:
     void ClearCorners();
     // The gathered keys' points, added to the mesh in one batch in the order asked.
     void PlaceCorners();
-    // The layer pass's corners of triangle slots [from, to), in the order it takes them,
-    // into m_cornerPoints.
-    void MakeLayerCorners(uint32_t from, uint32_t to);
-    // The walls of edges [from, to) planned and their corners placed; m_wallEnds tells
-    // where each edge's walls end.
-    void MakeWalls(uint32_t from, uint32_t to);
+    // Whether the gathered corners make a batch.
+    bool BatchFull() const;
+    // The layer pass's corners of triangle slots from `from` on, in the order it takes them,
+    // into m_cornerPoints, until `to` or a full batch; returns where it stopped.
+    uint32_t MakeLayerCorners(uint32_t from, uint32_t to);
+    // The walls of edges from `from` on planned and their corners placed, until `to` or
+    // (batched) a full batch; m_wallEnds tells where each edge's walls end. Returns where
+    // it stopped.
+    uint32_t MakeWalls(uint32_t from, uint32_t to);
     // Planned walls [from, to) as triangles.
     void AddWalls(size_t from, size_t to);
     struct PlannedWall {
@@ -135,7 +138,6 @@ private:
     };
     std::vector<PlannedWall> m_walls;
     std::vector<size_t> m_wallEnds;
-    static constexpr uint32_t kLayerBatch = 65536;
     bool m_batchCorners = false;
     std::vector<MStlPoint*> m_cornerPoints;
     std::vector<uint32_t> m_cornerBatch; // per corner: its new key, or kMade
