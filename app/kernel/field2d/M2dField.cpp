@@ -1239,8 +1239,8 @@ void M2dField::BuildEdgeList()
     // On a large field each side's lookup misses the cache twice, at its slot and at the
     // edge the slot names, in an order the triangles' do not follow: the slots of the sides
     // some triangles ahead are fetched early (both ways round, cheaper than telling which
-    // end is the lesser), and a few triangles ahead the edges those slots name, so that the
-    // lookups in turn find both at hand.
+    // end is the lesser) with the sides' ends, which tell the lesser, and a few triangles
+    // ahead the edges those slots name, so that the lookups in turn find them at hand.
     constexpr uint32_t kSlotsAhead = 16, kEdgesAhead = 8;
     std::array<std::array<size_t, 6>, kSlotsAhead> ahead{};
     const auto fetchSlots = [&](uint32_t t) {
@@ -1256,6 +1256,7 @@ void M2dField::BuildEdgeList()
             slots[2 * i + 1] = FieldEdgeHash(b, a) & mask;
             __builtin_prefetch(&m_edgeSlots[slots[2 * i]]);
             __builtin_prefetch(&m_edgeSlots[slots[2 * i + 1]]);
+            __builtin_prefetch(&m_points[a]);
         }
     };
     const auto fetchEdges = [&](uint32_t t) {
@@ -1283,7 +1284,15 @@ size_t M2dField::CountSides() const
     // Each side is counted once, at its end with the lower number, from that end's fan.
     size_t sides = 0;
     std::vector<uint32_t> ends;
-    for (uint32_t p = 0; p < m_points.size(); ++p) {
+    // A large field's fans name triangles all over it: those of a point a few ahead are
+    // fetched early.
+    constexpr uint32_t kAhead = 4;
+    const uint32_t count = uint32_t(m_points.size());
+    for (uint32_t p = 0; p < count; ++p) {
+        if (p + kAhead < count)
+            for (const uint32_t t : m_points[p + kAhead].triangles)
+                if (t < m_triangles.size())
+                    __builtin_prefetch(&m_triangles[t]);
         ends.clear();
         for (const uint32_t t : m_points[p].triangles) {
             if (t >= m_triangles.size() || m_triangles[t].IsRemoved())

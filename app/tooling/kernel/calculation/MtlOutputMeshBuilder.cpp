@@ -9,6 +9,9 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <system_error>
+#include <thread>
+#include <atomic>
 #include "common/progress/ProgressReporter.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlDoubleTriangles.h"
@@ -18,6 +21,7 @@
 #include "kernel/mesh/features/MStlCurve.h"
 #include "kernel/mesh/features/MStlFeature.h"
 #include "kernel/mesh/features/MStlSurface.h"
+#include "kernel/geometry/Parallel.h"
 
 MtlOutputMeshBuilder::MtlOutputMeshBuilder(M2dField& field, MStlBase& mesh, uint8_t keepOrientation,
                                            boost::shared_ptr<IProgressDelegate> progress)
@@ -146,8 +150,7 @@ MStlPoint* MtlOutputMeshBuilder::MeshPoint(uint32_t fieldPoint, int32_t z)
 {
     MadePoint* slot = nullptr;
     if (!m_madePoints.empty()) {
-        const uint64_t key = (uint64_t(fieldPoint) << 32 | uint32_t(z)) * 0x9E3779B97F4A7C15ull;
-        slot = &m_madePoints[size_t(key >> 40) & (m_madePoints.size() - 1)];
+        slot = &MadeSlot(fieldPoint, z);
         // A point some list has taken since is asked for again, as the list lets go of it.
         if (slot->point && slot->fieldPoint == fieldPoint && slot->z == z &&
             !(slot->point->flags & STL_POINT_LIST_BITS))
@@ -156,8 +159,153 @@ MStlPoint* MtlOutputMeshBuilder::MeshPoint(uint32_t fieldPoint, int32_t z)
     const M2dFieldPoint& p = m_field.Point(fieldPoint);
     MStlPoint* made = m_mesh.AddPoint(FieldHeightToPayload(p.GetX(), true), FieldHeightToPayload(p.GetY(), true), z);
     if (slot)
-        *slot = {fieldPoint, z, made};
+        *slot = {fieldPoint, z, made, kMade};
     return made;
+}
+
+void MtlOutputMeshBuilder::ClearCorners()
+{
+    m_cornerPoints.clear();
+    m_cornerKeys.clear();
+    m_cornerBatch.clear();
+    m_cornerFrom.clear();
+}
+
+uint32_t MtlOutputMeshBuilder::Corner(uint32_t fieldPoint, int32_t z)
+{
+    const uint32_t at = uint32_t(m_cornerPoints.size());
+    if (!m_batchCorners) {
+        m_cornerPoints.push_back(MeshPoint(fieldPoint, z));
+        m_cornerBatch.push_back(kMade);
+        return at;
+    }
+    MadePoint& slot = MadeSlot(fieldPoint, z);
+    if (slot.fieldPoint == fieldPoint && slot.z == z) {
+        // A point some list has taken since is asked for again, as the list lets go of it.
+        if (slot.point && !(slot.point->flags & STL_POINT_LIST_BITS)) {
+            m_cornerPoints.push_back(slot.point);
+            m_cornerBatch.push_back(kMade);
+            return at;
+        }
+        if (!slot.point && slot.batch != kMade) {
+            m_cornerPoints.push_back(nullptr);
+            m_cornerBatch.push_back(slot.batch);
+            return at;
+        }
+    }
+    const M2dFieldPoint& p = m_field.Point(fieldPoint);
+    const uint32_t key = uint32_t(m_cornerKeys.size());
+    slot = {fieldPoint, z, nullptr, key};
+    m_cornerPoints.push_back(nullptr);
+    m_cornerBatch.push_back(key);
+    m_cornerKeys.push_back({FieldHeightToPayload(p.GetX(), true), FieldHeightToPayload(p.GetY(), true), z});
+    m_cornerFrom.emplace_back(fieldPoint, z);
+    return at;
+}
+
+void MtlOutputMeshBuilder::PlaceCorners()
+{
+    if (m_cornerKeys.empty())
+        return;
+    m_cornerMade.resize(m_cornerKeys.size());
+    // The searches go to threads of their own while this one waits: a team this thread
+    // joins leaves it most of the parts (the others wake late) and its wait at the end.
+    const size_t threads = size_t(std::max(1, ProcessorCount()));
+    m_mesh.AddPoints(m_cornerKeys.data(), m_cornerKeys.size(), m_cornerMade.data(),
+                     [threads](size_t parts, const std::function<void(size_t)>& body) {
+                         std::atomic<size_t> next{0};
+                         const auto work = [&] {
+                             for (size_t part; (part = next.fetch_add(1)) < parts;)
+                                 body(part);
+                         };
+                         std::vector<std::thread> pool;
+                         if (threads > 1 && parts > 1) {
+                             try {
+                                 while (pool.size() < std::min(threads, parts))
+                                     pool.emplace_back(work);
+                             } catch (const std::system_error&) {
+                                 // Those started take every part.
+                             }
+                         }
+                         if (pool.empty())
+                             work();
+                         for (std::thread& t : pool)
+                             t.join();
+                     });
+    for (size_t i = 0; i < m_cornerPoints.size(); ++i)
+        if (m_cornerBatch[i] != kMade)
+            m_cornerPoints[i] = m_cornerMade[m_cornerBatch[i]];
+    // Every slot still waiting names the batch's key it was last given.
+    for (uint32_t i = 0; i < m_cornerFrom.size(); ++i) {
+        MadePoint& slot = MadeSlot(m_cornerFrom[i].first, m_cornerFrom[i].second);
+        if (!slot.point && slot.batch == i && slot.fieldPoint == m_cornerFrom[i].first &&
+            slot.z == m_cornerFrom[i].second)
+            slot = {slot.fieldPoint, slot.z, m_cornerMade[i], kMade};
+    }
+}
+
+uint32_t MtlOutputMeshBuilder::MakeLayerCorners(uint32_t from, uint32_t to)
+{
+    // The corners the layer pass asks for, in its order, each new one once: the batch's
+    // searches of the point list run on the other threads, and its points and slots are the
+    // ones the single lookups would give.
+    ClearCorners();
+    m_cornerSurfaces.clear();
+    uint32_t t = from;
+    for (; t < to && !BatchFull(); ++t) {
+        const M2dFieldTriangle& tri = m_field.Triangle(t);
+        if (tri.IsRemoved())
+            continue;
+        for (uint32_t k = 0; k < tri.zdata.size(); ++k) {
+            const M2dFieldZData& r = tri.zdata[k];
+            MStlSurface* surface = LayerSurface(r);
+            m_cornerSurfaces.push_back(surface);
+            if (!surface)
+                continue;
+            for (int c = 0; c < 3; ++c)
+                Corner(tri.corners[c], r.z[c]);
+        }
+    }
+    PlaceCorners();
+    return t;
+}
+
+bool MtlOutputMeshBuilder::BatchFull() const
+{
+    // Large enough that the point list's index, which a batch reads whole, is read for many
+    // keys at a time; small enough to stay a fraction of the mesh.
+    const size_t keys = std::max<size_t>(8192, size_t(m_mesh.GetPointContainer().GetCount()) / 8);
+    return m_cornerKeys.size() >= keys || m_cornerPoints.size() >= 4 * keys;
+}
+
+uint32_t MtlOutputMeshBuilder::MakeWalls(uint32_t from, uint32_t to)
+{
+    ClearCorners();
+    m_walls.clear();
+    m_wallEnds.clear();
+    uint32_t e = from;
+    for (; e < to && !(m_batchCorners && BatchFull()); ++e) {
+        if (MStlSurface* surface = WallSurface(m_field.Edge(e)))
+            PlanWall(e, surface);
+        m_wallEnds.push_back(m_walls.size());
+    }
+    PlaceCorners();
+    return e;
+}
+
+void MtlOutputMeshBuilder::AddWalls(size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i) {
+        const PlannedWall& w = m_walls[i];
+        MStlPoint *r = m_cornerPoints[w.r], *q = m_cornerPoints[w.q], *n = m_cornerPoints[w.n];
+        if (n == r)
+            continue;
+        MStlTriangle* t = m_keep ? m_mesh.AddTriangle(r, q, n, w.surface) : m_mesh.AddTriangle(q, r, n, w.surface);
+        if (t) {
+            t->attributes[2] = uint8_t((t->attributes[2] & 0xF0) | w.mark);
+            m_made.push_back(t);
+        }
+    }
 }
 
 const std::vector<int32_t>& MtlOutputMeshBuilder::HeightsAt(uint32_t point, std::vector<int32_t>& scratch)
@@ -186,7 +334,7 @@ const std::vector<int32_t>& MtlOutputMeshBuilder::HeightsAt(uint32_t point, std:
     return *list;
 }
 
-void MtlOutputMeshBuilder::BuildWall(uint32_t edge, MStlSurface* surface)
+void MtlOutputMeshBuilder::PlanWall(uint32_t edge, MStlSurface* surface)
 {
     const M2dFieldEdge& e = m_field.Edge(edge);
     const uint32_t A = e.first, B = e.second;
@@ -217,19 +365,17 @@ void MtlOutputMeshBuilder::BuildWall(uint32_t edge, MStlSurface* surface)
     const std::vector<int32_t>& heightsA = HeightsAt(A, m_heightsA);
     const std::vector<int32_t>& heightsB = HeightsAt(B, m_heightsB);
     const uint8_t mark = (e.flags & 2) ? OUTPUT_BORDER_WALL : OUTPUT_WALL;
-    auto add = [&](MStlPoint* r, MStlPoint* q, MStlPoint* n) {
-        MStlTriangle* t = m_keep ? m_mesh.AddTriangle(r, q, n, surface) : m_mesh.AddTriangle(q, r, n, surface);
-        if (t) {
-            t->attributes[2] = uint8_t((t->attributes[2] & 0xF0) | mark);
-            m_made.push_back(t);
-        }
-    };
-    auto fan = [&](uint32_t at, const std::vector<int32_t>& heights, MStlPoint* q, int32_t from, int32_t to) {
-        MStlPoint* r = MeshPoint(at, from);
+    // A step between two heights that land on one mesh point makes no triangle: told once
+    // the corners are points.
+    auto fan = [&](uint32_t at, const std::vector<int32_t>& heights, uint32_t q, int32_t from, int32_t to) {
+        uint32_t r = Corner(at, from);
         const auto walk = [&](int32_t h) {
-            MStlPoint* n = MeshPoint(at, h);
-            if (n != r)
-                add(r, q, n);
+            const uint32_t n = Corner(at, h);
+            m_walls.push_back({r, q, n, surface, mark});
+            // Unbatched, each triangle comes right after its corners, as the points' own
+            // lookups and the mesh's events have it.
+            if (!m_batchCorners)
+                AddWalls(m_walls.size() - 1, m_walls.size());
             r = n;
         };
         // Only the heights from `from` to `to`: a wide fan's list is long.
@@ -243,8 +389,8 @@ void MtlOutputMeshBuilder::BuildWall(uint32_t edge, MStlSurface* surface)
     for (size_t i = 0; i < m_rows[0].size(); ++i) {
         const auto [a0, b0] = m_rows[0][i];
         const auto [a1, b1] = m_rows[1][i];
-        fan(A, heightsA, MeshPoint(B, b0), a0, a1);
-        fan(B, heightsB, MeshPoint(A, a1), b1, b0);
+        fan(A, heightsA, Corner(B, b0), a0, a1);
+        fan(B, heightsB, Corner(A, a1), b1, b0);
     }
 }
 
@@ -613,43 +759,67 @@ bool MtlOutputMeshBuilder::BuildOutputMesh()
     // found again.
     if (m_mesh.GetPointContainer().GetMode() != 0)
         m_madePoints.assign(size_t(1) << 15, MadePoint{});
+    // The mesh's events for new points come after the batch's last point: only where no
+    // one listens for them.
+    m_batchCorners = !m_madePoints.empty() && !m_mesh.HasObservers(STL_EVENT_POINT_ADDED);
     {
         std::optional<IncrementalProgress> step;
         if (m_progress)
             step.emplace(m_progress, "Recreating STL", m_field.GetTriangleSlotCount() + m_field.Edges().size(), true);
-        for (uint32_t t = 0; t < m_field.GetTriangleSlotCount() && !cancelled; ++t) {
-            const M2dFieldTriangle& tri = m_field.Triangle(t);
-            if (step) {
-                step->IncValue();
-                cancelled = step->IsAborted();
-            }
-            if (tri.IsRemoved())
-                continue;
-            for (uint32_t k = 0; k < tri.zdata.size(); ++k) {
-                const M2dFieldZData& r = tri.zdata[k];
-                MStlSurface* surface = LayerSurface(r);
-                if (!surface)
+        const uint32_t slots = m_field.GetTriangleSlotCount();
+        for (uint32_t from = 0; from < slots && !cancelled;) {
+            const uint32_t to = m_batchCorners ? MakeLayerCorners(from, slots) : slots;
+            size_t corner = 0, record = 0;
+            for (uint32_t t = from; t < to && !cancelled; ++t) {
+                const M2dFieldTriangle& tri = m_field.Triangle(t);
+                if (step) {
+                    step->IncValue();
+                    cancelled = step->IsAborted();
+                }
+                if (tri.IsRemoved())
                     continue;
-                MStlPoint* p[3];
-                for (int c = 0; c < 3; ++c)
-                    p[c] = MeshPoint(tri.corners[c], r.z[c]);
-                MStlTriangle* made = r.facing == m_keep ? m_mesh.AddTriangle(p[0], p[1], p[2], surface)
-                                                        : m_mesh.AddTriangle(p[1], p[0], p[2], surface);
-                if (made) {
-                    made->attributes[2] = uint8_t((made->attributes[2] & 0xF0) | (r.origin & 0x0F));
-                    m_made.push_back(made);
+                for (uint32_t k = 0; k < tri.zdata.size(); ++k) {
+                    const M2dFieldZData& r = tri.zdata[k];
+                    MStlSurface* surface = m_batchCorners ? m_cornerSurfaces[record++] : LayerSurface(r);
+                    if (!surface)
+                        continue;
+                    MStlPoint* p[3];
+                    for (int c = 0; c < 3; ++c)
+                        p[c] = m_batchCorners ? m_cornerPoints[corner++] : MeshPoint(tri.corners[c], r.z[c]);
+                    MStlTriangle* made = r.facing == m_keep ? m_mesh.AddTriangle(p[0], p[1], p[2], surface)
+                                                            : m_mesh.AddTriangle(p[1], p[0], p[2], surface);
+                    if (made) {
+                        made->attributes[2] = uint8_t((made->attributes[2] & 0xF0) | (r.origin & 0x0F));
+                        m_made.push_back(made);
+                    }
                 }
             }
+            from = to;
         }
-        for (uint32_t e = 0; e < m_field.Edges().size() && !cancelled; ++e) {
-            if (step) {
-                step->IncValue();
-                cancelled = step->IsAborted();
+        const uint32_t edges = uint32_t(m_field.Edges().size());
+        for (uint32_t from = 0; from < edges && !cancelled;) {
+            const uint32_t to = MakeWalls(from, m_batchCorners ? edges : from + 1);
+            size_t wall = 0;
+            for (uint32_t e = from; e < to && !cancelled; ++e) {
+                if (step) {
+                    step->IncValue();
+                    cancelled = step->IsAborted();
+                }
+                if (m_batchCorners)
+                    AddWalls(wall, m_wallEnds[e - from]);
+                wall = m_wallEnds[e - from];
             }
-            if (MStlSurface* surface = WallSurface(m_field.Edge(e)))
-                BuildWall(e, surface);
+            from = to;
         }
     }
+    m_cornerPoints = {};
+    m_cornerKeys = {};
+    m_cornerBatch = {};
+    m_cornerFrom = {};
+    m_cornerMade = {};
+    m_cornerSurfaces = {};
+    m_walls = {};
+    m_wallEnds = {};
     m_wideFanHeights.clear();
     std::vector<MadePoint>().swap(m_madePoints);
     // The walls were the edge list's last readers: it goes before the mending's own lists

@@ -3,6 +3,7 @@
 // at its three heights, and along every field edge a strip of walls closes the layers of
 // the triangles on its two sides, so that a field whose layers pair up gives a closed
 // solid. Shared corners become one mesh point.
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -65,7 +66,8 @@ private:
     // The heights of every layer at a field point, sorted, each once; in `scratch`, or kept
     // for the rest of the build when the point's fan is wide.
     const std::vector<int32_t>& HeightsAt(uint32_t point, std::vector<int32_t>& scratch);
-    void BuildWall(uint32_t edge, MStlSurface* surface);
+    // The walls along one edge into m_walls, their corners asked of Corner.
+    void PlanWall(uint32_t edge, MStlSurface* surface);
     // Removes each pair of made triangles on the same three corners running opposite ways.
     void CancelOppositePairs();
     // Takes away each made triangle with its corners on one line, cutting the triangle
@@ -97,12 +99,52 @@ private:
     // are made (empty otherwise, or where the mesh keeps equal points apart): most corners
     // were made for a neighbour just before, and a lookup in a large mesh's point list
     // misses the cache at nearly every step of its search.
+    // `batch`: while the layer pass gathers its corners, the new key a slot without a point
+    // waits for.
+    static constexpr uint32_t kMade = ~0u;
     struct MadePoint {
         uint32_t fieldPoint = 0;
         int32_t z = 0;
         MStlPoint* point = nullptr;
+        uint32_t batch = kMade;
     };
     std::vector<MadePoint> m_madePoints;
+    MadePoint& MadeSlot(uint32_t fieldPoint, int32_t z)
+    {
+        const uint64_t key = (uint64_t(fieldPoint) << 32 | uint32_t(z)) * 0x9E3779B97F4A7C15ull;
+        return m_madePoints[size_t(key >> 40) & (m_madePoints.size() - 1)];
+    }
+    // A corner the pass will ask for, by its place in m_cornerPoints: a point made lately,
+    // or (batched) a key the next PlaceCorners adds, or (unbatched) the point at once.
+    uint32_t Corner(uint32_t fieldPoint, int32_t z);
+    void ClearCorners();
+    // The gathered keys' points, added to the mesh in one batch in the order asked.
+    void PlaceCorners();
+    // Whether the gathered corners make a batch.
+    bool BatchFull() const;
+    // The layer pass's corners of triangle slots from `from` on, in the order it takes them,
+    // into m_cornerPoints, until `to` or a full batch; returns where it stopped.
+    uint32_t MakeLayerCorners(uint32_t from, uint32_t to);
+    // The walls of edges from `from` on planned and their corners placed, until `to` or
+    // (batched) a full batch; m_wallEnds tells where each edge's walls end. Returns where
+    // it stopped.
+    uint32_t MakeWalls(uint32_t from, uint32_t to);
+    // Planned walls [from, to) as triangles.
+    void AddWalls(size_t from, size_t to);
+    struct PlannedWall {
+        uint32_t r, q, n; // corners, by their places in m_cornerPoints
+        MStlSurface* surface;
+        uint8_t mark;
+    };
+    std::vector<PlannedWall> m_walls;
+    std::vector<size_t> m_wallEnds;
+    bool m_batchCorners = false;
+    std::vector<MStlPoint*> m_cornerPoints;
+    std::vector<uint32_t> m_cornerBatch; // per corner: its new key, or kMade
+    std::vector<std::array<int32_t, 3>> m_cornerKeys;
+    std::vector<std::pair<uint32_t, int32_t>> m_cornerFrom; // per new key: field point, height
+    std::vector<MStlPoint*> m_cornerMade;
+    std::vector<MStlSurface*> m_cornerSurfaces; // per layer record met, where it goes
     // Every triangle this build made, for CancelOppositePairs.
     std::vector<MStlTriangle*> m_made;
 };

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <array>
 #include <cmath>
+#include <memory>
 #include <set>
 #include "SolidChecks.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/features/MStlFeature.h"
 #include "kernel/mesh/features/MStlSurface.h"
+#include "kernel/mesh/tracking/MStlCallback.h"
 #include "tooling/kernel/calculation/MtlOutputMeshBuilder.h"
 
 namespace {
@@ -284,4 +287,64 @@ TEST(OutputMesh, ACrackNarrowerThanAUnitInALayerIsClosed)
             EXPECT_DOUBLE_EQ(SignedVolume(mesh), 1e7);
         }
     }
+}
+
+// Where no one listens for new points, the builder adds each batch of new corners at once,
+// the point list's searches on threads of their own; listened to, it adds them one at a
+// time. Both must give the same mesh. A grid whose top follows its points' numbers, with
+// bookkeeping layers whose heights only the walls take up, built into a mesh that holds a
+// point already (so that the layer pass's batch is placed too, not only the walls').
+TEST(OutputMesh, CornersAddedInBatchesGiveTheMeshOfSingleLookups)
+{
+    constexpr int n = 40;
+    M2dField f;
+    std::vector<uint32_t> grid;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j)
+            grid.push_back(f.FindOrAddPoint(10 * i, 10 * j, 0, 0));
+    const auto at = [&](int i, int j) { return grid[size_t(i * (n + 1) + j)]; };
+    const auto top = [](uint32_t p) { return int32_t(20 + p % 7); };
+    const auto mid = [](uint32_t p) { return int32_t(3 + p % 5); };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const uint32_t a = at(i, j), b = at(i, j + 1), c = at(i + 1, j + 1), d = at(i + 1, j);
+            for (const std::array<uint32_t, 3>& k : {std::array<uint32_t, 3>{a, b, c}, std::array<uint32_t, 3>{a, c, d}}) {
+                M2dFieldZList& z = f.Triangle(f.AddTriangle(k[0], k[1], k[2])).zdata;
+                z.Insert(Layer(0, 0, 0, 0));
+                z.Insert(Layer(top(k[0]), top(k[1]), top(k[2]), 1));
+                if ((i + j) % 3 == 0)
+                    z.Insert(Layer(mid(k[0]), mid(k[1]), mid(k[2]), 1, 6));
+            }
+        }
+    class Listener : public MStlCallback {
+    public:
+        void Notify(int, void*) override { ++told; }
+        size_t told = 0;
+    };
+    const auto build = [&](bool listened) {
+        auto mesh = std::make_unique<MStlBase>();
+        mesh->AddPoint(-1000, -1000, -1000);
+        Listener listener;
+        if (listened) {
+            listener.Attach(mesh.get());
+            listener.Subscribe(STL_EVENT_POINT_ADDED);
+        }
+        MtlOutputMeshBuilder builder(f, *mesh, 1);
+        EXPECT_TRUE(builder.BuildOutputMesh());
+        if (listened)
+            EXPECT_EQ(listener.told + 1, size_t(mesh->GetPointContainer().GetCount()));
+        listener.UnsubscribeAll();
+        std::vector<int64_t> out;
+        mesh->ForEachTriangle([&](MStlTriangle* t) {
+            for (const MStlPoint* p : t->points)
+                out.insert(out.end(), {p->x, p->y, p->z});
+            out.push_back(t->attributes[2]);
+        });
+        for (const MStlPointNode* p = mesh->GetPointContainer().GetHeadNode(); p; p = p->next)
+            out.insert(out.end(), {p->value.x, p->value.y, p->value.z});
+        return out;
+    };
+    const std::vector<int64_t> batched = build(false);
+    EXPECT_GT(batched.size(), size_t(10000));
+    EXPECT_EQ(batched, build(true));
 }
