@@ -9,9 +9,6 @@
 #include <limits>
 #include <optional>
 #include <set>
-#include <system_error>
-#include <thread>
-#include <atomic>
 #include "common/progress/ProgressReporter.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlDoubleTriangles.h"
@@ -22,6 +19,7 @@
 #include "kernel/mesh/features/MStlFeature.h"
 #include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/geometry/Parallel.h"
+#include "kernel/boolean/sweep/MrtOperandThreads.h"
 
 MtlOutputMeshBuilder::MtlOutputMeshBuilder(M2dField& field, MStlBase& mesh, uint8_t keepOrientation,
                                            boost::shared_ptr<IProgressDelegate> progress)
@@ -208,30 +206,10 @@ void MtlOutputMeshBuilder::PlaceCorners()
     if (m_cornerKeys.empty())
         return;
     m_cornerMade.resize(m_cornerKeys.size());
-    // The searches go to threads of their own while this one waits: a team this thread
-    // joins leaves it most of the parts (the others wake late) and its wait at the end.
-    const size_t threads = size_t(std::max(1, ProcessorCount()));
+    // The batch's point-list searches on the kernel's thread team: its threads stay ready
+    // between batches, and a failure on one of them is raised here.
     m_mesh.AddPoints(m_cornerKeys.data(), m_cornerKeys.size(), m_cornerMade.data(),
-                     [threads](size_t parts, const std::function<void(size_t)>& body) {
-                         std::atomic<size_t> next{0};
-                         const auto work = [&] {
-                             for (size_t part; (part = next.fetch_add(1)) < parts;)
-                                 body(part);
-                         };
-                         std::vector<std::thread> pool;
-                         if (threads > 1 && parts > 1) {
-                             try {
-                                 while (pool.size() < std::min(threads, parts))
-                                     pool.emplace_back(work);
-                             } catch (const std::system_error&) {
-                                 // Those started take every part.
-                             }
-                         }
-                         if (pool.empty())
-                             work();
-                         for (std::thread& t : pool)
-                             t.join();
-                     });
+                     MrtTeamRunner(std::max(1, ProcessorCount())));
     for (size_t i = 0; i < m_cornerPoints.size(); ++i)
         if (m_cornerBatch[i] != kMade)
             m_cornerPoints[i] = m_cornerMade[m_cornerBatch[i]];
