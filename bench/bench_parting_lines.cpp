@@ -31,7 +31,11 @@
 #include <string>
 #include <vector>
 #include <CGAL/box_intersection_d.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
+#include <CGAL/Surface_mesh.h>
 #include "BenchMemory.h"
+#include "CgalBenchMeshes.h"
 #include "common/progress/ProgressDelegateLego.h"
 #include "StlBenchMeshes.h"
 #include "kernel/field2d/M2dField.h"
@@ -438,6 +442,30 @@ void CheckCalculation(const Shape& s, MStlBase& part, int64_t n, bool* unfinishe
         if (const std::string what = layervolumes::CheckMouldedIsPartAndUndercuts(root, *mesh, *moulded, pockets);
             !what.empty())
             Fail(s, what.c_str(), 0, 0);
+    }
+    // Closed and outward is not yet a solid: an outside checker also refuses faces that
+    // cross each other (CGAL's test with exact predicates on the meshes' integer points).
+    {
+        using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+        using Surface = CGAL::Surface_mesh<Kernel::Point_3>;
+        M2dField* u = root.GetChild(FIELD_KIND_UNDERCUT);
+        const struct {
+            const char* what;
+            MStlBase* made;
+        } results[] = {{"the lower cavity", root.GetChild(FIELD_KIND_LOWER)->GetGeneratedMesh()},
+                       {"the upper cavity", root.GetChild(FIELD_KIND_UPPER)->GetGeneratedMesh()},
+                       {"the undercut cavity", u && u->GetTriangleCount() > 0 ? u->GetGeneratedMesh() : nullptr},
+                       {"the moulded part", moulded}};
+        for (const auto& r : results) {
+            if (!r.made)
+                continue;
+            Surface surface;
+            benchmeshes::CopyToCgal<Surface, Kernel::Point_3>(*r.made, surface);
+            if (CGAL::Polygon_mesh_processing::does_self_intersect<CGAL::Parallel_if_available_tag>(surface)) {
+                const std::string what = std::string(r.what) + " has faces crossing each other";
+                Fail(s, what.c_str(), double(r.made->CountTriangles()), 0);
+            }
+        }
     }
     // The two cavities and the moulded part (the part with its undercuts filled) make up
     // the block.
