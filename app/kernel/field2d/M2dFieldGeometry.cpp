@@ -605,3 +605,20 @@ int ExactSideOfLine(M2dFieldPointValue a, M2dFieldPointValue b, M2dFieldPointVal
     known = ExactTurn::Normalize(a) && ExactTurn::Normalize(b) && ExactTurn::Normalize(p);
     return known ? ExactTurn::Of(a, b, p) : 0;
 }
+
+int SideOfLine(M2dFieldPointValue a, M2dFieldPointValue b, M2dFieldPointValue p)
+{
+    const long double ux = b.X() - a.X(), uy = b.Y() - a.Y(), vx = p.X() - a.X(), vy = p.Y() - a.Y();
+    const long double t = ux * vy - uy * vx;
+    if (a.IsDouble() || b.IsDouble() || p.IsDouble())
+        return t > 0 ? 1 : t < 0 ? -1 : 0;
+    // Each coordinate is within 2^-64 of its size, so the turn is within about
+    // 20 * D * M * 2^-64 for legs up to D and coordinates up to M.
+    const long double d = std::max({std::fabs(ux), std::fabs(uy), std::fabs(vx), std::fabs(vy)});
+    const long double m =
+        std::max({std::fabs(a.X()), std::fabs(a.Y()), std::fabs(b.X()), std::fabs(b.Y()), std::fabs(p.X()), std::fabs(p.Y()), d});
+    if (std::fabs(t) > std::ldexp(d * m, -56))
+        return t > 0 ? 1 : -1;
+    bool known = false;
+    return ExactSideOfLine(a, b, p, known);
+}

@@ -56,6 +56,10 @@ bool LieExactlyOnOneLine(M2dFieldPointValue a, M2dFieldPointValue b, M2dFieldPoi
 // The side of p from the line through a and b: 1 left, -1 right, 0 on it (or where a and b
 // coincide). `known` is false, and the answer 0, for a point the exact products cannot take.
 int ExactSideOfLine(M2dFieldPointValue a, M2dFieldPointValue b, M2dFieldPointValue p, bool& known);
+// The same side, told in extended precision where p lies clearly off the line and exactly
+// near it; a double point is judged by its own doubles. 0 also where the exact products
+// cannot take the points.
+int SideOfLine(M2dFieldPointValue a, M2dFieldPointValue b, M2dFieldPointValue p);
 
 // The record of a crossing test of two segments A and B of integral field points, with a
 // reference segment R and a candidate slot for the turn search.

@@ -509,28 +509,7 @@ bool M2dFieldContourFiller::PiecesTurnBothWays(
 {
     bool left = false, right = false;
     for (size_t i = 0; i + 2 < triples.size() && !(left && right); i += 3) {
-        const M2dFieldPointValue a = value(triples[i]), b = value(triples[i + 1]), c = value(triples[i + 2]);
-        int side = 0;
-        if (a.IsDouble() || b.IsDouble() || c.IsDouble()) {
-            // No exact form: the points' own doubles.
-            const long double t = (b.X() - a.X()) * (c.Y() - a.Y()) - (b.Y() - a.Y()) * (c.X() - a.X());
-            side = t > 0 ? 1 : t < 0 ? -1 : 0;
-        } else {
-            // The extended-precision turn decides where it is far from zero: each coordinate
-            // is within 2^-64 of its size, so the turn is within about 20 * D * M * 2^-64 for
-            // legs up to D and coordinates up to M; closer to zero, the exact test.
-            const long double ux = b.X() - a.X(), uy = b.Y() - a.Y(), vx = c.X() - a.X(), vy = c.Y() - a.Y();
-            const long double t = ux * vy - uy * vx;
-            const long double d = std::max({std::fabs(ux), std::fabs(uy), std::fabs(vx), std::fabs(vy)});
-            const long double m = std::max({std::fabs(a.X()), std::fabs(a.Y()), std::fabs(b.X()), std::fabs(b.Y()),
-                                            std::fabs(c.X()), std::fabs(c.Y()), d});
-            if (std::fabs(t) > std::ldexp(d * m, -56)) {
-                side = t > 0 ? 1 : -1;
-            } else {
-                bool known = false;
-                side = ExactSideOfLine(a, b, c, known);
-            }
-        }
+        const int side = SideOfLine(value(triples[i]), value(triples[i + 1]), value(triples[i + 2]));
         left = left || side > 0;
         right = right || side < 0;
     }

@@ -122,6 +122,62 @@ TEST(FieldReduction, ModeOneRemovesWhatCannotChangeTheHeights)
     }
 }
 
+// Crossing points on one edge lie exactly on one line, yet their doubles turn a little
+// either way: the hole round a removed point must still be cut into pieces that all have
+// area and turn clockwise, covering it once.
+TEST(FieldReduction, ModeOneCutsARingThroughPointsOnOneLineIntoPiecesWithArea)
+{
+    MeshStandIns m;
+    const struct {
+        int64_t ax, ay, bx, by; // the line's ends
+        int64_t denominator;
+        std::vector<int64_t> along; // numerators of the points between its ends
+    } cases[] = {
+        {-1042, 667, 1424, 775, 1035559, {44231, 244270, 1013356}},
+        {-1335, 883, 1346, 822, 1032312, {357808, 883070, 1005059}},
+    };
+    for (const auto& tc : cases) {
+        const M2dFieldPointValue a = M2dFieldPointValue::Integral(tc.ax, tc.ay),
+                                 b = M2dFieldPointValue::Integral(tc.bx, tc.by);
+        M2dField f;
+        const uint32_t centre = f.FindOrAddPoint(0, 0, 0, 0);
+        // Clockwise round the centre: down the right, along the bottom, up the left, then
+        // along the line from a to b through its points.
+        std::vector<uint32_t> ring = {f.FindOrAddPointValue(b), f.FindOrAddPoint(900, -800, 0, 0),
+                                      f.FindOrAddPoint(-900, -800, 0, 0), f.FindOrAddPointValue(a)};
+        for (const int64_t k : tc.along)
+            ring.push_back(f.FindOrAddPointValue(EdgePositionPoint(a, b, k, tc.denominator)));
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const uint32_t t = f.AddTriangle(centre, ring[i], ring[(i + 1) % ring.size()]);
+            M2dFieldZData z;
+            z.source = &m.a;
+            f.Triangle(t).zdata.Insert(z);
+        }
+        const auto areaOf = [&f](const M2dFieldTriangle& T) {
+            const M2dFieldPointValue p = f.Point(T.corners[0]).Value(), q = f.Point(T.corners[1]).Value(),
+                                     r = f.Point(T.corners[2]).Value();
+            return ((q.X() - p.X()) * (r.Y() - p.Y()) - (q.Y() - p.Y()) * (r.X() - p.X())) / 2;
+        };
+        long double before = 0;
+        for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t)
+            before += areaOf(f.Triangle(t));
+        M2dFieldReducer reducer(f);
+        EXPECT_TRUE(reducer.TryRemoveMode1(centre)) << tc.denominator;
+        long double after = 0;
+        for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t) {
+            const M2dFieldTriangle& T = f.Triangle(t);
+            if (T.IsRemoved())
+                continue;
+            EXPECT_EQ(SideOfLine(f.Point(T.corners[0]).Value(), f.Point(T.corners[1]).Value(),
+                                 f.Point(T.corners[2]).Value()),
+                      -1)
+                << tc.denominator << ": triangle " << t;
+            after += areaOf(T);
+        }
+        EXPECT_NEAR(double(after), double(before), 1e-6 * std::fabs(double(before))) << tc.denominator;
+    }
+}
+
 TEST(FieldReduction, ModeOneSkipsMarkedPointsAndTheFieldsEdge)
 {
     MeshStandIns m;
