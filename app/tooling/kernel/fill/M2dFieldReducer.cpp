@@ -59,7 +59,7 @@ void M2dFieldReducer::Append(Ring& r, uint32_t point, int32_t height)
     r.heights.push_back(height);
 }
 
-M2dFieldReducer::CutCache& M2dFieldReducer::CutsOf(const Ring& r)
+M2dFieldReducer::CutCache& M2dFieldReducer::CutsOf(const Ring& r, bool exactWhereUnsound)
 {
     // The clipping reads only the points' positions, so a ring of the same points from
     // the same first point is always cut the same way.
@@ -91,7 +91,7 @@ M2dFieldReducer::CutCache& M2dFieldReducer::CutsOf(const Ring& r)
     for (const M2dFieldPointWithZ& corner : m_corners)
         made.places.push_back(uint32_t(corner.height));
     made.sound = CutIsSound(r, made.places);
-    if (!made.sound)
+    if (!made.sound && exactWhereUnsound)
         made.sound = ClipExactly(r, made.places);
     made.made.assign(made.places.size() / 3, M2dField::NONE);
     return made;
@@ -261,7 +261,7 @@ bool M2dFieldReducer::TryRemoveMode1(uint32_t P)
     }
     // P stays where its hole cannot be cut into pieces that cover it once.
     for (int i = 0; i < count; ++i)
-        if (m_rings[i].points.size() > 2 && !CutsOf(m_rings[i]).sound)
+        if (m_rings[i].points.size() > 2 && !CutsOf(m_rings[i], true).sound)
             return false;
     std::vector<uint32_t>& fan = m_fan;
     fan.assign(pt.triangles.begin(), pt.triangles.end());
