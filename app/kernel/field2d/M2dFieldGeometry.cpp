@@ -608,6 +608,13 @@ int ExactSideOfLine(M2dFieldPointValue a, M2dFieldPointValue b, M2dFieldPointVal
 
 int SideOfLine(M2dFieldPointValue a, M2dFieldPointValue b, M2dFieldPointValue p)
 {
+    // Whole points of the field's range: their differences take 33 bits, the products 66.
+    constexpr int64_t kWhole = int64_t(1) << 31;
+    if (a.w == 1 && b.w == 1 && p.w == 1 && std::max({std::abs(a.x), std::abs(a.y), std::abs(b.x), std::abs(b.y),
+                                                         std::abs(p.x), std::abs(p.y)}) < kWhole) {
+        const __int128 t = __int128(b.x - a.x) * (p.y - a.y) - __int128(b.y - a.y) * (p.x - a.x);
+        return t > 0 ? 1 : t < 0 ? -1 : 0;
+    }
     const long double ux = b.X() - a.X(), uy = b.Y() - a.Y(), vx = p.X() - a.X(), vy = p.Y() - a.Y();
     const long double t = ux * vy - uy * vx;
     if (a.IsDouble() || b.IsDouble() || p.IsDouble())
