@@ -89,6 +89,31 @@ TEST(M2dFieldGeometry, ExactSideOfLineOfRationalPoints)
     }
 }
 
+TEST(M2dFieldGeometry, SideOfLineOnWholeRationalAndLargePoints)
+{
+    using V = M2dFieldPointValue;
+    constexpr int64_t m = (int64_t(1) << 31) - 1, big = int64_t(1) << 40;
+    // Legs of consecutive Fibonacci numbers near 2^32: products of about 2^61 that differ
+    // by one.
+    constexpr int64_t f47 = 2971215073, f46 = 1836311903, f45 = 1134903170;
+    const struct {
+        const char* name;
+        V a, b, p;
+        int side;
+    } cases[] = {
+        {"whole, on the line", V::Integral(-6, -3), V::Integral(6, 3), V::Integral(2, 1), 0},
+        {"whole, across the range", V::Integral(-m, -m), V::Integral(-m + f47, -m + f46), V::Integral(-m + f46, -m + f45), 1},
+        {"whole, beyond the range", V::Integral(0, 0), V::Integral(big, big + 1), V::Integral(big / 2, big / 2), -1},
+        {"rational, just left", {1, 2, 3}, {3000000001, 3000000002, 3}, {15000000000, 16000000001, 3000000000}, 1},
+        {"rational, on the line", {1, 2, 3}, {3000000001, 3000000002, 3}, {15, 16, 3}, 0},
+        {"a double point, right", V::Integral(0, 0), V::Integral(10, 0), V::Double(5, -0.5), -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SideOfLine(c.a, c.b, c.p), c.side) << c.name;
+        EXPECT_EQ(SideOfLine(c.b, c.a, c.p), -c.side) << c.name << ", the line reversed";
+    }
+}
+
 TEST(M2dFieldGeometry, StarIsComplete)
 {
     uint32_t c = 0;
