@@ -118,7 +118,6 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
         if (found == candidates.end())
             unplaced.push_back(i);
         m_places.emplace(values[i], found == candidates.end() ? candidates[0] : *found);
-        m_moved += found != candidates.end() && found != candidates.begin();
     }
     // A point left between two slivers may be placed together with a fractional neighbour:
     // both moved at once, every triangle round either judged with all corners final.
@@ -133,28 +132,25 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
         neighbours.erase(std::unique(neighbours.begin(), neighbours.end()), neighbours.end());
         Place& own = m_places.at(values[i]);
         bool done = false;
-        for (int shrink = 0; shrink < 2 && !done; ++shrink)
-        for (const size_t j : neighbours) {
-            Place& other = m_places.at(values[j]);
-            const Place ownBefore = own, otherBefore = other;
-            for (const Place& c : Candidates(values[i])) {
-                own = c;
-                for (const Place& d : Candidates(values[j])) {
-                    other = d;
-                    if ((done = keeps(i, c, true, shrink) && keeps(j, d, true, shrink)))
+        for (int shrink = 0; shrink < 2 && !done; ++shrink) {
+            for (const size_t j : neighbours) {
+                Place& other = m_places.at(values[j]);
+                const Place ownBefore = own, otherBefore = other;
+                for (const Place& c : Candidates(values[i])) {
+                    own = c;
+                    for (const Place& d : Candidates(values[j])) {
+                        other = d;
+                        if ((done = keeps(i, c, true, shrink) && keeps(j, d, true, shrink)))
+                            break;
+                    }
+                    if (done)
                         break;
                 }
                 if (done)
                     break;
+                own = ownBefore, other = otherBefore;
             }
-            if (done)
-                break;
-            own = ownBefore, other = otherBefore;
         }
-        if (done)
-            ++m_moved;
-        else
-            ++m_unplaced;
     }
 }
 

@@ -22,9 +22,6 @@ public:
     // The place of the point: its own for an integral one, else the one chosen for it,
     // else (a point of none of the fields) its coordinates cut short towards zero.
     std::pair<int32_t, int32_t> At(const M2dFieldPointValue& v) const;
-    // How many fractional values were moved off the cut-short place; how many found none.
-    size_t Moved() const { return m_moved; }
-    size_t Unplaced() const { return m_unplaced; }
 
 private:
     struct Hash {
@@ -37,7 +34,6 @@ private:
         }
     };
     std::unordered_map<M2dFieldPointValue, std::pair<int32_t, int32_t>, Hash> m_places;
-    size_t m_moved = 0, m_unplaced = 0;
 };
 
 // Cut short towards zero, as a mesh point is made from a field point without a chosen place.

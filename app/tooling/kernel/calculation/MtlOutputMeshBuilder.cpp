@@ -811,6 +811,7 @@ bool MtlOutputMeshBuilder::BuildOutputMesh()
     m_wallEnds = {};
     m_wideFanHeights.clear();
     std::vector<MadePoint>().swap(m_madePoints);
+    m_places.reset();
     // The walls were the edge list's last readers: it goes before the mending's own lists
     // are made beside the mesh.
     if (ownEdges)
