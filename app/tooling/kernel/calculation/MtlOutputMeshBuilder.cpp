@@ -154,11 +154,17 @@ MStlPoint* MtlOutputMeshBuilder::MeshPoint(uint32_t fieldPoint, int32_t z)
             !(slot->point->flags & STL_POINT_LIST_BITS))
             return slot->point;
     }
-    const M2dFieldPoint& p = m_field.Point(fieldPoint);
-    MStlPoint* made = m_mesh.AddPoint(FieldHeightToPayload(p.GetX(), true), FieldHeightToPayload(p.GetY(), true), z);
+    const auto [x, y] = PlaceOf(fieldPoint);
+    MStlPoint* made = m_mesh.AddPoint(x, y, z);
     if (slot)
         *slot = {fieldPoint, z, made, kMade};
     return made;
+}
+
+std::pair<int32_t, int32_t> MtlOutputMeshBuilder::PlaceOf(uint32_t fieldPoint) const
+{
+    const M2dFieldPointValue v = m_field.Point(fieldPoint).Value();
+    return m_places ? m_places->At(v) : CutShortPlace(v);
 }
 
 void MtlOutputMeshBuilder::ClearCorners()
@@ -191,12 +197,12 @@ uint32_t MtlOutputMeshBuilder::Corner(uint32_t fieldPoint, int32_t z)
             return at;
         }
     }
-    const M2dFieldPoint& p = m_field.Point(fieldPoint);
+    const auto [x, y] = PlaceOf(fieldPoint);
     const uint32_t key = uint32_t(m_cornerKeys.size());
     slot = {fieldPoint, z, nullptr, key};
     m_cornerPoints.push_back(nullptr);
     m_cornerBatch.push_back(key);
-    m_cornerKeys.push_back({FieldHeightToPayload(p.GetX(), true), FieldHeightToPayload(p.GetY(), true), z});
+    m_cornerKeys.push_back({x, y, z});
     m_cornerFrom.emplace_back(fieldPoint, z);
     return at;
 }
@@ -729,6 +735,11 @@ void MtlOutputMeshBuilder::SeparateTouchingSheets()
 bool MtlOutputMeshBuilder::BuildOutputMesh()
 {
     PrepareFeatureTree();
+    // The pockets' points are placed so that no piece turns over. The half-fields keep
+    // their points cut short: the parting surfaces' borders were cut short the same way,
+    // and the cavities and the moulded part must meet them there.
+    if (m_field.GetKind() == FIELD_KIND_UNDERCUT)
+        m_places.emplace(std::initializer_list<const M2dField*>{&m_field});
     const bool ownEdges = !m_field.HasEdgeList();
     m_field.BuildEdgeList();
     m_field.MarkWorkBorderEdges();
@@ -800,6 +811,7 @@ bool MtlOutputMeshBuilder::BuildOutputMesh()
     m_wallEnds = {};
     m_wideFanHeights.clear();
     std::vector<MadePoint>().swap(m_madePoints);
+    m_places.reset();
     // The walls were the edge list's last readers: it goes before the mending's own lists
     // are made beside the mesh.
     if (ownEdges)

@@ -5,10 +5,12 @@
 // solid. Shared corners become one mesh point.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 #include <boost/shared_ptr.hpp>
 #include "kernel/field2d/M2dField.h"
+#include "tooling/kernel/calculation/MtlIntegralPlaces.h"
 
 class IProgressDelegate;
 class MStlFeature;
@@ -82,6 +84,10 @@ private:
 
     M2dField& m_field;
     MStlBase& m_mesh;
+    // The field points' whole-unit places where they are chosen (made when the build
+    // starts); without them each point is cut short.
+    std::optional<MtlIntegralPlaces> m_places;
+    std::pair<int32_t, int32_t> PlaceOf(uint32_t fieldPoint) const;
     uint8_t m_keep;
     boost::shared_ptr<IProgressDelegate> m_progress;
     bool m_singleSurfaceMode = false;

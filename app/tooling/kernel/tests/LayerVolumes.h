@@ -6,6 +6,7 @@
 #include <string>
 #include "kernel/field2d/M2dField.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "tooling/kernel/calculation/MtlIntegralPlaces.h"
 #include "tooling/kernel/tests/SolidChecks.h"
 
 namespace layervolumes {
@@ -18,7 +19,7 @@ struct Volumes {
     long double exact = 0, whole = 0, moved = 0;
 };
 
-inline Volumes OfPartLayers(const M2dField* f, uint8_t keep)
+inline Volumes OfPartLayers(const M2dField* f, uint8_t keep, const MtlIntegralPlaces& places)
 {
     Volumes v;
     if (!f)
@@ -37,7 +38,8 @@ inline Volumes OfPartLayers(const M2dField* f, uint8_t keep)
             for (int i = 0; i < 3; ++i) {
                 const M2dFieldPoint& p = f->Point(tri.corners[order[i]]);
                 x[0][i] = p.Value().X(), y[0][i] = p.Value().Y();
-                x[1][i] = FieldHeightToPayload(p.GetX(), true), y[1][i] = FieldHeightToPayload(p.GetY(), true);
+                const auto [px, py] = places.At(p.Value());
+                x[1][i] = px, y[1][i] = py;
             }
             const long double z = ((long double)r.z[order[0]] + r.z[order[1]] + r.z[order[2]]) / 3;
             long double prism[2];
@@ -63,10 +65,11 @@ struct MouldedIdentity {
 inline MouldedIdentity Measure(const M2dField& root, double partVolume)
 {
     const uint8_t keep = root.GetRebuildOption() ? 1 : 0;
-    const Volumes lower = OfPartLayers(root.GetChild(FIELD_KIND_LOWER), keep);
-    const Volumes upper = OfPartLayers(root.GetChild(FIELD_KIND_UPPER), keep);
     const M2dField* u = root.GetChild(FIELD_KIND_UNDERCUT);
-    const Volumes under = OfPartLayers(u, u && u->GetRebuildOption() ? 1 : 0);
+    const MtlIntegralPlaces none{}, places{u};
+    const Volumes lower = OfPartLayers(root.GetChild(FIELD_KIND_LOWER), keep, none);
+    const Volumes upper = OfPartLayers(root.GetChild(FIELD_KIND_UPPER), keep, none);
+    const Volumes under = OfPartLayers(u, u && u->GetRebuildOption() ? 1 : 0, places);
     return {lower.whole + upper.whole, under.whole, lower.exact + upper.exact - under.exact - partVolume,
             lower.moved + upper.moved + under.moved};
 }

@@ -348,3 +348,40 @@ TEST(OutputMesh, CornersAddedInBatchesGiveTheMeshOfSingleLookups)
     EXPECT_GT(batched.size(), size_t(10000));
     EXPECT_EQ(batched, build(true));
 }
+
+// A pocket (a slab of two layers) over three triangles round a crossing point P that lies
+// a fraction of a unit beside the long side of a sliver. Cut short to whole units, P would
+// land across that side and turn the sliver over, folding both layers through their
+// neighbours: the pocket's faces cross each other. Each layer's triangles must keep the
+// one turn of their layer, the pocket closed and its volume that of the slab.
+TEST(OutputMesh, APocketCornerBesideASliverKeepsTheSliverTurnedItsWay)
+{
+    M2dField root;
+    M2dField& f = root.EnsureChild(FIELD_KIND_UNDERCUT);
+    // Cut short, P = (5.9, -5.95) becomes (5, -5), above the line from A to B; P is below.
+    const uint32_t a = f.FindOrAddPointValue(M2dFieldPointValue::Integral(0, 0));
+    const uint32_t b = f.FindOrAddPointValue(M2dFieldPointValue::Integral(1000, -1001));
+    const uint32_t c = f.FindOrAddPointValue(M2dFieldPointValue::Integral(0, -1000));
+    const uint32_t p = f.FindOrAddPointValue(M2dFieldPointValue{118, -119, 20});
+    for (const auto& t : {std::array{a, p, b}, std::array{a, c, p}, std::array{p, c, b}}) {
+        const uint32_t made = f.AddTriangle(t[0], t[1], t[2]);
+        f.Triangle(made).zdata.Insert(Layer(0, 0, 0, 0));
+        f.Triangle(made).zdata.Insert(Layer(10, 10, 10, 1));
+    }
+    MStlBase mesh;
+    MtlOutputMeshBuilder builder(f, mesh, 1);
+    ASSERT_TRUE(builder.BuildOutputMesh());
+    EXPECT_TRUE(IsClosed(mesh));
+    // The slab's volume: the triangle A, B, C times its height 10.
+    EXPECT_NEAR(std::fabs(SignedVolume(mesh)), 10 * 1000.0 * 1000 / 2, 1e-9);
+    // Seen from above, every triangle of one layer turns one way, none the other.
+    std::set<std::pair<int32_t, int>> turns;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        const MStlPoint &u = *t->points[0], &v = *t->points[1], &w = *t->points[2];
+        if (u.z != v.z || u.z != w.z)
+            return; // a wall
+        const int64_t cross = int64_t(v.x - u.x) * (w.y - u.y) - int64_t(v.y - u.y) * (w.x - u.x);
+        turns.insert({u.z, cross > 0 ? 1 : cross < 0 ? -1 : 0});
+    });
+    EXPECT_EQ(turns, (std::set<std::pair<int32_t, int>>{{0, -1}, {10, 1}}));
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Whole-unit places of a field's points for the meshes made from it.
+#include <cstdint>
+#include <initializer_list>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+#include "kernel/field2d/M2dField.h"
+
+// A mesh holds whole units, a field's crossings lie between them. Cut short towards zero, a
+// corner of a sliver can cross the line through its other two and turn its triangle over,
+// folding its layers through their neighbours. Each fractional point therefore gets the
+// first whole place (the cut-short one first, then those within two units, nearest first)
+// at which every triangle round it, in every field given, still turns its exact way or
+// falls flat, a side shrinking to a point only where nothing else will do; a triangle is
+// judged when its last fractional corner is placed. A point left without such a place is
+// tried again together with each fractional neighbour, both moved at once; only if that
+// fails too is it left cut short. The fields given share the places of their shared points.
+class MtlIntegralPlaces {
+public:
+    explicit MtlIntegralPlaces(std::initializer_list<const M2dField*> fields);
+    // The place of the point: its own for an integral one, else the one chosen for it,
+    // else (a point of none of the fields) its coordinates cut short towards zero.
+    std::pair<int32_t, int32_t> At(const M2dFieldPointValue& v) const;
+
+private:
+    struct Hash {
+        size_t operator()(const M2dFieldPointValue& v) const
+        {
+            uint64_t h = uint64_t(v.x) * 0x9E3779B97F4A7C15ull;
+            h ^= uint64_t(v.y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
+            h ^= uint64_t(v.w) + (h << 6) + (h >> 2);
+            return size_t(h);
+        }
+    };
+    std::unordered_map<M2dFieldPointValue, std::pair<int32_t, int32_t>, Hash> m_places;
+};
+
+// Cut short towards zero, as a mesh point is made from a field point without a chosen place.
+std::pair<int32_t, int32_t> CutShortPlace(const M2dFieldPointValue& v);
