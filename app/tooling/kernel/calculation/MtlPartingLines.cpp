@@ -1214,15 +1214,25 @@ struct PendingCrossing {
     int64_t fx, fy, cx, cy;
 };
 
+// A triangle (sweep rank | kOnSide where on a side) round the crossings at places
+// [begin, end) of an edge's crossings in order along it: those strictly inside its stretch
+// of the edge follow one another there, so that one run stands for a dozen entries.
+struct HeldRun {
+    uint32_t begin, end, triangle;
+};
+
 // One search thread's room for finding the triangles round the crossings of an edge: a
 // mark per triangle for the candidates met more than once, and the lists reused from edge
 // to edge. `sorted[start[j] .. start[j + 1])` are crossing j's triangles (sweep ranks) in
 // ascending order.
 struct HeldScratch {
     std::vector<uint64_t> seen;
-    std::vector<uint32_t> candidates, order, inPieces, start, sorted;
+    std::vector<uint32_t> candidates, offLine, order, inPieces, start, sorted;
     std::vector<double> along, sortedAlong;
-    std::vector<std::pair<uint32_t, uint32_t>> hits; // (crossing, triangle rank | kOnSide where on a side)
+    // Of the crossings asked one at a time: (crossing, triangle rank | kOnSide where on a side).
+    std::vector<std::pair<uint32_t, uint32_t>> hits;
+    std::vector<HeldRun> runs;
+    std::vector<int32_t> depth;
 };
 
 // Marks a triangle the crossing lies on a side of, beside those it lies strictly inside: in
@@ -1706,6 +1716,8 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         // spans several pieces has its stretch worked out once, and holds the crossings of
         // all of them that lie in it.
         h.candidates.clear();
+        h.offLine.clear();
+        h.runs.clear();
         h.inPieces.clear();
         h.sortedAlong.clear();
         for (size_t i0 = 0; i0 < h.order.size();) {
@@ -1740,6 +1752,16 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                     if (box.maxX < std::min({t[0], t[2], t[4]}) - 1 || box.minX > std::max({t[0], t[2], t[4]}) + 1 ||
                         box.maxY < std::min({t[1], t[3], t[5]}) - 1 || box.minY > std::max({t[1], t[3], t[5]}) + 1)
                         return true;
+                    // A triangle wholly on one side of the edge's line holds no point of
+                    // it, in this piece or any other.
+                    const int64_t s0 = abx64 * (t[1] - ay64) - aby64 * (t[0] - ax64);
+                    const int64_t s1 = abx64 * (t[3] - ay64) - aby64 * (t[2] - ax64);
+                    const int64_t s2 = abx64 * (t[5] - ay64) - aby64 * (t[4] - ax64);
+                    if ((s0 > 0 && s1 > 0 && s2 > 0) || (s0 < 0 && s1 < 0 && s2 < 0)) {
+                        word |= bit;
+                        h.offLine.push_back(r);
+                        return true;
+                    }
                 } else {
                     const Box tb = sortedTris[r];
                     if (box.maxX < tb.minX - 1 || box.minX > tb.maxX + 1 || box.maxY < tb.minY - 1 ||
@@ -1753,6 +1775,8 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             i0 = i1;
         }
         for (const uint32_t r : h.candidates)
+            h.seen[r >> 6] &= ~(uint64_t(1) << (r & 63));
+        for (const uint32_t r : h.offLine)
             h.seen[r >> 6] &= ~(uint64_t(1) << (r & 63));
         if (!h.inPieces.empty()) {
             // Backwards: a cell lists its triangles in descending sweep order, so that the
@@ -1798,16 +1822,13 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 if (never || lo > hi + margin || hi + margin < h.sortedAlong.front() ||
                     lo - margin > h.sortedAlong.back())
                     continue;
+                const size_t count = h.sortedAlong.size();
                 size_t i = size_t(std::lower_bound(h.sortedAlong.begin(), h.sortedAlong.end(), lo - margin) -
                                   h.sortedAlong.begin());
-                for (; i < h.sortedAlong.size() && h.sortedAlong[i] <= hi + margin; ++i) {
-                    const double s = h.sortedAlong[i];
-                    const uint32_t j = h.inPieces[i];
+                // The crossings near either end, each tried exactly.
+                const auto nearEnd = [&](size_t at) {
+                    const uint32_t j = h.inPieces[at];
                     const PendingCrossing& c = pending[j];
-                    if (s > lo + margin && s < hi - margin) {
-                        h.hits.emplace_back(j, r);
-                        continue;
-                    }
                     // Most crossings near a stretch's end lie on a side of the triangle: the
                     // other edge's, strictly between its ends.
                     if (!c.rounded) {
@@ -1817,25 +1838,52 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                             return corner[0] == p || corner[1] == p || corner[2] == p;
                         };
                         if (has(other.first) && has(other.second))
-                            continue;
+                            return;
                     }
                     const int code = ClassifyInTriangle(root, c.on, c.n, c.d, triangles[r]);
                     if (code == 64)
-                        h.hits.emplace_back(j, r);
+                        h.runs.push_back({uint32_t(at), uint32_t(at + 1), r});
                     else if (onThirdSide(c, triangles[r], code))
-                        h.hits.emplace_back(j, r | kOnSide);
-                }
+                        h.runs.push_back({uint32_t(at), uint32_t(at + 1), r | kOnSide});
+                };
+                const auto strictly = [&](double s) { return s > lo + margin && s < hi - margin; };
+                for (; i < count && h.sortedAlong[i] <= hi + margin && !strictly(h.sortedAlong[i]); ++i)
+                    nearEnd(i);
+                // Those strictly inside the stretch run on, one after the other.
+                const size_t runBegin = i;
+                while (i < count && strictly(h.sortedAlong[i]))
+                    ++i;
+                if (i > runBegin)
+                    h.runs.push_back({uint32_t(runBegin), uint32_t(i), r});
+                for (; i < count && h.sortedAlong[i] <= hi + margin; ++i)
+                    nearEnd(i);
             }
         }
-        // By crossing, then in sweep order.
+        // By crossing, then in sweep order: a crossing's list holds the triangles of the
+        // runs over its place along the edge, counted once a place.
         h.start.assign(pending.size() + 1, 0);
         for (const auto& hit : h.hits)
             ++h.start[hit.first + 1];
+        if (!h.runs.empty()) {
+            h.depth.assign(h.inPieces.size() + 1, 0);
+            for (const HeldRun& run : h.runs) {
+                ++h.depth[run.begin];
+                --h.depth[run.end];
+            }
+            int32_t depth = 0;
+            for (size_t i = 0; i < h.inPieces.size(); ++i) {
+                depth += h.depth[i];
+                h.start[h.inPieces[i] + 1] += uint32_t(depth);
+            }
+        }
         for (size_t j = 0; j < pending.size(); ++j)
             h.start[j + 1] += h.start[j];
-        h.sorted.resize(h.hits.size());
+        h.sorted.resize(h.start[pending.size()]);
         for (const auto& hit : h.hits)
             h.sorted[h.start[hit.first]++] = hit.second;
+        for (const HeldRun& run : h.runs)
+            for (uint32_t i = run.begin; i < run.end; ++i)
+                h.sorted[h.start[h.inPieces[i]]++] = run.triangle;
         for (size_t j = pending.size(); j > 0; --j)
             h.start[j] = h.start[j - 1];
         h.start[0] = 0;
