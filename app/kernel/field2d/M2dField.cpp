@@ -32,7 +32,7 @@ uint64_t FieldEdgeHash(uint32_t a, uint32_t b)
     return FieldMix64((uint64_t(a) << 32) | b);
 }
 
-// The point, triangle and edge lists grow by half, not double: a large field's lists are
+// The point and triangle lists grow by half, not double: a large field's lists are
 // most of its memory, and while one moves the old and new blocks are both held, so a
 // doubling list briefly takes three times what it holds.
 template <class T>
@@ -1181,7 +1181,6 @@ uint32_t M2dField::FindOrAddEdge(uint32_t a, uint32_t b)
     M2dFieldEdge edge;
     edge.first = a;
     edge.second = b;
-    GrowByHalf(m_edges);
     m_edges.push_back(std::move(edge));
     m_edgeSlots[s] = uint32_t(m_edges.size() - 1);
     return uint32_t(m_edges.size() - 1);
@@ -1314,7 +1313,7 @@ void M2dField::FreeEdgeList()
             e = NONE;
     // Given back, not only emptied: a calculation frees the list of a large field to make
     // room for the next step's.
-    std::vector<M2dFieldEdge>().swap(m_edges);
+    m_edges.Release();
     std::vector<uint32_t>().swap(m_edgeSlots);
     m_hasEdges = false;
 }

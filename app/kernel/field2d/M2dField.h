@@ -16,6 +16,7 @@
 #include <memory>
 #include <utility>
 #include <vector>
+#include "kernel/field2d/M2dFieldBlockList.h"
 #include "kernel/field2d/M2dFieldIndexList.h"
 #include "kernel/field2d/MtlSingleBorder.h"
 
@@ -215,6 +216,10 @@ struct M2dFieldEdge {
     uint8_t flags = 0; // 2: on a segment of the root work surface's border
 };
 
+// Blocks of 2048 edges (96 KiB): below the size from which glibc gives a block pages of its
+// own even before it has learnt larger ones.
+using M2dFieldEdgeList = M2dFieldBlockList<M2dFieldEdge, 11>;
+
 // The coarse grid over the mesh's XY bounding box.
 struct M2dFieldGrid {
     int32_t cellsX = 0, cellsY = 0, linesX = 0, linesY = 0, constant = 0;
@@ -366,7 +371,7 @@ public:
     bool HasEdgeList() const { return m_hasEdges; }
     // NONE when a = b or there is no such edge.
     uint32_t FindEdge(uint32_t a, uint32_t b) const;
-    const std::vector<M2dFieldEdge>& Edges() const { return m_edges; }
+    const M2dFieldEdgeList& Edges() const { return m_edges; }
     // Flag 2 on every edge between the double points at the ends of a segment of the root
     // work surface's first border contour; every other edge's flag byte cleared.
     void MarkWorkBorderEdges();
@@ -513,7 +518,7 @@ private:
     std::vector<M2dFieldTriangle> m_triangles;
     std::vector<uint32_t> m_freeTriangles;
     std::vector<M2dFieldTriangle> m_newTriangles;
-    std::vector<M2dFieldEdge> m_edges;
+    M2dFieldEdgeList m_edges;
     bool m_hasEdges = false;
     uint32_t m_walkLimit = 1000;
     bool m_unorderedFans = false;

@@ -337,7 +337,8 @@ TEST(M2dField, AClearedOrFreedTriangulationTakesTheNextPassAsANewField)
 
 // A built edge list holds one edge for every pair of corners that some live triangle
 // joins, and no room beyond them: removed triangles, sides left with one triangle, two
-// triangles on the same corners and a triangle with a repeated corner among them.
+// triangles on the same corners, a triangle with a repeated corner among them, and a list
+// of several blocks whose last is partly filled.
 TEST(M2dField, AnEdgeListIsMadeAtItsSize)
 {
     const auto cls = [](int, int) { return FIELD_POINT_FREE; };
@@ -345,8 +346,10 @@ TEST(M2dField, AnEdgeListIsMadeAtItsSize)
     const struct {
         const char* name;
         std::function<void(M2dField&)> change;
+        int cells = 12;
     } cases[] = {
         {"a grid", [](M2dField&) {}},
+        {"a grid of several blocks of edges", [](M2dField&) {}, 40},
         {"triangles removed", [](M2dField& f) { f.RemoveTriangles({0, 1, 7, 30, 31, 99}); }},
         {"triangles on the same corners",
          [](M2dField& f) {
@@ -363,7 +366,7 @@ TEST(M2dField, AnEdgeListIsMadeAtItsSize)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        M2dField f = Grid(12, 1.0, 0.0, cls, flat);
+        M2dField f = Grid(c.cells, 1.0, 0.0, cls, flat);
         c.change(f);
         std::set<std::pair<uint32_t, uint32_t>> pairs;
         for (const M2dFieldTriangle& t : f.Triangles())
@@ -375,6 +378,9 @@ TEST(M2dField, AnEdgeListIsMadeAtItsSize)
         f.BuildEdgeList();
         EXPECT_EQ(f.Edges().size(), pairs.size());
         EXPECT_EQ(f.Edges().capacity(), f.Edges().size());
+        for (const M2dFieldEdge& e : f.Edges())
+            EXPECT_TRUE(pairs.count({std::min(e.first, e.second), std::max(e.first, e.second)}))
+                << e.first << "-" << e.second;
     }
 }
 
