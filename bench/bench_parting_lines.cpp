@@ -445,7 +445,11 @@ void CheckCalculation(const Shape& s, MStlBase& part, int64_t n, bool* unfinishe
     }
     // Closed and outward is not yet a solid: an outside checker also refuses faces that
     // cross each other (CGAL's test with exact predicates on the meshes' integer points).
-    {
+    // Its search over long thin faces takes minutes at millions of triangles: timing sweeps
+    // that have checked these sizes once may leave it out with CORVAN_BENCH_NO_CROSSING_CHECK.
+    if (std::getenv("CORVAN_BENCH_NO_CROSSING_CHECK")) {
+        std::fprintf(stderr, "%s: faces crossing each other not checked\n", s.name);
+    } else {
         using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
         using Surface = CGAL::Surface_mesh<Kernel::Point_3>;
         M2dField* u = root.GetChild(FIELD_KIND_UNDERCUT);
