@@ -1484,30 +1484,6 @@ public:
         }
     }
 
-    // The same, telling `ahead` of the items some places before `f` is asked about them.
-    template <class Ahead, class F>
-    void ForEachNearWhile(int64_t x, int64_t y, Ahead ahead, F f) const
-    {
-        constexpr uint32_t kAhead = 6;
-        if (x < m_minX || y < m_minY)
-            return;
-        for (const Grid& g : m_grids) {
-            const int64_t cx = (x - m_minX) / g.cx, cy = (y - m_minY) / g.cy;
-            if (cx >= g.nx || cy >= g.ny)
-                continue;
-            const size_t c = size_t(cy * g.nx + cx);
-            const uint32_t begin = g.start[c], end = g.start[c + 1];
-            for (uint32_t k = begin; k < std::min(end, begin + kAhead); ++k)
-                ahead(g.items[k]);
-            for (uint32_t k = begin; k < end; ++k) {
-                if (k + kAhead < end)
-                    ahead(g.items[k + kAhead]);
-                if (!f(g.items[k]))
-                    return;
-            }
-        }
-    }
-
     // The finest cells' size: a box no larger meets at most two cells each way in any grid.
     int64_t FinestCellX() const { return m_cellX.empty() ? 1 : m_cellX.front(); }
     int64_t FinestCellY() const { return m_cellY.empty() ? 1 : m_cellY.front(); }
@@ -2682,14 +2658,7 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
                 // Strictly inside a nearer triangle, or a corner of nearer ones round it.
                 bool behind = false;
                 sectors.clear();
-                // A cell lists its triangles in no order of their slots: on a large field
-                // each one's box, shape and record missed the cache in turn.
-                const auto ahead = [&](uint32_t r) {
-                    __builtin_prefetch(&boxes[r]);
-                    __builtin_prefetch(&shapes[r]);
-                    __builtin_prefetch(&root.Triangle(live[r]));
-                };
-                near.ForEachNearWhile(x, y, ahead, [&](uint32_t r) {
+                near.ForEachNearWhile(x, y, [&](uint32_t r) {
                     if (live[r] == candidates[i])
                         return true;
                     if (surelyOutside(r, x, y))
