@@ -2374,7 +2374,15 @@ public:
             Judge(c, inside.data(), inside.size());
             return;
         }
-        m_filling.crossings.push_back(c);
+        // The batch being filled was last read by the judging thread, on another core, and
+        // each store had to take its line back from there: they are asked for, to be
+        // written, some way ahead.
+        std::vector<MtlSweptCrossing>& crossings = m_filling.crossings;
+        if (crossings.size() + kStoreAhead < crossings.capacity())
+            PrefetchToWrite(crossings.data() + crossings.size() + kStoreAhead);
+        if (m_filling.inside.size() + 4 * kStoreAhead < m_filling.inside.capacity())
+            PrefetchToWrite(m_filling.inside.data() + m_filling.inside.size() + 4 * kStoreAhead);
+        crossings.push_back(c);
         m_filling.inside.insert(m_filling.inside.end(), inside.begin(), inside.end());
         m_filling.ends.push_back(uint32_t(m_filling.inside.size()));
         if (m_filling.crossings.size() >= kBatch)
@@ -2396,6 +2404,17 @@ public:
 
 private:
     static constexpr size_t kBatch = 4096;
+    static constexpr size_t kStoreAhead = 16; // crossings, some eight cache lines
+    // A plain prefetch brings the line to be read only, and the store still waits for the
+    // other core to give it up.
+    static void PrefetchToWrite(const void* p)
+    {
+#if defined(__x86_64__)
+        asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
+#else
+        __builtin_prefetch(p, 1);
+#endif
+    }
     struct Batch {
         std::vector<MtlSweptCrossing> crossings;
         std::vector<uint32_t> inside, ends; // crossing i's from ends[i - 1] (or 0) to ends[i]
