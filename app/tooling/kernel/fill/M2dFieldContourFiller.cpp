@@ -1,7 +1,6 @@
 #include "tooling/kernel/fill/M2dFieldContourFiller.h"
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <iterator>
 #include "kernel/field2d/M2dContourTriangulation.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
@@ -29,6 +28,19 @@ int FillerPartFacing(const M2dFieldZData& z)
         return 0;
     const float nz = static_cast<const MStlTriangle*>(z.source)->normal[2];
     return nz < 0 ? -1 : nz > 0 ? 1 : 0;
+}
+
+// Some of the pieces turn left and some right, by the exact corners `value` gives.
+template <class Value>
+bool PiecesTurnBothWays(const std::vector<const MtlDividedPoint*>& triples, const Value& value)
+{
+    bool left = false, right = false;
+    for (size_t i = 0; i + 2 < triples.size() && !(left && right); i += 3) {
+        const int side = SideOfLine(value(triples[i]), value(triples[i + 1]), value(triples[i + 2]));
+        left = left || side > 0;
+        right = right || side < 0;
+    }
+    return left && right;
 }
 
 } // namespace
@@ -501,19 +513,6 @@ void M2dFieldContourFiller::PlaceTriples(const std::vector<const MtlDividedPoint
         SeenAtCrossing(e);
     m_nodes.clear();
     EndPiece();
-}
-
-bool M2dFieldContourFiller::PiecesTurnBothWays(
-    const std::vector<const MtlDividedPoint*>& triples,
-    const std::function<M2dFieldPointValue(const MtlDividedPoint*)>& value)
-{
-    bool left = false, right = false;
-    for (size_t i = 0; i + 2 < triples.size() && !(left && right); i += 3) {
-        const int side = SideOfLine(value(triples[i]), value(triples[i + 1]), value(triples[i + 2]));
-        left = left || side > 0;
-        right = right || side < 0;
-    }
-    return left && right;
 }
 
 std::vector<const MtlDividedPoint*> M2dFieldContourFiller::ClippedTriples()

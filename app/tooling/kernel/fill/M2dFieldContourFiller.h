@@ -3,7 +3,6 @@
 // no crossing touches, or a closed divided contour whose face lies inside the triangles
 // it gathered. Every piece carries the layers (Z records) of the part above it.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -95,9 +94,6 @@ protected:
         Points m_found[3];
         int m_count = 0;
     };
-    // Some of the pieces turn left and some right, by the exact corners `value` gives.
-    static bool PiecesTurnBothWays(const std::vector<const MtlDividedPoint*>& triples,
-                                   const std::function<M2dFieldPointValue(const MtlDividedPoint*)>& value);
     // The source contour cut into triangles by its geometry (ear clipping), three corners a
     // triangle; m_contour is used and left empty.
     std::vector<const MtlDividedPoint*> ClippedTriples();
