@@ -22,6 +22,109 @@
 
 namespace contourtri {
 
+// How the triangulation reaches its points' exact values. Without them (DoublePoints) every
+// sign is taken from the doubles. Field points are exact (integral or fractional), and a
+// ring through several of them on one line has corners that are exactly straight while
+// their doubles turn a hair either way: with ExactPoints every sign (a corner's turn,
+// which side of a corner a point lies, whether two segments cross) is taken from the
+// doubles only where their rounding cannot change it, else from the exact values. The
+// doubles must be those values rounded.
+struct DoublePoints {
+    static constexpr bool kExact = false;
+};
+
+template <class F>
+struct ExactPoints {
+    static constexpr bool kExact = true;
+    F value; // const P* -> M2dFieldPointValue
+};
+
+template <class F>
+ExactPoints<F> WithExactPoints(F value)
+{
+    return {std::move(value)};
+}
+
+// The side of c from the line through a and b: 1 left, -1 right, 0 on it.
+template <class E, class P>
+int SideOf(const E& e, const P* a, const P* b, const P* c)
+{
+    const double ux = b->x - a->x, uy = b->y - a->y, vx = c->x - a->x, vy = c->y - a->y;
+    const double t = ux * vy - uy * vx;
+    if constexpr (E::kExact) {
+        // Each rounded coordinate is off by at most 2^-53 of the largest one, m: the legs
+        // by 2^-51 m, the products and their difference by less than 2^-48 l m for legs
+        // up to l.
+        const double m = std::max({std::fabs(a->x), std::fabs(a->y), std::fabs(b->x), std::fabs(b->y),
+                                   std::fabs(c->x), std::fabs(c->y)});
+        const double l = std::max({std::fabs(ux), std::fabs(uy), std::fabs(vx), std::fabs(vy)});
+        if (!(std::fabs(t) > 1e-14 * l * m))
+            return SideOfLine(e.value(a), e.value(b), e.value(c));
+    }
+    return t > 0 ? 1 : t < 0 ? -1 : 0;
+}
+
+// Of a, b on one line with o: 1 on the same side of o, -1 on opposite sides, 0 where one
+// is at o. Rounding keeps the order of values along a line, so the doubles tell it.
+template <class P>
+int SideAlongLine(const P* o, const P* a, const P* b)
+{
+    const double d = (a->x - o->x) * (b->x - o->x) + (a->y - o->y) * (b->y - o->y);
+    return d > 0 ? 1 : d < 0 ? -1 : 0;
+}
+
+// Which of the directions from o to x and to y comes first counter-clockwise from the
+// direction from o to r (that one itself first): -1 x, 1 y, 0 neither.
+template <class E, class P>
+int FirstCounterClockwise(const E& e, const P* o, const P* r, const P* x, const P* y)
+{
+    const auto half = [&](const P* q) {
+        const int s = SideOf(e, o, r, q);
+        return s > 0 || (s == 0 && SideAlongLine(o, r, q) > 0) ? 0 : 1;
+    };
+    const int hx = half(x), hy = half(y);
+    if (hx != hy)
+        return hx < hy ? -1 : 1;
+    return -SideOf(e, o, x, y);
+}
+
+// Turn(o, a, b) is 0: a leg without length, or the way on goes straight back.
+template <class E, class P>
+bool TurnsBack(const E& e, const P* o, const P* a, const P* b)
+{
+    const auto at = [&](const P* q) { return q->x == o->x && q->y == o->y; };
+    return at(a) || at(b) || (SideOf(e, o, a, b) == 0 && SideAlongLine(o, a, b) > 0);
+}
+
+// The sign of Turn(o, a1, b1) - Turn(o, a2, b2), from sides only, for turns that share
+// their way in (a1 == a2) or out (b1 == b2). The turn grows with the counter-clockwise
+// angle from the way back (o to a) to the way on (o to b), from 0 for straight back.
+template <class E, class P>
+int CompareTurns(const E& e, const P* o, const P* a1, const P* b1, const P* a2, const P* b2)
+{
+    const bool z1 = TurnsBack(e, o, a1, b1), z2 = TurnsBack(e, o, a2, b2);
+    if (z1 || z2)
+        return z1 == z2 ? 0 : z1 ? -1 : 1;
+    if (a1 == a2)
+        return FirstCounterClockwise(e, o, a1, b1, b2);
+    // The same way on: the angle from the way back to it is a full turn less the angle
+    // from it to the way back.
+    return -FirstCounterClockwise(e, o, b1, a1, a2);
+}
+
+// Segment a-b crosses segment c-d, as SegmentsCross tells it, from the four sides.
+template <class E, class P>
+bool SegmentsCrossBySides(const E& e, const P* a, const P* b, const P* c, const P* d)
+{
+    const int o1 = SideOf(e, a, b, c), o2 = SideOf(e, a, b, d);
+    if (o1 * o2 > 0 || (o1 == 0 && o2 == 0))
+        return false;
+    const int o3 = SideOf(e, c, d, a), o4 = SideOf(e, c, d, b);
+    if (o3 * o4 > 0)
+        return false;
+    return !((o1 == 0 || o2 == 0) && (o3 == 0 || o4 == 0));
+}
+
 // The turn at o between a and b (PseudoAngle): 2 straight on, less to the right.
 template <class P>
 double Turn(const P* o, const P* a, const P* b)
@@ -50,9 +153,14 @@ bool RoughTurn(const P* o, const P* a, const P* b, double& turn)
 
 // Turn(o1, a1, b1) is neither 0 nor as much as Turn(o2, a2, b2): the rough turns decide
 // where they are clearly apart, the exact ones where they are close.
-template <class P>
-bool TurnNonzeroAndBelow(const P* o1, const P* a1, const P* b1, const P* o2, const P* a2, const P* b2)
+// With exact points the two turns share o and a way in or out, and are told by their
+// sides alone.
+template <class E, class P>
+bool TurnNonzeroAndBelow(const E& e, const P* o1, const P* a1, const P* b1, const P* o2, const P* a2,
+                         const P* b2)
 {
+    if constexpr (E::kExact)
+        return !TurnsBack(e, o1, a1, b1) && CompareTurns(e, o1, a1, b1, a2, b2) < 0;
     constexpr double margin = 1e-9;
     double r1, r2;
     if (RoughTurn(o1, a1, b1, r1) && RoughTurn(o2, a2, b2, r2) && r1 > margin && std::fabs(r1 - r2) > margin)
@@ -61,26 +169,35 @@ bool TurnNonzeroAndBelow(const P* o1, const P* a1, const P* b1, const P* o2, con
     return t1 != 0 && t1 < Turn(o2, a2, b2);
 }
 
-// The segment p-s meets the edge starting at r (none of the four at p and s).
 template <class P>
-bool BridgeMeetsEdge(const P* p, const P* s, const P* r)
+bool TurnNonzeroAndBelow(const P* o1, const P* a1, const P* b1, const P* o2, const P* a2, const P* b2)
+{
+    return TurnNonzeroAndBelow(DoublePoints{}, o1, a1, b1, o2, a2, b2);
+}
+
+// The segment p-s meets the edge starting at r (none of the four at p and s).
+template <class E, class P>
+bool BridgeMeetsEdge(const E& e, const P* p, const P* s, const P* r)
 {
     if (r == p || r == p->previous || r == s || r == s->previous)
         return false;
     const P* n = static_cast<const P*>(r->next);
+    if constexpr (E::kExact)
+        return SegmentsCrossBySides(e, p, s, r, n);
     return SegmentsCross<double>(p->x, p->y, s->x, s->y, r->x, r->y, n->x, n->y);
 }
 
 // The segment p-s meets an edge of the indexed contours other than the four at p and s;
 // the edge found is left in `witness`, and a witness given is tried first (an edge that
 // blocked one bridge to s mostly blocks the next one too).
-template <class P>
-bool BridgeCrossesContours(const P* p, const P* s, const M2dEdgeIndex<P>& index, const P** witness = nullptr)
+template <class E, class P>
+bool BridgeCrossesContours(const E& e, const P* p, const P* s, const M2dEdgeIndex<P>& index,
+                           const P** witness = nullptr)
 {
-    if (witness && *witness && BridgeMeetsEdge(p, s, *witness))
+    if (witness && *witness && BridgeMeetsEdge(e, p, s, *witness))
         return true;
     return index.Query(p->x, p->y, s->x, s->y, [&](P* r) {
-        if (!BridgeMeetsEdge(p, s, r))
+        if (!BridgeMeetsEdge(e, p, s, r))
             return false;
         if (witness)
             *witness = r;
@@ -107,11 +224,14 @@ void SpliceHole(P* p, Contour& c, const P* s, uint32_t holeCount, std::vector<P*
 
 // s lies inside the corner of p's ring at p, and p inside the corner at s, as the turns
 // measure them: the bridge p-s leaves both rings into the region between them.
-template <class P>
-bool BridgeIsLocallyInside(const P* p, const P* s)
+template <class E, class P>
+bool BridgeIsLocallyInside(const E& e, const P* p, const P* s)
 {
     const P* pp = static_cast<const P*>(p->previous);
     const P* sp = static_cast<const P*>(s->previous);
+    if constexpr (E::kExact)
+        return CompareTurns(e, p, pp, static_cast<const P*>(p->next), pp, s) >= 0 &&
+               CompareTurns(e, s, sp, static_cast<const P*>(s->next), sp, p) >= 0;
     return Turn(p, pp, static_cast<const P*>(p->next)) >= Turn(p, pp, s) &&
            Turn(s, sp, static_cast<const P*>(s->next)) >= Turn(s, sp, p);
 }
@@ -119,8 +239,8 @@ bool BridgeIsLocallyInside(const P* p, const P* s)
 // The first pair of an outer point and a hole point, in ring order, that see each other
 // across both corners; null when there is none. Tries every pair: the fallback of the
 // ray search below.
-template <class Contour, class P>
-std::pair<P*, P*> ScanForBridge(Contour& outer, Contour& hole, const M2dEdgeIndex<P>& index)
+template <class E, class Contour, class P>
+std::pair<P*, P*> ScanForBridge(const E& e, Contour& outer, Contour& hole, const M2dEdgeIndex<P>& index)
 {
     // Per hole point, the edge that last blocked a bridge to it (the edges do not change
     // while one hole is bridged).
@@ -129,7 +249,7 @@ std::pair<P*, P*> ScanForBridge(Contour& outer, Contour& hole, const M2dEdgeInde
     for (uint32_t i = 0; i < outer.pointCount; ++i, p = static_cast<P*>(p->next)) {
         P* s = hole.head;
         for (uint32_t j = 0; j < hole.pointCount; ++j, s = static_cast<P*>(s->next))
-            if (BridgeIsLocallyInside(p, s) && !BridgeCrossesContours(p, s, index, &witnesses[j]))
+            if (BridgeIsLocallyInside(e, p, s) && !BridgeCrossesContours(e, p, s, index, &witnesses[j]))
                 return {p, s};
     }
     return {nullptr, nullptr};
@@ -185,8 +305,8 @@ struct BridgeTargets {
 // angle are tried first (one of them sees m unless rounding fooled the search); each is
 // checked as the scan checks its pairs. `reach` is the first length of ray tried (the
 // hole's width). Null when no candidate passes.
-template <class Contour, class P>
-P* RayBridge(const P* m, double reach, const BridgeTargets<Contour, P>& targets, const M2dEdgeIndex<P>& all,
+template <class E, class Contour, class P>
+P* RayBridge(const E& e, const P* m, double reach, const BridgeTargets<Contour, P>& targets, const M2dEdgeIndex<P>& all,
              double leftLimit)
 {
     const double mx = m->x, my = m->y;
@@ -238,7 +358,7 @@ P* RayBridge(const P* m, double reach, const BridgeTargets<Contour, P>& targets,
     // Rounding can at worst hide the right point among a few; past that, the scan.
     const size_t tries = std::min<size_t>(candidates.size(), 64);
     for (size_t i = 0; i < tries; ++i)
-        if (BridgeIsLocallyInside(candidates[i].p, m) && !BridgeCrossesContours(candidates[i].p, m, all))
+        if (BridgeIsLocallyInside(e, candidates[i].p, m) && !BridgeCrossesContours(e, candidates[i].p, m, all))
             return candidates[i].p;
     return nullptr;
 }
@@ -282,8 +402,8 @@ void ComputeContourOrientation(Border& set)
 // is an outer contour or a hole already joined, so nested regions find their own outer
 // contour. A hole the ray cannot bridge gets the first pair, in the contours' order, of
 // an outer point and a hole point that see each other; a hole without any stays as it is.
-template <class Border>
-void MergeHolesIntoContours(Border& set)
+template <class Border, class E = DoublePoints>
+void MergeHolesIntoContours(Border& set, const E& e = {})
 {
     using Contour = typename Border::ContourType;
     using P = std::remove_pointer_t<decltype(set.head->head)>;
@@ -340,12 +460,12 @@ void MergeHolesIntoContours(Border& set)
             joined += h.contour->pointCount + 2;
         targets.Build(outers, joined);
         for (const Hole& h : holes) {
-            if (P* p = RayBridge(h.leftmost, h.width, targets, all, leftLimit)) {
+            if (P* p = RayBridge(e, h.leftmost, h.width, targets, all, leftLimit)) {
                 JoinHole(set, *targets.OwnerOf(p), *h.contour, p, h.leftmost, all, targets);
                 continue;
             }
             for (Contour* o : targets.contours) {
-                const auto [p, s] = ScanForBridge(*o, *h.contour, all);
+                const auto [p, s] = ScanForBridge(e, *o, *h.contour, all);
                 if (p) {
                     JoinHole(set, *o, *h.contour, p, s, all, targets);
                     break;
@@ -355,13 +475,52 @@ void MergeHolesIntoContours(Border& set)
     }
 }
 
+// The tests of EarAccepted past the corner's own turn: the diagonal h-sn lies inside
+// the corners at h and at sn and crosses no edge.
+template <class P, class E>
+bool EarDiagonalFits(const P* h, const P* s, const P* sn, uint32_t i, uint32_t n, const M2dEdgeIndex<P>& index,
+                     const E& e)
+{
+    if (i < 3 * n) {
+        const P* snn = static_cast<const P*>(sn->next);
+        if (!TurnNonzeroAndBelow(e, sn, h, snn, sn, s, snn))
+            return false;
+        const P* hp = static_cast<const P*>(h->previous);
+        if (!TurnNonzeroAndBelow(e, h, hp, sn, h, hp, s))
+            return false;
+    }
+    if (i < 2 * n) {
+        auto same = [](const P* a, const P* b) { return a->x == b->x && a->y == b->y; };
+        return !index.Query(h->x, h->y, sn->x, sn->y, [&](P* o) {
+            const P* on = static_cast<const P*>(o->next);
+            if (same(o, h) || same(o, sn) || same(on, h) || same(on, sn))
+                return false;
+            if constexpr (E::kExact)
+                return SegmentsCrossBySides(e, h, sn, static_cast<const P*>(o), on);
+            return SegmentsCross<double>(h->x, h->y, sn->x, sn->y, o->x, o->y, on->x, on->y);
+        });
+    }
+    return true;
+}
+
 // Whether the corner (h, s, sn) may be cut off at the i-th attempt of a search over a ring
 // of n points. The tests are given up one by one as attempts fail: straight corners from
 // n on, the crossing test from 2n, the turns at the neighbours from 3n, reflex corners
 // from 4n, so that a search always ends. A spike or a zero-length edge goes at once.
-template <class P>
-bool EarAccepted(const P* h, const P* s, const P* sn, uint32_t i, uint32_t n, const M2dEdgeIndex<P>& index)
+// With exact points a straight corner is never cut (a piece without area): a ring always
+// has a corner that is not straight, and the later rounds take any of them.
+template <class P, class E = DoublePoints>
+bool EarAccepted(const P* h, const P* s, const P* sn, uint32_t i, uint32_t n, const M2dEdgeIndex<P>& index,
+                 const E& e = {})
 {
+    if constexpr (E::kExact) {
+        const int side = SideOf(e, h, s, sn);
+        if (side == 0)
+            return TurnsBack(e, s, h, sn);
+        if (side > 0 && i < 4 * n)
+            return false;
+        return EarDiagonalFits(h, s, sn, i, n, index, e);
+    }
     // A corner clearly turning right, far from straight on and from straight back, has a
     // turn strictly between 0 and 2: none of the first tests below can take it.
     bool plainRightTurn = false;
@@ -391,24 +550,7 @@ bool EarAccepted(const P* h, const P* s, const P* sn, uint32_t i, uint32_t n, co
     // corner needs none of them.
     if ((i < n && t0 == 2) || (t0 > 2 && i < 4 * n))
         return false;
-    if (i < 3 * n) {
-        const P* snn = static_cast<const P*>(sn->next);
-        if (!TurnNonzeroAndBelow(sn, h, snn, sn, s, snn))
-            return false;
-        const P* hp = static_cast<const P*>(h->previous);
-        if (!TurnNonzeroAndBelow(h, hp, sn, h, hp, s))
-            return false;
-    }
-    if (i < 2 * n) {
-        auto same = [](const P* a, const P* b) { return a->x == b->x && a->y == b->y; };
-        return !index.Query(h->x, h->y, sn->x, sn->y, [&](P* o) {
-            const P* on = static_cast<const P*>(o->next);
-            if (same(o, h) || same(o, sn) || same(on, h) || same(on, sn))
-                return false;
-            return SegmentsCross<double>(h->x, h->y, sn->x, sn->y, o->x, o->y, on->x, on->y);
-        });
-    }
-    return true;
+    return EarDiagonalFits(h, s, sn, i, n, index, e);
 }
 
 // The ear clipper's lists and edge index. A reduction clips small contours by the
@@ -436,8 +578,8 @@ struct ClipBuffers {
 // Corners are named by their place in the ring as it was at the start, with links to the
 // places before and after them kept beside the ring's own: the stack, the edge index and
 // the walk need no look-up from a point to its place.
-template <class Contour, class D>
-void TriangulateContour(Contour& c, std::vector<D>& out)
+template <class Contour, class D, class E = DoublePoints>
+void TriangulateContour(Contour& c, std::vector<D>& out, const E& e = {})
 {
     using P = std::remove_pointer_t<decltype(c.head)>;
     if (c.pointCount < 3)
@@ -499,7 +641,7 @@ void TriangulateContour(Contour& c, std::vector<D>& out)
                 uint32_t h = head;
                 for (uint32_t i = 0;; ++i, h = after[h]) {
                     const uint32_t s = after[h];
-                    if (EarAccepted(ring[h], ring[s], ring[after[s]], i, n, index)) {
+                    if (EarAccepted(ring[h], ring[s], ring[after[s]], i, n, index, e)) {
                         clip(s);
                         break;
                     }
@@ -514,7 +656,7 @@ void TriangulateContour(Contour& c, std::vector<D>& out)
         if (!index.Edge(s))
             continue; // cut already
         const uint32_t h = before[s], sn = after[s];
-        if (!EarAccepted(ring[h], ring[s], ring[sn], 0, c.pointCount, index))
+        if (!EarAccepted(ring[h], ring[s], ring[sn], 0, c.pointCount, index, e))
             continue;
         clip(s);
         cutSinceSeed = true;
@@ -531,12 +673,12 @@ void TriangulateContour(Contour& c, std::vector<D>& out)
 
 // Joins the holes, then clips every contour of more than two points; the payloads of
 // the corners, three per triangle (empty when there is no triangle). Uses the contours up.
-template <class Border>
-auto TriangulateContourSet(Border& set)
+template <class Border, class E = contourtri::DoublePoints>
+auto TriangulateContourSet(Border& set, const E& e = {})
 {
     using Contour = typename Border::ContourType;
     using D = decltype(std::declval<Contour&>().head->data);
-    contourtri::MergeHolesIntoContours(set);
+    contourtri::MergeHolesIntoContours(set, e);
     size_t total = 0;
     for (Contour* c = set.head; c; c = c->next)
         if (c->pointCount > 2)
@@ -545,6 +687,6 @@ auto TriangulateContourSet(Border& set)
     out.reserve(total * 3);
     for (Contour* c = set.head; c; c = c->next)
         if (c->pointCount > 2)
-            contourtri::TriangulateContour(*c, out);
+            contourtri::TriangulateContour(*c, out, e);
     return out;
 }

@@ -43,6 +43,17 @@ bool PiecesTurnBothWays(const std::vector<const MtlDividedPoint*>& triples, cons
     return left && right;
 }
 
+// The clipping's turns told on the exact places the contour's doubles were taken from:
+// a field point's own value, a crossing's on its edge.
+auto ExactSourcePoints(const M2dField& field)
+{
+    return contourtri::WithExactPoints([&field](const M2dFieldFillerPoint* p) {
+        const M2dFieldPosition& at = p->data.source->data.position;
+        const uint32_t q = PositionEndPoint(field, at);
+        return q == M2dField::NONE ? PositionPoint(field, at) : field.Point(q).Value();
+    });
+}
+
 } // namespace
 
 M2dFieldContourFiller::M2dFieldContourFiller(M2dField& field) : m_field(field) {}
@@ -522,7 +533,7 @@ std::vector<const MtlDividedPoint*> M2dFieldContourFiller::ClippedTriples()
     for (uint32_t i = 0; i < m_source->pointCount; ++i, p = MtlDividedContour::Next(p))
         m_contour.AddPoint({p, 0}, p->x, p->y);
     std::vector<M2dFieldFillerNode> out;
-    contourtri::TriangulateContour(m_contour, out);
+    contourtri::TriangulateContour(m_contour, out, ExactSourcePoints(m_field));
     m_contour.DeleteAllPoints();
     std::vector<const MtlDividedPoint*> triples;
     triples.reserve(out.size());
@@ -547,7 +558,7 @@ void M2dFieldToNewTriangleListContourFiller::FillTriangle(uint32_t triangle)
 void M2dFieldToNewTriangleListContourFiller::Triangulate(std::vector<const MtlDividedPoint*>& triples)
 {
     std::vector<M2dFieldFillerNode> out;
-    contourtri::TriangulateContour(m_contour, out);
+    contourtri::TriangulateContour(m_contour, out, ExactSourcePoints(m_field));
     for (const M2dFieldFillerNode& n : out)
         triples.push_back(n.source);
 }

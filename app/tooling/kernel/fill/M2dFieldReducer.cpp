@@ -8,6 +8,17 @@
 #include "kernel/field2d/surfaces/MtlSinglePartingSurface.h"
 #include "tooling/kernel/fill/M2dFieldLayers.h"
 
+namespace {
+
+// The clipping's turns told on the field points' exact values.
+auto ExactFieldPoints(const M2dField& field)
+{
+    return contourtri::WithExactPoints(
+        [&field](const M2dFieldReducerPoint* p) { return field.Point(p->data.point).Value(); });
+}
+
+} // namespace
+
 int M2dFieldReducer::CornerOf(const M2dFieldTriangle& t, uint32_t p)
 {
     for (int k = 0; k < 3; ++k)
@@ -86,7 +97,7 @@ M2dFieldReducer::CutCache& M2dFieldReducer::CutsOf(const Ring& r, bool exactWher
         c.AddPoint({r.points[k], int32_t(k)}, q.GetX(), q.GetY());
     }
     m_corners.clear();
-    contourtri::TriangulateContour(c, m_corners);
+    contourtri::TriangulateContour(c, m_corners, ExactFieldPoints(m_field));
     c.DeleteAllPoints();
     for (const M2dFieldPointWithZ& corner : m_corners)
         made.places.push_back(uint32_t(corner.height));
@@ -654,7 +665,7 @@ void M2dFieldPointRemoval::Complete()
     for (size_t i = 0; i < m_contours.size(); ++i) {
         const M2dFieldZData& g = m_templates[i];
         std::vector<M2dFieldPointWithZ> corners;
-        contourtri::TriangulateContour(*m_contours[i], corners);
+        contourtri::TriangulateContour(*m_contours[i], corners, ExactFieldPoints(f));
         for (size_t j = 0; j + 2 < corners.size(); j += 3) {
             const M2dFieldPointWithZ* abc = &corners[j];
             if (abc[0].point == abc[1].point || abc[1].point == abc[2].point || abc[0].point == abc[2].point)
