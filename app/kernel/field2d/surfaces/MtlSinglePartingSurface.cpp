@@ -69,7 +69,7 @@ void MtlSinglePartingSurface::Reset()
 void MtlSinglePartingSurface::FlatFill(uint8_t sideIndex)
 {
     Reset();
-    const std::vector<uint32_t> triples = TriangulateSingleBorder(*this);
+    const std::vector<uint32_t> triples = TriangulateSingleBorder(*this, m_field);
     for (size_t i = 0; i + 2 < triples.size(); i += 3) {
         const uint32_t a = triples[i], b = triples[i + 1], c = triples[i + 2];
         if (a == b || b == c || a == c)
@@ -136,11 +136,21 @@ void MtlSinglePartingSurfaceList::RemoveSide(const MtlSinglePartingSurface* side
         m_sides.erase(it);
 }
 
-std::vector<uint32_t> TriangulateSingleBorder(const MtlSinglePartingBorder& border)
+std::vector<uint32_t> TriangulateSingleBorder(const MtlSinglePartingBorder& border, const M2dField* field)
 {
     MtlSinglePartingBorder work;
     work.CopyFrom(border);
-    const std::vector<MtlSinglePartingBorderElement> corners = TriangulateContourSet(work);
+    // A point's exact value where its doubles were taken from it; else the doubles.
+    const auto value = [field](const MtlSingleBorderPoint* p) {
+        if (p->data.fieldPoint < field->GetPointCount()) {
+            const M2dFieldPoint& q = field->Point(p->data.fieldPoint);
+            if (q.GetX() == p->x && q.GetY() == p->y)
+                return q.Value();
+        }
+        return M2dFieldPointValue::Double(p->x, p->y);
+    };
+    const std::vector<MtlSinglePartingBorderElement> corners =
+        field ? TriangulateContourSet(work, contourtri::WithExactPoints(value)) : TriangulateContourSet(work);
     std::vector<uint32_t> out;
     out.reserve(corners.size());
     for (const MtlSinglePartingBorderElement& e : corners)

@@ -91,5 +91,6 @@ private:
 };
 
 // The triangles of a single border's contours, as triples of field points (holes joined
-// to their outer contours, then ear clipping). The border is left as it was.
-std::vector<uint32_t> TriangulateSingleBorder(const MtlSinglePartingBorder& border);
+// to their outer contours, then ear clipping). The border is left as it was. With the
+// field its points are numbered in, the turns are told on their exact values.
+std::vector<uint32_t> TriangulateSingleBorder(const MtlSinglePartingBorder& border, const M2dField* field = nullptr);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 #include "kernel/field2d/M2dContourTriangulation.h"
+#include "kernel/field2d/M2dFieldGeometry.h"
 #include "kernel/field2d/surfaces/MtlSinglePartingSurface.h"
 
 namespace {
@@ -245,6 +246,56 @@ TEST(ContourTriangulation, QuickTurnComparisonAnswersAsTheExactTurns)
                     << scale << " " << k;
             }
         }
+    }
+}
+
+// Crossing points on one mesh edge lie exactly on one line while their doubles turn a
+// little either way. Given the points' exact values the clipper never cuts such a
+// straight corner: every piece has area, turns clockwise, and the pieces cover the ring.
+TEST(ContourTriangulation, ExactPointsNeverCutAStraightCorner)
+{
+    const struct {
+        int64_t ax, ay, bx, by; // the line's ends
+        int64_t denominator;
+        std::vector<int64_t> along; // numerators of the points between its ends
+    } cases[] = {
+        {-1042, 667, 1424, 775, 1035559, {44231, 244270, 1013356}},
+        {-1335, 883, 1346, 822, 1032312, {357808, 883070, 1005059}},
+    };
+    for (const auto& tc : cases) {
+        M2dField f;
+        const M2dFieldPointValue a = M2dFieldPointValue::Integral(tc.ax, tc.ay),
+                                 b = M2dFieldPointValue::Integral(tc.bx, tc.by);
+        // Clockwise: down the right, along the bottom, up the left, then along the line
+        // from a to b through its points.
+        std::vector<uint32_t> ring = {f.FindOrAddPointValue(b), f.FindOrAddPoint(900, -800, 0, 0),
+                                      f.FindOrAddPoint(-900, -800, 0, 0), f.FindOrAddPointValue(a)};
+        for (const int64_t k : tc.along)
+            ring.push_back(f.FindOrAddPointValue(EdgePositionPoint(a, b, k, tc.denominator)));
+        MtlSinglePartingBorder border;
+        MtlSingleBorderContour* c = border.AddContour();
+        long double area = 0;
+        for (size_t i = 0; i < ring.size(); ++i) {
+            MtlSinglePartingBorderElement e;
+            e.fieldPoint = ring[i];
+            c->AddPoint(e, f.Point(ring[i]).GetX(), f.Point(ring[i]).GetY());
+            const M2dFieldPointValue p = f.Point(ring[i]).Value(), q = f.Point(ring[(i + 1) % ring.size()]).Value();
+            area += (p.X() * q.Y() - q.X() * p.Y()) / 2;
+        }
+        std::vector<MtlSinglePartingBorderElement> pieces;
+        contourtri::TriangulateContour(*c, pieces, contourtri::WithExactPoints([&f](const MtlSingleBorderPoint* p) {
+                                           return f.Point(p->data.fieldPoint).Value();
+                                       }));
+        ASSERT_EQ(pieces.size(), 3 * (ring.size() - 2)) << tc.denominator;
+        long double covered = 0;
+        for (size_t i = 0; i + 2 < pieces.size(); i += 3) {
+            const M2dFieldPointValue p = f.Point(pieces[i].fieldPoint).Value(),
+                                     q = f.Point(pieces[i + 1].fieldPoint).Value(),
+                                     r = f.Point(pieces[i + 2].fieldPoint).Value();
+            EXPECT_EQ(SideOfLine(p, q, r), -1) << tc.denominator << ": piece " << i / 3;
+            covered += ((q.X() - p.X()) * (r.Y() - p.Y()) - (q.Y() - p.Y()) * (r.X() - p.X())) / 2;
+        }
+        EXPECT_NEAR(double(covered), double(area), 1e-9 * std::fabs(double(area))) << tc.denominator;
     }
 }
 

@@ -246,8 +246,19 @@ void MtlOperatorFillBase::EmitTriangle(MtlPartingSurface& target, const MtlFillP
 
 bool MtlOperatorFillHorizontal::Fill()
 {
-    // Bridges and plain ear clipping are the field's own contour triangulation.
-    const std::vector<MtlFillPointData> corners = TriangulateContourSet(border);
+    // Bridges and plain ear clipping are the field's own contour triangulation, its turns
+    // told on the half-fields' exact points where the border's doubles were taken from
+    // them.
+    const auto value = [this](const MtlFillPoint* p) {
+        for (const auto& [f, q] : {std::pair{lowerField, p->data.lower}, std::pair{upperField, p->data.upper}})
+            if (f && q < f->GetPointCount()) {
+                const M2dFieldPoint& v = f->Point(q);
+                if (v.GetX() == p->x && v.GetY() == p->y)
+                    return v.Value();
+            }
+        return M2dFieldPointValue::Double(p->x, p->y);
+    };
+    const std::vector<MtlFillPointData> corners = TriangulateContourSet(border, contourtri::WithExactPoints(value));
     for (size_t i = 0; i + 2 < corners.size(); i += 3)
         EmitTriangle(*surface, corners[i], corners[i + 1], corners[i + 2], false);
     return true;
