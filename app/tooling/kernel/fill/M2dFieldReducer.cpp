@@ -70,7 +70,7 @@ void M2dFieldReducer::Append(Ring& r, uint32_t point, int32_t height)
     r.heights.push_back(height);
 }
 
-M2dFieldReducer::CutCache& M2dFieldReducer::CutsOf(const Ring& r, bool exactWhereUnsound)
+M2dFieldReducer::CutCache& M2dFieldReducer::CutsOf(const Ring& r)
 {
     // The clipping reads only the points' positions, so a ring of the same points from
     // the same first point is always cut the same way.
@@ -102,65 +102,16 @@ M2dFieldReducer::CutCache& M2dFieldReducer::CutsOf(const Ring& r, bool exactWher
     for (const M2dFieldPointWithZ& corner : m_corners)
         made.places.push_back(uint32_t(corner.height));
     made.sound = CutIsSound(r, made.places);
-    if (!made.sound && exactWhereUnsound)
-        made.sound = ClipExactly(r, made.places);
     made.made.assign(made.places.size() / 3, M2dField::NONE);
     return made;
 }
 
-bool M2dFieldReducer::ClipExactly(const Ring& r, std::vector<uint32_t>& places) const
-{
-    // A small ring the double clipping could not cut soundly is cut again with every turn
-    // told exactly: a corner goes only where it turns clockwise and no other point of the
-    // ring lies in its triangle or on its sides, so that no piece is without area.
-    constexpr size_t kLargest = 64;
-    const size_t n = r.points.size();
-    if (n < 3 || n > kLargest)
-        return false;
-    std::array<M2dFieldPointValue, kLargest> v;
-    for (size_t k = 0; k < n; ++k)
-        v[k] = m_field.Point(r.points[k]).Value();
-    std::vector<uint32_t> left(n);
-    for (size_t k = 0; k < n; ++k)
-        left[k] = uint32_t(k);
-    std::vector<uint32_t> cut;
-    while (left.size() > 3) {
-        const size_t m = left.size();
-        bool clipped = false;
-        for (size_t i = 0; i < m && !clipped; ++i) {
-            const uint32_t a = left[(i + m - 1) % m], b = left[i], c = left[(i + 1) % m];
-            if (SideOfLine(v[a], v[b], v[c]) >= 0)
-                continue;
-            bool empty = true;
-            for (size_t j = 0; j < m && empty; ++j) {
-                const uint32_t x = left[j];
-                if (x == a || x == b || x == c)
-                    continue;
-                empty = SideOfLine(v[a], v[b], v[x]) > 0 || SideOfLine(v[b], v[c], v[x]) > 0 ||
-                        SideOfLine(v[c], v[a], v[x]) > 0;
-            }
-            if (!empty)
-                continue;
-            cut.insert(cut.end(), {a, b, c});
-            left.erase(left.begin() + std::ptrdiff_t(i));
-            clipped = true;
-        }
-        if (!clipped)
-            return false;
-    }
-    if (SideOfLine(v[left[0]], v[left[1]], v[left[2]]) >= 0)
-        return false;
-    cut.insert(cut.end(), left.begin(), left.end());
-    places = std::move(cut);
-    return true;
-}
-
 bool M2dFieldReducer::CutIsSound(const Ring& r, const std::vector<uint32_t>& places) const
 {
-    // The clipping measures turns in doubles: on a ring through crossing points that lie
-    // on one edge it may cut a corner that is exactly straight (a piece without area,
-    // which turns one way or the other once its corners are placed on whole units) or one
-    // that turns back. Such a cut is told exactly and refused.
+    // The clipping tells its turns exactly, but a ring that folds over itself (a spike
+    // running out and back along one line) has no cut into pieces with area that turn
+    // clockwise: a piece without area would turn one way or the other once its corners
+    // are placed on whole units. Such a cut is refused.
     for (size_t i = 0; i + 2 < places.size(); i += 3)
         if (SideOfLine(m_field.Point(r.points[places[i]]).Value(), m_field.Point(r.points[places[i + 1]]).Value(),
                        m_field.Point(r.points[places[i + 2]]).Value()) >= 0)
@@ -272,7 +223,7 @@ bool M2dFieldReducer::TryRemoveMode1(uint32_t P)
     }
     // P stays where its hole cannot be cut into pieces that cover it once.
     for (int i = 0; i < count; ++i)
-        if (m_rings[i].points.size() > 2 && !CutsOf(m_rings[i], true).sound)
+        if (m_rings[i].points.size() > 2 && !CutsOf(m_rings[i]).sound)
             return false;
     std::vector<uint32_t>& fan = m_fan;
     fan.assign(pt.triangles.begin(), pt.triangles.end());

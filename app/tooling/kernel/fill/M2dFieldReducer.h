@@ -157,12 +157,9 @@ private:
     std::array<CutCache, 4> m_cuts;
     size_t m_nextCut = 0;
     uint64_t m_call = 0; // counts the points worked on
-    // The ring's ear-clipped triangles as places in it; with `exactWhereUnsound`, clipped
-    // again by exact turns where the double clipping's cut is not sound.
-    CutCache& CutsOf(const Ring& r, bool exactWhereUnsound = false);
+    // The ring's ear-clipped triangles as places in it.
+    CutCache& CutsOf(const Ring& r);
     bool CutIsSound(const Ring& r, const std::vector<uint32_t>& places) const;
-    // The ring cut by exact turns into `places`; false (and `places` kept) where it cannot be.
-    bool ClipExactly(const Ring& r, std::vector<uint32_t>& places) const;
     bool m_straightBorders = false;
     // The open fan at one level, from its first triangle (counter-clockwise) to its last.
     std::vector<uint32_t> m_chain;
