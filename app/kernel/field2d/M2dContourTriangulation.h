@@ -52,13 +52,12 @@ int SideOf(const E& e, const P* a, const P* b, const P* c)
     const double ux = b->x - a->x, uy = b->y - a->y, vx = c->x - a->x, vy = c->y - a->y;
     const double t = ux * vy - uy * vx;
     if constexpr (E::kExact) {
-        // Each rounded coordinate is off by at most 2^-53 of the largest one, m: the legs
-        // by 2^-51 m, the products and their difference by less than 2^-48 l m for legs
-        // up to l.
+        // Each rounded coordinate is off by at most 2^-52 of the largest one, m: the legs
+        // by 2^-50 m, the products and their difference (legs up to 2m) by less than
+        // 2^-46 m^2.
         const double m = std::max({std::fabs(a->x), std::fabs(a->y), std::fabs(b->x), std::fabs(b->y),
                                    std::fabs(c->x), std::fabs(c->y)});
-        const double l = std::max({std::fabs(ux), std::fabs(uy), std::fabs(vx), std::fabs(vy)});
-        if (!(std::fabs(t) > 1e-14 * l * m))
+        if (!(std::fabs(t) > 2e-14 * m * m))
             return SideOfLine(e.value(a), e.value(b), e.value(c));
     }
     return t > 0 ? 1 : t < 0 ? -1 : 0;
@@ -114,7 +113,7 @@ int CompareTurns(const E& e, const P* o, const P* a1, const P* b1, const P* a2, 
 
 // Segment a-b crosses segment c-d, as SegmentsCross tells it, from the four sides.
 template <class E, class P>
-bool SegmentsCrossBySides(const E& e, const P* a, const P* b, const P* c, const P* d)
+bool SegmentsCrossOnSides(const E& e, const P* a, const P* b, const P* c, const P* d)
 {
     const int o1 = SideOf(e, a, b, c), o2 = SideOf(e, a, b, d);
     if (o1 * o2 > 0 || (o1 == 0 && o2 == 0))
@@ -123,6 +122,33 @@ bool SegmentsCrossBySides(const E& e, const P* a, const P* b, const P* c, const 
     if (o3 * o4 > 0)
         return false;
     return !((o1 == 0 || o2 == 0) && (o3 == 0 || o4 == 0));
+}
+
+// The same, in doubles where each of SegmentsCross's products is clear of the bound it
+// is compared with by more than the rounding of the points can move it.
+template <class E, class P>
+inline bool SegmentsCrossBySides(const E& e, const P* a, const P* b, const P* c, const P* d)
+{
+    {
+        const double rx = b->x - a->x, ry = b->y - a->y, sx = d->x - c->x, sy = d->y - c->y;
+        const double qx = c->x - a->x, qy = c->y - a->y;
+        double den = rx * sy - ry * sx, s = qx * sy - qy * sx, t = qx * ry - qy * rx;
+        const double m = std::max({std::fabs(a->x), std::fabs(a->y), std::fabs(b->x), std::fabs(b->y),
+                                   std::fabs(c->x), std::fabs(c->y), std::fabs(d->x), std::fabs(d->y)});
+        const double bound = 4e-14 * m * m; // twice SideOf's: s - den and t - den are two products each
+        if (std::fabs(den) > bound) {
+            if (den < 0) {
+                den = -den;
+                s = -s;
+                t = -t;
+            }
+            if (s < -bound || s > den + bound || t < -bound || t > den + bound)
+                return false;
+            if (s > bound && s < den - bound && t > bound && t < den - bound)
+                return true;
+        }
+    }
+    return SegmentsCrossOnSides(e, a, b, c, d);
 }
 
 // The turn at o between a and b (PseudoAngle): 2 straight on, less to the right.
@@ -151,6 +177,19 @@ bool RoughTurn(const P* o, const P* a, const P* b, double& turn)
     return true;
 }
 
+// How far Turn(o, a, b) can move when its points are rounded to doubles: each by 2^-52
+// of the largest coordinate m, which turns a leg of length l by 2^-51 m / l at most, and
+// the turn changes by no more than the angle.
+template <class P>
+double RoundingSlack(const P* o, const P* a, const P* b)
+{
+    const double m = std::max({std::fabs(o->x), std::fabs(o->y), std::fabs(a->x), std::fabs(a->y),
+                               std::fabs(b->x), std::fabs(b->y)});
+    const double l = std::min(std::max(std::fabs(o->x - a->x), std::fabs(o->y - a->y)),
+                              std::max(std::fabs(b->x - o->x), std::fabs(b->y - o->y)));
+    return 2e-15 * m / l;
+}
+
 // Turn(o1, a1, b1) is neither 0 nor as much as Turn(o2, a2, b2): the rough turns decide
 // where they are clearly apart, the exact ones where they are close.
 // With exact points the two turns share o and a way in or out, and are told by their
@@ -159,10 +198,18 @@ template <class E, class P>
 bool TurnNonzeroAndBelow(const E& e, const P* o1, const P* a1, const P* b1, const P* o2, const P* a2,
                          const P* b2)
 {
-    if constexpr (E::kExact)
-        return !TurnsBack(e, o1, a1, b1) && CompareTurns(e, o1, a1, b1, a2, b2) < 0;
     constexpr double margin = 1e-9;
     double r1, r2;
+    if constexpr (E::kExact) {
+        // The rough turns of the rounded points still decide where they are apart by more
+        // than the rounding can move them, and t1 is clear of straight back on both sides.
+        if (RoughTurn(o1, a1, b1, r1) && RoughTurn(o2, a2, b2, r2)) {
+            const double slack = margin + RoundingSlack(o1, a1, b1) + RoundingSlack(o2, a2, b2);
+            if (r1 > slack && r1 < 4 - slack && std::fabs(r1 - r2) > slack)
+                return r1 < r2;
+        }
+        return !TurnsBack(e, o1, a1, b1) && CompareTurns(e, o1, a1, b1, a2, b2) < 0;
+    }
     if (RoughTurn(o1, a1, b1, r1) && RoughTurn(o2, a2, b2, r2) && r1 > margin && std::fabs(r1 - r2) > margin)
         return r1 < r2;
     const double t1 = Turn(o1, a1, b1);
