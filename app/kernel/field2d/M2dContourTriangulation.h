@@ -37,7 +37,20 @@ template <class F>
 struct ExactPoints {
     static constexpr bool kExact = true;
     F value; // const P* -> M2dFieldPointValue
+    // No coordinate of the points asked is larger (0: not known, each test measures its
+    // own); a ring's clipping sets it once for all its tests.
+    double reach = 0;
 };
+
+// The largest coordinate of a point in the ring.
+template <class P>
+double ReachOf(const P* head, uint32_t count)
+{
+    double m = 0;
+    for (uint32_t k = 0; k < count; ++k, head = static_cast<const P*>(head->next))
+        m = std::max({m, std::fabs(head->x), std::fabs(head->y)});
+    return m;
+}
 
 template <class F>
 ExactPoints<F> WithExactPoints(F value)
@@ -55,8 +68,9 @@ int SideOf(const E& e, const P* a, const P* b, const P* c)
         // Each rounded coordinate is off by at most 2^-52 of the largest one, m: the legs
         // by 2^-50 m, the products and their difference (legs up to 2m) by less than
         // 2^-46 m^2.
-        const double m = std::max({std::fabs(a->x), std::fabs(a->y), std::fabs(b->x), std::fabs(b->y),
-                                   std::fabs(c->x), std::fabs(c->y)});
+        const double m = e.reach > 0 ? e.reach
+                                     : std::max({std::fabs(a->x), std::fabs(a->y), std::fabs(b->x), std::fabs(b->y),
+                                                 std::fabs(c->x), std::fabs(c->y)});
         if (!(std::fabs(t) > 2e-14 * m * m))
             return SideOfLine(e.value(a), e.value(b), e.value(c));
     }
@@ -133,8 +147,9 @@ inline bool SegmentsCrossBySides(const E& e, const P* a, const P* b, const P* c,
         const double rx = b->x - a->x, ry = b->y - a->y, sx = d->x - c->x, sy = d->y - c->y;
         const double qx = c->x - a->x, qy = c->y - a->y;
         double den = rx * sy - ry * sx, s = qx * sy - qy * sx, t = qx * ry - qy * rx;
-        const double m = std::max({std::fabs(a->x), std::fabs(a->y), std::fabs(b->x), std::fabs(b->y),
-                                   std::fabs(c->x), std::fabs(c->y), std::fabs(d->x), std::fabs(d->y)});
+        const double m = e.reach > 0 ? e.reach
+                                     : std::max({std::fabs(a->x), std::fabs(a->y), std::fabs(b->x), std::fabs(b->y),
+                                                 std::fabs(c->x), std::fabs(c->y), std::fabs(d->x), std::fabs(d->y)});
         const double bound = 4e-14 * m * m; // twice SideOf's: s - den and t - den are two products each
         if (std::fabs(den) > bound) {
             if (den < 0) {
@@ -181,10 +196,11 @@ bool RoughTurn(const P* o, const P* a, const P* b, double& turn)
 // of the largest coordinate m, which turns a leg of length l by 2^-51 m / l at most, and
 // the turn changes by no more than the angle.
 template <class P>
-double RoundingSlack(const P* o, const P* a, const P* b)
+double RoundingSlack(const P* o, const P* a, const P* b, double reach)
 {
-    const double m = std::max({std::fabs(o->x), std::fabs(o->y), std::fabs(a->x), std::fabs(a->y),
-                               std::fabs(b->x), std::fabs(b->y)});
+    const double m = reach > 0 ? reach
+                               : std::max({std::fabs(o->x), std::fabs(o->y), std::fabs(a->x), std::fabs(a->y),
+                                           std::fabs(b->x), std::fabs(b->y)});
     const double l = std::min(std::max(std::fabs(o->x - a->x), std::fabs(o->y - a->y)),
                               std::max(std::fabs(b->x - o->x), std::fabs(b->y - o->y)));
     return 2e-15 * m / l;
@@ -204,7 +220,7 @@ bool TurnNonzeroAndBelow(const E& e, const P* o1, const P* a1, const P* b1, cons
         // The rough turns of the rounded points still decide where they are apart by more
         // than the rounding can move them, and t1 is clear of straight back on both sides.
         if (RoughTurn(o1, a1, b1, r1) && RoughTurn(o2, a2, b2, r2)) {
-            const double slack = margin + RoundingSlack(o1, a1, b1) + RoundingSlack(o2, a2, b2);
+            const double slack = margin + RoundingSlack(o1, a1, b1, e.reach) + RoundingSlack(o2, a2, b2, e.reach);
             if (r1 > slack && r1 < 4 - slack && std::fabs(r1 - r2) > slack)
                 return r1 < r2;
         }
@@ -631,6 +647,15 @@ void TriangulateContour(Contour& c, std::vector<D>& out, const E& e = {})
     using P = std::remove_pointer_t<decltype(c.head)>;
     if (c.pointCount < 3)
         return;
+    if constexpr (E::kExact)
+        if (!(e.reach > 0)) {
+            E bounded = e;
+            bounded.reach = ReachOf(c.head, c.pointCount);
+            if (bounded.reach > 0) {
+                TriangulateContour(c, out, bounded);
+                return;
+            }
+        }
     const uint32_t count = c.pointCount;
     thread_local ClipBuffers<P> shared;
     ClipBuffers<P> own;
