@@ -541,7 +541,7 @@ void MergeHolesIntoContours(Border& set, const E& e = {})
 // The tests of EarAccepted past the corner's own turn: the diagonal h-sn lies inside
 // the corners at h and at sn and crosses no edge.
 template <class P, class E>
-bool EarDiagonalFits(const P* h, const P* s, const P* sn, uint32_t i, uint32_t n, const M2dEdgeIndex<P>& index,
+inline bool EarDiagonalFits(const P* h, const P* s, const P* sn, uint32_t i, uint32_t n, const M2dEdgeIndex<P>& index,
                      const E& e)
 {
     if (i < 3 * n) {
