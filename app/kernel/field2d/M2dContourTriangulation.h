@@ -208,11 +208,10 @@ double RoundingSlack(const P* o, const P* a, const P* b, double reach)
 
 // Turn(o1, a1, b1) is neither 0 nor as much as Turn(o2, a2, b2): the rough turns decide
 // where they are clearly apart, the exact ones where they are close.
-// With exact points the two turns share o and a way in or out, and are told by their
-// sides alone.
+// With exact points (the two turns then share o and a way in or out) the rough turns
+// decide only where the points' rounding cannot change the answer, else their sides do.
 template <class E, class P>
-bool TurnNonzeroAndBelow(const E& e, const P* o1, const P* a1, const P* b1, const P* o2, const P* a2,
-                         const P* b2)
+bool TurnNonzeroAndBelow(const E& e, const P* o1, const P* a1, const P* b1, const P* o2, const P* a2, const P* b2)
 {
     constexpr double margin = 1e-9;
     double r1, r2;
@@ -542,7 +541,7 @@ void MergeHolesIntoContours(Border& set, const E& e = {})
 // the corners at h and at sn and crosses no edge.
 template <class P, class E>
 inline bool EarDiagonalFits(const P* h, const P* s, const P* sn, uint32_t i, uint32_t n, const M2dEdgeIndex<P>& index,
-                     const E& e)
+                            const E& e)
 {
     if (i < 3 * n) {
         const P* snn = static_cast<const P*>(sn->next);

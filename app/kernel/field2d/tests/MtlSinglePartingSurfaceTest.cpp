@@ -284,8 +284,8 @@ TEST(ContourTriangulation, ExactPointsNeverCutAStraightCorner)
         }
         std::vector<MtlSinglePartingBorderElement> pieces;
         contourtri::TriangulateContour(*c, pieces, contourtri::WithExactPoints([&f](const MtlSingleBorderPoint* p) {
-                                           return f.Point(p->data.fieldPoint).Value();
-                                       }));
+            return f.Point(p->data.fieldPoint).Value();
+        }));
         ASSERT_EQ(pieces.size(), 3 * (ring.size() - 2)) << tc.denominator;
         long double covered = 0;
         for (size_t i = 0; i + 2 < pieces.size(); i += 3) {
