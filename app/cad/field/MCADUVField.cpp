@@ -365,7 +365,7 @@ double FieldSegmentDistance2(const MCADUV& p, const MCADUV& a, const MCADUV& b, 
 bool MCADUVField::LocatePoint(int& position, uint32_t& triangle, const MCADUV& uv, const MMPoint3d<double>& point,
                               double edgeFactor, double vertexFactor) const
 {
-    const std::vector<M2dFieldTriangle>& tris = m_field.Triangles();
+    const auto& tris = m_field.Triangles();
     const uint32_t slots = uint32_t(tris.size());
     uint32_t first = triangle < slots && !tris[triangle].IsRemoved() ? triangle : kNoPoint;
     if (first == kNoPoint)

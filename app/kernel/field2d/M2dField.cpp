@@ -407,9 +407,9 @@ void M2dField::ClearTriangulation()
 void M2dField::FreeTriangulation()
 {
     ClearTriangulation();
-    std::vector<M2dFieldTriangle>().swap(m_triangles);
+    m_triangles.Release();
     std::vector<uint32_t>().swap(m_freeTriangles);
-    std::vector<M2dFieldTriangle>().swap(m_newTriangles);
+    m_newTriangles.Release();
     std::vector<std::array<uint32_t, 3>>().swap(m_fanSlots);
     std::vector<M2dFieldPoint>().swap(m_points);
     std::vector<uint64_t>().swap(m_slots);
@@ -635,8 +635,7 @@ uint32_t M2dField::AppendTriangle(uint32_t a, uint32_t b, uint32_t c)
         if (m_triangles.size() >= NONE - 1)
             throw std::length_error("too many field triangles");
         t = uint32_t(m_triangles.size());
-        GrowByHalf(m_triangles);
-        m_triangles.emplace_back();
+        m_triangles.push_back(M2dFieldTriangle{});
     }
     M2dFieldTriangle& tri = m_triangles[t];
     tri.corners[0] = a;
@@ -1042,7 +1041,7 @@ void M2dField::RemoveUnusedPoints()
             pointNumber[i] = np++;
     if (nt == m_triangles.size() && np == m_points.size())
         return;
-    std::vector<M2dFieldTriangle> triangles;
+    M2dFieldTriangleList triangles;
     triangles.reserve(nt);
     for (uint32_t t = 0; t < m_triangles.size(); ++t)
         if (triangleNumber[t] != NONE) {
@@ -1078,7 +1077,7 @@ void M2dField::RenumberCorners(const std::vector<uint32_t>& newNumber, uint32_t 
     if (kept == m_points.size())
         return;
     m_points.resize(kept);
-    for (std::vector<M2dFieldTriangle>* list : {&m_triangles, &m_newTriangles})
+    for (M2dFieldTriangleList* list : {&m_triangles, &m_newTriangles})
         for (M2dFieldTriangle& tri : *list)
             if (!tri.IsRemoved())
                 for (uint32_t& c : tri.corners)
@@ -1095,7 +1094,6 @@ uint32_t M2dField::AddNewTriangle(uint32_t a, uint32_t b, uint32_t c)
     t.corners[0] = a;
     t.corners[1] = b;
     t.corners[2] = c;
-    GrowByHalf(m_newTriangles);
     m_newTriangles.push_back(std::move(t));
     return uint32_t(m_newTriangles.size() - 1);
 }

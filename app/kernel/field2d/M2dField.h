@@ -219,6 +219,10 @@ struct M2dFieldEdge {
 // Blocks of 2048 edges (96 KiB): below the size from which glibc gives a block pages of its
 // own even before it has learnt larger ones.
 using M2dFieldEdgeList = M2dFieldBlockList<M2dFieldEdge, 11>;
+// Blocks of 2048 triangles (112 KiB), for the same reason: a pass's field and the half- and
+// undercut fields it writes grow by many megabytes while the heap holds free room in
+// smaller pieces, and no block is copied when the list grows.
+using M2dFieldTriangleList = M2dFieldBlockList<M2dFieldTriangle, 11>;
 
 // The coarse grid over the mesh's XY bounding box.
 struct M2dFieldGrid {
@@ -359,8 +363,8 @@ public:
 
     // The second list of a rebuilt triangulation (not linked into points).
     uint32_t AddNewTriangle(uint32_t a, uint32_t b, uint32_t c);
-    const std::vector<M2dFieldTriangle>& NewTriangles() const { return m_newTriangles; }
-    std::vector<M2dFieldTriangle>& NewTriangles() { return m_newTriangles; }
+    const M2dFieldTriangleList& NewTriangles() const { return m_newTriangles; }
+    M2dFieldTriangleList& NewTriangles() { return m_newTriangles; }
     // The new list replaces the triangles; the edge list is rebuilt when asked.
     void SwitchToNewTriangleList(bool rebuildEdges);
 
@@ -390,7 +394,7 @@ public:
     const M2dFieldTriangle& Triangle(uint32_t i) const { return m_triangles[i]; }
     std::vector<M2dFieldPoint>& Points() { return m_points; }
     const std::vector<M2dFieldPoint>& Points() const { return m_points; }
-    const std::vector<M2dFieldTriangle>& Triangles() const { return m_triangles; }
+    const M2dFieldTriangleList& Triangles() const { return m_triangles; }
 
     // The triangle across edge k (corner k to corner k + 1) of triangle t; NONE at the
     // field's edge.
@@ -515,9 +519,9 @@ private:
     std::vector<uint32_t> m_edgeSlots;
 
     std::vector<M2dFieldPoint> m_points;
-    std::vector<M2dFieldTriangle> m_triangles;
+    M2dFieldTriangleList m_triangles;
     std::vector<uint32_t> m_freeTriangles;
-    std::vector<M2dFieldTriangle> m_newTriangles;
+    M2dFieldTriangleList m_newTriangles;
     M2dFieldEdgeList m_edges;
     bool m_hasEdges = false;
     uint32_t m_walkLimit = 1000;

@@ -1,10 +1,11 @@
 #pragma once
 // A list held in blocks of 2^Shift items, read by number like a vector. A large field's
-// edge list held in one block takes more than the heap hands out from the free room an
-// earlier step left (glibc gives blocks of some megabytes pages of their own): it came as
-// new pages on top of that room, which stayed resident and unused beside it. Blocks small
-// enough for the heap's free pieces take that room instead, and adding an item never moves
-// the items already held (no old and new block standing at once while it grows).
+// edge or triangle list held in one block takes more than the heap hands out from
+// the free room an earlier step left (glibc gives blocks of some megabytes pages of their
+// own): it came as new pages on top of that room, which stayed resident and unused beside
+// it. Blocks small enough for the heap's free pieces take that room instead, and adding an
+// item never moves the items already held (no old and new block standing at once while it
+// grows).
 #include <algorithm>
 #include <cstddef>
 #include <utility>
@@ -66,8 +67,21 @@ public:
         const size_t b = m_size >> Shift;
         if (b == m_blocks.size())
             m_blocks.emplace_back().reserve(kBlock);
-        m_blocks[b].push_back(std::move(v));
+        // A block reserved to what was left grows to a whole one at once, never past it.
+        std::vector<T>& block = m_blocks[b];
+        if (block.size() == block.capacity())
+            block.reserve(kBlock);
+        block.push_back(std::move(v));
         ++m_size;
+    }
+    // The blocks past the items go, and the last one in use keeps no room beyond them.
+    void shrink_to_fit()
+    {
+        const size_t used = (m_size + kBlock - 1) >> Shift;
+        m_blocks.resize(used);
+        if (used > 0)
+            m_blocks.back().shrink_to_fit();
+        m_blocks.shrink_to_fit();
     }
     // The items go; the blocks stay for the next ones.
     void clear()

@@ -384,6 +384,47 @@ TEST(M2dField, AnEdgeListIsMadeAtItsSize)
     }
 }
 
+// The block list against std::vector under the same steps, over blocks of eight: no block
+// holds room past a whole one, and cut to its items it holds room for them alone.
+TEST(M2dFieldBlockList, BehavesAsAVectorWithinWholeBlocks)
+{
+    using List = M2dFieldBlockList<uint32_t, 3>;
+    List list;
+    std::vector<uint32_t> model;
+    size_t high = 0; // the most items held or reserved so far
+    uint32_t seed = 777;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+    for (int step = 0; step < 3000; ++step) {
+        const uint32_t r = next() % 10;
+        if (r < 5) {
+            const uint32_t v = next();
+            list.push_back(uint32_t(v));
+            model.push_back(v);
+        } else if (r == 5 || r == 6) {
+            list.shrink_to_fit();
+            ASSERT_EQ(list.capacity(), list.size()) << step;
+        } else if (r == 7) {
+            const size_t n = model.size() + next() % 30;
+            list.reserve(n);
+            high = std::max(high, n);
+        } else if (r == 8) {
+            List copy(list), moved;
+            moved = std::move(copy);
+            EXPECT_TRUE(copy.empty());
+            list = moved;
+        } else if (next() % 6 == 0) {
+            list.clear();
+            model.clear();
+        }
+        ASSERT_EQ(list.size(), model.size()) << step;
+        for (size_t i = 0; i < model.size(); ++i)
+            ASSERT_EQ(list[i], model[i]) << step << " at " << i;
+        high = std::max(high, model.size());
+        ASSERT_GE(list.capacity(), list.size());
+        ASSERT_LE(list.capacity(), (high + List::kBlock - 1) / List::kBlock * List::kBlock) << step;
+    }
+}
+
 // The list type against std::vector under the same steps, across its in-place room.
 TEST(M2dFieldIndexList, BehavesAsAVector)
 {
