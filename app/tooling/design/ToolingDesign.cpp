@@ -210,8 +210,16 @@ void CorvanMouldToolingDesign::SearchPartingLine(const ToolingPages::MouldSetup&
         return;
     // The frame's progress range shows the steps; its abort flag cancels them.
     boost::shared_ptr<IProgressDelegate> progress(new ProgressToStatusCallback::ProgressDelegate);
-    if (!CalculatePartingLines(*field, -1, values.searchA, values.searchB, values.searchC, box, m_nearLine, progress))
-        CreateChildFields(*field, false, false, false); // a cancelled search leaves no half-made planes
+    try {
+        if (!CalculatePartingLines(*field, -1, values.searchA, values.searchB, values.searchC, box, m_nearLine,
+                                   progress))
+            CreateChildFields(*field, false, false, false); // a cancelled search leaves no half-made planes
+    } catch (...) {
+        // Nor does a failed one (out of memory on a large part): its half-made fields go
+        // before the failure is told.
+        CreateChildFields(*field, false, false, false);
+        throw;
+    }
 }
 
 namespace {

@@ -238,7 +238,14 @@ bool RunSetup(MToolingGlobal& tooling, CorvanCore::Part* part, const ToolingPage
         const double gap = CorvanCore::GetPreference<double>(L"Module_Settings/Tooling", L"minimum_gap", 0.0);
         ToolingPages::SetMinimumGap(*field, int32_t(std::lround(gap * StdBase::MInternalUnits::GetUserUnits())));
     }
-    design.SearchPartingLine(v);
+    try {
+        design.SearchPartingLine(v);
+    } catch (...) {
+        // The frame's command dispatch tells the user why (not enough memory, say); the
+        // progress begun here ends first.
+        S().Run(Action::ProgressEnd);
+        throw;
+    }
     S().Run(Action::ProgressEnd);
     MStlBase* mesh = part ? part->GetStl() : nullptr;
     // The field reports the undercut area: it is measured against the part's surface.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -500,7 +501,13 @@ struct RecordingDesign : ToolingPages::IMouldToolingDesign {
         Note("field " + std::to_string(resolution));
         return &field;
     }
-    void SearchPartingLine(const ToolingPages::MouldSetup&) override { Note("search"); }
+    void SearchPartingLine(const ToolingPages::MouldSetup&) override
+    {
+        Note("search");
+        if (searchFails)
+            throw std::bad_alloc();
+    }
+    bool searchFails = false;
     double ReportedVolume() const override { return reported; }
     void BuildPlanes(int32_t, double) override { Note("planes built"); }
     void UpdateCurrentPlane() override { Note("current plane"); }
@@ -872,6 +879,16 @@ TEST_F(MouldTooling, TheSetupEntersTheModuleAtTheFoundPartingLine)
     scale.SetConversionFactor(factor);
     design.TakeCalls();
     TakeCalls();
+
+    // A search that fails (out of memory on a large part) ends its progress and goes no
+    // further; the command's dispatch tells the user.
+    document.GetToolingGlobal()->SetMode(6);
+    design.searchFails = true;
+    Command(33146);
+    design.searchFails = false;
+    EXPECT_EQ(design.TakeCalls(), (Strings{"setup dialog ", "field " + std::to_string(2 * units), "search"}));
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{contract, progress[0], progress[1]}));
+    EXPECT_EQ(State(), 6);
 }
 
 // Leaving the quotation: the question first, then everything of the quotation goes.
