@@ -2154,8 +2154,11 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 const MtlSweptCrossing crossing = c.d > 0 ? MtlSweptCrossing{edges[rank], c.other, c.n, c.m, c.d}
                                                           : MtlSweptCrossing{c.other, edges[rank], c.n, c.m, -c.d};
                 visitor.Crossing(crossing, inside, onSides);
-                ++crossings;
             }
+            // Counted by the edge: the count is one of the sweep's locals beside those the
+            // searching threads keep reading, and a store to it for each crossing waited for
+            // their cores to give up that line.
+            crossings += p.start[at + 1] - p.start[at];
         }
         for (uint32_t r = 0; r < triangles.size(); ++r)
             if (!passed[r])
