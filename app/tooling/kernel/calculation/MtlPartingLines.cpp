@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <stdexcept>
 #include <system_error>
@@ -1243,14 +1242,62 @@ constexpr uint32_t kOnSide = M2dFieldCrossing::kOnSide;
 // A searching thread's way out when the sweep stops while it waits for the calling thread.
 struct SweepStopped {};
 
+// A list grown in blocks of 64 kB, so that it never stands copied beside itself as it grows.
+// The blocks are large because a searching thread fills them and the calling thread gives
+// them back: given back a few hundred bytes at a time, a fine thread's lists took the sweep
+// a sixth of a second a pass, a free each, each reaching into the other thread's heap.
+template <class T>
+class BlockList {
+public:
+    static constexpr size_t kShift = std::bit_width((size_t(64) << 10) / sizeof(T)) - 1;
+    static constexpr size_t kPerBlock = size_t(1) << kShift;
+
+    size_t size() const { return m_size; }
+    const T& operator[](size_t i) const { return m_blocks[i >> kShift][i & (kPerBlock - 1)]; }
+    void push_back(const T& v)
+    {
+        Room();
+        m_blocks.back()[m_size++ & (kPerBlock - 1)] = v;
+    }
+    void Append(const T* begin, const T* end)
+    {
+        while (begin != end) {
+            Room();
+            const size_t at = m_size & (kPerBlock - 1), n = std::min(size_t(end - begin), kPerBlock - at);
+            std::copy(begin, begin + n, m_blocks.back().get() + at);
+            begin += n;
+            m_size += n;
+        }
+    }
+    // [from, to) to `out`.
+    void CopyOut(size_t from, size_t to, T* out) const
+    {
+        while (from < to) {
+            const size_t at = from & (kPerBlock - 1), n = std::min(to - from, kPerBlock - at);
+            const T* block = m_blocks[from >> kShift].get();
+            out = std::copy(block + at, block + at + n, out);
+            from += n;
+        }
+    }
+
+private:
+    void Room()
+    {
+        if ((m_size >> kShift) == m_blocks.size())
+            m_blocks.push_back(std::make_unique_for_overwrite<T[]>(kPerBlock));
+    }
+    std::vector<std::unique_ptr<T[]>> m_blocks;
+    size_t m_size = 0;
+};
+
 // What one stretch [first, last) of the sweep found, in sweep order: the crossings of place
 // r are [start[r - first], start[r - first + 1]). Held in blocks, so that a growing list never
 // stands copied beside itself: the found crossings are the search's largest share of memory.
 struct SweepPart {
     size_t first = 0;
     std::vector<uint32_t> start;
-    std::deque<FoundCrossing> crossings;
-    std::deque<uint32_t> inside;
+    BlockList<FoundCrossing> crossings;
+    BlockList<uint32_t> inside;
 };
 
 // Runs f(begin, end) over [0, n) in chunks, on the calling thread and up to `threads` - 1
@@ -2011,7 +2058,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             const uint32_t begin = uint32_t(out.inside.size());
             for (uint32_t& r : held.sorted)
                 r = triangles[r & ~kOnSide] | (r & kOnSide);
-            out.inside.insert(out.inside.end(), held.sorted.begin(), held.sorted.end());
+            out.inside.Append(held.sorted.data(), held.sorted.data() + held.sorted.size());
             for (size_t j = 0; j < pending.size(); ++j) {
                 const PendingCrossing& c = pending[j];
                 const bool alongOwn = c.on == edges[rank];
@@ -2144,7 +2191,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                     i + 1 < p.crossings.size() ? p.crossings[i + 1].insideBegin : uint32_t(p.inside.size());
                 // Block by block, not item by item.
                 inside.resize(end - c.insideBegin);
-                std::copy(p.inside.begin() + c.insideBegin, p.inside.begin() + end, inside.begin());
+                p.inside.CopyOut(c.insideBegin, end, inside.data());
                 onSides.clear();
                 while (!inside.empty() && (inside.back() & kOnSide)) {
                     onSides.push_back(inside.back() & ~kOnSide);
