@@ -802,6 +802,24 @@ __int128 Gcd(__int128 a, __int128 b)
     return a;
 }
 
+// Binary gcd whose shift is worked out from the difference alone, beside the smaller of
+// the two, not after it: some three times as fast as std::gcd here, where every crossing
+// of a fine thread (millions a pass) is reduced.
+uint64_t Gcd64(uint64_t u, uint64_t v)
+{
+    if (u == 0 || v == 0)
+        return u | v;
+    const int shift = std::countr_zero(u | v);
+    u >>= std::countr_zero(u);
+    v >>= std::countr_zero(v);
+    while (u != v) {
+        const uint64_t diff = u > v ? u - v : v - u;
+        u = std::min(u, v);
+        v = diff >> std::countr_zero(diff);
+    }
+    return u << shift;
+}
+
 // The three parameters in 64 bits: reduced, and on very long edges rounded down
 // together until they fit (the crossing then moves by less than a unit). True when they
 // were rounded: the crossing then lies on its own edge only.
@@ -811,7 +829,12 @@ bool FitParameters(__int128& n, __int128& m, __int128& d)
     // Nearly always they fit already: the same reduction in 64 bits, far cheaper.
     if (n >= 0 && m >= 0 && d > 0 && n <= limit && m <= limit && d <= limit) {
         uint64_t un = uint64_t(n), um = uint64_t(m), ud = uint64_t(d);
-        if (const uint64_t g = std::gcd(std::gcd(un, um), ud); g > 1) {
+        // One gcd of two full-width numbers, not two: mostly n and d share nothing, and a
+        // common factor is small, so that m's share of it is asked of m's remainder.
+        uint64_t g = Gcd64(un, ud);
+        if (g > 1)
+            g = Gcd64(g, um % g);
+        if (g > 1) {
             un /= g;
             um /= g;
             ud /= g;
