@@ -1844,15 +1844,27 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             });
             i0 = i1;
         }
-        for (const uint32_t r : h.candidates)
-            h.seen[r >> 6] &= ~(uint64_t(1) << (r & 63));
         for (const uint32_t r : h.offLine)
             h.seen[r >> 6] &= ~(uint64_t(1) << (r & 63));
+        // The candidates in ascending sweep order, so that each crossing's list comes out in
+        // order (in the grid's order, most lists of a fine thread needed a sort): read off
+        // their marks where they lie close together in the order, sorted otherwise.
+        if (!h.candidates.empty()) {
+            const auto [least, most] = std::minmax_element(h.candidates.begin(), h.candidates.end());
+            const size_t from = *least >> 6, to = *most >> 6;
+            if (to - from < 4 * h.candidates.size()) {
+                h.candidates.clear();
+                for (size_t w = from; w <= to; ++w)
+                    for (uint64_t bits = std::exchange(h.seen[w], 0); bits != 0; bits &= bits - 1)
+                        h.candidates.push_back(uint32_t(w << 6 | size_t(std::countr_zero(bits))));
+            } else {
+                for (const uint32_t r : h.candidates)
+                    h.seen[r >> 6] &= ~(uint64_t(1) << (r & 63));
+                std::sort(h.candidates.begin(), h.candidates.end());
+            }
+        }
         if (!h.inPieces.empty()) {
-            // Backwards: a cell lists its triangles in descending sweep order, so that the
-            // crossings' lists come out mostly in order.
-            for (auto cand = h.candidates.rbegin(); cand != h.candidates.rend(); ++cand) {
-                const uint32_t r = *cand;
+            for (const uint32_t r : h.candidates) {
                 double lo = -1, hi = 2;
                 bool never = false;
                 // The side from (px, py) to (qx, qy): its cross product along the edge is
