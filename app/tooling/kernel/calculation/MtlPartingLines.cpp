@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <stdexcept>
 #include <system_error>
@@ -803,6 +802,24 @@ __int128 Gcd(__int128 a, __int128 b)
     return a;
 }
 
+// Binary gcd whose shift is worked out from the difference alone, beside the smaller of
+// the two, not after it: some three times as fast as std::gcd here, where every crossing
+// of a fine thread (millions a pass) is reduced.
+uint64_t Gcd64(uint64_t u, uint64_t v)
+{
+    if (u == 0 || v == 0)
+        return u | v;
+    const int shift = std::countr_zero(u | v);
+    u >>= std::countr_zero(u);
+    v >>= std::countr_zero(v);
+    while (u != v) {
+        const uint64_t diff = u > v ? u - v : v - u;
+        u = std::min(u, v);
+        v = diff >> std::countr_zero(diff);
+    }
+    return u << shift;
+}
+
 // The three parameters in 64 bits: reduced, and on very long edges rounded down
 // together until they fit (the crossing then moves by less than a unit). True when they
 // were rounded: the crossing then lies on its own edge only.
@@ -812,7 +829,12 @@ bool FitParameters(__int128& n, __int128& m, __int128& d)
     // Nearly always they fit already: the same reduction in 64 bits, far cheaper.
     if (n >= 0 && m >= 0 && d > 0 && n <= limit && m <= limit && d <= limit) {
         uint64_t un = uint64_t(n), um = uint64_t(m), ud = uint64_t(d);
-        if (const uint64_t g = std::gcd(std::gcd(un, um), ud); g > 1) {
+        // One gcd of two full-width numbers, not two: mostly n and d share nothing, and a
+        // common factor is small, so that m's share of it is asked of m's remainder.
+        uint64_t g = Gcd64(un, ud);
+        if (g > 1)
+            g = Gcd64(g, um % g);
+        if (g > 1) {
             un /= g;
             um /= g;
             ud /= g;
@@ -1243,14 +1265,62 @@ constexpr uint32_t kOnSide = M2dFieldCrossing::kOnSide;
 // A searching thread's way out when the sweep stops while it waits for the calling thread.
 struct SweepStopped {};
 
+// A list grown in blocks of 64 kB, so that it never stands copied beside itself as it grows.
+// The blocks are large because a searching thread fills them and the calling thread gives
+// them back: given back a few hundred bytes at a time, a fine thread's lists took the sweep
+// a sixth of a second a pass, a free each, each reaching into the other thread's heap.
+template <class T>
+class BlockList {
+public:
+    static constexpr size_t kShift = std::bit_width((size_t(64) << 10) / sizeof(T)) - 1;
+    static constexpr size_t kPerBlock = size_t(1) << kShift;
+
+    size_t size() const { return m_size; }
+    const T& operator[](size_t i) const { return m_blocks[i >> kShift][i & (kPerBlock - 1)]; }
+    void push_back(const T& v)
+    {
+        Room();
+        m_blocks.back()[m_size++ & (kPerBlock - 1)] = v;
+    }
+    void Append(const T* begin, const T* end)
+    {
+        while (begin != end) {
+            Room();
+            const size_t at = m_size & (kPerBlock - 1), n = std::min(size_t(end - begin), kPerBlock - at);
+            std::copy(begin, begin + n, m_blocks.back().get() + at);
+            begin += n;
+            m_size += n;
+        }
+    }
+    // [from, to) to `out`.
+    void CopyOut(size_t from, size_t to, T* out) const
+    {
+        while (from < to) {
+            const size_t at = from & (kPerBlock - 1), n = std::min(to - from, kPerBlock - at);
+            const T* block = m_blocks[from >> kShift].get();
+            out = std::copy(block + at, block + at + n, out);
+            from += n;
+        }
+    }
+
+private:
+    void Room()
+    {
+        if ((m_size >> kShift) == m_blocks.size())
+            m_blocks.push_back(std::make_unique_for_overwrite<T[]>(kPerBlock));
+    }
+    std::vector<std::unique_ptr<T[]>> m_blocks;
+    size_t m_size = 0;
+};
+
 // What one stretch [first, last) of the sweep found, in sweep order: the crossings of place
 // r are [start[r - first], start[r - first + 1]). Held in blocks, so that a growing list never
 // stands copied beside itself: the found crossings are the search's largest share of memory.
 struct SweepPart {
     size_t first = 0;
     std::vector<uint32_t> start;
-    std::deque<FoundCrossing> crossings;
-    std::deque<uint32_t> inside;
+    BlockList<FoundCrossing> crossings;
+    BlockList<uint32_t> inside;
 };
 
 // Runs f(begin, end) over [0, n) in chunks, on the calling thread and up to `threads` - 1
@@ -1774,15 +1844,27 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             });
             i0 = i1;
         }
-        for (const uint32_t r : h.candidates)
-            h.seen[r >> 6] &= ~(uint64_t(1) << (r & 63));
         for (const uint32_t r : h.offLine)
             h.seen[r >> 6] &= ~(uint64_t(1) << (r & 63));
+        // The candidates in ascending sweep order, so that each crossing's list comes out in
+        // order (in the grid's order, most lists of a fine thread needed a sort): read off
+        // their marks where they lie close together in the order, sorted otherwise.
+        if (!h.candidates.empty()) {
+            const auto [least, most] = std::minmax_element(h.candidates.begin(), h.candidates.end());
+            const size_t from = *least >> 6, to = *most >> 6;
+            if (to - from < 4 * h.candidates.size()) {
+                h.candidates.clear();
+                for (size_t w = from; w <= to; ++w)
+                    for (uint64_t bits = std::exchange(h.seen[w], 0); bits != 0; bits &= bits - 1)
+                        h.candidates.push_back(uint32_t(w << 6 | size_t(std::countr_zero(bits))));
+            } else {
+                for (const uint32_t r : h.candidates)
+                    h.seen[r >> 6] &= ~(uint64_t(1) << (r & 63));
+                std::sort(h.candidates.begin(), h.candidates.end());
+            }
+        }
         if (!h.inPieces.empty()) {
-            // Backwards: a cell lists its triangles in descending sweep order, so that the
-            // crossings' lists come out mostly in order.
-            for (auto cand = h.candidates.rbegin(); cand != h.candidates.rend(); ++cand) {
-                const uint32_t r = *cand;
+            for (const uint32_t r : h.candidates) {
                 double lo = -1, hi = 2;
                 bool never = false;
                 // The side from (px, py) to (qx, qy): its cross product along the edge is
@@ -2011,7 +2093,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             const uint32_t begin = uint32_t(out.inside.size());
             for (uint32_t& r : held.sorted)
                 r = triangles[r & ~kOnSide] | (r & kOnSide);
-            out.inside.insert(out.inside.end(), held.sorted.begin(), held.sorted.end());
+            out.inside.Append(held.sorted.data(), held.sorted.data() + held.sorted.size());
             for (size_t j = 0; j < pending.size(); ++j) {
                 const PendingCrossing& c = pending[j];
                 const bool alongOwn = c.on == edges[rank];
@@ -2144,7 +2226,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                     i + 1 < p.crossings.size() ? p.crossings[i + 1].insideBegin : uint32_t(p.inside.size());
                 // Block by block, not item by item.
                 inside.resize(end - c.insideBegin);
-                std::copy(p.inside.begin() + c.insideBegin, p.inside.begin() + end, inside.begin());
+                p.inside.CopyOut(c.insideBegin, end, inside.data());
                 onSides.clear();
                 while (!inside.empty() && (inside.back() & kOnSide)) {
                     onSides.push_back(inside.back() & ~kOnSide);
@@ -2154,8 +2236,11 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 const MtlSweptCrossing crossing = c.d > 0 ? MtlSweptCrossing{edges[rank], c.other, c.n, c.m, c.d}
                                                           : MtlSweptCrossing{c.other, edges[rank], c.n, c.m, -c.d};
                 visitor.Crossing(crossing, inside, onSides);
-                ++crossings;
             }
+            // Counted by the edge: the count is one of the sweep's locals beside those the
+            // searching threads keep reading, and a store to it for each crossing waited for
+            // their cores to give up that line.
+            crossings += p.start[at + 1] - p.start[at];
         }
         for (uint32_t r = 0; r < triangles.size(); ++r)
             if (!passed[r])
