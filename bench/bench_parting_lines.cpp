@@ -744,9 +744,10 @@ void Sizes(benchmark::internal::Benchmark* b)
     for (int shape = 0; shape < int(std::size(kShapes)); ++shape) {
         // The threaded rod also at the sizes whose calculation finishes within the budget
         // (its twenty turns are some forty layers over each place of the thread, crossing
-        // each other: its undercut field holds ten to twenty triangles a triangle of the
-        // part), so that its time and memory per triangle are compared across sizes; the
-        // usual sizes show where it stops.
+        // each other: the division meets fifteen to fifty crossings a triangle of the part,
+        // as many as its grid of steps and rings makes at that size, and the search for the
+        // surely hidden layers fifty to ninety), so that its time and memory per triangle
+        // are compared across sizes; the usual sizes show where it stops.
         if (kShapes[shape].make.target<Soup (*)(int64_t)>() &&
             *kShapes[shape].make.target<Soup (*)(int64_t)>() == &ThreadedRod)
             for (const int64_t n : {10000, 20000, 40000})
