@@ -74,6 +74,38 @@ public:
         block.push_back(std::move(v));
         ++m_size;
     }
+    void push_back(const T& v)
+    {
+        T copy = v;
+        push_back(std::move(copy));
+    }
+    // [begin, end) added at the end, a block's share at a time.
+    void Append(const T* begin, const T* end)
+    {
+        while (begin != end) {
+            const size_t b = m_size >> Shift;
+            if (b == m_blocks.size())
+                m_blocks.emplace_back().reserve(kBlock);
+            std::vector<T>& block = m_blocks[b];
+            if (block.capacity() < kBlock)
+                block.reserve(kBlock);
+            const size_t n = std::min(size_t(end - begin), kBlock - block.size());
+            block.insert(block.end(), begin, begin + n);
+            begin += n;
+            m_size += n;
+        }
+    }
+    // Items [from, to) to `out`, a block's share at a time.
+    T* CopyOut(size_t from, size_t to, T* out) const
+    {
+        while (from < to) {
+            const size_t at = from & (kBlock - 1), n = std::min(to - from, kBlock - at);
+            const T* block = m_blocks[from >> Shift].data();
+            out = std::copy(block + at, block + at + n, out);
+            from += n;
+        }
+        return out;
+    }
     // The blocks past the items go, and the last one in use keeps no room beyond them.
     void shrink_to_fit()
     {

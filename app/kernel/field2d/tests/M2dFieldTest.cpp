@@ -384,7 +384,8 @@ TEST(M2dField, AnEdgeListIsMadeAtItsSize)
     }
 }
 
-// The block list against std::vector under the same steps, over blocks of eight: no block
+// The block list against std::vector under the same steps (runs appended and copied
+// back out among them), over blocks of eight: no block
 // holds room past a whole one, and cut to its items it holds room for them alone.
 TEST(M2dFieldBlockList, BehavesAsAVectorWithinWholeBlocks)
 {
@@ -396,10 +397,21 @@ TEST(M2dFieldBlockList, BehavesAsAVectorWithinWholeBlocks)
     const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
     for (int step = 0; step < 3000; ++step) {
         const uint32_t r = next() % 10;
-        if (r < 5) {
+        if (r < 4) {
             const uint32_t v = next();
             list.push_back(uint32_t(v));
             model.push_back(v);
+        } else if (r == 4) {
+            // A run across block ends, and a copy of a stretch back out.
+            std::vector<uint32_t> run(next() % 20);
+            for (uint32_t& v : run)
+                v = next();
+            list.Append(run.data(), run.data() + run.size());
+            model.insert(model.end(), run.begin(), run.end());
+            const size_t from = model.empty() ? 0 : next() % model.size();
+            std::vector<uint32_t> out(model.size() - from);
+            ASSERT_EQ(list.CopyOut(from, model.size(), out.data()), out.data() + out.size());
+            ASSERT_TRUE(std::equal(out.begin(), out.end(), model.begin() + ptrdiff_t(from))) << step;
         } else if (r == 5 || r == 6) {
             list.shrink_to_fit();
             ASSERT_EQ(list.capacity(), list.size()) << step;

@@ -26,6 +26,7 @@
 #include "kernel/mesh/features/MStlFeature.h"
 #include "kernel/mesh/features/MStlSurface.h"
 #include "common/progress/ProgressReporter.h"
+#include "kernel/field2d/M2dFieldBlockList.h"
 #include "kernel/field2d/M2dFieldBox.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
@@ -1265,53 +1266,11 @@ constexpr uint32_t kOnSide = M2dFieldCrossing::kOnSide;
 // A searching thread's way out when the sweep stops while it waits for the calling thread.
 struct SweepStopped {};
 
-// A list grown in blocks of 64 kB, so that it never stands copied beside itself as it grows.
-// The blocks are large because a searching thread fills them and the calling thread gives
-// them back: given back a few hundred bytes at a time, a fine thread's lists took the sweep
-// a sixth of a second a pass, a free each, each reaching into the other thread's heap.
+// Blocks of 64 kB: a searching thread fills the lists and the calling thread gives them
+// back, and given back a few hundred bytes at a time a fine thread's lists took the sweep a
+// sixth of a second a pass, a free each, each reaching into the other thread's heap.
 template <class T>
-class BlockList {
-public:
-    static constexpr size_t kShift = std::bit_width((size_t(64) << 10) / sizeof(T)) - 1;
-    static constexpr size_t kPerBlock = size_t(1) << kShift;
-
-    size_t size() const { return m_size; }
-    const T& operator[](size_t i) const { return m_blocks[i >> kShift][i & (kPerBlock - 1)]; }
-    void push_back(const T& v)
-    {
-        Room();
-        m_blocks.back()[m_size++ & (kPerBlock - 1)] = v;
-    }
-    void Append(const T* begin, const T* end)
-    {
-        while (begin != end) {
-            Room();
-            const size_t at = m_size & (kPerBlock - 1), n = std::min(size_t(end - begin), kPerBlock - at);
-            std::copy(begin, begin + n, m_blocks.back().get() + at);
-            begin += n;
-            m_size += n;
-        }
-    }
-    // [from, to) to `out`.
-    void CopyOut(size_t from, size_t to, T* out) const
-    {
-        while (from < to) {
-            const size_t at = from & (kPerBlock - 1), n = std::min(to - from, kPerBlock - at);
-            const T* block = m_blocks[from >> kShift].get();
-            out = std::copy(block + at, block + at + n, out);
-            from += n;
-        }
-    }
-
-private:
-    void Room()
-    {
-        if ((m_size >> kShift) == m_blocks.size())
-            m_blocks.push_back(std::make_unique_for_overwrite<T[]>(kPerBlock));
-    }
-    std::vector<std::unique_ptr<T[]>> m_blocks;
-    size_t m_size = 0;
-};
+using SweepList = M2dFieldBlockList<T, std::bit_width((size_t(64) << 10) / sizeof(T)) - 1>;
 
 // What one stretch [first, last) of the sweep found, in sweep order: the crossings of place
 // r are [start[r - first], start[r - first + 1]). Held in blocks, so that a growing list never
@@ -1319,8 +1278,8 @@ private:
 struct SweepPart {
     size_t first = 0;
     std::vector<uint32_t> start;
-    BlockList<FoundCrossing> crossings;
-    BlockList<uint32_t> inside;
+    SweepList<FoundCrossing> crossings;
+    SweepList<uint32_t> inside;
 };
 
 // Runs f(begin, end) over [0, n) in chunks, on the calling thread and up to `threads` - 1
