@@ -141,14 +141,38 @@ void RemoveWorkSideTriangles(M2dField& field)
     }
 }
 
-bool BuildMesh(M2dField& field, const wchar_t* name, const boost::shared_ptr<IProgressDelegate>& progress)
+MtlIntegralPlaces HalfFieldPlaces(const M2dField& root)
+{
+    M2dField* halves[2] = {root.GetChild(FIELD_KIND_LOWER), root.GetChild(FIELD_KIND_UPPER)};
+    if (!halves[0] || !halves[1] || root.HasDraftedCavity())
+        return MtlIntegralPlaces{};
+    // The sides are not in the halves' triangle lists until a build lends them: their
+    // corners stay where cutting short puts them, so that no side's triangle turns over.
+    std::vector<M2dFieldPointValue> pinned;
+    for (M2dField* half : halves) {
+        MtlSinglePartingSurfaceList& sides = half->SingleSurfaces();
+        for (size_t i = 0; i < sides.size(); ++i)
+            for (const M2dFieldTriangle& t : sides.At(i)->Triangles())
+                for (const uint32_t c : t.corners)
+                    pinned.push_back(half->Point(c).Value());
+    }
+    return MtlIntegralPlaces({halves[0], halves[1]}, true, pinned);
+}
+
+namespace {
+
+bool BuildMeshAt(M2dField& field, const wchar_t* name, const MtlIntegralPlaces* places,
+                 const boost::shared_ptr<IProgressDelegate>& progress)
 {
     MStlBase& mesh = PrepareGeneratedMesh(field, name);
     MtlOutputMeshBuilder builder(field, mesh, field.GetRebuildOption(), progress);
+    builder.sharedPlaces = places;
     return builder.BuildOutputMesh();
 }
 
-bool BuildSideMesh(M2dField& field, bool useDrafted, const boost::shared_ptr<IProgressDelegate>& progress)
+// `places`: the halves' shared places, for a half-field's own cavity (not a drafted one).
+bool BuildSideMeshAt(M2dField& field, bool useDrafted, const MtlIntegralPlaces* places,
+                     const boost::shared_ptr<IProgressDelegate>& progress)
 {
     M2dField* f = &field;
     if (useDrafted && (field.GetKind() == FIELD_KIND_LOWER || field.GetKind() == FIELD_KIND_UPPER))
@@ -162,11 +186,13 @@ bool BuildSideMesh(M2dField& field, bool useDrafted, const boost::shared_ptr<IPr
     ReserveLentTriangles(*f);
     AddWorkSideTriangles(*f);
     DetachSurfaceTriangles(*f);
-    const bool done = BuildMesh(*f, nullptr, progress);
+    const bool done = BuildMeshAt(*f, nullptr, f == &field ? places : nullptr, progress);
     RestoreSurfaceTriangles(*f);
     RemoveWorkSideTriangles(*f);
     return done;
 }
+
+} // namespace
 
 std::wstring MouldedPartName(int32_t opening)
 {
@@ -176,7 +202,10 @@ std::wstring MouldedPartName(int32_t opening)
     return L"MCP_part_" + std::to_wstring(opening / n) + L"_" + std::to_wstring(opening % n);
 }
 
-bool CreateMouldedPart(M2dField& root, int32_t opening, const boost::shared_ptr<IProgressDelegate>& progress)
+namespace {
+
+bool CreateMouldedPartAt(M2dField& root, int32_t opening, const MtlIntegralPlaces* places,
+                         const boost::shared_ptr<IProgressDelegate>& progress)
 {
     M2dField* halves[2] = {root.GetChild(FIELD_KIND_LOWER), root.GetChild(FIELD_KIND_UPPER)};
     if (!halves[0] || !halves[1])
@@ -220,10 +249,33 @@ bool CreateMouldedPart(M2dField& root, int32_t opening, const boost::shared_ptr<
     MStlBase& mesh = PrepareGeneratedMesh(root, opening == 0 ? nullptr : MouldedPartName(opening).c_str());
     MtlOutputMeshBuilder builder(joined, mesh, root.GetRebuildOption(), progress);
     builder.freeFieldAfterWalls = true;
+    // The halves' layers meet where their cavities do.
+    builder.sharedPlaces = sources[0] == halves[0] && sources[1] == halves[1] ? places : nullptr;
     const bool done = builder.BuildOutputMesh();
     for (M2dField* half : halves)
         RestoreSurfaceTriangles(*half);
     return done;
+}
+
+} // namespace
+
+bool BuildMesh(M2dField& field, const wchar_t* name, const boost::shared_ptr<IProgressDelegate>& progress)
+{
+    return BuildMeshAt(field, name, nullptr, progress);
+}
+
+bool BuildSideMesh(M2dField& field, bool useDrafted, const boost::shared_ptr<IProgressDelegate>& progress)
+{
+    if (field.GetKind() != FIELD_KIND_LOWER && field.GetKind() != FIELD_KIND_UPPER)
+        return BuildSideMeshAt(field, useDrafted, nullptr, progress);
+    const MtlIntegralPlaces places = HalfFieldPlaces(field.Root());
+    return BuildSideMeshAt(field, useDrafted, &places, progress);
+}
+
+bool CreateMouldedPart(M2dField& root, int32_t opening, const boost::shared_ptr<IProgressDelegate>& progress)
+{
+    const MtlIntegralPlaces places = HalfFieldPlaces(root);
+    return CreateMouldedPartAt(root, opening, &places, progress);
 }
 
 bool CreateFieldPart(M2dField& root, const boost::shared_ptr<IProgressDelegate>& progress)
@@ -322,11 +374,12 @@ bool CreateCavities(M2dField& root, bool lower, bool upper, bool undercuts, bool
     const SavedNearLineHeights pulled(root, nearLine);
     if (undercutField && (!advance() || !BuildMesh(*undercutField)))
         return false;
+    const MtlIntegralPlaces places = HalfFieldPlaces(root);
     for (M2dField* half : {lowerField, upperField})
-        if (half && (!advance() || !BuildSideMesh(*half, drafted)))
+        if (half && (!advance() || !BuildSideMeshAt(*half, drafted, &places, {})))
             return false;
     if (mouldedPart)
-        CreateMouldedPart(root, opening);
+        CreateMouldedPartAt(root, opening, &places, {});
     return !(step && step->IsAborted());
 }
 

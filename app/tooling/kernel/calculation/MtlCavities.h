@@ -8,6 +8,7 @@
 #include <boost/shared_ptr.hpp>
 #include "kernel/field2d/M2dField.h"
 #include "tooling/kernel/calculation/MtlCavityDraft.h"
+#include "tooling/kernel/calculation/MtlIntegralPlaces.h"
 #include "tooling/kernel/calculation/MtlPlaneLinking.h"
 
 class IProgressDelegate;
@@ -20,6 +21,12 @@ void RestoreSurfaceTriangles(M2dField& field);
 // removed again.
 void AddWorkSideTriangles(M2dField& field);
 void RemoveWorkSideTriangles(M2dField& field);
+
+// The whole places the half-fields' points take in both cavities and the moulded part, one
+// choice for all three so that they meet (MtlIntegralPlaces, keeping each point cut short
+// where that turns nothing over, the sides' corners cut short). None (every point cut
+// short) without both halves or with drafted cavities.
+MtlIntegralPlaces HalfFieldPlaces(const M2dField& root);
 
 // The field's mesh anew in its generated slot, every layer and wall made, oriented by
 // the field's rebuild option. False when the delegate cancels.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_set>
 #include "kernel/field2d/M2dFieldGeometry.h"
 
 std::pair<int32_t, int32_t> CutShortPlace(const M2dFieldPointValue& v)
@@ -42,7 +43,8 @@ std::vector<Place> Candidates(const M2dFieldPointValue& v)
 
 } // namespace
 
-MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> given)
+MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> given, bool keepCutShort,
+                                     const std::vector<M2dFieldPointValue>& pinned)
 {
     std::vector<const M2dField*> fields;
     for (const M2dField* f : given)
@@ -65,6 +67,9 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
             holders[at->second].emplace_back(f, p);
         }
     m_places.reserve(values.size());
+    for (const M2dFieldPointValue& v : pinned)
+        if (IsFractional(v))
+            m_places.emplace(v, CutShortPlace(v));
     // A corner as it stands: placed when its value has a place by now, else exact.
     const auto current = [&](const M2dFieldPointValue& v) {
         if (!IsFractional(v))
@@ -107,11 +112,15 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
             }
         return true;
     };
+    std::unordered_set<M2dFieldPointValue, Hash> pins(pinned.begin(), pinned.end());
+    const auto isPinned = [&](const M2dFieldPointValue& v) { return pins.count(v) > 0; };
     std::vector<size_t> unplaced;
     for (size_t i = 0; i < values.size(); ++i) {
+        if (m_places.count(values[i]))
+            continue;
         const std::vector<Place> candidates = Candidates(values[i]);
         auto found = std::find_if(candidates.begin(), candidates.end(),
-                                  [&](const Place& c) { return keeps(i, c, false, false); });
+                                  [&](const Place& c) { return keeps(i, c, false, keepCutShort); });
         if (found == candidates.end())
             found = std::find_if(candidates.begin(), candidates.end(),
                                  [&](const Place& c) { return keeps(i, c, false, true); });
@@ -134,6 +143,8 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
         bool done = false;
         for (int shrink = 0; shrink < 2 && !done; ++shrink) {
             for (const size_t j : neighbours) {
+                if (isPinned(values[j]))
+                    continue;
                 Place& other = m_places.at(values[j]);
                 const Place ownBefore = own, otherBefore = other;
                 for (const Place& c : Candidates(values[i])) {

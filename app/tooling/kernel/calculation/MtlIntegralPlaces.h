@@ -16,9 +16,16 @@
 // judged when its last fractional corner is placed. A point left without such a place is
 // tried again together with each fractional neighbour, both moved at once; only if that
 // fails too is it left cut short. The fields given share the places of their shared points.
+//
+// `keepCutShort`: a point keeps its cut-short place wherever that turns no triangle round it
+// over, a side shrinking to a point there as it does where every point is cut short (the
+// half-fields: their points crowd within a unit of each other at the parting lines and the
+// thread's flanks, and spread over neighbouring places such a crowd folds into sheets the
+// walls cannot pair). The values in `pinned` keep their cut-short place whatever it turns.
 class MtlIntegralPlaces {
 public:
-    explicit MtlIntegralPlaces(std::initializer_list<const M2dField*> fields);
+    explicit MtlIntegralPlaces(std::initializer_list<const M2dField*> fields, bool keepCutShort = false,
+                               const std::vector<M2dFieldPointValue>& pinned = {});
     // The place of the point: its own for an integral one, else the one chosen for it,
     // else (a point of none of the fields) its coordinates cut short towards zero.
     std::pair<int32_t, int32_t> At(const M2dFieldPointValue& v) const;

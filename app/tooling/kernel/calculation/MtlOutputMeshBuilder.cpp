@@ -164,7 +164,7 @@ MStlPoint* MtlOutputMeshBuilder::MeshPoint(uint32_t fieldPoint, int32_t z)
 std::pair<int32_t, int32_t> MtlOutputMeshBuilder::PlaceOf(uint32_t fieldPoint) const
 {
     const M2dFieldPointValue v = m_field.Point(fieldPoint).Value();
-    return m_places ? m_places->At(v) : CutShortPlace(v);
+    return sharedPlaces ? sharedPlaces->At(v) : m_places ? m_places->At(v) : CutShortPlace(v);
 }
 
 void MtlOutputMeshBuilder::ClearCorners()
@@ -735,10 +735,10 @@ void MtlOutputMeshBuilder::SeparateTouchingSheets()
 bool MtlOutputMeshBuilder::BuildOutputMesh()
 {
     PrepareFeatureTree();
-    // The pockets' points are placed so that no piece turns over. The half-fields keep
-    // their points cut short: the parting surfaces' borders were cut short the same way,
-    // and the cavities and the moulded part must meet them there.
-    if (m_field.GetKind() == FIELD_KIND_UNDERCUT)
+    // The pockets' points are placed so that no piece turns over. The half-fields' places
+    // are chosen once for both cavities and the moulded part, which must meet (given);
+    // without them the points are cut short.
+    if (!sharedPlaces && m_field.GetKind() == FIELD_KIND_UNDERCUT)
         m_places.emplace(std::initializer_list<const M2dField*>{&m_field});
     const bool ownEdges = !m_field.HasEdgeList();
     m_field.BuildEdgeList();

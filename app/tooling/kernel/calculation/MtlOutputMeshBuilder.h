@@ -38,6 +38,10 @@ public:
     // A field made for this build alone: its triangulation is freed once the walls are
     // made, before the mending's lists are made beside the mesh.
     bool freeFieldAfterWalls = false;
+    // Whole places chosen beforehand for this field's points, shared with the meshes that
+    // must meet this one (HalfFieldPlaces); without them the build chooses its own for an
+    // undercut field and cuts the others' points short.
+    const MtlIntegralPlaces* sharedPlaces = nullptr;
 
     // The layer pass, then the wall pass, each step reported ("Recreating STL"); the
     // field's edge list exists only meanwhile. The triangles go into a feature tree:

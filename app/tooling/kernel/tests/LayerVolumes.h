@@ -6,6 +6,7 @@
 #include <string>
 #include "kernel/field2d/M2dField.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "tooling/kernel/calculation/MtlCavities.h"
 #include "tooling/kernel/calculation/MtlIntegralPlaces.h"
 #include "tooling/kernel/tests/SolidChecks.h"
 
@@ -66,9 +67,9 @@ inline MouldedIdentity Measure(const M2dField& root, double partVolume)
 {
     const uint8_t keep = root.GetRebuildOption() ? 1 : 0;
     const M2dField* u = root.GetChild(FIELD_KIND_UNDERCUT);
-    const MtlIntegralPlaces none{}, places{u};
-    const Volumes lower = OfPartLayers(root.GetChild(FIELD_KIND_LOWER), keep, none);
-    const Volumes upper = OfPartLayers(root.GetChild(FIELD_KIND_UPPER), keep, none);
+    const MtlIntegralPlaces halves = HalfFieldPlaces(root), places{u};
+    const Volumes lower = OfPartLayers(root.GetChild(FIELD_KIND_LOWER), keep, halves);
+    const Volumes upper = OfPartLayers(root.GetChild(FIELD_KIND_UPPER), keep, halves);
     const Volumes under = OfPartLayers(u, u && u->GetRebuildOption() ? 1 : 0, places);
     return {lower.whole + upper.whole, under.whole, lower.exact + upper.exact - under.exact - partVolume,
             lower.moved + upper.moved + under.moved};

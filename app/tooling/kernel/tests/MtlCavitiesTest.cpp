@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <string>
 #include <utility>
 #include "SolidChecks.h"
+#include "kernel/field2d/M2dFieldGeometry.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
@@ -350,4 +352,30 @@ TEST(Cavities, TheFieldPartIsTheFlatPartingPlaneBetweenBlockAndBox)
     CalculatedBox lowerOnly(true, false);
     EXPECT_FALSE(CreateFieldPart(lowerOnly.root));
     EXPECT_EQ(lowerOnly.root.GetGeneratedMesh(), nullptr);
+}
+
+// Both cavities and the moulded part take one place for a point the halves share: a point
+// whose cut-short place turns over a sliver of the upper half only leaves it in the lower
+// half too, and the lower half's triangle round it keeps its turn there.
+TEST(Cavities, TheHalvesShareTheWholePlaceOfTheirSharedPoints)
+{
+    M2dField root;
+    M2dField* halves[2] = {&root.EnsureChild(FIELD_KIND_LOWER), &root.EnsureChild(FIELD_KIND_UPPER)};
+    const M2dFieldPointValue a = M2dFieldPointValue::Integral(0, 0), b = M2dFieldPointValue::Integral(1000, -1001),
+                             c = M2dFieldPointValue::Integral(0, -1000), p{118, -119, 20};
+    const auto add = [](M2dField& f, M2dFieldPointValue u, M2dFieldPointValue v, M2dFieldPointValue w) {
+        f.AddTriangle(f.FindOrAddPointValue(u), f.FindOrAddPointValue(v), f.FindOrAddPointValue(w));
+    };
+    add(*halves[0], a, c, p);
+    add(*halves[1], a, p, b); // cut short to (5, -5), P lies across A-B
+    const MtlIntegralPlaces places = HalfFieldPlaces(root);
+    const auto [x, y] = places.At(p);
+    EXPECT_NE(std::make_pair(x, y), std::make_pair(5, -5));
+    const M2dFieldPointValue placed = M2dFieldPointValue::Integral(x, y);
+    for (const auto& t : {std::array{a, c, p}, std::array{a, p, b}}) {
+        bool known = true, knownPlaced = true;
+        const int exact = ExactSideOfLine(t[0], t[1], t[2], known);
+        const int at = ExactSideOfLine(t[0] == p ? placed : t[0], t[1] == p ? placed : t[1], t[2] == p ? placed : t[2], knownPlaced);
+        EXPECT_NE(at, -exact);
+    }
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include "SolidChecks.h"
+#include "kernel/field2d/M2dFieldGeometry.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/features/MStlFeature.h"
@@ -384,4 +385,45 @@ TEST(OutputMesh, APocketCornerBesideASliverKeepsTheSliverTurnedItsWay)
         turns.insert({u.z, cross > 0 ? 1 : cross < 0 ? -1 : 0});
     });
     EXPECT_EQ(turns, (std::set<std::pair<int32_t, int>>{{0, -1}, {10, 1}}));
+}
+
+// Two fans in one field: P = (5.9, -5.95) beside a sliver's long side, which cut short to
+// (5, -5) it would turn over, and Q = (100.25, 100.5) inside a triangle D, E, F, which cut
+// short lands on D and shrinks two of its sides to a point without turning anything. Free
+// places (the pockets) keep every side and Q leaves D; the halves' places keep Q on D, as
+// cutting short does at their crowded points. Both move P off the sliver, unless P is pinned.
+TEST(OutputMesh, WholePlacesMoveOnlyWhatCuttingShortTurnsOverWhenAskedTo)
+{
+    M2dField f;
+    const auto point = [&](int64_t x, int64_t y, int64_t w = 1) { return f.FindOrAddPointValue(M2dFieldPointValue{x, y, w}); };
+    const uint32_t a = point(0, 0), b = point(1000, -1001), c = point(0, -1000), p = point(118, -119, 20);
+    const uint32_t d = point(100, 100), e = point(200, 100), g = point(100, 200), q = point(401, 402, 4);
+    for (const auto& t : {std::array{a, p, b}, std::array{a, c, p}, std::array{p, c, b}, std::array{d, e, q},
+                          std::array{e, g, q}, std::array{g, d, q}})
+        f.Triangle(f.AddTriangle(t[0], t[1], t[2])).zdata.Insert(Layer(0, 0, 0, 0));
+    const M2dFieldPointValue pv = f.Point(p).Value(), qv = f.Point(q).Value();
+    const std::pair<int32_t, int32_t> cutP{5, -5}, onD{100, 100};
+    const struct {
+        const char* what;
+        bool keepCutShort, pinP;
+        bool pMoves, qOnD;
+    } cases[] = {
+        {"free places", false, false, true, false},
+        {"the halves' places", true, false, true, true},
+        {"the halves' places, P pinned", true, true, false, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const MtlIntegralPlaces places({&f}, k.keepCutShort,
+                                       k.pinP ? std::vector<M2dFieldPointValue>{pv} : std::vector<M2dFieldPointValue>{});
+        EXPECT_EQ(places.At(pv) != cutP, k.pMoves);
+        EXPECT_EQ(places.At(qv) == onD, k.qOnD);
+        if (k.pMoves) {
+            // The sliver A, P, B keeps its turn.
+            const auto [x, y] = places.At(pv);
+            bool known = true, knownPlaced = true;
+            EXPECT_NE(ExactSideOfLine(f.Point(a).Value(), f.Point(b).Value(), M2dFieldPointValue::Integral(x, y), knownPlaced),
+                      -ExactSideOfLine(f.Point(a).Value(), f.Point(b).Value(), pv, known));
+        }
+    }
 }
