@@ -112,6 +112,17 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
             }
         return true;
     };
+    // Whether value i at `c` would share its place with a corner of a triangle round it.
+    const auto crowds = [&](size_t i, Place c) {
+        const M2dFieldPointValue at = M2dFieldPointValue::Integral(c.first, c.second);
+        for (const auto& [f, p] : holders[i])
+            for (const uint32_t t : f->Point(p).triangles)
+                if (!f->Triangle(t).IsRemoved())
+                    for (const uint32_t q : f->Triangle(t).corners)
+                        if (q != p && current(f->Point(q).Value()) == at)
+                            return true;
+        return false;
+    };
     std::unordered_set<M2dFieldPointValue, Hash> pins(pinned.begin(), pinned.end());
     const auto isPinned = [&](const M2dFieldPointValue& v) { return pins.count(v) > 0; };
     std::vector<size_t> unplaced;
@@ -119,6 +130,12 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
         if (m_places.count(values[i]))
             continue;
         const std::vector<Place> candidates = Candidates(values[i]);
+        // A crowd of points cut short onto one place stays there: one of them moved out of
+        // it stands a sheet of its own against the crowd's.
+        if (keepCutShort && crowds(i, candidates[0])) {
+            m_places.emplace(values[i], candidates[0]);
+            continue;
+        }
         auto found = std::find_if(candidates.begin(), candidates.end(),
                                   [&](const Place& c) { return keeps(i, c, false, keepCutShort); });
         if (found == candidates.end())

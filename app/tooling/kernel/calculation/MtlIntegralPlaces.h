@@ -18,10 +18,11 @@
 // fails too is it left cut short. The fields given share the places of their shared points.
 //
 // `keepCutShort`: a point keeps its cut-short place wherever that turns no triangle round it
-// over, a side shrinking to a point there as it does where every point is cut short (the
-// half-fields: their points crowd within a unit of each other at the parting lines and the
-// thread's flanks, and spread over neighbouring places such a crowd folds into sheets the
-// walls cannot pair). The values in `pinned` keep their cut-short place whatever it turns.
+// over, or where a neighbour already stands there; elsewhere it may move onto a neighbour's
+// place (the half-fields: their points crowd within a unit of each other at the parting
+// lines and the thread's flanks, and a crowd spread over neighbouring places, or left by
+// one of its points, stands sheets against each other that the walls cannot pair). The
+// values in `pinned` keep their cut-short place whatever it turns.
 class MtlIntegralPlaces {
 public:
     explicit MtlIntegralPlaces(std::initializer_list<const M2dField*> fields, bool keepCutShort = false,
