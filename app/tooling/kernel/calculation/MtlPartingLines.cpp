@@ -2864,6 +2864,11 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
     M2dField* undercutField = half && undercut ? &root.EnsureChild(FIELD_KIND_UNDERCUT) : nullptr;
     if (half) {
         root.BuildEdgeList();
+        // The hidden search's threads take their lists from heaps of their own, which cannot
+        // use the free room the preparation left resident in the calling thread's; nor can
+        // the division's sweep use what the search's threads let go. Each search starts with
+        // that room given back, or the peak is every heap's highest added up.
+        GiveBackFreeHeap();
         bool cancelled = false;
         const std::vector<uint32_t> behind = SurelyHiddenTriangles(root, lower ? 1 : -1, progress, cancelled);
         root.FreeEdgeList();
@@ -2892,6 +2897,7 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
         }
         root.SetUndercutArea(root.GetUndercutArea() + double(area));
         root.RemoveTriangles(behind);
+        GiveBackFreeHeap();
     }
     M2dFieldContourMaker maker(root, lower, upper, undercut, CONTOUR_MAKER_SIDE_FIELDS);
     if (maker.Filler())
