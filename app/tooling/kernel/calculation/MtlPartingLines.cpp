@@ -2241,8 +2241,9 @@ namespace {
 // search or pass that follows finds it still resident beside its own. Where a search found
 // many crossings a triangle (a finely threaded part: dozens), that room is given back once
 // it is done, so that the peak is what one stage holds, not every heap's highest added up
-// (some hundreds of bytes a triangle there). Elsewhere the searches held little, and giving
-// back the calling thread's own free room only makes the next stage fault its pages in again.
+// (some hundreds of bytes a triangle there). Elsewhere what a search held once done is
+// little; but a half pass gives back all free room before each of its two searches, whose
+// threads cannot use what the calling thread's heap holds either (see DivideData).
 bool HeldManyCrossings(uint32_t crossings, size_t triangles)
 {
     return crossings > 4 * uint64_t(triangles);
@@ -2865,9 +2866,11 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
     if (half) {
         root.BuildEdgeList();
         // The hidden search's threads take their lists from heaps of their own, which cannot
-        // use the free room the preparation left resident in the calling thread's; nor can
-        // the division's sweep use what the search's threads let go. Each search starts with
-        // that room given back, or the peak is every heap's highest added up.
+        // use the free room the preparation left resident in the calling thread's (some
+        // tens of megabytes at 0.1M triangles); nor can the division's sweep use what the
+        // search's threads let go. Each search starts with that room given back, or the peak
+        // is every heap's highest added up. Faulting the pages in again costs well under a
+        // percent of the pass.
         GiveBackFreeHeap();
         bool cancelled = false;
         const std::vector<uint32_t> behind = SurelyHiddenTriangles(root, lower ? 1 : -1, progress, cancelled);
@@ -3397,7 +3400,8 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
         int32_t kind;
     } halves[] = {{lower, -1, 0, FIELD_KIND_LOWER}, {upper, 0, 1, FIELD_KIND_UPPER}};
     // The last pass's division found many crossings a triangle: the next pass's are
-    // likely to as well, and its searches start with the free room given back.
+    // likely to as well, and its selection and preparation start with the free room given
+    // back (its searches always do).
     bool crowded = false;
     for (const auto& h : halves) {
         if (!h.on)
@@ -3414,8 +3418,6 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
             MtlBoundaryPoints().swap(boundary);
             if (MtlSingleBorderContour* c = AddBoxContour(root); c && c->GetArea() < 0)
                 c->Reverse();
-            if (crowded)
-                GiveBackFreeHeap();
             const size_t searched = root.GetTriangleCount();
             crowded = HeldManyCrossings(DivideData(root, h.kind == FIELD_KIND_LOWER, h.kind == FIELD_KIND_UPPER,
                                                    fromHalves, nullptr, progress, MtlReduction::WhileDividing,
