@@ -2242,8 +2242,9 @@ namespace {
 // many crossings a triangle (a finely threaded part: dozens), that room is given back once
 // it is done, so that the peak is what one stage holds, not every heap's highest added up
 // (some hundreds of bytes a triangle there). Elsewhere what a search held once done is
-// little; but a half pass gives back all free room before each of its two searches, whose
-// threads cannot use what the calling thread's heap holds either (see DivideData).
+// little; but where layers are hidden a half pass gives back all free room before each of
+// its two searches, whose threads cannot use what the calling thread's heap holds either
+// (see DivideData).
 bool HeldManyCrossings(uint32_t crossings, size_t triangles)
 {
     return crossings > 4 * uint64_t(triangles);
@@ -2868,10 +2869,12 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
         // The hidden search's threads take their lists from heaps of their own, which cannot
         // use the free room the preparation left resident in the calling thread's (some
         // tens of megabytes at 0.1M triangles); nor can the division's sweep use what the
-        // search's threads let go. Each search starts with that room given back, or the peak
-        // is every heap's highest added up. Faulting the pages in again costs well under a
-        // percent of the pass.
-        GiveBackFreeHeap();
+        // search's threads let go. Where layers are hidden (an earlier pass hid some, or
+        // this search hid a large share) each search starts with that room given back, or
+        // the peak is every heap's highest added up. Elsewhere the pages faulted in again
+        // would cost some percent of the pass for a peak well within bounds.
+        if (root.GetUndercutArea() > 0)
+            GiveBackFreeHeap();
         bool cancelled = false;
         const std::vector<uint32_t> behind = SurelyHiddenTriangles(root, lower ? 1 : -1, progress, cancelled);
         root.FreeEdgeList();
@@ -2899,8 +2902,12 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
             }
         }
         root.SetUndercutArea(root.GetUndercutArea() + double(area));
+        const bool hidMany = !behind.empty() && behind.size() * 4 >= root.GetTriangleCount();
+        if (hidMany)
+            GiveBackFreeHeap();
         root.RemoveTriangles(behind);
-        GiveBackFreeHeap();
+        if (hidMany)
+            GiveBackFreeHeap();
     }
     M2dFieldContourMaker maker(root, lower, upper, undercut, CONTOUR_MAKER_SIDE_FIELDS);
     if (maker.Filler())
