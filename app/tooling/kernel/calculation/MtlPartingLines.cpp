@@ -2903,8 +2903,6 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
         }
         root.SetUndercutArea(root.GetUndercutArea() + double(area));
         const bool hidMany = !behind.empty() && behind.size() * 4 >= root.GetTriangleCount();
-        if (hidMany)
-            GiveBackFreeHeap();
         root.RemoveTriangles(behind);
         if (hidMany)
             GiveBackFreeHeap();
