@@ -2242,9 +2242,9 @@ namespace {
 // many crossings a triangle (a finely threaded part: dozens), that room is given back once
 // it is done, so that the peak is what one stage holds, not every heap's highest added up
 // (some hundreds of bytes a triangle there). Elsewhere what a search held once done is
-// little; but where layers are hidden a half pass gives back all free room before each of
-// its two searches, whose threads cannot use what the calling thread's heap holds either
-// (see DivideData).
+// little; but where layers are hidden a half pass gives back all free room before its
+// searches, whose threads cannot use what the calling thread's heap holds either (see
+// DivideData).
 bool HeldManyCrossings(uint32_t crossings, size_t triangles)
 {
     return crossings > 4 * uint64_t(triangles);
@@ -2869,10 +2869,11 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
         // The hidden search's threads take their lists from heaps of their own, which cannot
         // use the free room the preparation left resident in the calling thread's (some
         // tens of megabytes at 0.1M triangles); nor can the division's sweep use what the
-        // search's threads let go. Where layers are hidden (an earlier pass hid some, or
-        // this search hid a large share) each search starts with that room given back, or
-        // the peak is every heap's highest added up. Elsewhere the pages faulted in again
-        // would cost some percent of the pass for a peak well within bounds.
+        // search's threads let go. Where layers are hidden, the room is given back before
+        // the search when an earlier pass hid some, and before the division when this
+        // search hid a large share of the field; else the peak is every heap's highest
+        // added up. Elsewhere the pages faulted in again would cost some percent of the
+        // pass for a peak well within bounds.
         if (root.GetUndercutArea() > 0)
             GiveBackFreeHeap();
         bool cancelled = false;
@@ -3405,8 +3406,7 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
         int32_t kind;
     } halves[] = {{lower, -1, 0, FIELD_KIND_LOWER}, {upper, 0, 1, FIELD_KIND_UPPER}};
     // The last pass's division found many crossings a triangle: the next pass's are
-    // likely to as well, and its selection and preparation start with the free room given
-    // back (its searches always do).
+    // likely to as well, and its searches start with the free room given back.
     bool crowded = false;
     for (const auto& h : halves) {
         if (!h.on)
@@ -3423,6 +3423,8 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
             MtlBoundaryPoints().swap(boundary);
             if (MtlSingleBorderContour* c = AddBoxContour(root); c && c->GetArea() < 0)
                 c->Reverse();
+            if (crowded)
+                GiveBackFreeHeap();
             const size_t searched = root.GetTriangleCount();
             crowded = HeldManyCrossings(DivideData(root, h.kind == FIELD_KIND_LOWER, h.kind == FIELD_KIND_UPPER,
                                                    fromHalves, nullptr, progress, MtlReduction::WhileDividing,
