@@ -2872,9 +2872,10 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
         // search's threads let go. Where layers are hidden, the room is given back before
         // the search when an earlier pass hid some, and before the division when this
         // search hid a large share of the field; else the peak is every heap's highest
-        // added up. Elsewhere the pages faulted in again would cost some percent of the
-        // pass for a peak well within bounds.
-        if (root.GetUndercutArea() > 0)
+        // added up. Elsewhere, or on one processor, the pages faulted in again would cost
+        // some percent of the pass for a peak well within bounds.
+        const bool threaded = ProcessorCount() > 1;
+        if (threaded && root.GetUndercutArea() > 0)
             GiveBackFreeHeap();
         bool cancelled = false;
         const std::vector<uint32_t> behind = SurelyHiddenTriangles(root, lower ? 1 : -1, progress, cancelled);
@@ -2905,7 +2906,7 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
         root.SetUndercutArea(root.GetUndercutArea() + double(area));
         const bool hidMany = !behind.empty() && behind.size() * 4 >= root.GetTriangleCount();
         root.RemoveTriangles(behind);
-        if (hidMany)
+        if (threaded && hidMany)
             GiveBackFreeHeap();
     }
     M2dFieldContourMaker maker(root, lower, upper, undercut, CONTOUR_MAKER_SIDE_FIELDS);
