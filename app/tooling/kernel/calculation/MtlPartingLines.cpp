@@ -2241,8 +2241,10 @@ namespace {
 // search or pass that follows finds it still resident beside its own. Where a search found
 // many crossings a triangle (a finely threaded part: dozens), that room is given back once
 // it is done, so that the peak is what one stage holds, not every heap's highest added up
-// (some hundreds of bytes a triangle there). Elsewhere the searches held little, and giving
-// back the calling thread's own free room only makes the next stage fault its pages in again.
+// (some hundreds of bytes a triangle there). Elsewhere what a search held once done is
+// little; but where layers are hidden a half pass gives back all free room before its
+// searches, whose threads cannot use what the calling thread's heap holds either (see
+// DivideData).
 bool HeldManyCrossings(uint32_t crossings, size_t triangles)
 {
     return crossings > 4 * uint64_t(triangles);
@@ -2864,6 +2866,17 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
     M2dField* undercutField = half && undercut ? &root.EnsureChild(FIELD_KIND_UNDERCUT) : nullptr;
     if (half) {
         root.BuildEdgeList();
+        // The hidden search's threads take their lists from heaps of their own, which cannot
+        // use the free room the preparation left resident in the calling thread's (some
+        // tens of megabytes at 0.1M triangles); nor can the division's sweep use what the
+        // search's threads let go. Where layers are hidden, the room is given back before
+        // the search when an earlier pass hid some, and before the division when this
+        // search hid a large share of the field; else the peak is every heap's highest
+        // added up. Elsewhere, or on one processor, the pages faulted in again would cost
+        // some percent of the pass for a peak well within bounds.
+        const bool threaded = ProcessorCount() > 1;
+        if (threaded && root.GetUndercutArea() > 0)
+            GiveBackFreeHeap();
         bool cancelled = false;
         const std::vector<uint32_t> behind = SurelyHiddenTriangles(root, lower ? 1 : -1, progress, cancelled);
         root.FreeEdgeList();
@@ -2891,7 +2904,10 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
             }
         }
         root.SetUndercutArea(root.GetUndercutArea() + double(area));
+        const bool hidMany = !behind.empty() && behind.size() * 4 >= root.GetTriangleCount();
         root.RemoveTriangles(behind);
+        if (threaded && hidMany)
+            GiveBackFreeHeap();
     }
     M2dFieldContourMaker maker(root, lower, upper, undercut, CONTOUR_MAKER_SIDE_FIELDS);
     if (maker.Filler())
