@@ -145,6 +145,7 @@ bool BuildMesh(M2dField& field, const wchar_t* name, const boost::shared_ptr<IPr
 {
     MStlBase& mesh = PrepareGeneratedMesh(field, name);
     MtlOutputMeshBuilder builder(field, mesh, field.GetRebuildOption(), progress);
+    builder.mendCrossings = true;
     return builder.BuildOutputMesh();
 }
 
@@ -220,6 +221,7 @@ bool CreateMouldedPart(M2dField& root, int32_t opening, const boost::shared_ptr<
     MStlBase& mesh = PrepareGeneratedMesh(root, opening == 0 ? nullptr : MouldedPartName(opening).c_str());
     MtlOutputMeshBuilder builder(joined, mesh, root.GetRebuildOption(), progress);
     builder.freeFieldAfterWalls = true;
+    builder.mendCrossings = true;
     const bool done = builder.BuildOutputMesh();
     for (M2dField* half : halves)
         RestoreSurfaceTriangles(*half);
