@@ -159,6 +159,12 @@ MtlCrossingMendReport MendCrossingFaces(MStlBase& mesh, const boost::shared_ptr<
         if (code == 0 && CollapseTouchingGridSteps(mended) > 0)
             mended.Update(0xffff);
         const long left = code == 0 ? FaultyTriangles(mended) : -1;
+        // Where the union's own rounding makes more faults than it cuts, so will each
+        // further union: the mesh as built stays.
+        if (round == 0 && (left < 0 || left >= report.crossingsBefore)) {
+            crossings = left;
+            break;
+        }
         if (round > 0 && (left < 0 || left >= crossings)) {
             mended.CopyFrom(better);
             mended.Update(0xffff);
