@@ -13,9 +13,6 @@
 
 namespace {
 
-// The first union and at most this many minus one more on a result that still crosses.
-constexpr int kUnionPasses = 4;
-
 // The edges of t along which another triangle (neither t nor `skip`) runs the other way.
 int AgreeingEdges(const MStlTriangle* t, const MStlTriangle* skip)
 {
@@ -92,7 +89,7 @@ int SelfUnion(MStlBase* mesh)
 
 } // namespace
 
-int UnifyMesh(MStlBase* mesh, int* result, const std::function<int(MStlBase&)>& countCrossings)
+int UnifyMesh(MStlBase* mesh, int* result, const std::function<int(MStlBase&)>& countCrossings, int passes)
 {
     const auto crossingTriangles = [&countCrossings](MStlBase* m) {
         return countCrossings ? countCrossings(*m) : CrossingTriangles(m);
@@ -113,11 +110,11 @@ int UnifyMesh(MStlBase* mesh, int* result, const std::function<int(MStlBase&)>& 
         // make more crossings than a pass cuts, and every further pass multiplies them: the
         // passes end once the count has more than doubled, and the mesh with the fewest
         // crossing triangles stays.
-        int crossings = code == MrtOperatorBoolean::kDone ? crossingTriangles(mesh) : 0;
+        int crossings = code == MrtOperatorBoolean::kDone && passes > 1 ? crossingTriangles(mesh) : 0;
         int fewest = crossings >= 0 ? crossings : INT_MAX;
         MStlBase best;
         bool saved = false;
-        for (int pass = 1; pass < kUnionPasses && code == MrtOperatorBoolean::kDone && crossings != 0; ++pass) {
+        for (int pass = 1; pass < passes && code == MrtOperatorBoolean::kDone && crossings != 0; ++pass) {
             if (crossings >= 0 && crossings <= fewest) {
                 best.CopyFrom(*mesh);
                 fewest = crossings;

@@ -14,4 +14,6 @@ class MStlBase;
 // `result` when given. A null mesh gives the no-operands code and nothing else.
 // `countCrossings`, when given, counts a result's crossing triangles instead of the exact
 // marker over the whole mesh (a caller with a quicker way to the same count).
-int UnifyMesh(MStlBase* mesh, int* result = nullptr, const std::function<int(MStlBase&)>& countCrossings = {});
+// `passes` bounds the unions (1: the first alone, no count asked).
+int UnifyMesh(MStlBase* mesh, int* result = nullptr, const std::function<int(MStlBase&)>& countCrossings = {},
+              int passes = 4);

@@ -19,7 +19,7 @@
 namespace {
 
 // Unions of the mesh with itself, each on the last one's result.
-constexpr int kRounds = 3;
+constexpr int kRounds = 6;
 
 // The triangles crossing others, by the exact marker on a copy (it merges the points of
 // the mesh it runs on), with the triangles whose corners lie on one line: an outside
@@ -145,35 +145,33 @@ MtlCrossingMendReport MendCrossingFaces(MStlBase& mesh, const boost::shared_ptr<
     // On a copy: a mesh the union does not better stays as it was built, to the point.
     MStlBase mended;
     mended.CopyFrom(mesh);
-    // Drawing touching sides together can leave a crossing of its own for another union;
-    // a round that does not lower the count ends the rounds, the better mesh kept.
+    // One union at a time, each on the last one's result, the touching sides drawn together
+    // after each: the union's own rounding can make new crossings, so the mesh with the
+    // fewest faults is kept. A first union that leaves as many as were found, or a later one
+    // more than twice the fewest, ends the rounds: further ones would only multiply them.
     int code = 0;
     long crossings = -1;
-    MStlBase better;
+    MStlBase best;
     for (int round = 0; round < kRounds; ++round) {
-        if (round > 0)
-            better.CopyFrom(mended);
-        code = UnifyMesh(&mended);
+        code = UnifyMesh(&mended, nullptr, {}, 1);
         if (!advance())
             return report;
         if (code == 0 && CollapseTouchingGridSteps(mended) > 0)
             mended.Update(0xffff);
         const long left = code == 0 ? FaultyTriangles(mended) : -1;
-        // Where the union's own rounding makes more faults than it cuts, so will each
-        // further union: the mesh as built stays.
-        if (round == 0 && (left < 0 || left >= report.crossingsBefore)) {
+        if (left < 0 || (round == 0 && left >= report.crossingsBefore))
+            break;
+        if (crossings < 0 || left < crossings) {
             crossings = left;
-            break;
+            best.CopyFrom(mended);
         }
-        if (round > 0 && (left < 0 || left >= crossings)) {
-            mended.CopyFrom(better);
-            mended.Update(0xffff);
-            code = 0;
+        if (crossings == 0 || left > 2 * crossings)
             break;
-        }
-        crossings = left;
-        if (crossings <= 0)
-            break;
+    }
+    code = crossings >= 0 ? 0 : -1;
+    if (crossings >= 0) {
+        mended.CopyFrom(best);
+        mended.Update(0xffff);
     }
     const auto [open, shared] = OpenAndSharedSides(mended);
     const long double volume = Volume(mended);
