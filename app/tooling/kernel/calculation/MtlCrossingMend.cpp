@@ -20,6 +20,10 @@ namespace {
 
 // Unions of the mesh with itself, each on the last one's result.
 constexpr int kRounds = 6;
+// Pieces the union's mending of its rounded pieces may try, per faulty triangle of the
+// built mesh and at least: where the rounding spoils far more pieces than the mesh had
+// faults, the union leaves more than it found, however long it tries.
+constexpr size_t kRoundingWorkPerFault = 2, kRoundingWorkLeast = 256;
 
 // The triangles crossing others, by the exact marker on a copy (it merges the points of
 // the mesh it runs on), with the triangles whose corners lie on one line: an outside
@@ -153,7 +157,9 @@ MtlCrossingMendReport MendCrossingFaces(MStlBase& mesh, const boost::shared_ptr<
     long crossings = -1;
     MStlBase best;
     for (int round = 0; round < kRounds; ++round) {
-        code = UnifyMesh(&mended, nullptr, {}, 1);
+        code = UnifyMesh(&mended, nullptr, {}, 1,
+                         kRoundingWorkLeast + kRoundingWorkPerFault * size_t(report.crossingsBefore));
+        report.roundingStopped = report.roundingStopped || code == kUnifyRoundingStopped;
         if (!advance())
             return report;
         if (code == 0 && CollapseTouchingGridSteps(mended) > 0)

@@ -21,6 +21,8 @@ struct MtlCrossingMendReport {
     // more than one triangle each way (solids or sheets touching along them).
     long openBefore = 0, openAfter = 0, sharedBefore = 0, sharedAfter = 0;
     long double volumeBefore = 0, volumeAfter = 0;
+    // A union gave up at the bound of its rounding's mending, leaving its input.
+    bool roundingStopped = false;
 };
 
 // The mesh asked exactly for crossing triangles; where it has any, the union of the mesh
