@@ -188,6 +188,7 @@ int MrtOperatorBoolean::Execute(int* result)
     HvnRational::CurrentScope scope(m_memory.get());
     m_cancelled = false;
     m_written = false;
+    m_roundingStopped = false;
     int code;
     try {
         code = Run();

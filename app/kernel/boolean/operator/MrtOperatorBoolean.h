@@ -91,6 +91,12 @@ public:
     void SetThreadCount(int threads) { m_threads = threads; }
     int GetThreadCount() const;
 
+    // Per target, the pieces the mending of rounded pieces tries before it stops with the
+    // faults it has left (0, the default: until no step helps). After a run, whether a
+    // target's mending stopped so.
+    void SetRoundingWork(size_t pieces) { m_roundingWork = pieces; }
+    bool RoundingStopped() const { return m_roundingStopped; }
+
     // Runs once; the result code also goes to `result` when given.
     int Execute(int* result = nullptr);
 
@@ -237,6 +243,8 @@ protected:
 
     bool m_cancelled = false;
     bool m_written = false;
+    size_t m_roundingWork = 0;
+    bool m_roundingStopped = false;
     // Set when a graph leaving a sweep holds a change: another same-label pass follows.
     bool m_again = false;
 

@@ -646,8 +646,10 @@ void MrtOperatorBoolean::WriteResult()
         std::deque<MrtRationalStlTriangle> mended;
         std::vector<std::pair<const MrtRationalStlPoint*, const MrtRationalStlPoint*>> collapses;
         RoundingGrid grid(*this, operand);
-        MrtRoundedPieces::Mend(w.pieces, w.fixed, grid, mended, collapses,
-                               w.pieces.size() >= kMendPiecesForThreads ? GetThreadCount() : 1);
+        const MrtRoundedPiecesResult rounded =
+            MrtRoundedPieces::Mend(w.pieces, w.fixed, grid, mended, collapses,
+                                   w.pieces.size() >= kMendPiecesForThreads ? GetThreadCount() : 1, m_roundingWork);
+        m_roundingStopped = m_roundingStopped || rounded.bounded;
         std::vector<const MStlTriangle*>().swap(w.fixed);
         for (const auto& [from, into] : collapses)
             m_collapsedInto[from] = const_cast<MrtRationalStlPoint*>(into);

@@ -480,6 +480,15 @@ public:
         std::iota(m_ids.begin(), m_ids.begin() + n, uint32_t(0));
         for (size_t f = 0; f < m_fixed.size(); ++f)
             m_ids[n + f] = uint32_t(f) | kFixed;
+        m_inOverflow.assign(n, false);
+        m_stamps.assign(n, 0);
+        BuildIndex();
+    }
+
+    // The index of the live pieces and the kept triangles by their boxes.
+    void BuildIndex()
+    {
+        const size_t n = m_pieces.size();
         std::vector<const uint32_t*> items;
         items.reserve(m_ids.size());
         for (size_t k = 0; k < m_ids.size(); ++k) {
@@ -490,8 +499,21 @@ public:
             items.begin(), items.end(),
             [this](const uint32_t* id) { return *id & kFixed ? m_fixedBoxes[*id & ~kFixed] : m_treeBoxes[*id]; },
             false, true, 32);
-        m_inOverflow.assign(n, false);
-        m_stamps.assign(n, 0);
+    }
+
+    // Pieces grown out of their boxes in the index are asked of every count of faults; once
+    // there are many, they take new boxes and the index is built again. Which triangles a
+    // piece meets does not change by that, only how quickly they are found.
+    void ReindexOverflow()
+    {
+        if (m_overflow.size() <= kOverflowLimit)
+            return;
+        for (size_t j : m_overflow) {
+            m_treeBoxes[j] = Grown(PieceBox(j), kTreeMargin);
+            m_inOverflow[j] = false;
+        }
+        m_overflow.clear();
+        BuildIndex();
     }
 
     // The pieces that stand wrong or meet another triangle, and the pieces they meet; each
@@ -565,16 +587,14 @@ public:
     // Standing wrong, and every triangle the piece meets.
     int FaultsOf(size_t i) const
     {
-        int faults = HeightOf(i) <= 0;
-        VisitNear(i, [&](uint32_t id) { faults += Meet(i, id); });
-        return faults;
+        return OwnFaults(uint32_t(i), StarShot(uint32_t(i)), false);
     }
 
     // The live pieces that piece i meets.
     void MetPieces(size_t i, std::vector<size_t>& out) const
     {
-        VisitNear(i, [&](uint32_t id) {
-            if (!(id & kFixed) && Meet(i, id))
+        VisitMet(uint32_t(i), StarShot(uint32_t(i)), false, [&out](uint32_t id) {
+            if (!(id & kFixed))
                 out.push_back(id);
         });
     }
@@ -586,35 +606,56 @@ public:
     // ends. The pieces it changed go to `changed`.
     bool MendFaults(size_t i, std::vector<size_t>& changed)
     {
-        // The pieces around the corners of piece i, and what lies near them and near the
-        // positions its corners may move to.
+        // The pieces around the corners of piece i.
         std::vector<uint32_t> star;
         for (uint32_t x : m_piece[i].c)
             star.insert(star.end(), m_around[x].begin(), m_around[x].end());
         std::sort(star.begin(), star.end());
         star.erase(std::unique(star.begin(), star.end()), star.end());
-        Box reach;
-        for (uint32_t j : star)
-            Unite(reach, PieceBox(j));
-        for (uint32_t x : m_piece[i].c) {
-            if (m_corner[x].movable) {
-                const Position r = Rounded(x);
-                Unite(reach, Grown(BoxOf(r, r, r), 1));
-            }
-        }
+        // Every step moves corners of these pieces alone, so a trial's faults are the faults
+        // before, less what the pieces it changed had, plus what they have now: each changed
+        // piece is asked of the triangles near its own box, the rest as they were.
         ++m_stamp;
         for (uint32_t j : star)
             m_stamps[j] = m_stamp;
-        std::vector<uint32_t> near;
-        m_tree->Query(m_tree->GetRoot(), reach, [&](const uint32_t* id) {
-            if ((*id & kFixed) || m_stamps[*id] != m_stamp)
-                near.push_back(*id);
-        });
-        for (size_t j : m_overflow) {
-            if (m_stamps[j] != m_stamp && !BoxTreeCore::BoxesOverlap(m_treeBoxes[j].v, reach.v))
-                near.push_back(uint32_t(j));
+        const size_t s = star.size();
+        std::vector<Shot>& pre = m_preShots;
+        std::vector<Shot>& now = m_nowShots;
+        std::vector<int>& preOwn = m_preOwn;
+        std::vector<uint8_t>& prePairs = m_prePairs;
+        pre.resize(s);
+        now.resize(s);
+        preOwn.resize(s);
+        prePairs.assign(s * s, 0);
+        int before = 0;
+        for (size_t n = 0; n < s; ++n) {
+            pre[n] = StarShot(star[n]);
+            preOwn[n] = OwnFaults(star[n], pre[n]);
+            before += preOwn[n];
         }
-        const int before = FaultsAmong(star, near);
+        for (size_t n = 0; n < s; ++n) {
+            for (size_t k = n + 1; k < s; ++k)
+                before += prePairs[n * s + k] = PiecesMeet(pre[n], pre[k]);
+        }
+        std::vector<uint8_t>& moved = m_movedShots;
+        auto faultsNow = [&] {
+            int faults = before;
+            moved.assign(s, 0);
+            for (size_t n = 0; n < s; ++n) {
+                now[n] = StarShot(star[n]);
+                if (SameShot(now[n], pre[n]))
+                    continue;
+                moved[n] = 1;
+                faults += OwnFaults(star[n], now[n]) - preOwn[n];
+            }
+            for (size_t n = 0; n < s; ++n) {
+                for (size_t k = n + 1; k < s; ++k) {
+                    if (moved[n] || moved[k])
+                        faults += int(PiecesMeet(now[n], now[k])) - prePairs[n * s + k];
+                }
+            }
+            return faults;
+        };
 
         Candidate best{};
         bool found = false;
@@ -631,7 +672,7 @@ public:
             }
             if (!inside)
                 return;
-            const int faults = FaultsAmong(star, near);
+            const int faults = faultsNow();
             if ((faults < bestFaults || (found && faults == bestFaults && height > bestHeight)) &&
                 (c.kind != Candidate::Move || m_grid.IsFree(c.at))) {
                 best = c;
@@ -686,6 +727,7 @@ public:
             }
         }
         changed.insert(changed.end(), star.begin(), star.end());
+        ReindexOverflow();
         return true;
     }
 
@@ -769,6 +811,8 @@ private:
     // Grid units a piece's box is grown by in the index: a corner moved to a neighbouring
     // position keeps its pieces inside.
     static constexpr int32_t kTreeMargin = 2;
+    // Pieces grown out of their boxes in the index before it is built again.
+    static constexpr size_t kOverflowLimit = 64;
 
     const Position& At(size_t i, int k) const { return m_corner[m_piece[i].c[k]].at; }
     Box PieceBox(size_t i) const { return BoxOf(At(i, 0), At(i, 1), At(i, 2)); }
@@ -1348,54 +1392,87 @@ private:
         }
     }
 
-    // Whether piece i and indexed triangle `id` meet beyond the corners they share. Two
-    // triangles on their exact corners meet as the exact pieces do, which never cross; a
-    // triangle without area counts as standing wrong, not as meeting.
-    bool Meet(size_t i, uint32_t id) const
+    // What a count of faults reads of a piece while the trials of one step run: each
+    // trial's pieces are read once for all the pairs they are in, instead of once a pair.
+    struct Shot {
+        std::array<Position, 3> corners;
+        Box box;
+        GridSidePlane plane; // of one with area
+        bool alive;
+        bool flat;  // no area
+        bool exact; // on its exact corners
+    };
+
+    Shot StarShot(uint32_t i) const
     {
-        const Position* b[3];
-        Box boxB;
-        bool piece = false; // a piece, whose area is asked here
-        if (id & kFixed) {
-            const uint32_t f = id & ~kFixed;
-            if (IsExact(i) || m_fixedFlat[f])
-                return false;
-            boxB = m_fixedBoxes[f];
-            for (int k = 0; k < 3; ++k)
-                b[k] = &m_fixed[f][k];
-        } else {
-            if (id == i || !m_piece[id].alive || (IsExact(i) && IsExact(id)))
-                return false;
-            for (int k = 0; k < 3; ++k)
-                b[k] = &At(id, k);
-            boxB = BoxOf(*b[0], *b[1], *b[2]);
-            piece = true;
-        }
-        const Position a[3] = {At(i, 0), At(i, 1), At(i, 2)};
-        if (!BoxTreeCore::BoxesOverlap(BoxOf(a[0], a[1], a[2]).v, boxB.v))
-            return false;
-        const Position other[3] = {*b[0], *b[1], *b[2]};
-        if (Collinear(a[0], a[1], a[2]) || (piece && Collinear(other[0], other[1], other[2])))
-            return false;
-        return GridTrianglesCross(a, other);
+        Shot s{};
+        s.alive = m_piece[i].alive;
+        if (!s.alive)
+            return s;
+        s.corners = {At(i, 0), At(i, 1), At(i, 2)};
+        s.box = BoxOf(s.corners);
+        s.flat = Collinear(s.corners[0], s.corners[1], s.corners[2]);
+        s.exact = IsExact(i);
+        if (!s.flat)
+            s.plane = GridPlaneOf(s.corners.data());
+        return s;
     }
 
-    // The faults of a set of pieces: each standing wrong, each pair of one of them and a
-    // triangle of `near` that meet, each pair of two of them that meet.
-    int FaultsAmong(const std::vector<uint32_t>& set, const std::vector<uint32_t>& near) const
+    static bool SameShot(const Shot& a, const Shot& b)
     {
-        int faults = 0;
-        for (size_t n = 0; n < set.size(); ++n) {
-            const uint32_t c = set[n];
-            if (!m_piece[c].alive)
-                continue;
-            faults += HeightOf(c) <= 0;
-            for (uint32_t id : near)
-                faults += Meet(c, id);
-            for (size_t k = n + 1; k < set.size(); ++k)
-                faults += Meet(c, set[k]);
-        }
+        return a.alive == b.alive && (!a.alive || (a.exact == b.exact && a.corners == b.corners));
+    }
+
+    // Meet, of two pieces of the step.
+    static bool PiecesMeet(const Shot& a, const Shot& b)
+    {
+        if (!a.alive || !b.alive || a.flat || b.flat || (a.exact && b.exact) ||
+            !BoxTreeCore::BoxesOverlap(a.box.v, b.box.v))
+            return false;
+        if (GridTrianglesClearlyApart(a.corners.data(), a.plane, b.corners.data(), b.plane))
+            return false;
+        return GridTrianglesCross(a.corners.data(), b.corners.data());
+    }
+
+    // Piece i (as `s` shows it) standing wrong, and the triangles it meets; with `outside`
+    // only those that are not the step's (the stamped pieces).
+    int OwnFaults(uint32_t i, const Shot& s, bool outside = true) const
+    {
+        if (!s.alive)
+            return 0;
+        int faults = HeightOf(i) <= 0;
+        VisitMet(i, s, outside, [&faults](uint32_t) { ++faults; });
         return faults;
+    }
+
+    // Calls f(id) for every triangle that piece i (as `s` shows it) meets; with `outside`
+    // not for the stamped pieces.
+    template <class F>
+    void VisitMet(uint32_t i, const Shot& s, bool outside, F&& f) const
+    {
+        if (!s.alive || s.flat)
+            return;
+        VisitNear(i, s.box, [&](uint32_t id) {
+            if (id & kFixed) {
+                const uint32_t fx = id & ~kFixed;
+                if (s.exact || m_fixedFlat[fx] || !BoxTreeCore::BoxesOverlap(s.box.v, m_fixedBoxes[fx].v) ||
+                    GridTrianglesClearlyApart(s.corners.data(), s.plane, m_fixed[fx].data(), m_fixedPlanes[fx]))
+                    return;
+                if (GridTrianglesCross(s.corners.data(), m_fixed[fx].data()))
+                    f(id);
+                return;
+            }
+            if (id == i || (outside && m_stamps[id] == m_stamp) || !m_piece[id].alive || (s.exact && IsExact(id)))
+                return;
+            const Position other[3] = {At(id, 0), At(id, 1), At(id, 2)};
+            if (!BoxTreeCore::BoxesOverlap(s.box.v, BoxOf(other[0], other[1], other[2]).v) ||
+                Collinear(other[0], other[1], other[2]))
+                return;
+            if (GridTrianglesClearlyApart(s.corners.data(), s.plane, other, GridPlaneOf(other)))
+                return;
+            if (GridTrianglesCross(s.corners.data(), other))
+                f(id);
+        });
     }
 
     struct KnownSide {
@@ -1431,6 +1508,10 @@ private:
     mutable uint32_t m_epoch = 0;
     std::vector<uint32_t> m_core, m_touched, m_moveCore, m_moveTouched;
     Undo m_undo; // a trial's log
+    // A step's pieces before and in a trial, what each had before, and their pairs.
+    std::vector<Shot> m_preShots, m_nowShots;
+    std::vector<int> m_preOwn;
+    std::vector<uint8_t> m_prePairs, m_movedShots;
     mutable std::vector<KnownSide> m_sides;
     mutable std::vector<uint32_t> m_sideHead; // per corner, its last entry in m_sides
     // The check against everything near: kept triangles near the pieces with their boxes
@@ -1500,7 +1581,8 @@ double MrtRoundedPieces::Height(const int64_t sourceNormal[3], const Position& a
 MrtRoundedPiecesResult MrtRoundedPieces::Mend(std::vector<MrtRationalStlTriangle*>& pieces,
                                               const std::vector<const MStlTriangle*>& fixed, Grid& grid,
                                               std::deque<MrtRationalStlTriangle>& copies,
-                                              std::vector<std::pair<Corner, Corner>>& collapses, int threads)
+                                              std::vector<std::pair<Corner, Corner>>& collapses, int threads,
+                                              size_t faultWork)
 {
     MrtRoundedPiecesResult result;
     Mender mender(pieces, grid);
@@ -1531,13 +1613,17 @@ MrtRoundedPiecesResult MrtRoundedPieces::Mend(std::vector<MrtRationalStlTriangle
     }
     // Then every piece is checked against every triangle near it, and what still meets
     // another or stands wrong is mended until nothing does or no step helps. Each step
-    // lowers the count of faults, so this ends too.
+    // lowers the count of faults, so this ends too; the rounds, and the pieces tried when the
+    // caller bounds them, are bounded all the same.
     mender.LoadNeighbourhood(fixed, threads);
     std::vector<size_t> faulty = mender.Faulty(threads);
-    while (!faulty.empty()) {
+    size_t tried = 0;
+    const auto mayTry = [&] { return faultWork == 0 || tried < faultWork; };
+    int round = 0;
+    for (; !faulty.empty() && round < kFaultRounds && mayTry(); ++round) {
         std::vector<size_t> changed, still;
         for (size_t i : faulty) {
-            while (mender.IsAlive(i) && mender.FaultsOf(i) > 0 && mender.MendFaults(i, changed)) {
+            while (mayTry() && mender.IsAlive(i) && mender.FaultsOf(i) > 0 && (++tried, mender.MendFaults(i, changed))) {
             }
         }
         if (changed.empty())
@@ -1556,6 +1642,7 @@ MrtRoundedPiecesResult MrtRoundedPieces::Mend(std::vector<MrtRationalStlTriangle
     }
     for (size_t i : faulty)
         result.left += mender.IsAlive(i) && mender.FaultsOf(i) > 0;
+    result.bounded = result.left > 0 && (round == kFaultRounds || !mayTry());
     mender.Store(copies, collapses, result);
     return result;
 }

@@ -32,6 +32,7 @@ struct MrtRoundedPiecesResult {
     size_t moved = 0;     // computed points moved to a neighbouring grid position
     size_t collapsed = 0; // short edges collapsed (two pieces gone each)
     size_t left = 0;      // pieces still standing the wrong way round or meeting another triangle
+    bool bounded = false; // the mending of faults stopped at its bound with faults left
 };
 
 class MrtRoundedPieces {
@@ -64,12 +65,15 @@ public:
     // piece that changes is replaced by a copy kept in `copies`; pieces that collapse leave
     // the vector. Every collapse of computed point x into point y (computed, or a corner of
     // the operands) is reported as (x, y), in order. The check against what is near runs on
-    // up to `threads` threads, with the same outcome at any count.
+    // up to `threads` threads, with the same outcome at any count. The mending of faults
+    // ends after kFaultRounds rounds, or once `faultWork` pieces (when not 0) were tried:
+    // a caller that would rather keep its input than wait gives that bound.
+    static constexpr int kFaultRounds = 64;
     static MrtRoundedPiecesResult Mend(std::vector<MrtRationalStlTriangle*>& pieces,
                                        const std::vector<const MStlTriangle*>& fixed, Grid& grid,
                                        std::deque<MrtRationalStlTriangle>& copies,
                                        std::vector<std::pair<const MrtRationalStlPoint*, const MrtRationalStlPoint*>>& collapses,
-                                       int threads = 1);
+                                       int threads = 1, size_t faultWork = 0);
 
     // The least height of triangle a-b-c (twice its area over its longest side), or -1 when
     // it does not turn the way its source does.

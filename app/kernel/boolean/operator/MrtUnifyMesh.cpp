@@ -13,9 +13,6 @@
 
 namespace {
 
-// The first union and at most this many minus one more on a result that still crosses.
-constexpr int kUnionPasses = 4;
-
 // The edges of t along which another triangle (neither t nor `skip`) runs the other way.
 int AgreeingEdges(const MStlTriangle* t, const MStlTriangle* skip)
 {
@@ -78,7 +75,7 @@ int CrossingTriangles(MStlBase* mesh)
     return marker.Execute() != MrtOperatorBoolean::kDone ? -1 : marker.GetMarkedCount();
 }
 
-int SelfUnion(MStlBase* mesh)
+int SelfUnion(MStlBase* mesh, size_t roundingWork, bool& stopped)
 {
     MrtOperandSet set;
     set.AddMesh(mesh, true, false);
@@ -87,23 +84,32 @@ int SelfUnion(MStlBase* mesh)
     op.SetKeepMode(0);
     op.SetKeepLabel(0);
     op.AddTarget(mesh);
-    return op.Execute();
+    op.SetRoundingWork(roundingWork);
+    const int code = op.Execute();
+    stopped = stopped || op.RoundingStopped();
+    return code;
 }
 
 } // namespace
 
-int UnifyMesh(MStlBase* mesh, int* result, const std::function<int(MStlBase&)>& countCrossings)
+int UnifyMesh(MStlBase* mesh, int* result, const std::function<int(MStlBase&)>& countCrossings, int passes,
+              size_t roundingWork)
 {
     const auto crossingTriangles = [&countCrossings](MStlBase* m) {
         return countCrossings ? countCrossings(*m) : CrossingTriangles(m);
     };
     int code = MrtOperatorBoolean::kNoOperands;
     if (mesh) {
+        // A bounded union may give up: the mesh then goes back to what it was.
+        MStlBase given;
+        if (roundingWork > 0)
+            given.CopyFrom(*mesh);
+        bool stopped = false;
         // A point that finds no free spot keeps its collinear triangle; the boolean then
         // reports what it cannot take.
         RemoveExactCopies(mesh);
         PerturbCollinearTriangles({mesh});
-        code = SelfUnion(mesh);
+        code = SelfUnion(mesh, roundingWork, stopped);
         mesh->RemoveDoubleTriangles(0, 2);
         mesh->Update(0xffff);
         // New points of the result are rounded onto the integer grid, which can make a few
@@ -113,25 +119,29 @@ int UnifyMesh(MStlBase* mesh, int* result, const std::function<int(MStlBase&)>& 
         // make more crossings than a pass cuts, and every further pass multiplies them: the
         // passes end once the count has more than doubled, and the mesh with the fewest
         // crossing triangles stays.
-        int crossings = code == MrtOperatorBoolean::kDone ? crossingTriangles(mesh) : 0;
+        int crossings = code == MrtOperatorBoolean::kDone && passes > 1 && !stopped ? crossingTriangles(mesh) : 0;
         int fewest = crossings >= 0 ? crossings : INT_MAX;
         MStlBase best;
         bool saved = false;
-        for (int pass = 1; pass < kUnionPasses && code == MrtOperatorBoolean::kDone && crossings != 0; ++pass) {
+        for (int pass = 1; pass < passes && code == MrtOperatorBoolean::kDone && crossings != 0 && !stopped; ++pass) {
             if (crossings >= 0 && crossings <= fewest) {
                 best.CopyFrom(*mesh);
                 fewest = crossings;
                 saved = true;
             }
             PerturbCollinearTriangles({mesh});
-            code = SelfUnion(mesh);
+            code = SelfUnion(mesh, roundingWork, stopped);
             mesh->RemoveDoubleTriangles(0, 2);
             mesh->Update(0xffff);
             crossings = code == MrtOperatorBoolean::kDone ? crossingTriangles(mesh) : 0;
             if (saved && crossings > 2 * fewest)
                 break;
         }
-        if (saved && code == MrtOperatorBoolean::kDone && crossings > fewest) {
+        if (stopped) {
+            mesh->CopyFrom(given);
+            mesh->Update(0xffff);
+            code = kUnifyRoundingStopped;
+        } else if (saved && code == MrtOperatorBoolean::kDone && crossings > fewest) {
             mesh->CopyFrom(best);
             mesh->Update(0xffff);
         }

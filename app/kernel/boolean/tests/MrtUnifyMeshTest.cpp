@@ -2,6 +2,8 @@
 // closedness, exact volume and the pieces' edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 #include <utility>
@@ -319,6 +321,59 @@ TEST(UnifyMesh, FurtherPassesNeverLeaveMoreCrossingsThanTheFirst)
     EXPECT_TRUE(s.closed);
     const double six = double(s.sixVolume), sixOnce = double(Measure(once).sixVolume);
     EXPECT_NEAR(six, sixOnce, 1e-6 * sixOnce);
+}
+
+} // namespace
+
+namespace {
+
+// The triangles of a mesh as their corners, in order: equal for equal meshes.
+std::vector<std::array<P, 3>> Corners(MStlBase& mesh)
+{
+    std::vector<std::array<P, 3>> all;
+    mesh.ForEachTriangle([&all](MStlTriangle* t) {
+        std::array<P, 3> c;
+        for (int k = 0; k < 3; ++k)
+            c[k] = {t->points[k]->x, t->points[k]->y, t->points[k]->z};
+        all.push_back(c);
+    });
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+// Two tori whose tubes graze each other: the rounding of their cut curves' points leaves a
+// rounded piece to mend after the first steps. The intersection whose mending may try a
+// single piece stops short and says so; with room enough it writes what the unbounded one
+// writes.
+TEST(RoundedPieces, TheMendingOfFaultsStopsAtTheBoundGivenAndSaysSo)
+{
+    struct Case {
+        size_t work;
+        bool stopped;
+    };
+    const Case cases[] = {{0, false}, {1, true}, {1000, false}};
+    std::vector<std::array<P, 3>> unbounded;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.work);
+        MStlBase a, b;
+        solid_test::AddTorus(a, 0, 0, 0, 100000, 30000, 150, 50);
+        solid_test::AddTorusAroundY(b, 1000, -7873, -3200, 97000, 29000, 151, 51);
+        MrtOperandSet set;
+        set.AddMesh(&a, true, false);
+        set.AddMesh(&b, true, false);
+        MrtOperatorBoolean op;
+        op.SetOperandSet(&set);
+        op.SetKeepMode(0);
+        op.SetKeepLabel(1);
+        op.AddTarget(&a);
+        op.SetRoundingWork(c.work);
+        ASSERT_EQ(op.Execute(), MrtOperatorBoolean::kDone);
+        EXPECT_EQ(op.RoundingStopped(), c.stopped);
+        if (c.work == 0)
+            unbounded = Corners(a);
+        else
+            EXPECT_EQ(Corners(a) == unbounded, !c.stopped);
+    }
 }
 
 } // namespace

@@ -167,6 +167,7 @@ bool BuildMeshAt(M2dField& field, const wchar_t* name, const MtlIntegralPlaces* 
     MStlBase& mesh = PrepareGeneratedMesh(field, name);
     MtlOutputMeshBuilder builder(field, mesh, field.GetRebuildOption(), progress);
     builder.sharedPlaces = places;
+    builder.mendCrossings = true;
     return builder.BuildOutputMesh();
 }
 
@@ -251,6 +252,7 @@ bool CreateMouldedPartAt(M2dField& root, int32_t opening, const MtlIntegralPlace
     builder.freeFieldAfterWalls = true;
     // The halves' layers meet where their cavities do.
     builder.sharedPlaces = sources[0] == halves[0] && sources[1] == halves[1] ? places : nullptr;
+    builder.mendCrossings = true;
     const bool done = builder.BuildOutputMesh();
     for (M2dField* half : halves)
         RestoreSurfaceTriangles(*half);

@@ -12,6 +12,7 @@
 #include "common/progress/ProgressReporter.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlDoubleTriangles.h"
+#include "kernel/field2d/M2dFieldGeometry.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/elements/MStlElements.h"
@@ -732,6 +733,40 @@ void MtlOutputMeshBuilder::SeparateTouchingSheets()
     }
 }
 
+bool MtlOutputMeshBuilder::RoundingMayFold() const
+{
+    // The field's layers never cross, and over triangles that keep their turn on whole
+    // units their faces keep apart too: only a triangle whose places turn it over, or lay
+    // it flat, or stand a flat one up, can make faces cross.
+    for (uint32_t t = 0; t < m_field.GetTriangleSlotCount(); ++t) {
+        const M2dFieldTriangle& tri = m_field.Triangle(t);
+        if (tri.IsRemoved())
+            continue;
+        std::array<M2dFieldPointValue, 3> exact;
+        bool whole = true;
+        for (int k = 0; k < 3; ++k) {
+            exact[k] = m_field.Point(tri.corners[k]).Value();
+            whole = whole && exact[k].IsIntegral();
+        }
+        if (whole)
+            continue;
+        std::array<std::pair<int32_t, int32_t>, 3> at;
+        for (int k = 0; k < 3; ++k)
+            at[k] = PlaceOf(tri.corners[k]);
+        const __int128 cross = __int128(int64_t(at[1].first) - at[0].first) * (int64_t(at[2].second) - at[0].second) -
+                               __int128(int64_t(at[1].second) - at[0].second) * (int64_t(at[2].first) - at[0].first);
+        const int placed = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+        // A double point (a crossing too long for the exact products) is judged by its doubles.
+        bool known = true;
+        int turn = ExactSideOfLine(exact[0], exact[1], exact[2], known);
+        if (!known)
+            turn = SideOfLine(exact[0], exact[1], exact[2]);
+        if (placed != turn)
+            return true;
+    }
+    return false;
+}
+
 bool MtlOutputMeshBuilder::BuildOutputMesh()
 {
     PrepareFeatureTree();
@@ -740,6 +775,7 @@ bool MtlOutputMeshBuilder::BuildOutputMesh()
     // without them the points are cut short.
     if (!sharedPlaces && m_field.GetKind() == FIELD_KIND_UNDERCUT)
         m_places.emplace(std::initializer_list<const M2dField*>{&m_field});
+    const bool mayFold = mendCrossings && RoundingMayFold();
     const bool ownEdges = !m_field.HasEdgeList();
     m_field.BuildEdgeList();
     m_field.MarkWorkBorderEdges();
@@ -830,6 +866,10 @@ bool MtlOutputMeshBuilder::BuildOutputMesh()
         SeparateTouchingSheets();
     }
     m_made.clear();
+    if (!cancelled && mayFold) {
+        mend = MendCrossingFaces(m_mesh, m_progress);
+        cancelled = mend.outcome == MtlCrossingMendReport::Cancelled;
+    }
     if (!m_singleSurfaceMode)
         PruneEmptyFeatures(&m_mesh.GetSurfaceList());
     m_sideSurface.clear();

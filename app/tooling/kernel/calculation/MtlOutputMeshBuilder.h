@@ -10,6 +10,7 @@
 #include <vector>
 #include <boost/shared_ptr.hpp>
 #include "kernel/field2d/M2dField.h"
+#include "tooling/kernel/calculation/MtlCrossingMend.h"
 #include "tooling/kernel/calculation/MtlIntegralPlaces.h"
 
 class IProgressDelegate;
@@ -42,6 +43,10 @@ public:
     // must meet this one (HalfFieldPlaces); without them the build chooses its own for an
     // undercut field and cuts the others' points short.
     const MtlIntegralPlaces* sharedPlaces = nullptr;
+    // A result mesh: where a point was moved onto whole units and faces cross for it, the
+    // exact boolean mends them (see MendCrossingFaces); what it did is in `mend`.
+    bool mendCrossings = false;
+    MtlCrossingMendReport mend;
 
     // The layer pass, then the wall pass, each step reported ("Recreating STL"); the
     // field's edge list exists only meanwhile. The triangles go into a feature tree:
@@ -92,6 +97,8 @@ private:
     // starts); without them each point is cut short.
     std::optional<MtlIntegralPlaces> m_places;
     std::pair<int32_t, int32_t> PlaceOf(uint32_t fieldPoint) const;
+    // Whether putting the field's points on their places could make the mesh's faces cross.
+    bool RoundingMayFold() const;
     uint8_t m_keep;
     boost::shared_ptr<IProgressDelegate> m_progress;
     bool m_singleSurfaceMode = false;

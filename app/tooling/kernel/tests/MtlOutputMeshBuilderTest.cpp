@@ -10,6 +10,7 @@
 #include "kernel/mesh/features/MStlFeature.h"
 #include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/mesh/tracking/MStlCallback.h"
+#include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 #include "tooling/kernel/calculation/MtlOutputMeshBuilder.h"
 
 namespace {
@@ -426,4 +427,45 @@ TEST(OutputMesh, WholePlacesMoveOnlyWhatCuttingShortTurnsOverWhenAskedTo)
                       -ExactSideOfLine(f.Point(a).Value(), f.Point(b).Value(), pv, known));
         }
     }
+}
+
+// The same sliver in a half-field, whose points are cut short to whole units: P lands
+// across the sliver's long side and the slab's faces cross each other there. A result
+// mesh gets them mended by the exact union of the mesh with itself: none cross any more,
+// the slab stays closed, its volume moves by no more than the sliver's, and every surface
+// keeps triangles.
+TEST(OutputMesh, AResultMeshWhoseFacesCrossAfterRoundingIsMended)
+{
+    M2dField root;
+    M2dField& f = root.EnsureChild(FIELD_KIND_LOWER);
+    const uint32_t a = f.FindOrAddPointValue(M2dFieldPointValue::Integral(0, 0));
+    const uint32_t b = f.FindOrAddPointValue(M2dFieldPointValue::Integral(1000, -1001));
+    const uint32_t c = f.FindOrAddPointValue(M2dFieldPointValue::Integral(0, -1000));
+    const uint32_t p = f.FindOrAddPointValue(M2dFieldPointValue{118, -119, 20});
+    for (const auto& t : {std::array{a, p, b}, std::array{a, c, p}, std::array{p, c, b}}) {
+        const uint32_t made = f.AddTriangle(t[0], t[1], t[2]);
+        f.Triangle(made).zdata.Insert(Layer(0, 0, 0, 0));
+        f.Triangle(made).zdata.Insert(Layer(10, 10, 10, 1));
+    }
+    const auto surfaces = [](MStlBase& m) {
+        std::vector<std::wstring> named;
+        m.GetSurfaceList().VisitSurfaces([&named](MStlSurface* s) {
+            if (s->GetTriangles().GetHead())
+                named.push_back(s->GetName());
+        });
+        return named;
+    };
+    MStlBase unmended, mesh;
+    MtlOutputMeshBuilder plain(f, unmended, 1);
+    ASSERT_TRUE(plain.BuildOutputMesh());
+    ASSERT_GT(CountCrossingTriangles(unmended), 0);
+    MtlOutputMeshBuilder builder(f, mesh, 1);
+    builder.mendCrossings = true;
+    ASSERT_TRUE(builder.BuildOutputMesh());
+    EXPECT_EQ(builder.mend.outcome, MtlCrossingMendReport::Mended);
+    EXPECT_EQ(CountCrossingTriangles(mesh), 0);
+    EXPECT_TRUE(IsClosed(mesh));
+    EXPECT_EQ(surfaces(mesh), surfaces(unmended));
+    // The sliver between P's exact and whole places is about a unit wide and 1400 long.
+    EXPECT_NEAR(SignedVolume(mesh), SignedVolume(unmended), 10 * 1400.0);
 }

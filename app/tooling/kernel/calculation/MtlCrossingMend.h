@@ -1,0 +1,31 @@
+#pragma once
+// A result mesh whose faces cross each other once its points sit on whole units, mended by
+// the exact boolean's union of the mesh with itself, and kept only where that is better.
+#include <boost/shared_ptr.hpp>
+
+class IProgressDelegate;
+class MStlBase;
+
+struct MtlCrossingMendReport {
+    enum Outcome {
+        Sound,    // no crossing triangles: nothing was done
+        Mended,   // the union's result replaced the mesh
+        Kept,     // the union failed or left the mesh worse: the mesh stays as it was built
+        Cancelled // the delegate cancelled: the mesh stays as it was built
+    };
+    Outcome outcome = Sound;
+    // Crossing triangles by the exact marker and triangles with their corners on one line,
+    // before and after (after: of the mesh kept).
+    long crossingsBefore = 0, crossingsAfter = 0;
+    // Sides without as many triangles running the other way as their own, and sides with
+    // more than one triangle each way (solids or sheets touching along them).
+    long openBefore = 0, openAfter = 0, sharedBefore = 0, sharedAfter = 0;
+    long double volumeBefore = 0, volumeAfter = 0;
+    // A union gave up at the bound of its rounding's mending, leaving its input.
+    bool roundingStopped = false;
+};
+
+// The mesh asked exactly for crossing triangles; where it has any, the union of the mesh
+// with itself replaces it unless that leaves more crossings, more open sides, a surface of
+// the feature tree without triangles or a volume changed by more than slivers can hold.
+MtlCrossingMendReport MendCrossingFaces(MStlBase& mesh, const boost::shared_ptr<IProgressDelegate>& progress = {});
