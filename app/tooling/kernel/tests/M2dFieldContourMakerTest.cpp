@@ -218,6 +218,52 @@ TEST(ContourFiller, StripKeepsPointsInsideAnEdgeOutOfTheMiddle)
     EXPECT_DOUBLE_EQ(area, 900);
 }
 
+TEST(ContourFiller, StripCutsNoPieceWithoutArea)
+{
+    // The square's left side runs straight through field points (corners of the
+    // triangles fanned from its far corner): the strip, starting at the bottom left, would
+    // cut a piece along that side first.
+    const std::vector<std::vector<int32_t>> cases = {{15}, {10, 20}, {5, 10, 20, 25}};
+    for (const std::vector<int32_t>& along : cases) {
+        SCOPED_TRACE(along.size());
+        Facings m;
+        M2dField f;
+        std::vector<uint32_t> left = {f.FindOrAddPoint(0, 0, 0, 0)};
+        for (const int32_t y : along)
+            left.push_back(f.FindOrAddPoint(0, y, 0, 0));
+        left.push_back(f.FindOrAddPoint(0, 30, 0, 0));
+        const uint32_t c = f.FindOrAddPoint(30, 30, 0, 0), d = f.FindOrAddPoint(30, 0, 0, 0);
+        for (size_t i = 0; i + 1 < left.size(); ++i)
+            AddLayer(f, f.AddTriangle(left[i], left[i + 1], c), &m.down, 7);
+        AddLayer(f, f.AddTriangle(left[0], c, d), &m.down, 7);
+        f.BuildEdgeList();
+        auto end = [&](uint32_t p, uint32_t q) {
+            const uint32_t e = f.FindEdge(p, q);
+            return M2dFieldPosition::EdgeEnd(e, f.Edge(e).first == p ? 0 : 1);
+        };
+        MtlDividedContour contour(f);
+        std::vector<uint32_t> ring = left;
+        ring.insert(ring.end(), {c, d});
+        for (size_t i = 0; i < ring.size(); ++i)
+            contour.AddPosition(end(ring[i], ring[(i + 1) % ring.size()]));
+        ASSERT_EQ(contour.pointCount, ring.size());
+        M2dFieldSubFieldContourFiller filler(f, true, false, false);
+        filler.SetHandOver(false);
+        filler.FillContour(contour);
+        const M2dField& lower = *f.GetChild(FIELD_KIND_LOWER);
+        EXPECT_EQ(lower.GetTriangleCount(), ring.size() - 2);
+        // Every piece has area, all turn one way and they cover the square once.
+        double area = 0, turned = 0;
+        for (uint32_t t = 0; t < lower.GetTriangleSlotCount(); ++t) {
+            EXPECT_NE(TriangleSignedArea(lower, t), 0) << t;
+            area += std::fabs(TriangleSignedArea(lower, t));
+            turned += TriangleSignedArea(lower, t);
+        }
+        EXPECT_DOUBLE_EQ(area, 900);
+        EXPECT_DOUBLE_EQ(std::fabs(turned), 900);
+    }
+}
+
 TEST(ContourFiller, APointGoesToTheReductionWhenItsLastPieceIsWritten)
 {
     // Six triangles of one flat layer round the origin, written one by one: the origin
