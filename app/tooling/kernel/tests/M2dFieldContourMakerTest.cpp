@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <array>
 #include <cmath>
 #include <vector>
 #include <boost/any.hpp>
@@ -220,30 +221,45 @@ TEST(ContourFiller, StripKeepsPointsInsideAnEdgeOutOfTheMiddle)
 
 TEST(ContourFiller, StripCutsNoPieceWithoutArea)
 {
-    // The square's left side runs straight through field points (corners of the
-    // triangles fanned from its far corner): the strip, starting at the bottom left, would
-    // cut a piece along that side first.
-    const std::vector<std::vector<int32_t>> cases = {{15}, {10, 20}, {5, 10, 20, 25}};
-    for (const std::vector<int32_t>& along : cases) {
-        SCOPED_TRACE(along.size());
+    // Faces whose border runs straight through field points, the contour starting at the
+    // first point listed (the strip's first head); the field's triangles cover the face.
+    const struct {
+        const char* what;
+        std::vector<std::pair<int32_t, int32_t>> ring; // clockwise
+        std::vector<std::array<uint32_t, 3>> triangles;
+        double area;
+    } cases[] = {
+        // The strip would first cut a piece along the left side.
+        {"a point inside the left side",
+         {{0, 0}, {0, 15}, {0, 30}, {30, 30}, {30, 0}},
+         {{0, 1, 3}, {1, 2, 3}, {0, 3, 4}},
+         900},
+        {"two points inside the left side",
+         {{0, 0}, {0, 10}, {0, 20}, {0, 30}, {30, 30}, {30, 0}},
+         {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {0, 4, 5}},
+         900},
+        // Cutting in turn, the strip is left with the three points on the bottom line and
+        // nothing else: the face is clipped whole.
+        {"a zigzag over points on one line",
+         {{0, 0}, {5, 5}, {10, 0}, {15, 5}, {20, 0}, {10, -10}},
+         {{0, 1, 2}, {2, 3, 4}, {0, 2, 5}, {2, 4, 5}},
+         150},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.what);
         Facings m;
         M2dField f;
-        std::vector<uint32_t> left = {f.FindOrAddPoint(0, 0, 0, 0)};
-        for (const int32_t y : along)
-            left.push_back(f.FindOrAddPoint(0, y, 0, 0));
-        left.push_back(f.FindOrAddPoint(0, 30, 0, 0));
-        const uint32_t c = f.FindOrAddPoint(30, 30, 0, 0), d = f.FindOrAddPoint(30, 0, 0, 0);
-        for (size_t i = 0; i + 1 < left.size(); ++i)
-            AddLayer(f, f.AddTriangle(left[i], left[i + 1], c), &m.down, 7);
-        AddLayer(f, f.AddTriangle(left[0], c, d), &m.down, 7);
+        std::vector<uint32_t> ring;
+        for (const auto& [x, y] : tc.ring)
+            ring.push_back(f.FindOrAddPoint(x, y, 0, 0));
+        for (const auto& t : tc.triangles)
+            AddLayer(f, f.AddTriangle(ring[t[0]], ring[t[1]], ring[t[2]]), &m.down, 7);
         f.BuildEdgeList();
         auto end = [&](uint32_t p, uint32_t q) {
             const uint32_t e = f.FindEdge(p, q);
             return M2dFieldPosition::EdgeEnd(e, f.Edge(e).first == p ? 0 : 1);
         };
         MtlDividedContour contour(f);
-        std::vector<uint32_t> ring = left;
-        ring.insert(ring.end(), {c, d});
         for (size_t i = 0; i < ring.size(); ++i)
             contour.AddPosition(end(ring[i], ring[(i + 1) % ring.size()]));
         ASSERT_EQ(contour.pointCount, ring.size());
@@ -252,15 +268,15 @@ TEST(ContourFiller, StripCutsNoPieceWithoutArea)
         filler.FillContour(contour);
         const M2dField& lower = *f.GetChild(FIELD_KIND_LOWER);
         EXPECT_EQ(lower.GetTriangleCount(), ring.size() - 2);
-        // Every piece has area, all turn one way and they cover the square once.
+        // Every piece has area, all turn one way and they cover the face once.
         double area = 0, turned = 0;
         for (uint32_t t = 0; t < lower.GetTriangleSlotCount(); ++t) {
             EXPECT_NE(TriangleSignedArea(lower, t), 0) << t;
             area += std::fabs(TriangleSignedArea(lower, t));
             turned += TriangleSignedArea(lower, t);
         }
-        EXPECT_DOUBLE_EQ(area, 900);
-        EXPECT_DOUBLE_EQ(std::fabs(turned), 900);
+        EXPECT_DOUBLE_EQ(area, tc.area);
+        EXPECT_DOUBLE_EQ(std::fabs(turned), tc.area);
     }
 }
 
