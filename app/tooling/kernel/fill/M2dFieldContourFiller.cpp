@@ -356,12 +356,59 @@ void M2dFieldContourFiller::FillContour(MtlDividedContour& contour)
 
 void M2dFieldContourFiller::Triangulate(std::vector<const MtlDividedPoint*>& triples)
 {
+    if (StripTriples(triples, true))
+        return;
+    // Gone once round without a corner the strip may cut: what is left runs along one
+    // line or turns only at blocked nodes. The face is clipped by its geometry instead,
+    // which never cuts a straight corner; a ring it cannot clip is stripped as it comes.
+    if (m_source) {
+        std::vector<const MtlDividedPoint*> clipped = ClippedTriples();
+        if (!clipped.empty()) {
+            triples = std::move(clipped);
+            return;
+        }
+        triples.clear();
+        const MtlDividedPoint* p = m_source->head;
+        for (uint32_t i = 0; i < m_source->pointCount; ++i, p = MtlDividedContour::Next(p))
+            m_contour.AddPoint({p, 0}, p->x, p->y);
+    }
+    StripTriples(triples, false);
+}
+
+bool M2dFieldContourFiller::StripTriples(std::vector<const MtlDividedPoint*>& triples, bool withArea)
+{
     M2dFieldFillerContour& c = m_contour;
     M2dFieldFillerPoint* n = c.head;
+    // A node's doubles are its place rounded, except at a field point off the whole units,
+    // which is placed truncated: there the doubles cannot clear a turn.
+    bool rounded = true;
     for (uint32_t i = 0; i < c.pointCount; ++i, n = M2dFieldFillerContour::Next(n)) {
         const M2dFieldCrossing* x = FillerCrossingOf(n);
         n->data.blocked = x && x->edge == x->otherEdge;
+        if (withArea && !x) {
+            const uint32_t q = PositionEndPoint(m_field, n->data.source->data.position);
+            rounded = rounded && q != M2dField::NONE && m_field.Point(q).Value().IsIntegral();
+        }
     }
+    const double reach = withArea && rounded ? contourtri::ReachOf(c.head, c.pointCount) : 0;
+    // The strip cuts without looking, but a face's border runs straight through many of
+    // its nodes (crossings along one edge, a field point on another's side): a piece cut
+    // at such a node has no area, a fin of the layer once placed. Told on the places the
+    // pieces get, from the doubles wherever their rounding cannot turn the sign (see
+    // contourtri::SideOf); two corners on one place make a piece that is never placed.
+    const auto flat = [&](const M2dFieldFillerPoint* a, const M2dFieldFillerPoint* b, const M2dFieldFillerPoint* d) {
+        if (!withArea)
+            return false;
+        if (rounded) {
+            const double t = (b->x - a->x) * (d->y - a->y) - (b->y - a->y) * (d->x - a->x);
+            if (std::fabs(t) > 2e-14 * reach * reach)
+                return false;
+        }
+        const M2dFieldPointValue u = PositionPoint(m_field, a->data.source->data.position),
+                                 v = PositionPoint(m_field, b->data.source->data.position),
+                                 w = PositionPoint(m_field, d->data.source->data.position);
+        return !(u == v || v == w || u == w) && SideOfLine(u, v, w) == 0;
+    };
     uint32_t k = 0;
     while (c.pointCount > 2) {
         M2dFieldFillerPoint* p = c.head;
@@ -374,7 +421,8 @@ void M2dFieldContourFiller::Triangulate(std::vector<const MtlDividedPoint*>& tri
             const M2dFieldCrossing *xs = FillerCrossingOf(s), *xo = FillerCrossingOf(o);
             cut = !(xs && xo && xs->edge == xo->edge);
         }
-        if (cut || k == c.pointCount) {
+        cut = cut && !flat(p, q, r);
+        if (cut || (k == c.pointCount && !flat(p, q, r))) {
             p->data.blocked = r->data.blocked = 0;
             triples.push_back(p->data.source);
             triples.push_back(q->data.source);
@@ -382,11 +430,14 @@ void M2dFieldContourFiller::Triangulate(std::vector<const MtlDividedPoint*>& tri
             c.RemovePoint(q);
             c.head = r;
             k = 0;
+        } else if (k == c.pointCount) {
+            return false;
         } else {
             ++k;
             c.head = q;
         }
     }
+    return true;
 }
 
 M2dFieldZList M2dFieldContourFiller::PieceLayers(const MtlDividedPoint* const corners[3]) const

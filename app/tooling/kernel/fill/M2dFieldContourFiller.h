@@ -52,8 +52,10 @@ public:
     uint32_t HandedOver() const { return m_handedOver; }
 
 protected:
-    // Strip triangulation: no geometric test, but a point inside one edge (between two of
-    // its pieces) is not made the middle of a triangle while it is blocked.
+    // Strip triangulation: no turn is looked at, but a point inside one edge (between two
+    // of its pieces) is not made the middle of a triangle while it is blocked, and no
+    // piece without area (three corners exactly on one line) is cut while the strip can
+    // go on; where it cannot, the face is clipped by its geometry (ClippedTriples).
     virtual void Triangulate(std::vector<const MtlDividedPoint*>& triples);
     virtual void ProcessTriangles(const std::vector<const MtlDividedPoint*>& triples) = 0;
     // The layers of the piece with these corners: every record of every triangle the
@@ -136,6 +138,9 @@ private:
     std::unordered_map<const MtlDividedPoint*, Node> m_nodes; // of the triples being placed
 
 private:
+    // The strip of m_contour appended to `triples`, the contour used up. `withArea`: false
+    // where it would have to cut a piece without area (the contour is then left part used).
+    bool StripTriples(std::vector<const MtlDividedPoint*>& triples, bool withArea);
     // Every target point the piece used counted once; a point whose count reaches the
     // pieces expected round it is handed to its field's reduction.
     void EndPiece();

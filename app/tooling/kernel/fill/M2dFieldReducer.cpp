@@ -442,6 +442,10 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
         }
         for (const Entry& e : entries)
             f.Triangle(e.triangle).flags &= uint8_t(~1u);
+        // As in mode 1, the point stays at this level where its hole cannot be cut into
+        // pieces that cover it once.
+        for (int i = 0; i < count && usable; ++i)
+            usable = m_rings[i].points.size() <= 2 || CutsOf(m_rings[i]).sound;
         if (!usable)
             continue;
         for (const Entry& e : entries)
@@ -505,6 +509,10 @@ bool M2dFieldReducer::MergeAlongStraightBorder(uint32_t P, const Group& g)
     Append(c, first, heightAt(level[chain.front()], first));
     for (const uint32_t j : chain)
         Append(c, level[j].before, heightAt(level[j], level[j].before));
+    if (c.points.size() > 2 && !CutsOf(c).sound) {
+        c.Clear();
+        return false;
+    }
     for (const uint32_t j : chain)
         TakeRecord(level[j].position, level[j].record);
     Retriangulate(c, g);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <array>
 #include <cmath>
 #include <vector>
 #include <boost/any.hpp>
@@ -216,6 +217,67 @@ TEST(ContourFiller, StripKeepsPointsInsideAnEdgeOutOfTheMiddle)
         EXPECT_EQ(lower.Triangle(t).zdata[0].z[1], 7);
     }
     EXPECT_DOUBLE_EQ(area, 900);
+}
+
+TEST(ContourFiller, StripCutsNoPieceWithoutArea)
+{
+    // Faces whose border runs straight through field points, the contour starting at the
+    // first point listed (the strip's first head); the field's triangles cover the face.
+    const struct {
+        const char* what;
+        std::vector<std::pair<int32_t, int32_t>> ring; // clockwise
+        std::vector<std::array<uint32_t, 3>> triangles;
+        double area;
+    } cases[] = {
+        // The strip would first cut a piece along the left side.
+        {"a point inside the left side",
+         {{0, 0}, {0, 15}, {0, 30}, {30, 30}, {30, 0}},
+         {{0, 1, 3}, {1, 2, 3}, {0, 3, 4}},
+         900},
+        {"two points inside the left side",
+         {{0, 0}, {0, 10}, {0, 20}, {0, 30}, {30, 30}, {30, 0}},
+         {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {0, 4, 5}},
+         900},
+        // Cutting in turn, the strip is left with the three points on the bottom line and
+        // nothing else: the face is clipped whole.
+        {"a zigzag over points on one line",
+         {{0, 0}, {5, 5}, {10, 0}, {15, 5}, {20, 0}, {10, -10}},
+         {{0, 1, 2}, {2, 3, 4}, {0, 2, 5}, {2, 4, 5}},
+         150},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        Facings m;
+        M2dField f;
+        std::vector<uint32_t> ring;
+        for (const auto& [x, y] : tc.ring)
+            ring.push_back(f.FindOrAddPoint(x, y, 0, 0));
+        for (const auto& t : tc.triangles)
+            AddLayer(f, f.AddTriangle(ring[t[0]], ring[t[1]], ring[t[2]]), &m.down, 7);
+        f.BuildEdgeList();
+        auto end = [&](uint32_t p, uint32_t q) {
+            const uint32_t e = f.FindEdge(p, q);
+            return M2dFieldPosition::EdgeEnd(e, f.Edge(e).first == p ? 0 : 1);
+        };
+        MtlDividedContour contour(f);
+        for (size_t i = 0; i < ring.size(); ++i)
+            contour.AddPosition(end(ring[i], ring[(i + 1) % ring.size()]));
+        ASSERT_EQ(contour.pointCount, ring.size());
+        M2dFieldSubFieldContourFiller filler(f, true, false, false);
+        filler.SetHandOver(false);
+        filler.FillContour(contour);
+        const M2dField& lower = *f.GetChild(FIELD_KIND_LOWER);
+        EXPECT_EQ(lower.GetTriangleCount(), ring.size() - 2);
+        // Every piece has area, all turn one way and they cover the face once.
+        double area = 0, turned = 0;
+        for (uint32_t t = 0; t < lower.GetTriangleSlotCount(); ++t) {
+            EXPECT_NE(TriangleSignedArea(lower, t), 0) << t;
+            area += std::fabs(TriangleSignedArea(lower, t));
+            turned += TriangleSignedArea(lower, t);
+        }
+        EXPECT_DOUBLE_EQ(area, tc.area);
+        EXPECT_DOUBLE_EQ(std::fabs(turned), tc.area);
+    }
 }
 
 TEST(ContourFiller, APointGoesToTheReductionWhenItsLastPieceIsWritten)

@@ -178,6 +178,26 @@ TEST(FieldReduction, ModeOneCutsARingThroughPointsOnOneLineIntoPiecesWithArea)
     }
 }
 
+TEST(FieldReduction, BothModesKeepAPointWhoseHoleHasNoCutWithArea)
+{
+    // The ring folds back: its last three points lie on one line, the middle one beyond
+    // the last. Either way of cutting it has a piece without area or one turning the
+    // wrong way, so the point stays with its triangles as they were.
+    MeshStandIns m;
+    const std::vector<std::pair<int32_t, int32_t>> folded = {{-3, 10}, {10, -10}, {-10, -10}, {0, -10}};
+    for (const int mode : {1, 2}) {
+        Fan fan(folded, [&](size_t) { return &m.a; });
+        M2dFieldReducer reducer(fan.f);
+        const bool emptied = mode == 1 ? reducer.TryRemoveMode1(fan.centre) : reducer.ProcessMode2(fan.centre);
+        EXPECT_FALSE(emptied) << mode;
+        EXPECT_EQ(fan.f.Point(fan.centre).triangles.size(), folded.size()) << mode;
+        EXPECT_EQ(fan.f.GetTriangleCount(), folded.size()) << mode;
+        for (const uint32_t t : fan.f.Point(fan.centre).triangles)
+            EXPECT_EQ(fan.f.Triangle(t).zdata.size(), 1u) << mode;
+        EXPECT_TRUE(fan.HeightsOnPlane()) << mode;
+    }
+}
+
 TEST(FieldReduction, ModeOneSkipsMarkedPointsAndTheFieldsEdge)
 {
     MeshStandIns m;
