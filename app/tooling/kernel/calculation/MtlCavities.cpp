@@ -141,14 +141,31 @@ void RemoveWorkSideTriangles(M2dField& field)
     }
 }
 
-bool BuildMesh(M2dField& field, const wchar_t* name, const boost::shared_ptr<IProgressDelegate>& progress)
+namespace {
+
+bool Judge(const MtlOutputMeshBuilder& builder, bool built, MtlBuildFault* fault)
+{
+    const MtlBuildFault found = !built                   ? MtlBuildFault::Cancelled
+                                : builder.CrowdedSides() ? MtlBuildFault::NotManifold
+                                                         : MtlBuildFault::None;
+    if (fault && found != MtlBuildFault::None)
+        *fault = found;
+    return found == MtlBuildFault::None;
+}
+
+} // namespace
+
+bool BuildMesh(M2dField& field, const wchar_t* name, const boost::shared_ptr<IProgressDelegate>& progress,
+               MtlBuildFault* fault)
 {
     MStlBase& mesh = PrepareGeneratedMesh(field, name);
     MtlOutputMeshBuilder builder(field, mesh, field.GetRebuildOption(), progress);
-    return builder.BuildOutputMesh();
+    const bool built = builder.BuildOutputMesh();
+    return Judge(builder, built, fault);
 }
 
-bool BuildSideMesh(M2dField& field, bool useDrafted, const boost::shared_ptr<IProgressDelegate>& progress)
+bool BuildSideMesh(M2dField& field, bool useDrafted, const boost::shared_ptr<IProgressDelegate>& progress,
+                   MtlBuildFault* fault)
 {
     M2dField* f = &field;
     if (useDrafted && (field.GetKind() == FIELD_KIND_LOWER || field.GetKind() == FIELD_KIND_UPPER))
@@ -162,7 +179,7 @@ bool BuildSideMesh(M2dField& field, bool useDrafted, const boost::shared_ptr<IPr
     ReserveLentTriangles(*f);
     AddWorkSideTriangles(*f);
     DetachSurfaceTriangles(*f);
-    const bool done = BuildMesh(*f, nullptr, progress);
+    const bool done = BuildMesh(*f, nullptr, progress, fault);
     RestoreSurfaceTriangles(*f);
     RemoveWorkSideTriangles(*f);
     return done;
@@ -176,7 +193,8 @@ std::wstring MouldedPartName(int32_t opening)
     return L"MCP_part_" + std::to_wstring(opening / n) + L"_" + std::to_wstring(opening % n);
 }
 
-bool CreateMouldedPart(M2dField& root, int32_t opening, const boost::shared_ptr<IProgressDelegate>& progress)
+bool CreateMouldedPart(M2dField& root, int32_t opening, const boost::shared_ptr<IProgressDelegate>& progress,
+                       MtlBuildFault* fault)
 {
     M2dField* halves[2] = {root.GetChild(FIELD_KIND_LOWER), root.GetChild(FIELD_KIND_UPPER)};
     if (!halves[0] || !halves[1])
@@ -220,10 +238,10 @@ bool CreateMouldedPart(M2dField& root, int32_t opening, const boost::shared_ptr<
     MStlBase& mesh = PrepareGeneratedMesh(root, opening == 0 ? nullptr : MouldedPartName(opening).c_str());
     MtlOutputMeshBuilder builder(joined, mesh, root.GetRebuildOption(), progress);
     builder.freeFieldAfterWalls = true;
-    const bool done = builder.BuildOutputMesh();
+    const bool built = builder.BuildOutputMesh();
     for (M2dField* half : halves)
         RestoreSurfaceTriangles(*half);
-    return done;
+    return Judge(builder, built, fault);
 }
 
 bool CreateFieldPart(M2dField& root, const boost::shared_ptr<IProgressDelegate>& progress)
@@ -299,8 +317,17 @@ bool HasCavityPartingSurfaces(M2dField& root)
 }
 
 bool CreateCavities(M2dField& root, bool lower, bool upper, bool undercuts, bool mouldedPart, int32_t opening,
-                    const boost::shared_ptr<IProgressDelegate>& progress, const MtlNearLineTable* nearLine)
+                    const boost::shared_ptr<IProgressDelegate>& progress, const MtlNearLineTable* nearLine,
+                    MtlBuildFault* fault)
 {
+    MtlBuildFault own = MtlBuildFault::None;
+    MtlBuildFault& found = fault ? *fault : own;
+    found = MtlBuildFault::None;
+    const auto stop = [&found] {
+        if (found == MtlBuildFault::None)
+            found = MtlBuildFault::Cancelled;
+        return false;
+    };
     if (!HasCavityPartingSurfaces(root))
         return false;
     const bool drafted = root.HasDraftedCavity();
@@ -320,14 +347,15 @@ bool CreateCavities(M2dField& root, bool lower, bool upper, bool undercuts, bool
         if (s.appliedFillType == FILL_TYPE_NONE)
             FillSurface(s, false);
     const SavedNearLineHeights pulled(root, nearLine);
-    if (undercutField && (!advance() || !BuildMesh(*undercutField)))
-        return false;
+    if (undercutField && (!advance() || !BuildMesh(*undercutField, nullptr, {}, &found)))
+        return stop();
     for (M2dField* half : {lowerField, upperField})
-        if (half && (!advance() || !BuildSideMesh(*half, drafted)))
-            return false;
-    if (mouldedPart)
-        CreateMouldedPart(root, opening);
-    return !(step && step->IsAborted());
+        if (half && (!advance() || !BuildSideMesh(*half, drafted, {}, &found)))
+            return stop();
+    // Without both halves there is no moulded part to make, and nothing is wrong.
+    if (mouldedPart && !CreateMouldedPart(root, opening, {}, &found) && found != MtlBuildFault::None)
+        return false;
+    return !(step && step->IsAborted()) || stop();
 }
 
 void RelabelZData(M2dField& field, uint8_t to, uint8_t from)
