@@ -67,7 +67,8 @@ void RelabelZData(M2dField& field, uint8_t to, uint8_t from);
 // none gets a copy of its layers with its sides' (their origin 6 taken as a side's, 2),
 // then every drafted field's mesh is made anew in its generated slot, the half's own
 // mesh gone. With the near-line records, the heights along the parting lines are pulled
-// for the builds and put back. False when the delegate cancels.
+// for the builds and put back. False when the delegate cancels or a mesh made is no
+// manifold (see BuildMesh).
 bool CreateDraftedCavity(M2dField& field, const boost::shared_ptr<IProgressDelegate>& progress = {},
                          const MtlNearLineTable* nearLine = nullptr);
 // The drafted copies gone (a root's halves', or a half-field's own), made again from the
