@@ -409,8 +409,12 @@ void CheckCalculation(const Shape& s, MStlBase& part, int64_t n, bool* unfinishe
         Fail(s, "parting surfaces", surfaces, double(s.surfaces));
     if (expected < 0 ? !(area > 0) : std::fabs(area - expected) > 0.01 * std::max(expected, 1.0))
         Fail(s, "undercut area", area, expected);
-    if (!CreateCavities(root, true, true, true, true, 0))
-        Fail(s, "the cavities were not made", 0, 0);
+    MtlBuildFault fault = MtlBuildFault::None;
+    if (!CreateCavities(root, true, true, true, true, 0, {}, nullptr, &fault))
+        Fail(s,
+             fault == MtlBuildFault::NotManifold ? "a result mesh has a side with more than two triangles"
+                                                 : "the cavities were not made",
+             0, 0);
     double filled = 0;
     for (const int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER}) {
         MStlBase* cavity = root.GetChild(kind)->GetGeneratedMesh();

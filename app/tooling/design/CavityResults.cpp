@@ -38,6 +38,7 @@ namespace {
 constexpr uint32_t kProgressText = 35452;
 constexpr uint32_t kStepName = 34792;
 constexpr uint32_t kNoPartingSurface = 34796;
+constexpr uint32_t kNotASolid = 34797;
 // Held in memory: the scene's structure and the tooling's slots before and after.
 constexpr int32_t kStepKind = 1023;
 // Slots 1 and 2 of the tooling: the lower and upper cavity, the editor's operands.
@@ -134,12 +135,16 @@ public:
     bool _DoOperation() override
     {
         const MToolingGlobal::SetupChoices& asked = m_tooling.setup;
+        MtlBuildFault fault = MtlBuildFault::None;
         const bool done = UnderProgressWindow([&](const boost::shared_ptr<IProgressDelegate>& progress) {
             return CreateCavities(m_field, asked.searchA, asked.searchB, asked.searchC, asked.further, asked.length,
-                                  progress, m_nearLine);
+                                  progress, m_nearLine, &fault);
         });
         if (!done) {
             ForgetGeneratedMeshes(m_field);
+            // A cancel needs no word; a mesh that is no solid is never given out unsaid.
+            if (fault == MtlBuildFault::NotManifold)
+                AfxMessageBox(kNotASolid, MB_OK | MB_ICONEXCLAMATION);
             return false;
         }
         for (int index = 0; index < 4; ++index)

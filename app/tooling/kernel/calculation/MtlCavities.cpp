@@ -161,19 +161,30 @@ MtlIntegralPlaces HalfFieldPlaces(const M2dField& root)
 
 namespace {
 
+bool Judge(const MtlOutputMeshBuilder& builder, bool built, MtlBuildFault* fault)
+{
+    const MtlBuildFault found = !built                   ? MtlBuildFault::Cancelled
+                                : builder.CrowdedSides() ? MtlBuildFault::NotManifold
+                                                         : MtlBuildFault::None;
+    if (fault && found != MtlBuildFault::None)
+        *fault = found;
+    return found == MtlBuildFault::None;
+}
+
 bool BuildMeshAt(M2dField& field, const wchar_t* name, const MtlIntegralPlaces* places,
-                 const boost::shared_ptr<IProgressDelegate>& progress)
+                 const boost::shared_ptr<IProgressDelegate>& progress, MtlBuildFault* fault)
 {
     MStlBase& mesh = PrepareGeneratedMesh(field, name);
     MtlOutputMeshBuilder builder(field, mesh, field.GetRebuildOption(), progress);
     builder.sharedPlaces = places;
     builder.mendCrossings = true;
-    return builder.BuildOutputMesh();
+    const bool built = builder.BuildOutputMesh();
+    return Judge(builder, built, fault);
 }
 
 // `places`: the halves' shared places, for a half-field's own cavity (not a drafted one).
 bool BuildSideMeshAt(M2dField& field, bool useDrafted, const MtlIntegralPlaces* places,
-                     const boost::shared_ptr<IProgressDelegate>& progress)
+                     const boost::shared_ptr<IProgressDelegate>& progress, MtlBuildFault* fault)
 {
     M2dField* f = &field;
     if (useDrafted && (field.GetKind() == FIELD_KIND_LOWER || field.GetKind() == FIELD_KIND_UPPER))
@@ -187,7 +198,7 @@ bool BuildSideMeshAt(M2dField& field, bool useDrafted, const MtlIntegralPlaces* 
     ReserveLentTriangles(*f);
     AddWorkSideTriangles(*f);
     DetachSurfaceTriangles(*f);
-    const bool done = BuildMeshAt(*f, nullptr, f == &field ? places : nullptr, progress);
+    const bool done = BuildMeshAt(*f, nullptr, f == &field ? places : nullptr, progress, fault);
     RestoreSurfaceTriangles(*f);
     RemoveWorkSideTriangles(*f);
     return done;
@@ -206,7 +217,7 @@ std::wstring MouldedPartName(int32_t opening)
 namespace {
 
 bool CreateMouldedPartAt(M2dField& root, int32_t opening, const MtlIntegralPlaces* places,
-                         const boost::shared_ptr<IProgressDelegate>& progress)
+                         const boost::shared_ptr<IProgressDelegate>& progress, MtlBuildFault* fault)
 {
     M2dField* halves[2] = {root.GetChild(FIELD_KIND_LOWER), root.GetChild(FIELD_KIND_UPPER)};
     if (!halves[0] || !halves[1])
@@ -253,31 +264,34 @@ bool CreateMouldedPartAt(M2dField& root, int32_t opening, const MtlIntegralPlace
     // The halves' layers meet where their cavities do.
     builder.sharedPlaces = sources[0] == halves[0] && sources[1] == halves[1] ? places : nullptr;
     builder.mendCrossings = true;
-    const bool done = builder.BuildOutputMesh();
+    const bool built = builder.BuildOutputMesh();
     for (M2dField* half : halves)
         RestoreSurfaceTriangles(*half);
-    return done;
+    return Judge(builder, built, fault);
 }
 
 } // namespace
 
-bool BuildMesh(M2dField& field, const wchar_t* name, const boost::shared_ptr<IProgressDelegate>& progress)
+bool BuildMesh(M2dField& field, const wchar_t* name, const boost::shared_ptr<IProgressDelegate>& progress,
+               MtlBuildFault* fault)
 {
-    return BuildMeshAt(field, name, nullptr, progress);
+    return BuildMeshAt(field, name, nullptr, progress, fault);
 }
 
-bool BuildSideMesh(M2dField& field, bool useDrafted, const boost::shared_ptr<IProgressDelegate>& progress)
+bool BuildSideMesh(M2dField& field, bool useDrafted, const boost::shared_ptr<IProgressDelegate>& progress,
+                   MtlBuildFault* fault)
 {
     if (field.GetKind() != FIELD_KIND_LOWER && field.GetKind() != FIELD_KIND_UPPER)
-        return BuildSideMeshAt(field, useDrafted, nullptr, progress);
+        return BuildSideMeshAt(field, useDrafted, nullptr, progress, fault);
     const MtlIntegralPlaces places = HalfFieldPlaces(field.Root());
-    return BuildSideMeshAt(field, useDrafted, &places, progress);
+    return BuildSideMeshAt(field, useDrafted, &places, progress, fault);
 }
 
-bool CreateMouldedPart(M2dField& root, int32_t opening, const boost::shared_ptr<IProgressDelegate>& progress)
+bool CreateMouldedPart(M2dField& root, int32_t opening, const boost::shared_ptr<IProgressDelegate>& progress,
+                       MtlBuildFault* fault)
 {
     const MtlIntegralPlaces places = HalfFieldPlaces(root);
-    return CreateMouldedPartAt(root, opening, &places, progress);
+    return CreateMouldedPartAt(root, opening, &places, progress, fault);
 }
 
 bool CreateFieldPart(M2dField& root, const boost::shared_ptr<IProgressDelegate>& progress)
@@ -353,8 +367,17 @@ bool HasCavityPartingSurfaces(M2dField& root)
 }
 
 bool CreateCavities(M2dField& root, bool lower, bool upper, bool undercuts, bool mouldedPart, int32_t opening,
-                    const boost::shared_ptr<IProgressDelegate>& progress, const MtlNearLineTable* nearLine)
+                    const boost::shared_ptr<IProgressDelegate>& progress, const MtlNearLineTable* nearLine,
+                    MtlBuildFault* fault)
 {
+    MtlBuildFault own = MtlBuildFault::None;
+    MtlBuildFault& found = fault ? *fault : own;
+    found = MtlBuildFault::None;
+    const auto stop = [&found] {
+        if (found == MtlBuildFault::None)
+            found = MtlBuildFault::Cancelled;
+        return false;
+    };
     if (!HasCavityPartingSurfaces(root))
         return false;
     const bool drafted = root.HasDraftedCavity();
@@ -374,15 +397,16 @@ bool CreateCavities(M2dField& root, bool lower, bool upper, bool undercuts, bool
         if (s.appliedFillType == FILL_TYPE_NONE)
             FillSurface(s, false);
     const SavedNearLineHeights pulled(root, nearLine);
-    if (undercutField && (!advance() || !BuildMesh(*undercutField)))
-        return false;
+    if (undercutField && (!advance() || !BuildMesh(*undercutField, nullptr, {}, &found)))
+        return stop();
     const MtlIntegralPlaces places = HalfFieldPlaces(root);
     for (M2dField* half : {lowerField, upperField})
-        if (half && (!advance() || !BuildSideMeshAt(*half, drafted, &places, {})))
-            return false;
-    if (mouldedPart)
-        CreateMouldedPartAt(root, opening, &places, {});
-    return !(step && step->IsAborted());
+        if (half && (!advance() || !BuildSideMeshAt(*half, drafted, &places, {}, &found)))
+            return stop();
+    // Without both halves there is no moulded part to make, and nothing is wrong.
+    if (mouldedPart && !CreateMouldedPartAt(root, opening, &places, {}, &found) && found != MtlBuildFault::None)
+        return false;
+    return !(step && step->IsAborted()) || stop();
 }
 
 void RelabelZData(M2dField& field, uint8_t to, uint8_t from)

@@ -28,18 +28,28 @@ void RemoveWorkSideTriangles(M2dField& field);
 // short) without both halves or with drafted cavities.
 MtlIntegralPlaces HalfFieldPlaces(const M2dField& root);
 
+// Why a build gave no mesh to use: the delegate cancelled, or the mesh made kept a side
+// with more than two triangles on it (sheets the whole-unit places brought together that
+// the mending could not part), which bounds no solid. Such a mesh stays in its slot.
+enum class MtlBuildFault : uint8_t { None, Cancelled, NotManifold };
+
 // The field's mesh anew in its generated slot, every layer and wall made, oriented by
-// the field's rebuild option. False when the delegate cancels.
-bool BuildMesh(M2dField& field, const wchar_t* name = nullptr, const boost::shared_ptr<IProgressDelegate>& progress = {});
+// the field's rebuild option. False when the delegate cancels or the mesh is no manifold
+// (told in `fault` when given).
+bool BuildMesh(M2dField& field, const wchar_t* name = nullptr,
+               const boost::shared_ptr<IProgressDelegate>& progress = {}, MtlBuildFault* fault = nullptr);
 // A half-field's cavity (its drafted field's when asked and there is one): with the work
-// side's and the sides' triangles. Nothing (false) for other kinds.
-bool BuildSideMesh(M2dField& field, bool useDrafted, const boost::shared_ptr<IProgressDelegate>& progress = {});
+// side's and the sides' triangles. Nothing (false) for other kinds; false as BuildMesh.
+bool BuildSideMesh(M2dField& field, bool useDrafted, const boost::shared_ptr<IProgressDelegate>& progress = {},
+                   MtlBuildFault* fault = nullptr);
 
 // "moulded_part" closed; opened, "MCP_part_<mm>_<rest>" in the internal units' parts.
 std::wstring MouldedPartName(int32_t opening);
 // Both halves' layers in one field, the upper raised by the opening; closed, the parting
-// surfaces' layers go (they meet each other). Nothing (false) without both half-fields.
-bool CreateMouldedPart(M2dField& root, int32_t opening, const boost::shared_ptr<IProgressDelegate>& progress = {});
+// surfaces' layers go (they meet each other). Nothing (false) without both half-fields;
+// false as BuildMesh.
+bool CreateMouldedPart(M2dField& root, int32_t opening, const boost::shared_ptr<IProgressDelegate>& progress = {},
+                       MtlBuildFault* fault = nullptr);
 // The parting planes as one mesh, "field_part", in the root's generated slot: surfaces not
 // filled yet filled first, then the root's field output ("Creating Cavities ..."). Nothing
 // (false) without both half-fields; false too when the delegate cancels.
@@ -51,10 +61,12 @@ bool HasCavityPartingSurfaces(M2dField& root);
 // The asked cavities whose fields exist ("Creating Cavities ..."), surfaces not filled yet
 // filled first, then the moulded part when asked. With the near-line records, the part's
 // triangles along the parting lines are pulled onto the planes for the builds and put
-// back afterwards. False when the delegate cancels, and at once, with nothing built, when
-// the root has no parting surface.
+// back afterwards. False when the delegate cancels, at the first mesh that is no manifold
+// (`fault` tells which of the two), and at once, with nothing built, when the root has no
+// parting surface.
 bool CreateCavities(M2dField& root, bool lower, bool upper, bool undercuts, bool mouldedPart, int32_t opening,
-                    const boost::shared_ptr<IProgressDelegate>& progress = {}, const MtlNearLineTable* nearLine = nullptr);
+                    const boost::shared_ptr<IProgressDelegate>& progress = {},
+                    const MtlNearLineTable* nearLine = nullptr, MtlBuildFault* fault = nullptr);
 
 // Every layer of origin `from` takes origin `to`, and no longer names the side it came from.
 void RelabelZData(M2dField& field, uint8_t to, uint8_t from);
@@ -62,7 +74,8 @@ void RelabelZData(M2dField& field, uint8_t to, uint8_t from);
 // none gets a copy of its layers with its sides' (their origin 6 taken as a side's, 2),
 // then every drafted field's mesh is made anew in its generated slot, the half's own
 // mesh gone. With the near-line records, the heights along the parting lines are pulled
-// for the builds and put back. False when the delegate cancels.
+// for the builds and put back. False when the delegate cancels or a mesh made is no
+// manifold (see BuildMesh).
 bool CreateDraftedCavity(M2dField& field, const boost::shared_ptr<IProgressDelegate>& progress = {},
                          const MtlNearLineTable* nearLine = nullptr);
 // The drafted copies gone (a root's halves', or a half-field's own), made again from the

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <set>
 #include "common/progress/ProgressReporter.h"
@@ -408,12 +409,15 @@ void MtlOutputMeshBuilder::CancelOppositePairs()
 
 namespace {
 
-// Around the edge a->b, the triangles on it paired into the sheets they bound: each
-// triangle running b->a with the next one round the edge (the right-hand turn about a->b),
-// which must run a->b, the solid lying between them (of a solid facing inwards, each one
-// running a->b with the next). Empty when the turn is not plain: a third corner on the
-// edge's line, two triangles at one turn, or no alternation.
-std::vector<std::pair<MStlTriangle*, MStlTriangle*>> PairRoundEdge(const MStlEdgeQuery& q, bool outwards)
+// The triangles on the edge a->b (the query's), in the order they stand round it (the
+// right-hand turn about a->b), each with whether it runs the way `outwards` names (a->b
+// of list 0 when true). Empty when a third corner lies on the edge's line.
+struct Around {
+    double turn;
+    MStlTriangle* t;
+    bool forward;
+};
+std::vector<Around> TurnsRoundEdge(const MStlEdgeQuery& q, bool outwards)
 {
     using Vector = std::array<double, 3>;
     const auto from = [](const MStlPoint& o, const MStlPoint& p) {
@@ -423,11 +427,6 @@ std::vector<std::pair<MStlTriangle*, MStlTriangle*>> PairRoundEdge(const MStlEdg
     const MStlPoint& a = *q.GetFirstGiven();
     const Vector d = from(a, *q.GetSecondGiven());
     const double dd = dot(d, d);
-    struct Around {
-        double turn;
-        MStlTriangle* t;
-        bool forward;
-    };
     std::vector<Around> around;
     Vector u{}, v{};
     for (int list = 0; list < 2; ++list)
@@ -448,6 +447,17 @@ std::vector<std::pair<MStlTriangle*, MStlTriangle*>> PairRoundEdge(const MStlEdg
             around.push_back({std::atan2(dot(w, v), dot(w, u)), r.triangle, (list == 0) == outwards});
         }
     std::sort(around.begin(), around.end(), [](const Around& x, const Around& y) { return x.turn < y.turn; });
+    return around;
+}
+
+// Around the edge a->b, the triangles on it paired into the sheets they bound: each
+// triangle running b->a with the next one round the edge, which must run a->b, the solid
+// lying between them (of a solid facing inwards, each one running a->b with the next).
+// Empty when the turn is not plain: a third corner on the edge's line, two triangles at
+// one turn, or no alternation.
+std::vector<std::pair<MStlTriangle*, MStlTriangle*>> PairRoundEdge(const MStlEdgeQuery& q, bool outwards)
+{
+    const std::vector<Around> around = TurnsRoundEdge(q, outwards);
     std::vector<std::pair<MStlTriangle*, MStlTriangle*>> pairs;
     for (size_t i = 0; i < around.size(); ++i) {
         const Around &x = around[i], &y = around[(i + 1) % around.size()];
@@ -639,7 +649,97 @@ void MtlOutputMeshBuilder::CloseRoundingGaps()
     }
 }
 
-void MtlOutputMeshBuilder::SeparateTouchingSheets()
+void MtlOutputMeshBuilder::UnfoldSide(MStlEdgeQuery& q)
+{
+    // Field points closer than a unit meet at one mesh place. Two pieces of one layer that
+    // do not touch in the field can then share a short side there turned opposite ways,
+    // over each other in one plane, or almost in one plane where their heights at the
+    // place were cut short a unit apart: a fold, the sheet's own triangles on that side
+    // standing elsewhere round it. Round such a side the triangles do not alternate in the
+    // ways they run, so no pairing into sheets parts them. The fold's two pieces are made
+    // the other two triangles of the quadrilateral they span, their common side traded for
+    // the one between their far corners; the side keeps the sheet's two, and the solid
+    // changes by the thin tetrahedron between the pieces.
+    const auto surfaceOf = [](const MStlTriangle* t) {
+        return t->owner ? dynamic_cast<MStlSurface*>(t->owner->GetItem()) : nullptr;
+    };
+    const auto onALine = [](const MStlPoint* a, const MStlPoint* b, const MStlPoint* c) {
+        const __int128 u[3] = {__int128(b->x) - a->x, __int128(b->y) - a->y, __int128(b->z) - a->z};
+        const __int128 v[3] = {__int128(c->x) - a->x, __int128(c->y) - a->y, __int128(c->z) - a->z};
+        return u[1] * v[2] == u[2] * v[1] && u[2] * v[0] == u[0] * v[2] && u[0] * v[1] == u[1] * v[0];
+    };
+    MStlPoint *a = q.GetFirstGiven(), *b = q.GetSecondGiven();
+    const std::vector<Around> around = TurnsRoundEdge(q, true);
+    const size_t n = around.size();
+    if (n < 4 || n % 2)
+        return;
+    // The narrowest pair of neighbours running opposite ways whose going leaves the
+    // rest alternating.
+    size_t fold = n;
+    double narrowest = std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < n; ++i) {
+        const Around &x = around[i], &y = around[(i + 1) % n];
+        if (x.forward == y.forward)
+            continue;
+        bool alternating = true;
+        for (size_t j = (i + 2) % n, m = 0; m + 3 < n; ++m, j = (j + 1) % n)
+            alternating = alternating && around[j].forward != around[(j + 1) % n].forward;
+        const double gap = i + 1 < n ? y.turn - x.turn : y.turn + 2 * std::numbers::pi - x.turn;
+        if (alternating && gap < narrowest)
+            narrowest = gap, fold = i;
+    }
+    if (fold == n)
+        return;
+    MStlTriangle *x = around[fold].t, *y = around[(fold + 1) % n].t;
+    // x runs p->q with third corner s, y runs q->p with third corner r.
+    int kx = 0, ky = 0;
+    while (
+        !((x->points[kx] == a || x->points[kx] == b) && (x->points[(kx + 1) % 3] == a || x->points[(kx + 1) % 3] == b)))
+        ++kx;
+    MStlPoint *p = x->points[kx], *qq = x->points[(kx + 1) % 3], *s = x->points[(kx + 2) % 3];
+    while (!(y->points[ky] == qq && y->points[(ky + 1) % 3] == p))
+        ++ky;
+    MStlPoint* r = y->points[(ky + 2) % 3];
+    if (r == s || onALine(r, qq, s) || onALine(s, p, r))
+        return;
+    // The new pieces (r, q, s) and (s, p, r): a triangle already on those corners the
+    // same way would be doubled (left as it is); one the other way cancels its piece.
+    MStlTriangle* cancels[2] = {nullptr, nullptr};
+    bool doubled = false;
+    MStlEdgeQuery across;
+    across.Collect(s, r);
+    for (const MStlEdgeRecord& e : across.Edges(0)) { // s->r
+        doubled = doubled || e.third == qq;
+        if (e.third == p)
+            cancels[1] = e.triangle;
+    }
+    for (const MStlEdgeRecord& e : across.Edges(1)) { // r->s
+        doubled = doubled || e.third == p;
+        if (e.third == qq)
+            cancels[0] = e.triangle;
+    }
+    if (doubled)
+        return;
+    MStlSurface* surfaces[2] = {surfaceOf(x), surfaceOf(y)};
+    const uint8_t marks[2] = {x->attributes[2], y->attributes[2]};
+    const auto remove = [this](MStlTriangle* t) {
+        std::erase(m_made, t);
+        m_mesh.RemoveTriangle(t);
+    };
+    remove(x);
+    remove(y);
+    const std::array<MStlPoint*, 3> pieces[2] = {{r, qq, s}, {s, p, r}};
+    for (int i = 0; i < 2; ++i) {
+        if (cancels[i]) {
+            remove(cancels[i]);
+        } else if (MStlTriangle* t = m_mesh.AddTriangle(pieces[i][0], pieces[i][1], pieces[i][2], surfaces[i])) {
+            t->attributes[2] = marks[i];
+            m_made.push_back(t);
+        }
+    }
+}
+
+void MtlOutputMeshBuilder::SeparateTouchingSheets(bool unfold)
 {
     // Where the field's outline touches itself at a point, two walls meet on one vertical
     // line from both sides: its edges carry four triangles, two each way, and the corners
@@ -655,12 +755,24 @@ void MtlOutputMeshBuilder::SeparateTouchingSheets()
             MStlPoint *a = t->points[k], *b = t->points[(k + 1) % 3];
             if (a > b)
                 std::swap(a, b);
-            if (!seen.count({a, b}) && !q.Collect(a, b) && q.Edges(0).size() == q.Edges(1).size() &&
-                seen.insert({a, b}).second)
+            if (seen.count({a, b}) || q.Collect(a, b))
+                continue;
+            // More triangles one way than the other: nothing here parts them.
+            const bool even = q.Edges(0).size() == q.Edges(1).size();
+            if (!even && q.Edges(0).size() + q.Edges(1).size() <= 2)
+                continue;
+            seen.insert({a, b});
+            if (even)
                 touching.emplace_back(a, b);
+            else
+                ++m_crowdedSides;
         }
     if (touching.empty())
         return;
+    if (unfold)
+        for (const auto& [a, b] : touching)
+            if (!q.Collect(a, b) && PairRoundEdge(q, true).empty())
+                UnfoldSide(q);
     double volume = 0;
     for (const MStlTriangle* t : m_made) {
         const MStlPoint &a = *t->points[0], &b = *t->points[1], &c = *t->points[2];
@@ -672,8 +784,11 @@ void MtlOutputMeshBuilder::SeparateTouchingSheets()
     std::unordered_map<const MStlTriangle*, std::array<MStlTriangle*, 3>> partner;
     std::vector<MStlPoint*> pinched;
     for (const auto& [a, b] : touching) {
-        q.Collect(a, b);
+        if (q.Collect(a, b))
+            continue; // unfolded
         const auto pairs = PairRoundEdge(q, volume >= 0);
+        if (pairs.empty())
+            ++m_crowdedSides;
         for (const auto& [x, y] : pairs)
             for (MStlTriangle* z : {x, y}) {
                 auto& slots = partner.try_emplace(z, std::array<MStlTriangle*, 3>{}).first->second;
@@ -731,6 +846,16 @@ void MtlOutputMeshBuilder::SeparateTouchingSheets()
                 m_mesh.ReplaceCorner(v, p, fan[i]);
         }
     }
+    // A side whose sheets the separation could not give their own corners (joined round
+    // a point through other sheets) still has them all.
+    std::set<std::pair<const MStlPoint*, const MStlPoint*>> left;
+    for (const auto& [t, slots] : partner)
+        for (int e = 0; e < 3; ++e) {
+            MStlPoint *a = t->points[e], *b = t->points[(e + 1) % 3];
+            if (slots[e] && !q.Collect(a, b))
+                left.emplace(std::min(a, b), std::max(a, b));
+        }
+    m_crowdedSides += left.size();
 }
 
 bool MtlOutputMeshBuilder::RoundingMayFold() const
@@ -769,6 +894,7 @@ bool MtlOutputMeshBuilder::RoundingMayFold() const
 
 bool MtlOutputMeshBuilder::BuildOutputMesh()
 {
+    m_crowdedSides = 0;
     PrepareFeatureTree();
     // The pockets' points are placed so that no piece turns over. The half-fields' places
     // are chosen once for both cavities and the moulded part, which must meet (given);
@@ -863,7 +989,7 @@ bool MtlOutputMeshBuilder::BuildOutputMesh()
                 CancelOppositePairs();
             CloseRoundingGaps();
         }
-        SeparateTouchingSheets();
+        SeparateTouchingSheets(&m_mesh != m_field.GetMesh());
     }
     m_made.clear();
     if (!cancelled && mayFold) {

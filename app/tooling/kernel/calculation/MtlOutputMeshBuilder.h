@@ -15,6 +15,7 @@
 
 class IProgressDelegate;
 class MStlFeature;
+class MStlEdgeQuery;
 class MStlSurface;
 struct MStlPoint;
 
@@ -56,6 +57,10 @@ public:
     // drafted field, everything goes to the mesh's first surface. True; false only when
     // the delegate cancels.
     bool BuildOutputMesh();
+    // After a build: the made triangles' sides that still have more than two triangles on
+    // them, where sheets the whole-unit places brought together touch and the mending could
+    // not part them. A mesh with any bounds no solid.
+    size_t CrowdedSides() const { return m_crowdedSides; }
     // A "PartingLine" curve set per parting surface of the field's root, a closed curve
     // per border contour at the border's heights.
     void AddPartingLineCurves();
@@ -88,8 +93,12 @@ private:
     // cutting the field's points to whole units) with triangles along it.
     void CloseRoundingGaps();
     // Gives each sheet its own corners along an edge where two sheets touch (two triangles
-    // each way on it).
-    void SeparateTouchingSheets();
+    // each way on it), a fold the rounding made there first unfolded (`unfold`); counts the
+    // sides left with more than two triangles.
+    void SeparateTouchingSheets(bool unfold);
+    // Trades the two triangles of a fold on the queried side for the other two of the
+    // quadrilateral they span.
+    void UnfoldSide(MStlEdgeQuery& q);
 
     M2dField& m_field;
     MStlBase& m_mesh;
@@ -100,6 +109,7 @@ private:
     // Whether putting the field's points on their places could make the mesh's faces cross.
     bool RoundingMayFold() const;
     uint8_t m_keep;
+    size_t m_crowdedSides = 0;
     boost::shared_ptr<IProgressDelegate> m_progress;
     bool m_singleSurfaceMode = false;
     MStlSurface* m_single = nullptr;

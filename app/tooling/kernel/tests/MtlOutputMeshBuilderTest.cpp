@@ -6,11 +6,13 @@
 #include "SolidChecks.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/features/MStlFeature.h"
 #include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/mesh/tracking/MStlCallback.h"
 #include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
+#include "tooling/kernel/calculation/MtlCavities.h"
 #include "tooling/kernel/calculation/MtlOutputMeshBuilder.h"
 
 namespace {
@@ -468,4 +470,99 @@ TEST(OutputMesh, AResultMeshWhoseFacesCrossAfterRoundingIsMended)
     EXPECT_EQ(surfaces(mesh), surfaces(unmended));
     // The sliver between P's exact and whole places is about a unit wide and 1400 long.
     EXPECT_NEAR(SignedVolume(mesh), SignedVolume(unmended), 10 * 1400.0);
+}
+
+// Pieces of the threaded rod's cavity fields where field points closer than a unit meet at
+// one mesh place. In the lower cavity the layer's heights there are cut short a unit apart:
+// two thin pieces of it stand almost in one plane on the one-unit vertical side at that
+// place, folded against each other across a wall and the layer's next piece. In the upper
+// cavity two flat pieces that do not touch in the field meet along a one-unit side and lie
+// over each other, turned opposite ways, beside the layer's other piece there and a wall.
+// Each fold's two triangles are traded for the other two of the quadrilateral they span,
+// and the side keeps two triangles. The lower fold's two pieces across the short field edge
+// alone leave the side with four that no mending parts: such a mesh is no solid, and the
+// build says so.
+TEST(OutputMesh, ASideWithMoreThanTwoTrianglesIsUnfoldedOrTold)
+{
+    struct Piece {
+        uint32_t corners[3];
+        int32_t z[3];
+    };
+    const struct {
+        const char* what;
+        uint8_t facing;
+        std::vector<M2dFieldPointValue> points;
+        std::vector<Piece> pieces;
+        bool manifold;
+    } cases[] = {
+        {"folded over a wall",
+         0,
+         {{9634711361, -7426987191, 110773},
+          {86977, -67047, 1},
+          {86972, -67043, 1},
+          {20841362113, -16065709743, 239619},
+          {87107, -67147, 1},
+          {6409602573, -4940886459, 73693},
+          {5120259188, -3946977168, 58869},
+          {9577376347, -7437421648, 110416},
+          {27535293313, -21225771831, 316581},
+          {62460776129, -48148327237, 718171},
+          {31891688063, -24764556953, 367667},
+          {48023250185, -37019055151, 552169}},
+         {{{0, 1, 2}, {60113, 60113, 60090}},
+          {{3, 0, 2}, {60113, 60113, 60090}},
+          {{4, 5, 6}, {84866, 84661, 84660}},
+          {{7, 3, 8}, {84653, 84660, 84661}},
+          {{3, 9, 8}, {60113, 60090, 60113}},
+          {{0, 10, 1}, {84661, 84653, 84660}},
+          {{0, 3, 10}, {84661, 84660, 84653}},
+          {{6, 5, 11}, {60113, 60113, 60090}}},
+         true},
+        {"folded flat onto itself",
+         1,
+         {{-132988149, 198375561, 2173},
+          {-1571418866, 2344099524, 25677},
+          {-1011680523, 1509150447, 16531},
+          {-3993233027, 5956667098, 65249},
+          {-61699, 90639, 1},
+          {-6782334122, 10118294952, 110831},
+          {-1700127387, 2535946623, 27779}},
+         {{{0, 1, 2}, {445984, 445984, 445984}},
+          {{3, 4, 0}, {471215, 471571, 471215}},
+          {{3, 0, 5}, {445984, 445984, 445984}},
+          {{0, 6, 1}, {445984, 445984, 445984}}},
+         true},
+        {"only the pieces across the short edge",
+         0,
+         {{9634711361, -7426987191, 110773},
+          {86972, -67043, 1},
+          {20841362113, -16065709743, 239619},
+          {31891688063, -24764556953, 367667}},
+         {{{2, 0, 1}, {60113, 60113, 60090}}, {{0, 2, 3}, {84661, 84660, 84653}}},
+         false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        M2dField f;
+        f.SetRebuildOption(1);
+        std::vector<uint32_t> at;
+        for (const M2dFieldPointValue& v : k.points)
+            at.push_back(f.FindOrAddPointValue(v));
+        for (const Piece& p : k.pieces)
+            f.Triangle(f.AddTriangle(at[p.corners[0]], at[p.corners[1]], at[p.corners[2]]))
+                .zdata.Insert(Layer(p.z[0], p.z[1], p.z[2], k.facing));
+        MtlBuildFault fault = MtlBuildFault::None;
+        const bool built = BuildMesh(f, nullptr, {}, &fault);
+        ASSERT_NE(f.GetGeneratedMesh(), nullptr);
+        size_t crowded = 0;
+        MStlEdgeQuery q;
+        f.GetGeneratedMesh()->ForEachTriangle([&](MStlTriangle* t) {
+            for (int e = 0; e < 3; ++e)
+                crowded +=
+                    !q.Collect(t->points[e], t->points[(e + 1) % 3]) && q.Edges(0).size() + q.Edges(1).size() > 2;
+        });
+        EXPECT_EQ(crowded == 0, k.manifold);
+        EXPECT_EQ(built, k.manifold);
+        EXPECT_EQ(fault, k.manifold ? MtlBuildFault::None : MtlBuildFault::NotManifold);
+    }
 }
