@@ -1541,7 +1541,8 @@ private:
 } // namespace
 
 uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visitor,
-                            const boost::shared_ptr<IProgressDelegate>& progress, bool* cancelled, bool countSteps)
+                            const boost::shared_ptr<IProgressDelegate>& progress, bool* cancelled, bool countSteps,
+                            bool fineStretches)
 {
     if (cancelled)
         *cancelled = false;
@@ -1936,8 +1937,13 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     // Many stretches a thread, also for one: a stretch holds all it found until the sweep
     // has left it, and a finely threaded part finds dozens of crossings a triangle, each
     // with the triangles round it. Short stretches keep what waits to a small share of the
-    // pass for the same lead of the search over the sweep.
-    const size_t partCount = edges.size() > 4096 ? size_t(threads) * 32 : 1;
+    // pass for the same lead of the search over the sweep. Where every edge crosses dozens
+    // of others (every layer of a layered part), what waits is still most of the pass's
+    // memory: stretches of about the band's width, the square root of the edges, keep it
+    // to a small share. Each stretch first lists the band, so where crossings are few the
+    // longer stretches save that work.
+    const size_t stretches = fineStretches ? size_t(std::sqrt(double(edges.size()))) : 0;
+    const size_t partCount = edges.size() > 4096 ? std::max(size_t(threads) * 32, stretches) : 1;
     std::vector<SweepPart> parts(partCount);
     // Per stretch, the first place from which the edges' running highest x reaches the
     // stretch's lowest: no earlier edge is still in the band at its start. The stretches
@@ -2818,7 +2824,8 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
         if (hiddenCorners[i])
             seen[candidates[i]] = 0;
     SeenTriangleVisitor visitor(root, sign, seen);
-    const uint32_t crossings = SweepEdgeCrossings(root, visitor, progress, &cancelled, false);
+    // Every layer of a layered part is met here, not only the visible ones the division meets.
+    const uint32_t crossings = SweepEdgeCrossings(root, visitor, progress, &cancelled, false, true);
     visitor.Finish();
     if (HeldManyCrossings(crossings, root.GetTriangleCount()))
         GiveBackFreeHeap();

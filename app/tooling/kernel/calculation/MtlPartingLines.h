@@ -115,9 +115,12 @@ public:
 // runs on the calling thread in sweep order.
 // Returns the crossings found. A cancel of the delegate stops the sweep (`cancelled` then
 // set); without `countSteps` the sweep only listens for it and reports no steps.
+// `fineStretches`: the caller expects dozens of crossings an edge; the search then runs in
+// shorter stretches, so that fewer found crossings wait for the visitor at once (the same
+// crossings, in the same order).
 uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visitor,
                             const boost::shared_ptr<IProgressDelegate>& progress = {}, bool* cancelled = nullptr,
-                            bool countSteps = true);
+                            bool countSteps = true, bool fineStretches = false);
 
 // A pass of one half (lower or upper alone; with `undercut`, its hidden layers also go to
 // the undercut field, left for one reduction after both halves) first takes out the part

@@ -68,10 +68,17 @@ M2dFieldContourMaker::~M2dFieldContourMaker() = default;
 
 unsigned M2dFieldContourMaker::TriangleLists::SizeClass(size_t count)
 {
+    if (count + 1 <= kExactWords)
+        return unsigned(count);
     unsigned k = 2;
     while ((size_t(1) << k) < count + 1)
         ++k;
-    return k;
+    return kExactWords + k;
+}
+
+size_t M2dFieldContourMaker::TriangleLists::WordsOf(unsigned sizeClass)
+{
+    return sizeClass < kExactWords ? size_t(sizeClass) + 1 : size_t(1) << (sizeClass - kExactWords);
 }
 
 const uint32_t* M2dFieldContourMaker::TriangleLists::Keep(const std::vector<uint32_t>& triangles, uint32_t uses)
@@ -79,7 +86,7 @@ const uint32_t* M2dFieldContourMaker::TriangleLists::Keep(const std::vector<uint
     if (triangles.empty() || uses == 0)
         return nullptr;
     const unsigned k = SizeClass(triangles.size());
-    const size_t words = size_t(1) << k;
+    const size_t words = WordsOf(k);
     uint32_t* block = nullptr;
     if (!m_free[k].empty()) {
         block = m_free[k].back();

@@ -118,10 +118,12 @@ private:
     // walked side's records serve the crossings the sweep meets later.
     std::deque<M2dFieldCrossing> m_records;
     std::vector<M2dFieldCrossing*> m_freeRecords;
-    // The records' triangle lists, one for the four records of a crossing: blocks of a
-    // power of two words, the first counting the records that still point at it, cut from
-    // chunks the maker keeps. A block no record points at serves the next list of its size,
-    // so the lists cost what the crossings waiting at once need, not one allocation each.
+    // The records' triangle lists, one for the four records of a crossing: blocks of the
+    // list's own length (a power of two words for long lists), the first word counting the
+    // records that still point at it, cut from chunks the maker keeps. A block no record
+    // points at serves the next list of its size, so the lists cost what the crossings
+    // waiting at once need, not one allocation each. Most lists are short: rounded up to a
+    // power of two, a third of their room would stand empty.
     class TriangleLists {
     public:
         const uint32_t* Keep(const std::vector<uint32_t>& triangles, uint32_t uses);
@@ -129,11 +131,13 @@ private:
 
     private:
         static constexpr size_t kChunkWords = size_t(1) << 14;
+        static constexpr unsigned kExactWords = 64;
         static unsigned SizeClass(size_t count);
+        static size_t WordsOf(unsigned sizeClass);
         std::vector<std::unique_ptr<uint32_t[]>> m_chunks;
         uint32_t* m_room = nullptr;
         size_t m_roomLeft = 0;
-        std::vector<uint32_t*> m_free[64];
+        std::vector<uint32_t*> m_free[kExactWords + 64];
     };
     TriangleLists m_triangleLists;
     struct SortedSide {

@@ -1375,9 +1375,10 @@ TEST(PartingLines, TheIndexedSweepMeetsWhatTheBandSweepMeetsInItsOrder)
          },
          true},
     };
+    // Fine stretches on one thread cut the larger fields into more stretches than threads do.
     for (const auto& tc : cases)
-        for (const int threads : {1, 4}) {
-            SCOPED_TRACE(std::string(tc.what) + ", threads " + std::to_string(threads));
+        for (const auto [threads, fine] : {std::pair{1, false}, std::pair{4, false}, std::pair{1, true}}) {
+            SCOPED_TRACE(std::string(tc.what) + ", threads " + std::to_string(threads) + (fine ? ", fine" : ""));
             const ScopedProcessorCount count(threads);
             PlateParts parts;
             OverlapField o;
@@ -1386,7 +1387,7 @@ TEST(PartingLines, TheIndexedSweepMeetsWhatTheBandSweepMeetsInItsOrder)
             o.root.BuildEdgeList();
             const std::vector<SweepEvent> band = BandSweep(o.root);
             SweepLog indexed;
-            const uint32_t crossings = SweepEdgeCrossings(o.root, indexed);
+            const uint32_t crossings = SweepEdgeCrossings(o.root, indexed, {}, nullptr, true, fine);
             EXPECT_EQ(crossings, uint32_t(std::count_if(band.begin(), band.end(), [](auto& e) { return e.crossing; })));
             EXPECT_EQ(crossings > 0, tc.crosses);
             ASSERT_EQ(indexed.events.size(), band.size());
