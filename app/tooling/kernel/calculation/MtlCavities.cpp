@@ -399,13 +399,25 @@ bool CreateCavities(M2dField& root, bool lower, bool upper, bool undercuts, bool
     const SavedNearLineHeights pulled(root, nearLine);
     if (undercutField && (!advance() || !BuildMesh(*undercutField, nullptr, {}, &found)))
         return stop();
-    const MtlIntegralPlaces places = HalfFieldPlaces(root);
-    for (M2dField* half : {lowerField, upperField})
-        if (half && (!advance() || !BuildSideMeshAt(*half, drafted, &places, {}, &found)))
+    const MtlIntegralPlaces shared = HalfFieldPlaces(root);
+    const auto buildHalves = [&](const MtlIntegralPlaces* places) {
+        for (M2dField* half : {lowerField, upperField})
+            if (half && (!advance() || !BuildSideMeshAt(*half, drafted, places, {}, &found)))
+                return false;
+        // Without both halves there is no moulded part to make, and nothing is wrong.
+        return !(mouldedPart && !CreateMouldedPartAt(root, opening, places, {}, &found) && found != MtlBuildFault::None);
+    };
+    if (!buildHalves(&shared)) {
+        // A point the shared places moved can still meet another sheet along a short side
+        // that no mending parts. Cut short, as the parting surfaces' borders are, the halves
+        // may come out sound where the places did not: all three are made again so that
+        // they meet.
+        if (found != MtlBuildFault::NotManifold || !shared.MovesAny())
             return stop();
-    // Without both halves there is no moulded part to make, and nothing is wrong.
-    if (mouldedPart && !CreateMouldedPartAt(root, opening, &places, {}, &found) && found != MtlBuildFault::None)
-        return false;
+        found = MtlBuildFault::None;
+        if (!buildHalves(nullptr))
+            return stop();
+    }
     return !(step && step->IsAborted()) || stop();
 }
 

@@ -189,3 +189,9 @@ std::pair<int32_t, int32_t> MtlIntegralPlaces::At(const M2dFieldPointValue& v) c
             return it->second;
     return CutShortPlace(v);
 }
+
+bool MtlIntegralPlaces::MovesAny() const
+{
+    return std::any_of(m_places.begin(), m_places.end(),
+                       [](const auto& chosen) { return chosen.second != CutShortPlace(chosen.first); });
+}

@@ -30,6 +30,8 @@ public:
     // The place of the point: its own for an integral one, else the one chosen for it,
     // else (a point of none of the fields) its coordinates cut short towards zero.
     std::pair<int32_t, int32_t> At(const M2dFieldPointValue& v) const;
+    // Whether any point takes another place than cutting it short gives it.
+    bool MovesAny() const;
 
 private:
     struct Hash {

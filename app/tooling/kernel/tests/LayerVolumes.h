@@ -63,11 +63,13 @@ struct MouldedIdentity {
     long double moved; // what whole units can change of moulded - undercuts at most
 };
 
-inline MouldedIdentity Measure(const M2dField& root, double partVolume)
+// `cutShort`: the halves as made again with every point cut short, where their shared
+// places left a mesh that is no solid.
+inline MouldedIdentity Measure(const M2dField& root, double partVolume, bool cutShort = false)
 {
     const uint8_t keep = root.GetRebuildOption() ? 1 : 0;
     const M2dField* u = root.GetChild(FIELD_KIND_UNDERCUT);
-    const MtlIntegralPlaces halves = HalfFieldPlaces(root), places{u};
+    const MtlIntegralPlaces halves = cutShort ? MtlIntegralPlaces{} : HalfFieldPlaces(root), places{u};
     const Volumes lower = OfPartLayers(root.GetChild(FIELD_KIND_LOWER), keep, halves);
     const Volumes upper = OfPartLayers(root.GetChild(FIELD_KIND_UPPER), keep, halves);
     const Volumes under = OfPartLayers(u, u && u->GetRebuildOption() ? 1 : 0, places);
@@ -84,8 +86,10 @@ inline std::string CheckMouldedIsPartAndUndercuts(const M2dField& root, MStlBase
 {
     const double vm = solidchecks::SignedVolume(moulded), vu = solidchecks::SignedVolume(pockets),
                  vp = solidchecks::SignedVolume(part);
-    const MouldedIdentity id = Measure(root, vp);
     const double tolerance = 1e-6 * std::fabs(vu);
+    MouldedIdentity id = Measure(root, vp);
+    if (std::fabs(vm - double(id.mouldedLayers)) > tolerance)
+        id = Measure(root, vp, true);
     char text[256];
     const auto fails = [&](const char* what, double a, double b) {
         std::snprintf(text, sizeof text, "%s (%.17g, %.17g)", what, a, b);

@@ -1377,7 +1377,7 @@ TEST(PartingLines, TheIndexedSweepMeetsWhatTheBandSweepMeetsInItsOrder)
     };
     // Fine stretches on one thread cut the larger fields into more stretches than threads do.
     for (const auto& tc : cases)
-        for (const auto [threads, fine] : {std::pair{1, false}, std::pair{4, false}, std::pair{1, true}}) {
+        for (const auto& [threads, fine] : {std::pair{1, false}, std::pair{4, false}, std::pair{1, true}}) {
             SCOPED_TRACE(std::string(tc.what) + ", threads " + std::to_string(threads) + (fine ? ", fine" : ""));
             const ScopedProcessorCount count(threads);
             PlateParts parts;
