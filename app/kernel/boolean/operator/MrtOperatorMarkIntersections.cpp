@@ -92,7 +92,7 @@ void MrtOperatorMarkIntersections::MarkTriangle(const MStlTriangle& t)
     ++m_markedCount;
 }
 
-long CountCrossingTriangles(const MStlBase& mesh)
+long CountCrossingTriangles(const MStlBase& mesh, bool withCollinear)
 {
     MStlBase copy;
     copy.CopyFrom(mesh);
@@ -103,5 +103,5 @@ long CountCrossingTriangles(const MStlBase& mesh)
     marker.SetProgressEnabled(false);
     if (marker.Execute() != MrtOperatorBoolean::kDone)
         return -1;
-    return marker.GetMarkedCount();
+    return long(marker.GetMarkedCount()) + (withCollinear ? marker.GetDegenerateCount() : 0);
 }

@@ -40,5 +40,6 @@ private:
 
 // The triangles of a mesh that cross another of its triangles, counted by the marker on a
 // copy (the marker merges the points of the mesh it runs on, so the mesh stays as it is);
-// -1 when the marker fails.
-long CountCrossingTriangles(const MStlBase& mesh);
+// -1 when the marker fails. `withCollinear` adds the triangles whose corners lie on one
+// line, which an outside checker takes for faces crossing too.
+long CountCrossingTriangles(const MStlBase& mesh, bool withCollinear = false);

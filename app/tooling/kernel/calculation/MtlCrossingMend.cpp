@@ -9,7 +9,6 @@
 #include "common/progress/ProgressReporter.h"
 #include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 #include "kernel/boolean/operator/MrtUnifyMesh.h"
-#include "kernel/boolean/sweep/MrtOperandSet.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/elements/MStlElements.h"
@@ -25,21 +24,11 @@ constexpr int kRounds = 6;
 // faults, the union leaves more than it found, however long it tries.
 constexpr size_t kRoundingWorkPerFault = 2, kRoundingWorkLeast = 256;
 
-// The triangles crossing others, by the exact marker on a copy (it merges the points of
-// the mesh it runs on), with the triangles whose corners lie on one line: an outside
-// checker takes those for faces crossing too. -1 when the marker fails.
+// The triangles crossing others, with those whose corners lie on one line; -1 when the
+// marker fails.
 long FaultyTriangles(const MStlBase& mesh)
 {
-    MStlBase copy;
-    copy.CopyFrom(mesh);
-    MrtOperandSet set;
-    set.AddMesh(&copy, true, false);
-    MrtOperatorMarkIntersections marker;
-    marker.SetOperandSet(&set);
-    marker.SetProgressEnabled(false);
-    if (marker.Execute() != MrtOperatorBoolean::kDone)
-        return -1;
-    return long(marker.GetMarkedCount()) + marker.GetDegenerateCount();
+    return CountCrossingTriangles(mesh, true);
 }
 
 // Sides without as many triangles running the other way as their own, and sides with

@@ -353,16 +353,11 @@ TEST(OutputMesh, CornersAddedInBatchesGiveTheMeshOfSingleLookups)
     EXPECT_EQ(batched, build(true));
 }
 
-// A pocket (a slab of two layers) over three triangles round a crossing point P that lies
-// a fraction of a unit beside the long side of a sliver. Cut short to whole units, P would
-// land across that side and turn the sliver over, folding both layers through their
-// neighbours: the pocket's faces cross each other. Each layer's triangles must keep the
-// one turn of their layer, the pocket closed and its volume that of the slab.
-TEST(OutputMesh, APocketCornerBesideASliverKeepsTheSliverTurnedItsWay)
+// A slab of two layers over three triangles round P = (5.9, -5.95), a fraction of a unit
+// beside the long side of the sliver A, P, B: cut short, P becomes (5, -5), above the line
+// from A to B, while P is below.
+static void SliverSlab(M2dField& f)
 {
-    M2dField root;
-    M2dField& f = root.EnsureChild(FIELD_KIND_UNDERCUT);
-    // Cut short, P = (5.9, -5.95) becomes (5, -5), above the line from A to B; P is below.
     const uint32_t a = f.FindOrAddPointValue(M2dFieldPointValue::Integral(0, 0));
     const uint32_t b = f.FindOrAddPointValue(M2dFieldPointValue::Integral(1000, -1001));
     const uint32_t c = f.FindOrAddPointValue(M2dFieldPointValue::Integral(0, -1000));
@@ -372,6 +367,18 @@ TEST(OutputMesh, APocketCornerBesideASliverKeepsTheSliverTurnedItsWay)
         f.Triangle(made).zdata.Insert(Layer(0, 0, 0, 0));
         f.Triangle(made).zdata.Insert(Layer(10, 10, 10, 1));
     }
+}
+
+// A pocket (a slab of two layers) over three triangles round a crossing point P that lies
+// a fraction of a unit beside the long side of a sliver. Cut short to whole units, P would
+// land across that side and turn the sliver over, folding both layers through their
+// neighbours: the pocket's faces cross each other. Each layer's triangles must keep the
+// one turn of their layer, the pocket closed and its volume that of the slab.
+TEST(OutputMesh, APocketCornerBesideASliverKeepsTheSliverTurnedItsWay)
+{
+    M2dField root;
+    M2dField& f = root.EnsureChild(FIELD_KIND_UNDERCUT);
+    SliverSlab(f);
     MStlBase mesh;
     MtlOutputMeshBuilder builder(f, mesh, 1);
     ASSERT_TRUE(builder.BuildOutputMesh());
@@ -440,15 +447,7 @@ TEST(OutputMesh, AResultMeshWhoseFacesCrossAfterRoundingIsMended)
 {
     M2dField root;
     M2dField& f = root.EnsureChild(FIELD_KIND_LOWER);
-    const uint32_t a = f.FindOrAddPointValue(M2dFieldPointValue::Integral(0, 0));
-    const uint32_t b = f.FindOrAddPointValue(M2dFieldPointValue::Integral(1000, -1001));
-    const uint32_t c = f.FindOrAddPointValue(M2dFieldPointValue::Integral(0, -1000));
-    const uint32_t p = f.FindOrAddPointValue(M2dFieldPointValue{118, -119, 20});
-    for (const auto& t : {std::array{a, p, b}, std::array{a, c, p}, std::array{p, c, b}}) {
-        const uint32_t made = f.AddTriangle(t[0], t[1], t[2]);
-        f.Triangle(made).zdata.Insert(Layer(0, 0, 0, 0));
-        f.Triangle(made).zdata.Insert(Layer(10, 10, 10, 1));
-    }
+    SliverSlab(f);
     const auto surfaces = [](MStlBase& m) {
         std::vector<std::wstring> named;
         m.GetSurfaceList().VisitSurfaces([&named](MStlSurface* s) {
