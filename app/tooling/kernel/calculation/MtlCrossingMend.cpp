@@ -4,12 +4,12 @@
 #include <optional>
 #include <tuple>
 #include <utility>
-#include <unordered_map>
 #include <vector>
 #include "common/progress/ProgressReporter.h"
 #include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 #include "kernel/boolean/operator/MrtUnifyMesh.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/features/MStlFeature.h"
@@ -46,19 +46,6 @@ std::pair<long, long> OpenAndSharedSides(MStlBase& mesh)
     return {open, shared};
 }
 
-long double Volume(MStlBase& mesh)
-{
-    long double v = 0;
-    mesh.ForEachTriangle([&v](MStlTriangle* t) {
-        const MStlPoint *a = t->points[0], *b = t->points[1], *c = t->points[2];
-        v += ((long double)a->x * ((long double)b->y * c->z - (long double)b->z * c->y) -
-              (long double)a->y * ((long double)b->x * c->z - (long double)b->z * c->x) +
-              (long double)a->z * ((long double)b->x * c->y - (long double)b->y * c->x)) /
-             6;
-    });
-    return v;
-}
-
 // Where the union's new points went onto the grid, two parts of the solid can end up
 // touching along a side one grid step long (two triangles each way on it). Such a side is
 // drawn into one of its ends, its triangles falling flat and leaving: the parts then touch
@@ -91,18 +78,6 @@ int CollapseTouchingGridSteps(MStlBase& mesh)
     return collapsed;
 }
 
-long double Area(MStlBase& mesh)
-{
-    long double area = 0;
-    mesh.ForEachTriangle([&area](MStlTriangle* t) {
-        const MStlPoint *a = t->points[0], *b = t->points[1], *c = t->points[2];
-        const long double ux = (long double)b->x - a->x, uy = (long double)b->y - a->y, uz = (long double)b->z - a->z;
-        const long double vx = (long double)c->x - a->x, vy = (long double)c->y - a->y, vz = (long double)c->z - a->z;
-        area += std::sqrt(std::pow(uy * vz - uz * vy, 2) + std::pow(uz * vx - ux * vz, 2) + std::pow(ux * vy - uy * vx, 2)) / 2;
-    });
-    return area;
-}
-
 // Per surface of the feature tree, in its order, whether it holds triangles. The union
 // keeps each piece in its triangle's surface, so a surface it empties lost what it stood for.
 std::vector<bool> FilledSurfaces(MStlBase& mesh)
@@ -130,7 +105,7 @@ MtlCrossingMendReport MendCrossingFaces(MStlBase& mesh, const boost::shared_ptr<
         return report; // sound, or the marker could not tell: nothing to mend by it
     std::tie(report.openBefore, report.sharedBefore) = OpenAndSharedSides(mesh);
     report.openAfter = report.openBefore, report.sharedAfter = report.sharedBefore;
-    report.volumeBefore = report.volumeAfter = Volume(mesh);
+    report.volumeBefore = report.volumeAfter = mesh.GetProperties().GetMeshVolume(UnitInternal);
     const std::vector<bool> surfaces = FilledSurfaces(mesh);
     report.outcome = MtlCrossingMendReport::Cancelled;
     if (!advance())
@@ -142,11 +117,10 @@ MtlCrossingMendReport MendCrossingFaces(MStlBase& mesh, const boost::shared_ptr<
     // after each: the union's own rounding can make new crossings, so the mesh with the
     // fewest faults is kept. A first union that leaves as many as were found, or a later one
     // more than twice the fewest, ends the rounds: further ones would only multiply them.
-    int code = 0;
     long crossings = -1;
     MStlBase best;
     for (int round = 0; round < kRounds; ++round) {
-        code = UnifyMesh(&mended, nullptr, {}, 1,
+        const int code = UnifyMesh(&mended, nullptr, {}, 1,
                          kRoundingWorkLeast + kRoundingWorkPerFault * size_t(report.crossingsBefore));
         report.roundingStopped = report.roundingStopped || code == kUnifyRoundingStopped;
         if (!advance())
@@ -163,31 +137,26 @@ MtlCrossingMendReport MendCrossingFaces(MStlBase& mesh, const boost::shared_ptr<
         if (crossings == 0 || left > 2 * crossings)
             break;
     }
-    code = crossings >= 0 ? 0 : -1;
-    if (crossings >= 0) {
-        mended.CopyFrom(best);
-        mended.Update(0xffff);
-    }
-    const auto [open, shared] = OpenAndSharedSides(mended);
-    const long double volume = Volume(mended);
-    const std::vector<bool> kept = FilledSurfaces(mended);
     // What the union cuts away are the overlaps of slivers that whole units turned over:
     // less than a skin a unit thick over the surface. More means it took a real part of
     // the mesh for an inner one.
-    const bool sound = code == 0 && crossings >= 0 && crossings < report.crossingsBefore &&
-                       open <= report.openBefore && shared <= report.sharedBefore && kept == surfaces &&
-                       std::fabs(volume - report.volumeBefore) <= Area(mesh);
+    bool sound = crossings >= 0 && crossings < report.crossingsBefore;
     if (sound) {
-        report.outcome = MtlCrossingMendReport::Mended;
-        report.crossingsAfter = crossings;
-        report.openAfter = open;
-        report.sharedAfter = shared;
-        report.volumeAfter = volume;
-        mesh.CopyFrom(mended);
-        mesh.Update(0xffff);
-    } else {
-        report.outcome = MtlCrossingMendReport::Kept;
+        best.Update(0xffff);
+        const auto [open, shared] = OpenAndSharedSides(best);
+        const double volume = best.GetProperties().GetMeshVolume(UnitInternal);
+        sound = open <= report.openBefore && shared <= report.sharedBefore && FilledSurfaces(best) == surfaces &&
+                std::fabs(volume - report.volumeBefore) <= mesh.GetProperties().GetMeshSurfaceArea(UnitInternal);
+        if (sound) {
+            report.crossingsAfter = crossings;
+            report.openAfter = open;
+            report.sharedAfter = shared;
+            report.volumeAfter = volume;
+            mesh.CopyFrom(best);
+            mesh.Update(0xffff);
+        }
     }
+    report.outcome = sound ? MtlCrossingMendReport::Mended : MtlCrossingMendReport::Kept;
     advance();
     return report;
 }

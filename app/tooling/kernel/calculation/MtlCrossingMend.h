@@ -20,7 +20,7 @@ struct MtlCrossingMendReport {
     // Sides without as many triangles running the other way as their own, and sides with
     // more than one triangle each way (solids or sheets touching along them).
     long openBefore = 0, openAfter = 0, sharedBefore = 0, sharedAfter = 0;
-    long double volumeBefore = 0, volumeAfter = 0;
+    double volumeBefore = 0, volumeAfter = 0;
     // A union gave up at the bound of its rounding's mending, leaving its input.
     bool roundingStopped = false;
 };
