@@ -17,6 +17,7 @@
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/elements/MStlTriangleList.h"
 #include "kernel/mesh/features/MStlCurve.h"
 #include "kernel/mesh/features/MStlFeature.h"
 #include "kernel/mesh/features/MStlSurface.h"
@@ -858,6 +859,44 @@ void MtlOutputMeshBuilder::SeparateTouchingSheets(bool unfold)
     m_crowdedSides += left.size();
 }
 
+void MtlOutputMeshBuilder::PutTrianglesInPlaceOrder()
+{
+    // The layers and walls come in the order of the field's slots, which says nothing of
+    // the part: loaded again, or after an undo, the same field holds its triangles in other
+    // slots. The union that mends crossing faces takes its pieces in the mesh's order, and
+    // where the rounding of its new points leaves a choice, the order chooses. Each
+    // surface's triangles are put in the order of their corners' places instead (a triangle
+    // by its corners from its least one on, its turn kept), so that the same triangles give
+    // the same mended mesh.
+    using Key = std::array<int32_t, 10>;
+    std::vector<std::pair<Key, MStlTriangle*>> order;
+    m_mesh.GetSurfaceList().VisitSurfaces([&order](MStlSurface* s) {
+        order.clear();
+        for (MStlTriangle* t = s->GetTriangles().GetHead(); t; t = t->Next()) {
+            const auto place = [t](int k) {
+                const MStlPoint* p = t->points[k % 3];
+                return std::array<int32_t, 3>{p->x, p->y, p->z};
+            };
+            int first = 0;
+            for (int k = 1; k < 3; ++k)
+                if (place(k) < place(first))
+                    first = k;
+            Key key;
+            for (int k = 0; k < 3; ++k) {
+                const auto c = place(first + k);
+                std::copy(c.begin(), c.end(), key.begin() + 3 * k);
+            }
+            key[9] = t->attributes[2];
+            order.emplace_back(key, t);
+        }
+        // Equal keys are the same face twice, the same way, with the same mark.
+        std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        MStlTriangleList& list = s->GetTriangles();
+        for (const auto& [key, t] : order)
+            list.Splice(t);
+    });
+}
+
 bool MtlOutputMeshBuilder::RoundingMayFold() const
 {
     // The field's layers never cross, and over triangles that keep their turn on whole
@@ -993,6 +1032,7 @@ bool MtlOutputMeshBuilder::BuildOutputMesh()
     }
     m_made.clear();
     if (!cancelled && mayFold) {
+        PutTrianglesInPlaceOrder();
         mend = MendCrossingFaces(m_mesh, m_progress);
         cancelled = mend.outcome == MtlCrossingMendReport::Cancelled;
     }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
+#include <numeric>
 #include <set>
 #include "SolidChecks.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
@@ -563,5 +565,86 @@ TEST(OutputMesh, ASideWithMoreThanTwoTrianglesIsUnfoldedOrTold)
         EXPECT_EQ(crowded == 0, k.manifold);
         EXPECT_EQ(built, k.manifold);
         EXPECT_EQ(fault, k.manifold ? MtlBuildFault::None : MtlBuildFault::NotManifold);
+    }
+}
+
+namespace {
+
+struct Piece {
+    uint32_t corners[3];
+    std::vector<std::array<int32_t, 5>> layers; // heights at the corners, facing, origin
+};
+
+// A triangle by its corners' places, turned to start at its least corner (its turn kept).
+using Face = std::array<int64_t, 9>;
+
+// The mesh made of a half-field of these triangles, taken in `order`, its places cut short
+// and its crossing faces mended, as the set of its triangles.
+std::vector<Face> MendedFaces(const std::vector<M2dFieldPointValue>& points, const std::vector<Piece>& pieces,
+                              const std::vector<size_t>& order, MtlCrossingMendReport* report = nullptr)
+{
+    M2dField root;
+    M2dField& f = root.EnsureChild(FIELD_KIND_UPPER);
+    std::vector<uint32_t> at;
+    for (const M2dFieldPointValue& v : points)
+        at.push_back(f.FindOrAddPointValue(v));
+    for (const size_t i : order) {
+        const Piece& p = pieces[i];
+        M2dFieldZList& z = f.Triangle(f.AddTriangle(at[p.corners[0]], at[p.corners[1]], at[p.corners[2]])).zdata;
+        for (const auto& l : p.layers)
+            z.Insert(Layer(l[0], l[1], l[2], uint8_t(l[3]), uint8_t(l[4])));
+    }
+    MStlBase mesh;
+    MtlOutputMeshBuilder builder(f, mesh, 1);
+    builder.mendCrossings = true;
+    EXPECT_TRUE(builder.BuildOutputMesh());
+    if (report)
+        *report = builder.mend;
+    std::vector<Face> faces;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        std::array<std::array<int64_t, 3>, 3> c;
+        for (int k = 0; k < 3; ++k)
+            c[size_t(k)] = {t->points[k]->x, t->points[k]->y, t->points[k]->z};
+        const size_t first = size_t(std::min_element(c.begin(), c.end()) - c.begin());
+        Face face{};
+        for (size_t k = 0; k < 3; ++k)
+            std::copy(c[(first + k) % 3].begin(), c[(first + k) % 3].end(), face.begin() + std::ptrdiff_t(3 * k));
+        faces.push_back(face);
+    });
+    std::sort(faces.begin(), faces.end());
+    return faces;
+}
+
+} // namespace
+
+// Four pieces of the threaded rod's upper half round a whole-unit place, (20470, -107310),
+// that points a fraction of a unit away are cut short onto: two thin pieces of one sheet
+// fan to it and cross the other sheet's pieces, and the mending's union rounds its new
+// points onto whole units. The mesh made must not depend on the order the field's triangles
+// happen to hold their slots in (the same part loaded again, or after an undo, numbers them
+// otherwise): built from the same triangles in every order, it is the same set of
+// triangles, corner by corner.
+TEST(OutputMesh, TheMendedMeshDoesNotDependOnTheTrianglesSlotOrder)
+{
+    const std::vector<M2dFieldPointValue> points = {
+        {9389032605, -49220088530, 458672},     {23268816343, -121981499432, 1136721},
+        {28539096379, -149610597224, 1389245},  {20470, -107310, 1},
+        {66799577199, -350181739976, 3263273},  {122874092761, -427850222825, 4172773},
+        {20793372993, -83181921290, 803424},    {246427495323, -995054601631, 9605019},
+    };
+    const std::vector<Piece> pieces = {
+        {{4, 1, 2}, {{407145, 407146, 406542, 1, 0}}},
+        {{0, 2, 3}, {{407145, 406542, 407146, 1, 0}}},
+        {{5, 0, 3}, {{461307, 457944, 457944, 1, 0}}},
+        {{6, 3, 7}, {{461065, 457944, 461050, 1, 0}}},
+    };
+    std::vector<size_t> order(pieces.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    MtlCrossingMendReport mend;
+    const std::vector<Face> made = MendedFaces(points, pieces, order, &mend);
+    ASSERT_EQ(mend.outcome, MtlCrossingMendReport::Mended);
+    while (std::next_permutation(order.begin(), order.end())) {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        EXPECT_EQ(MendedFaces(points, pieces, order), made);
     }
 }
