@@ -859,7 +859,7 @@ void MtlOutputMeshBuilder::SeparateTouchingSheets(bool unfold)
     m_crowdedSides += left.size();
 }
 
-void MtlOutputMeshBuilder::PutTrianglesInPlaceOrder()
+void MtlOutputMeshBuilder::PutTrianglesInPlaceOrder(bool descending)
 {
     // The layers and walls come in the order of the field's slots, which says nothing of
     // the part: loaded again, or after an undo, the same field holds its triangles in other
@@ -870,7 +870,7 @@ void MtlOutputMeshBuilder::PutTrianglesInPlaceOrder()
     // the same mended mesh.
     using Key = std::array<int32_t, 10>;
     std::vector<std::pair<Key, MStlTriangle*>> order;
-    m_mesh.GetSurfaceList().VisitSurfaces([&order](MStlSurface* s) {
+    m_mesh.GetSurfaceList().VisitSurfaces([&order, descending](MStlSurface* s) {
         order.clear();
         for (MStlTriangle* t = s->GetTriangles().GetHead(); t; t = t->Next()) {
             const auto place = [t](int k) {
@@ -890,7 +890,9 @@ void MtlOutputMeshBuilder::PutTrianglesInPlaceOrder()
             order.emplace_back(key, t);
         }
         // Equal keys are the same face twice, the same way, with the same mark.
-        std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::sort(order.begin(), order.end(), [descending](const auto& a, const auto& b) {
+            return descending ? b.first < a.first : a.first < b.first;
+        });
         MStlTriangleList& list = s->GetTriangles();
         for (const auto& [key, t] : order)
             list.Splice(t);
@@ -1032,8 +1034,18 @@ bool MtlOutputMeshBuilder::BuildOutputMesh()
     }
     m_made.clear();
     if (!cancelled && mayFold) {
-        PutTrianglesInPlaceOrder();
+        PutTrianglesInPlaceOrder(true);
         mend = MendCrossingFaces(m_mesh, m_progress);
+        // Either order is as good a choice for the union's rounding, and either can leave
+        // a result the mend refuses (sheets touching along sides where none did) where the
+        // other does not; a mesh kept as built is given the other. Where the union reached
+        // the bound of its rounding's mending, the other order would only spend as long.
+        if (mend.outcome == MtlCrossingMendReport::Kept && !mend.roundingStopped) {
+            PutTrianglesInPlaceOrder(false);
+            const MtlCrossingMendReport again = MendCrossingFaces(m_mesh, m_progress);
+            if (again.outcome != MtlCrossingMendReport::Kept)
+                mend = again;
+        }
         cancelled = mend.outcome == MtlCrossingMendReport::Cancelled;
     }
     if (!m_singleSurfaceMode)

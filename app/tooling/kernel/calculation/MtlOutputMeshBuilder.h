@@ -108,8 +108,8 @@ private:
     std::pair<int32_t, int32_t> PlaceOf(uint32_t fieldPoint) const;
     // Whether putting the field's points on their places could make the mesh's faces cross.
     bool RoundingMayFold() const;
-    // Each surface's triangles in the order of their corners' places.
-    void PutTrianglesInPlaceOrder();
+    // Each surface's triangles in the order of their corners' places, or its reverse.
+    void PutTrianglesInPlaceOrder(bool descending);
     uint8_t m_keep;
     size_t m_crowdedSides = 0;
     boost::shared_ptr<IProgressDelegate> m_progress;
