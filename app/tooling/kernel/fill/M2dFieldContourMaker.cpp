@@ -39,7 +39,7 @@ double M2dFieldContourMaker::TurnOnto(uint32_t edge, int side, const M2dFieldCro
 }
 
 M2dFieldContourMaker::M2dFieldContourMaker(M2dField& field, bool lower, bool upper, bool undercut, int mode)
-    : m_field(field), m_contour(field)
+    : m_field(field), m_contour(field, &m_triangleLists)
 {
     field.BuildEdgeList();
     m_crossingLists.assign(2 * field.Edges().size(), kNoList);
@@ -66,56 +66,6 @@ M2dFieldContourMaker::M2dFieldContourMaker(M2dField& field, bool lower, bool upp
 
 M2dFieldContourMaker::~M2dFieldContourMaker() = default;
 
-unsigned M2dFieldContourMaker::TriangleLists::SizeClass(size_t count)
-{
-    if (count + 1 <= kExactWords)
-        return unsigned(count);
-    unsigned k = 2;
-    while ((size_t(1) << k) < count + 1)
-        ++k;
-    return kExactWords + k;
-}
-
-size_t M2dFieldContourMaker::TriangleLists::WordsOf(unsigned sizeClass)
-{
-    return sizeClass < kExactWords ? size_t(sizeClass) + 1 : size_t(1) << (sizeClass - kExactWords);
-}
-
-const uint32_t* M2dFieldContourMaker::TriangleLists::Keep(const std::vector<uint32_t>& triangles, uint32_t uses)
-{
-    if (triangles.empty() || uses == 0)
-        return nullptr;
-    const unsigned k = SizeClass(triangles.size());
-    const size_t words = WordsOf(k);
-    uint32_t* block = nullptr;
-    if (!m_free[k].empty()) {
-        block = m_free[k].back();
-        m_free[k].pop_back();
-    } else if (words > kChunkWords / 4) {
-        block = m_chunks.emplace_back(new uint32_t[words]).get();
-    } else {
-        if (m_roomLeft < words) {
-            m_room = m_chunks.emplace_back(new uint32_t[kChunkWords]).get();
-            m_roomLeft = kChunkWords;
-        }
-        block = m_room;
-        m_room += words;
-        m_roomLeft -= words;
-    }
-    block[0] = uses;
-    std::copy(triangles.begin(), triangles.end(), block + 1);
-    return block + 1;
-}
-
-void M2dFieldContourMaker::TriangleLists::Drop(const uint32_t* list, uint32_t count)
-{
-    if (!list)
-        return;
-    uint32_t* block = const_cast<uint32_t*>(list) - 1;
-    if (--block[0] == 0)
-        m_free[SizeClass(count)].push_back(block);
-}
-
 M2dFieldCrossing& M2dFieldContourMaker::NewCrossing()
 {
     if (m_freeRecords.empty())
@@ -126,16 +76,10 @@ M2dFieldCrossing& M2dFieldContourMaker::NewCrossing()
     return c;
 }
 
-const uint32_t* M2dFieldContourMaker::KeepTriangles(const std::vector<uint32_t>& triangles, uint32_t uses)
-{
-    return m_triangleLists.Keep(triangles, uses);
-}
-
 void M2dFieldContourMaker::FreeRecord(M2dFieldCrossing* crossing)
 {
-    m_triangleLists.Drop(crossing->triangleList, crossing->triangleCount);
-    crossing->triangleList = nullptr;
-    crossing->triangleCount = 0;
+    m_triangleLists.Drop(crossing->triangles);
+    crossing->triangles = M2dCrossingTriangleLists::kNone;
     m_freeRecords.push_back(crossing);
 }
 
@@ -249,9 +193,6 @@ const std::vector<uint32_t>* M2dFieldContourMaker::SortedCrossings(uint32_t edge
             std::merge(sorted.order.begin(), middle, middle, sorted.order.end(), m_mergeRoom.begin(), earlier);
             std::copy(m_mergeRoom.begin(), m_mergeRoom.end(), sorted.order.begin());
         }
-        sorted.rank.resize(list.size());
-        for (uint32_t k = 0; k < list.size(); ++k)
-            sorted.rank[sorted.order[k]] = k;
     }
     return &sorted.order;
 }
@@ -466,7 +407,17 @@ void M2dFieldContourMaker::WalkEdgeSide(uint32_t edge, int side)
         // trace has taken it, its face is done.
         M2dFieldCrossing* start = c;
         if (const std::vector<uint32_t>* order = SortedCrossings(edge, side)) {
-            const auto [first, last] = PlaceOf(edge, side, *order, m_sorted[2 * size_t(edge) + size_t(side)].rank[i]);
+            // The record's place in the order: it sorts by parameter, then by list place.
+            const auto at = size_t(std::partition_point(order->begin(), order->end(),
+                                                        [&](uint32_t k) {
+                                                            const int cmp = MakerCompareFractions(
+                                                                    MakerParameterOn(*Crossings(edge, side)[k], edge),
+                                                                    Crossings(edge, side)[k]->denominator,
+                                                                    MakerParameterOn(*c, edge), c->denominator);
+                                                            return cmp != 0 ? cmp < 0 : k < i;
+                                                        }) -
+                                   order->begin());
+            const auto [first, last] = PlaceOf(edge, side, *order, at);
             for (size_t k = first; k < last; ++k) {
                 M2dFieldCrossing* o = Crossings(edge, side)[(*order)[k]];
                 if (AcceptCrossing(*o) && TurnOnto(edge, side, *o) < TurnOnto(edge, side, *start))

@@ -39,9 +39,13 @@ public:
 
     // A blank record for the next crossing, from the maker's pool.
     M2dFieldCrossing& NewCrossing();
-    // A copy of the triangles a crossing was found in, for `uses` of its records to point
-    // at: held until the last of them goes back to the pool.
-    const uint32_t* KeepTriangles(const std::vector<uint32_t>& triangles, uint32_t uses);
+    // A copy of the triangles a crossing was found in, for `uses` of its records to hold:
+    // kept until the last of them goes back to the pool.
+    uint32_t KeepTriangles(const std::vector<uint32_t>& triangles, uint32_t uses)
+    {
+        return m_triangleLists.Keep(triangles, uses);
+    }
+    const M2dCrossingTriangleLists& TriangleLists() const { return m_triangleLists; }
     // A crossing on a side of an edge. The dividing step records each crossing four times,
     // on both sides of both its edges; the filler hears of it from the first side of the
     // lower-numbered edge. The record, from `NewCrossing`, goes back to the pool when the
@@ -118,32 +122,11 @@ private:
     // walked side's records serve the crossings the sweep meets later.
     std::deque<M2dFieldCrossing> m_records;
     std::vector<M2dFieldCrossing*> m_freeRecords;
-    // The records' triangle lists, one for the four records of a crossing: blocks of the
-    // list's own length (a power of two words for long lists), the first word counting the
-    // records that still point at it, cut from chunks the maker keeps. A block no record
-    // points at serves the next list of its size, so the lists cost what the crossings
-    // waiting at once need, not one allocation each. Most lists are short: rounded up to a
-    // power of two, a third of their room would stand empty.
-    class TriangleLists {
-    public:
-        const uint32_t* Keep(const std::vector<uint32_t>& triangles, uint32_t uses);
-        void Drop(const uint32_t* list, uint32_t count);
-
-    private:
-        static constexpr size_t kChunkWords = size_t(1) << 14;
-        static constexpr unsigned kExactWords = 64;
-        static unsigned SizeClass(size_t count);
-        static size_t WordsOf(unsigned sizeClass);
-        std::vector<std::unique_ptr<uint32_t[]>> m_chunks;
-        uint32_t* m_room = nullptr;
-        size_t m_roomLeft = 0;
-        std::vector<uint32_t*> m_free[kExactWords + 64];
-    };
-    TriangleLists m_triangleLists;
+    // The records' triangle lists, one for the four records of a crossing.
+    M2dCrossingTriangleLists m_triangleLists;
     struct SortedSide {
         size_t count = 0; // the records when sorted
         std::vector<uint32_t> order;
-        std::vector<uint32_t> rank; // a record's place in order
     };
     static constexpr size_t kSortedFrom = 16;
     std::unordered_map<size_t, SortedSide> m_sorted; // by 2 * edge + side
