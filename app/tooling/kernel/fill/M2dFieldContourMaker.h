@@ -74,10 +74,15 @@ protected:
     virtual void MarkCrossing(M2dFieldCrossing& c) { c.visited = 1; }
 
     bool SideVisited(uint32_t edge, int side) const { return (m_field.Edge(edge).sideFlags[side] & 1) != 0; }
-    const std::vector<M2dFieldCrossing*>& Crossings(uint32_t edge, int side) const
+    // The side's records, by number (At).
+    const std::vector<uint32_t>& Crossings(uint32_t edge, int side) const
     {
         const uint32_t list = m_crossingLists[2 * size_t(edge) + size_t(side)];
         return list == kNoList ? NoCrossings() : m_lists[list];
+    }
+    M2dFieldCrossing* At(uint32_t record) const
+    {
+        return m_recordBlocks[record / kRecordBlock].get() + record % kRecordBlock;
     }
 
     M2dField& m_field;
@@ -108,20 +113,26 @@ private:
     double TurnOnto(uint32_t edge, int side, const M2dFieldCrossing& c) const;
 
     // The list of an edge side that is to get a crossing, made on first use.
-    std::vector<M2dFieldCrossing*>& CrossingsToAdd(uint32_t edge, int side);
-    void FreeRecord(M2dFieldCrossing* crossing);
-    static const std::vector<M2dFieldCrossing*>& NoCrossings();
+    std::vector<uint32_t>& CrossingsToAdd(uint32_t edge, int side);
+    void FreeRecord(uint32_t record);
+    uint32_t IndexOf(const M2dFieldCrossing& crossing) const;
+    static const std::vector<uint32_t>& NoCrossings();
 
     // By 2 * edge + side: the side's list in m_lists, or kNoList. Most sides never get a
     // crossing; a list head for each cost a large field more than its crossings did.
     static constexpr uint32_t kNoList = 0xFFFFFFFFu;
     std::vector<uint32_t> m_crossingLists;
-    std::deque<std::vector<M2dFieldCrossing*>> m_lists; // a released side's list serves the next
+    std::deque<std::vector<uint32_t>> m_lists; // a released side's list serves the next
     std::vector<uint32_t> m_freeLists;
-    // Every record of the run, in blocks: a crossing costs no allocation of its own, and a
-    // walked side's records serve the crossings the sweep meets later.
-    std::deque<M2dFieldCrossing> m_records;
-    std::vector<M2dFieldCrossing*> m_freeRecords;
+    // Every record of the run, in blocks, numbered: a crossing costs no allocation of its
+    // own, a walked side's records serve the crossings the sweep meets later, and a side
+    // lists its records by 32-bit number (the sides on the outer side of border edges hold
+    // theirs until the end of the run).
+    static constexpr size_t kRecordBlock = 4096;
+    std::vector<std::unique_ptr<M2dFieldCrossing[]>> m_recordBlocks;
+    std::vector<uint32_t> m_blocksByPlace; // the blocks by address, to number a record
+    uint32_t m_recordCount = 0;
+    std::vector<uint32_t> m_freeRecords;
     // The records' triangle lists, one for the four records of a crossing.
     M2dCrossingTriangleLists m_triangleLists;
     struct SortedSide {
