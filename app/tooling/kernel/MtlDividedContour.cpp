@@ -471,13 +471,13 @@ uint32_t M2dCrossingTriangleLists::Keep(const uint32_t* triangles, size_t count,
 {
     if (count == 0 || uses == 0)
         return kNone;
-    if (uses >= (uint32_t(1) << kUseBits) || count > std::numeric_limits<uint32_t>::max())
+    if (uses >= (uint32_t(1) << kUseBits) || count >= (size_t(1) << (32 - kUseBits - kWidthBits)))
         throw std::length_error("a crossing's triangle list is too long");
     uint32_t largest = 0;
     for (size_t i = 0; i < count; ++i)
         largest = std::max(largest, triangles[i] & ~M2dFieldCrossing::kOnSide);
     const uint32_t bits = uint32_t(std::bit_width(largest)) + 1;
-    const size_t words = 2 + (count * bits + 31) / 32;
+    const size_t words = WordsFor(count, bits);
     const unsigned k = SizeClass(words);
     const size_t room = WordsOf(k);
     uint32_t list = kNone;
@@ -507,10 +507,9 @@ uint32_t M2dCrossingTriangleLists::Keep(const uint32_t* triangles, size_t count,
         }
     }
     uint32_t* block = Block(list);
-    block[0] = uses | (bits << kUseBits);
-    block[1] = uint32_t(count);
-    uint32_t* out = block + 2;
-    std::fill(out, out + (words - 2), 0u);
+    block[0] = uses | ((bits - 1) << kUseBits) | (uint32_t(count) << (kUseBits + kWidthBits));
+    uint32_t* out = block + 1;
+    std::fill(out, out + (words - 1), 0u);
     for (size_t i = 0, at = 0; i < count; ++i, at += bits) {
         const uint64_t v = (uint64_t(triangles[i] & ~M2dFieldCrossing::kOnSide) << 1) |
                            ((triangles[i] & M2dFieldCrossing::kOnSide) ? 1 : 0);
@@ -532,6 +531,5 @@ void M2dCrossingTriangleLists::Drop(uint32_t list)
         --block[0];
         return;
     }
-    const size_t words = 2 + (size_t(block[1]) * (block[0] >> kUseBits) + 31) / 32;
-    m_free[SizeClass(words)].push_back(list);
+    m_free[SizeClass(WordsFor(CountOf(block[0]), BitsOf(block[0])))].push_back(list);
 }

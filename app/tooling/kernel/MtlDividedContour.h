@@ -33,7 +33,7 @@ public:
     }
     // One record lets go; the last one frees the block.
     void Drop(uint32_t list);
-    size_t Count(uint32_t list) const { return list == kNone ? 0 : Block(list)[1]; }
+    size_t Count(uint32_t list) const { return list == kNone ? 0 : CountOf(Block(list)[0]); }
     // f(triangle) in the kept order, each with its on-side mark.
     template <class F>
     void ForEach(uint32_t list, F&& f) const
@@ -41,8 +41,8 @@ public:
         if (list == kNone)
             return;
         const uint32_t* block = Block(list);
-        const uint32_t bits = block[0] >> kUseBits, count = block[1];
-        const uint32_t* words = block + 2;
+        const uint32_t bits = BitsOf(block[0]), count = CountOf(block[0]);
+        const uint32_t* words = block + 1;
         const uint64_t mask = (uint64_t(1) << bits) - 1;
         for (uint64_t i = 0, at = 0; i < count; ++i, at += bits) {
             const uint64_t w = at >> 5, shift = at & 31;
@@ -63,7 +63,12 @@ public:
 private:
     static constexpr unsigned kChunkBits = 14; // words a chunk, as a power of two
     static constexpr size_t kChunkWords = size_t(1) << kChunkBits;
-    static constexpr uint32_t kUseBits = 8; // the first word: uses below, bit width above
+    // A block's first word: the records using it (3 bits), the bit width less one (5 bits)
+    // and the count of triangles above.
+    static constexpr uint32_t kUseBits = 3, kWidthBits = 5;
+    static uint32_t BitsOf(uint32_t head) { return ((head >> kUseBits) & ((1u << kWidthBits) - 1)) + 1; }
+    static uint32_t CountOf(uint32_t head) { return head >> (kUseBits + kWidthBits); }
+    static size_t WordsFor(size_t count, uint32_t bits) { return 1 + (count * bits + 31) / 32; }
     static constexpr unsigned kExactWords = 64;
     static unsigned SizeClass(size_t words);
     static size_t WordsOf(unsigned sizeClass);
