@@ -11,12 +11,13 @@
 #include "kernel/mesh/containers/M3dBorder.h"
 
 // The triangle lists of crossings, each kept for the records that share it and read back
-// by handle. A finely threaded part finds dozens of crossings a triangle and lists some
-// thirty triangles at each, and the records on the outer sides of border edges hold theirs
-// until the whole division is done: a list is packed to the bit width of its largest
-// triangle (with the on-side mark beside each) in blocks of exactly its words, cut from
-// chunks the holder keeps, and a block no record points at serves the next list of its
-// size. A 32-bit handle instead of a pointer keeps each record 8 bytes smaller.
+// by handle. A finely threaded part finds dozens of crossings a triangle, with a dozen
+// triangles or more at each, and the records on the outer sides of border edges hold
+// theirs until the whole division is done: a list is packed to the bit width of its
+// largest triangle (with the on-side mark beside each) in a block of its own length (a
+// power of two words for long ones), cut from chunks the holder keeps, and a block no
+// record points at serves the next list of its size. A 32-bit handle instead of a pointer
+// keeps each record 8 bytes smaller.
 class M2dCrossingTriangleLists {
 public:
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
@@ -25,7 +26,7 @@ public:
     M2dCrossingTriangleLists(const M2dCrossingTriangleLists&) = delete;
     M2dCrossingTriangleLists& operator=(const M2dCrossingTriangleLists&) = delete;
 
-    // A copy of `triangles` for `uses` records; kNone when empty or unused.
+    // A copy of `triangles` for `uses` records (at most 7); kNone when empty or unused.
     uint32_t Keep(const uint32_t* triangles, size_t count, uint32_t uses);
     uint32_t Keep(const std::vector<uint32_t>& triangles, uint32_t uses)
     {
