@@ -1,8 +1,10 @@
 #include "tooling/kernel/MtlDividedContour.h"
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include "kernel/boolean/numbers/MrtLongInteger.h"
 #include "kernel/mesh/elements/MStlElements.h"
 
@@ -268,12 +270,13 @@ void MtlDividedContour::CollectTriangles(const M2dFieldPosition& p)
         if (e < f.Edges().size())
             for (uint32_t t : f.Edge(e).sides[s & 1])
                 AddTriangle(t);
-        for (uint32_t t : c.Triangles()) {
-            if (!(t & M2dFieldCrossing::kOnSide))
-                AddTriangle(t);
-            else if (CrossingTurnLiesIn(f, c, t & ~M2dFieldCrossing::kOnSide))
-                AddTriangle(t & ~M2dFieldCrossing::kOnSide);
-        }
+        if (m_lists)
+            m_lists->ForEach(c.triangles, [&](uint32_t t) {
+                if (!(t & M2dFieldCrossing::kOnSide))
+                    AddTriangle(t);
+                else if (CrossingTurnLiesIn(f, c, t & ~M2dFieldCrossing::kOnSide))
+                    AddTriangle(t & ~M2dFieldCrossing::kOnSide);
+            });
         return;
     }
     if (!p.IsEnd() || p.edge >= f.Edges().size())
@@ -447,4 +450,86 @@ void MtlDividedContour::ResetContour()
         q->data.position = M2dFieldPosition{};
     DeleteAllPoints();
     closed = 0;
+}
+
+unsigned M2dCrossingTriangleLists::SizeClass(size_t words)
+{
+    if (words < kExactWords)
+        return unsigned(words);
+    unsigned k = 6;
+    while ((size_t(1) << k) < words)
+        ++k;
+    return kExactWords + k;
+}
+
+size_t M2dCrossingTriangleLists::WordsOf(unsigned sizeClass)
+{
+    return sizeClass < kExactWords ? size_t(sizeClass) : size_t(1) << (sizeClass - kExactWords);
+}
+
+uint32_t M2dCrossingTriangleLists::Keep(const uint32_t* triangles, size_t count, uint32_t uses)
+{
+    if (count == 0 || uses == 0)
+        return kNone;
+    if (uses >= (uint32_t(1) << kUseBits) || count >= (size_t(1) << (32 - kUseBits - kWidthBits)))
+        throw std::length_error("a crossing's triangle list is too long");
+    uint32_t largest = 0;
+    for (size_t i = 0; i < count; ++i)
+        largest = std::max(largest, triangles[i] & ~M2dFieldCrossing::kOnSide);
+    const uint32_t bits = uint32_t(std::bit_width(largest)) + 1;
+    const size_t words = WordsFor(count, bits);
+    const unsigned k = SizeClass(words);
+    const size_t room = WordsOf(k);
+    uint32_t list = kNone;
+    if (!m_free[k].empty()) {
+        list = m_free[k].back();
+        m_free[k].pop_back();
+    } else {
+        // Handles number the chunks' words: 2^18 chunks of 2^14 words.
+        constexpr size_t kMaxChunks = size_t(1) << (32 - kChunkBits);
+        const bool own = room > kChunkWords / 4;
+        if (own || m_roomLeft < room) {
+            if (m_chunks.size() + 1 >= kMaxChunks)
+                throw std::length_error("too many crossing triangle lists");
+            m_chunks.emplace_back(new uint32_t[own ? room : kChunkWords]);
+            const auto chunk = uint32_t((m_chunks.size() - 1) << kChunkBits);
+            if (own) {
+                list = chunk;
+            } else {
+                m_room = chunk;
+                m_roomLeft = kChunkWords;
+            }
+        }
+        if (!own) {
+            list = m_room;
+            m_room += uint32_t(room);
+            m_roomLeft -= room;
+        }
+    }
+    uint32_t* block = Block(list);
+    block[0] = uses | ((bits - 1) << kUseBits) | (uint32_t(count) << (kUseBits + kWidthBits));
+    uint32_t* out = block + 1;
+    std::fill(out, out + (words - 1), 0u);
+    for (size_t i = 0, at = 0; i < count; ++i, at += bits) {
+        const uint64_t v = (uint64_t(triangles[i] & ~M2dFieldCrossing::kOnSide) << 1) |
+                           ((triangles[i] & M2dFieldCrossing::kOnSide) ? 1 : 0);
+        const size_t w = at >> 5, shift = at & 31;
+        out[w] |= uint32_t(v << shift);
+        if (shift + bits > 32)
+            out[w + 1] |= uint32_t(v >> (32 - shift));
+    }
+    return list;
+}
+
+void M2dCrossingTriangleLists::Drop(uint32_t list)
+{
+    if (list == kNone)
+        return;
+    uint32_t* block = Block(list);
+    const uint32_t uses = block[0] & ((uint32_t(1) << kUseBits) - 1);
+    if (uses > 1) {
+        --block[0];
+        return;
+    }
+    m_free[SizeClass(WordsFor(CountOf(block[0]), BitsOf(block[0])))].push_back(list);
 }

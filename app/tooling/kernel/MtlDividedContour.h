@@ -4,28 +4,98 @@
 // that also gathers the field triangles its positions touch, so that the face it bounds
 // can be filled with the layers of those triangles.
 #include <cstdint>
-#include <span>
+#include <memory>
 #include <vector>
 #include "kernel/field2d/M2dField.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
 #include "kernel/mesh/containers/M3dBorder.h"
 
+// The triangle lists of crossings, each kept for the records that share it and read back
+// by handle. A finely threaded part finds dozens of crossings a triangle, with a dozen
+// triangles or more at each, and the records on the outer sides of border edges hold
+// theirs until the whole division is done: a list is packed to the bit width of its
+// largest triangle (with the on-side mark beside each) in a block of its own length (a
+// power of two words for long ones), cut from chunks the holder keeps, and a block no
+// record points at serves the next list of its size. A 32-bit handle instead of a pointer
+// keeps each record 8 bytes smaller.
+class M2dCrossingTriangleLists {
+public:
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+    M2dCrossingTriangleLists() = default;
+    M2dCrossingTriangleLists(const M2dCrossingTriangleLists&) = delete;
+    M2dCrossingTriangleLists& operator=(const M2dCrossingTriangleLists&) = delete;
+
+    // A copy of `triangles` for `uses` records (at most 7); kNone when empty or unused.
+    uint32_t Keep(const uint32_t* triangles, size_t count, uint32_t uses);
+    uint32_t Keep(const std::vector<uint32_t>& triangles, uint32_t uses)
+    {
+        return Keep(triangles.data(), triangles.size(), uses);
+    }
+    // One record lets go; the last one frees the block.
+    void Drop(uint32_t list);
+    size_t Count(uint32_t list) const { return list == kNone ? 0 : CountOf(Block(list)[0]); }
+    // f(triangle) in the kept order, each with its on-side mark.
+    template <class F>
+    void ForEach(uint32_t list, F&& f) const
+    {
+        if (list == kNone)
+            return;
+        const uint32_t* block = Block(list);
+        const uint32_t bits = BitsOf(block[0]), count = CountOf(block[0]);
+        const uint32_t* words = block + 1;
+        const uint64_t mask = (uint64_t(1) << bits) - 1;
+        for (uint64_t i = 0, at = 0; i < count; ++i, at += bits) {
+            const uint64_t w = at >> 5, shift = at & 31;
+            uint64_t v = words[w] >> shift;
+            if (shift + bits > 32)
+                v |= uint64_t(words[w + 1]) << (32 - shift);
+            v &= mask;
+            f(uint32_t(v >> 1) | (v & 1 ? uint32_t(1) << 31 : 0));
+        }
+    }
+    std::vector<uint32_t> Read(uint32_t list) const
+    {
+        std::vector<uint32_t> out;
+        ForEach(list, [&out](uint32_t t) { out.push_back(t); });
+        return out;
+    }
+
+private:
+    static constexpr unsigned kChunkBits = 14; // words a chunk, as a power of two
+    static constexpr size_t kChunkWords = size_t(1) << kChunkBits;
+    // A block's first word: the records using it (3 bits), the bit width less one (5 bits)
+    // and the count of triangles above.
+    static constexpr uint32_t kUseBits = 3, kWidthBits = 5;
+    static uint32_t BitsOf(uint32_t head) { return ((head >> kUseBits) & ((1u << kWidthBits) - 1)) + 1; }
+    static uint32_t CountOf(uint32_t head) { return head >> (kUseBits + kWidthBits); }
+    static size_t WordsFor(size_t count, uint32_t bits) { return 1 + (count * bits + 31) / 32; }
+    static constexpr unsigned kExactWords = 64;
+    static unsigned SizeClass(size_t words);
+    static size_t WordsOf(unsigned sizeClass);
+    uint32_t* Block(uint32_t list) const { return m_chunks[list >> kChunkBits].get() + (list & (kChunkWords - 1)); }
+
+    std::vector<std::unique_ptr<uint32_t[]>> m_chunks;
+    uint32_t m_room = 0; // handle of the next free word in the last shared chunk
+    size_t m_roomLeft = 0;
+    std::vector<uint32_t> m_free[kExactWords + 64];
+};
+
 // A crossing of two field edges. The parameter along `edge` is numerator / denominator
 // (from the edge's first end to its second), along `otherEdge` otherNumerator over the
 // same denominator; each direction byte is the side of its edge being walked (0 first to
-// second end, 1 back). `Triangles()` are the field triangles the crossing was found in
-// (strictly inside, or marked kOnSide on a side where more edges cross at the point):
-// a list whoever records the crossing holds (its records on each side of both edges
-// share one), so that the record stays small: a finely threaded part finds dozens of
-// crossings a triangle, and many wait at once for the sweep to pass their triangles.
+// second end, 1 back). `triangles` are the field triangles the crossing was found in
+// (strictly inside, or marked kOnSide on a side where more edges cross at the point): a
+// list in the lists of whoever records the crossing (its records on each side of both
+// edges share one), so that the record stays small: a finely threaded part finds dozens
+// of crossings a triangle, and many wait at once for the sweep to pass their triangles.
 struct M2dFieldCrossing {
     int64_t numerator = 0;
     int64_t denominator = 1;
     int64_t otherNumerator = 0;
-    const uint32_t* triangleList = nullptr;
     uint32_t edge = M2dField::NONE;
     uint32_t otherEdge = M2dField::NONE;
-    uint32_t triangleCount = 0;
+    uint32_t triangles = M2dCrossingTriangleLists::kNone;
     uint8_t direction = 0;
     uint8_t otherDirection = 0;
     uint8_t visited = 0;
@@ -33,8 +103,6 @@ struct M2dFieldCrossing {
     // Set on a listed triangle the crossing lies on a side of (a third edge through the
     // point): it holds the faces on its side of that edge only.
     static constexpr uint32_t kOnSide = uint32_t(1) << 31;
-
-    std::span<const uint32_t> Triangles() const { return {triangleList, triangleCount}; }
 };
 
 enum : int32_t {
@@ -85,7 +153,12 @@ using MtlDividedPoint = M3dBorderPoint<double, MtlDividedContourPoint>;
 class MtlDividedContour
     : public M3dBorderContourBase<double, MtlDividedContourPoint, MtlDividedPoint, MtlDividedContour> {
 public:
-    explicit MtlDividedContour(const M2dField& field) : m_field(&field) { closed = 0; }
+    // `lists`: where the crossings' triangle lists are kept (none: no crossing has one).
+    explicit MtlDividedContour(const M2dField& field, const M2dCrossingTriangleLists* lists = nullptr)
+        : m_field(&field), m_lists(lists)
+    {
+        closed = 0;
+    }
 
     // Collects the position's triangles (unless collectOff); the first position again
     // closes the contour; a closed contour takes no more points.
@@ -105,6 +178,7 @@ private:
     bool Held(uint32_t t) const { return t < m_heldMark.size() && m_heldMark[t] == m_generation; }
 
     const M2dField* m_field;
+    const M2dCrossingTriangleLists* m_lists;
     std::vector<uint32_t> m_triangles;
     // A triangle is held while its mark is the contour's generation: a contour is traced
     // and reset by the thousand, and a set of nodes cost an allocation for each triangle.

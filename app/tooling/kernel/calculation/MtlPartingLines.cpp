@@ -886,7 +886,7 @@ M2dDirection EdgeDirection(const M2dField& f, uint32_t e)
 // other edge (faces are traced with their inside on the right). The maker continues on
 // the first edge in its direction unless both direction bytes agree.
 M2dFieldCrossing& WalkRecord(M2dFieldCrossing& r, const M2dField& f, uint32_t edge, int side, int64_t num,
-                             uint32_t other, int64_t otherNum, int64_t den, const uint32_t* inside, uint32_t insideCount)
+                             uint32_t other, int64_t otherNum, int64_t den, uint32_t inside)
 {
     M2dDirection d = EdgeDirection(f, edge);
     if (side) {
@@ -912,8 +912,7 @@ M2dFieldCrossing& WalkRecord(M2dFieldCrossing& r, const M2dField& f, uint32_t ed
         r.otherNumerator = otherNum;
         r.otherDirection = turn;
     }
-    r.triangleList = inside;
-    r.triangleCount = insideCount;
+    r.triangles = inside;
     return r;
 }
 
@@ -937,13 +936,12 @@ public:
                 m_list.push_back(t | M2dFieldCrossing::kOnSide);
             list = &m_list;
         }
-        const uint32_t* shared = m_maker.KeepTriangles(*list, 4);
-        const auto count = uint32_t(list->size());
+        const uint32_t shared = m_maker.KeepTriangles(*list, 4);
         for (int side = 0; side < 2; ++side) {
             m_maker.AddCrossing(c.on, side,
-                                WalkRecord(m_maker.NewCrossing(), m_root, c.on, side, c.n, c.off, c.m, c.d, shared, count));
+                                WalkRecord(m_maker.NewCrossing(), m_root, c.on, side, c.n, c.off, c.m, c.d, shared));
             m_maker.AddCrossing(c.off, side,
-                                WalkRecord(m_maker.NewCrossing(), m_root, c.off, side, c.m, c.on, c.n, c.d, shared, count));
+                                WalkRecord(m_maker.NewCrossing(), m_root, c.off, side, c.m, c.on, c.n, c.d, shared));
         }
     }
     void Passed(uint32_t triangle) override { m_maker.Advance(triangle); }

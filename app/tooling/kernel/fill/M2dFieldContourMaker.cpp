@@ -1,6 +1,9 @@
 #include "tooling/kernel/fill/M2dFieldContourMaker.h"
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <optional>
+#include <stdexcept>
 #include <boost/any.hpp>
 #include "common/progress/ProgressDelegate.h"
 #include "kernel/mesh/elements/MStlProgress.h"
@@ -39,7 +42,7 @@ double M2dFieldContourMaker::TurnOnto(uint32_t edge, int side, const M2dFieldCro
 }
 
 M2dFieldContourMaker::M2dFieldContourMaker(M2dField& field, bool lower, bool upper, bool undercut, int mode)
-    : m_field(field), m_contour(field)
+    : m_field(field), m_contour(field, &m_triangleLists)
 {
     field.BuildEdgeList();
     m_crossingLists.assign(2 * field.Edges().size(), kNoList);
@@ -66,90 +69,58 @@ M2dFieldContourMaker::M2dFieldContourMaker(M2dField& field, bool lower, bool upp
 
 M2dFieldContourMaker::~M2dFieldContourMaker() = default;
 
-unsigned M2dFieldContourMaker::TriangleLists::SizeClass(size_t count)
-{
-    if (count + 1 <= kExactWords)
-        return unsigned(count);
-    unsigned k = 2;
-    while ((size_t(1) << k) < count + 1)
-        ++k;
-    return kExactWords + k;
-}
-
-size_t M2dFieldContourMaker::TriangleLists::WordsOf(unsigned sizeClass)
-{
-    return sizeClass < kExactWords ? size_t(sizeClass) + 1 : size_t(1) << (sizeClass - kExactWords);
-}
-
-const uint32_t* M2dFieldContourMaker::TriangleLists::Keep(const std::vector<uint32_t>& triangles, uint32_t uses)
-{
-    if (triangles.empty() || uses == 0)
-        return nullptr;
-    const unsigned k = SizeClass(triangles.size());
-    const size_t words = WordsOf(k);
-    uint32_t* block = nullptr;
-    if (!m_free[k].empty()) {
-        block = m_free[k].back();
-        m_free[k].pop_back();
-    } else if (words > kChunkWords / 4) {
-        block = m_chunks.emplace_back(new uint32_t[words]).get();
-    } else {
-        if (m_roomLeft < words) {
-            m_room = m_chunks.emplace_back(new uint32_t[kChunkWords]).get();
-            m_roomLeft = kChunkWords;
-        }
-        block = m_room;
-        m_room += words;
-        m_roomLeft -= words;
-    }
-    block[0] = uses;
-    std::copy(triangles.begin(), triangles.end(), block + 1);
-    return block + 1;
-}
-
-void M2dFieldContourMaker::TriangleLists::Drop(const uint32_t* list, uint32_t count)
-{
-    if (!list)
-        return;
-    uint32_t* block = const_cast<uint32_t*>(list) - 1;
-    if (--block[0] == 0)
-        m_free[SizeClass(count)].push_back(block);
-}
-
 M2dFieldCrossing& M2dFieldContourMaker::NewCrossing()
 {
-    if (m_freeRecords.empty())
-        return m_records.emplace_back();
-    M2dFieldCrossing& c = *m_freeRecords.back();
+    if (m_freeRecords.empty()) {
+        if ((m_recordCount & (kRecordBlock - 1)) == 0) {
+            if (m_recordCount > std::numeric_limits<uint32_t>::max() - kRecordBlock)
+                throw std::length_error("too many edge crossings waiting in the contour maker");
+            M2dFieldCrossing* block = m_recordBlocks.emplace_back(new M2dFieldCrossing[kRecordBlock]).get();
+            const auto at = std::upper_bound(m_blocksByPlace.begin(), m_blocksByPlace.end(), block,
+                                             [this](const M2dFieldCrossing* b, uint32_t k) {
+                                                 return std::less<const M2dFieldCrossing*>()(b, m_recordBlocks[k].get());
+                                             });
+            m_blocksByPlace.insert(at, uint32_t(m_recordBlocks.size() - 1));
+        }
+        return *At(m_recordCount++);
+    }
+    M2dFieldCrossing& c = *At(m_freeRecords.back());
     m_freeRecords.pop_back();
     c = M2dFieldCrossing{};
     return c;
 }
 
-const uint32_t* M2dFieldContourMaker::KeepTriangles(const std::vector<uint32_t>& triangles, uint32_t uses)
+uint32_t M2dFieldContourMaker::IndexOf(const M2dFieldCrossing& crossing) const
 {
-    return m_triangleLists.Keep(triangles, uses);
+    // The block is the last one that starts at or before the record.
+    const auto after = std::upper_bound(m_blocksByPlace.begin(), m_blocksByPlace.end(), &crossing,
+                                        [this](const M2dFieldCrossing* c, uint32_t k) {
+                                            return std::less<const M2dFieldCrossing*>()(c, m_recordBlocks[k].get());
+                                        });
+    const uint32_t block = *(after - 1);
+    return uint32_t(block * kRecordBlock + size_t(&crossing - m_recordBlocks[block].get()));
 }
 
-void M2dFieldContourMaker::FreeRecord(M2dFieldCrossing* crossing)
+void M2dFieldContourMaker::FreeRecord(uint32_t record)
 {
-    m_triangleLists.Drop(crossing->triangleList, crossing->triangleCount);
-    crossing->triangleList = nullptr;
-    crossing->triangleCount = 0;
-    m_freeRecords.push_back(crossing);
+    M2dFieldCrossing* crossing = At(record);
+    m_triangleLists.Drop(crossing->triangles);
+    crossing->triangles = M2dCrossingTriangleLists::kNone;
+    m_freeRecords.push_back(record);
 }
 
 void M2dFieldContourMaker::AddCrossing(uint32_t edge, int side, M2dFieldCrossing& crossing)
 {
+    const uint32_t record = IndexOf(crossing);
     if (edge >= m_field.Edges().size()) {
-        FreeRecord(&crossing);
+        FreeRecord(record);
         return;
     }
     // Each crossing comes on both sides of both its edges: one record of the four tells the
     // filler of it (working out its exact point once, not twice).
     if (m_filler && (side & 1) == 0 && edge == std::min(crossing.edge, crossing.otherEdge))
         m_filler->NoteCrossing(crossing);
-    CrossingsToAdd(edge, side & 1).push_back(&crossing);
+    CrossingsToAdd(edge, side & 1).push_back(record);
     ++m_crossingCount;
     m_pointLimit += 2;
 }
@@ -158,18 +129,18 @@ void M2dFieldContourMaker::ReleaseEdgeSide(uint32_t edge, int side)
 {
     uint32_t& at = m_crossingLists[2 * size_t(edge) + size_t(side)];
     if (at != kNoList) {
-        std::vector<M2dFieldCrossing*>& list = m_lists[at];
-        for (M2dFieldCrossing* c : list)
-            FreeRecord(c);
+        std::vector<uint32_t>& list = m_lists[at];
+        for (const uint32_t r : list)
+            FreeRecord(r);
         // A walked side rarely gets crossings again: its room goes back now, not with the run.
-        std::vector<M2dFieldCrossing*>().swap(list);
+        std::vector<uint32_t>().swap(list);
         m_freeLists.push_back(at);
         at = kNoList;
     }
     m_sorted.erase(2 * size_t(edge) + size_t(side));
 }
 
-std::vector<M2dFieldCrossing*>& M2dFieldContourMaker::CrossingsToAdd(uint32_t edge, int side)
+std::vector<uint32_t>& M2dFieldContourMaker::CrossingsToAdd(uint32_t edge, int side)
 {
     uint32_t& at = m_crossingLists[2 * size_t(edge) + size_t(side)];
     if (at == kNoList) {
@@ -184,9 +155,9 @@ std::vector<M2dFieldCrossing*>& M2dFieldContourMaker::CrossingsToAdd(uint32_t ed
     return m_lists[at];
 }
 
-const std::vector<M2dFieldCrossing*>& M2dFieldContourMaker::NoCrossings()
+const std::vector<uint32_t>& M2dFieldContourMaker::NoCrossings()
 {
-    static const std::vector<M2dFieldCrossing*> none;
+    static const std::vector<uint32_t> none;
     return none;
 }
 
@@ -230,8 +201,8 @@ const std::vector<uint32_t>* M2dFieldContourMaker::SortedCrossings(uint32_t edge
     SortedSide& sorted = m_sorted[2 * size_t(edge) + size_t(side)];
     if (sorted.count != list.size()) {
         const auto earlier = [&](uint32_t a, uint32_t b) {
-            const int cmp = MakerCompareFractions(MakerParameterOn(*list[a], edge), list[a]->denominator,
-                                                  MakerParameterOn(*list[b], edge), list[b]->denominator);
+            const int cmp = MakerCompareFractions(MakerParameterOn(*At(list[a]), edge), At(list[a])->denominator,
+                                                  MakerParameterOn(*At(list[b]), edge), At(list[b])->denominator);
             return cmp != 0 ? cmp < 0 : a < b;
         };
         // A side's list only grows until it is released: the records added since the last
@@ -249,9 +220,6 @@ const std::vector<uint32_t>* M2dFieldContourMaker::SortedCrossings(uint32_t edge
             std::merge(sorted.order.begin(), middle, middle, sorted.order.end(), m_mergeRoom.begin(), earlier);
             std::copy(m_mergeRoom.begin(), m_mergeRoom.end(), sorted.order.begin());
         }
-        sorted.rank.resize(list.size());
-        for (uint32_t k = 0; k < list.size(); ++k)
-            sorted.rank[sorted.order[k]] = k;
     }
     return &sorted.order;
 }
@@ -260,9 +228,9 @@ std::pair<size_t, size_t> M2dFieldContourMaker::PlaceOf(uint32_t edge, int side,
                                                         size_t at)
 {
     const auto& list = Crossings(edge, side);
-    const M2dFieldCrossing& c = *list[order[at]];
+    const M2dFieldCrossing& c = *At(list[order[at]]);
     auto same = [&](size_t k) {
-        return MakerCompareFractions(MakerParameterOn(*list[order[k]], edge), list[order[k]]->denominator,
+        return MakerCompareFractions(MakerParameterOn(*At(list[order[k]]), edge), At(list[order[k]])->denominator,
                                      MakerParameterOn(c, edge), c.denominator) == 0;
     };
     size_t first = at, last = at + 1;
@@ -288,10 +256,10 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
         // the places ahead of `from`, nearest first, each one's records in list order,
         // which is the order the scan below decides ties in.
         auto beyond = [&](uint32_t i) {
-            return MakerCompareFractions(fromNum, fromDen, MakerParameterOn(*list[i], edge), list[i]->denominator) < 0;
+            return MakerCompareFractions(fromNum, fromDen, MakerParameterOn(*At(list[i]), edge), At(list[i])->denominator) < 0;
         };
         auto notAfter = [&](uint32_t i) {
-            return MakerCompareFractions(MakerParameterOn(*list[i], edge), list[i]->denominator, fromNum, fromDen) < 0;
+            return MakerCompareFractions(MakerParameterOn(*At(list[i]), edge), At(list[i])->denominator, fromNum, fromDen) < 0;
         };
         size_t place = side == 0 ? (from ? size_t(std::partition_point(order->begin(), order->end(),
                                                                       [&](uint32_t i) { return !beyond(i); }) -
@@ -304,7 +272,7 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
         while (!best && (side == 0 ? place < order->size() : place > 0)) {
             const auto [first, last] = PlaceOf(edge, side, *order, side == 0 ? place : place - 1);
             for (size_t k = first; k < last; ++k) {
-                M2dFieldCrossing* c = list[(*order)[k]];
+                M2dFieldCrossing* c = At(list[(*order)[k]]);
                 if (!AcceptCrossing(*c) || c == from)
                     continue;
                 if (!best || TurnOnto(edge, side, *c) < TurnOnto(edge, side, *best))
@@ -317,7 +285,7 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
             return nullptr;
         const bool bestTwoEdges = best->edge != best->otherEdge;
         for (size_t k = bestFirst; k < bestLast; ++k) {
-            M2dFieldCrossing* c = list[(*order)[k]];
+            M2dFieldCrossing* c = At(list[(*order)[k]]);
             if (c != best && !(bestTwoEdges && c->edge == c->otherEdge))
                 MarkCrossing(*c);
         }
@@ -325,7 +293,8 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
     }
     // The nearest place is found among every record, visited or not: skipping a visited
     // one would walk past a crossing and into another face.
-    for (const auto& c : list) {
+    for (const uint32_t r : list) {
+        M2dFieldCrossing* c = At(r);
         if (!AcceptCrossing(*c) || c == from)
             continue;
         const int64_t num = MakerParameterOn(*c, edge);
@@ -344,11 +313,11 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
         return nullptr;
     const int64_t bn = MakerParameterOn(*best, edge);
     const bool bestTwoEdges = best->edge != best->otherEdge;
-    for (const auto& c : list)
-        if (c != best &&
+    for (const uint32_t r : list)
+        if (const M2dFieldCrossing* c = At(r); c != best &&
             MakerCompareFractions(MakerParameterOn(*c, edge), c->denominator, bn, best->denominator) == 0 &&
             !(bestTwoEdges && c->edge == c->otherEdge))
-            MarkCrossing(*c);
+            MarkCrossing(*At(r));
     return TakeCrossing(best, taken);
 }
 
@@ -458,7 +427,7 @@ void M2dFieldContourMaker::WalkEdgeSide(uint32_t edge, int side)
         Trace(edge, side, 0, nullptr);
     }
     for (size_t i = 0; i < Crossings(edge, side).size(); ++i) {
-        M2dFieldCrossing* c = Crossings(edge, side)[i];
+        M2dFieldCrossing* c = At(Crossings(edge, side)[i]);
         if (c->visited || !AcceptCrossing(*c))
             continue;
         m_contour.ResetContour();
@@ -466,19 +435,29 @@ void M2dFieldContourMaker::WalkEdgeSide(uint32_t edge, int side)
         // trace has taken it, its face is done.
         M2dFieldCrossing* start = c;
         if (const std::vector<uint32_t>* order = SortedCrossings(edge, side)) {
-            const auto [first, last] = PlaceOf(edge, side, *order, m_sorted[2 * size_t(edge) + size_t(side)].rank[i]);
+            // The record's place in the order: it sorts by parameter, then by list place.
+            const auto at = size_t(std::partition_point(order->begin(), order->end(),
+                                                        [&](uint32_t k) {
+                                                            const int cmp = MakerCompareFractions(
+                                                                    MakerParameterOn(*At(Crossings(edge, side)[k]), edge),
+                                                                    At(Crossings(edge, side)[k])->denominator,
+                                                                    MakerParameterOn(*c, edge), c->denominator);
+                                                            return cmp != 0 ? cmp < 0 : k < i;
+                                                        }) -
+                                   order->begin());
+            const auto [first, last] = PlaceOf(edge, side, *order, at);
             for (size_t k = first; k < last; ++k) {
-                M2dFieldCrossing* o = Crossings(edge, side)[(*order)[k]];
+                M2dFieldCrossing* o = At(Crossings(edge, side)[(*order)[k]]);
                 if (AcceptCrossing(*o) && TurnOnto(edge, side, *o) < TurnOnto(edge, side, *start))
                     start = o;
             }
         } else {
-            for (const auto& o : Crossings(edge, side))
-                if (AcceptCrossing(*o) &&
+            for (const uint32_t r : Crossings(edge, side))
+                if (const M2dFieldCrossing* o = At(r); AcceptCrossing(*o) &&
                     MakerCompareFractions(MakerParameterOn(*o, edge), o->denominator, MakerParameterOn(*c, edge),
                                           c->denominator) == 0 &&
                     TurnOnto(edge, side, *o) < TurnOnto(edge, side, *start))
-                    start = o;
+                    start = At(r);
         }
         if (start->visited)
             continue;

@@ -39,9 +39,13 @@ public:
 
     // A blank record for the next crossing, from the maker's pool.
     M2dFieldCrossing& NewCrossing();
-    // A copy of the triangles a crossing was found in, for `uses` of its records to point
-    // at: held until the last of them goes back to the pool.
-    const uint32_t* KeepTriangles(const std::vector<uint32_t>& triangles, uint32_t uses);
+    // A copy of the triangles a crossing was found in, for `uses` of its records to hold:
+    // kept until the last of them goes back to the pool.
+    uint32_t KeepTriangles(const std::vector<uint32_t>& triangles, uint32_t uses)
+    {
+        return m_triangleLists.Keep(triangles, uses);
+    }
+    const M2dCrossingTriangleLists& TriangleLists() const { return m_triangleLists; }
     // A crossing on a side of an edge. The dividing step records each crossing four times,
     // on both sides of both its edges; the filler hears of it from the first side of the
     // lower-numbered edge. The record, from `NewCrossing`, goes back to the pool when the
@@ -70,10 +74,15 @@ protected:
     virtual void MarkCrossing(M2dFieldCrossing& c) { c.visited = 1; }
 
     bool SideVisited(uint32_t edge, int side) const { return (m_field.Edge(edge).sideFlags[side] & 1) != 0; }
-    const std::vector<M2dFieldCrossing*>& Crossings(uint32_t edge, int side) const
+    // The side's records, by number (At).
+    const std::vector<uint32_t>& Crossings(uint32_t edge, int side) const
     {
         const uint32_t list = m_crossingLists[2 * size_t(edge) + size_t(side)];
         return list == kNoList ? NoCrossings() : m_lists[list];
+    }
+    M2dFieldCrossing* At(uint32_t record) const
+    {
+        return m_recordBlocks[record / kRecordBlock].get() + record % kRecordBlock;
     }
 
     M2dField& m_field;
@@ -104,46 +113,31 @@ private:
     double TurnOnto(uint32_t edge, int side, const M2dFieldCrossing& c) const;
 
     // The list of an edge side that is to get a crossing, made on first use.
-    std::vector<M2dFieldCrossing*>& CrossingsToAdd(uint32_t edge, int side);
-    void FreeRecord(M2dFieldCrossing* crossing);
-    static const std::vector<M2dFieldCrossing*>& NoCrossings();
+    std::vector<uint32_t>& CrossingsToAdd(uint32_t edge, int side);
+    void FreeRecord(uint32_t record);
+    uint32_t IndexOf(const M2dFieldCrossing& crossing) const;
+    static const std::vector<uint32_t>& NoCrossings();
 
     // By 2 * edge + side: the side's list in m_lists, or kNoList. Most sides never get a
     // crossing; a list head for each cost a large field more than its crossings did.
     static constexpr uint32_t kNoList = 0xFFFFFFFFu;
     std::vector<uint32_t> m_crossingLists;
-    std::deque<std::vector<M2dFieldCrossing*>> m_lists; // a released side's list serves the next
+    std::deque<std::vector<uint32_t>> m_lists; // a released side's list serves the next
     std::vector<uint32_t> m_freeLists;
-    // Every record of the run, in blocks: a crossing costs no allocation of its own, and a
-    // walked side's records serve the crossings the sweep meets later.
-    std::deque<M2dFieldCrossing> m_records;
-    std::vector<M2dFieldCrossing*> m_freeRecords;
-    // The records' triangle lists, one for the four records of a crossing: blocks of the
-    // list's own length (a power of two words for long lists), the first word counting the
-    // records that still point at it, cut from chunks the maker keeps. A block no record
-    // points at serves the next list of its size, so the lists cost what the crossings
-    // waiting at once need, not one allocation each. Most lists are short: rounded up to a
-    // power of two, a third of their room would stand empty.
-    class TriangleLists {
-    public:
-        const uint32_t* Keep(const std::vector<uint32_t>& triangles, uint32_t uses);
-        void Drop(const uint32_t* list, uint32_t count);
-
-    private:
-        static constexpr size_t kChunkWords = size_t(1) << 14;
-        static constexpr unsigned kExactWords = 64;
-        static unsigned SizeClass(size_t count);
-        static size_t WordsOf(unsigned sizeClass);
-        std::vector<std::unique_ptr<uint32_t[]>> m_chunks;
-        uint32_t* m_room = nullptr;
-        size_t m_roomLeft = 0;
-        std::vector<uint32_t*> m_free[kExactWords + 64];
-    };
-    TriangleLists m_triangleLists;
+    // Every record of the run, in blocks, numbered: a crossing costs no allocation of its
+    // own, a walked side's records serve the crossings the sweep meets later, and a side
+    // lists its records by 32-bit number (the sides on the outer side of border edges hold
+    // theirs until the end of the run).
+    static constexpr size_t kRecordBlock = 4096;
+    std::vector<std::unique_ptr<M2dFieldCrossing[]>> m_recordBlocks;
+    std::vector<uint32_t> m_blocksByPlace; // the blocks by address, to number a record
+    uint32_t m_recordCount = 0;
+    std::vector<uint32_t> m_freeRecords;
+    // The records' triangle lists, one for the four records of a crossing.
+    M2dCrossingTriangleLists m_triangleLists;
     struct SortedSide {
         size_t count = 0; // the records when sorted
         std::vector<uint32_t> order;
-        std::vector<uint32_t> rank; // a record's place in order
     };
     static constexpr size_t kSortedFrom = 16;
     std::unordered_map<size_t, SortedSide> m_sorted; // by 2 * edge + side

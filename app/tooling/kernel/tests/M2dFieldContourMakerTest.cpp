@@ -323,25 +323,29 @@ TEST(ContourMaker, ACrossingsTrianglesStayAsKeptWhileAnyOfItsRecordsWaits)
     // A record on an edge the field does not have goes back to the pool at once.
     const auto beyond = uint32_t(f.Edges().size());
     uint32_t next = 1;
+    // Lists are packed to their largest triangle's width: some entries are far apart (the
+    // widest triangle number a field can hold among them) and some are marked on a side.
     const auto listOf = [&next](size_t n) {
         std::vector<uint32_t> v(n);
-        for (uint32_t& t : v)
-            t = next++;
+        for (size_t k = 0; k < n; ++k) {
+            v[k] = k % 7 == 6 ? (next++ * 2654435761u) & ~M2dFieldCrossing::kOnSide : next++;
+            if (k % 3 == 1)
+                v[k] |= M2dFieldCrossing::kOnSide;
+        }
+        if (n == 7)
+            v[3] = ~M2dFieldCrossing::kOnSide;
         return v;
     };
-    const auto record = [&maker](const uint32_t* list, const std::vector<uint32_t>& v) -> M2dFieldCrossing& {
+    const auto record = [&maker](uint32_t list, const std::vector<uint32_t>&) -> M2dFieldCrossing& {
         M2dFieldCrossing& r = maker.NewCrossing();
-        r.triangleList = list;
-        r.triangleCount = uint32_t(v.size());
+        r.triangles = list;
         return r;
     };
-    const auto reads = [](const M2dFieldCrossing& r) {
-        return std::vector<uint32_t>(r.Triangles().begin(), r.Triangles().end());
-    };
+    const auto reads = [&maker](const M2dFieldCrossing& r) { return maker.TriangleLists().Read(r.triangles); };
     for (const size_t n : {size_t(1), size_t(3), size_t(4), size_t(7), size_t(3000), size_t(5000)}) {
         SCOPED_TRACE(n);
         const std::vector<uint32_t> a = listOf(n);
-        const uint32_t* kept = maker.KeepTriangles(a, 2);
+        const uint32_t kept = maker.KeepTriangles(a, 2);
         M2dFieldCrossing& first = record(kept, a);
         M2dFieldCrossing& second = record(kept, a);
         maker.AddCrossing(beyond, 0, first);
@@ -361,5 +365,5 @@ TEST(ContourMaker, ACrossingsTrianglesStayAsKeptWhileAnyOfItsRecordsWaits)
         maker.AddCrossing(beyond, 0, waiting);
         maker.AddCrossing(beyond, 0, after);
     }
-    EXPECT_EQ(maker.KeepTriangles({}, 4), nullptr);
+    EXPECT_EQ(maker.KeepTriangles({}, 4), M2dCrossingTriangleLists::kNone);
 }

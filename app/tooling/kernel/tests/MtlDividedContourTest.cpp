@@ -170,7 +170,8 @@ TEST(DividedContour, ClosesOnItsFirstPositionAndCollectsTriangles)
 TEST(DividedContour, CrossingCollectsItsOwnTriangles)
 {
     OneTriangle s;
-    MtlDividedContour c(s.f);
+    M2dCrossingTriangleLists lists;
+    MtlDividedContour c(s.f, &lists);
     M2dFieldCrossing x;
     x.edge = s.f.Triangle(s.t).edges[0];
     x.otherEdge = s.f.Triangle(s.t).edges[1];
@@ -178,9 +179,7 @@ TEST(DividedContour, CrossingCollectsItsOwnTriangles)
     x.denominator = 2;
     x.direction = 1; // the side the triangle does not run along
     x.otherDirection = 0;
-    const uint32_t found[] = {s.t, s.t};
-    x.triangleList = found;
-    x.triangleCount = 2;
+    x.triangles = lists.Keep({s.t, s.t}, 1);
     c.AddPosition(M2dFieldPosition::Crossing(&x));
     EXPECT_EQ(c.Triangles(), std::vector<uint32_t>{s.t});
 }
