@@ -128,6 +128,7 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
     std::unordered_set<M2dFieldPointValue, Hash> pins(pinned.begin(), pinned.end());
     const auto isPinned = [&](const M2dFieldPointValue& v) { return pins.count(v) > 0; };
     std::vector<size_t> unplaced;
+    std::vector<bool> crowded(values.size(), false);
     for (size_t i = 0; i < values.size(); ++i) {
         if (m_places.count(values[i]))
             continue;
@@ -136,6 +137,7 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
         // it stands a sheet of its own against the crowd's.
         if (keepCutShort && crowds(i, candidates[0])) {
             m_places.emplace(values[i], candidates[0]);
+            crowded[i] = true;
             continue;
         }
         auto found = std::find_if(candidates.begin(), candidates.end(),
@@ -146,6 +148,24 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
         if (found == candidates.end())
             unplaced.push_back(i);
         m_places.emplace(values[i], found == candidates.end() ? candidates[0] : *found);
+    }
+    // A crowd takes its place unjudged, after some of its neighbours were placed: a point
+    // beside it whose triangles that turns over is placed again, every corner now final.
+    for (size_t i = 0; keepCutShort && i < values.size(); ++i) {
+        if (crowded[i] || isPinned(values[i]))
+            continue;
+        Place& own = m_places.at(values[i]);
+        if (keeps(i, own, true, true))
+            continue;
+        const Place before = own;
+        bool done = false;
+        for (const Place& c : Candidates(values[i]))
+            if ((done = keeps(i, c, true, true))) {
+                own = c;
+                break;
+            }
+        if (!done)
+            own = before;
     }
     // A point left between two slivers may be placed together with a fractional neighbour:
     // both moved at once, every triangle round either judged with all corners final.

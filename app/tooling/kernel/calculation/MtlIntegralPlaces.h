@@ -21,8 +21,9 @@
 // over, or where a neighbour already stands there; elsewhere it may move onto a neighbour's
 // place (the half-fields: their points crowd within a unit of each other at the parting
 // lines and the thread's flanks, and a crowd spread over neighbouring places, or left by
-// one of its points, stands sheets against each other that the walls cannot pair). The
-// values in `pinned` keep their cut-short place whatever it turns.
+// one of its points, stands sheets against each other that the walls cannot pair). A crowd
+// is not judged, so once every point stands, a point beside it whose triangles it turns over
+// is placed again. The values in `pinned` keep their cut-short place whatever it turns.
 //
 // In that mode a crowd (points of different values on one place or on places next to each
 // other) also shares its heights: where one point's layer stands a unit above or below

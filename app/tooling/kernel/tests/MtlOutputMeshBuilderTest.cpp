@@ -438,6 +438,31 @@ TEST(OutputMesh, WholePlacesMoveOnlyWhatCuttingShortTurnsOverWhenAskedTo)
     }
 }
 
+// R is placed first, its sliver R, P, S not judged yet; P and S then join the crowds of the
+// whole points W and Z on their cut-short places, unjudged, and so turn the sliver over. On
+// the halves' places R is placed again once they stand, and the sliver keeps its turn.
+TEST(OutputMesh, APointBesideACrowdIsPlacedAgainOnceTheCrowdStands)
+{
+    M2dField f;
+    const uint32_t r = f.FindOrAddPointValue({305, 13, 10}), s = f.FindOrAddPointValue({120, 15, 100});
+    const uint32_t p = f.FindOrAddPointValue({9, 1, 10}), w = f.FindOrAddPoint(0, 0, 0, 0), z = f.FindOrAddPoint(1, 0, 0, 0);
+    for (const auto& t : {std::array{r, p, s}, std::array{w, p, z}, std::array{z, p, s}})
+        f.Triangle(f.AddTriangle(t[0], t[1], t[2])).zdata.Insert(Layer(0, 0, 0, 0));
+    const MtlIntegralPlaces places({&f}, true);
+    EXPECT_EQ(places.At(f.Point(p).Value()), std::make_pair(0, 0));
+    EXPECT_EQ(places.At(f.Point(s).Value()), std::make_pair(1, 0));
+    std::array<M2dFieldPointValue, 3> exact, placed;
+    for (int k = 0; k < 3; ++k) {
+        exact[k] = f.Point(std::array{r, p, s}[k]).Value();
+        const auto [x, y] = places.At(exact[k]);
+        placed[k] = M2dFieldPointValue::Integral(x, y);
+    }
+    bool known = true, knownPlaced = true;
+    const int turn = ExactSideOfLine(exact[0], exact[1], exact[2], known);
+    ASSERT_NE(turn, 0);
+    EXPECT_NE(ExactSideOfLine(placed[0], placed[1], placed[2], knownPlaced), -turn);
+}
+
 // A slab over a square whose top has a crowd inside: P and Q, less than a unit apart, at
 // heights one unit apart. Thin pieces fan from the square's corners to both; on the halves'
 // places the crowd takes one height, unless the heights are further apart, the points stand
