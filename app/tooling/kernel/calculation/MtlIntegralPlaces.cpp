@@ -1,7 +1,9 @@
 #include "tooling/kernel/calculation/MtlIntegralPlaces.h"
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
+#include <tuple>
 #include <unordered_set>
 #include "kernel/field2d/M2dFieldGeometry.h"
 
@@ -126,6 +128,7 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
     std::unordered_set<M2dFieldPointValue, Hash> pins(pinned.begin(), pinned.end());
     const auto isPinned = [&](const M2dFieldPointValue& v) { return pins.count(v) > 0; };
     std::vector<size_t> unplaced;
+    std::vector<bool> crowded(values.size(), false);
     for (size_t i = 0; i < values.size(); ++i) {
         if (m_places.count(values[i]))
             continue;
@@ -134,6 +137,7 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
         // it stands a sheet of its own against the crowd's.
         if (keepCutShort && crowds(i, candidates[0])) {
             m_places.emplace(values[i], candidates[0]);
+            crowded[i] = true;
             continue;
         }
         auto found = std::find_if(candidates.begin(), candidates.end(),
@@ -144,6 +148,24 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
         if (found == candidates.end())
             unplaced.push_back(i);
         m_places.emplace(values[i], found == candidates.end() ? candidates[0] : *found);
+    }
+    // A crowd takes its place unjudged, after some of its neighbours were placed: a point
+    // beside it whose triangles that turns over is placed again, every corner now final.
+    for (size_t i = 0; keepCutShort && i < values.size(); ++i) {
+        if (crowded[i] || isPinned(values[i]))
+            continue;
+        Place& own = m_places.at(values[i]);
+        if (keeps(i, own, true, true))
+            continue;
+        const Place before = own;
+        bool done = false;
+        for (const Place& c : Candidates(values[i]))
+            if ((done = keeps(i, c, true, true))) {
+                own = c;
+                break;
+            }
+        if (!done)
+            own = before;
     }
     // A point left between two slivers may be placed together with a fractional neighbour:
     // both moved at once, every triangle round either judged with all corners final.
@@ -180,6 +202,170 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
             }
         }
     }
+    if (keepCutShort)
+        JoinCrowdHeights(fields);
+}
+
+void MtlIntegralPlaces::JoinCrowdHeights(const std::vector<const M2dField*>& fields)
+{
+    // Only a fractional point comes within a unit of another: the places fractional values
+    // hold, with every point standing there or next to one.
+    struct Standing {
+        M2dFieldPointValue v;
+        const M2dField* f;
+        uint32_t p;
+    };
+    std::unordered_map<Place, std::vector<Standing>, PlaceHash> at;
+    for (const M2dField* f : fields)
+        for (uint32_t p = 0; p < f->GetPointCount(); ++p) {
+            const M2dFieldPointValue v = f->Point(p).Value();
+            if (IsFractional(v) && !f->Point(p).triangles.empty())
+                at[At(v)].push_back({v, f, p});
+        }
+    std::vector<Place> places;
+    places.reserve(at.size());
+    for (const auto& entry : at)
+        places.push_back(entry.first);
+    std::sort(places.begin(), places.end());
+    const auto fractional = [&](Place c) { return std::binary_search(places.begin(), places.end(), c); };
+    const auto near = [&](Place c) {
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (fractional({int32_t(int64_t(c.first) + dx), int32_t(int64_t(c.second) + dy)}))
+                    return true;
+        return false;
+    };
+    for (const M2dField* f : fields)
+        for (uint32_t p = 0; p < f->GetPointCount(); ++p) {
+            const M2dFieldPointValue v = f->Point(p).Value();
+            if (IsFractional(v) || f->Point(p).triangles.empty())
+                continue;
+            if (const Place c = At(v); near(c))
+                at[c].push_back({v, f, p});
+        }
+    places.clear();
+    for (const auto& entry : at)
+        places.push_back(entry.first);
+    std::sort(places.begin(), places.end());
+    // Places next to each other make one crowd.
+    std::vector<uint32_t> group(places.size());
+    for (uint32_t i = 0; i < group.size(); ++i)
+        group[i] = i;
+    const auto find = [&](uint32_t i) {
+        while (group[i] != i)
+            i = group[i] = group[group[i]];
+        return i;
+    };
+    for (uint32_t i = 0; i < places.size(); ++i)
+        for (int dx = 0; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                if (dx == 0 && dy <= 0)
+                    continue;
+                const Place c{int32_t(int64_t(places[i].first) + dx), int32_t(int64_t(places[i].second) + dy)};
+                const auto j = std::lower_bound(places.begin(), places.end(), c);
+                if (j != places.end() && *j == c)
+                    group[find(uint32_t(j - places.begin()))] = find(i);
+            }
+    std::vector<std::pair<uint32_t, uint32_t>> members; // crowd, place
+    for (uint32_t i = 0; i < places.size(); ++i)
+        members.emplace_back(find(i), i);
+    std::sort(members.begin(), members.end());
+    std::vector<Standing> standing;
+    std::vector<std::pair<int32_t, uint32_t>> heights; // height, which value holds it
+    std::vector<std::pair<int32_t, int32_t>> joined;
+    std::vector<std::pair<size_t, size_t>> runs; // of one height: [begin, end) in `heights`
+    std::vector<uint32_t> held; // per value, the chain that holds it last
+    uint32_t stamp = 0;
+    for (size_t m = 0; m < members.size();) {
+        size_t end = m;
+        standing.clear();
+        while (end < members.size() && members[end].first == members[m].first) {
+            const auto& here = at.at(places[members[end].second]);
+            standing.insert(standing.end(), here.begin(), here.end());
+            ++end;
+        }
+        std::sort(standing.begin(), standing.end(), [](const Standing& a, const Standing& b) {
+            return std::tie(a.v.x, a.v.y, a.v.w) < std::tie(b.v.x, b.v.y, b.v.w);
+        });
+        if (standing.front().v == standing.back().v) {
+            m = end;
+            continue;
+        }
+        heights.clear();
+        uint32_t value = 0;
+        for (size_t i = 0; i < standing.size(); ++i) {
+            const Standing& s = standing[i];
+            value += i > 0 && !(s.v == standing[i - 1].v);
+            for (const uint32_t t : s.f->Point(s.p).triangles) {
+                const M2dFieldTriangle& tri = s.f->Triangle(t);
+                if (tri.IsRemoved())
+                    continue;
+                const int c = tri.corners[0] == s.p ? 0 : tri.corners[1] == s.p ? 1 : 2;
+                for (uint32_t k = 0; k < tri.zdata.size(); ++k)
+                    heights.emplace_back(tri.zdata[k].z[c], value);
+            }
+        }
+        std::sort(heights.begin(), heights.end());
+        heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+        runs.clear();
+        for (size_t i = 0; i < heights.size();) {
+            size_t j = i;
+            while (j < heights.size() && heights[j].first == heights[i].first)
+                ++j;
+            runs.emplace_back(i, j);
+            i = j;
+        }
+        // A chain of heights one unit apart, no point holding two of them, at most three, so
+        // that each moves by a unit at most: the middle one, or of two the one more points
+        // hold (the lower where as many hold each).
+        if (held.size() < value + 1)
+            held.resize(value + 1, 0);
+        joined.clear();
+        for (size_t r = 0; r < runs.size();) {
+            ++stamp;
+            for (size_t i = runs[r].first; i < runs[r].second; ++i)
+                held[heights[i].second] = stamp;
+            size_t e = r + 1;
+            for (; e < runs.size() && e - r < 3; ++e) {
+                if (int64_t(heights[runs[e].first].first) - heights[runs[e - 1].first].first != 1)
+                    break;
+                bool twice = false;
+                for (size_t i = runs[e].first; i < runs[e].second && !twice; ++i)
+                    twice = held[heights[i].second] == stamp;
+                if (twice)
+                    break;
+                for (size_t i = runs[e].first; i < runs[e].second; ++i)
+                    held[heights[i].second] = stamp;
+            }
+            if (e - r > 1) {
+                const size_t kept = e - r == 3                                                       ? r + 1
+                                    : runs[r + 1].second - runs[r + 1].first > runs[r].second - runs[r].first ? r + 1
+                                                                                                       : r;
+                for (size_t q = r; q < e; ++q)
+                    if (q != kept)
+                        joined.emplace_back(heights[runs[q].first].first, heights[runs[kept].first].first);
+            }
+            r = e;
+        }
+        if (!joined.empty()) {
+            std::sort(joined.begin(), joined.end());
+            for (size_t i = m; i < end; ++i)
+                m_heights.emplace(places[members[i].second], joined);
+        }
+        m = end;
+    }
+}
+
+int32_t MtlIntegralPlaces::HeightAt(std::pair<int32_t, int32_t> place, int32_t z) const
+{
+    if (m_heights.empty())
+        return z;
+    const auto it = m_heights.find(place);
+    if (it == m_heights.end())
+        return z;
+    const auto& joined = it->second;
+    const auto j = std::lower_bound(joined.begin(), joined.end(), std::pair<int32_t, int32_t>{z, INT32_MIN});
+    return j != joined.end() && j->first == z ? j->second : z;
 }
 
 std::pair<int32_t, int32_t> MtlIntegralPlaces::At(const M2dFieldPointValue& v) const
@@ -192,6 +378,6 @@ std::pair<int32_t, int32_t> MtlIntegralPlaces::At(const M2dFieldPointValue& v) c
 
 bool MtlIntegralPlaces::MovesAny() const
 {
-    return std::any_of(m_places.begin(), m_places.end(),
+    return !m_heights.empty() || std::any_of(m_places.begin(), m_places.end(),
                        [](const auto& chosen) { return chosen.second != CutShortPlace(chosen.first); });
 }

@@ -21,8 +21,16 @@
 // over, or where a neighbour already stands there; elsewhere it may move onto a neighbour's
 // place (the half-fields: their points crowd within a unit of each other at the parting
 // lines and the thread's flanks, and a crowd spread over neighbouring places, or left by
-// one of its points, stands sheets against each other that the walls cannot pair). The
-// values in `pinned` keep their cut-short place whatever it turns.
+// one of its points, stands sheets against each other that the walls cannot pair). A crowd
+// is not judged, so once every point stands, a point beside it whose triangles it turns over
+// is placed again. The values in `pinned` keep their cut-short place whatever it turns.
+//
+// In that mode a crowd (points of different values on one place or on places next to each
+// other) also shares its heights: where one point's layer stands a unit above or below
+// another's there, thin pieces fanning from far points to the two corners cross each other
+// though nothing turns over in the plan. Heights one unit apart in a crowd become one, up to
+// three of them (the middle one; of two, the one more points hold, else the lower), unless
+// a point there holds two of them: two layers that must stay apart.
 class MtlIntegralPlaces {
 public:
     explicit MtlIntegralPlaces(std::initializer_list<const M2dField*> fields, bool keepCutShort = false,
@@ -30,7 +38,10 @@ public:
     // The place of the point: its own for an integral one, else the one chosen for it,
     // else (a point of none of the fields) its coordinates cut short towards zero.
     std::pair<int32_t, int32_t> At(const M2dFieldPointValue& v) const;
-    // Whether any point takes another place than cutting it short gives it.
+    // The height a mesh point at `place` takes for a layer at `z` there.
+    int32_t HeightAt(std::pair<int32_t, int32_t> place, int32_t z) const;
+    // Whether any point takes another place than cutting it short gives it, or any height
+    // another one.
     bool MovesAny() const;
 
 private:
@@ -43,7 +54,16 @@ private:
             return size_t(h);
         }
     };
+    struct PlaceHash {
+        size_t operator()(const std::pair<int32_t, int32_t>& c) const
+        {
+            return size_t((uint64_t(uint32_t(c.first)) << 32 | uint32_t(c.second)) * 0x9E3779B97F4A7C15ull >> 16);
+        }
+    };
+    void JoinCrowdHeights(const std::vector<const M2dField*>& fields);
     std::unordered_map<M2dFieldPointValue, std::pair<int32_t, int32_t>, Hash> m_places;
+    // Per crowded place, each height that becomes another: (from, to), sorted by `from`.
+    std::unordered_map<std::pair<int32_t, int32_t>, std::vector<std::pair<int32_t, int32_t>>, PlaceHash> m_heights;
 };
 
 // Cut short towards zero, as a mesh point is made from a field point without a chosen place.

@@ -158,7 +158,7 @@ MStlPoint* MtlOutputMeshBuilder::MeshPoint(uint32_t fieldPoint, int32_t z)
             return slot->point;
     }
     const auto [x, y] = PlaceOf(fieldPoint);
-    MStlPoint* made = m_mesh.AddPoint(x, y, z);
+    MStlPoint* made = m_mesh.AddPoint(x, y, HeightOf({x, y}, z));
     if (slot)
         *slot = {fieldPoint, z, made, kMade};
     return made;
@@ -168,6 +168,11 @@ std::pair<int32_t, int32_t> MtlOutputMeshBuilder::PlaceOf(uint32_t fieldPoint) c
 {
     const M2dFieldPointValue v = m_field.Point(fieldPoint).Value();
     return sharedPlaces ? sharedPlaces->At(v) : m_places ? m_places->At(v) : CutShortPlace(v);
+}
+
+int32_t MtlOutputMeshBuilder::HeightOf(std::pair<int32_t, int32_t> place, int32_t z) const
+{
+    return sharedPlaces ? sharedPlaces->HeightAt(place, z) : z;
 }
 
 void MtlOutputMeshBuilder::ClearCorners()
@@ -205,7 +210,7 @@ uint32_t MtlOutputMeshBuilder::Corner(uint32_t fieldPoint, int32_t z)
     slot = {fieldPoint, z, nullptr, key};
     m_cornerPoints.push_back(nullptr);
     m_cornerBatch.push_back(key);
-    m_cornerKeys.push_back({x, y, z});
+    m_cornerKeys.push_back({x, y, HeightOf({x, y}, z)});
     m_cornerFrom.emplace_back(fieldPoint, z);
     return at;
 }

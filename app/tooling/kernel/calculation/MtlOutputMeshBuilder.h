@@ -106,6 +106,9 @@ private:
     // starts); without them each point is cut short.
     std::optional<MtlIntegralPlaces> m_places;
     std::pair<int32_t, int32_t> PlaceOf(uint32_t fieldPoint) const;
+    // The height a mesh point at the place takes for a layer at `z` there: a crowd's
+    // shared places share its heights too.
+    int32_t HeightOf(std::pair<int32_t, int32_t> place, int32_t z) const;
     // Whether putting the field's points on their places could make the mesh's faces cross.
     bool RoundingMayFold() const;
     // Each surface's triangles in the order of their corners' places, or its reverse.

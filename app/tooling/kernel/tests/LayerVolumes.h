@@ -35,17 +35,19 @@ inline Volumes OfPartLayers(const M2dField* f, uint8_t keep, const MtlIntegralPl
                 continue;
             const bool kept = r.facing == keep;
             const int order[3] = {kept ? 0 : 1, kept ? 1 : 0, 2};
-            long double x[2][3], y[2][3];
+            long double x[2][3], y[2][3], z[2] = {0, 0};
             for (int i = 0; i < 3; ++i) {
                 const M2dFieldPoint& p = f->Point(tri.corners[order[i]]);
                 x[0][i] = p.Value().X(), y[0][i] = p.Value().Y();
                 const auto [px, py] = places.At(p.Value());
                 x[1][i] = px, y[1][i] = py;
+                z[0] += r.z[order[i]];
+                z[1] += places.HeightAt({px, py}, r.z[order[i]]);
             }
-            const long double z = ((long double)r.z[order[0]] + r.z[order[1]] + r.z[order[2]]) / 3;
+            z[0] /= 3, z[1] /= 3;
             long double prism[2];
             for (int m = 0; m < 2; ++m)
-                prism[m] = z * ((x[m][1] - x[m][0]) * (y[m][2] - y[m][0]) - (x[m][2] - x[m][0]) * (y[m][1] - y[m][0])) / 2;
+                prism[m] = z[m] * ((x[m][1] - x[m][0]) * (y[m][2] - y[m][0]) - (x[m][2] - x[m][0]) * (y[m][1] - y[m][0])) / 2;
             v.exact += prism[0];
             v.whole += prism[1];
             v.moved += std::fabs(prism[1] - prism[0]);

@@ -440,6 +440,85 @@ TEST(OutputMesh, WholePlacesMoveOnlyWhatCuttingShortTurnsOverWhenAskedTo)
     }
 }
 
+// R is placed first, its sliver R, P, S not judged yet; P and S then join the crowds of the
+// whole points W and Z on their cut-short places, unjudged, and so turn the sliver over. On
+// the halves' places R is placed again once they stand, and the sliver keeps its turn.
+TEST(OutputMesh, APointBesideACrowdIsPlacedAgainOnceTheCrowdStands)
+{
+    M2dField f;
+    const uint32_t r = f.FindOrAddPointValue({305, 13, 10}), s = f.FindOrAddPointValue({120, 15, 100});
+    const uint32_t p = f.FindOrAddPointValue({9, 1, 10}), w = f.FindOrAddPoint(0, 0, 0, 0), z = f.FindOrAddPoint(1, 0, 0, 0);
+    for (const auto& t : {std::array{r, p, s}, std::array{w, p, z}, std::array{z, p, s}})
+        f.Triangle(f.AddTriangle(t[0], t[1], t[2])).zdata.Insert(Layer(0, 0, 0, 0));
+    const MtlIntegralPlaces places({&f}, true);
+    EXPECT_EQ(places.At(f.Point(p).Value()), std::make_pair(0, 0));
+    EXPECT_EQ(places.At(f.Point(s).Value()), std::make_pair(1, 0));
+    std::array<M2dFieldPointValue, 3> exact, placed;
+    for (int k = 0; k < 3; ++k) {
+        exact[k] = f.Point(std::array{r, p, s}[k]).Value();
+        const auto [x, y] = places.At(exact[k]);
+        placed[k] = M2dFieldPointValue::Integral(x, y);
+    }
+    bool known = true, knownPlaced = true;
+    const int turn = ExactSideOfLine(exact[0], exact[1], exact[2], known);
+    ASSERT_NE(turn, 0);
+    EXPECT_NE(ExactSideOfLine(placed[0], placed[1], placed[2], knownPlaced), -turn);
+}
+
+// A slab over a square whose top has a crowd inside: P and Q, less than a unit apart, at
+// heights one unit apart. Thin pieces fan from the square's corners to both; on the halves'
+// places the crowd takes one height, unless the heights are further apart, the points stand
+// apart, or one point holds both (a step of the top there, two layers that must stay apart).
+TEST(OutputMesh, ACrowdOnTheHalvesPlacesTakesOneHeightPerLayer)
+{
+    const struct {
+        const char* what;
+        M2dFieldPointValue q;
+        int32_t qTop;
+        bool stepAtP, joined;
+    } cases[] = {
+        {"one place", {5006, 5007, 10}, 101, false, true},
+        {"neighbouring places", {5012, 5004, 10}, 101, false, true},
+        {"two units apart", {5006, 5007, 10}, 102, false, false},
+        {"places two units apart", {5025, 5005, 10}, 101, false, false},
+        {"one point holds both", {5006, 5007, 10}, 101, true, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        M2dField f;
+        const uint32_t a = f.FindOrAddPoint(0, 0, 0, 0), b = f.FindOrAddPoint(0, 1000, 0, 0);
+        const uint32_t c = f.FindOrAddPoint(1000, 1000, 0, 0), d = f.FindOrAddPoint(1000, 0, 0, 0);
+        const uint32_t p = f.FindOrAddPointValue({5003, 5002, 10}), q = f.FindOrAddPointValue(k.q);
+        // Clockwise seen from above, as the field's triangles run.
+        const std::array<uint32_t, 3> triangles[] = {{a, b, p}, {b, q, p}, {b, c, q}, {c, d, q}, {d, p, q}, {d, a, p}};
+        for (const auto& t : triangles) {
+            const auto top = [&](uint32_t v) {
+                return v == q ? k.qTop : v == p ? (k.stepAtP && t[0] == d ? 101 : 100) : 50;
+            };
+            M2dFieldTriangle& tri = f.Triangle(f.AddTriangle(t[0], t[1], t[2]));
+            tri.zdata.Insert(Layer(0, 0, 0, 0));
+            tri.zdata.Insert(Layer(top(t[0]), top(t[1]), top(t[2]), 1));
+        }
+        const MtlIntegralPlaces places({&f}, true);
+        const auto atP = places.At(f.Point(p).Value()), atQ = places.At(k.q);
+        EXPECT_EQ(places.HeightAt(atP, 100) == places.HeightAt(atQ, k.qTop), k.joined);
+        EXPECT_EQ(places.HeightAt(atP, 0), 0);
+        MStlBase mesh;
+        MtlOutputMeshBuilder builder(f, mesh, 0);
+        builder.sharedPlaces = &places;
+        ASSERT_TRUE(builder.BuildOutputMesh());
+        EXPECT_TRUE(IsClosed(mesh));
+        EXPECT_EQ(builder.CrowdedSides(), 0u);
+        std::set<int32_t> tops;
+        mesh.ForEachTriangle([&](MStlTriangle* t) {
+            for (const MStlPoint* v : t->points)
+                if (v->z > 50 && (std::make_pair(v->x, v->y) == atP || std::make_pair(v->x, v->y) == atQ))
+                    tops.insert(v->z);
+        });
+        EXPECT_EQ(tops.size() == 1, k.joined);
+    }
+}
+
 // The same sliver in a half-field, whose points are cut short to whole units: P lands
 // across the sliver's long side and the slab's faces cross each other there. A result
 // mesh gets them mended by the exact union of the mesh with itself: none cross any more,
