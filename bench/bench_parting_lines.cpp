@@ -40,6 +40,7 @@
 #include "StlBenchMeshes.h"
 #include "kernel/field2d/M2dField.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "tooling/kernel/calculation/MtlCavities.h"
 #include "tooling/kernel/calculation/MtlPartingLines.h"
 #include "tooling/kernel/tests/LayerVolumes.h"
@@ -446,6 +447,23 @@ void CheckCalculation(const Shape& s, MStlBase& part, int64_t n, bool* unfinishe
         if (const std::string what = layervolumes::CheckMouldedIsPartAndUndercuts(root, *mesh, *moulded, pockets);
             !what.empty())
             Fail(s, what.c_str(), 0, 0);
+    }
+    // Nor are parts that touch at a point, where the triangles round it make more than one fan.
+    {
+        M2dField* u = root.GetChild(FIELD_KIND_UNDERCUT);
+        const struct {
+            const char* what;
+            MStlBase* made;
+        } results[] = {{"the lower cavity", root.GetChild(FIELD_KIND_LOWER)->GetGeneratedMesh()},
+                       {"the upper cavity", root.GetChild(FIELD_KIND_UPPER)->GetGeneratedMesh()},
+                       {"the undercut cavity", u && u->GetTriangleCount() > 0 ? u->GetGeneratedMesh() : nullptr},
+                       {"the moulded part", moulded}};
+        for (const auto& r : results)
+            if (r.made)
+                if (const size_t pinched = CountPinchedPoints(*r.made)) {
+                    const std::string what = std::string(r.what) + " has parts touching at a point";
+                    Fail(s, what.c_str(), double(pinched), 0);
+                }
     }
     // Closed and outward is not yet a solid: an outside checker also refuses faces that
     // cross each other (CGAL's test with exact predicates on the meshes' integer points).
