@@ -254,19 +254,22 @@ MStlEdgeTriangleRange EdgeTrianglesEnd(const MStlBase* mesh, MStlPoint* a, MStlP
     return {e, e};
 }
 
-uint32_t CountFansRoundPoint(const MStlPoint* p, std::vector<uint32_t>* fanOf)
+namespace {
+
+// Fans round p, with reused lists: `ends` and `group` are the caller's scratch.
+uint32_t FansRoundPoint(const MStlPoint* p, std::vector<std::pair<const MStlPoint*, uint32_t>>& ends,
+                        std::vector<uint32_t>& group, std::vector<uint32_t>* fanOf)
 {
     // Each fan triangle's two other corners, with the triangle's place in the fan: sorted,
     // the triangles on one side through p come together and are joined.
     const uint32_t n = p->fan ? p->fanCount : 0;
-    std::vector<std::pair<const MStlPoint*, uint32_t>> ends;
-    ends.reserve(2 * size_t(n));
+    ends.clear();
     for (uint32_t i = 0; i < n; ++i)
         for (const MStlPoint* q : p->fan[i]->points)
             if (q != p)
                 ends.emplace_back(q, i);
     std::sort(ends.begin(), ends.end());
-    std::vector<uint32_t> group(n);
+    group.resize(n);
     std::iota(group.begin(), group.end(), 0u);
     const auto find = [&group](uint32_t i) {
         while (group[i] != i)
@@ -296,10 +299,25 @@ uint32_t CountFansRoundPoint(const MStlPoint* p, std::vector<uint32_t>* fanOf)
     return fans;
 }
 
-size_t CountPinchedPoints(MStlBase& mesh)
+} // namespace
+
+uint32_t CountFansRoundPoint(const MStlPoint* p, std::vector<uint32_t>* fanOf)
 {
+    std::vector<std::pair<const MStlPoint*, uint32_t>> ends;
+    std::vector<uint32_t> group;
+    return FansRoundPoint(p, ends, group, fanOf);
+}
+
+size_t CountPinchedPoints(MStlBase& mesh, std::vector<MStlPoint*>* points)
+{
+    std::vector<std::pair<const MStlPoint*, uint32_t>> ends;
+    std::vector<uint32_t> group;
     size_t pinched = 0;
-    for (const MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
-        pinched += CountFansRoundPoint(p) > 1;
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
+        if (FansRoundPoint(p, ends, group, nullptr) > 1) {
+            ++pinched;
+            if (points)
+                points->push_back(p);
+        }
     return pinched;
 }

@@ -211,16 +211,14 @@ Place PlaceOf(const MStlPoint* p)
 
 // Where two parts of the solid touch at a point (more than one fan of triangles round it),
 // every fan but one gets a point of its own one unit away, in the first direction
-// towards its own triangles that leaves no face of the mesh meeting another it did not
-// meet before: the parts then keep apart by the unit. A point moved onto its own copy
+// towards its own triangles where none of them meets another face beyond the corners and
+// sides they share: the parts then keep apart by the unit. A point moved onto its own copy
 // would only hide the touch from the mesh, not from an outside checker. How many fans
 // were parted; those no direction parts stay.
 int PartPinchedPoints(MStlBase& mesh)
 {
     std::vector<MStlPoint*> pinched;
-    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
-        if (CountFansRoundPoint(p) > 1)
-            pinched.push_back(p);
+    CountPinchedPoints(mesh, &pinched);
     constexpr size_t kMostPoints = 64;
     if (pinched.size() > kMostPoints)
         pinched.resize(kMostPoints);
@@ -263,7 +261,7 @@ int PartPinchedPoints(MStlBase& mesh)
                     if (c != v) {
                         const double d[3] = {double(c->x) - v->x, double(c->y) - v->y, double(c->z) - v->z};
                         const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-                        for (int k = 0; k < 3; ++k)
+                        for (int k = 0; k < 3 && length > 0; ++k)
                             towards[k] += d[k] / length;
                     }
                 }
