@@ -11,6 +11,7 @@
 #include <vector>
 #include "common/progress/ProgressReporter.h"
 #include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
+#include "kernel/geometry/predicates/GridTriangleCrossing.h"
 #include "kernel/boolean/operator/MrtUnifyMesh.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
@@ -82,131 +83,20 @@ int CollapseTouchingGridSteps(MStlBase& mesh)
     return collapsed;
 }
 
-// Exact tests on whole-unit points: products of three coordinate differences need at most
-// 99 bits.
-using Place = std::array<int64_t, 3>;
+// The exact crossing test takes positions within this bound.
+constexpr int64_t kGridBound = int64_t(1) << 30;
 
-int Sign(__int128 v)
-{
-    return v > 0 ? 1 : v < 0 ? -1 : 0;
-}
-
-// Above (positive), on or below the plane through a, b, c.
-int Orient(const Place& a, const Place& b, const Place& c, const Place& d)
-{
-    const __int128 bx = b[0] - a[0], by = b[1] - a[1], bz = b[2] - a[2];
-    const __int128 cx = c[0] - a[0], cy = c[1] - a[1], cz = c[2] - a[2];
-    const __int128 dx = d[0] - a[0], dy = d[1] - a[1], dz = d[2] - a[2];
-    return Sign(bx * (cy * dz - cz * dy) - by * (cx * dz - cz * dx) + bz * (cx * dy - cy * dx));
-}
-
-// The two coordinates kept when the plane of a, b, c is seen along its normal's largest
-// component; -1 when the corners lie on one line.
-int DroppedAxis(const Place& a, const Place& b, const Place& c)
-{
-    const __int128 ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
-    const __int128 vx = c[0] - a[0], vy = c[1] - a[1], vz = c[2] - a[2];
-    const __int128 n[3] = {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
-    const auto size = [](__int128 v) { return v < 0 ? -v : v; };
-    int axis = 0;
-    for (int k = 1; k < 3; ++k)
-        if (size(n[k]) > size(n[axis]))
-            axis = k;
-    return n[axis] == 0 ? -1 : axis;
-}
-
-int Orient2(const Place& a, const Place& b, const Place& c, int dropped)
-{
-    const int i = dropped == 0 ? 1 : 0, j = dropped == 2 ? 1 : 2;
-    return Sign(__int128(b[i] - a[i]) * (c[j] - a[j]) - __int128(b[j] - a[j]) * (c[i] - a[i]));
-}
-
-// c on the closed segment a-b, all three on one line.
-bool Between(const Place& a, const Place& b, const Place& c)
-{
-    for (int k = 0; k < 3; ++k)
-        if (c[k] < std::min(a[k], b[k]) || c[k] > std::max(a[k], b[k]))
-            return false;
-    return true;
-}
-
-// Closed segments in one plane (seen without axis `dropped`) that meet.
-bool SegmentsMeet(const Place& a, const Place& b, const Place& c, const Place& d, int dropped)
-{
-    const int d1 = Orient2(a, b, c, dropped), d2 = Orient2(a, b, d, dropped);
-    const int d3 = Orient2(c, d, a, dropped), d4 = Orient2(c, d, b, dropped);
-    if (d1 * d2 < 0 && d3 * d4 < 0)
-        return true;
-    return (d1 == 0 && Between(a, b, c)) || (d2 == 0 && Between(a, b, d)) || (d3 == 0 && Between(c, d, a)) ||
-           (d4 == 0 && Between(c, d, b));
-}
-
-// The closed segment p-q meets the closed triangle t (corners on one line: never).
-bool SegmentMeetsTriangle(const Place& p, const Place& q, const std::array<Place, 3>& t)
-{
-    const int dropped = DroppedAxis(t[0], t[1], t[2]);
-    if (dropped < 0)
-        return false; // counted apart, as a triangle on one line
-    const int op = Orient(t[0], t[1], t[2], p), oq = Orient(t[0], t[1], t[2], q);
-    if (op * oq > 0)
-        return false;
-    const auto inside = [&](const Place& x) {
-        const int s0 = Orient2(t[0], t[1], x, dropped), s1 = Orient2(t[1], t[2], x, dropped),
-                  s2 = Orient2(t[2], t[0], x, dropped);
-        return !((s0 > 0 || s1 > 0 || s2 > 0) && (s0 < 0 || s1 < 0 || s2 < 0));
-    };
-    if (op == 0 && oq == 0)
-        return inside(p) || inside(q) || SegmentsMeet(p, q, t[0], t[1], dropped) ||
-               SegmentsMeet(p, q, t[1], t[2], dropped) || SegmentsMeet(p, q, t[2], t[0], dropped);
-    const int s0 = Orient(p, q, t[0], t[1]), s1 = Orient(p, q, t[1], t[2]), s2 = Orient(p, q, t[2], t[0]);
-    return !((s0 > 0 || s1 > 0 || s2 > 0) && (s0 < 0 || s1 < 0 || s2 < 0));
-}
-
-struct PlacedFace {
-    std::array<Place, 3> at;
-    std::array<const MStlPoint*, 3> corner;
-};
-
-// Whether two faces meet other than in the corners and the side they share, as an outside
-// checker asks it: without a shared corner anywhere; with one, beyond it; with a side,
-// folded onto each other.
-bool FacesMeet(const PlacedFace& f, const PlacedFace& g)
-{
-    int shared = 0, fi = -1, gi = -1;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            if (f.corner[i] == g.corner[j]) {
-                ++shared;
-                fi = i, gi = j;
-            }
-    if (shared >= 3)
-        return true;
-    if (shared == 2) {
-        int fu = 0, gw = 0; // the corners off the shared side
-        for (int i = 0; i < 3; ++i) {
-            if (std::find(g.corner.begin(), g.corner.end(), f.corner[i]) == g.corner.end())
-                fu = i;
-            if (std::find(f.corner.begin(), f.corner.end(), g.corner[i]) == f.corner.end())
-                gw = i;
-        }
-        const Place &s = f.at[(fu + 1) % 3], &t = f.at[(fu + 2) % 3];
-        if (Orient(s, t, f.at[fu], g.at[gw]) != 0)
-            return false;
-        const int dropped = DroppedAxis(s, t, f.at[fu]);
-        return dropped < 0 || Orient2(s, t, f.at[fu], dropped) * Orient2(s, t, g.at[gw], dropped) >= 0;
-    }
-    if (shared == 1)
-        return SegmentMeetsTriangle(f.at[(fi + 1) % 3], f.at[(fi + 2) % 3], g.at) ||
-               SegmentMeetsTriangle(g.at[(gi + 1) % 3], g.at[(gi + 2) % 3], f.at);
-    for (int k = 0; k < 3; ++k)
-        if (SegmentMeetsTriangle(f.at[k], f.at[(k + 1) % 3], g.at) || SegmentMeetsTriangle(g.at[k], g.at[(k + 1) % 3], f.at))
-            return true;
-    return false;
-}
-
-Place PlaceOf(const MStlPoint* p)
+GridPosition PlaceOf(const MStlPoint* p)
 {
     return {p->x, p->y, p->z};
+}
+
+// Corners on one line: no face to the crossing test (the marker counts them apart).
+bool OnOneLine(const GridPosition t[3])
+{
+    const __int128 ux = int64_t(t[1][0]) - t[0][0], uy = int64_t(t[1][1]) - t[0][1], uz = int64_t(t[1][2]) - t[0][2];
+    const __int128 vx = int64_t(t[2][0]) - t[0][0], vy = int64_t(t[2][1]) - t[0][1], vz = int64_t(t[2][2]) - t[0][2];
+    return uy * vz == uz * vy && uz * vx == ux * vz && ux * vy == uy * vx;
 }
 
 // Where two parts of the solid touch at a point (more than one fan of triangles round it),
@@ -222,7 +112,7 @@ int PartPinchedPoints(MStlBase& mesh)
     constexpr size_t kMostPoints = 64;
     if (pinched.size() > kMostPoints)
         pinched.resize(kMostPoints);
-    std::vector<Place> steps;
+    std::vector<GridPosition> steps;
     for (int x = -1; x <= 1; ++x)
         for (int y = -1; y <= 1; ++y)
             for (int z = -1; z <= 1; ++z)
@@ -255,9 +145,9 @@ int PartPinchedPoints(MStlBase& mesh)
             double towards[3] = {0, 0, 0};
             for (const MStlTriangle* t : moving)
                 for (const MStlPoint* c : t->points) {
-                    const Place at = PlaceOf(c);
+                    const GridPosition at = PlaceOf(c);
                     for (int k = 0; k < 3; ++k)
-                        lo[k] = std::min(lo[k], at[k] - 1), hi[k] = std::max(hi[k], at[k] + 1);
+                        lo[k] = std::min(lo[k], int64_t(at[k]) - 1), hi[k] = std::max(hi[k], int64_t(at[k]) + 1);
                     if (c != v) {
                         const double d[3] = {double(c->x) - v->x, double(c->y) - v->y, double(c->z) - v->z};
                         const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
@@ -265,54 +155,48 @@ int PartPinchedPoints(MStlBase& mesh)
                             towards[k] += d[k] / length;
                     }
                 }
-            std::vector<PlacedFace> near;
+            if (std::min({lo[0], lo[1], lo[2]}) < -kGridBound || std::max({hi[0], hi[1], hi[2]}) > kGridBound)
+                continue;
+            std::vector<std::array<GridPosition, 3>> near;
             mesh.ForEachTriangle([&](MStlTriangle* t) {
                 if (std::find(moving.begin(), moving.end(), t) != moving.end())
                     return;
-                PlacedFace f;
+                const std::array<GridPosition, 3> f = {PlaceOf(t->points[0]), PlaceOf(t->points[1]), PlaceOf(t->points[2])};
                 bool apart = false;
-                for (int k = 0; k < 3; ++k) {
-                    f.at[k] = PlaceOf(t->points[k]);
-                    f.corner[k] = t->points[k];
-                }
                 for (int k = 0; k < 3 && !apart; ++k)
-                    apart = std::max({f.at[0][k], f.at[1][k], f.at[2][k]}) < lo[k] ||
-                            std::min({f.at[0][k], f.at[1][k], f.at[2][k]}) > hi[k];
-                if (!apart)
+                    apart = std::max({f[0][k], f[1][k], f[2][k]}) < lo[k] || std::min({f[0][k], f[1][k], f[2][k]}) > hi[k];
+                if (!apart && !OnOneLine(f.data()))
                     near.push_back(f);
             });
-            std::vector<Place> order = steps;
-            std::stable_sort(order.begin(), order.end(), [&towards](const Place& a, const Place& b) {
-                const auto along = [&towards](const Place& s) {
+            std::vector<GridPosition> order = steps;
+            std::stable_sort(order.begin(), order.end(), [&towards](const GridPosition& a, const GridPosition& b) {
+                const auto along = [&towards](const GridPosition& s) {
                     return (s[0] * towards[0] + s[1] * towards[1] + s[2] * towards[2]) /
                            std::sqrt(double(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]));
                 };
                 return along(a) > along(b);
             });
-            MStlPoint* const own = nullptr; // the moved point's stand-in while trying
-            for (const Place& step : order) {
-                const Place to = {v->x + step[0], v->y + step[1], v->z + step[2]};
-                if (to[0] < INT32_MIN || to[0] > INT32_MAX || to[1] < INT32_MIN || to[1] > INT32_MAX ||
-                    to[2] < INT32_MIN || to[2] > INT32_MAX)
-                    continue;
-                std::vector<PlacedFace> moved;
-                bool flat = false;
+            for (const GridPosition& step : order) {
+                const GridPosition to = {v->x + step[0], v->y + step[1], v->z + step[2]};
+                // The test takes corners at one place for one corner: the new point must
+                // have its place to itself, or it would touch what lies there unseen.
+                bool refused = false;
+                for (const auto& f : near)
+                    refused = refused || f[0] == to || f[1] == to || f[2] == to;
+                std::vector<std::array<GridPosition, 3>> moved;
                 for (const MStlTriangle* t : moving) {
-                    PlacedFace f;
-                    for (int k = 0; k < 3; ++k) {
-                        const bool here = t->points[k] == v;
-                        f.at[k] = here ? to : PlaceOf(t->points[k]);
-                        f.corner[k] = here ? own : t->points[k];
-                    }
-                    flat = flat || DroppedAxis(f.at[0], f.at[1], f.at[2]) < 0;
+                    std::array<GridPosition, 3> f;
+                    for (int k = 0; k < 3; ++k)
+                        f[k] = t->points[k] == v ? to : PlaceOf(t->points[k]);
+                    refused = refused || OnOneLine(f.data());
                     moved.push_back(f);
                 }
-                bool meets = flat;
+                bool meets = refused;
                 for (size_t i = 0; i < moved.size() && !meets; ++i) {
                     for (size_t j = i + 1; j < moved.size() && !meets; ++j)
-                        meets = FacesMeet(moved[i], moved[j]);
+                        meets = GridTrianglesCross(moved[i].data(), moved[j].data());
                     for (size_t j = 0; j < near.size() && !meets; ++j)
-                        meets = FacesMeet(moved[i], near[j]);
+                        meets = GridTrianglesCross(moved[i].data(), near[j].data());
                 }
                 if (meets)
                     continue;
