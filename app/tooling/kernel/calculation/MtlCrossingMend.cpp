@@ -1,7 +1,6 @@
 #include "tooling/kernel/calculation/MtlCrossingMend.h"
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
@@ -11,8 +10,8 @@
 #include <vector>
 #include "common/progress/ProgressReporter.h"
 #include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
-#include "kernel/geometry/predicates/GridTriangleCrossing.h"
 #include "kernel/boolean/operator/MrtUnifyMesh.h"
+#include "kernel/geometry/predicates/GridTriangleCrossing.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
@@ -109,6 +108,8 @@ int PartPinchedPoints(MStlBase& mesh)
 {
     std::vector<MStlPoint*> pinched;
     CountPinchedPoints(mesh, &pinched);
+    // Each fan tried walks the whole mesh for the faces near it: a mesh with more such
+    // points than this is left to the acceptance to refuse.
     constexpr size_t kMostPoints = 64;
     if (pinched.size() > kMostPoints)
         pinched.resize(kMostPoints);
