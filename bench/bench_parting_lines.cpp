@@ -40,6 +40,7 @@
 #include "StlBenchMeshes.h"
 #include "kernel/field2d/M2dField.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "tooling/kernel/calculation/MtlCavities.h"
 #include "tooling/kernel/calculation/MtlPartingLines.h"
 #include "tooling/kernel/tests/LayerVolumes.h"
@@ -448,25 +449,36 @@ void CheckCalculation(const Shape& s, MStlBase& part, int64_t n, bool* unfinishe
             Fail(s, what.c_str(), 0, 0);
     }
     // Closed and outward is not yet a solid: an outside checker also refuses faces that
-    // cross each other (CGAL's test with exact predicates on the meshes' integer points).
+    // cross each other (CGAL's test with exact predicates on the meshes' integer points),
+    // and parts that touch at a point, where the triangles round it make more than one fan
+    // (CGAL's mesh takes two faces fewer there).
     // Its search over long thin faces takes minutes at millions of triangles: timing sweeps
     // that have checked these sizes once may leave it out with CORVAN_BENCH_NO_CROSSING_CHECK.
+    M2dField* u = root.GetChild(FIELD_KIND_UNDERCUT);
+    const struct {
+        const char* what;
+        MStlBase* made;
+    } results[] = {{"the lower cavity", root.GetChild(FIELD_KIND_LOWER)->GetGeneratedMesh()},
+                   {"the upper cavity", root.GetChild(FIELD_KIND_UPPER)->GetGeneratedMesh()},
+                   {"the undercut cavity", u && u->GetTriangleCount() > 0 ? u->GetGeneratedMesh() : nullptr},
+                   {"the moulded part", moulded}};
     if (std::getenv("CORVAN_BENCH_NO_CROSSING_CHECK")) {
-        std::fprintf(stderr, "%s: faces crossing each other not checked\n", s.name);
+        std::string touching;
+        for (const auto& r : results)
+            if (r.made)
+                touching += (touching.empty() ? "" : "/") + std::to_string(CountPinchedPoints(*r.made));
+        std::fprintf(stderr, "%s: faces crossing each other not checked; points where parts touch %s\n", s.name,
+                     touching.c_str());
     } else {
         using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
         using Surface = CGAL::Surface_mesh<Kernel::Point_3>;
-        M2dField* u = root.GetChild(FIELD_KIND_UNDERCUT);
-        const struct {
-            const char* what;
-            MStlBase* made;
-        } results[] = {{"the lower cavity", root.GetChild(FIELD_KIND_LOWER)->GetGeneratedMesh()},
-                       {"the upper cavity", root.GetChild(FIELD_KIND_UPPER)->GetGeneratedMesh()},
-                       {"the undercut cavity", u && u->GetTriangleCount() > 0 ? u->GetGeneratedMesh() : nullptr},
-                       {"the moulded part", moulded}};
         for (const auto& r : results) {
             if (!r.made)
                 continue;
+            if (const size_t pinched = CountPinchedPoints(*r.made)) {
+                const std::string what = std::string(r.what) + " has parts touching at a point";
+                Fail(s, what.c_str(), double(pinched), 0);
+            }
             Surface surface;
             benchmeshes::CopyToCgal<Surface, Kernel::Point_3>(*r.made, surface);
             if (CGAL::Polygon_mesh_processing::does_self_intersect<CGAL::Parallel_if_available_tag>(surface)) {

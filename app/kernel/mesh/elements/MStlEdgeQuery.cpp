@@ -1,4 +1,7 @@
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
+#include <algorithm>
+#include <numeric>
+#include <utility>
 #include "kernel/mesh/core/MStlBase.h"
 
 namespace {
@@ -249,4 +252,72 @@ MStlEdgeTriangleRange EdgeTrianglesEnd(const MStlBase* mesh, MStlPoint* a, MStlP
 {
     MStlEdgeTriangleIterator e(mesh, a, b, true);
     return {e, e};
+}
+
+namespace {
+
+// Fans round p, with reused lists: `ends` and `group` are the caller's scratch.
+uint32_t FansRoundPoint(const MStlPoint* p, std::vector<std::pair<const MStlPoint*, uint32_t>>& ends,
+                        std::vector<uint32_t>& group, std::vector<uint32_t>* fanOf)
+{
+    // Each fan triangle's two other corners, with the triangle's place in the fan: sorted,
+    // the triangles on one side through p come together and are joined.
+    const uint32_t n = p->fan ? p->fanCount : 0;
+    ends.clear();
+    for (uint32_t i = 0; i < n; ++i)
+        for (const MStlPoint* q : p->fan[i]->points)
+            if (q != p)
+                ends.emplace_back(q, i);
+    std::sort(ends.begin(), ends.end());
+    group.resize(n);
+    std::iota(group.begin(), group.end(), 0u);
+    const auto find = [&group](uint32_t i) {
+        while (group[i] != i)
+            i = group[i] = group[group[i]];
+        return i;
+    };
+    uint32_t fans = n;
+    for (size_t k = 1; k < ends.size(); ++k)
+        if (ends[k].first == ends[k - 1].first) {
+            const uint32_t a = find(ends[k].second), b = find(ends[k - 1].second);
+            if (a != b) {
+                group[a] = b;
+                --fans;
+            }
+        }
+    if (fanOf) {
+        fanOf->assign(n, UINT32_MAX);
+        std::vector<uint32_t> number(n, UINT32_MAX);
+        uint32_t next = 0;
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t& r = number[find(i)];
+            if (r == UINT32_MAX)
+                r = next++;
+            (*fanOf)[i] = r;
+        }
+    }
+    return fans;
+}
+
+} // namespace
+
+uint32_t CountFansRoundPoint(const MStlPoint* p, std::vector<uint32_t>* fanOf)
+{
+    std::vector<std::pair<const MStlPoint*, uint32_t>> ends;
+    std::vector<uint32_t> group;
+    return FansRoundPoint(p, ends, group, fanOf);
+}
+
+size_t CountPinchedPoints(MStlBase& mesh, std::vector<MStlPoint*>* points)
+{
+    std::vector<std::pair<const MStlPoint*, uint32_t>> ends;
+    std::vector<uint32_t> group;
+    size_t pinched = 0;
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
+        if (FansRoundPoint(p, ends, group, nullptr) > 1) {
+            ++pinched;
+            if (points)
+                points->push_back(p);
+        }
+    return pinched;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Questions about the triangles around one edge, answered from the point fans.
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -93,6 +94,15 @@ struct MStlEdgeTriangleRange {
     MStlEdgeTriangleIterator begin() const { return first; }
     MStlEdgeTriangleIterator end() const { return second; }
 };
+
+// How many fans the triangles round p make, joined across the sides through p that they
+// share (all of a side's triangles where it has more than two): more than one where parts
+// of the surface only touch at p, which a solid may not. 0 for a point without triangles.
+// `fanOf`, when given, gets each fan triangle's fan, numbered from 0 in fan order.
+uint32_t CountFansRoundPoint(const MStlPoint* p, std::vector<uint32_t>* fanOf = nullptr);
+// The mesh's points round which the triangles make more than one fan; `points`, when
+// given, gets them in the mesh's point order.
+size_t CountPinchedPoints(MStlBase& mesh, std::vector<MStlPoint*>* points = nullptr);
 
 MStlEdgeTriangleRange EdgeTrianglesBegin(const MStlBase* mesh, MStlPoint* a, MStlPoint* b);
 MStlEdgeTriangleRange EdgeTrianglesEnd(const MStlBase* mesh, MStlPoint* a, MStlPoint* b);

@@ -307,3 +307,49 @@ TEST(MStlPoint, SetPositionTruncatesAndReports)
     EXPECT_EQ(loose.x, 5);
     EXPECT_EQ(loose.y, -5);
 }
+
+// Fans round a point: joined across the sides through it, so a closed surface has one at
+// every point, and two solids meeting only at a point have two there. Solids along an edge
+// share its sides, which join their fans.
+TEST(MStlEdgeQuery, FansRoundAPoint)
+{
+    struct Case {
+        const char* name;
+        void (*build)(MStlBase&);
+        int32_t at[3];
+        uint32_t fans;
+        size_t pinched;
+    };
+    const Case cases[] = {
+        {"cube", [](MStlBase& m) { fixtures::AddCube(m, 10); }, {10, 10, 10}, 1, 0},
+        {"cubes on a corner",
+         [](MStlBase& m) {
+             fixtures::AddCube(m, 10);
+             fixtures::AddCube(m, 10, 10, 10, 10);
+         },
+         {10, 10, 10}, 2, 1},
+        {"cubes along an edge",
+         [](MStlBase& m) {
+             fixtures::AddCube(m, 10);
+             fixtures::AddCube(m, 10, 10, 10, 0);
+         },
+         {10, 10, 0}, 1, 0},
+        {"two triangles on a point",
+         [](MStlBase& m) {
+             Tri(m, 0, 1, 4);
+             Tri(m, 0, 2, 3);
+         },
+         {0, 0, 0}, 2, 1},
+        {"open fan", [](MStlBase& m) { Tri(m, 0, 1, 2), Tri(m, 0, 3, 1); }, {0, 0, 0}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase m;
+        c.build(m);
+        MStlPoint* p = m.AddPoint(c.at[0], c.at[1], c.at[2]);
+        EXPECT_EQ(CountFansRoundPoint(p), c.fans);
+        EXPECT_EQ(CountPinchedPoints(m), c.pinched);
+    }
+    MStlBase lone;
+    EXPECT_EQ(CountFansRoundPoint(lone.AddPoint(1, 2, 3)), 0u);
+}

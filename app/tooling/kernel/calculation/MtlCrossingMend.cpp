@@ -1,6 +1,9 @@
 #include "tooling/kernel/calculation/MtlCrossingMend.h"
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -8,6 +11,7 @@
 #include "common/progress/ProgressReporter.h"
 #include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 #include "kernel/boolean/operator/MrtUnifyMesh.h"
+#include "kernel/geometry/predicates/GridTriangleCrossing.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
@@ -49,7 +53,7 @@ std::pair<long, long> OpenAndSharedSides(MStlBase& mesh)
 // Where the union's new points went onto the grid, two parts of the solid can end up
 // touching along a side one grid step long (two triangles each way on it). Such a side is
 // drawn into one of its ends, its triangles falling flat and leaving: the parts then touch
-// at a point, which a solid may. How many sides went.
+// at a point, which PartPinchedPoints parts by a unit. How many sides went.
 int CollapseTouchingGridSteps(MStlBase& mesh)
 {
     int collapsed = 0;
@@ -76,6 +80,137 @@ int CollapseTouchingGridSteps(MStlBase& mesh)
         ++collapsed;
     }
     return collapsed;
+}
+
+// The exact crossing test takes positions within this bound.
+constexpr int64_t kGridBound = int64_t(1) << 30;
+
+GridPosition PlaceOf(const MStlPoint* p)
+{
+    return {p->x, p->y, p->z};
+}
+
+// Corners on one line: no face to the crossing test (the marker counts them apart).
+bool OnOneLine(const GridPosition t[3])
+{
+    const __int128 ux = int64_t(t[1][0]) - t[0][0], uy = int64_t(t[1][1]) - t[0][1], uz = int64_t(t[1][2]) - t[0][2];
+    const __int128 vx = int64_t(t[2][0]) - t[0][0], vy = int64_t(t[2][1]) - t[0][1], vz = int64_t(t[2][2]) - t[0][2];
+    return uy * vz == uz * vy && uz * vx == ux * vz && ux * vy == uy * vx;
+}
+
+// Where two parts of the solid touch at a point (more than one fan of triangles round it),
+// every fan but one gets a point of its own one unit away, in the first direction
+// towards its own triangles where none of them meets another face beyond the corners and
+// sides they share: the parts then keep apart by the unit. A point moved onto its own copy
+// would only hide the touch from the mesh, not from an outside checker. How many fans
+// were parted; those no direction parts stay.
+int PartPinchedPoints(MStlBase& mesh)
+{
+    std::vector<MStlPoint*> pinched;
+    CountPinchedPoints(mesh, &pinched);
+    // Each fan tried walks the whole mesh for the faces near it: a mesh with more such
+    // points than this is left to the acceptance to refuse.
+    constexpr size_t kMostPoints = 64;
+    if (pinched.size() > kMostPoints)
+        pinched.resize(kMostPoints);
+    std::vector<GridPosition> steps;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            for (int z = -1; z <= 1; ++z)
+                if (x || y || z)
+                    steps.push_back({x, y, z});
+    int parted = 0;
+    std::vector<uint32_t> fanOf;
+    for (MStlPoint* v : pinched) {
+        const uint32_t fans = CountFansRoundPoint(v, &fanOf);
+        if (fans < 2)
+            continue;
+        const std::vector<MStlTriangle*> round(v->fan, v->fan + v->fanCount);
+        // The smaller fans first; the largest too where others could not move, until one
+        // fan is left at the point.
+        std::vector<uint32_t> size(fans, 0), turn(fans);
+        for (uint32_t f : fanOf)
+            ++size[f];
+        std::iota(turn.begin(), turn.end(), 0u);
+        std::stable_sort(turn.begin(), turn.end(), [&size](uint32_t a, uint32_t b) { return size[a] < size[b]; });
+        uint32_t left = fans;
+        for (const uint32_t fan : turn) {
+            if (left < 2)
+                break;
+            std::vector<MStlTriangle*> moving;
+            for (size_t i = 0; i < round.size(); ++i)
+                if (fanOf[i] == fan)
+                    moving.push_back(round[i]);
+            // The faces near enough to meet the moving ones wherever their point goes.
+            int64_t lo[3] = {INT64_MAX, INT64_MAX, INT64_MAX}, hi[3] = {INT64_MIN, INT64_MIN, INT64_MIN};
+            double towards[3] = {0, 0, 0};
+            for (const MStlTriangle* t : moving)
+                for (const MStlPoint* c : t->points) {
+                    const GridPosition at = PlaceOf(c);
+                    for (int k = 0; k < 3; ++k)
+                        lo[k] = std::min(lo[k], int64_t(at[k]) - 1), hi[k] = std::max(hi[k], int64_t(at[k]) + 1);
+                    if (c != v) {
+                        const double d[3] = {double(c->x) - v->x, double(c->y) - v->y, double(c->z) - v->z};
+                        const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                        for (int k = 0; k < 3 && length > 0; ++k)
+                            towards[k] += d[k] / length;
+                    }
+                }
+            if (std::min({lo[0], lo[1], lo[2]}) < -kGridBound || std::max({hi[0], hi[1], hi[2]}) > kGridBound)
+                continue;
+            std::vector<std::array<GridPosition, 3>> near;
+            mesh.ForEachTriangle([&](MStlTriangle* t) {
+                if (std::find(moving.begin(), moving.end(), t) != moving.end())
+                    return;
+                const std::array<GridPosition, 3> f = {PlaceOf(t->points[0]), PlaceOf(t->points[1]), PlaceOf(t->points[2])};
+                bool apart = false;
+                for (int k = 0; k < 3 && !apart; ++k)
+                    apart = std::max({f[0][k], f[1][k], f[2][k]}) < lo[k] || std::min({f[0][k], f[1][k], f[2][k]}) > hi[k];
+                if (!apart && !OnOneLine(f.data()))
+                    near.push_back(f);
+            });
+            std::vector<GridPosition> order = steps;
+            std::stable_sort(order.begin(), order.end(), [&towards](const GridPosition& a, const GridPosition& b) {
+                const auto along = [&towards](const GridPosition& s) {
+                    return (s[0] * towards[0] + s[1] * towards[1] + s[2] * towards[2]) /
+                           std::sqrt(double(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]));
+                };
+                return along(a) > along(b);
+            });
+            for (const GridPosition& step : order) {
+                const GridPosition to = {v->x + step[0], v->y + step[1], v->z + step[2]};
+                // The test takes corners at one place for one corner: the new point must
+                // have its place to itself, or it would touch what lies there unseen.
+                bool refused = false;
+                for (const auto& f : near)
+                    refused = refused || f[0] == to || f[1] == to || f[2] == to;
+                std::vector<std::array<GridPosition, 3>> moved;
+                for (const MStlTriangle* t : moving) {
+                    std::array<GridPosition, 3> f;
+                    for (int k = 0; k < 3; ++k)
+                        f[k] = t->points[k] == v ? to : PlaceOf(t->points[k]);
+                    refused = refused || OnOneLine(f.data());
+                    moved.push_back(f);
+                }
+                bool meets = refused;
+                for (size_t i = 0; i < moved.size() && !meets; ++i) {
+                    for (size_t j = i + 1; j < moved.size() && !meets; ++j)
+                        meets = GridTrianglesCross(moved[i].data(), moved[j].data());
+                    for (size_t j = 0; j < near.size() && !meets; ++j)
+                        meets = GridTrianglesCross(moved[i].data(), near[j].data());
+                }
+                if (meets)
+                    continue;
+                MStlPoint* p = mesh.AddPoint(int32_t(to[0]), int32_t(to[1]), int32_t(to[2]), true);
+                for (MStlTriangle* t : moving)
+                    mesh.ReplaceCorner(v, p, t);
+                ++parted;
+                --left;
+                break;
+            }
+        }
+    }
+    return parted;
 }
 
 // Per surface of the feature tree, in its order, whether it holds triangles. The union
@@ -106,6 +241,7 @@ MtlCrossingMendReport MendCrossingFaces(MStlBase& mesh, const boost::shared_ptr<
     std::tie(report.openBefore, report.sharedBefore) = OpenAndSharedSides(mesh);
     report.openAfter = report.openBefore, report.sharedAfter = report.sharedBefore;
     report.volumeBefore = report.volumeAfter = mesh.GetProperties().GetMeshVolume(UnitInternal);
+    report.pinchedBefore = report.pinchedAfter = long(CountPinchedPoints(mesh));
     const std::vector<bool> surfaces = FilledSurfaces(mesh);
     report.outcome = MtlCrossingMendReport::Cancelled;
     if (!advance())
@@ -127,14 +263,18 @@ MtlCrossingMendReport MendCrossingFaces(MStlBase& mesh, const boost::shared_ptr<
             return report;
         if (code == 0 && CollapseTouchingGridSteps(mended) > 0)
             mended.Update(0xffff);
+        if (code == 0 && PartPinchedPoints(mended) > 0)
+            mended.Update(0xffff);
         const long left = code == 0 ? FaultyTriangles(mended) : -1;
         if (left < 0 || (round == 0 && left >= report.crossingsBefore))
             break;
-        if (crossings < 0 || left < crossings) {
+        // Parts touching at a point are no solid to an outside checker either: a round
+        // that leaves more such points than were built is never kept.
+        if ((crossings < 0 || left < crossings) && long(CountPinchedPoints(mended)) <= report.pinchedBefore) {
             crossings = left;
             best.CopyFrom(mended);
         }
-        if (crossings == 0 || left > 2 * crossings)
+        if (crossings == 0 || (crossings > 0 && left > 2 * crossings))
             break;
     }
     // What the union cuts away are the overlaps of slivers that whole units turned over:
@@ -152,6 +292,7 @@ MtlCrossingMendReport MendCrossingFaces(MStlBase& mesh, const boost::shared_ptr<
             report.openAfter = open;
             report.sharedAfter = shared;
             report.volumeAfter = volume;
+            report.pinchedAfter = long(CountPinchedPoints(best));
             mesh.CopyFrom(best);
             mesh.Update(0xffff);
         }

@@ -21,11 +21,14 @@ struct MtlCrossingMendReport {
     // more than one triangle each way (solids or sheets touching along them).
     long openBefore = 0, openAfter = 0, sharedBefore = 0, sharedAfter = 0;
     double volumeBefore = 0, volumeAfter = 0;
+    // Points round which the triangles make more than one fan (parts touching at a point).
+    long pinchedBefore = 0, pinchedAfter = 0;
     // A union gave up at the bound of its rounding's mending, leaving its input.
     bool roundingStopped = false;
 };
 
 // The mesh asked exactly for crossing triangles; where it has any, the union of the mesh
-// with itself replaces it unless that leaves more crossings, more open sides, a surface of
-// the feature tree without triangles or a volume changed by more than slivers can hold.
+// with itself replaces it unless that leaves more crossings, more open sides, more points
+// where parts touch, a surface of the feature tree without triangles or a volume changed by
+// more than slivers can hold.
 MtlCrossingMendReport MendCrossingFaces(MStlBase& mesh, const boost::shared_ptr<IProgressDelegate>& progress = {});
