@@ -719,11 +719,17 @@ TEST(OutputMesh, TheMendedMeshDoesNotDependOnTheTrianglesSlotOrder)
     };
     std::vector<size_t> order(pieces.size());
     std::iota(order.begin(), order.end(), size_t(0));
+    // The pieces are an open sheet, which the mend's rules may refuse to take its work for:
+    // whether it keeps its work or the mesh as built, it must do the same in every order.
     MtlCrossingMendReport mend;
     const std::vector<Face> made = MendedFaces(points, pieces, order, &mend);
-    ASSERT_EQ(mend.outcome, MtlCrossingMendReport::Mended);
+    ASSERT_GT(mend.crossingsBefore, 0);
+    ASSERT_NE(mend.outcome, MtlCrossingMendReport::Cancelled);
     while (std::next_permutation(order.begin(), order.end())) {
         SCOPED_TRACE(::testing::PrintToString(order));
-        EXPECT_EQ(MendedFaces(points, pieces, order), made);
+        MtlCrossingMendReport again;
+        EXPECT_EQ(MendedFaces(points, pieces, order, &again), made);
+        EXPECT_EQ(again.outcome, mend.outcome);
+        EXPECT_EQ(again.crossingsAfter, mend.crossingsAfter);
     }
 }
