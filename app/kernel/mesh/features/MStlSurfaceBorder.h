@@ -214,7 +214,7 @@ private:
     int32_t count = 0;
     MStlSurface* surface = nullptr;
     MStlBase* mesh = nullptr;
-    bool constructionFlag = true;
+    [[maybe_unused]] bool constructionFlag = true;
     bool trackPartners = false;
     MCacheSlot cacheSlot;
     friend class MStlSurfaceBorderContour;

@@ -55,7 +55,7 @@ public:
 private:
     friend class StlConstDependencyWrapper<PropertyRegistry*>;
     MStlBase* m_mesh;
-    MStlBase* m_handleMesh;
+    [[maybe_unused]] MStlBase* m_handleMesh;
     std::wstring m_name;
     std::vector<std::unique_ptr<IRegistryProperty>> m_properties;
     // The map this registry is listed in; cleared when the mesh dies first.
