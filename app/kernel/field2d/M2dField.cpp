@@ -32,16 +32,6 @@ uint64_t FieldEdgeHash(uint32_t a, uint32_t b)
     return FieldMix64((uint64_t(a) << 32) | b);
 }
 
-// The point and triangle lists grow by half, not double: a large field's lists are
-// most of its memory, and while one moves the old and new blocks are both held, so a
-// doubling list briefly takes three times what it holds.
-template <class T>
-void GrowByHalf(std::vector<T>& list)
-{
-    if (list.size() == list.capacity())
-        list.reserve(list.size() + list.size() / 2 + 16);
-}
-
 // Table sizes: a power of two at least twice the number of entries.
 size_t FieldSlotCount(size_t entries)
 {
@@ -411,7 +401,7 @@ void M2dField::FreeTriangulation()
     std::vector<uint32_t>().swap(m_freeTriangles);
     m_newTriangles.Release();
     std::vector<std::array<uint32_t, 3>>().swap(m_fanSlots);
-    std::vector<M2dFieldPoint>().swap(m_points);
+    m_points.Release();
     std::vector<uint64_t>().swap(m_slots);
 }
 
@@ -425,7 +415,6 @@ uint32_t M2dField::NewPoint(const M2dFieldPointValue& v)
     p.numeratorX = v.x;
     p.numeratorY = v.y;
     p.denominator = v.w;
-    GrowByHalf(m_points);
     m_points.push_back(std::move(p));
     return uint32_t(m_points.size() - 1);
 }
@@ -584,6 +573,7 @@ void M2dField::UnlinkTriangle(uint32_t t)
             const uint32_t moved = fan.back();
             fan[at] = moved;
             fan.pop_back();
+            fan.ReturnWhenFits();
             if (moved != t && moved < m_fanSlots.size())
                 for (int j = 0; j < 3; ++j)
                     if (m_triangles[moved].corners[j] == c)
@@ -605,6 +595,7 @@ void M2dField::UnlinkTriangle(uint32_t t)
             }
             ++front;
         }
+        fan.ReturnWhenFits();
     }
 }
 
@@ -758,8 +749,11 @@ void M2dField::RemoveTriangles(const std::vector<uint32_t>& triangles)
     }
     std::sort(points.begin(), points.end());
     points.erase(std::unique(points.begin(), points.end()), points.end());
-    for (const uint32_t p : points)
-        m_points[p].triangles.EraseIf([&gone](uint32_t t) { return gone[t] != 0; });
+    for (const uint32_t p : points) {
+        M2dFieldFan& fan = m_points[p].triangles;
+        fan.EraseIf([&gone](uint32_t t) { return gone[t] != 0; });
+        fan.ReturnWhenFits();
+    }
 }
 
 void M2dField::ReleaseTriangle(uint32_t t)
@@ -881,6 +875,7 @@ void M2dField::ReplaceCorner(uint32_t t, int k, uint32_t p)
     const auto it = std::find(fan.begin(), fan.end(), t);
     if (it != fan.end())
         fan.erase(it);
+    fan.ReturnWhenFits();
     tri.corners[k] = p;
     m_points[p].triangles.push_back(t);
     if (m_hasEdges)
@@ -1050,7 +1045,7 @@ void M2dField::RemoveUnusedPoints()
                 c = pointNumber[c];
             triangles.push_back(std::move(tri));
         }
-    std::vector<M2dFieldPoint> points;
+    M2dFieldPointList points;
     points.reserve(np);
     for (uint32_t i = 0; i < m_points.size(); ++i)
         if (pointNumber[i] != NONE) {
@@ -1076,7 +1071,7 @@ void M2dField::RenumberCorners(const std::vector<uint32_t>& newNumber, uint32_t 
 {
     if (kept == m_points.size())
         return;
-    m_points.resize(kept);
+    m_points.Truncate(kept);
     for (M2dFieldTriangleList* list : {&m_triangles, &m_newTriangles})
         for (M2dFieldTriangle& tri : *list)
             if (!tri.IsRemoved())

@@ -224,6 +224,11 @@ using M2dFieldEdgeList = M2dFieldBlockList<M2dFieldEdge, 11>;
 // smaller pieces, and no block is copied when the list grows.
 using M2dFieldTriangleList = M2dFieldBlockList<M2dFieldTriangle, 11>;
 
+// Blocks of 2048 points (128 KiB), for the same reason: a half-field's points grow by
+// many megabytes while its fills go on, and a list that grew by moving held its old and
+// new room at once, and the room it had before its handed-over points were dropped.
+using M2dFieldPointList = M2dFieldBlockList<M2dFieldPoint, 11>;
+
 // The coarse grid over the mesh's XY bounding box.
 struct M2dFieldGrid {
     int32_t cellsX = 0, cellsY = 0, linesX = 0, linesY = 0, constant = 0;
@@ -392,8 +397,8 @@ public:
     const M2dFieldPoint& Point(uint32_t i) const { return m_points[i]; }
     M2dFieldTriangle& Triangle(uint32_t i) { return m_triangles[i]; }
     const M2dFieldTriangle& Triangle(uint32_t i) const { return m_triangles[i]; }
-    std::vector<M2dFieldPoint>& Points() { return m_points; }
-    const std::vector<M2dFieldPoint>& Points() const { return m_points; }
+    M2dFieldPointList& Points() { return m_points; }
+    const M2dFieldPointList& Points() const { return m_points; }
     const M2dFieldTriangleList& Triangles() const { return m_triangles; }
 
     // The triangle across edge k (corner k to corner k + 1) of triangle t; NONE at the
@@ -518,7 +523,7 @@ private:
     // The edge index: open addressing over edge numbers, keyed by the two ends.
     std::vector<uint32_t> m_edgeSlots;
 
-    std::vector<M2dFieldPoint> m_points;
+    M2dFieldPointList m_points;
     M2dFieldTriangleList m_triangles;
     std::vector<uint32_t> m_freeTriangles;
     M2dFieldTriangleList m_newTriangles;

@@ -115,6 +115,20 @@ public:
             m_blocks.back().shrink_to_fit();
         m_blocks.shrink_to_fit();
     }
+    // The items past the first n go, and so do the blocks they leave empty: a list cut to
+    // half its length gives back half its room at once.
+    void Truncate(size_t n)
+    {
+        if (n >= m_size)
+            return;
+        const size_t used = (n + kBlock - 1) >> Shift;
+        m_blocks.resize(used);
+        if (used > 0) {
+            std::vector<T>& last = m_blocks.back();
+            last.erase(last.begin() + ptrdiff_t(n - (used - 1) * kBlock), last.end());
+        }
+        m_size = n;
+    }
     // The items go; the blocks stay for the next ones.
     void clear()
     {

@@ -108,6 +108,14 @@ public:
         M2dFieldIndexList smaller(*this);
         *this = std::move(smaller);
     }
+    // Back into the in-place room once the numbers fit there again. A point's fan grows past
+    // its room for a moment while its triangles are remade (a reduction adds the new ones
+    // before the old go), and kept on the heap such fans were most of a reduced field's.
+    void ReturnWhenFits()
+    {
+        if (OnHeap() && m_size <= N)
+            shrink_to_fit();
+    }
     // Removes the numbers for which `remove` holds, keeping the others' order; the count
     // removed.
     template <class Predicate>
