@@ -427,6 +427,14 @@ TEST(M2dFieldBlockList, BehavesAsAVectorWithinWholeBlocks)
         } else if (next() % 6 == 0) {
             list.clear();
             model.clear();
+        } else if (next() % 3 == 0) {
+            // Cut short: the blocks past the items kept go at once.
+            if (!model.empty()) {
+                const size_t n = next() % model.size();
+                list.Truncate(n);
+                model.resize(n);
+                high = n;
+            }
         }
         ASSERT_EQ(list.size(), model.size()) << step;
         for (size_t i = 0; i < model.size(); ++i)
@@ -474,5 +482,40 @@ TEST(M2dFieldIndexList, BehavesAsAVector)
         ASSERT_EQ(list.size(), model.size()) << step;
         ASSERT_TRUE(list == model) << step;
         ASSERT_GE(list.capacity(), list.size());
+    }
+}
+
+// A fan grown past its in-place room while a point's triangles are remade gives its heap
+// block back once six or fewer are left, whichever way the triangles go.
+TEST(M2dField, AFanBackToSixTrianglesHoldsThemInPlace)
+{
+    enum class Removal { OneAtATime, AllAtOnce, Unordered };
+    for (const Removal removal : {Removal::OneAtATime, Removal::AllAtOnce, Removal::Unordered}) {
+        M2dField f;
+        const uint32_t hub = f.AddPoint(0, 0, FIELD_POINT_FREE, 0);
+        std::vector<uint32_t> rim;
+        for (int k = 0; k < 10; ++k)
+            rim.push_back(f.AddPoint(std::cos(k * 0.6), std::sin(k * 0.6), FIELD_POINT_FREE, 0));
+        if (removal == Removal::Unordered)
+            f.SetUnorderedFans(true);
+        std::vector<uint32_t> fan;
+        for (int k = 0; k + 1 < 10; ++k)
+            fan.push_back(f.AddTriangle(hub, rim[k], rim[k + 1]));
+        ASSERT_GT(f.Point(hub).triangles.capacity(), 6u);
+        const std::vector<uint32_t> gone(fan.begin() + 1, fan.begin() + 4);
+        if (removal == Removal::AllAtOnce)
+            f.RemoveTriangles(gone);
+        else
+            for (const uint32_t t : gone)
+                f.RemoveTriangle(t);
+        const M2dFieldFan& held = f.Point(hub).triangles;
+        EXPECT_EQ(held.capacity(), 6u) << int(removal);
+        std::vector<uint32_t> kept(held.begin(), held.end()), want{fan[0]};
+        want.insert(want.end(), fan.begin() + 4, fan.end());
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(kept, want) << int(removal);
+        // Grown again, it leaves its room as before.
+        f.AddTriangle(hub, rim[1], rim[2]);
+        EXPECT_EQ(f.Point(hub).triangles.size(), 7u) << int(removal);
     }
 }
