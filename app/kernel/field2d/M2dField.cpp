@@ -402,7 +402,7 @@ void M2dField::FreeTriangulation()
     m_newTriangles.Release();
     std::vector<std::array<uint32_t, 3>>().swap(m_fanSlots);
     m_points.Release();
-    std::vector<uint64_t>().swap(m_slots);
+    std::vector<uint32_t>().swap(m_slots);
 }
 
 // ---- points ----
@@ -419,16 +419,12 @@ uint32_t M2dField::NewPoint(const M2dFieldPointValue& v)
     return uint32_t(m_points.size() - 1);
 }
 
-// A slot holds the point's number in its low half and the top of its hash in the high
-// half, so that a probe rarely has to read a point that is not the one sought.
+// A slot holds the point's number alone: with the top of its hash beside it, the index of a
+// field of many points was a tenth of the division's memory. A probe past another point
+// reads that point's value; at most half the slots are taken, so a search reads few.
 namespace {
 
-constexpr uint64_t FIELD_EMPTY_SLOT = ~uint64_t(0);
-
-uint64_t FieldSlot(uint64_t hash, uint32_t i)
-{
-    return (hash & 0xFFFFFFFF00000000ull) | i;
-}
+constexpr uint32_t FIELD_EMPTY_SLOT = ~uint32_t(0);
 
 } // namespace
 
@@ -437,11 +433,10 @@ void M2dField::RebuildPointIndex(size_t room)
     m_slots.assign(FieldSlotCount(std::max(m_points.size(), room)), FIELD_EMPTY_SLOT);
     const size_t mask = m_slots.size() - 1;
     for (uint32_t i = 0; i < m_points.size(); ++i) {
-        const uint64_t h = FieldValueHash(m_points[i].Value());
-        size_t s = h & mask;
+        size_t s = FieldValueHash(m_points[i].Value()) & mask;
         while (m_slots[s] != FIELD_EMPTY_SLOT)
             s = (s + 1) & mask;
-        m_slots[s] = FieldSlot(h, i);
+        m_slots[s] = i;
     }
 }
 
@@ -450,13 +445,11 @@ uint32_t M2dField::FindPointValue(const M2dFieldPointValue& v) const
     if (m_slots.empty())
         return NONE;
     const size_t mask = m_slots.size() - 1;
-    const uint64_t h = FieldValueHash(v), tag = h & 0xFFFFFFFF00000000ull;
-    for (size_t s = h & mask;; s = (s + 1) & mask) {
-        const uint64_t slot = m_slots[s];
-        if (slot == FIELD_EMPTY_SLOT)
+    for (size_t s = FieldValueHash(v) & mask;; s = (s + 1) & mask) {
+        const uint32_t i = m_slots[s];
+        if (i == FIELD_EMPTY_SLOT)
             return NONE;
-        const uint32_t i = uint32_t(slot);
-        if ((slot & 0xFFFFFFFF00000000ull) == tag && m_points[i].Value() == v)
+        if (m_points[i].Value() == v)
             return i;
     }
 }
@@ -474,21 +467,19 @@ uint32_t M2dField::FindOrAddPointValue(const M2dFieldPointValue& v, bool* insert
     if (m_slots.size() < (m_points.size() + 1) * 2)
         RebuildPointIndex(m_points.size() + 1);
     const size_t mask = m_slots.size() - 1;
-    const uint64_t h = FieldValueHash(v), tag = h & 0xFFFFFFFF00000000ull;
-    size_t s = h & mask;
+    size_t s = FieldValueHash(v) & mask;
     for (;; s = (s + 1) & mask) {
-        const uint64_t slot = m_slots[s];
-        if (slot == FIELD_EMPTY_SLOT)
+        const uint32_t i = m_slots[s];
+        if (i == FIELD_EMPTY_SLOT)
             break;
-        const uint32_t i = uint32_t(slot);
-        if ((slot & 0xFFFFFFFF00000000ull) == tag && m_points[i].Value() == v) {
+        if (m_points[i].Value() == v) {
             if (inserted)
                 *inserted = false;
             return i;
         }
     }
     const uint32_t i = NewPoint(v);
-    m_slots[s] = FieldSlot(h, i);
+    m_slots[s] = i;
     if (inserted)
         *inserted = true;
     return i;

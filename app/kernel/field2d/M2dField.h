@@ -519,7 +519,7 @@ private:
     void ClaimBackLinks();
 
     // The point index: open addressing over point numbers, keyed by exact value.
-    std::vector<uint64_t> m_slots;
+    std::vector<uint32_t> m_slots;
     // The edge index: open addressing over edge numbers, keyed by the two ends.
     std::vector<uint32_t> m_edgeSlots;
 
