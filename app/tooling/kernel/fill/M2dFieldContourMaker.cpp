@@ -419,12 +419,22 @@ void M2dFieldContourMaker::CloseContour()
     m_contour.ResetContour();
 }
 
+void M2dFieldContourMaker::DropVisitedLists()
+{
+    for (M2dFieldCrossing* c : m_newlyVisited) {
+        m_triangleLists.Drop(c->triangles);
+        c->triangles = M2dCrossingTriangleLists::kNone;
+    }
+    m_newlyVisited.clear();
+}
+
 void M2dFieldContourMaker::WalkEdgeSide(uint32_t edge, int side)
 {
     if (!SideVisited(edge, side)) {
         m_contour.ResetContour();
         m_contour.AddPosition(M2dFieldPosition::EdgeEnd(edge, side));
         Trace(edge, side, 0, nullptr);
+        DropVisitedLists();
     }
     for (size_t i = 0; i < Crossings(edge, side).size(); ++i) {
         M2dFieldCrossing* c = At(Crossings(edge, side)[i]);
@@ -465,6 +475,7 @@ void M2dFieldContourMaker::WalkEdgeSide(uint32_t edge, int side)
         m_contour.AddPosition(M2dFieldPosition::Crossing(start));
         const M2dDirectedEdge next = MakerContinuation(*start);
         Trace(next.edge, next.side, 1, start);
+        DropVisitedLists();
     }
     ReleaseEdgeSide(edge, side);
 }

@@ -71,7 +71,12 @@ protected:
     virtual bool AcceptEdgeSide(uint32_t, int) { return true; }
     virtual bool AcceptCrossing(const M2dFieldCrossing&) { return true; }
     virtual void MarkEdgeSide(uint32_t edge, int side);
-    virtual void MarkCrossing(M2dFieldCrossing& c) { c.visited = 1; }
+    virtual void MarkCrossing(M2dFieldCrossing& c)
+    {
+        if (!c.visited && c.triangles != M2dCrossingTriangleLists::kNone)
+            m_newlyVisited.push_back(&c);
+        c.visited = 1;
+    }
 
     bool SideVisited(uint32_t edge, int side) const { return (m_field.Edge(edge).sideFlags[side] & 1) != 0; }
     // The side's records, by number (At).
@@ -110,6 +115,8 @@ private:
     std::pair<size_t, size_t> PlaceOf(uint32_t edge, int side, const std::vector<uint32_t>& order, size_t at);
     void CloseContour();
     void UndoTrace();
+    // Lets go of the triangles of the records the last trace visited.
+    void DropVisitedLists();
     double TurnOnto(uint32_t edge, int side, const M2dFieldCrossing& c) const;
 
     // The list of an edge side that is to get a crossing, made on first use.
@@ -142,6 +149,11 @@ private:
     static constexpr size_t kSortedFrom = 16;
     std::unordered_map<size_t, SortedSide> m_sorted; // by 2 * edge + side
     std::vector<uint32_t> m_mergeRoom; // a side's order while newly sorted records join it
+    // A visited record is never added to a contour again (only the head of the trace that
+    // visited it closes that trace), so its triangles are read no more: it lets go of them
+    // once the trace is done, which frees most lists of the records that wait on the outer
+    // sides of border edges while the sweep goes on.
+    std::vector<M2dFieldCrossing*> m_newlyVisited;
     uint32_t m_crossingCount = 0;
     uint32_t m_dropped = 0;
     boost::shared_ptr<IProgressDelegate> m_progress;
