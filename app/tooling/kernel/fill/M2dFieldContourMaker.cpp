@@ -1,6 +1,7 @@
 #include "tooling/kernel/fill/M2dFieldContourMaker.h"
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -46,6 +47,7 @@ M2dFieldContourMaker::M2dFieldContourMaker(M2dField& field, bool lower, bool upp
 {
     field.BuildEdgeList();
     m_crossingLists.assign(2 * field.Edges().size(), kNoList);
+    m_hasWalls.assign(2 * field.Edges().size(), false);
     // A face uses each edge side and each crossing at most once.
     m_pointLimit = uint32_t(2 * field.Edges().size() + 1);
     switch (mode) {
@@ -121,6 +123,18 @@ void M2dFieldContourMaker::AddCrossing(uint32_t edge, int side, M2dFieldCrossing
     if (m_filler && (side & 1) == 0 && edge == std::min(crossing.edge, crossing.otherEdge))
         m_filler->NoteCrossing(crossing);
     CrossingsToAdd(edge, side & 1).push_back(record);
+    const size_t key = 2 * size_t(edge) + size_t(side & 1);
+    if (m_field.Edge(edge).sides[side & 1].empty()) {
+        if (ListSide(crossing) == key) {
+            ++m_unvisitedOuter[key];
+        } else {
+            // A record that does not lead off its side: neither side it names is ever
+            // walled.
+            constexpr uint32_t kNever = uint32_t(1) << 31;
+            m_unvisitedOuter[key] = kNever;
+            m_unvisitedOuter[ListSide(crossing)] = kNever;
+        }
+    }
     ++m_crossingCount;
     m_pointLimit += 2;
 }
@@ -137,7 +151,101 @@ void M2dFieldContourMaker::ReleaseEdgeSide(uint32_t edge, int side)
         m_freeLists.push_back(at);
         at = kNoList;
     }
-    m_sorted.erase(2 * size_t(edge) + size_t(side));
+    const size_t key = 2 * size_t(edge) + size_t(side);
+    m_sorted.erase(key);
+    m_unvisitedOuter.erase(key);
+    if (m_hasWalls[key]) {
+        m_walls.erase(key);
+        m_hasWalls[key] = false;
+    }
+}
+
+const std::vector<M2dFieldContourMaker::Wall>* M2dFieldContourMaker::WallsOf(uint32_t edge, int side) const
+{
+    const size_t key = 2 * size_t(edge) + size_t(side);
+    if (!m_hasWalls[key])
+        return nullptr;
+    return &m_walls.find(key)->second;
+}
+
+void M2dFieldContourMaker::BuildWalls(size_t key)
+{
+    const auto edge = uint32_t(key / 2);
+    const int side = int(key & 1);
+    uint32_t& at = m_crossingLists[key];
+    std::vector<uint32_t>& list = m_lists[at];
+    const auto earlier = [](const Wall& a, const Wall& b) {
+        return MakerCompareFractions(a.numerator, a.denominator, b.numerator, b.denominator) < 0;
+    };
+    m_wallRoom.clear();
+    for (const uint32_t r : list) {
+        const M2dFieldCrossing& c = *At(r);
+        const M2dDirectedEdge onto = MakerContinuation(c);
+        m_wallRoom.push_back({MakerParameterOn(c, edge), c.denominator, onto.edge, onto.side,
+                              uint8_t(c.edge != c.otherEdge ? 1 : 0)});
+        FreeRecord(r);
+    }
+    // Equal places keep the order their records came in: the walls made before come first.
+    std::stable_sort(m_wallRoom.begin(), m_wallRoom.end(), earlier);
+    std::vector<Wall>& walls = m_walls[key];
+    if (walls.empty()) {
+        walls.assign(m_wallRoom.begin(), m_wallRoom.end());
+    } else {
+        std::vector<Wall> merged;
+        merged.reserve(walls.size() + m_wallRoom.size());
+        std::merge(walls.begin(), walls.end(), m_wallRoom.begin(), m_wallRoom.end(), std::back_inserter(merged),
+                   earlier);
+        walls.swap(merged);
+    }
+    m_hasWalls[key] = true;
+    std::vector<uint32_t>().swap(list);
+    m_freeLists.push_back(at);
+    at = kNoList;
+    m_sorted.erase(key);
+    (void)side;
+}
+
+size_t M2dFieldContourMaker::NearestWall(const std::vector<Wall>& walls, int side, const int64_t* fromNum,
+                                        int64_t fromDen) const
+{
+    if (!fromNum)
+        return side == 0 ? 0 : walls.size() - 1;
+    // Side 0: the first wall beyond `from`; side 1: the last one before it.
+    const int beyond = side == 0 ? 0 : -1;
+    const auto at = size_t(std::partition_point(walls.begin(), walls.end(), [&](const Wall& w) {
+                               return MakerCompareFractions(w.numerator, w.denominator, *fromNum, fromDen) <= beyond;
+                           }) -
+                           walls.begin());
+    if (side == 0)
+        return at < walls.size() ? at : kNoWall;
+    return at > 0 ? at - 1 : kNoWall;
+}
+
+std::pair<size_t, size_t> M2dFieldContourMaker::WallPlace(const std::vector<Wall>& walls, size_t at)
+{
+    const auto same = [&](size_t k) {
+        return MakerCompareFractions(walls[k].numerator, walls[k].denominator, walls[at].numerator,
+                                     walls[at].denominator) == 0;
+    };
+    size_t first = at, last = at + 1;
+    while (first > 0 && same(first - 1))
+        --first;
+    while (last < walls.size() && same(last))
+        ++last;
+    return {first, last};
+}
+
+size_t M2dFieldContourMaker::FirstTurn(uint32_t edge, int side, const std::vector<Wall>& walls, size_t first,
+                                      size_t last) const
+{
+    size_t best = first;
+    double turn = EdgeTurn(m_field, {edge, uint8_t(side)}, {walls[first].onto, walls[first].ontoSide});
+    for (size_t k = first + 1; k < last; ++k)
+        if (const double t = EdgeTurn(m_field, {edge, uint8_t(side)}, {walls[k].onto, walls[k].ontoSide}); t < turn) {
+            best = k;
+            turn = t;
+        }
+    return best;
 }
 
 std::vector<uint32_t>& M2dFieldContourMaker::CrossingsToAdd(uint32_t edge, int side)
@@ -251,6 +359,28 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
     // Ahead in walking direction: greater parameters on side 0, smaller on side 1.
     auto ahead = [side](int cmp) { return side == 0 ? cmp < 0 : cmp > 0; };
     const auto& list = Crossings(edge, side);
+    // The walls come before every record of the side, so at one place they win the turn
+    // on a tie; a wall that wins is a face traced before.
+    const std::vector<Wall>* walls = WallsOf(edge, side);
+    const size_t nearestWall = walls ? NearestWall(*walls, side, from ? &fromNum : nullptr, fromDen) : kNoWall;
+    const Wall* wall = nullptr; // the one that turns first at the nearest place, when asked
+    // -1: the walls' place is nearer than best's; 0: a wall wins at best's place; 1: best wins.
+    const auto wallAgainst = [&]() {
+        if (nearestWall == kNoWall)
+            return 1;
+        if (!best)
+            return -1;
+        const Wall& near = (*walls)[nearestWall];
+        const int cmp =
+                MakerCompareFractions(near.numerator, near.denominator, MakerParameterOn(*best, edge), best->denominator);
+        if (cmp != 0)
+            return ahead(cmp) ? -1 : 1;
+        const auto [first, last] = WallPlace(*walls, nearestWall);
+        wall = &(*walls)[FirstTurn(edge, side, *walls, first, last)];
+        return EdgeTurn(m_field, {edge, uint8_t(side)}, {wall->onto, wall->ontoSide}) <= TurnOnto(edge, side, *best)
+                       ? 0
+                       : 1;
+    };
     if (const std::vector<uint32_t>* order = SortedCrossings(edge, side)) {
         // A side of many crossings (a finely threaded part) is searched in parameter order:
         // the places ahead of `from`, nearest first, each one's records in list order,
@@ -281,13 +411,23 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
             bestFirst = first, bestLast = last;
             place = side == 0 ? last : first;
         }
+        const int against = wallAgainst();
+        if (against < 0) {
+            taken = true;
+            return nullptr;
+        }
         if (!best)
             return nullptr;
-        const bool bestTwoEdges = best->edge != best->otherEdge;
+        const M2dFieldCrossing* winner = against == 0 ? nullptr : best;
+        const bool bestTwoEdges = against == 0 ? wall->twoEdges != 0 : best->edge != best->otherEdge;
         for (size_t k = bestFirst; k < bestLast; ++k) {
             M2dFieldCrossing* c = At(list[(*order)[k]]);
-            if (c != best && !(bestTwoEdges && c->edge == c->otherEdge))
+            if (c != winner && !(bestTwoEdges && c->edge == c->otherEdge))
                 MarkCrossing(*c);
+        }
+        if (against == 0) {
+            taken = true;
+            return nullptr;
         }
         return TakeCrossing(best, taken);
     }
@@ -309,15 +449,25 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
         if (ahead(cmp) || (cmp == 0 && TurnOnto(edge, side, *c) < TurnOnto(edge, side, *best)))
             best = c;
     }
+    const int against = wallAgainst();
+    if (against < 0) {
+        taken = true;
+        return nullptr;
+    }
     if (!best)
         return nullptr;
     const int64_t bn = MakerParameterOn(*best, edge);
-    const bool bestTwoEdges = best->edge != best->otherEdge;
+    const M2dFieldCrossing* winner = against == 0 ? nullptr : best;
+    const bool bestTwoEdges = against == 0 ? wall->twoEdges != 0 : best->edge != best->otherEdge;
     for (const uint32_t r : list)
-        if (const M2dFieldCrossing* c = At(r); c != best &&
+        if (const M2dFieldCrossing* c = At(r); c != winner &&
             MakerCompareFractions(MakerParameterOn(*c, edge), c->denominator, bn, best->denominator) == 0 &&
             !(bestTwoEdges && c->edge == c->otherEdge))
             MarkCrossing(*At(r));
+    if (against == 0) {
+        taken = true;
+        return nullptr;
+    }
     return TakeCrossing(best, taken);
 }
 
@@ -419,12 +569,34 @@ void M2dFieldContourMaker::CloseContour()
     m_contour.ResetContour();
 }
 
+void M2dFieldContourMaker::DropVisitedLists()
+{
+    for (M2dFieldCrossing* c : m_newlyVisited) {
+        m_triangleLists.Drop(c->triangles);
+        c->triangles = M2dCrossingTriangleLists::kNone;
+    }
+    // Counted after every list is dropped: walling a side frees its records.
+    for (size_t i = 0; i < m_newlyVisited.size(); ++i) {
+        const size_t key = ListSide(*m_newlyVisited[i]);
+        if (key / 2 >= m_field.Edges().size() || !m_field.Edge(uint32_t(key / 2)).sides[key & 1].empty())
+            continue;
+        const auto waiting = m_unvisitedOuter.find(key);
+        if (waiting == m_unvisitedOuter.end() || --waiting->second > 0 || key == m_walking)
+            continue;
+        m_unvisitedOuter.erase(waiting);
+        BuildWalls(key);
+    }
+    m_newlyVisited.clear();
+}
+
 void M2dFieldContourMaker::WalkEdgeSide(uint32_t edge, int side)
 {
+    m_walking = 2 * size_t(edge) + size_t(side);
     if (!SideVisited(edge, side)) {
         m_contour.ResetContour();
         m_contour.AddPosition(M2dFieldPosition::EdgeEnd(edge, side));
         Trace(edge, side, 0, nullptr);
+        DropVisitedLists();
     }
     for (size_t i = 0; i < Crossings(edge, side).size(); ++i) {
         M2dFieldCrossing* c = At(Crossings(edge, side)[i]);
@@ -459,13 +631,36 @@ void M2dFieldContourMaker::WalkEdgeSide(uint32_t edge, int side)
                     TurnOnto(edge, side, *o) < TurnOnto(edge, side, *start))
                     start = At(r);
         }
+        if (const std::vector<Wall>* walls = WallsOf(edge, side)) {
+            // A wall at the place that turns less (or as little, unless `c` does) started
+            // the face before.
+            const int64_t num = MakerParameterOn(*c, edge);
+            const auto same = [&](const Wall& w) {
+                return MakerCompareFractions(w.numerator, w.denominator, num, c->denominator);
+            };
+            const auto first = size_t(std::partition_point(walls->begin(), walls->end(),
+                                                           [&](const Wall& w) { return same(w) < 0; }) -
+                                      walls->begin());
+            const auto last = size_t(std::partition_point(walls->begin(), walls->end(),
+                                                          [&](const Wall& w) { return same(w) <= 0; }) -
+                                     walls->begin());
+            if (first < last) {
+                const Wall& w = (*walls)[FirstTurn(edge, side, *walls, first, last)];
+                const double wallTurn = EdgeTurn(m_field, {edge, uint8_t(side)}, {w.onto, w.ontoSide});
+                const double startTurn = TurnOnto(edge, side, *start);
+                if (wallTurn < startTurn || (wallTurn == startTurn && start != c))
+                    continue;
+            }
+        }
         if (start->visited)
             continue;
         MarkCrossing(*start);
         m_contour.AddPosition(M2dFieldPosition::Crossing(start));
         const M2dDirectedEdge next = MakerContinuation(*start);
         Trace(next.edge, next.side, 1, start);
+        DropVisitedLists();
     }
+    m_walking = ~size_t(0);
     ReleaseEdgeSide(edge, side);
 }
 

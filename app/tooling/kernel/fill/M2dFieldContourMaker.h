@@ -71,7 +71,12 @@ protected:
     virtual bool AcceptEdgeSide(uint32_t, int) { return true; }
     virtual bool AcceptCrossing(const M2dFieldCrossing&) { return true; }
     virtual void MarkEdgeSide(uint32_t edge, int side);
-    virtual void MarkCrossing(M2dFieldCrossing& c) { c.visited = 1; }
+    virtual void MarkCrossing(M2dFieldCrossing& c)
+    {
+        if (!c.visited)
+            m_newlyVisited.push_back(&c);
+        c.visited = 1;
+    }
 
     bool SideVisited(uint32_t edge, int side) const { return (m_field.Edge(edge).sideFlags[side] & 1) != 0; }
     // The side's records, by number (At).
@@ -110,6 +115,36 @@ private:
     std::pair<size_t, size_t> PlaceOf(uint32_t edge, int side, const std::vector<uint32_t>& order, size_t at);
     void CloseContour();
     void UndoTrace();
+    // Lets go of the triangles of the records the last trace visited, and turns the outer
+    // sides whose records are all visited into walls.
+    void DropVisitedLists();
+    // A visited record that waits on the outer side of a border edge only stops the traces
+    // that reach its place (or, where more records meet, wins the turn and stops them): all
+    // it keeps is its place and the edge it leads onto.
+    struct Wall {
+        int64_t numerator = 0; // along the side's edge, over the denominator
+        int64_t denominator = 1;
+        uint32_t onto = 0; // the edge it leads onto, walked in `ontoSide`
+        uint8_t ontoSide = 0;
+        uint8_t twoEdges = 0; // the record's two edges differ
+    };
+    // The side of its edges a record is listed on (the other one it leads onto).
+    static size_t ListSide(const M2dFieldCrossing& c)
+    {
+        return c.direction == c.otherDirection ? 2 * size_t(c.edge) + c.direction
+                                               : 2 * size_t(c.otherEdge) + c.otherDirection;
+    }
+    void BuildWalls(size_t key);
+    // The walls of a side, by parameter (equal ones in the order their records came); null
+    // when it has none.
+    const std::vector<Wall>* WallsOf(uint32_t edge, int side) const;
+    // The wall nearest beyond `from` (from the side's start when null), kNoWall when none
+    // lies ahead; the range of walls at the place of wall `at`.
+    static constexpr size_t kNoWall = ~size_t(0);
+    size_t NearestWall(const std::vector<Wall>& walls, int side, const int64_t* fromNum, int64_t fromDen) const;
+    static std::pair<size_t, size_t> WallPlace(const std::vector<Wall>& walls, size_t at);
+    // The first of walls [first, last) with the smallest turn.
+    size_t FirstTurn(uint32_t edge, int side, const std::vector<Wall>& walls, size_t first, size_t last) const;
     double TurnOnto(uint32_t edge, int side, const M2dFieldCrossing& c) const;
 
     // The list of an edge side that is to get a crossing, made on first use.
@@ -142,6 +177,19 @@ private:
     static constexpr size_t kSortedFrom = 16;
     std::unordered_map<size_t, SortedSide> m_sorted; // by 2 * edge + side
     std::vector<uint32_t> m_mergeRoom; // a side's order while newly sorted records join it
+    // A visited record is never added to a contour again (only the head of the trace that
+    // visited it closes that trace), so its triangles are read no more: it lets go of them
+    // once the trace is done, which frees most lists of the records that wait on the outer
+    // sides of border edges while the sweep goes on.
+    std::vector<M2dFieldCrossing*> m_newlyVisited;
+    // Outer sides (no triangle on them) by 2 * edge + side: their records not yet visited.
+    // Once none is left and the side is not being walked, its records become walls and go
+    // back to the pool: those records are most of what waits for Finish.
+    std::unordered_map<size_t, uint32_t> m_unvisitedOuter;
+    std::unordered_map<size_t, std::vector<Wall>> m_walls;
+    std::vector<bool> m_hasWalls; // by 2 * edge + side
+    std::vector<Wall> m_wallRoom;
+    size_t m_walking = ~size_t(0); // the side WalkEdgeSide is on
     uint32_t m_crossingCount = 0;
     uint32_t m_dropped = 0;
     boost::shared_ptr<IProgressDelegate> m_progress;

@@ -597,6 +597,45 @@ TEST(PartingLines, OverlappingLongEdgesAreDividedExactly)
     EXPECT_EQ(root.GetBorder().head->pointCount, 7u);
 }
 
+TEST(PartingLines, ACombAcrossACoveredBorderEdgeLeavesTheShadowAsItsOutline)
+{
+    // The lower side of triangle A (nearest) runs inside triangle B below it, and twelve
+    // teeth, further away still, cross that side 24 times inside both: every crossing on
+    // the side's outer face is traced while the sweep passes B and the teeth, long before
+    // the side itself is walked, and the faces must neither be traced twice nor lost.
+    constexpr int32_t S = 48000000, h = S / 16, w = S / 40;
+    MStlTriangle a, b, tooth;
+    a.normal[2] = b.normal[2] = tooth.normal[2] = -1;
+    M2dField root;
+    root.EnsureChild(FIELD_KIND_LOWER);
+    auto add = [&](std::array<std::pair<int32_t, int32_t>, 3> p, int32_t z, MStlTriangle* source) {
+        uint32_t q[3];
+        for (int k = 0; k < 3; ++k)
+            q[k] = root.FindOrAddPoint(p[k].first, p[k].second, 0, 0);
+        M2dFieldZData r;
+        r.z[0] = r.z[1] = r.z[2] = z;
+        r.source = source;
+        root.Triangle(root.AddTriangle(q[0], q[1], q[2])).zdata.Insert(r);
+    };
+    add({{{0, 0}, {0, S}, {S, 0}}}, 0, &a);
+    add({{{-S / 4, -S / 4}, {S / 2, S / 4}, {5 * S / 4, -S / 4}}}, 10, &b);
+    for (int32_t k = 0; k < 12; ++k) {
+        const int32_t x = S / 4 + k * (S / 24);
+        add({{{x, h}, {x + w, h}, {x + w / 2, -h}}}, 20, &tooth);
+    }
+    PrepareDataMode2(root, nullptr);
+    std::vector<void*> hidden;
+    EXPECT_GT(DivideData(root, true, false, false, &hidden), 24u);
+    const double s2 = double(S) * S;
+    // A, and B below A's lower side; the teeth lie inside both.
+    EXPECT_NEAR(LiveArea(*root.GetChild(FIELD_KIND_LOWER)), s2 / 2 + 9 * s2 / 32, s2 * 1e-12);
+    EXPECT_NEAR(root.GetUndercutArea(), 3 * s2 / 8 - 9 * s2 / 32 + 3 * s2 / 160, s2 * 1e-12);
+    // A's three corners, B's two lower ones and the two places where B's sides cross A's
+    // lower side.
+    ASSERT_EQ(root.GetBorder().contourCount, 1u);
+    EXPECT_EQ(root.GetBorder().head->pointCount, 7u);
+}
+
 namespace {
 
 using XY = std::pair<double, double>;
