@@ -382,7 +382,7 @@ MtlCrossingMendReport MendCrossingFaces(MStlBase& mesh, const boost::shared_ptr<
     // with the fewest faults is kept. A first union that leaves as many as were found, or a
     // later one more than twice the fewest, ends the rounds: further ones would only
     // multiply them.
-    long crossings = -1;
+    long crossings = -1, fewestLeft = -1;
     MStlBase best;
     for (int round = 0; round < kRounds; ++round) {
         const int code = UnifyMesh(&mended, nullptr, {}, 1,
@@ -405,7 +405,10 @@ MtlCrossingMendReport MendCrossingFaces(MStlBase& mesh, const boost::shared_ptr<
             crossings = left;
             best.CopyFrom(mended);
         }
-        if (crossings == 0 || (crossings > 0 && left > 2 * crossings))
+        // Without a round kept yet, the fewest faults any round left bounds the growth.
+        fewestLeft = fewestLeft < 0 ? left : std::min(fewestLeft, left);
+        const long bar = crossings >= 0 ? crossings : fewestLeft;
+        if (crossings == 0 || (bar > 0 && left > 2 * bar))
             break;
     }
     const bool sound = crossings >= 0 && crossings < report.crossingsBefore;
