@@ -104,25 +104,134 @@ bool OnOneLine(const GridPosition t[3])
 // sides they share: the parts then keep apart by the unit. A point moved onto its own copy
 // would only hide the touch from the mesh, not from an outside checker. How many fans
 // were parted; those no direction parts stay.
-int PartPinchedPoints(MStlBase& mesh)
+// A side's ends by place, the lesser first: what the union's new sheets are told apart by.
+using SidePlaces = std::pair<GridPosition, GridPosition>;
+
+SidePlaces PlacesOf(const MStlPoint* a, const MStlPoint* b)
+{
+    const GridPosition p = PlaceOf(a), q = PlaceOf(b);
+    return p < q ? SidePlaces{p, q} : SidePlaces{q, p};
+}
+
+// The sides with more than one triangle each way: two parts of the solid touching along
+// them. With `ends`, their end points, each once.
+std::vector<SidePlaces> SharedSides(MStlBase& mesh, std::vector<MStlPoint*>* ends = nullptr)
+{
+    std::vector<SidePlaces> sides;
+    MStlEdgeQuery q;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        for (int k = 0; k < 3; ++k) {
+            MStlPoint *a = t->points[k], *b = t->points[(k + 1) % 3];
+            if (a > b || q.Collect(a, b) || q.Edges(0).size() != q.Edges(1).size() || q.Edges(0).size() < 2)
+                continue;
+            // Each side is met once per triangle on it: its first one running from the
+            // lesser point names it.
+            if (q.Edges(0)[0].triangle != t)
+                continue;
+            sides.push_back(PlacesOf(a, b));
+            if (ends) {
+                ends->push_back(a);
+                ends->push_back(b);
+            }
+        }
+    });
+    std::sort(sides.begin(), sides.end());
+    if (ends) {
+        std::sort(ends->begin(), ends->end());
+        ends->erase(std::unique(ends->begin(), ends->end()), ends->end());
+    }
+    return sides;
+}
+
+// The fans round p where triangles join only across sides that hold one triangle each
+// way: at the end of a side two parts of the solid touch along, each part's triangles make
+// a fan of their own. How many; `fanOf` gets each fan triangle's fan.
+uint32_t FansApartFromSharedSides(const MStlPoint* p, std::vector<uint32_t>& fanOf)
+{
+    const uint32_t n = p->fanCount;
+    std::vector<uint32_t> parent(n);
+    std::iota(parent.begin(), parent.end(), 0u);
+    const auto root = [&parent](uint32_t i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    for (uint32_t i = 0; i < n; ++i)
+        for (const MStlPoint* w : p->fan[i]->points) {
+            if (w == p)
+                continue;
+            // The fan's triangles on side p-w, and which way each runs.
+            uint32_t on[2] = {0, 0}, count = 0, first = n;
+            for (uint32_t j = 0; j < n; ++j) {
+                const int c = p->fan[j]->CornerOf(w);
+                if (c < 0)
+                    continue;
+                ++on[p->fan[j]->points[(c + 1) % 3] == p ? 1 : 0];
+                ++count;
+                if (j != i)
+                    first = j;
+            }
+            if (count == 2 && on[0] == 1 && on[1] == 1)
+                parent[root(i)] = root(first);
+        }
+    fanOf.assign(n, 0);
+    std::vector<uint32_t> number(n, UINT32_MAX);
+    uint32_t fans = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t r = root(i);
+        if (number[r] == UINT32_MAX)
+            number[r] = fans++;
+        fanOf[i] = number[r];
+    }
+    return fans;
+}
+
+int PartPinchedPoints(MStlBase& mesh, const std::vector<SidePlaces>& builtShared)
 {
     std::vector<MStlPoint*> pinched;
     CountPinchedPoints(mesh, &pinched);
+    // The ends of sides that two parts of the solid came to touch along in the union are
+    // parted as pinched points are, each part's fan kept apart from the shared side; sides
+    // the mesh was built with are left to the acceptance.
+    std::vector<MStlPoint*> sharedEnds;
+    const std::vector<SidePlaces> shared = SharedSides(mesh, &sharedEnds);
+    std::vector<MStlPoint*> atShared;
+    if (!std::includes(builtShared.begin(), builtShared.end(), shared.begin(), shared.end()))
+        for (MStlPoint* e : sharedEnds) {
+            bool made = false;
+            for (uint32_t i = 0; i < e->fanCount && !made; ++i)
+                for (const MStlPoint* w : e->fan[i]->points)
+                    made = made || (w != e && std::binary_search(shared.begin(), shared.end(), PlacesOf(e, w)) &&
+                                    !std::binary_search(builtShared.begin(), builtShared.end(), PlacesOf(e, w)));
+            if (made)
+                atShared.push_back(e);
+        }
+    std::sort(atShared.begin(), atShared.end(),
+              [](const MStlPoint* a, const MStlPoint* b) { return PlaceOf(a) < PlaceOf(b); });
+    for (MStlPoint* e : atShared)
+        if (std::find(pinched.begin(), pinched.end(), e) == pinched.end())
+            pinched.push_back(e);
     // Each fan tried walks the whole mesh for the faces near it: a mesh with more such
     // points than this is left to the acceptance to refuse.
     constexpr size_t kMostPoints = 64;
     if (pinched.size() > kMostPoints)
         pinched.resize(kMostPoints);
-    std::vector<GridPosition> steps;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y)
-            for (int z = -1; z <= 1; ++z)
+    // The steps by how far they reach: a fan pressed between faces closer than a unit
+    // may find room a little further.
+    constexpr int kReach = 3;
+    std::vector<GridPosition> shells[kReach + 1];
+    for (int x = -kReach; x <= kReach; ++x)
+        for (int y = -kReach; y <= kReach; ++y)
+            for (int z = -kReach; z <= kReach; ++z)
                 if (x || y || z)
-                    steps.push_back({x, y, z});
+                    shells[std::max({std::abs(x), std::abs(y), std::abs(z)})].push_back({x, y, z});
     int parted = 0;
     std::vector<uint32_t> fanOf;
     for (MStlPoint* v : pinched) {
-        const uint32_t fans = CountFansRoundPoint(v, &fanOf);
+        const bool onShared =
+            std::binary_search(atShared.begin(), atShared.end(), v,
+                               [](const MStlPoint* a, const MStlPoint* b) { return PlaceOf(a) < PlaceOf(b); });
+        const uint32_t fans = onShared ? FansApartFromSharedSides(v, fanOf) : CountFansRoundPoint(v, &fanOf);
         if (fans < 2)
             continue;
         const std::vector<MStlTriangle*> round(v->fan, v->fan + v->fanCount);
@@ -141,72 +250,80 @@ int PartPinchedPoints(MStlBase& mesh)
             for (size_t i = 0; i < round.size(); ++i)
                 if (fanOf[i] == fan)
                     moving.push_back(round[i]);
-            // The faces near enough to meet the moving ones wherever their point goes.
-            int64_t lo[3] = {INT64_MAX, INT64_MAX, INT64_MAX}, hi[3] = {INT64_MIN, INT64_MIN, INT64_MIN};
-            double towards[3] = {0, 0, 0};
-            for (const MStlTriangle* t : moving)
-                for (const MStlPoint* c : t->points) {
-                    const GridPosition at = PlaceOf(c);
-                    for (int k = 0; k < 3; ++k)
-                        lo[k] = std::min(lo[k], int64_t(at[k]) - 1), hi[k] = std::max(hi[k], int64_t(at[k]) + 1);
-                    if (c != v) {
-                        const double d[3] = {double(c->x) - v->x, double(c->y) - v->y, double(c->z) - v->z};
-                        const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-                        for (int k = 0; k < 3 && length > 0; ++k)
-                            towards[k] += d[k] / length;
+            bool movedFan = false;
+            for (int reach = 1; reach <= kReach && !movedFan; ++reach) {
+                const std::vector<GridPosition>& steps = shells[reach];
+                // The faces near enough to meet the moving ones wherever their point goes.
+                int64_t lo[3] = {INT64_MAX, INT64_MAX, INT64_MAX}, hi[3] = {INT64_MIN, INT64_MIN, INT64_MIN};
+                double towards[3] = {0, 0, 0};
+                for (const MStlTriangle* t : moving)
+                    for (const MStlPoint* c : t->points) {
+                        const GridPosition at = PlaceOf(c);
+                        for (int k = 0; k < 3; ++k)
+                            lo[k] = std::min(lo[k], int64_t(at[k]) - reach),
+                            hi[k] = std::max(hi[k], int64_t(at[k]) + reach);
+                        if (c != v) {
+                            const double d[3] = {double(c->x) - v->x, double(c->y) - v->y, double(c->z) - v->z};
+                            const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                            for (int k = 0; k < 3 && length > 0; ++k)
+                                towards[k] += d[k] / length;
+                        }
                     }
-                }
-            if (std::min({lo[0], lo[1], lo[2]}) < -kGridBound || std::max({hi[0], hi[1], hi[2]}) > kGridBound)
-                continue;
-            std::vector<std::array<GridPosition, 3>> near;
-            mesh.ForEachTriangle([&](MStlTriangle* t) {
-                if (std::find(moving.begin(), moving.end(), t) != moving.end())
-                    return;
-                const std::array<GridPosition, 3> f = {PlaceOf(t->points[0]), PlaceOf(t->points[1]), PlaceOf(t->points[2])};
-                bool apart = false;
-                for (int k = 0; k < 3 && !apart; ++k)
-                    apart = std::max({f[0][k], f[1][k], f[2][k]}) < lo[k] || std::min({f[0][k], f[1][k], f[2][k]}) > hi[k];
-                if (!apart && !OnOneLine(f.data()))
-                    near.push_back(f);
-            });
-            std::vector<GridPosition> order = steps;
-            std::stable_sort(order.begin(), order.end(), [&towards](const GridPosition& a, const GridPosition& b) {
-                const auto along = [&towards](const GridPosition& s) {
-                    return (s[0] * towards[0] + s[1] * towards[1] + s[2] * towards[2]) /
-                           std::sqrt(double(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]));
-                };
-                return along(a) > along(b);
-            });
-            for (const GridPosition& step : order) {
-                const GridPosition to = {v->x + step[0], v->y + step[1], v->z + step[2]};
-                // The test takes corners at one place for one corner: the new point must
-                // have its place to itself, or it would touch what lies there unseen.
-                bool refused = false;
-                for (const auto& f : near)
-                    refused = refused || f[0] == to || f[1] == to || f[2] == to;
-                std::vector<std::array<GridPosition, 3>> moved;
-                for (const MStlTriangle* t : moving) {
-                    std::array<GridPosition, 3> f;
-                    for (int k = 0; k < 3; ++k)
-                        f[k] = t->points[k] == v ? to : PlaceOf(t->points[k]);
-                    refused = refused || OnOneLine(f.data());
-                    moved.push_back(f);
-                }
-                bool meets = refused;
-                for (size_t i = 0; i < moved.size() && !meets; ++i) {
-                    for (size_t j = i + 1; j < moved.size() && !meets; ++j)
-                        meets = GridTrianglesCross(moved[i].data(), moved[j].data());
-                    for (size_t j = 0; j < near.size() && !meets; ++j)
-                        meets = GridTrianglesCross(moved[i].data(), near[j].data());
-                }
-                if (meets)
+                if (std::min({lo[0], lo[1], lo[2]}) < -kGridBound || std::max({hi[0], hi[1], hi[2]}) > kGridBound)
                     continue;
-                MStlPoint* p = mesh.AddPoint(int32_t(to[0]), int32_t(to[1]), int32_t(to[2]), true);
-                for (MStlTriangle* t : moving)
-                    mesh.ReplaceCorner(v, p, t);
-                ++parted;
-                --left;
-                break;
+                std::vector<std::array<GridPosition, 3>> near;
+                mesh.ForEachTriangle([&](MStlTriangle* t) {
+                    if (std::find(moving.begin(), moving.end(), t) != moving.end())
+                        return;
+                    const std::array<GridPosition, 3> f = {PlaceOf(t->points[0]), PlaceOf(t->points[1]),
+                                                           PlaceOf(t->points[2])};
+                    bool apart = false;
+                    for (int k = 0; k < 3 && !apart; ++k)
+                        apart = std::max({f[0][k], f[1][k], f[2][k]}) < lo[k] ||
+                                std::min({f[0][k], f[1][k], f[2][k]}) > hi[k];
+                    if (!apart && !OnOneLine(f.data()))
+                        near.push_back(f);
+                });
+                std::vector<GridPosition> order = steps;
+                std::stable_sort(order.begin(), order.end(), [&towards](const GridPosition& a, const GridPosition& b) {
+                    const auto along = [&towards](const GridPosition& s) {
+                        return (s[0] * towards[0] + s[1] * towards[1] + s[2] * towards[2]) /
+                               std::sqrt(double(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]));
+                    };
+                    return along(a) > along(b);
+                });
+                for (const GridPosition& step : order) {
+                    const GridPosition to = {v->x + step[0], v->y + step[1], v->z + step[2]};
+                    // The test takes corners at one place for one corner: the new point must
+                    // have its place to itself, or it would touch what lies there unseen.
+                    bool refused = false;
+                    for (const auto& f : near)
+                        refused = refused || f[0] == to || f[1] == to || f[2] == to;
+                    std::vector<std::array<GridPosition, 3>> moved;
+                    for (const MStlTriangle* t : moving) {
+                        std::array<GridPosition, 3> f;
+                        for (int k = 0; k < 3; ++k)
+                            f[k] = t->points[k] == v ? to : PlaceOf(t->points[k]);
+                        refused = refused || OnOneLine(f.data());
+                        moved.push_back(f);
+                    }
+                    bool meets = refused;
+                    for (size_t i = 0; i < moved.size() && !meets; ++i) {
+                        for (size_t j = i + 1; j < moved.size() && !meets; ++j)
+                            meets = GridTrianglesCross(moved[i].data(), moved[j].data());
+                        for (size_t j = 0; j < near.size() && !meets; ++j)
+                            meets = GridTrianglesCross(moved[i].data(), near[j].data());
+                    }
+                    if (meets)
+                        continue;
+                    movedFan = true;
+                    MStlPoint* p = mesh.AddPoint(int32_t(to[0]), int32_t(to[1]), int32_t(to[2]), true);
+                    for (MStlTriangle* t : moving)
+                        mesh.ReplaceCorner(v, p, t);
+                    ++parted;
+                    --left;
+                    break;
+                }
             }
         }
     }
@@ -243,17 +360,29 @@ MtlCrossingMendReport MendCrossingFaces(MStlBase& mesh, const boost::shared_ptr<
     report.volumeBefore = report.volumeAfter = mesh.GetProperties().GetMeshVolume(UnitInternal);
     report.pinchedBefore = report.pinchedAfter = long(CountPinchedPoints(mesh));
     const std::vector<bool> surfaces = FilledSurfaces(mesh);
+    const std::vector<SidePlaces> builtShared = SharedSides(mesh);
     report.outcome = MtlCrossingMendReport::Cancelled;
     if (!advance())
         return report;
     // On a copy: a mesh the union does not better stays as it was built, to the point.
     MStlBase mended;
     mended.CopyFrom(mesh);
+    // What the union cuts away are the overlaps of slivers that whole units turned over:
+    // less than a skin a unit thick over the surface. More means it took a real part of
+    // the mesh for an inner one. Sheets touching where none did, open sides or an emptied
+    // surface are no better a mesh than crossing faces.
+    const double skin = mesh.GetProperties().GetMeshSurfaceArea(UnitInternal);
+    const auto Acceptable = [&](MStlBase& m) {
+        const auto [open, shared] = OpenAndSharedSides(m);
+        return open <= report.openBefore && shared <= report.sharedBefore && FilledSurfaces(m) == surfaces &&
+               std::fabs(m.GetProperties().GetMeshVolume(UnitInternal) - report.volumeBefore) <= skin;
+    };
     // One union at a time, each on the last one's result, the touching sides drawn together
-    // after each: the union's own rounding can make new crossings, so the mesh with the
-    // fewest faults is kept. A first union that leaves as many as were found, or a later one
-    // more than twice the fewest, ends the rounds: further ones would only multiply them.
-    long crossings = -1;
+    // after each: the union's own rounding can make new crossings, so the acceptable mesh
+    // with the fewest faults is kept. A first union that leaves as many as were found, or a
+    // later one more than twice the fewest, ends the rounds: further ones would only
+    // multiply them.
+    long crossings = -1, fewestLeft = -1;
     MStlBase best;
     for (int round = 0; round < kRounds; ++round) {
         const int code = UnifyMesh(&mended, nullptr, {}, 1,
@@ -263,39 +392,34 @@ MtlCrossingMendReport MendCrossingFaces(MStlBase& mesh, const boost::shared_ptr<
             return report;
         if (code == 0 && CollapseTouchingGridSteps(mended) > 0)
             mended.Update(0xffff);
-        if (code == 0 && PartPinchedPoints(mended) > 0)
+        if (code == 0 && PartPinchedPoints(mended, builtShared) > 0)
             mended.Update(0xffff);
         const long left = code == 0 ? FaultyTriangles(mended) : -1;
         if (left < 0 || (round == 0 && left >= report.crossingsBefore))
             break;
         // Parts touching at a point are no solid to an outside checker either: a round
-        // that leaves more such points than were built is never kept.
-        if ((crossings < 0 || left < crossings) && long(CountPinchedPoints(mended)) <= report.pinchedBefore) {
+        // that leaves more such points than were built is never kept, nor one refused
+        // otherwise: a later round with more faults may still better the mesh.
+        if ((crossings < 0 || left < crossings) && long(CountPinchedPoints(mended)) <= report.pinchedBefore &&
+            Acceptable(mended)) {
             crossings = left;
             best.CopyFrom(mended);
         }
-        if (crossings == 0 || (crossings > 0 && left > 2 * crossings))
+        // Without a round kept yet, the fewest faults any round left bounds the growth.
+        fewestLeft = fewestLeft < 0 ? left : std::min(fewestLeft, left);
+        const long bar = crossings >= 0 ? crossings : fewestLeft;
+        if (crossings == 0 || (bar > 0 && left > 2 * bar))
             break;
     }
-    // What the union cuts away are the overlaps of slivers that whole units turned over:
-    // less than a skin a unit thick over the surface. More means it took a real part of
-    // the mesh for an inner one.
-    bool sound = crossings >= 0 && crossings < report.crossingsBefore;
+    const bool sound = crossings >= 0 && crossings < report.crossingsBefore;
     if (sound) {
         best.Update(0xffff);
-        const auto [open, shared] = OpenAndSharedSides(best);
-        const double volume = best.GetProperties().GetMeshVolume(UnitInternal);
-        sound = open <= report.openBefore && shared <= report.sharedBefore && FilledSurfaces(best) == surfaces &&
-                std::fabs(volume - report.volumeBefore) <= mesh.GetProperties().GetMeshSurfaceArea(UnitInternal);
-        if (sound) {
-            report.crossingsAfter = crossings;
-            report.openAfter = open;
-            report.sharedAfter = shared;
-            report.volumeAfter = volume;
-            report.pinchedAfter = long(CountPinchedPoints(best));
-            mesh.CopyFrom(best);
-            mesh.Update(0xffff);
-        }
+        std::tie(report.openAfter, report.sharedAfter) = OpenAndSharedSides(best);
+        report.crossingsAfter = crossings;
+        report.volumeAfter = best.GetProperties().GetMeshVolume(UnitInternal);
+        report.pinchedAfter = long(CountPinchedPoints(best));
+        mesh.CopyFrom(best);
+        mesh.Update(0xffff);
     }
     report.outcome = sound ? MtlCrossingMendReport::Mended : MtlCrossingMendReport::Kept;
     advance();

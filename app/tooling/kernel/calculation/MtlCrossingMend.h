@@ -28,7 +28,7 @@ struct MtlCrossingMendReport {
 };
 
 // The mesh asked exactly for crossing triangles; where it has any, the union of the mesh
-// with itself replaces it unless that leaves more crossings, more open sides, more points
-// where parts touch, a surface of the feature tree without triangles or a volume changed by
-// more than slivers can hold.
+// with itself replaces it unless that leaves more crossings, more open sides, more sides or
+// points where parts touch, a surface of the feature tree without triangles or a volume
+// changed by more than slivers can hold.
 MtlCrossingMendReport MendCrossingFaces(MStlBase& mesh, const boost::shared_ptr<IProgressDelegate>& progress = {});

@@ -44,4 +44,40 @@ TEST(CrossingMend, PartsTouchingAtACornerArePartedByAUnit)
     EXPECT_NEAR(solidchecks::SignedVolume(mesh), volume, 3e6);
 }
 
+// The same two overlapping cubes, and a third built with points of its own beside the
+// second, so that they touch along a whole edge once the union gives them common points:
+// two triangles each way on that side, sheets touching along it, which an outside checker
+// takes for no solid either. The union's result is refused for it unless the mend parts
+// the third cube's fans at both ends of the side by a unit, as it parts a pinched point.
+TEST(CrossingMend, PartsTheUnionMadeTouchingAlongASide)
+{
+    MStlBase mesh;
+    fixtures::AddCube(mesh, 1000);
+    fixtures::AddCube(mesh, 1000, 999, 1, 1);
+    {
+        const int32_t x0 = 1999, y0 = 1001, z0 = 1, x1 = 2999, y1 = 2001, z1 = 1001;
+        const int32_t v[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
+                                 {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
+        MStlPoint* own[8];
+        for (int i = 0; i < 8; ++i)
+            own[i] = mesh.AddPoint(v[i], true);
+        const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+        for (const auto& t : f)
+            mesh.AddTriangle(own[t[0]], own[t[1]], own[t[2]]);
+    }
+    mesh.Update(0xffff);
+    ASSERT_GT(CountCrossingTriangles(mesh, true), 0);
+    ASSERT_EQ(CountPinchedPoints(mesh), 0u);
+
+    const MtlCrossingMendReport report = MendCrossingFaces(mesh);
+    EXPECT_EQ(report.outcome, MtlCrossingMendReport::Mended);
+    EXPECT_EQ(report.sharedAfter, 0);
+    EXPECT_EQ(CountPinchedPoints(mesh), 0u);
+    EXPECT_EQ(CountCrossingTriangles(mesh, true), 0);
+    EXPECT_TRUE(solidchecks::IsClosed(mesh));
+    const double volume = 3e9 - 999.0 * 999;
+    EXPECT_NEAR(solidchecks::SignedVolume(mesh), volume, 6e6);
+}
+
 } // namespace
