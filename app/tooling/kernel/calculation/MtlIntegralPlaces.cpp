@@ -202,8 +202,7 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
             }
         }
     }
-    if (keepCutShort)
-        JoinCrowdHeights(fields);
+    JoinCrowdHeights(fields);
 }
 
 void MtlIntegralPlaces::JoinCrowdHeights(const std::vector<const M2dField*>& fields)

@@ -25,7 +25,7 @@
 // is not judged, so once every point stands, a point beside it whose triangles it turns over
 // is placed again. The values in `pinned` keep their cut-short place whatever it turns.
 //
-// In that mode a crowd (points of different values on one place or on places next to each
+// In either mode a crowd (points of different values on one place or on places next to each
 // other) also shares its heights: where one point's layer stands a unit above or below
 // another's there, thin pieces fanning from far points to the two corners cross each other
 // though nothing turns over in the plan. Heights one unit apart in a crowd become one, up to

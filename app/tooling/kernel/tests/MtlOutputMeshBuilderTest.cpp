@@ -5,6 +5,7 @@
 #include <memory>
 #include <numeric>
 #include <set>
+#include <string>
 #include "SolidChecks.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -467,9 +468,10 @@ TEST(OutputMesh, APointBesideACrowdIsPlacedAgainOnceTheCrowdStands)
 
 // A slab over a square whose top has a crowd inside: P and Q, less than a unit apart, at
 // heights one unit apart. Thin pieces fan from the square's corners to both; on the halves'
-// places the crowd takes one height, unless the heights are further apart, the points stand
-// apart, or one point holds both (a step of the top there, two layers that must stay apart).
-TEST(OutputMesh, ACrowdOnTheHalvesPlacesTakesOneHeightPerLayer)
+// places and on the pockets' own the crowd takes one height, unless the heights are further
+// apart, the points stand apart, or one point holds both (a step of the top there, two
+// layers that must stay apart).
+TEST(OutputMesh, ACrowdTakesOneHeightPerLayer)
 {
     const struct {
         const char* what;
@@ -483,40 +485,44 @@ TEST(OutputMesh, ACrowdOnTheHalvesPlacesTakesOneHeightPerLayer)
         {"places two units apart", {5025, 5005, 10}, 101, false, false},
         {"one point holds both", {5006, 5007, 10}, 101, true, false},
     };
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.what);
-        M2dField f;
-        const uint32_t a = f.FindOrAddPoint(0, 0, 0, 0), b = f.FindOrAddPoint(0, 1000, 0, 0);
-        const uint32_t c = f.FindOrAddPoint(1000, 1000, 0, 0), d = f.FindOrAddPoint(1000, 0, 0, 0);
-        const uint32_t p = f.FindOrAddPointValue({5003, 5002, 10}), q = f.FindOrAddPointValue(k.q);
-        // Clockwise seen from above, as the field's triangles run.
-        const std::array<uint32_t, 3> triangles[] = {{a, b, p}, {b, q, p}, {b, c, q}, {c, d, q}, {d, p, q}, {d, a, p}};
-        for (const auto& t : triangles) {
-            const auto top = [&](uint32_t v) {
-                return v == q ? k.qTop : v == p ? (k.stepAtP && t[0] == d ? 101 : 100) : 50;
-            };
-            M2dFieldTriangle& tri = f.Triangle(f.AddTriangle(t[0], t[1], t[2]));
-            tri.zdata.Insert(Layer(0, 0, 0, 0));
-            tri.zdata.Insert(Layer(top(t[0]), top(t[1]), top(t[2]), 1));
+    for (const bool halves : {true, false})
+        for (const auto& k : cases) {
+            SCOPED_TRACE(std::string(halves ? "the halves' places, " : "the pockets' places, ") + k.what);
+            M2dField root;
+            M2dField& f = root.EnsureChild(halves ? FIELD_KIND_UPPER : FIELD_KIND_UNDERCUT);
+            const uint32_t a = f.FindOrAddPoint(0, 0, 0, 0), b = f.FindOrAddPoint(0, 1000, 0, 0);
+            const uint32_t c = f.FindOrAddPoint(1000, 1000, 0, 0), d = f.FindOrAddPoint(1000, 0, 0, 0);
+            const uint32_t p = f.FindOrAddPointValue({5003, 5002, 10}), q = f.FindOrAddPointValue(k.q);
+            // Clockwise seen from above, as the field's triangles run.
+            const std::array<uint32_t, 3> triangles[] = {{a, b, p}, {b, q, p}, {b, c, q}, {c, d, q}, {d, p, q}, {d, a, p}};
+            for (const auto& t : triangles) {
+                const auto top = [&](uint32_t v) {
+                    return v == q ? k.qTop : v == p ? (k.stepAtP && t[0] == d ? 101 : 100) : 50;
+                };
+                M2dFieldTriangle& tri = f.Triangle(f.AddTriangle(t[0], t[1], t[2]));
+                tri.zdata.Insert(Layer(0, 0, 0, 0));
+                tri.zdata.Insert(Layer(top(t[0]), top(t[1]), top(t[2]), 1));
+            }
+            // The pockets' build chooses the same places for itself.
+            const MtlIntegralPlaces places({&f}, halves);
+            const auto atP = places.At(f.Point(p).Value()), atQ = places.At(k.q);
+            EXPECT_EQ(places.HeightAt(atP, 100) == places.HeightAt(atQ, k.qTop), k.joined);
+            EXPECT_EQ(places.HeightAt(atP, 0), 0);
+            MStlBase mesh;
+            MtlOutputMeshBuilder builder(f, mesh, 0);
+            if (halves)
+                builder.sharedPlaces = &places;
+            ASSERT_TRUE(builder.BuildOutputMesh());
+            EXPECT_TRUE(IsClosed(mesh));
+            EXPECT_EQ(builder.CrowdedSides(), 0u);
+            std::set<int32_t> tops;
+            mesh.ForEachTriangle([&](MStlTriangle* t) {
+                for (const MStlPoint* v : t->points)
+                    if (v->z > 50 && (std::make_pair(v->x, v->y) == atP || std::make_pair(v->x, v->y) == atQ))
+                        tops.insert(v->z);
+            });
+            EXPECT_EQ(tops.size() == 1, k.joined);
         }
-        const MtlIntegralPlaces places({&f}, true);
-        const auto atP = places.At(f.Point(p).Value()), atQ = places.At(k.q);
-        EXPECT_EQ(places.HeightAt(atP, 100) == places.HeightAt(atQ, k.qTop), k.joined);
-        EXPECT_EQ(places.HeightAt(atP, 0), 0);
-        MStlBase mesh;
-        MtlOutputMeshBuilder builder(f, mesh, 0);
-        builder.sharedPlaces = &places;
-        ASSERT_TRUE(builder.BuildOutputMesh());
-        EXPECT_TRUE(IsClosed(mesh));
-        EXPECT_EQ(builder.CrowdedSides(), 0u);
-        std::set<int32_t> tops;
-        mesh.ForEachTriangle([&](MStlTriangle* t) {
-            for (const MStlPoint* v : t->points)
-                if (v->z > 50 && (std::make_pair(v->x, v->y) == atP || std::make_pair(v->x, v->y) == atQ))
-                    tops.insert(v->z);
-        });
-        EXPECT_EQ(tops.size() == 1, k.joined);
-    }
 }
 
 // The same sliver in a half-field, whose points are cut short to whole units: P lands
