@@ -169,7 +169,7 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
     }
     // A point left between two slivers may be placed together with a fractional neighbour:
     // both moved at once, every triangle round either judged with all corners final.
-    for (const size_t i : unplaced) {
+    const auto placeWithNeighbour = [&](size_t i) {
         std::vector<size_t> neighbours;
         for (const auto& [f, p] : holders[i])
             for (const uint32_t t : f->Point(p).triangles)
@@ -201,6 +201,33 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
                 own = ownBefore, other = otherBefore;
             }
         }
+        return done;
+    };
+    for (const size_t i : unplaced)
+        placeWithNeighbour(i);
+    // A point no place suits (a far point whose fan of slivers runs to a chain of points
+    // within a unit of a line through it) stays cut short and turns some of them over; each
+    // fractional corner of those may still find a place, every corner now final, that keeps
+    // every triangle round it. A move keeps the triangles round the point moved, so none it
+    // touches turns over again.
+    for (size_t i = 0; !keepCutShort && !unplaced.empty() && i < values.size(); ++i) {
+        if (isPinned(values[i]))
+            continue;
+        Place& own = m_places.at(values[i]);
+        if (keeps(i, own, true, true))
+            continue;
+        bool done = false;
+        for (const bool shrink : {false, true}) {
+            const std::vector<Place> candidates = Candidates(values[i]);
+            const auto found = std::find_if(candidates.begin(), candidates.end(),
+                                            [&](const Place& c) { return keeps(i, c, true, shrink); });
+            if ((done = found != candidates.end())) {
+                own = *found;
+                break;
+            }
+        }
+        if (!done)
+            placeWithNeighbour(i);
     }
     JoinCrowdHeights(fields);
 }

@@ -15,7 +15,9 @@
 // falls flat, a side shrinking to a point only where nothing else will do; a triangle is
 // judged when its last fractional corner is placed. A point left without such a place is
 // tried again together with each fractional neighbour, both moved at once; only if that
-// fails too is it left cut short. The fields given share the places of their shared points.
+// fails too is it left cut short. Outside the halves' mode, the points whose triangles that
+// leaves turned over are then placed again, alone or with a neighbour, every corner final.
+// The fields given share the places of their shared points.
 //
 // `keepCutShort`: a point keeps its cut-short place wherever that turns no triangle round it
 // over, or where a neighbour already stands there; elsewhere it may move onto a neighbour's

@@ -441,6 +441,44 @@ TEST(OutputMesh, WholePlacesMoveOnlyWhatCuttingShortTurnsOverWhenAskedTo)
     }
 }
 
+// A far point A fans slivers to a chain C, P1, P2, P3 lying within a unit of a line through
+// it (the thread's pockets at (95893, 52717) of the rod's 10.8k-triangle size, moved nearer
+// the origin by whole units). Wherever A stands, the sliver P1, A, C turns over with P1 cut
+// short, and P1 moved alone turns P2, A, P1 over: the pockets' places move P1 and P2
+// together once A has stood, so that every triangle keeps its turn.
+TEST(OutputMesh, SliversFromAFarPointToAChainAlongALineKeepTheirTurn)
+{
+    M2dField f;
+    const uint32_t c = f.FindOrAddPoint(3893, 14717, 0, 0);
+    const uint32_t p1 = f.FindOrAddPointValue({3943441, 14617408, 1000}), p2 = f.FindOrAddPointValue({4062909, 14381523, 1000});
+    const uint32_t p3 = f.FindOrAddPointValue({4314968, 13883845, 1000}), q = f.FindOrAddPointValue({3912048, 14727889, 1000});
+    const uint32_t b = f.FindOrAddPoint(1619, 13468, 0, 0), d = f.FindOrAddPoint(7682, 1467, 0, 0);
+    const uint32_t e = f.FindOrAddPoint(9393, 2144, 0, 0), g = f.FindOrAddPoint(7509, 1398, 0, 0);
+    const uint32_t h = f.FindOrAddPoint(1436, 13367, 0, 0), k = f.FindOrAddPoint(1599, 13457, 0, 0);
+    const uint32_t m = f.FindOrAddPoint(636, 12927, 0, 0);
+    // A placed last, every corner of its slivers already standing.
+    const uint32_t a = f.FindOrAddPointValue({10030744, 2540751, 1000});
+    const std::array<uint32_t, 3> triangles[] = {{a, b, c},   {p1, d, k},  {p1, p2, d},  {q, p2, h},  {p2, p3, g},
+                                                 {c, p1, k},  {p2, a, p1}, {e, d, p2},   {p2, g, h},  {q, p2, m},
+                                                 {p1, a, c},  {p2, e, m},  {p3, a, p2}};
+    for (const auto& t : triangles)
+        f.Triangle(f.AddTriangle(t[0], t[1], t[2])).zdata.Insert(Layer(0, 0, 0, 0));
+    const MtlIntegralPlaces places({&f});
+    for (const auto& t : triangles) {
+        std::array<M2dFieldPointValue, 3> exact, placed;
+        for (int i = 0; i < 3; ++i) {
+            exact[i] = f.Point(t[i]).Value();
+            const auto [x, y] = places.At(exact[i]);
+            placed[i] = M2dFieldPointValue::Integral(x, y);
+        }
+        bool known = true, knownPlaced = true;
+        const int turn = ExactSideOfLine(exact[0], exact[1], exact[2], known);
+        ASSERT_NE(turn, 0);
+        EXPECT_NE(ExactSideOfLine(placed[0], placed[1], placed[2], knownPlaced), -turn)
+            << t[0] << " " << t[1] << " " << t[2];
+    }
+}
+
 // R is placed first, its sliver R, P, S not judged yet; P and S then join the crowds of the
 // whole points W and Z on their cut-short places, unjudged, and so turn the sliver over. On
 // the halves' places R is placed again once they stand, and the sliver keeps its turn.
