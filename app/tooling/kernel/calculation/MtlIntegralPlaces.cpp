@@ -81,8 +81,8 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
     };
     // Whether value i at `c` keeps every triangle round it turning its exact way. A triangle
     // with a corner still to be placed is judged when its last one is (unless `all`), when
-    // all of them are final.
-    const auto keeps = [&](size_t i, Place c, bool all, bool shrink) {
+    // all of them are final. `upright`: none may fall flat either.
+    const auto keeps = [&](size_t i, Place c, bool all, bool shrink, bool upright = false) {
         const M2dFieldPointValue at = M2dFieldPointValue::Integral(c.first, c.second);
         for (const auto& [f, p] : holders[i])
             for (const uint32_t t : f->Point(p).triangles) {
@@ -109,7 +109,8 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
                 if (!known || turn == 0)
                     continue;
                 // Falling flat is no fold: the mesh drops or mends such a sliver.
-                if (ExactSideOfLine(moved[0], moved[1], moved[2], knownMoved) == -turn && knownMoved)
+                const int placed = ExactSideOfLine(moved[0], moved[1], moved[2], knownMoved);
+                if (knownMoved && (placed == -turn || (upright && placed == 0)))
                     return false;
             }
         return true;
@@ -210,12 +211,21 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
     // fractional corner of those may still find a place, every corner now final, that keeps
     // every triangle round it. A move keeps the triangles round the point moved, so none it
     // touches turns over again.
-    for (size_t i = 0; !keepCutShort && !unplaced.empty() && i < values.size(); ++i) {
+    for (size_t i = 0; !keepCutShort && i < values.size(); ++i) {
         if (isPinned(values[i]))
             continue;
         Place& own = m_places.at(values[i]);
-        if (keeps(i, own, true, true))
+        if (keeps(i, own, true, true)) {
+            // A piece laid flat stands upright in the mesh, through the walls beside it.
+            if (keeps(i, own, true, true, true))
+                continue;
+            for (const Place& c : Candidates(values[i]))
+                if (keeps(i, c, true, false, true)) {
+                    own = c;
+                    break;
+                }
             continue;
+        }
         bool done = false;
         for (const bool shrink : {false, true}) {
             const std::vector<Place> candidates = Candidates(values[i]);

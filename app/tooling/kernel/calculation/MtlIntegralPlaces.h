@@ -16,7 +16,8 @@
 // judged when its last fractional corner is placed. A point left without such a place is
 // tried again together with each fractional neighbour, both moved at once; only if that
 // fails too is it left cut short. Outside the halves' mode, the points whose triangles that
-// leaves turned over are then placed again, alone or with a neighbour, every corner final.
+// leaves turned over are then placed again, alone or with a neighbour, every corner final,
+// and a point whose place lays a piece flat takes one that keeps it turned where one does.
 // The fields given share the places of their shared points.
 //
 // `keepCutShort`: a point keeps its cut-short place wherever that turns no triangle round it

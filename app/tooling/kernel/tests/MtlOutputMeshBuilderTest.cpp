@@ -479,6 +479,26 @@ TEST(OutputMesh, SliversFromAFarPointToAChainAlongALineKeepTheirTurn)
     }
 }
 
+// P = (50.5, -0.5) under the side A, B: cut short, it lands on that side and lays the
+// sliver flat, which the mesh would stand upright through the walls beside it. The pockets'
+// places take the nearest place that keeps it turned its way; the halves' keep it cut short.
+TEST(OutputMesh, APocketSliverCuttingShortLaysFlatKeepsItsTurn)
+{
+    for (const bool halves : {false, true}) {
+        SCOPED_TRACE(halves ? "the halves' places" : "the pockets' places");
+        M2dField f;
+        const uint32_t a = f.FindOrAddPoint(0, 0, 0, 0), b = f.FindOrAddPoint(100, 0, 0, 0);
+        const uint32_t p = f.FindOrAddPointValue({101, -1, 2}), c = f.FindOrAddPoint(50, 100, 0, 0);
+        for (const auto& t : {std::array{a, b, p}, std::array{a, c, b}})
+            f.Triangle(f.AddTriangle(t[0], t[1], t[2])).zdata.Insert(Layer(0, 0, 0, 0));
+        const MtlIntegralPlaces places({&f}, halves);
+        const auto [x, y] = places.At(f.Point(p).Value());
+        bool known = true;
+        EXPECT_EQ(ExactSideOfLine(f.Point(a).Value(), f.Point(b).Value(), M2dFieldPointValue::Integral(x, y), known),
+                  halves ? 0 : -1);
+    }
+}
+
 // R is placed first, its sliver R, P, S not judged yet; P and S then join the crowds of the
 // whole points W and Z on their cut-short places, unjudged, and so turn the sliver over. On
 // the halves' places R is placed again once they stand, and the sliver keeps its turn.
