@@ -239,10 +239,10 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
         if (!done)
             placeWithNeighbour(i);
     }
-    JoinCrowdHeights(fields);
+    JoinCrowdHeights(fields, !keepCutShort);
 }
 
-void MtlIntegralPlaces::JoinCrowdHeights(const std::vector<const M2dField*>& fields)
+void MtlIntegralPlaces::JoinCrowdHeights(const std::vector<const M2dField*>& fields, bool oneFacing)
 {
     // Only a fractional point comes within a unit of another: the places fractional values
     // hold, with every point standing there or next to one.
@@ -308,6 +308,7 @@ void MtlIntegralPlaces::JoinCrowdHeights(const std::vector<const M2dField*>& fie
     std::sort(members.begin(), members.end());
     std::vector<Standing> standing;
     std::vector<std::pair<int32_t, uint32_t>> heights; // height, which value holds it
+    std::vector<std::pair<int32_t, uint8_t>> facings; // height, a layer's facing there
     std::vector<std::pair<int32_t, int32_t>> joined;
     std::vector<std::pair<size_t, size_t>> runs; // of one height: [begin, end) in `heights`
     std::vector<uint32_t> held; // per value, the chain that holds it last
@@ -328,6 +329,7 @@ void MtlIntegralPlaces::JoinCrowdHeights(const std::vector<const M2dField*>& fie
             continue;
         }
         heights.clear();
+        facings.clear();
         uint32_t value = 0;
         for (size_t i = 0; i < standing.size(); ++i) {
             const Standing& s = standing[i];
@@ -337,11 +339,24 @@ void MtlIntegralPlaces::JoinCrowdHeights(const std::vector<const M2dField*>& fie
                 if (tri.IsRemoved())
                     continue;
                 const int c = tri.corners[0] == s.p ? 0 : tri.corners[1] == s.p ? 1 : 2;
-                for (uint32_t k = 0; k < tri.zdata.size(); ++k)
+                for (uint32_t k = 0; k < tri.zdata.size(); ++k) {
                     heights.emplace_back(tri.zdata[k].z[c], value);
+                    if (oneFacing)
+                        facings.emplace_back(tri.zdata[k].z[c], tri.zdata[k].facing);
+                }
             }
         }
         std::sort(heights.begin(), heights.end());
+        std::sort(facings.begin(), facings.end());
+        facings.erase(std::unique(facings.begin(), facings.end()), facings.end());
+        // The facings held at a height: 1 down, 2 up, 3 both.
+        const auto facingAt = [&](int32_t z) {
+            int mask = 0;
+            for (auto f = std::lower_bound(facings.begin(), facings.end(), std::pair<int32_t, uint8_t>{z, 0});
+                 f != facings.end() && f->first == z; ++f)
+                mask |= f->second ? 2 : 1;
+            return mask;
+        };
         heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
         runs.clear();
         for (size_t i = 0; i < heights.size();) {
@@ -364,6 +379,11 @@ void MtlIntegralPlaces::JoinCrowdHeights(const std::vector<const M2dField*>& fie
             size_t e = r + 1;
             for (; e < runs.size() && e - r < 3; ++e) {
                 if (int64_t(heights[runs[e].first].first) - heights[runs[e - 1].first].first != 1)
+                    break;
+                // A pocket's floor a unit from another's ceiling is a sheet of the part between
+                // them: joined, the pockets would touch through it.
+                if (oneFacing && (facingAt(heights[runs[e].first].first) != facingAt(heights[runs[r].first].first) ||
+                                  facingAt(heights[runs[r].first].first) == 3))
                     break;
                 bool twice = false;
                 for (size_t i = runs[e].first; i < runs[e].second && !twice; ++i)

@@ -63,7 +63,9 @@ private:
             return size_t((uint64_t(uint32_t(c.first)) << 32 | uint32_t(c.second)) * 0x9E3779B97F4A7C15ull >> 16);
         }
     };
-    void JoinCrowdHeights(const std::vector<const M2dField*>& fields);
+    // `oneFacing`: only heights of layers facing one way join (the pockets' floors with
+    // floors, ceilings with ceilings).
+    void JoinCrowdHeights(const std::vector<const M2dField*>& fields, bool oneFacing);
     std::unordered_map<M2dFieldPointValue, std::pair<int32_t, int32_t>, Hash> m_places;
     // Per crowded place, each height that becomes another: (from, to), sorted by `from`.
     std::unordered_map<std::pair<int32_t, int32_t>, std::vector<std::pair<int32_t, int32_t>>, PlaceHash> m_heights;

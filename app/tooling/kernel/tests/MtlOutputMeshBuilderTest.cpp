@@ -441,6 +441,27 @@ TEST(OutputMesh, WholePlacesMoveOnlyWhatCuttingShortTurnsOverWhenAskedTo)
     }
 }
 
+// P and Q crowd within a unit, P under a layer facing down at 100, Q under one facing up
+// at 101: on the pockets' places a ceiling and a floor a unit apart are a sheet of the part
+// between two pockets and keep apart; layers facing one way join, as on the halves' places.
+TEST(OutputMesh, ThePocketsJoinOnlyHeightsOfLayersFacingOneWay)
+{
+    for (const bool halves : {false, true})
+        for (const uint8_t qFacing : {uint8_t(0), uint8_t(1)}) {
+            SCOPED_TRACE(std::string(halves ? "the halves' places" : "the pockets' places") +
+                         (qFacing ? ", facing apart" : ", facing one way"));
+            M2dField f;
+            const uint32_t a = f.FindOrAddPoint(0, 0, 0, 0), b = f.FindOrAddPoint(0, 1000, 0, 0);
+            const uint32_t c = f.FindOrAddPoint(1000, 1000, 0, 0), d = f.FindOrAddPoint(1000, 0, 0, 0);
+            const uint32_t p = f.FindOrAddPointValue({5003, 5002, 10}), q = f.FindOrAddPointValue({5006, 5007, 10});
+            f.Triangle(f.AddTriangle(a, b, p)).zdata.Insert(Layer(100, 100, 100, 0));
+            f.Triangle(f.AddTriangle(c, d, q)).zdata.Insert(Layer(101, 101, 101, qFacing));
+            const MtlIntegralPlaces places({&f}, halves);
+            const auto atP = places.At(f.Point(p).Value()), atQ = places.At(f.Point(q).Value());
+            EXPECT_EQ(places.HeightAt(atP, 100) == places.HeightAt(atQ, 101), halves || qFacing == 0);
+        }
+}
+
 // A far point A fans slivers to a chain C, P1, P2, P3 lying within a unit of a line through
 // it (the thread's pockets at (95893, 52717) of the rod's 10.8k-triangle size, moved nearer
 // the origin by whole units). Wherever A stands, the sliver P1, A, C turns over with P1 cut
