@@ -81,8 +81,8 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
     };
     // Whether value i at `c` keeps every triangle round it turning its exact way. A triangle
     // with a corner still to be placed is judged when its last one is (unless `all`), when
-    // all of them are final.
-    const auto keeps = [&](size_t i, Place c, bool all, bool shrink) {
+    // all of them are final. `upright`: none may fall flat either.
+    const auto keeps = [&](size_t i, Place c, bool all, bool shrink, bool upright = false) {
         const M2dFieldPointValue at = M2dFieldPointValue::Integral(c.first, c.second);
         for (const auto& [f, p] : holders[i])
             for (const uint32_t t : f->Point(p).triangles) {
@@ -109,7 +109,8 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
                 if (!known || turn == 0)
                     continue;
                 // Falling flat is no fold: the mesh drops or mends such a sliver.
-                if (ExactSideOfLine(moved[0], moved[1], moved[2], knownMoved) == -turn && knownMoved)
+                const int placed = ExactSideOfLine(moved[0], moved[1], moved[2], knownMoved);
+                if (knownMoved && (placed == -turn || (upright && placed == 0)))
                     return false;
             }
         return true;
@@ -169,7 +170,7 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
     }
     // A point left between two slivers may be placed together with a fractional neighbour:
     // both moved at once, every triangle round either judged with all corners final.
-    for (const size_t i : unplaced) {
+    const auto placeWithNeighbour = [&](size_t i) {
         std::vector<size_t> neighbours;
         for (const auto& [f, p] : holders[i])
             for (const uint32_t t : f->Point(p).triangles)
@@ -201,12 +202,47 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
                 own = ownBefore, other = otherBefore;
             }
         }
+        return done;
+    };
+    for (const size_t i : unplaced)
+        placeWithNeighbour(i);
+    // A point no place suits (a far point whose fan of slivers runs to a chain of points
+    // within a unit of a line through it) stays cut short and turns some of them over; each
+    // fractional corner of those may still find a place, every corner now final, that keeps
+    // every triangle round it. A move keeps the triangles round the point moved, so none it
+    // touches turns over again.
+    for (size_t i = 0; !keepCutShort && i < values.size(); ++i) {
+        if (isPinned(values[i]))
+            continue;
+        Place& own = m_places.at(values[i]);
+        if (keeps(i, own, true, true)) {
+            // A piece laid flat stands upright in the mesh, through the walls beside it.
+            if (keeps(i, own, true, true, true))
+                continue;
+            for (const Place& c : Candidates(values[i]))
+                if (keeps(i, c, true, false, true)) {
+                    own = c;
+                    break;
+                }
+            continue;
+        }
+        bool done = false;
+        for (const bool shrink : {false, true}) {
+            const std::vector<Place> candidates = Candidates(values[i]);
+            const auto found = std::find_if(candidates.begin(), candidates.end(),
+                                            [&](const Place& c) { return keeps(i, c, true, shrink); });
+            if ((done = found != candidates.end())) {
+                own = *found;
+                break;
+            }
+        }
+        if (!done)
+            placeWithNeighbour(i);
     }
-    if (keepCutShort)
-        JoinCrowdHeights(fields);
+    JoinCrowdHeights(fields, !keepCutShort);
 }
 
-void MtlIntegralPlaces::JoinCrowdHeights(const std::vector<const M2dField*>& fields)
+void MtlIntegralPlaces::JoinCrowdHeights(const std::vector<const M2dField*>& fields, bool oneFacing)
 {
     // Only a fractional point comes within a unit of another: the places fractional values
     // hold, with every point standing there or next to one.
@@ -272,6 +308,7 @@ void MtlIntegralPlaces::JoinCrowdHeights(const std::vector<const M2dField*>& fie
     std::sort(members.begin(), members.end());
     std::vector<Standing> standing;
     std::vector<std::pair<int32_t, uint32_t>> heights; // height, which value holds it
+    std::vector<std::pair<int32_t, uint8_t>> facings; // height, a layer's facing there
     std::vector<std::pair<int32_t, int32_t>> joined;
     std::vector<std::pair<size_t, size_t>> runs; // of one height: [begin, end) in `heights`
     std::vector<uint32_t> held; // per value, the chain that holds it last
@@ -292,6 +329,7 @@ void MtlIntegralPlaces::JoinCrowdHeights(const std::vector<const M2dField*>& fie
             continue;
         }
         heights.clear();
+        facings.clear();
         uint32_t value = 0;
         for (size_t i = 0; i < standing.size(); ++i) {
             const Standing& s = standing[i];
@@ -301,11 +339,24 @@ void MtlIntegralPlaces::JoinCrowdHeights(const std::vector<const M2dField*>& fie
                 if (tri.IsRemoved())
                     continue;
                 const int c = tri.corners[0] == s.p ? 0 : tri.corners[1] == s.p ? 1 : 2;
-                for (uint32_t k = 0; k < tri.zdata.size(); ++k)
+                for (uint32_t k = 0; k < tri.zdata.size(); ++k) {
                     heights.emplace_back(tri.zdata[k].z[c], value);
+                    if (oneFacing)
+                        facings.emplace_back(tri.zdata[k].z[c], tri.zdata[k].facing);
+                }
             }
         }
         std::sort(heights.begin(), heights.end());
+        std::sort(facings.begin(), facings.end());
+        facings.erase(std::unique(facings.begin(), facings.end()), facings.end());
+        // The facings held at a height: 1 down, 2 up, 3 both.
+        const auto facingAt = [&](int32_t z) {
+            int mask = 0;
+            for (auto f = std::lower_bound(facings.begin(), facings.end(), std::pair<int32_t, uint8_t>{z, 0});
+                 f != facings.end() && f->first == z; ++f)
+                mask |= f->second ? 2 : 1;
+            return mask;
+        };
         heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
         runs.clear();
         for (size_t i = 0; i < heights.size();) {
@@ -328,6 +379,11 @@ void MtlIntegralPlaces::JoinCrowdHeights(const std::vector<const M2dField*>& fie
             size_t e = r + 1;
             for (; e < runs.size() && e - r < 3; ++e) {
                 if (int64_t(heights[runs[e].first].first) - heights[runs[e - 1].first].first != 1)
+                    break;
+                // A pocket's floor a unit from another's ceiling is a sheet of the part between
+                // them: joined, the pockets would touch through it.
+                if (oneFacing && (facingAt(heights[runs[e].first].first) != facingAt(heights[runs[r].first].first) ||
+                                  facingAt(heights[runs[r].first].first) == 3))
                     break;
                 bool twice = false;
                 for (size_t i = runs[e].first; i < runs[e].second && !twice; ++i)

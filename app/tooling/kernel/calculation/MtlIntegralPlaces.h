@@ -15,7 +15,10 @@
 // falls flat, a side shrinking to a point only where nothing else will do; a triangle is
 // judged when its last fractional corner is placed. A point left without such a place is
 // tried again together with each fractional neighbour, both moved at once; only if that
-// fails too is it left cut short. The fields given share the places of their shared points.
+// fails too is it left cut short. Outside the halves' mode, the points whose triangles that
+// leaves turned over are then placed again, alone or with a neighbour, every corner final,
+// and a point whose place lays a piece flat takes one that keeps it turned where one does.
+// The fields given share the places of their shared points.
 //
 // `keepCutShort`: a point keeps its cut-short place wherever that turns no triangle round it
 // over, or where a neighbour already stands there; elsewhere it may move onto a neighbour's
@@ -25,7 +28,7 @@
 // is not judged, so once every point stands, a point beside it whose triangles it turns over
 // is placed again. The values in `pinned` keep their cut-short place whatever it turns.
 //
-// In that mode a crowd (points of different values on one place or on places next to each
+// In either mode a crowd (points of different values on one place or on places next to each
 // other) also shares its heights: where one point's layer stands a unit above or below
 // another's there, thin pieces fanning from far points to the two corners cross each other
 // though nothing turns over in the plan. Heights one unit apart in a crowd become one, up to
@@ -60,7 +63,9 @@ private:
             return size_t((uint64_t(uint32_t(c.first)) << 32 | uint32_t(c.second)) * 0x9E3779B97F4A7C15ull >> 16);
         }
     };
-    void JoinCrowdHeights(const std::vector<const M2dField*>& fields);
+    // `oneFacing`: only heights of layers facing one way join (the pockets' floors with
+    // floors, ceilings with ceilings).
+    void JoinCrowdHeights(const std::vector<const M2dField*>& fields, bool oneFacing);
     std::unordered_map<M2dFieldPointValue, std::pair<int32_t, int32_t>, Hash> m_places;
     // Per crowded place, each height that becomes another: (from, to), sorted by `from`.
     std::unordered_map<std::pair<int32_t, int32_t>, std::vector<std::pair<int32_t, int32_t>>, PlaceHash> m_heights;

@@ -172,7 +172,7 @@ std::pair<int32_t, int32_t> MtlOutputMeshBuilder::PlaceOf(uint32_t fieldPoint) c
 
 int32_t MtlOutputMeshBuilder::HeightOf(std::pair<int32_t, int32_t> place, int32_t z) const
 {
-    return sharedPlaces ? sharedPlaces->HeightAt(place, z) : z;
+    return sharedPlaces ? sharedPlaces->HeightAt(place, z) : m_places ? m_places->HeightAt(place, z) : z;
 }
 
 void MtlOutputMeshBuilder::ClearCorners()

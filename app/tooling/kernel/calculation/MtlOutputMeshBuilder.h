@@ -107,7 +107,7 @@ private:
     std::optional<MtlIntegralPlaces> m_places;
     std::pair<int32_t, int32_t> PlaceOf(uint32_t fieldPoint) const;
     // The height a mesh point at the place takes for a layer at `z` there: a crowd's
-    // shared places share its heights too.
+    // places, shared or the pockets' own, share its heights too.
     int32_t HeightOf(std::pair<int32_t, int32_t> place, int32_t z) const;
     // Whether putting the field's points on their places could make the mesh's faces cross.
     bool RoundingMayFold() const;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <numeric>
 #include <set>
+#include <string>
 #include "SolidChecks.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -440,6 +441,85 @@ TEST(OutputMesh, WholePlacesMoveOnlyWhatCuttingShortTurnsOverWhenAskedTo)
     }
 }
 
+// P and Q crowd within a unit, P under a layer facing down at 100, Q under one facing up
+// at 101: on the pockets' places a ceiling and a floor a unit apart are a sheet of the part
+// between two pockets and keep apart; layers facing one way join, as on the halves' places.
+TEST(OutputMesh, ThePocketsJoinOnlyHeightsOfLayersFacingOneWay)
+{
+    for (const bool halves : {false, true})
+        for (const uint8_t qFacing : {uint8_t(0), uint8_t(1)}) {
+            SCOPED_TRACE(std::string(halves ? "the halves' places" : "the pockets' places") +
+                         (qFacing ? ", facing apart" : ", facing one way"));
+            M2dField f;
+            const uint32_t a = f.FindOrAddPoint(0, 0, 0, 0), b = f.FindOrAddPoint(0, 1000, 0, 0);
+            const uint32_t c = f.FindOrAddPoint(1000, 1000, 0, 0), d = f.FindOrAddPoint(1000, 0, 0, 0);
+            const uint32_t p = f.FindOrAddPointValue({5003, 5002, 10}), q = f.FindOrAddPointValue({5006, 5007, 10});
+            f.Triangle(f.AddTriangle(a, b, p)).zdata.Insert(Layer(100, 100, 100, 0));
+            f.Triangle(f.AddTriangle(c, d, q)).zdata.Insert(Layer(101, 101, 101, qFacing));
+            const MtlIntegralPlaces places({&f}, halves);
+            const auto atP = places.At(f.Point(p).Value()), atQ = places.At(f.Point(q).Value());
+            EXPECT_EQ(places.HeightAt(atP, 100) == places.HeightAt(atQ, 101), halves || qFacing == 0);
+        }
+}
+
+// A far point A fans slivers to a chain C, P1, P2, P3 lying within a unit of a line through
+// it (the thread's pockets at (95893, 52717) of the rod's 10.8k-triangle size, moved nearer
+// the origin by whole units). Wherever A stands, the sliver P1, A, C turns over with P1 cut
+// short, and P1 moved alone turns P2, A, P1 over: the pockets' places move P1 and P2
+// together once A has stood, so that every triangle keeps its turn.
+TEST(OutputMesh, SliversFromAFarPointToAChainAlongALineKeepTheirTurn)
+{
+    M2dField f;
+    const uint32_t c = f.FindOrAddPoint(3893, 14717, 0, 0);
+    const uint32_t p1 = f.FindOrAddPointValue({3943441, 14617408, 1000}), p2 = f.FindOrAddPointValue({4062909, 14381523, 1000});
+    const uint32_t p3 = f.FindOrAddPointValue({4314968, 13883845, 1000}), q = f.FindOrAddPointValue({3912048, 14727889, 1000});
+    const uint32_t b = f.FindOrAddPoint(1619, 13468, 0, 0), d = f.FindOrAddPoint(7682, 1467, 0, 0);
+    const uint32_t e = f.FindOrAddPoint(9393, 2144, 0, 0), g = f.FindOrAddPoint(7509, 1398, 0, 0);
+    const uint32_t h = f.FindOrAddPoint(1436, 13367, 0, 0), k = f.FindOrAddPoint(1599, 13457, 0, 0);
+    const uint32_t m = f.FindOrAddPoint(636, 12927, 0, 0);
+    // A placed last, every corner of its slivers already standing.
+    const uint32_t a = f.FindOrAddPointValue({10030744, 2540751, 1000});
+    const std::array<uint32_t, 3> triangles[] = {{a, b, c},   {p1, d, k},  {p1, p2, d},  {q, p2, h},  {p2, p3, g},
+                                                 {c, p1, k},  {p2, a, p1}, {e, d, p2},   {p2, g, h},  {q, p2, m},
+                                                 {p1, a, c},  {p2, e, m},  {p3, a, p2}};
+    for (const auto& t : triangles)
+        f.Triangle(f.AddTriangle(t[0], t[1], t[2])).zdata.Insert(Layer(0, 0, 0, 0));
+    const MtlIntegralPlaces places({&f});
+    for (const auto& t : triangles) {
+        std::array<M2dFieldPointValue, 3> exact, placed;
+        for (int i = 0; i < 3; ++i) {
+            exact[i] = f.Point(t[i]).Value();
+            const auto [x, y] = places.At(exact[i]);
+            placed[i] = M2dFieldPointValue::Integral(x, y);
+        }
+        bool known = true, knownPlaced = true;
+        const int turn = ExactSideOfLine(exact[0], exact[1], exact[2], known);
+        ASSERT_NE(turn, 0);
+        EXPECT_NE(ExactSideOfLine(placed[0], placed[1], placed[2], knownPlaced), -turn)
+            << t[0] << " " << t[1] << " " << t[2];
+    }
+}
+
+// P = (50.5, -0.5) under the side A, B: cut short, it lands on that side and lays the
+// sliver flat, which the mesh would stand upright through the walls beside it. The pockets'
+// places take the nearest place that keeps it turned its way; the halves' keep it cut short.
+TEST(OutputMesh, APocketSliverCuttingShortLaysFlatKeepsItsTurn)
+{
+    for (const bool halves : {false, true}) {
+        SCOPED_TRACE(halves ? "the halves' places" : "the pockets' places");
+        M2dField f;
+        const uint32_t a = f.FindOrAddPoint(0, 0, 0, 0), b = f.FindOrAddPoint(100, 0, 0, 0);
+        const uint32_t p = f.FindOrAddPointValue({101, -1, 2}), c = f.FindOrAddPoint(50, 100, 0, 0);
+        for (const auto& t : {std::array{a, b, p}, std::array{a, c, b}})
+            f.Triangle(f.AddTriangle(t[0], t[1], t[2])).zdata.Insert(Layer(0, 0, 0, 0));
+        const MtlIntegralPlaces places({&f}, halves);
+        const auto [x, y] = places.At(f.Point(p).Value());
+        bool known = true;
+        EXPECT_EQ(ExactSideOfLine(f.Point(a).Value(), f.Point(b).Value(), M2dFieldPointValue::Integral(x, y), known),
+                  halves ? 0 : -1);
+    }
+}
+
 // R is placed first, its sliver R, P, S not judged yet; P and S then join the crowds of the
 // whole points W and Z on their cut-short places, unjudged, and so turn the sliver over. On
 // the halves' places R is placed again once they stand, and the sliver keeps its turn.
@@ -467,9 +547,10 @@ TEST(OutputMesh, APointBesideACrowdIsPlacedAgainOnceTheCrowdStands)
 
 // A slab over a square whose top has a crowd inside: P and Q, less than a unit apart, at
 // heights one unit apart. Thin pieces fan from the square's corners to both; on the halves'
-// places the crowd takes one height, unless the heights are further apart, the points stand
-// apart, or one point holds both (a step of the top there, two layers that must stay apart).
-TEST(OutputMesh, ACrowdOnTheHalvesPlacesTakesOneHeightPerLayer)
+// places and on the pockets' own the crowd takes one height, unless the heights are further
+// apart, the points stand apart, or one point holds both (a step of the top there, two
+// layers that must stay apart).
+TEST(OutputMesh, ACrowdTakesOneHeightPerLayer)
 {
     const struct {
         const char* what;
@@ -483,40 +564,44 @@ TEST(OutputMesh, ACrowdOnTheHalvesPlacesTakesOneHeightPerLayer)
         {"places two units apart", {5025, 5005, 10}, 101, false, false},
         {"one point holds both", {5006, 5007, 10}, 101, true, false},
     };
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.what);
-        M2dField f;
-        const uint32_t a = f.FindOrAddPoint(0, 0, 0, 0), b = f.FindOrAddPoint(0, 1000, 0, 0);
-        const uint32_t c = f.FindOrAddPoint(1000, 1000, 0, 0), d = f.FindOrAddPoint(1000, 0, 0, 0);
-        const uint32_t p = f.FindOrAddPointValue({5003, 5002, 10}), q = f.FindOrAddPointValue(k.q);
-        // Clockwise seen from above, as the field's triangles run.
-        const std::array<uint32_t, 3> triangles[] = {{a, b, p}, {b, q, p}, {b, c, q}, {c, d, q}, {d, p, q}, {d, a, p}};
-        for (const auto& t : triangles) {
-            const auto top = [&](uint32_t v) {
-                return v == q ? k.qTop : v == p ? (k.stepAtP && t[0] == d ? 101 : 100) : 50;
-            };
-            M2dFieldTriangle& tri = f.Triangle(f.AddTriangle(t[0], t[1], t[2]));
-            tri.zdata.Insert(Layer(0, 0, 0, 0));
-            tri.zdata.Insert(Layer(top(t[0]), top(t[1]), top(t[2]), 1));
+    for (const bool halves : {true, false})
+        for (const auto& k : cases) {
+            SCOPED_TRACE(std::string(halves ? "the halves' places, " : "the pockets' places, ") + k.what);
+            M2dField root;
+            M2dField& f = root.EnsureChild(halves ? FIELD_KIND_UPPER : FIELD_KIND_UNDERCUT);
+            const uint32_t a = f.FindOrAddPoint(0, 0, 0, 0), b = f.FindOrAddPoint(0, 1000, 0, 0);
+            const uint32_t c = f.FindOrAddPoint(1000, 1000, 0, 0), d = f.FindOrAddPoint(1000, 0, 0, 0);
+            const uint32_t p = f.FindOrAddPointValue({5003, 5002, 10}), q = f.FindOrAddPointValue(k.q);
+            // Clockwise seen from above, as the field's triangles run.
+            const std::array<uint32_t, 3> triangles[] = {{a, b, p}, {b, q, p}, {b, c, q}, {c, d, q}, {d, p, q}, {d, a, p}};
+            for (const auto& t : triangles) {
+                const auto top = [&](uint32_t v) {
+                    return v == q ? k.qTop : v == p ? (k.stepAtP && t[0] == d ? 101 : 100) : 50;
+                };
+                M2dFieldTriangle& tri = f.Triangle(f.AddTriangle(t[0], t[1], t[2]));
+                tri.zdata.Insert(Layer(0, 0, 0, 0));
+                tri.zdata.Insert(Layer(top(t[0]), top(t[1]), top(t[2]), 1));
+            }
+            // The pockets' build chooses the same places for itself.
+            const MtlIntegralPlaces places({&f}, halves);
+            const auto atP = places.At(f.Point(p).Value()), atQ = places.At(k.q);
+            EXPECT_EQ(places.HeightAt(atP, 100) == places.HeightAt(atQ, k.qTop), k.joined);
+            EXPECT_EQ(places.HeightAt(atP, 0), 0);
+            MStlBase mesh;
+            MtlOutputMeshBuilder builder(f, mesh, 0);
+            if (halves)
+                builder.sharedPlaces = &places;
+            ASSERT_TRUE(builder.BuildOutputMesh());
+            EXPECT_TRUE(IsClosed(mesh));
+            EXPECT_EQ(builder.CrowdedSides(), 0u);
+            std::set<int32_t> tops;
+            mesh.ForEachTriangle([&](MStlTriangle* t) {
+                for (const MStlPoint* v : t->points)
+                    if (v->z > 50 && (std::make_pair(v->x, v->y) == atP || std::make_pair(v->x, v->y) == atQ))
+                        tops.insert(v->z);
+            });
+            EXPECT_EQ(tops.size() == 1, k.joined);
         }
-        const MtlIntegralPlaces places({&f}, true);
-        const auto atP = places.At(f.Point(p).Value()), atQ = places.At(k.q);
-        EXPECT_EQ(places.HeightAt(atP, 100) == places.HeightAt(atQ, k.qTop), k.joined);
-        EXPECT_EQ(places.HeightAt(atP, 0), 0);
-        MStlBase mesh;
-        MtlOutputMeshBuilder builder(f, mesh, 0);
-        builder.sharedPlaces = &places;
-        ASSERT_TRUE(builder.BuildOutputMesh());
-        EXPECT_TRUE(IsClosed(mesh));
-        EXPECT_EQ(builder.CrowdedSides(), 0u);
-        std::set<int32_t> tops;
-        mesh.ForEachTriangle([&](MStlTriangle* t) {
-            for (const MStlPoint* v : t->points)
-                if (v->z > 50 && (std::make_pair(v->x, v->y) == atP || std::make_pair(v->x, v->y) == atQ))
-                    tops.insert(v->z);
-        });
-        EXPECT_EQ(tops.size() == 1, k.joined);
-    }
 }
 
 // The same sliver in a half-field, whose points are cut short to whole units: P lands
