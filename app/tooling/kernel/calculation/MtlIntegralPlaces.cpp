@@ -3,7 +3,9 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <set>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 #include "kernel/field2d/M2dFieldGeometry.h"
 
@@ -22,14 +24,14 @@ bool IsFractional(const M2dFieldPointValue& v)
 using Place = std::pair<int32_t, int32_t>;
 
 // The cut-short place first, then the whole places round the point nearest first.
-std::vector<Place> Candidates(const M2dFieldPointValue& v)
+std::vector<Place> Candidates(const M2dFieldPointValue& v, int reach = 1)
 {
     const Place cut = CutShortPlace(v);
     const long double x = v.X(), y = v.Y();
     std::vector<std::pair<long double, Place>> near;
     const int64_t fx = int64_t(std::floor(x)), fy = int64_t(std::floor(y));
-    for (int64_t dx = -1; dx <= 2; ++dx)
-        for (int64_t dy = -1; dy <= 2; ++dy) {
+    for (int64_t dx = -reach; dx <= reach + 1; ++dx)
+        for (int64_t dy = -reach; dy <= reach + 1; ++dy) {
             const Place c{int32_t(fx + dx), int32_t(fy + dy)};
             if (c == cut)
                 continue;
@@ -238,6 +240,285 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
         }
         if (!done)
             placeWithNeighbour(i);
+    }
+    // A far point's fan to a chain lying on a line through it turns over wherever the
+    // chain's places step out of their order round it, and one point moved alone cannot put
+    // the order back while its neighbours stand out of it: points round which triangles
+    // still turn over are moved, alone or with a neighbour, to whichever places turn the
+    // fewest (then shrink the fewest sides), as long as that count keeps falling.
+    const auto cost = [&](size_t i, Place c) {
+        const M2dFieldPointValue at = M2dFieldPointValue::Integral(c.first, c.second);
+        int turned = 0, shrunk = 0;
+        for (const auto& [f, p] : holders[i])
+            for (const uint32_t t : f->Point(p).triangles) {
+                const M2dFieldTriangle& tri = f->Triangle(t);
+                if (tri.IsRemoved() || tri.zdata.size() == 0)
+                    continue;
+                std::array<M2dFieldPointValue, 3> exact, moved;
+                for (int k = 0; k < 3; ++k) {
+                    exact[k] = f->Point(tri.corners[k]).Value();
+                    moved[k] = tri.corners[k] == p ? at : current(exact[k]);
+                }
+                for (int k = 0; k < 3; ++k)
+                    shrunk += tri.corners[k] != p && moved[k] == at;
+                bool known = true, knownMoved = true;
+                const int turn = ExactSideOfLine(exact[0], exact[1], exact[2], known);
+                if (!known || turn == 0)
+                    continue;
+                const int now = ExactSideOfLine(moved[0], moved[1], moved[2], knownMoved);
+                turned += now == -turn && knownMoved;
+                // Laid flat, a corner between the other two folds the sheet as well.
+                shrunk += now == 0;
+            }
+        return std::pair<int, int>{turned, shrunk};
+    };
+    const auto movable = [&](size_t i) { return !crowded[i] && !isPinned(values[i]); };
+    const auto fractionalNeighbours = [&](size_t i) {
+        std::vector<size_t> out;
+        for (const auto& [f, p] : holders[i])
+            for (const uint32_t t : f->Point(p).triangles)
+                if (!f->Triangle(t).IsRemoved())
+                    for (const uint32_t q : f->Triangle(t).corners)
+                        if (const M2dFieldPointValue v = f->Point(q).Value(); q != p && IsFractional(v))
+                            out.push_back(index.at(v));
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    };
+    std::vector<size_t> todo, next;
+    for (size_t i = 0; keepCutShort && i < values.size(); ++i)
+        if (movable(i) && cost(i, m_places.at(values[i])).first > 0)
+            todo.push_back(i);
+    for (int round = 0; round < 8 && !todo.empty(); ++round) {
+        next.clear();
+        for (const size_t i : todo) {
+            Place& own = m_places.at(values[i]);
+            const auto before = cost(i, own);
+            if (before.first == 0)
+                continue;
+            auto best = before;
+            Place bestPlace = own;
+            for (const Place& c : Candidates(values[i]))
+                if (const auto k = cost(i, c); k < best && k.second <= before.second)
+                    best = k, bestPlace = c;
+            std::vector<size_t> moved;
+            if (best.first < before.first) {
+                own = bestPlace;
+                moved.push_back(i);
+            } else {
+                for (const size_t j : fractionalNeighbours(i)) {
+                    if (!movable(j))
+                        continue;
+                    Place& other = m_places.at(values[j]);
+                    const Place ownBefore = own, otherBefore = other;
+                    const auto start = cost(i, own), side = cost(j, other);
+                    std::pair<int, int> low{start.first + side.first, start.second + side.second};
+                    const int from = low.first;
+                    Place bestOwn = own, bestOther = other;
+                    for (const Place& c : Candidates(values[i])) {
+                        own = c;
+                        for (const Place& d : Candidates(values[j])) {
+                            other = d;
+                            const auto a = cost(i, c), b = cost(j, d);
+                            if (const std::pair<int, int> k{a.first + b.first, a.second + b.second};
+                                k < low && k.second <= start.second + side.second)
+                                low = k, bestOwn = c, bestOther = d;
+                        }
+                    }
+                    if (low.first < from) {
+                        own = bestOwn, other = bestOther;
+                        moved = {i, j};
+                        break;
+                    }
+                    own = ownBefore, other = otherBefore;
+                }
+            }
+            for (const size_t m : moved)
+                for (const size_t j : fractionalNeighbours(m))
+                    if (movable(j))
+                        next.push_back(j);
+            if (!moved.empty())
+                next.push_back(i);
+        }
+        std::sort(next.begin(), next.end());
+        next.erase(std::unique(next.begin(), next.end()), next.end());
+        todo.swap(next);
+    }
+    // Where a fan's order round a point that cannot move is out of step over a run of
+    // neighbours, each of them moved alone or in pairs only trades one turned triangle for
+    // another: the run's places are chosen together, along the ring, so that the fewest of
+    // its triangles turn over (then the fewest sides shrink, then the nearest places).
+    using Cost = std::array<int, 3>;
+    const auto add = [](Cost a, const Cost& b) {
+        for (int k = 0; k < 3; ++k)
+            a[k] += b[k];
+        return a;
+    };
+    // A triangle's cost as its corners now stand.
+    const auto costOf = [&](const M2dField* f, uint32_t t) {
+        const M2dFieldTriangle& tri = f->Triangle(t);
+        std::array<M2dFieldPointValue, 3> exact, moved;
+        for (int k = 0; k < 3; ++k) {
+            exact[k] = f->Point(tri.corners[k]).Value();
+            moved[k] = current(exact[k]);
+        }
+        Cost out{0, 0, 0};
+        if (tri.zdata.size() == 0)
+            return out;
+        for (int k = 0; k < 3; ++k)
+            out[1] += moved[k] == moved[(k + 1) % 3];
+        bool known = true, knownMoved = true;
+        const int turn = ExactSideOfLine(exact[0], exact[1], exact[2], known);
+        if (known && turn != 0)
+        {
+            const int now = ExactSideOfLine(moved[0], moved[1], moved[2], knownMoved);
+            out[0] = now == -turn && knownMoved;
+            out[1] += now == 0;
+        }
+        return out;
+    };
+    const auto holds = [&](const M2dField* f, uint32_t t, size_t v) {
+        for (const uint32_t q : f->Triangle(t).corners)
+            if (f->Point(q).Value() == values[v])
+                return true;
+        return false;
+    };
+    // Only a fan of long slivers: there a unit across is a turn of a hair round the hub.
+    const auto isLong = [&](const M2dField* f, uint32_t t) {
+        constexpr double least = 64.0;
+        const M2dFieldTriangle& tri = f->Triangle(t);
+        for (int k = 0; k < 3; ++k) {
+            const M2dFieldPointValue a = f->Point(tri.corners[k]).Value(), b = f->Point(tri.corners[(k + 1) % 3]).Value();
+            const double dx = double(a.X() - b.X()), dy = double(a.Y() - b.Y());
+            if (dx * dx + dy * dy > least * least)
+                return true;
+        }
+        return false;
+    };
+    std::vector<std::pair<const M2dField*, uint32_t>> hubs;
+    for (const M2dField* f : fields)
+        for (uint32_t t = 0; keepCutShort && t < f->GetTriangleSlotCount(); ++t)
+            if (!f->Triangle(t).IsRemoved() && costOf(f, t)[0] > 0 && isLong(f, t))
+                for (const uint32_t q : f->Triangle(t).corners)
+                    hubs.emplace_back(f, q);
+    std::sort(hubs.begin(), hubs.end());
+    hubs.erase(std::unique(hubs.begin(), hubs.end()), hubs.end());
+    std::unordered_map<uint32_t, uint32_t> after;
+    std::unordered_set<uint32_t> hasBefore;
+    for (const auto& hubAt : hubs) {
+        const M2dField* const f = hubAt.first;
+        const uint32_t hub = hubAt.second;
+        const M2dFieldPoint& h = f->Point(hub);
+        if (IsFractional(h.Value()) && movable(index.at(h.Value())))
+            continue;
+        bool turnedHere = false;
+        after.clear();
+        hasBefore.clear();
+        for (const uint32_t t : h.triangles) {
+            const M2dFieldTriangle& tri = f->Triangle(t);
+            if (tri.IsRemoved())
+                continue;
+            turnedHere = turnedHere || costOf(f, t)[0] > 0;
+            const int k = tri.corners[0] == hub ? 0 : tri.corners[1] == hub ? 1 : 2;
+            after[tri.corners[(k + 1) % 3]] = tri.corners[(k + 2) % 3];
+            hasBefore.insert(tri.corners[(k + 2) % 3]);
+        }
+        if (!turnedHere)
+            continue;
+        const auto movableAt = [&](uint32_t q) {
+            const M2dFieldPointValue v = f->Point(q).Value();
+            return IsFractional(v) && movable(index.at(v));
+        };
+        // Runs start after a point that stays, or at the ring's open end.
+        std::vector<uint32_t> starts;
+        for (const auto& [a, b] : after)
+            if (movableAt(b) && !movableAt(a))
+                starts.push_back(b);
+        for (const auto& [a, b] : after)
+            if (movableAt(a) && !hasBefore.count(a))
+                starts.push_back(a);
+        for (const uint32_t start : starts) {
+            std::vector<size_t> run;
+            for (uint32_t q = start; movableAt(q) && run.size() <= after.size();) {
+                const size_t v = index.at(f->Point(q).Value());
+                if (std::find(run.begin(), run.end(), v) != run.end())
+                    break;
+                run.push_back(v);
+                const auto n = after.find(q);
+                if (n == after.end())
+                    break;
+                q = n->second;
+            }
+            if (run.size() < 2)
+                continue;
+            // Each triangle round the run once: with the next point of the run (a link's), or
+            // else with the first of the run that holds it (a point's own).
+            std::vector<std::vector<std::pair<const M2dField*, uint32_t>>> own(run.size()), link(run.size());
+            std::set<std::pair<const M2dField*, uint32_t>> seen;
+            for (size_t k = 0; k < run.size(); ++k)
+                for (const auto& [g, pt] : holders[run[k]])
+                    for (const uint32_t t : g->Point(pt).triangles)
+                        if (!g->Triangle(t).IsRemoved() && seen.insert({g, t}).second)
+                            (k + 1 < run.size() && holds(g, t, run[k + 1]) ? link[k] : own[k]).push_back({g, t});
+            const auto total = [&]() {
+                Cost sum{0, 0, 0};
+                for (size_t k = 0; k < run.size(); ++k) {
+                    for (const auto& [g, t] : own[k])
+                        sum = add(sum, costOf(g, t));
+                    for (const auto& [g, t] : link[k])
+                        sum = add(sum, costOf(g, t));
+                }
+                return sum;
+            };
+            std::vector<Place> was;
+            for (const size_t v : run)
+                was.push_back(m_places.at(values[v]));
+            const Cost start0 = total();
+            std::vector<std::vector<Place>> cands;
+            for (const size_t v : run)
+                cands.push_back(Candidates(values[v], 3));
+            // best[k][c]: the least cost of the run up to k with k at its c-th place; from[k][c]
+            // the place of k - 1 it came from.
+            std::vector<std::vector<Cost>> best(run.size());
+            std::vector<std::vector<uint32_t>> from(run.size());
+            const Cost none{INT_MAX / 4, 0, 0};
+            for (size_t k = 0; k < run.size(); ++k) {
+                best[k].assign(cands[k].size(), none);
+                from[k].assign(cands[k].size(), 0);
+                Place& at = m_places.at(values[run[k]]);
+                for (uint32_t c = 0; c < cands[k].size(); ++c) {
+                    at = cands[k][c];
+                    Cost mine{0, 0, int(c)};
+                    for (const auto& [g, t] : own[k])
+                        mine = add(mine, costOf(g, t));
+                    if (k == 0) {
+                        best[k][c] = mine;
+                        continue;
+                    }
+                    Place& prev = m_places.at(values[run[k - 1]]);
+                    for (uint32_t d = 0; d < cands[k - 1].size(); ++d) {
+                        prev = cands[k - 1][d];
+                        Cost via = add(best[k - 1][d], mine);
+                        for (const auto& [g, t] : link[k - 1])
+                            via = add(via, costOf(g, t));
+                        if (via < best[k][c])
+                            best[k][c] = via, from[k][c] = d;
+                    }
+                    prev = was[k - 1];
+                }
+                at = was[k];
+            }
+            const size_t last = run.size() - 1;
+            uint32_t c = uint32_t(std::min_element(best[last].begin(), best[last].end()) - best[last].begin());
+            for (size_t k = run.size(); k-- > 0;) {
+                m_places.at(values[run[k]]) = cands[k][c];
+                c = from[k][c];
+            }
+            const Cost end = total();
+            if (!(end[0] < start0[0] && end[1] <= start0[1]))
+                for (size_t k = 0; k < run.size(); ++k)
+                    m_places.at(values[run[k]]) = was[k];
+        }
     }
     JoinCrowdHeights(fields, !keepCutShort);
 }

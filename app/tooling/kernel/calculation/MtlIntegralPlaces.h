@@ -26,7 +26,12 @@
 // lines and the thread's flanks, and a crowd spread over neighbouring places, or left by
 // one of its points, stands sheets against each other that the walls cannot pair). A crowd
 // is not judged, so once every point stands, a point beside it whose triangles it turns over
-// is placed again. The values in `pinned` keep their cut-short place whatever it turns.
+// is placed again. Points round which triangles still turn over are then moved, alone or
+// with a fractional neighbour, while that turns fewer over and shrinks or lays flat no more
+// sides; and where a point that cannot move (a crowd's, a pinned or a whole one) fans long
+// slivers to a run of movable neighbours, the run is placed together along the fan (places
+// within three units), since one of them moved alone cannot put the fan's order round that
+// point back. The values in `pinned` keep their cut-short place whatever it turns.
 //
 // In either mode a crowd (points of different values on one place or on places next to each
 // other) also shares its heights: where one point's layer stands a unit above or below

@@ -818,3 +818,56 @@ TEST(OutputMesh, TheMendedMeshDoesNotDependOnTheTrianglesSlotOrder)
         EXPECT_EQ(again.crossingsAfter, mend.crossingsAfter);
     }
 }
+
+namespace {
+
+// Triangles of the field whose places turn them over.
+int TurnedOver(const M2dField& f, const MtlIntegralPlaces& places)
+{
+    int turned = 0;
+    for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t) {
+        std::array<M2dFieldPointValue, 3> exact, placed;
+        for (int k = 0; k < 3; ++k) {
+            exact[k] = f.Point(f.Triangle(t).corners[k]).Value();
+            const auto [x, y] = places.At(exact[k]);
+            placed[k] = M2dFieldPointValue::Integral(x, y);
+        }
+        bool known = true, knownPlaced = true;
+        const int turn = ExactSideOfLine(exact[0], exact[1], exact[2], known);
+        turned += turn != 0 && ExactSideOfLine(placed[0], placed[1], placed[2], knownPlaced) == -turn;
+    }
+    return turned;
+}
+
+} // namespace
+
+// Two points that keep their places (pinned, as the sides' corners are) fan long slivers
+// from either side to one chain of points lying on a line through the first to within a
+// hair. On whole units the chain's order round both fans must hold at once, which moving
+// one point at a time cannot reach.
+TEST(OutputMesh, AChainBetweenTwoFansOfLongSliversKeepsItsOrderRoundBoth)
+{
+    // The chains' spacings come from these seeds: with each point placed alone, every one
+    // of them turns a sliver over.
+    for (const uint32_t seed : {2u, 3u, 4u, 8u, 15u, 31u}) {
+        SCOPED_TRACE(seed);
+        M2dField f;
+        const int64_t w = 1000003;
+        uint32_t r = seed * 2654435761u;
+        const auto next = [&r]() { return r = r * 1664525u + 1013904223u; };
+        const M2dFieldPointValue a{int64_t(0.9 * w), int64_t(0.05 * w), w}, b{int64_t(-30.2 * w), int64_t(40.3 * w), w};
+        const uint32_t ha = f.FindOrAddPointValue(a), hb = f.FindOrAddPointValue(b);
+        std::vector<uint32_t> chain;
+        for (int k = 0; k < 14; ++k) {
+            const double x = 40.0 + 90.0 * k + double(next() % 60);
+            const double y = 0.1447 * (x - 0.9) + 0.05 + 1e-6 * k;
+            chain.push_back(f.FindOrAddPointValue({int64_t(x * w), int64_t(y * w), w}));
+        }
+        for (size_t k = 0; k + 1 < chain.size(); ++k) {
+            f.Triangle(f.AddTriangle(ha, chain[k + 1], chain[k])).zdata.Insert(Layer(0, 0, 0, 0));
+            f.Triangle(f.AddTriangle(hb, chain[k], chain[k + 1])).zdata.Insert(Layer(0, 0, 0, 0));
+        }
+        const MtlIntegralPlaces places({&f}, true, {a, b});
+        EXPECT_EQ(TurnedOver(f, places), 0);
+    }
+}
