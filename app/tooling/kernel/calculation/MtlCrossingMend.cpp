@@ -98,12 +98,6 @@ bool OnOneLine(const GridPosition t[3])
     return uy * vz == uz * vy && uz * vx == ux * vz && ux * vy == uy * vx;
 }
 
-// Where two parts of the solid touch at a point (more than one fan of triangles round it),
-// every fan but one gets a point of its own one unit away, in the first direction
-// towards its own triangles where none of them meets another face beyond the corners and
-// sides they share: the parts then keep apart by the unit. A point moved onto its own copy
-// would only hide the touch from the mesh, not from an outside checker. How many fans
-// were parted; those no direction parts stay.
 // A side's ends by place, the lesser first: what the union's new sheets are told apart by.
 using SidePlaces = std::pair<GridPosition, GridPosition>;
 
@@ -186,6 +180,12 @@ uint32_t FansApartFromSharedSides(const MStlPoint* p, std::vector<uint32_t>& fan
     return fans;
 }
 
+// Where two parts of the solid touch at a point (more than one fan of triangles round it),
+// every fan but one gets a point of its own one unit away (or, where no unit step will do,
+// two or three), in the first direction towards its own triangles where none of them meets
+// another face beyond the corners and sides they share: the parts then keep apart by it. A point moved onto its own copy
+// would only hide the touch from the mesh, not from an outside checker. How many fans
+// were parted; those no direction parts stay.
 int PartPinchedPoints(MStlBase& mesh, const std::vector<SidePlaces>& builtShared)
 {
     std::vector<MStlPoint*> pinched;
