@@ -401,7 +401,13 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
             if (!f->Triangle(t).IsRemoved() && costOf(f, t)[0] > 0 && isLong(f, t))
                 for (const uint32_t q : f->Triangle(t).corners)
                     hubs.emplace_back(f, q);
-    std::sort(hubs.begin(), hubs.end());
+    // In the fields' order, not their addresses', so that every run places the hubs alike.
+    const auto fieldOrder = [&](const M2dField* f) {
+        return std::find(fields.begin(), fields.end(), f) - fields.begin();
+    };
+    std::sort(hubs.begin(), hubs.end(), [&](const auto& a, const auto& b) {
+        return std::pair(fieldOrder(a.first), a.second) < std::pair(fieldOrder(b.first), b.second);
+    });
     hubs.erase(std::unique(hubs.begin(), hubs.end()), hubs.end());
     std::unordered_map<uint32_t, uint32_t> after;
     std::unordered_set<uint32_t> hasBefore;
