@@ -168,52 +168,111 @@ const std::vector<M2dFieldContourMaker::Wall>* M2dFieldContourMaker::WallsOf(uin
     return &m_walls.find(key)->second;
 }
 
+bool M2dFieldContourMaker::CrossingOfEdges(uint32_t edge, uint32_t onto, WallPlaceValue& place) const
+{
+    using i128 = __int128;
+    const M2dFieldEdge &a = m_field.Edge(edge), &b = m_field.Edge(onto);
+    const M2dFieldPoint &a0 = m_field.Point(a.first), &a1 = m_field.Point(a.second);
+    const M2dFieldPoint &b0 = m_field.Point(b.first), &b1 = m_field.Point(b.second);
+    const i128 adx = i128(a1.numeratorX) - a0.numeratorX, ady = i128(a1.numeratorY) - a0.numeratorY;
+    const i128 bdx = i128(b1.numeratorX) - b0.numeratorX, bdy = i128(b1.numeratorY) - b0.numeratorY;
+    // At a0 + t (a1 - a0) on the line of b: t = ((b0 - a0) x bd) / (ad x bd), here with
+    // both terms negated, as the dividing step's own test has them.
+    i128 d = bdx * ady - adx * bdy;
+    i128 n = (i128(b0.numeratorY) - a0.numeratorY) * bdx - (i128(b0.numeratorX) - a0.numeratorX) * bdy;
+    if (d == 0)
+        return false;
+    if (d < 0) {
+        d = -d;
+        n = -n;
+    }
+    const i128 limit = std::numeric_limits<int64_t>::max();
+    if (d > limit || n > limit || n < -limit)
+        return false;
+    place = {int64_t(n), int64_t(d)};
+    return true;
+}
+
+M2dFieldContourMaker::WallPlaceValue M2dFieldContourMaker::PlaceOfWall(uint32_t edge, const Wall& w) const
+{
+    if (const uint32_t kept = w.bits >> 2)
+        return m_wallPlaces[kept - 1];
+    WallPlaceValue place;
+    CrossingOfEdges(edge, w.onto, place);
+    return place;
+}
+
 void M2dFieldContourMaker::BuildWalls(size_t key)
 {
     const auto edge = uint32_t(key / 2);
-    const int side = int(key & 1);
     uint32_t& at = m_crossingLists[key];
     std::vector<uint32_t>& list = m_lists[at];
-    const auto earlier = [](const Wall& a, const Wall& b) {
-        return MakerCompareFractions(a.numerator, a.denominator, b.numerator, b.denominator) < 0;
+    const auto earlier = [](const std::pair<WallPlaceValue, Wall>& a, const std::pair<WallPlaceValue, Wall>& b) {
+        return MakerCompareFractions(a.first.numerator, a.first.denominator, b.first.numerator, b.first.denominator) <
+               0;
     };
     m_wallRoom.clear();
     for (const uint32_t r : list) {
         const M2dFieldCrossing& c = *At(r);
         const M2dDirectedEdge onto = MakerContinuation(c);
-        m_wallRoom.push_back({MakerParameterOn(c, edge), c.denominator, onto.edge, onto.side,
-                              uint8_t(c.edge != c.otherEdge ? 1 : 0)});
+        const WallPlaceValue place{MakerParameterOn(c, edge), c.denominator};
+        Wall w{onto.edge, uint32_t(onto.side & 1) | (c.edge != c.otherEdge ? 2u : 0u)};
+        WallPlaceValue given;
+        if (!CrossingOfEdges(edge, onto.edge, given) ||
+            MakerCompareFractions(given.numerator, given.denominator, place.numerator, place.denominator) != 0) {
+            if (m_wallPlaces.size() >= (size_t(1) << 30) - 1)
+                throw std::length_error("too many border crossings waiting in the contour maker");
+            w.bits |= uint32_t(m_wallPlaces.size() + 1) << 2;
+            m_wallPlaces.push_back(place);
+        }
+        m_wallRoom.push_back({place, w});
         FreeRecord(r);
     }
     // Equal places keep the order their records came in: the walls made before come first.
     std::stable_sort(m_wallRoom.begin(), m_wallRoom.end(), earlier);
     std::vector<Wall>& walls = m_walls[key];
+    std::vector<Wall> merged;
+    merged.reserve(walls.size() + m_wallRoom.size());
     if (walls.empty()) {
-        walls.assign(m_wallRoom.begin(), m_wallRoom.end());
+        for (const auto& [place, w] : m_wallRoom)
+            merged.push_back(w);
     } else {
-        std::vector<Wall> merged;
-        merged.reserve(walls.size() + m_wallRoom.size());
-        std::merge(walls.begin(), walls.end(), m_wallRoom.begin(), m_wallRoom.end(), std::back_inserter(merged),
-                   earlier);
-        walls.swap(merged);
+        m_wallMergeRoom.clear();
+        for (const Wall& w : walls)
+            m_wallMergeRoom.push_back({PlaceOfWall(edge, w), w});
+        size_t j = 0;
+        for (const auto& old : m_wallMergeRoom) {
+            for (; j < m_wallRoom.size() && earlier(m_wallRoom[j], old); ++j)
+                merged.push_back(m_wallRoom[j].second);
+            merged.push_back(old.second);
+        }
+        for (; j < m_wallRoom.size(); ++j)
+            merged.push_back(m_wallRoom[j].second);
     }
+    walls.swap(merged);
+    // The rooms serve the next side, unless this one was long: that room goes back now.
+    constexpr size_t kKeptRoom = 4096;
+    if (m_wallRoom.capacity() > kKeptRoom)
+        std::vector<std::pair<WallPlaceValue, Wall>>().swap(m_wallRoom);
+    if (m_wallMergeRoom.capacity() > kKeptRoom)
+        std::vector<std::pair<WallPlaceValue, Wall>>().swap(m_wallMergeRoom);
     m_hasWalls[key] = true;
     std::vector<uint32_t>().swap(list);
     m_freeLists.push_back(at);
     at = kNoList;
     m_sorted.erase(key);
-    (void)side;
 }
 
-size_t M2dFieldContourMaker::NearestWall(const std::vector<Wall>& walls, int side, const int64_t* fromNum,
-                                        int64_t fromDen) const
+size_t M2dFieldContourMaker::NearestWall(uint32_t edge, const std::vector<Wall>& walls, int side,
+                                        const int64_t* fromNum, int64_t fromDen) const
 {
     if (!fromNum)
         return side == 0 ? 0 : walls.size() - 1;
     // Side 0: the first wall beyond `from`; side 1: the last one before it.
     const int beyond = side == 0 ? 0 : -1;
     const auto at = size_t(std::partition_point(walls.begin(), walls.end(), [&](const Wall& w) {
-                               return MakerCompareFractions(w.numerator, w.denominator, *fromNum, fromDen) <= beyond;
+                               const WallPlaceValue p = PlaceOfWall(edge, w);
+                               return MakerCompareFractions(p.numerator, p.denominator, *fromNum, fromDen) <= beyond;
                            }) -
                            walls.begin());
     if (side == 0)
@@ -221,11 +280,13 @@ size_t M2dFieldContourMaker::NearestWall(const std::vector<Wall>& walls, int sid
     return at > 0 ? at - 1 : kNoWall;
 }
 
-std::pair<size_t, size_t> M2dFieldContourMaker::WallPlace(const std::vector<Wall>& walls, size_t at)
+std::pair<size_t, size_t> M2dFieldContourMaker::WallPlace(uint32_t edge, const std::vector<Wall>& walls,
+                                                          size_t at) const
 {
+    const WallPlaceValue here = PlaceOfWall(edge, walls[at]);
     const auto same = [&](size_t k) {
-        return MakerCompareFractions(walls[k].numerator, walls[k].denominator, walls[at].numerator,
-                                     walls[at].denominator) == 0;
+        const WallPlaceValue p = PlaceOfWall(edge, walls[k]);
+        return MakerCompareFractions(p.numerator, p.denominator, here.numerator, here.denominator) == 0;
     };
     size_t first = at, last = at + 1;
     while (first > 0 && same(first - 1))
@@ -239,9 +300,10 @@ size_t M2dFieldContourMaker::FirstTurn(uint32_t edge, int side, const std::vecto
                                       size_t last) const
 {
     size_t best = first;
-    double turn = EdgeTurn(m_field, {edge, uint8_t(side)}, {walls[first].onto, walls[first].ontoSide});
+    double turn = EdgeTurn(m_field, {edge, uint8_t(side)}, {walls[first].onto, walls[first].OntoSide()});
     for (size_t k = first + 1; k < last; ++k)
-        if (const double t = EdgeTurn(m_field, {edge, uint8_t(side)}, {walls[k].onto, walls[k].ontoSide}); t < turn) {
+        if (const double t = EdgeTurn(m_field, {edge, uint8_t(side)}, {walls[k].onto, walls[k].OntoSide()});
+            t < turn) {
             best = k;
             turn = t;
         }
@@ -362,7 +424,8 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
     // The walls come before every record of the side, so at one place they win the turn
     // on a tie; a wall that wins is a face traced before.
     const std::vector<Wall>* walls = WallsOf(edge, side);
-    const size_t nearestWall = walls ? NearestWall(*walls, side, from ? &fromNum : nullptr, fromDen) : kNoWall;
+    const size_t nearestWall =
+        walls ? NearestWall(edge, *walls, side, from ? &fromNum : nullptr, fromDen) : kNoWall;
     const Wall* wall = nullptr; // the one that turns first at the nearest place, when asked
     // -1: the walls' place is nearer than best's; 0: a wall wins at best's place; 1: best wins.
     const auto wallAgainst = [&]() {
@@ -370,14 +433,14 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
             return 1;
         if (!best)
             return -1;
-        const Wall& near = (*walls)[nearestWall];
+        const WallPlaceValue near = PlaceOfWall(edge, (*walls)[nearestWall]);
         const int cmp =
                 MakerCompareFractions(near.numerator, near.denominator, MakerParameterOn(*best, edge), best->denominator);
         if (cmp != 0)
             return ahead(cmp) ? -1 : 1;
-        const auto [first, last] = WallPlace(*walls, nearestWall);
+        const auto [first, last] = WallPlace(edge, *walls, nearestWall);
         wall = &(*walls)[FirstTurn(edge, side, *walls, first, last)];
-        return EdgeTurn(m_field, {edge, uint8_t(side)}, {wall->onto, wall->ontoSide}) <= TurnOnto(edge, side, *best)
+        return EdgeTurn(m_field, {edge, uint8_t(side)}, {wall->onto, wall->OntoSide()}) <= TurnOnto(edge, side, *best)
                        ? 0
                        : 1;
     };
@@ -419,7 +482,7 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
         if (!best)
             return nullptr;
         const M2dFieldCrossing* winner = against == 0 ? nullptr : best;
-        const bool bestTwoEdges = against == 0 ? wall->twoEdges != 0 : best->edge != best->otherEdge;
+        const bool bestTwoEdges = against == 0 ? wall->TwoEdges() : best->edge != best->otherEdge;
         for (size_t k = bestFirst; k < bestLast; ++k) {
             M2dFieldCrossing* c = At(list[(*order)[k]]);
             if (c != winner && !(bestTwoEdges && c->edge == c->otherEdge))
@@ -458,7 +521,7 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
         return nullptr;
     const int64_t bn = MakerParameterOn(*best, edge);
     const M2dFieldCrossing* winner = against == 0 ? nullptr : best;
-    const bool bestTwoEdges = against == 0 ? wall->twoEdges != 0 : best->edge != best->otherEdge;
+    const bool bestTwoEdges = against == 0 ? wall->TwoEdges() : best->edge != best->otherEdge;
     for (const uint32_t r : list)
         if (const M2dFieldCrossing* c = At(r); c != winner &&
             MakerCompareFractions(MakerParameterOn(*c, edge), c->denominator, bn, best->denominator) == 0 &&
@@ -636,7 +699,8 @@ void M2dFieldContourMaker::WalkEdgeSide(uint32_t edge, int side)
             // the face before.
             const int64_t num = MakerParameterOn(*c, edge);
             const auto same = [&](const Wall& w) {
-                return MakerCompareFractions(w.numerator, w.denominator, num, c->denominator);
+                const WallPlaceValue p = PlaceOfWall(edge, w);
+                return MakerCompareFractions(p.numerator, p.denominator, num, c->denominator);
             };
             const auto first = size_t(std::partition_point(walls->begin(), walls->end(),
                                                            [&](const Wall& w) { return same(w) < 0; }) -
@@ -646,7 +710,7 @@ void M2dFieldContourMaker::WalkEdgeSide(uint32_t edge, int side)
                                      walls->begin());
             if (first < last) {
                 const Wall& w = (*walls)[FirstTurn(edge, side, *walls, first, last)];
-                const double wallTurn = EdgeTurn(m_field, {edge, uint8_t(side)}, {w.onto, w.ontoSide});
+                const double wallTurn = EdgeTurn(m_field, {edge, uint8_t(side)}, {w.onto, w.OntoSide()});
                 const double startTurn = TurnOnto(edge, side, *start);
                 if (wallTurn < startTurn || (wallTurn == startTurn && start != c))
                     continue;

@@ -120,14 +120,27 @@ private:
     void DropVisitedLists();
     // A visited record that waits on the outer side of a border edge only stops the traces
     // that reach its place (or, where more records meet, wins the turn and stops them): all
-    // it keeps is its place and the edge it leads onto.
+    // it keeps is the edge it leads onto: its place is where that edge crosses the side's,
+    // worked out again when asked (a border edge's outer side holds thousands of walls on a
+    // finely threaded part, and 8 bytes a wall instead of 24 were a tenth of the division's
+    // peak). A place the two edges do not give back exactly (rounded to fit, or beyond what
+    // the products hold) is kept beside the walls.
     struct Wall {
+        uint32_t onto = 0; // the edge it leads onto, walked in OntoSide()
+        // Bit 0: the side `onto` is walked in; bit 1: the record's two edges differ; above:
+        // 1 + the place's number in m_wallPlaces, or 0 when the edges give it.
+        uint32_t bits = 0;
+        uint8_t OntoSide() const { return uint8_t(bits & 1); }
+        bool TwoEdges() const { return (bits & 2) != 0; }
+    };
+    struct WallPlaceValue {
         int64_t numerator = 0; // along the side's edge, over the denominator
         int64_t denominator = 1;
-        uint32_t onto = 0; // the edge it leads onto, walked in `ontoSide`
-        uint8_t ontoSide = 0;
-        uint8_t twoEdges = 0; // the record's two edges differ
     };
+    // The crossing of `edge` and `onto` along `edge` from its first end; false where the
+    // edges are parallel or the exact terms do not fit in 64 bits.
+    bool CrossingOfEdges(uint32_t edge, uint32_t onto, WallPlaceValue& place) const;
+    WallPlaceValue PlaceOfWall(uint32_t edge, const Wall& w) const;
     // The side of its edges a record is listed on (the other one it leads onto).
     static size_t ListSide(const M2dFieldCrossing& c)
     {
@@ -141,8 +154,9 @@ private:
     // The wall nearest beyond `from` (from the side's start when null), kNoWall when none
     // lies ahead; the range of walls at the place of wall `at`.
     static constexpr size_t kNoWall = ~size_t(0);
-    size_t NearestWall(const std::vector<Wall>& walls, int side, const int64_t* fromNum, int64_t fromDen) const;
-    static std::pair<size_t, size_t> WallPlace(const std::vector<Wall>& walls, size_t at);
+    size_t NearestWall(uint32_t edge, const std::vector<Wall>& walls, int side, const int64_t* fromNum,
+                       int64_t fromDen) const;
+    std::pair<size_t, size_t> WallPlace(uint32_t edge, const std::vector<Wall>& walls, size_t at) const;
     // The first of walls [first, last) with the smallest turn.
     size_t FirstTurn(uint32_t edge, int side, const std::vector<Wall>& walls, size_t first, size_t last) const;
     double TurnOnto(uint32_t edge, int side, const M2dFieldCrossing& c) const;
@@ -188,7 +202,9 @@ private:
     std::unordered_map<size_t, uint32_t> m_unvisitedOuter;
     std::unordered_map<size_t, std::vector<Wall>> m_walls;
     std::vector<bool> m_hasWalls; // by 2 * edge + side
-    std::vector<Wall> m_wallRoom;
+    std::vector<std::pair<WallPlaceValue, Wall>> m_wallRoom;
+    std::vector<std::pair<WallPlaceValue, Wall>> m_wallMergeRoom;
+    std::vector<WallPlaceValue> m_wallPlaces; // the places the edges do not give
     size_t m_walking = ~size_t(0); // the side WalkEdgeSide is on
     uint32_t m_crossingCount = 0;
     uint32_t m_dropped = 0;
