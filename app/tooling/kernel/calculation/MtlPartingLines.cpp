@@ -1218,7 +1218,7 @@ private:
 // A crossing found by the search for the edge of one sweep place: the other edge and the
 // exact parameters, 32 bytes. `d` is positive; it is stored negated when the crossing lies
 // at n/d along the other edge rather than along the place's own. The triangles round it
-// run from `insideBegin` to the next crossing's (or the list's end).
+// are coded from byte `insideBegin` to the next crossing's (or the list's end).
 struct FoundCrossing {
     int64_t n, m, d;
     uint32_t other;
@@ -1249,6 +1249,7 @@ struct HeldRun {
 struct HeldScratch {
     std::vector<uint64_t> seen;
     std::vector<uint32_t> candidates, offLine, order, inPieces, start, sorted;
+    std::vector<uint8_t> coded; // the edge's crossings' triangles, as CodeTriangles codes them
     std::vector<double> along, sortedAlong;
     // Of the crossings asked one at a time: (crossing, triangle rank | kOnSide where on a side).
     std::vector<std::pair<uint32_t, uint32_t>> hits;
@@ -1277,8 +1278,57 @@ struct SweepPart {
     size_t first = 0;
     std::vector<uint32_t> start;
     SweepList<FoundCrossing> crossings;
-    SweepList<uint32_t> inside;
+    SweepList<uint8_t> inside; // see CodeTriangles
 };
+
+// A crossing's triangles (ascending sweep ranks, those it lies on a side of last) as the
+// count of the first kind, then each kind's steps from the rank before, 7 bits a byte: the
+// triangles round one point lie close in the sweep, so that a rank takes a byte or so, not
+// four, and the triangles were most of what the found crossings held (a finely threaded
+// part finds a dozen and more round each crossing).
+void PutSteps(uint32_t v, std::vector<uint8_t>& out)
+{
+    for (; v >= 0x80; v >>= 7)
+        out.push_back(uint8_t(v | 0x80));
+    out.push_back(uint8_t(v));
+}
+
+void CodeTriangles(const uint32_t* begin, const uint32_t* end, std::vector<uint8_t>& out)
+{
+    const uint32_t* onSide = std::partition_point(begin, end, [](uint32_t r) { return (r & kOnSide) == 0; });
+    PutSteps(uint32_t(onSide - begin), out);
+    uint32_t prev = 0;
+    for (const uint32_t* r = begin; r != end; ++r) {
+        if (r == onSide)
+            prev = 0;
+        const uint32_t rank = *r & ~kOnSide;
+        PutSteps(rank - prev, out);
+        prev = rank;
+    }
+}
+
+// The ranks CodeTriangles coded in [at, end), into `inside` and `onSides`.
+void ReadTriangles(const uint8_t* at, const uint8_t* end, std::vector<uint32_t>& inside,
+                   std::vector<uint32_t>& onSides)
+{
+    const auto next = [&at] {
+        uint32_t v = 0;
+        for (unsigned shift = 0;; shift += 7) {
+            const uint8_t b = *at++;
+            v |= uint32_t(b & 0x7F) << shift;
+            if (!(b & 0x80))
+                return v;
+        }
+    };
+    inside.clear();
+    onSides.clear();
+    uint32_t count = next(), prev = 0;
+    for (; count > 0; --count)
+        inside.push_back(prev += next());
+    prev = 0;
+    while (at != end)
+        onSides.push_back(prev += next());
+}
 
 // Runs f(begin, end) over [0, n) in chunks, on the calling thread and up to `threads` - 1
 // threads started for it; a thread that cannot be started leaves its chunks to the others.
@@ -2053,19 +2103,19 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             heldAlongEdge(held, edges[rank], pending);
             // In the triangles' sweep order, as the band holds them: the edge's lists, one
             // after the other, in one go.
-            const uint32_t begin = uint32_t(out.inside.size());
-            for (uint32_t& r : held.sorted)
-                r = triangles[r & ~kOnSide] | (r & kOnSide);
-            out.inside.Append(held.sorted.data(), held.sorted.data() + held.sorted.size());
+            const size_t begin = out.inside.size();
+            held.coded.clear();
             for (size_t j = 0; j < pending.size(); ++j) {
                 const PendingCrossing& c = pending[j];
                 const bool alongOwn = c.on == edges[rank];
-                out.crossings.push_back(
-                    {c.n, c.m, alongOwn ? c.d : -c.d, alongOwn ? c.off : c.on, begin + held.start[j]});
+                out.crossings.push_back({c.n, c.m, alongOwn ? c.d : -c.d, alongOwn ? c.off : c.on,
+                                         uint32_t(begin + held.coded.size())});
+                CodeTriangles(held.sorted.data() + held.start[j], held.sorted.data() + held.start[j + 1], held.coded);
                 if (out.crossings.size() >= std::numeric_limits<uint32_t>::max() ||
-                    out.inside.size() >= std::numeric_limits<uint32_t>::max())
+                    begin + held.coded.size() >= std::numeric_limits<uint32_t>::max())
                     throw std::length_error("too many edge crossings in one stretch of the sweep");
             }
+            out.inside.Append(held.coded.data(), held.coded.data() + held.coded.size());
             edgeIndex.Insert(uint32_t(rank - edgeBase), eb.minY, eb.maxY);
         }
         out.start[last - first] = uint32_t(out.crossings.size());
@@ -2122,6 +2172,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         }();
         std::vector<uint8_t> passed(triangles.size(), 0);
         std::vector<uint32_t> leaving, inside, onSides;
+        std::vector<uint8_t> coded;
         size_t nextEnding = 0;
         uint64_t told = 0;
         const auto tellSearched = [&] {
@@ -2188,14 +2239,13 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 const uint32_t end =
                     i + 1 < p.crossings.size() ? p.crossings[i + 1].insideBegin : uint32_t(p.inside.size());
                 // Block by block, not item by item.
-                inside.resize(end - c.insideBegin);
-                p.inside.CopyOut(c.insideBegin, end, inside.data());
-                onSides.clear();
-                while (!inside.empty() && (inside.back() & kOnSide)) {
-                    onSides.push_back(inside.back() & ~kOnSide);
-                    inside.pop_back();
-                }
-                std::reverse(onSides.begin(), onSides.end());
+                coded.resize(end - c.insideBegin);
+                p.inside.CopyOut(c.insideBegin, end, coded.data());
+                ReadTriangles(coded.data(), coded.data() + coded.size(), inside, onSides);
+                for (uint32_t& t : inside)
+                    t = triangles[t];
+                for (uint32_t& t : onSides)
+                    t = triangles[t];
                 const MtlSweptCrossing crossing = c.d > 0 ? MtlSweptCrossing{edges[rank], c.other, c.n, c.m, c.d}
                                                           : MtlSweptCrossing{c.other, edges[rank], c.n, c.m, -c.d};
                 visitor.Crossing(crossing, inside, onSides);
