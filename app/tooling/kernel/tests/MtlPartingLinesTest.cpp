@@ -750,6 +750,35 @@ TEST(PartingLines, SquaresOverlappingInASquareShareTheOverlapBetweenTheHalves)
     EXPECT_EQ(o.root.GetBorder().head->pointCount, 8u);
 }
 
+TEST(PartingLines, ACombAcrossACoveredBorderEdgeKeepsTheOutlineAtTheWidestCoordinates)
+{
+    // As above: A's lower side (nearest) runs inside B, and teeth further away cross it
+    // inside both, so that its outer side's crossings wait as walls until it is walked.
+    // Across the whole coordinate range the crossings' exact terms no longer fit 64 bits
+    // and their places are rounded: the walls cannot take their places from the edges
+    // again, yet the outline and the lower half must come out as at a small size.
+    for (const double k : {1.0e6, 1.0e9}) {
+        SCOPED_TRACE(k);
+        MStlTriangle a, b, tooth;
+        a.normal[2] = b.normal[2] = tooth.normal[2] = -1;
+        OverlapField o;
+        o.Add({-2.1 * k, 0}, {0, 2.1 * k}, {2.1 * k, 0}, 0, &a);
+        o.Add({-2.1 * k, -2.1 * k}, {0, k}, {2.1 * k, -2.1 * k}, 10, &b);
+        const std::vector<std::vector<XY>> shadow = o.shapes;
+        for (int i = 0; i < 8; ++i) {
+            const double x = -0.5 * k + i * k / 8, w = 0.05 * k;
+            o.Add({x, -1.2 * k}, {x + w / 2, 1.2 * k}, {x + w, -1.2 * k}, 20, &tooth);
+        }
+        PrepareDataMode2(o.root, nullptr);
+        std::vector<void*> hidden;
+        EXPECT_EQ(DivideData(o.root, true, false, false, &hidden), 36u);
+        EXPECT_NEAR(o.Area(FIELD_KIND_LOWER), UnionArea(shadow), UnionArea(shadow) * 1e-9);
+        // A's three corners, B's two lower ones and where B's sides cross A's lower side.
+        ASSERT_EQ(o.root.GetBorder().contourCount, 1u);
+        EXPECT_EQ(o.root.GetBorder().head->pointCount, 7u);
+    }
+}
+
 TEST(PartingLines, ThreeEdgesCrossingAtOnePointDivideTheShadowExactly)
 {
     // Three faces facing down whose long sides all cross at the origin: every pair's
