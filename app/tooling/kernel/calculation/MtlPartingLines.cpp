@@ -1215,16 +1215,6 @@ private:
     Side m_sides[3] = {};
 };
 
-// A crossing found by the search for the edge of one sweep place: the other edge and the
-// exact parameters, 32 bytes. `d` is positive; it is stored negated when the crossing lies
-// at n/d along the other edge rather than along the place's own. The triangles round it
-// are coded from byte `insideBegin` to the next crossing's (or the list's end).
-struct FoundCrossing {
-    int64_t n, m, d;
-    uint32_t other;
-    uint32_t insideBegin;
-};
-
 // A crossing of the edge at a sweep place, before the triangles round it are known: the
 // exact parameters (on `on`), whether they were rounded to fit, and the integral box round
 // the point.
@@ -1249,7 +1239,7 @@ struct HeldRun {
 struct HeldScratch {
     std::vector<uint64_t> seen;
     std::vector<uint32_t> candidates, offLine, order, inPieces, start, sorted;
-    std::vector<uint8_t> coded; // the edge's crossings' triangles, as CodeTriangles codes them
+    std::vector<uint8_t> coded; // the edge's crossings, as CodeFound codes them
     std::vector<double> along, sortedAlong;
     // Of the crossings asked one at a time: (crossing, triangle rank | kOnSide where on a side).
     std::vector<std::pair<uint32_t, uint32_t>> hits;
@@ -1272,62 +1262,78 @@ template <class T>
 using SweepList = M2dFieldBlockList<T, std::bit_width((size_t(64) << 10) / sizeof(T)) - 1>;
 
 // What one stretch [first, last) of the sweep found, in sweep order: the crossings of place
-// r are [start[r - first], start[r - first + 1]). Held in blocks, so that a growing list never
-// stands copied beside itself: the found crossings are the search's largest share of memory.
+// r are coded in bytes [start[r - first], start[r - first + 1]) of `coded` (see CodeFound).
+// Held in blocks, so that a growing list never stands copied beside itself: the found
+// crossings are the search's largest share of memory.
 struct SweepPart {
     size_t first = 0;
     std::vector<uint32_t> start;
-    SweepList<FoundCrossing> crossings;
-    SweepList<uint8_t> inside; // see CodeTriangles
+    SweepList<uint8_t> coded;
 };
 
-// A crossing's triangles (ascending sweep ranks, those it lies on a side of last) as the
-// count of the first kind, then each kind's steps from the rank before, 7 bits a byte: the
-// triangles round one point lie close in the sweep, so that a rank takes a byte or so, not
-// four, and the triangles were most of what the found crossings held (a finely threaded
-// part finds a dozen and more round each crossing).
-void PutSteps(uint32_t v, std::vector<uint8_t>& out)
+// Unsigned numbers 7 bits a byte, the low bits first, a set top bit saying more follow.
+void PutCoded(uint64_t v, std::vector<uint8_t>& out)
 {
     for (; v >= 0x80; v >>= 7)
         out.push_back(uint8_t(v | 0x80));
     out.push_back(uint8_t(v));
 }
 
-void CodeTriangles(const uint32_t* begin, const uint32_t* end, std::vector<uint8_t>& out)
+uint64_t TakeCoded(const uint8_t*& at)
 {
+    uint64_t v = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const uint8_t b = *at++;
+        v |= uint64_t(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            return v;
+    }
+}
+
+// A found crossing as its other edge, its denominator (doubled, plus one where the
+// parameters lie along the other edge rather than along the place's own), its two
+// numerators, and its triangles (ascending sweep ranks, those it lies on a side of last):
+// the count of each kind, then each kind's steps from the rank before. The triangles round
+// one point lie close in the sweep, so that a rank takes a byte or so, not four; with the
+// numbers coded too a crossing takes some 30 bytes, not 90 (a finely threaded part finds
+// dozens of crossings a triangle and a dozen and more triangles round each).
+void CodeFound(uint32_t other, int64_t n, int64_t m, int64_t d, bool alongOther, const uint32_t* begin,
+               const uint32_t* end, std::vector<uint8_t>& out)
+{
+    PutCoded(other, out);
+    PutCoded(uint64_t(d) << 1 | (alongOther ? 1 : 0), out);
+    PutCoded(uint64_t(n), out);
+    PutCoded(uint64_t(m), out);
     const uint32_t* onSide = std::partition_point(begin, end, [](uint32_t r) { return (r & kOnSide) == 0; });
-    PutSteps(uint32_t(onSide - begin), out);
+    PutCoded(uint64_t(onSide - begin), out);
+    PutCoded(uint64_t(end - onSide), out);
     uint32_t prev = 0;
     for (const uint32_t* r = begin; r != end; ++r) {
         if (r == onSide)
             prev = 0;
         const uint32_t rank = *r & ~kOnSide;
-        PutSteps(rank - prev, out);
+        PutCoded(rank - prev, out);
         prev = rank;
     }
 }
 
-// The ranks CodeTriangles coded in [at, end), into `inside` and `onSides`.
-void ReadTriangles(const uint8_t* at, const uint8_t* end, std::vector<uint32_t>& inside,
-                   std::vector<uint32_t>& onSides)
+// The crossing CodeFound coded at `at`, which moves past it; its triangles as sweep ranks.
+MtlSweptCrossing ReadFound(const uint8_t*& at, uint32_t edge, std::vector<uint32_t>& inside,
+                           std::vector<uint32_t>& onSides)
 {
-    const auto next = [&at] {
-        uint32_t v = 0;
-        for (unsigned shift = 0;; shift += 7) {
-            const uint8_t b = *at++;
-            v |= uint32_t(b & 0x7F) << shift;
-            if (!(b & 0x80))
-                return v;
-        }
-    };
-    inside.clear();
-    onSides.clear();
-    uint32_t count = next(), prev = 0;
-    for (; count > 0; --count)
-        inside.push_back(prev += next());
-    prev = 0;
-    while (at != end)
-        onSides.push_back(prev += next());
+    const auto other = uint32_t(TakeCoded(at));
+    const uint64_t d = TakeCoded(at);
+    const auto n = int64_t(TakeCoded(at));
+    const auto m = int64_t(TakeCoded(at));
+    inside.resize(size_t(TakeCoded(at)));
+    onSides.resize(size_t(TakeCoded(at)));
+    for (std::vector<uint32_t>* list : {&inside, &onSides}) {
+        uint32_t prev = 0;
+        for (uint32_t& r : *list)
+            r = prev += uint32_t(TakeCoded(at));
+    }
+    return d & 1 ? MtlSweptCrossing{other, edge, n, m, int64_t(d >> 1)}
+                 : MtlSweptCrossing{edge, other, n, m, int64_t(d >> 1)};
 }
 
 // Runs f(begin, end) over [0, n) in chunks, on the calling thread and up to `threads` - 1
@@ -2058,7 +2064,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 edgeIndex.Insert(uint32_t(r - edgeBase), swept.MinY(r), swept.MaxY(r));
         uint64_t unreported = 0;
         for (size_t rank = first; rank < last; ++rank) {
-            out.start[rank - first] = uint32_t(out.crossings.size());
+            out.start[rank - first] = uint32_t(out.coded.size());
             if (++unreported == 1024) {
                 unreported = 0;
                 if (heard(1024, caller))
@@ -2103,22 +2109,19 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             heldAlongEdge(held, edges[rank], pending);
             // In the triangles' sweep order, as the band holds them: the edge's lists, one
             // after the other, in one go.
-            const size_t begin = out.inside.size();
             held.coded.clear();
             for (size_t j = 0; j < pending.size(); ++j) {
                 const PendingCrossing& c = pending[j];
                 const bool alongOwn = c.on == edges[rank];
-                out.crossings.push_back({c.n, c.m, alongOwn ? c.d : -c.d, alongOwn ? c.off : c.on,
-                                         uint32_t(begin + held.coded.size())});
-                CodeTriangles(held.sorted.data() + held.start[j], held.sorted.data() + held.start[j + 1], held.coded);
-                if (out.crossings.size() >= std::numeric_limits<uint32_t>::max() ||
-                    begin + held.coded.size() >= std::numeric_limits<uint32_t>::max())
-                    throw std::length_error("too many edge crossings in one stretch of the sweep");
+                CodeFound(alongOwn ? c.off : c.on, c.n, c.m, c.d, !alongOwn, held.sorted.data() + held.start[j],
+                          held.sorted.data() + held.start[j + 1], held.coded);
             }
-            out.inside.Append(held.coded.data(), held.coded.data() + held.coded.size());
+            if (out.coded.size() + held.coded.size() >= std::numeric_limits<uint32_t>::max())
+                throw std::length_error("too many edge crossings in one stretch of the sweep");
+            out.coded.Append(held.coded.data(), held.coded.data() + held.coded.size());
             edgeIndex.Insert(uint32_t(rank - edgeBase), eb.minY, eb.maxY);
         }
-        out.start[last - first] = uint32_t(out.crossings.size());
+        out.start[last - first] = uint32_t(out.coded.size());
         heard(unreported, caller);
     };
     // A failure on any thread (memory running out) stops the others and is raised again
@@ -2234,26 +2237,22 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 continue;
             const SweepPart& p = parts[part];
             const size_t at = rank - p.first;
-            for (uint32_t i = p.start[at]; i < p.start[at + 1]; ++i) {
-                const FoundCrossing& c = p.crossings[i];
-                const uint32_t end =
-                    i + 1 < p.crossings.size() ? p.crossings[i + 1].insideBegin : uint32_t(p.inside.size());
-                // Block by block, not item by item.
-                coded.resize(end - c.insideBegin);
-                p.inside.CopyOut(c.insideBegin, end, coded.data());
-                ReadTriangles(coded.data(), coded.data() + coded.size(), inside, onSides);
+            // Block by block, not item by item.
+            coded.resize(p.start[at + 1] - p.start[at]);
+            p.coded.CopyOut(p.start[at], p.start[at + 1], coded.data());
+            uint32_t found = 0;
+            for (const uint8_t* c = coded.data(); c != coded.data() + coded.size(); ++found) {
+                const MtlSweptCrossing crossing = ReadFound(c, edges[rank], inside, onSides);
                 for (uint32_t& t : inside)
                     t = triangles[t];
                 for (uint32_t& t : onSides)
                     t = triangles[t];
-                const MtlSweptCrossing crossing = c.d > 0 ? MtlSweptCrossing{edges[rank], c.other, c.n, c.m, c.d}
-                                                          : MtlSweptCrossing{c.other, edges[rank], c.n, c.m, -c.d};
                 visitor.Crossing(crossing, inside, onSides);
             }
             // Counted by the edge: the count is one of the sweep's locals beside those the
             // searching threads keep reading, and a store to it for each crossing waited for
             // their cores to give up that line.
-            crossings += p.start[at + 1] - p.start[at];
+            crossings += found;
         }
         for (uint32_t r = 0; r < triangles.size(); ++r)
             if (!passed[r])
