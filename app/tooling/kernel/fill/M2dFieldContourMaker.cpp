@@ -264,7 +264,7 @@ void M2dFieldContourMaker::BuildWalls(size_t key)
 }
 
 size_t M2dFieldContourMaker::NearestWall(uint32_t edge, const std::vector<Wall>& walls, int side,
-                                        const int64_t* fromNum, int64_t fromDen) const
+                                         const int64_t* fromNum, int64_t fromDen) const
 {
     if (!fromNum)
         return side == 0 ? 0 : walls.size() - 1;
@@ -302,8 +302,7 @@ size_t M2dFieldContourMaker::FirstTurn(uint32_t edge, int side, const std::vecto
     size_t best = first;
     double turn = EdgeTurn(m_field, {edge, uint8_t(side)}, {walls[first].onto, walls[first].OntoSide()});
     for (size_t k = first + 1; k < last; ++k)
-        if (const double t = EdgeTurn(m_field, {edge, uint8_t(side)}, {walls[k].onto, walls[k].OntoSide()});
-            t < turn) {
+        if (const double t = EdgeTurn(m_field, {edge, uint8_t(side)}, {walls[k].onto, walls[k].OntoSide()}); t < turn) {
             best = k;
             turn = t;
         }
@@ -424,8 +423,7 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
     // The walls come before every record of the side, so at one place they win the turn
     // on a tie; a wall that wins is a face traced before.
     const std::vector<Wall>* walls = WallsOf(edge, side);
-    const size_t nearestWall =
-        walls ? NearestWall(edge, *walls, side, from ? &fromNum : nullptr, fromDen) : kNoWall;
+    const size_t nearestWall = walls ? NearestWall(edge, *walls, side, from ? &fromNum : nullptr, fromDen) : kNoWall;
     const Wall* wall = nullptr; // the one that turns first at the nearest place, when asked
     // -1: the walls' place is nearer than best's; 0: a wall wins at best's place; 1: best wins.
     const auto wallAgainst = [&]() {
