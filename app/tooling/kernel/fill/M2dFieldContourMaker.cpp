@@ -197,8 +197,10 @@ M2dFieldContourMaker::WallPlaceValue M2dFieldContourMaker::PlaceOfWall(uint32_t 
 {
     if (const uint32_t kept = w.bits >> 2)
         return m_wallPlaces[kept - 1];
+    // The edges gave the place when the wall was made, and a run moves no point.
     WallPlaceValue place;
-    CrossingOfEdges(edge, w.onto, place);
+    if (!CrossingOfEdges(edge, w.onto, place))
+        throw std::logic_error("a wall's edges no longer cross");
     return place;
 }
 
