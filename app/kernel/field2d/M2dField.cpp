@@ -1058,6 +1058,47 @@ void M2dField::RemoveUnusedPoints()
     }
 }
 
+bool M2dField::CompactTriangles(std::vector<uint32_t>& newNumber)
+{
+    newNumber.clear();
+    if (m_hasEdges)
+        return false;
+    if (m_workSide && !m_workSide->FieldRecords().empty())
+        return false;
+    if (m_singleSurfaces)
+        for (size_t i = 0; i < m_singleSurfaces->size(); ++i)
+            if (!m_singleSurfaces->At(i)->FieldRecords().empty())
+                return false;
+    const uint32_t slots = uint32_t(m_triangles.size());
+    newNumber.assign(slots, NONE);
+    uint32_t n = 0;
+    for (uint32_t t = 0; t < slots; ++t)
+        if (!m_triangles[t].IsRemoved())
+            newNumber[t] = n++;
+    std::vector<uint32_t>().swap(m_freeTriangles);
+    if (n == slots)
+        return true;
+    // In place, each triangle moved down to its new number: no second list stands beside
+    // the first, and the blocks past the last triangle go.
+    for (uint32_t t = 0; t < slots; ++t) {
+        const uint32_t to = newNumber[t];
+        if (to == NONE || to == t)
+            continue;
+        m_triangles[to] = std::move(m_triangles[t]);
+        if (t < m_fanSlots.size())
+            m_fanSlots[to] = m_fanSlots[t];
+    }
+    m_triangles.Truncate(n);
+    if (m_fanSlots.size() > n) {
+        m_fanSlots.resize(n);
+        m_fanSlots.shrink_to_fit();
+    }
+    for (M2dFieldPoint& p : m_points)
+        for (uint32_t& t : p.triangles)
+            t = newNumber[t];
+    return true;
+}
+
 void M2dField::RenumberCorners(const std::vector<uint32_t>& newNumber, uint32_t kept)
 {
     if (kept == m_points.size())

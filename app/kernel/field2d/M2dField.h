@@ -366,6 +366,14 @@ public:
         return true;
     }
 
+    // Drops the removed triangle slots, the live triangles keeping their order and the
+    // points their numbers; each old number's new one (NONE for a removed slot) goes to
+    // `newNumber`. A pass's field that has just let its hidden layers go holds more free
+    // slots than triangles, which would otherwise stand idle through its division. False,
+    // with nothing changed, while the field has its edge list or a side keeps records by
+    // triangle number.
+    bool CompactTriangles(std::vector<uint32_t>& newNumber);
+
     // The second list of a rebuilt triangulation (not linked into points).
     uint32_t AddNewTriangle(uint32_t a, uint32_t b, uint32_t c);
     const M2dFieldTriangleList& NewTriangles() const { return m_newTriangles; }
