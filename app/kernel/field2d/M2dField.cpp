@@ -246,7 +246,7 @@ void M2dField::MakeRootShared()
 M2dField::M2dField(const M2dField& o)
     : m_slots(o.m_slots), m_edgeSlots(o.m_edgeSlots), m_points(o.m_points), m_triangles(o.m_triangles),
       m_freeTriangles(o.m_freeTriangles), m_newTriangles(o.m_newTriangles), m_edges(o.m_edges),
-      m_hasEdges(o.m_hasEdges), m_walkLimit(o.m_walkLimit), m_unorderedFans(o.m_unorderedFans),
+      m_triangleEdges(o.m_triangleEdges), m_hasEdges(o.m_hasEdges), m_walkLimit(o.m_walkLimit), m_unorderedFans(o.m_unorderedFans),
       m_fanSlots(o.m_fanSlots), m_mesh(o.m_mesh), m_parent(o.m_parent), m_kind(o.m_kind),
       m_rebuildOption(o.m_rebuildOption), m_autoFill(o.m_autoFill), m_modified(o.m_modified),
       m_undercutArea(o.m_undercutArea), m_nodeSpacing(o.m_nodeSpacing)
@@ -336,6 +336,7 @@ void M2dField::SwapSavedState(M2dField& other)
     swap(m_freeTriangles, other.m_freeTriangles);
     swap(m_newTriangles, other.m_newTriangles);
     swap(m_edges, other.m_edges);
+    swap(m_triangleEdges, other.m_triangleEdges);
     swap(m_hasEdges, other.m_hasEdges);
     swap(m_unorderedFans, other.m_unorderedFans);
     swap(m_fanSlots, other.m_fanSlots);
@@ -755,8 +756,6 @@ void M2dField::ReleaseTriangle(uint32_t t)
     const M2dFieldZList& z = m_triangles[t].zdata;
     if (z.size() == 1 && z[0].origin == 2 && z[0].source) {
         M2dFieldTriangle back = m_triangles[t];
-        for (uint32_t& e : back.edges)
-            e = NONE;
         static_cast<MtlSinglePartingSurface*>(z[0].source)->Triangles().push_back(std::move(back));
     }
     m_triangles[t] = M2dFieldTriangle{};
@@ -1133,11 +1132,8 @@ void M2dField::SwitchToNewTriangleList(bool rebuildEdges)
     m_triangles = std::move(m_newTriangles);
     m_newTriangles.clear();
     m_freeTriangles.clear();
-    for (uint32_t t = 0; t < m_triangles.size(); ++t) {
-        for (uint32_t& e : m_triangles[t].edges)
-            e = NONE;
+    for (uint32_t t = 0; t < m_triangles.size(); ++t)
         LinkTriangle(t);
-    }
     if (rebuildEdges)
         BuildEdgeList();
 }
@@ -1213,15 +1209,18 @@ uint32_t M2dField::FindOrAddEdge(uint32_t a, uint32_t b)
 
 void M2dField::AddTriangleToEdges(uint32_t t)
 {
-    M2dFieldTriangle& tri = m_triangles[t];
+    const M2dFieldTriangle& tri = m_triangles[t];
+    while (m_triangleEdges.size() <= t)
+        m_triangleEdges.push_back({NONE, NONE, NONE});
+    std::array<uint32_t, 3>& edges = m_triangleEdges[t];
     for (int i = 0; i < 3; ++i) {
         const uint32_t a = tri.corners[i], b = tri.corners[(i + 1) % 3];
         if (a == b) {
-            tri.edges[i] = NONE;
+            edges[i] = NONE;
             continue;
         }
         const uint32_t e = FindOrAddEdge(a, b);
-        tri.edges[i] = e;
+        edges[i] = e;
         M2dFieldEdge& edge = m_edges[e];
         edge.sides[edge.first == a ? 0 : 1].push_back(t);
     }
@@ -1229,10 +1228,13 @@ void M2dField::AddTriangleToEdges(uint32_t t)
 
 void M2dField::RemoveTriangleFromEdges(uint32_t t)
 {
-    M2dFieldTriangle& tri = m_triangles[t];
+    if (t >= m_triangleEdges.size())
+        return;
+    const M2dFieldTriangle& tri = m_triangles[t];
+    std::array<uint32_t, 3>& edges = m_triangleEdges[t];
     for (int i = 0; i < 3; ++i) {
-        const uint32_t e = tri.edges[i];
-        tri.edges[i] = NONE;
+        const uint32_t e = edges[i];
+        edges[i] = NONE;
         if (e == NONE)
             continue;
         M2dFieldEdge& edge = m_edges[e];
@@ -1259,6 +1261,8 @@ void M2dField::BuildEdgeList()
     // The index too, not to the slots a pass's field holds (many of them free once its
     // hidden layers have gone).
     m_edgeSlots.assign(FieldSlotCount(sides + 1), NONE);
+    m_triangleEdges.Release();
+    m_triangleEdges.reserve(m_triangles.size());
     m_hasEdges = true;
     // On a large field each side's lookup misses the cache twice, at its slot and at the
     // edge the slot names, in an order the triangles' do not follow: the slots of the sides
@@ -1296,9 +1300,9 @@ void M2dField::BuildEdgeList()
             fetchSlots(t + kSlotsAhead);
         if (t + kEdgesAhead < count)
             fetchEdges(t + kEdgesAhead);
-        for (uint32_t& e : m_triangles[t].edges)
-            e = NONE;
-        if (!m_triangles[t].IsRemoved())
+        if (m_triangles[t].IsRemoved())
+            m_triangleEdges.push_back({NONE, NONE, NONE});
+        else
             AddTriangleToEdges(t);
     }
 }
@@ -1333,9 +1337,7 @@ size_t M2dField::CountSides() const
 
 void M2dField::FreeEdgeList()
 {
-    for (M2dFieldTriangle& t : m_triangles)
-        for (uint32_t& e : t.edges)
-            e = NONE;
+    m_triangleEdges.Release();
     // Given back, not only emptied: a calculation frees the list of a large field to make
     // room for the next step's.
     m_edges.Release();

@@ -193,10 +193,11 @@ private:
 struct M2dFieldTriangle {
     static constexpr uint32_t NONE = 0xFFFFFFFFu;
     uint32_t corners[3] = {0, 0, 0};
-    uint32_t edges[3] = {NONE, NONE, NONE}; // edge i joins corner i and i + 1
     // The state and flags go into the records' tail padding: a field holds a triangle for
-    // every mesh triangle and more, and 56 bytes a triangle in place of 64 is an eighth
-    // of the largest list.
+    // every mesh triangle and more, and 48 bytes a triangle in place of 56 is a seventh of
+    // the largest lists. The edges a triangle's sides lie on are held by the field beside
+    // its triangles (M2dField::TriangleEdge), only while it has its edge list: of the
+    // fields a calculation holds at its largest only the one being divided has one.
     [[no_unique_address]] M2dFieldZList zdata;
     uint8_t state = 0;
     uint8_t flags = 0;
@@ -204,7 +205,7 @@ struct M2dFieldTriangle {
     // A slot of a removed triangle, waiting for reuse.
     bool IsRemoved() const { return corners[0] == NONE; }
 };
-static_assert(sizeof(M2dFieldTriangle) == 56, "a field triangle's state and flags share its records' padding");
+static_assert(sizeof(M2dFieldTriangle) == 48, "a field triangle's state and flags share its records' padding");
 
 struct M2dFieldEdge {
     uint32_t first = 0; // the lesser end (FieldPointLess)
@@ -223,6 +224,9 @@ using M2dFieldEdgeList = M2dFieldBlockList<M2dFieldEdge, 11>;
 // undercut fields it writes grow by many megabytes while the heap holds free room in
 // smaller pieces, and no block is copied when the list grows.
 using M2dFieldTriangleList = M2dFieldBlockList<M2dFieldTriangle, 11>;
+// Each triangle's three edges (side k from corner k to k + 1), by triangle number, in
+// blocks of 2048 (24 KiB) that need not move when triangles are added.
+using M2dFieldTriangleEdgeList = M2dFieldBlockList<std::array<uint32_t, 3>, 11>;
 
 // Blocks of 2048 points (128 KiB), for the same reason: a half-field's points grow by
 // many megabytes while its fills go on, and a list that grew by moving held its old and
@@ -386,6 +390,9 @@ public:
     void BuildEdgeList();
     void FreeEdgeList();
     bool HasEdgeList() const { return m_hasEdges; }
+    // The edge side k of triangle t lies on (corner k to corner k + 1); NONE without an
+    // edge list, for a removed triangle and for a side whose ends are one point.
+    uint32_t TriangleEdge(uint32_t t, int k) const { return t < m_triangleEdges.size() ? m_triangleEdges[t][k] : NONE; }
     // NONE when a = b or there is no such edge.
     uint32_t FindEdge(uint32_t a, uint32_t b) const;
     const M2dFieldEdgeList& Edges() const { return m_edges; }
@@ -536,6 +543,7 @@ private:
     std::vector<uint32_t> m_freeTriangles;
     M2dFieldTriangleList m_newTriangles;
     M2dFieldEdgeList m_edges;
+    M2dFieldTriangleEdgeList m_triangleEdges; // by triangle, while the edge list stands
     bool m_hasEdges = false;
     uint32_t m_walkLimit = 1000;
     bool m_unorderedFans = false;

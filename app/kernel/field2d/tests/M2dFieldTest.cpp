@@ -232,7 +232,7 @@ void ExpectListsMatchTheTriangles(const M2dField& f, const char* when)
             const uint32_t a = T.corners[k], b = T.corners[(k + 1) % 3];
             const uint32_t e = f.FindEdge(a, b);
             ASSERT_NE(e, M2dField::NONE) << when << ", triangle " << t;
-            EXPECT_EQ(T.edges[k], e) << when << ", triangle " << t;
+            EXPECT_EQ(f.TriangleEdge(t, k), e) << when << ", triangle " << t;
             EXPECT_EQ(f.FindEdge(b, a), e) << when;
             const auto& side = f.Edge(e).sides[f.Edge(e).first == a ? 0 : 1];
             EXPECT_EQ(std::count(side.begin(), side.end(), t), 1) << when << ", triangle " << t;
