@@ -80,8 +80,19 @@ M2dFieldZList& M2dFieldZList::operator=(const M2dFieldZList& o)
     return *this;
 }
 
+namespace {
+
+void FieldCheckRecordCount(uint32_t n)
+{
+    if (n > M2dFieldZList::kMaxRecords)
+        throw std::length_error("too many layers over one field triangle");
+}
+
+} // namespace
+
 void M2dFieldZList::Assign(const M2dFieldZData* records, uint32_t n)
 {
+    FieldCheckRecordCount(n);
     // Copied before the old block goes: the records may come from it. A copy takes no
     // more room than its records need.
     M2dFieldZData* many = nullptr;
@@ -95,15 +106,16 @@ void M2dFieldZList::Assign(const M2dFieldZData* records, uint32_t n)
     Release();
     if (n > 1) {
         m_block = {many, n};
-        m_count = n | kInBlock;
+        m_count = uint16_t(n | kInBlock);
     } else {
         m_one = one;
-        m_count = n;
+        m_count = uint16_t(n);
     }
 }
 
 void M2dFieldZList::Reserve(uint32_t n)
 {
+    FieldCheckRecordCount(n);
     if (InBlock() && m_block.capacity >= n)
         return;
     const uint32_t capacity = std::max(n, InBlock() ? 2 * m_block.capacity : 2u);
@@ -112,7 +124,7 @@ void M2dFieldZList::Reserve(uint32_t n)
     std::copy(Records(), Records() + count, many);
     Release();
     m_block = {many, capacity};
-    m_count = count | kInBlock;
+    m_count = uint16_t(count | kInBlock);
 }
 
 uint32_t M2dFieldZList::Insert(const M2dFieldZData& r)
@@ -152,6 +164,7 @@ void M2dFieldZList::InsertAll(const M2dFieldZData* records, uint32_t n)
             Insert(records[k]);
         return;
     }
+    FieldCheckRecordCount(n);
     // Among records of one sum, each down-facing part record lands in front of all
     // inserted before it and every other behind them: in front the former latest first,
     // then the latter in turn.
@@ -171,7 +184,7 @@ void M2dFieldZList::InsertAll(const M2dFieldZData* records, uint32_t n)
         many[k] = records[keys[k].turn < 0 ? -keys[k].turn - 1 : keys[k].turn];
     Release(); // an empty list may still hold a block
     m_block = {many.release(), n};
-    m_count = n | kInBlock;
+    m_count = uint16_t(n | kInBlock);
 }
 
 void M2dFieldZList::Remove(uint32_t k)

@@ -123,6 +123,7 @@ struct M2dFieldZData {
 // A triangle's Z records, lowest first. One record (the common case) is held in place;
 // from the second on they live in a block that grows by doubling and is changed in place,
 // since a sheet's reduction under many layers inserts and removes records all the time.
+// A list holds at most kMaxRecords (std::length_error past them).
 class M2dFieldZList {
 public:
     M2dFieldZList() = default;
@@ -146,6 +147,8 @@ public:
     }
     ~M2dFieldZList() { Release(); }
 
+    static constexpr uint32_t kMaxRecords = 0x7FFF;
+
     uint32_t size() const { return m_count & kCountMask; }
     bool empty() const { return size() == 0; }
     M2dFieldZData& operator[](uint32_t k) { return InBlock() ? m_block.records[k] : m_one; }
@@ -163,8 +166,8 @@ public:
 
 private:
     // The top bit of the count says the records are in a block.
-    static constexpr uint32_t kInBlock = 0x80000000u;
-    static constexpr uint32_t kCountMask = ~kInBlock;
+    static constexpr uint16_t kInBlock = 0x8000;
+    static constexpr uint16_t kCountMask = kMaxRecords;
     bool InBlock() const { return (m_count & kInBlock) != 0; }
     const M2dFieldZData* Records() const { return InBlock() ? m_block.records : &m_one; }
     void Assign(const M2dFieldZData* records, uint32_t n);
@@ -185,27 +188,29 @@ private:
         M2dFieldZData m_one{};
         Block m_block;
     };
-    // Last, so that the four bytes of padding after it are the list's tail, where a field
-    // triangle keeps its state and flags (the list is its last member but theirs).
-    uint32_t m_count = 0;
+    // Last, and 16 bits (no place of a part lies under thousands of its layers), so that
+    // the six bytes of padding after it are the list's tail, where a field triangle keeps
+    // its state, flags and corners.
+    uint16_t m_count = 0;
 };
 
 struct M2dFieldTriangle {
     static constexpr uint32_t NONE = 0xFFFFFFFFu;
-    uint32_t corners[3] = {0, 0, 0};
-    // The state and flags go into the records' tail padding: a field holds a triangle for
-    // every mesh triangle and more, and 48 bytes a triangle in place of 56 is a seventh of
-    // the largest lists. The edges a triangle's sides lie on are held by the field beside
-    // its triangles (M2dField::TriangleEdge), only while it has its edge list: of the
-    // fields a calculation holds at its largest only the one being divided has one.
+    // The state, flags and corners go into the records' tail padding: a field holds a
+    // triangle for every mesh triangle and more, and 40 bytes a triangle in place of 56 is
+    // more than a quarter of the largest lists. The edges a triangle's sides lie on are
+    // held by the field beside its triangles (M2dField::TriangleEdge), only while it has
+    // its edge list: of the fields a calculation holds at its largest only the one being
+    // divided has one.
     [[no_unique_address]] M2dFieldZList zdata;
     uint8_t state = 0;
     uint8_t flags = 0;
+    uint32_t corners[3] = {0, 0, 0};
 
     // A slot of a removed triangle, waiting for reuse.
     bool IsRemoved() const { return corners[0] == NONE; }
 };
-static_assert(sizeof(M2dFieldTriangle) == 48, "a field triangle's state and flags share its records' padding");
+static_assert(sizeof(M2dFieldTriangle) == 40, "a field triangle's state, flags and corners share its records' padding");
 
 struct M2dFieldEdge {
     uint32_t first = 0; // the lesser end (FieldPointLess)
