@@ -259,9 +259,9 @@ void M2dField::MakeRootShared()
 M2dField::M2dField(const M2dField& o)
     : m_slots(o.m_slots), m_edgeSlots(o.m_edgeSlots), m_points(o.m_points), m_triangles(o.m_triangles),
       m_freeTriangles(o.m_freeTriangles), m_newTriangles(o.m_newTriangles), m_edges(o.m_edges),
-      m_triangleEdges(o.m_triangleEdges), m_hasEdges(o.m_hasEdges), m_walkLimit(o.m_walkLimit), m_unorderedFans(o.m_unorderedFans),
-      m_fanSlots(o.m_fanSlots), m_mesh(o.m_mesh), m_parent(o.m_parent), m_kind(o.m_kind),
-      m_rebuildOption(o.m_rebuildOption), m_autoFill(o.m_autoFill), m_modified(o.m_modified),
+      m_triangleEdges(o.m_triangleEdges), m_hasEdges(o.m_hasEdges), m_walkLimit(o.m_walkLimit),
+      m_unorderedFans(o.m_unorderedFans), m_fanSlots(o.m_fanSlots), m_mesh(o.m_mesh), m_parent(o.m_parent),
+      m_kind(o.m_kind), m_rebuildOption(o.m_rebuildOption), m_autoFill(o.m_autoFill), m_modified(o.m_modified),
       m_undercutArea(o.m_undercutArea), m_nodeSpacing(o.m_nodeSpacing)
 {
     if (o.m_ownGrid) {
