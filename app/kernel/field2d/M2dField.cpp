@@ -80,8 +80,19 @@ M2dFieldZList& M2dFieldZList::operator=(const M2dFieldZList& o)
     return *this;
 }
 
+namespace {
+
+void FieldCheckRecordCount(uint32_t n)
+{
+    if (n > M2dFieldZList::kMaxRecords)
+        throw std::length_error("too many layers over one field triangle");
+}
+
+} // namespace
+
 void M2dFieldZList::Assign(const M2dFieldZData* records, uint32_t n)
 {
+    FieldCheckRecordCount(n);
     // Copied before the old block goes: the records may come from it. A copy takes no
     // more room than its records need.
     M2dFieldZData* many = nullptr;
@@ -95,15 +106,16 @@ void M2dFieldZList::Assign(const M2dFieldZData* records, uint32_t n)
     Release();
     if (n > 1) {
         m_block = {many, n};
-        m_count = n | kInBlock;
+        m_count = uint16_t(n | kInBlock);
     } else {
         m_one = one;
-        m_count = n;
+        m_count = uint16_t(n);
     }
 }
 
 void M2dFieldZList::Reserve(uint32_t n)
 {
+    FieldCheckRecordCount(n);
     if (InBlock() && m_block.capacity >= n)
         return;
     const uint32_t capacity = std::max(n, InBlock() ? 2 * m_block.capacity : 2u);
@@ -112,7 +124,7 @@ void M2dFieldZList::Reserve(uint32_t n)
     std::copy(Records(), Records() + count, many);
     Release();
     m_block = {many, capacity};
-    m_count = count | kInBlock;
+    m_count = uint16_t(count | kInBlock);
 }
 
 uint32_t M2dFieldZList::Insert(const M2dFieldZData& r)
@@ -152,6 +164,7 @@ void M2dFieldZList::InsertAll(const M2dFieldZData* records, uint32_t n)
             Insert(records[k]);
         return;
     }
+    FieldCheckRecordCount(n);
     // Among records of one sum, each down-facing part record lands in front of all
     // inserted before it and every other behind them: in front the former latest first,
     // then the latter in turn.
@@ -171,7 +184,7 @@ void M2dFieldZList::InsertAll(const M2dFieldZData* records, uint32_t n)
         many[k] = records[keys[k].turn < 0 ? -keys[k].turn - 1 : keys[k].turn];
     Release(); // an empty list may still hold a block
     m_block = {many.release(), n};
-    m_count = n | kInBlock;
+    m_count = uint16_t(n | kInBlock);
 }
 
 void M2dFieldZList::Remove(uint32_t k)
@@ -246,9 +259,9 @@ void M2dField::MakeRootShared()
 M2dField::M2dField(const M2dField& o)
     : m_slots(o.m_slots), m_edgeSlots(o.m_edgeSlots), m_points(o.m_points), m_triangles(o.m_triangles),
       m_freeTriangles(o.m_freeTriangles), m_newTriangles(o.m_newTriangles), m_edges(o.m_edges),
-      m_hasEdges(o.m_hasEdges), m_walkLimit(o.m_walkLimit), m_unorderedFans(o.m_unorderedFans),
-      m_fanSlots(o.m_fanSlots), m_mesh(o.m_mesh), m_parent(o.m_parent), m_kind(o.m_kind),
-      m_rebuildOption(o.m_rebuildOption), m_autoFill(o.m_autoFill), m_modified(o.m_modified),
+      m_triangleEdges(o.m_triangleEdges), m_hasEdges(o.m_hasEdges), m_walkLimit(o.m_walkLimit),
+      m_unorderedFans(o.m_unorderedFans), m_fanSlots(o.m_fanSlots), m_mesh(o.m_mesh), m_parent(o.m_parent),
+      m_kind(o.m_kind), m_rebuildOption(o.m_rebuildOption), m_autoFill(o.m_autoFill), m_modified(o.m_modified),
       m_undercutArea(o.m_undercutArea), m_nodeSpacing(o.m_nodeSpacing)
 {
     if (o.m_ownGrid) {
@@ -336,6 +349,7 @@ void M2dField::SwapSavedState(M2dField& other)
     swap(m_freeTriangles, other.m_freeTriangles);
     swap(m_newTriangles, other.m_newTriangles);
     swap(m_edges, other.m_edges);
+    swap(m_triangleEdges, other.m_triangleEdges);
     swap(m_hasEdges, other.m_hasEdges);
     swap(m_unorderedFans, other.m_unorderedFans);
     swap(m_fanSlots, other.m_fanSlots);
@@ -755,8 +769,6 @@ void M2dField::ReleaseTriangle(uint32_t t)
     const M2dFieldZList& z = m_triangles[t].zdata;
     if (z.size() == 1 && z[0].origin == 2 && z[0].source) {
         M2dFieldTriangle back = m_triangles[t];
-        for (uint32_t& e : back.edges)
-            e = NONE;
         static_cast<MtlSinglePartingSurface*>(z[0].source)->Triangles().push_back(std::move(back));
     }
     m_triangles[t] = M2dFieldTriangle{};
@@ -1058,6 +1070,47 @@ void M2dField::RemoveUnusedPoints()
     }
 }
 
+bool M2dField::CompactTriangles(std::vector<uint32_t>& newNumber)
+{
+    newNumber.clear();
+    if (m_hasEdges)
+        return false;
+    if (m_workSide && !m_workSide->FieldRecords().empty())
+        return false;
+    if (m_singleSurfaces)
+        for (size_t i = 0; i < m_singleSurfaces->size(); ++i)
+            if (!m_singleSurfaces->At(i)->FieldRecords().empty())
+                return false;
+    const uint32_t slots = uint32_t(m_triangles.size());
+    newNumber.assign(slots, NONE);
+    uint32_t n = 0;
+    for (uint32_t t = 0; t < slots; ++t)
+        if (!m_triangles[t].IsRemoved())
+            newNumber[t] = n++;
+    std::vector<uint32_t>().swap(m_freeTriangles);
+    if (n == slots)
+        return true;
+    // In place, each triangle moved down to its new number: no second list stands beside
+    // the first, and the blocks past the last triangle go.
+    for (uint32_t t = 0; t < slots; ++t) {
+        const uint32_t to = newNumber[t];
+        if (to == NONE || to == t)
+            continue;
+        m_triangles[to] = std::move(m_triangles[t]);
+        if (t < m_fanSlots.size())
+            m_fanSlots[to] = m_fanSlots[t];
+    }
+    m_triangles.Truncate(n);
+    if (m_fanSlots.size() > n) {
+        m_fanSlots.resize(n);
+        m_fanSlots.shrink_to_fit();
+    }
+    for (M2dFieldPoint& p : m_points)
+        for (uint32_t& t : p.triangles)
+            t = newNumber[t];
+    return true;
+}
+
 void M2dField::RenumberCorners(const std::vector<uint32_t>& newNumber, uint32_t kept)
 {
     if (kept == m_points.size())
@@ -1092,11 +1145,8 @@ void M2dField::SwitchToNewTriangleList(bool rebuildEdges)
     m_triangles = std::move(m_newTriangles);
     m_newTriangles.clear();
     m_freeTriangles.clear();
-    for (uint32_t t = 0; t < m_triangles.size(); ++t) {
-        for (uint32_t& e : m_triangles[t].edges)
-            e = NONE;
+    for (uint32_t t = 0; t < m_triangles.size(); ++t)
         LinkTriangle(t);
-    }
     if (rebuildEdges)
         BuildEdgeList();
 }
@@ -1172,15 +1222,18 @@ uint32_t M2dField::FindOrAddEdge(uint32_t a, uint32_t b)
 
 void M2dField::AddTriangleToEdges(uint32_t t)
 {
-    M2dFieldTriangle& tri = m_triangles[t];
+    const M2dFieldTriangle& tri = m_triangles[t];
+    while (m_triangleEdges.size() <= t)
+        m_triangleEdges.push_back({NONE, NONE, NONE});
+    std::array<uint32_t, 3>& edges = m_triangleEdges[t];
     for (int i = 0; i < 3; ++i) {
         const uint32_t a = tri.corners[i], b = tri.corners[(i + 1) % 3];
         if (a == b) {
-            tri.edges[i] = NONE;
+            edges[i] = NONE;
             continue;
         }
         const uint32_t e = FindOrAddEdge(a, b);
-        tri.edges[i] = e;
+        edges[i] = e;
         M2dFieldEdge& edge = m_edges[e];
         edge.sides[edge.first == a ? 0 : 1].push_back(t);
     }
@@ -1188,10 +1241,13 @@ void M2dField::AddTriangleToEdges(uint32_t t)
 
 void M2dField::RemoveTriangleFromEdges(uint32_t t)
 {
-    M2dFieldTriangle& tri = m_triangles[t];
+    if (t >= m_triangleEdges.size())
+        return;
+    const M2dFieldTriangle& tri = m_triangles[t];
+    std::array<uint32_t, 3>& edges = m_triangleEdges[t];
     for (int i = 0; i < 3; ++i) {
-        const uint32_t e = tri.edges[i];
-        tri.edges[i] = NONE;
+        const uint32_t e = edges[i];
+        edges[i] = NONE;
         if (e == NONE)
             continue;
         M2dFieldEdge& edge = m_edges[e];
@@ -1218,6 +1274,8 @@ void M2dField::BuildEdgeList()
     // The index too, not to the slots a pass's field holds (many of them free once its
     // hidden layers have gone).
     m_edgeSlots.assign(FieldSlotCount(sides + 1), NONE);
+    m_triangleEdges.Release();
+    m_triangleEdges.reserve(m_triangles.size());
     m_hasEdges = true;
     // On a large field each side's lookup misses the cache twice, at its slot and at the
     // edge the slot names, in an order the triangles' do not follow: the slots of the sides
@@ -1255,9 +1313,9 @@ void M2dField::BuildEdgeList()
             fetchSlots(t + kSlotsAhead);
         if (t + kEdgesAhead < count)
             fetchEdges(t + kEdgesAhead);
-        for (uint32_t& e : m_triangles[t].edges)
-            e = NONE;
-        if (!m_triangles[t].IsRemoved())
+        if (m_triangles[t].IsRemoved())
+            m_triangleEdges.push_back({NONE, NONE, NONE});
+        else
             AddTriangleToEdges(t);
     }
 }
@@ -1292,9 +1350,7 @@ size_t M2dField::CountSides() const
 
 void M2dField::FreeEdgeList()
 {
-    for (M2dFieldTriangle& t : m_triangles)
-        for (uint32_t& e : t.edges)
-            e = NONE;
+    m_triangleEdges.Release();
     // Given back, not only emptied: a calculation frees the list of a large field to make
     // room for the next step's.
     m_edges.Release();

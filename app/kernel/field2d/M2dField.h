@@ -123,6 +123,7 @@ struct M2dFieldZData {
 // A triangle's Z records, lowest first. One record (the common case) is held in place;
 // from the second on they live in a block that grows by doubling and is changed in place,
 // since a sheet's reduction under many layers inserts and removes records all the time.
+// A list holds at most kMaxRecords (std::length_error past them).
 class M2dFieldZList {
 public:
     M2dFieldZList() = default;
@@ -146,6 +147,8 @@ public:
     }
     ~M2dFieldZList() { Release(); }
 
+    static constexpr uint32_t kMaxRecords = 0x7FFF;
+
     uint32_t size() const { return m_count & kCountMask; }
     bool empty() const { return size() == 0; }
     M2dFieldZData& operator[](uint32_t k) { return InBlock() ? m_block.records[k] : m_one; }
@@ -163,8 +166,8 @@ public:
 
 private:
     // The top bit of the count says the records are in a block.
-    static constexpr uint32_t kInBlock = 0x80000000u;
-    static constexpr uint32_t kCountMask = ~kInBlock;
+    static constexpr uint16_t kInBlock = 0x8000;
+    static constexpr uint16_t kCountMask = kMaxRecords;
     bool InBlock() const { return (m_count & kInBlock) != 0; }
     const M2dFieldZData* Records() const { return InBlock() ? m_block.records : &m_one; }
     void Assign(const M2dFieldZData* records, uint32_t n);
@@ -185,26 +188,29 @@ private:
         M2dFieldZData m_one{};
         Block m_block;
     };
-    // Last, so that the four bytes of padding after it are the list's tail, where a field
-    // triangle keeps its state and flags (the list is its last member but theirs).
-    uint32_t m_count = 0;
+    // Last, and 16 bits (no place of a part lies under thousands of its layers), so that
+    // the six bytes of padding after it are the list's tail, where a field triangle keeps
+    // its state, flags and corners.
+    uint16_t m_count = 0;
 };
 
 struct M2dFieldTriangle {
     static constexpr uint32_t NONE = 0xFFFFFFFFu;
-    uint32_t corners[3] = {0, 0, 0};
-    uint32_t edges[3] = {NONE, NONE, NONE}; // edge i joins corner i and i + 1
-    // The state and flags go into the records' tail padding: a field holds a triangle for
-    // every mesh triangle and more, and 56 bytes a triangle in place of 64 is an eighth
-    // of the largest list.
+    // The state, flags and corners go into the records' tail padding: a field holds a
+    // triangle for every mesh triangle and more, and 40 bytes a triangle in place of 56 is
+    // more than a quarter of the largest lists. The edges a triangle's sides lie on are
+    // held by the field beside its triangles (M2dField::TriangleEdge), only while it has
+    // its edge list: of the fields a calculation holds at its largest only the one being
+    // divided has one.
     [[no_unique_address]] M2dFieldZList zdata;
     uint8_t state = 0;
     uint8_t flags = 0;
+    uint32_t corners[3] = {0, 0, 0};
 
     // A slot of a removed triangle, waiting for reuse.
     bool IsRemoved() const { return corners[0] == NONE; }
 };
-static_assert(sizeof(M2dFieldTriangle) == 56, "a field triangle's state and flags share its records' padding");
+static_assert(sizeof(M2dFieldTriangle) == 40, "a field triangle's state, flags and corners share its records' padding");
 
 struct M2dFieldEdge {
     uint32_t first = 0; // the lesser end (FieldPointLess)
@@ -223,6 +229,9 @@ using M2dFieldEdgeList = M2dFieldBlockList<M2dFieldEdge, 11>;
 // undercut fields it writes grow by many megabytes while the heap holds free room in
 // smaller pieces, and no block is copied when the list grows.
 using M2dFieldTriangleList = M2dFieldBlockList<M2dFieldTriangle, 11>;
+// Each triangle's three edges (side k from corner k to k + 1), by triangle number, in
+// blocks of 2048 (24 KiB) that need not move when triangles are added.
+using M2dFieldTriangleEdgeList = M2dFieldBlockList<std::array<uint32_t, 3>, 11>;
 
 // Blocks of 2048 points (128 KiB), for the same reason: a half-field's points grow by
 // many megabytes while its fills go on, and a list that grew by moving held its old and
@@ -366,6 +375,14 @@ public:
         return true;
     }
 
+    // Drops the removed triangle slots, the live triangles keeping their order and the
+    // points their numbers; each old number's new one (NONE for a removed slot) goes to
+    // `newNumber`. A pass's field that has just let its hidden layers go holds more free
+    // slots than triangles, which would otherwise stand idle through its division. False,
+    // with nothing changed, while the field has its edge list or a side keeps records by
+    // triangle number.
+    bool CompactTriangles(std::vector<uint32_t>& newNumber);
+
     // The second list of a rebuilt triangulation (not linked into points).
     uint32_t AddNewTriangle(uint32_t a, uint32_t b, uint32_t c);
     const M2dFieldTriangleList& NewTriangles() const { return m_newTriangles; }
@@ -378,6 +395,9 @@ public:
     void BuildEdgeList();
     void FreeEdgeList();
     bool HasEdgeList() const { return m_hasEdges; }
+    // The edge side k of triangle t lies on (corner k to corner k + 1); NONE without an
+    // edge list, for a removed triangle and for a side whose ends are one point.
+    uint32_t TriangleEdge(uint32_t t, int k) const { return t < m_triangleEdges.size() ? m_triangleEdges[t][k] : NONE; }
     // NONE when a = b or there is no such edge.
     uint32_t FindEdge(uint32_t a, uint32_t b) const;
     const M2dFieldEdgeList& Edges() const { return m_edges; }
@@ -528,6 +548,7 @@ private:
     std::vector<uint32_t> m_freeTriangles;
     M2dFieldTriangleList m_newTriangles;
     M2dFieldEdgeList m_edges;
+    M2dFieldTriangleEdgeList m_triangleEdges; // by triangle, while the edge list stands
     bool m_hasEdges = false;
     uint32_t m_walkLimit = 1000;
     bool m_unorderedFans = false;

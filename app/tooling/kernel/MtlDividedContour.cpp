@@ -207,7 +207,7 @@ double PositionHeight(const M2dField& f, uint32_t triangle, const M2dFieldPositi
     if (p.IsCrossing()) {
         const M2dFieldCrossing& c = *p.crossing;
         for (int i = 0; i < 3; ++i) {
-            const uint32_t e = t.edges[i];
+            const uint32_t e = f.TriangleEdge(triangle, i);
             if (e == M2dField::NONE || (e != c.edge && e != c.otherEdge))
                 continue;
             // The parameter runs from the edge's first end; the triangle may walk it either way.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <stdexcept>
 #include <vector>
 #include "common/MInternalUnits.h"
 #include "kernel/field2d/M2dField.h"
@@ -580,6 +581,30 @@ TEST(M2dFieldMesh, ZRecordsKeepTheirOrderThroughLongRunsOfChanges)
         for (uint32_t k = 0; k < model.size(); ++k)
             ASSERT_EQ(list[k].extra[0], model[k].extra[0]) << "step " << step << " record " << k;
     }
+}
+
+// A list holds the most records it may however they come; one more is refused with the
+// list left as it was, never counted into the bit that says where its records are.
+TEST(M2dFieldMesh, ZRecordsPastTheMostAListHoldsAreRefused)
+{
+    const uint32_t most = M2dFieldZList::kMaxRecords;
+    std::vector<M2dFieldZData> records(most + 1);
+    for (uint32_t k = 0; k < records.size(); ++k)
+        records[k].z[0] = int32_t(k);
+    M2dFieldZList full;
+    full.InsertAll(records.data(), most);
+    ASSERT_EQ(full.size(), most);
+    EXPECT_THROW(full.Insert(records[most]), std::length_error);
+    ASSERT_EQ(full.size(), most);
+    EXPECT_EQ(full[most - 1].z[0], int32_t(most - 1));
+    const M2dFieldZList copy = full;
+    EXPECT_EQ(copy.size(), most);
+    full.Remove(0);
+    EXPECT_EQ(full.Insert(records[most]), most - 1);
+    EXPECT_EQ(full[most - 1].z[0], int32_t(most));
+    M2dFieldZList none;
+    EXPECT_THROW(none.InsertAll(records.data(), most + 1), std::length_error);
+    EXPECT_TRUE(none.empty());
 }
 
 TEST(M2dFieldMesh, ConvertingToDoublesKeepsOnePointPerPosition)

@@ -232,7 +232,7 @@ void ExpectListsMatchTheTriangles(const M2dField& f, const char* when)
             const uint32_t a = T.corners[k], b = T.corners[(k + 1) % 3];
             const uint32_t e = f.FindEdge(a, b);
             ASSERT_NE(e, M2dField::NONE) << when << ", triangle " << t;
-            EXPECT_EQ(T.edges[k], e) << when << ", triangle " << t;
+            EXPECT_EQ(f.TriangleEdge(t, k), e) << when << ", triangle " << t;
             EXPECT_EQ(f.FindEdge(b, a), e) << when;
             const auto& side = f.Edge(e).sides[f.Edge(e).first == a ? 0 : 1];
             EXPECT_EQ(std::count(side.begin(), side.end(), t), 1) << when << ", triangle " << t;
@@ -289,6 +289,90 @@ TEST(M2dField, TriangleListsOfPointsAndEdgesFollowEveryChange)
     f.RemoveUnusedPoints();
     EXPECT_LT(f.GetPointCount(), copy.GetPointCount());
     ExpectListsMatchTheTriangles(f, "renumbered");
+}
+
+// Compacted, a field holds its live triangles in their old order under new numbers, with
+// their records (in place and in a block alike), every fan naming them by those numbers in
+// its old order, and the room of the blocks it emptied given back; a triangle made next
+// goes at the end. With an edge list, whose sides name triangles by number, nothing changes.
+TEST(M2dField, CompactedTrianglesKeepTheirOrderRecordsAndFans)
+{
+    const auto cls = [](int, int) { return FIELD_POINT_FREE; };
+    const auto flat = [](double, double) { return 0.0; };
+    std::vector<uint32_t> many; // most of the first blocks, and scattered ones past them
+    for (uint32_t t = 1; t < 9000; ++t)
+        if (t < 6500 || t % 5 == 0)
+            many.push_back(t);
+    const struct {
+        const char* what;
+        bool unordered;
+        std::vector<uint32_t> removed;
+    } cases[] = {
+        {"nothing removed", false, {}},
+        {"the first, scattered and the last", false, {0, 7, 8, 2047, 2048, 5000, 12481}},
+        {"whole blocks", false, many},
+        {"whole blocks, unordered fans", true, many},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        M2dField f = Grid(79, 1.0, 0.0, cls, flat);
+        ASSERT_EQ(f.GetTriangleSlotCount(), 12482u);
+        f.SetUnorderedFans(c.unordered);
+        for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t)
+            for (uint32_t r = 0; r <= t % 3; ++r) {
+                M2dFieldZData z;
+                z.z[0] = int32_t(t);
+                z.z[1] = z.z[2] = int32_t(r);
+                f.Triangle(t).zdata.Insert(z);
+            }
+        f.RemoveTriangles(c.removed);
+        const M2dField before(f);
+        const size_t room = f.Triangles().capacity();
+        std::vector<uint32_t> newNumber;
+        ASSERT_TRUE(f.CompactTriangles(newNumber));
+        ASSERT_EQ(newNumber.size(), before.GetTriangleSlotCount());
+        ASSERT_EQ(f.GetTriangleSlotCount(), before.GetTriangleCount());
+        EXPECT_EQ(f.GetTriangleCount(), before.GetTriangleCount());
+        uint32_t next = 0;
+        for (uint32_t t = 0; t < before.GetTriangleSlotCount(); ++t) {
+            const M2dFieldTriangle& old = before.Triangle(t);
+            if (old.IsRemoved()) {
+                EXPECT_EQ(newNumber[t], M2dField::NONE) << t;
+                continue;
+            }
+            ASSERT_EQ(newNumber[t], next) << t;
+            const M2dFieldTriangle& now = f.Triangle(next++);
+            EXPECT_TRUE(std::equal(std::begin(old.corners), std::end(old.corners), std::begin(now.corners))) << t;
+            ASSERT_EQ(now.zdata.size(), old.zdata.size()) << t;
+            for (uint32_t r = 0; r < old.zdata.size(); ++r)
+                EXPECT_TRUE(std::equal(old.zdata[r].z, old.zdata[r].z + 3, now.zdata[r].z)) << t;
+        }
+        for (uint32_t p = 0; p < f.GetPointCount(); ++p) {
+            std::vector<uint32_t> expected;
+            for (const uint32_t t : before.Point(p).triangles)
+                expected.push_back(newNumber[t]);
+            const std::vector<uint32_t> held = f.Point(p).triangles;
+            EXPECT_EQ(held, expected) << p;
+        }
+        constexpr size_t block = M2dFieldTriangleList::kBlock;
+        EXPECT_EQ(f.Triangles().capacity(), std::min(room, (f.GetTriangleSlotCount() + block - 1) / block * block));
+        // The field works on under its new numbers.
+        for (uint32_t t = 0; t < f.GetTriangleSlotCount(); t += 3)
+            f.RemoveTriangle(t);
+        ExpectListsMatchTheTriangles(f, "removed after compacting");
+        const uint32_t slots = f.GetTriangleSlotCount();
+        ASSERT_TRUE(f.CompactTriangles(newNumber));
+        EXPECT_EQ(f.AddTriangle(0, 81, 1), f.GetTriangleSlotCount() - 1);
+        EXPECT_LT(f.GetTriangleSlotCount(), slots);
+        ExpectListsMatchTheTriangles(f, "added after compacting");
+    }
+    M2dField f = Grid(10, 1.0, 0.0, cls, flat);
+    f.BuildEdgeList();
+    f.RemoveTriangles({3, 4});
+    std::vector<uint32_t> newNumber;
+    EXPECT_FALSE(f.CompactTriangles(newNumber));
+    EXPECT_EQ(f.GetTriangleSlotCount(), 200u);
+    ExpectListsMatchTheTriangles(f, "refused with edges");
 }
 
 // Cleared or freed, a worked field takes the next pass as a new one would: the same

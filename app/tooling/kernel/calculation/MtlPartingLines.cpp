@@ -2918,6 +2918,7 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
     // the other half writes too: that field is reduced once more after both.
     const bool half = lower != upper;
     M2dField* undercutField = half && undercut ? &root.EnsureChild(FIELD_KIND_UNDERCUT) : nullptr;
+    MtlNestedTriangles renumbered;
     if (half) {
         root.BuildEdgeList();
         // The hidden search's threads take their lists from heaps of their own, which cannot
@@ -2960,6 +2961,18 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
         root.SetUndercutArea(root.GetUndercutArea() + double(area));
         const bool hidMany = !behind.empty() && behind.size() * 4 >= root.GetTriangleCount();
         root.RemoveTriangles(behind);
+        // The hidden triangles' slots would stand free through the division, which adds
+        // no triangles to this field: on a part of many layers (a threaded rod) they are
+        // more than the triangles left. The live ones keep their order, so the division
+        // meets them as before; the nested pairs follow their new numbers.
+        std::vector<uint32_t> newNumber;
+        if (!behind.empty() && root.CompactTriangles(newNumber) && nested) {
+            for (const auto& [inner, outer] : *nested)
+                if (inner < newNumber.size() && outer < newNumber.size() && newNumber[inner] != M2dField::NONE &&
+                    newNumber[outer] != M2dField::NONE)
+                    renumbered.emplace_back(newNumber[inner], newNumber[outer]);
+            nested = &renumbered;
+        }
         if (threaded && hidMany)
             GiveBackFreeHeap();
     }

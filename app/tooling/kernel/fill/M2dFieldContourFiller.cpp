@@ -188,7 +188,7 @@ uint32_t M2dFieldContourFiller::ExpectedUsesOfPoint(uint32_t point)
             const M2dFieldTriangle& T = m_field.Triangle(t);
             for (int k = 0; k < 3; ++k)
                 if (T.corners[k] == point)
-                    for (const uint32_t e : {T.edges[k], T.edges[(k + 2) % 3]})
+                    for (const uint32_t e : {m_field.TriangleEdge(t, k), m_field.TriangleEdge(t, (k + 2) % 3)})
                         if (e != M2dField::NONE)
                             edges.push_back(e);
         }

@@ -348,7 +348,7 @@ bool M2dFieldContourMaker::NextAtPoint(uint32_t& edge, int& side)
         for (int k = 0; k < 3; ++k) {
             if (T.corners[k] != p)
                 continue;
-            for (const uint32_t c : {T.edges[k], T.edges[(k + 2) % 3]}) {
+            for (const uint32_t c : {m_field.TriangleEdge(t, k), m_field.TriangleEdge(t, (k + 2) % 3)}) {
                 if (c == M2dField::NONE)
                     continue;
                 const int away = m_field.Edge(c).first == p ? 0 : 1;
@@ -735,7 +735,7 @@ void M2dFieldContourMaker::Advance(uint32_t triangle)
     int sides[3];
     bool untouched = true;
     for (int i = 0; i < 3; ++i) {
-        edges[i] = T.edges[i];
+        edges[i] = m_field.TriangleEdge(triangle, i);
         if (edges[i] == M2dField::NONE)
             return;
         sides[i] = m_field.Edge(edges[i]).first == T.corners[i] ? 0 : 1;

@@ -26,7 +26,7 @@ struct OneTriangle {
     M2dFieldPosition Corner(int k) const
     {
         const M2dFieldTriangle& tr = f.Triangle(t);
-        const uint32_t e = tr.edges[k];
+        const uint32_t e = f.TriangleEdge(t, k);
         return M2dFieldPosition::EdgeEnd(e, f.Edge(e).first == tr.corners[k] ? 0 : 1);
     }
 };
@@ -39,7 +39,7 @@ TEST(FieldPosition, HeightAtCornersEdgesAndInside)
     // Halfway along each edge: the mean of its two corners, whichever way the edge runs.
     for (int k = 0; k < 3; ++k) {
         M2dFieldCrossing c;
-        c.edge = s.f.Triangle(s.t).edges[k];
+        c.edge = s.f.TriangleEdge(s.t, k);
         c.numerator = 1;
         c.denominator = 2;
         const auto& z = s.f.Triangle(s.t).zdata[0].z;
@@ -47,7 +47,7 @@ TEST(FieldPosition, HeightAtCornersEdgesAndInside)
     }
     // A quarter along an edge, measured from its first end.
     M2dFieldCrossing q;
-    q.edge = s.f.Triangle(s.t).edges[2]; // (10,0) - (0,0)
+    q.edge = s.f.TriangleEdge(s.t, 2); // (10,0) - (0,0)
     q.numerator = 1;
     q.denominator = 4;
     const M2dFieldEdge& e = s.f.Edge(q.edge);
@@ -89,8 +89,7 @@ TEST(FieldPosition, APlaceBeyondASliverTakesThePartTrianglesHeight)
     const double h = PositionHeight(f, sliver, at, 0);
     EXPECT_NEAR(h, 346295, 1);
     // Inside the sliver its own plane still holds: at the rounded corner, its own height.
-    const M2dFieldTriangle& t = f.Triangle(sliver);
-    const uint32_t e = t.edges[0];
+    const uint32_t e = f.TriangleEdge(sliver, 0);
     EXPECT_EQ(PositionHeight(f, sliver, M2dFieldPosition::EdgeEnd(e, f.Edge(e).first == pp ? 0 : 1), 0), 314621);
 }
 
@@ -109,7 +108,7 @@ TEST(FieldPosition, CoordinatesAndExactPoints)
 
     OneTriangle s;
     M2dFieldCrossing x;
-    x.edge = s.f.Triangle(s.t).edges[0]; // (0,0) - (0,10)
+    x.edge = s.f.TriangleEdge(s.t, 0); // (0,0) - (0,10)
     x.numerator = 3;
     x.denominator = 10;
     const M2dFieldPosition p = M2dFieldPosition::Crossing(&x);
@@ -124,7 +123,8 @@ TEST(FieldPosition, EdgeTurnBetweenDirectedEdges)
     OneTriangle s;
     const M2dFieldTriangle& t = s.f.Triangle(s.t);
     auto along = [&](int k) { // edge k walked from corner k to corner k + 1
-        return M2dDirectedEdge{t.edges[k], uint8_t(s.f.Edge(t.edges[k]).first == t.corners[k] ? 0 : 1)};
+        const uint32_t e = s.f.TriangleEdge(s.t, k);
+        return M2dDirectedEdge{e, uint8_t(s.f.Edge(e).first == t.corners[k] ? 0 : 1)};
     };
     auto back = [&](int k) {
         M2dDirectedEdge d = along(k);
@@ -150,7 +150,7 @@ TEST(DividedContour, ClosesOnItsFirstPositionAndCollectsTriangles)
     EXPECT_EQ(c.Triangles()[0], s.t);
     // The first corner again, here reached as the other end of another edge.
     const M2dFieldTriangle& t = s.f.Triangle(s.t);
-    const uint32_t e2 = t.edges[2];
+    const uint32_t e2 = s.f.TriangleEdge(s.t, 2);
     c.AddPosition(M2dFieldPosition::EdgeEnd(e2, s.f.Edge(e2).first == t.corners[0] ? 0 : 1));
     EXPECT_TRUE(c.closed);
     EXPECT_EQ(c.pointCount, 3u);
@@ -173,8 +173,8 @@ TEST(DividedContour, CrossingCollectsItsOwnTriangles)
     M2dCrossingTriangleLists lists;
     MtlDividedContour c(s.f, &lists);
     M2dFieldCrossing x;
-    x.edge = s.f.Triangle(s.t).edges[0];
-    x.otherEdge = s.f.Triangle(s.t).edges[1];
+    x.edge = s.f.TriangleEdge(s.t, 0);
+    x.otherEdge = s.f.TriangleEdge(s.t, 1);
     x.numerator = 1;
     x.denominator = 2;
     x.direction = 1; // the side the triangle does not run along
