@@ -108,12 +108,16 @@ public:
         M2dFieldIndexList smaller(*this);
         *this = std::move(smaller);
     }
-    // Back into the in-place room once the numbers fit there again. A point's fan grows past
+    // Back into the in-place room once the numbers fit there again, and into a heap block no
+    // larger than they need once they fill half of theirs or less. A point's fan grows past
     // its room for a moment while its triangles are remade (a reduction adds the new ones
-    // before the old go), and kept on the heap such fans were most of a reduced field's.
-    void ReturnWhenFits()
+    // before the old go), and kept on the heap such fans were most of a reduced field's;
+    // the wide fans of a pass's field that lost its hidden triangles kept twice the room
+    // they used. Half is the bound so that a fan going up and down round one size is not
+    // copied at every step: a block is taken again only after as many steps as it holds.
+    void GiveBackRoom()
     {
-        if (OnHeap() && m_size <= N)
+        if (OnHeap() && (m_size <= N || 2 * size_t(m_size) <= m_capacity))
             shrink_to_fit();
     }
     // Removes the numbers for which `remove` holds, keeping the others' order; the count
