@@ -485,9 +485,9 @@ TEST(M2dFieldIndexList, BehavesAsAVector)
     }
 }
 
-// A wide fan that loses most of its triangles keeps no more than twice the room it uses,
-// whichever way they go, and its triangles are those left, in their order where the fans
-// are ordered.
+// A wide fan that loses most of its triangles keeps no more than twice the room it uses
+// (or eight more), whichever way they go, and its triangles are those left, in their order
+// where the fans are ordered. Going up and down by one round a size, it keeps its block.
 TEST(M2dField, AWideFanThatLosesMostOfItsTrianglesGivesBackItsRoom)
 {
     enum class Removal { OneAtATime, AllAtOnce, Unordered };
@@ -524,7 +524,7 @@ TEST(M2dField, AWideFanThatLosesMostOfItsTrianglesGivesBackItsRoom)
                 if (std::find(gone.begin(), gone.end(), t) == gone.end())
                     want.push_back(t);
             ASSERT_EQ(held.size(), want.size()) << c.built << " " << int(removal);
-            EXPECT_LE(held.capacity(), std::max<size_t>(6, 2 * held.size())) << c.built << " " << int(removal);
+            EXPECT_LE(held.capacity(), std::max<size_t>(held.size() + 8, 2 * held.size())) << c.built << " " << int(removal);
             EXPECT_LT(held.capacity(), grown) << c.built << " " << int(removal);
             std::vector<uint32_t> kept(held.begin(), held.end());
             if (removal == Removal::Unordered)
@@ -535,6 +535,15 @@ TEST(M2dField, AWideFanThatLosesMostOfItsTrianglesGivesBackItsRoom)
                 EXPECT_EQ(f.HasTriangle(hub, rim[k], rim[k + 1]),
                           std::find(gone.begin(), gone.end(), fan[k]) == gone.end())
                     << c.built << " " << k << " " << int(removal);
+            // One triangle made and removed again, and again: the block stays.
+            const size_t room = held.capacity();
+            const uint32_t* block = held.data();
+            for (int round = 0; round < 3; ++round) {
+                const uint32_t t = f.AddTriangle(hub, rim[1], rim[2]);
+                f.RemoveTriangle(t);
+                EXPECT_EQ(held.capacity(), room) << c.built << " " << round << " " << int(removal);
+                EXPECT_EQ(held.data(), block) << c.built << " " << round << " " << int(removal);
+            }
         }
 }
 
