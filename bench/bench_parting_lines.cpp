@@ -36,6 +36,7 @@
 #include <CGAL/Surface_mesh.h>
 #include "BenchMemory.h"
 #include "CgalBenchMeshes.h"
+#include "common/memory/HvnMemory.h"
 #include "common/progress/ProgressDelegateLego.h"
 #include "StlBenchMeshes.h"
 #include "kernel/field2d/M2dField.h"
@@ -47,6 +48,10 @@
 #include "tooling/kernel/tests/SolidChecks.h"
 
 namespace {
+
+// The program's heap bound, set before the benchmark's main as the program sets it at the
+// start of its own: the peaks measured are those the program has.
+[[maybe_unused]] const bool kProgramHeap = (hvnmemory::UseMappedLargeBlocks(), true);
 
 constexpr double kMm = 10000;
 

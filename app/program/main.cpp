@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/memory/HvnMemory.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/window/Display.h"
 #include "platform/win/window/Prompter.h"
@@ -61,6 +62,7 @@ std::string HeadlessMessageLine(const std::wstring& caption, const std::wstring&
 
 int main(int argc, char** argv)
 {
+    hvnmemory::UseMappedLargeBlocks();
     std::vector<std::wstring> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.push_back(hvn::win::Utf8ToWide(argv[i]));

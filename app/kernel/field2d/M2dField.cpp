@@ -578,7 +578,7 @@ void M2dField::UnlinkTriangle(uint32_t t)
             const uint32_t moved = fan.back();
             fan[at] = moved;
             fan.pop_back();
-            fan.ReturnWhenFits();
+            fan.GiveBackRoom();
             if (moved != t && moved < m_fanSlots.size())
                 for (int j = 0; j < 3; ++j)
                     if (m_triangles[moved].corners[j] == c)
@@ -600,7 +600,7 @@ void M2dField::UnlinkTriangle(uint32_t t)
             }
             ++front;
         }
-        fan.ReturnWhenFits();
+        fan.GiveBackRoom();
     }
 }
 
@@ -757,7 +757,7 @@ void M2dField::RemoveTriangles(const std::vector<uint32_t>& triangles)
     for (const uint32_t p : points) {
         M2dFieldFan& fan = m_points[p].triangles;
         fan.EraseIf([&gone](uint32_t t) { return gone[t] != 0; });
-        fan.ReturnWhenFits();
+        fan.GiveBackRoom();
     }
 }
 
@@ -878,7 +878,7 @@ void M2dField::ReplaceCorner(uint32_t t, int k, uint32_t p)
     const auto it = std::find(fan.begin(), fan.end(), t);
     if (it != fan.end())
         fan.erase(it);
-    fan.ReturnWhenFits();
+    fan.GiveBackRoom();
     tri.corners[k] = p;
     m_points[p].triangles.push_back(t);
     if (m_hasEdges)

@@ -108,13 +108,25 @@ public:
         M2dFieldIndexList smaller(*this);
         *this = std::move(smaller);
     }
-    // Back into the in-place room once the numbers fit there again. A point's fan grows past
-    // its room for a moment while its triangles are remade (a reduction adds the new ones
-    // before the old go), and kept on the heap such fans were most of a reduced field's.
-    void ReturnWhenFits()
+    // Back into the in-place room once the numbers fit there again, and into a smaller heap
+    // block once they fill half of theirs or less. A point's fan grows past its room for a
+    // moment while its triangles are remade (a reduction adds the new ones before the old
+    // go), and kept on the heap such fans were most of a reduced field's; the wide fans of
+    // a pass's field that lost its hidden triangles kept twice the room they used. The
+    // smaller block has room for half as many again (eight at least), so that a fan going
+    // up and down round one size is not copied at every step: it is copied again only
+    // after it has grown by that much or lost a quarter.
+    void GiveBackRoom()
     {
-        if (OnHeap() && m_size <= N)
+        if (!OnHeap())
+            return;
+        if (m_size <= N) {
             shrink_to_fit();
+            return;
+        }
+        const size_t room = size_t(m_size) + std::max<size_t>(8, m_size / 2);
+        if (2 * size_t(m_size) <= m_capacity && room < m_capacity)
+            Move(room);
     }
     // Removes the numbers for which `remove` holds, keeping the others' order; the count
     // removed.
@@ -148,6 +160,15 @@ private:
         uint32_t* block = new uint32_t[n];
         std::memcpy(block, data(), m_size * sizeof(uint32_t));
         Free();
+        m_heap = block;
+        m_capacity = uint32_t(n);
+    }
+    // Into a heap block of room n (held numbers fit), in place of the one held.
+    void Move(size_t n)
+    {
+        uint32_t* block = new uint32_t[n];
+        std::memcpy(block, m_heap, m_size * sizeof(uint32_t));
+        delete[] m_heap;
         m_heap = block;
         m_capacity = uint32_t(n);
     }

@@ -569,6 +569,68 @@ TEST(M2dFieldIndexList, BehavesAsAVector)
     }
 }
 
+// A wide fan that loses most of its triangles keeps no more than twice the room it uses
+// (or eight more), whichever way they go, and its triangles are those left, in their order
+// where the fans are ordered. Going up and down by one round a size, it keeps its block.
+TEST(M2dField, AWideFanThatLosesMostOfItsTrianglesGivesBackItsRoom)
+{
+    enum class Removal { OneAtATime, AllAtOnce, Unordered };
+    const struct {
+        int built, removed;
+    } cases[] = {{40, 30}, {200, 150}, {40, 19}};
+    for (const auto& c : cases)
+        for (const Removal removal : {Removal::OneAtATime, Removal::AllAtOnce, Removal::Unordered}) {
+            M2dField f;
+            const uint32_t hub = f.AddPoint(0, 0, FIELD_POINT_FREE, 0);
+            std::vector<uint32_t> rim;
+            for (int k = 0; k <= c.built; ++k)
+                rim.push_back(f.AddPoint(std::cos(k * 6.0 / c.built), std::sin(k * 6.0 / c.built), FIELD_POINT_FREE, 0));
+            if (removal == Removal::Unordered)
+                f.SetUnorderedFans(true);
+            std::vector<uint32_t> fan;
+            for (int k = 0; k < c.built; ++k)
+                fan.push_back(f.AddTriangle(hub, rim[k], rim[k + 1]));
+            const size_t grown = f.Point(hub).triangles.capacity();
+            // Every other triangle first, then from the front: both ends of the fan move.
+            std::vector<uint32_t> gone;
+            for (int k = 1; k < c.built && int(gone.size()) < c.removed; k += 2)
+                gone.push_back(fan[k]);
+            for (int k = 0; k < c.built && int(gone.size()) < c.removed; k += 2)
+                gone.push_back(fan[k]);
+            if (removal == Removal::AllAtOnce)
+                f.RemoveTriangles(gone);
+            else
+                for (const uint32_t t : gone)
+                    f.RemoveTriangle(t);
+            const M2dFieldFan& held = f.Point(hub).triangles;
+            std::vector<uint32_t> want;
+            for (const uint32_t t : fan)
+                if (std::find(gone.begin(), gone.end(), t) == gone.end())
+                    want.push_back(t);
+            ASSERT_EQ(held.size(), want.size()) << c.built << " " << int(removal);
+            EXPECT_LE(held.capacity(), std::max<size_t>(held.size() + 8, 2 * held.size())) << c.built << " " << int(removal);
+            EXPECT_LT(held.capacity(), grown) << c.built << " " << int(removal);
+            std::vector<uint32_t> kept(held.begin(), held.end());
+            if (removal == Removal::Unordered)
+                std::sort(kept.begin(), kept.end());
+            EXPECT_EQ(kept, want) << c.built << " " << int(removal);
+            // The field still finds every triangle left through the hub.
+            for (int k = 0; k < c.built; ++k)
+                EXPECT_EQ(f.HasTriangle(hub, rim[k], rim[k + 1]),
+                          std::find(gone.begin(), gone.end(), fan[k]) == gone.end())
+                    << c.built << " " << k << " " << int(removal);
+            // One triangle made and removed again, and again: the block stays.
+            const size_t room = held.capacity();
+            const uint32_t* block = held.data();
+            for (int round = 0; round < 3; ++round) {
+                const uint32_t t = f.AddTriangle(hub, rim[1], rim[2]);
+                f.RemoveTriangle(t);
+                EXPECT_EQ(held.capacity(), room) << c.built << " " << round << " " << int(removal);
+                EXPECT_EQ(held.data(), block) << c.built << " " << round << " " << int(removal);
+            }
+        }
+}
+
 // A fan grown past its in-place room while a point's triangles are remade gives its heap
 // block back once six or fewer are left, whichever way the triangles go.
 TEST(M2dField, AFanBackToSixTrianglesHoldsThemInPlace)

@@ -300,22 +300,26 @@ void M2dFieldContourFiller::DropHandedOverPoints(M2dField& target, TargetUses& t
     // of many layers (a threaded rod) such points were nearly all of a half-field's and
     // of the undercut field's, and their list, index and counts the division's largest
     // share of memory. Dropped when the count has doubled since the last time, the scan
-    // costs a constant per point made.
+    // costs a constant per point made. Dropped more often (at a quarter more), they left
+    // the result meshes different: when they go is part of the result.
     constexpr size_t kFewest = 1024;
     std::vector<uint32_t>& newNumber = m_newNumber;
     const auto handedOver = [&t](uint32_t p) {
         return p < t.count.size() && t.expected[p] != 0 && t.expected[p] != NEVER && t.count[p] >= t.expected[p];
     };
     if (target.DropUnusedPoints(handedOver, newNumber)) {
-        const size_t kept = target.GetPointCount();
-        std::vector<uint32_t> count(kept, 0), expected(kept, 0);
+        // In place: the points kept are numbered in their old order, so a new number is
+        // never above the old one. The lists end with the last point they counted (those
+        // after it count nothing yet) and keep their room for the points still to come.
+        size_t counted = 0;
         for (size_t p = 0; p < t.count.size(); ++p)
-            if (newNumber[p] != M2dField::NONE) {
-                count[newNumber[p]] = t.count[p];
-                expected[newNumber[p]] = t.expected[p];
+            if (const uint32_t n = newNumber[p]; n != M2dField::NONE) {
+                t.count[n] = t.count[p];
+                t.expected[n] = t.expected[p];
+                counted = size_t(n) + 1;
             }
-        t.count = std::move(count);
-        t.expected = std::move(expected);
+        t.count.resize(counted);
+        t.expected.resize(counted);
     }
     t.dropAt = std::max(kFewest, 2 * size_t(target.GetPointCount()));
 }
