@@ -137,9 +137,59 @@ std::vector<SidePlaces> SharedSides(MStlBase& mesh, std::vector<MStlPoint*>* end
     return sides;
 }
 
-// The fans round p where triangles join only across sides that hold one triangle each
-// way: at the end of a side two parts of the solid touch along, each part's triangles make
-// a fan of their own. How many; `fanOf` gets each fan triangle's fan.
+// Of the triangles of p's fan on side p-w (indices into the fan, `runsIn` telling which run
+// from w to p), the one each shares a part of the solid with: round the side, a triangle
+// running from p to w faces the way the angle grows, so its part lies towards the triangle
+// before it, and one running the other way has its part towards the one after it. Pairs
+// found are joined by `join`; a side round which the ways do not take turns joins none.
+template <class Join>
+void JoinAcrossSharedSide(const MStlPoint* p, const MStlPoint* w, const std::vector<uint32_t>& on,
+                          const std::vector<bool>& runsIn, Join&& join)
+{
+    const double e[3] = {double(w->x) - p->x, double(w->y) - p->y, double(w->z) - p->z};
+    // Two directions square to the side and to each other, the first made from the axis the
+    // side runs least along.
+    int least = 0;
+    for (int k = 1; k < 3; ++k)
+        if (std::fabs(e[k]) < std::fabs(e[least]))
+            least = k;
+    double axis[3] = {0, 0, 0};
+    axis[least] = 1;
+    const auto cross = [](const double a[3], const double b[3], double out[3]) {
+        out[0] = a[1] * b[2] - a[2] * b[1], out[1] = a[2] * b[0] - a[0] * b[2], out[2] = a[0] * b[1] - a[1] * b[0];
+    };
+    double u[3], v[3];
+    cross(e, axis, u);
+    cross(e, u, v);
+    std::vector<std::pair<double, size_t>> round;
+    for (size_t k = 0; k < on.size(); ++k) {
+        const MStlTriangle* t = p->fan[on[k]];
+        const MStlPoint* c = t->points[0] != p && t->points[0] != w   ? t->points[0]
+                             : t->points[1] != p && t->points[1] != w ? t->points[1]
+                                                                      : t->points[2];
+        const double d[3] = {double(c->x) - p->x, double(c->y) - p->y, double(c->z) - p->z};
+        // v = e x u: the angle from u towards v grows as a turn about e does.
+        round.emplace_back(std::atan2(d[0] * v[0] + d[1] * v[1] + d[2] * v[2], d[0] * u[0] + d[1] * u[1] + d[2] * u[2]),
+                           k);
+    }
+    std::sort(round.begin(), round.end());
+    const size_t n = round.size();
+    for (size_t i = 0; i < n; ++i)
+        if (runsIn[round[i].second] == runsIn[round[(i + 1) % n].second])
+            return;
+    for (size_t i = 0; i < n; ++i)
+        if (!runsIn[round[i].second])
+            join(on[round[i].second], on[round[(i + n - 1) % n].second]);
+}
+
+// The fans round p where triangles join across sides that hold one triangle each way: at
+// the end of a side two parts of the solid touch along, each part's triangles make a fan of
+// their own. Where two such sides meet at p, a part's triangles there lie on both sides of
+// them and make two fans, each with more triangles running one way than the other on a
+// shared side: moved apart, they would tear the part open. Across such a side, each
+// triangle joins the one it shares a part of the solid with; a side each fan holds as many
+// triangles of each way on joins none (the fans keep their parts whole there). How many;
+// `fanOf` gets each fan triangle's fan.
 uint32_t FansApartFromSharedSides(const MStlPoint* p, std::vector<uint32_t>& fanOf)
 {
     const uint32_t n = p->fanCount;
@@ -150,24 +200,54 @@ uint32_t FansApartFromSharedSides(const MStlPoint* p, std::vector<uint32_t>& fan
             i = parent[i] = parent[parent[i]];
         return i;
     };
+    struct Side {
+        const MStlPoint* w;
+        std::vector<uint32_t> on; // the fan's triangles on side p-w
+        std::vector<bool> runsIn; // which of them run from w to p
+    };
+    std::vector<Side> shared;
     for (uint32_t i = 0; i < n; ++i)
         for (const MStlPoint* w : p->fan[i]->points) {
             if (w == p)
                 continue;
-            // The fan's triangles on side p-w, and which way each runs.
-            uint32_t on[2] = {0, 0}, count = 0, first = n;
+            Side side{w, {}, {}};
+            size_t in = 0;
             for (uint32_t j = 0; j < n; ++j) {
                 const int c = p->fan[j]->CornerOf(w);
                 if (c < 0)
                     continue;
-                ++on[p->fan[j]->points[(c + 1) % 3] == p ? 1 : 0];
-                ++count;
-                if (j != i)
-                    first = j;
+                side.on.push_back(j);
+                side.runsIn.push_back(p->fan[j]->points[(c + 1) % 3] == p);
+                in += side.runsIn.back();
             }
-            if (count == 2 && on[0] == 1 && on[1] == 1)
-                parent[root(i)] = root(first);
+            // Each side once, from its first triangle; an open side joins nothing.
+            if (side.on[0] != i || 2 * in != side.on.size())
+                continue;
+            if (side.on.size() == 2)
+                parent[root(side.on[0])] = root(side.on[1]);
+            else
+                shared.push_back(std::move(side));
         }
+    std::vector<int> balance(n);
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (Side& side : shared) {
+            if (side.on.empty())
+                continue;
+            std::fill(balance.begin(), balance.end(), 0);
+            bool even = true;
+            for (size_t k = 0; k < side.on.size(); ++k)
+                balance[root(side.on[k])] += side.runsIn[k] ? 1 : -1;
+            for (const uint32_t j : side.on)
+                even = even && balance[root(j)] == 0;
+            if (even)
+                continue;
+            JoinAcrossSharedSide(p, side.w, side.on, side.runsIn,
+                                 [&](uint32_t a, uint32_t b) { parent[root(a)] = root(b); });
+            side.on.clear();
+            joined = true;
+        }
+    }
     fanOf.assign(n, 0);
     std::vector<uint32_t> number(n, UINT32_MAX);
     uint32_t fans = 0;

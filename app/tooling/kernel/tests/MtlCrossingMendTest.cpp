@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <array>
 #include <set>
+#include <vector>
 #include "SolidChecks.h"
 #include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -9,6 +11,33 @@
 #include "tooling/kernel/calculation/MtlCrossingMend.h"
 
 namespace {
+
+// A box on points of its own, its upright edge at bottom corner `cut` (0..3 round the bottom
+// from the least corner) bent through point `at`, the two faces on it fanned round that point.
+void AddBoxWithBentEdge(MStlBase& mesh, const int32_t lo[3], const int32_t hi[3], int cut, const int32_t at[3])
+{
+    MStlPoint* p[9];
+    for (int i = 0; i < 8; ++i) {
+        const int32_t corner[3] = {(i + 1) % 4 < 2 ? lo[0] : hi[0], i % 4 < 2 ? lo[1] : hi[1], i < 4 ? lo[2] : hi[2]};
+        p[i] = mesh.AddPoint(corner, true);
+    }
+    p[8] = mesh.AddPoint(at, true);
+    const std::vector<std::vector<int>> faces = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                                 {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    for (std::vector<int> f : faces) {
+        for (size_t k = 0; k < f.size(); ++k)
+            if ((f[k] == cut && f[(k + 1) % f.size()] == cut + 4) ||
+                (f[k] == cut + 4 && f[(k + 1) % f.size()] == cut)) {
+                f.insert(f.begin() + long(k) + 1, 8);
+                break;
+            }
+        // Fanned from a corner off the bent edge, so that no triangle lies on one line.
+        while (f[0] == cut || f[0] == cut + 4)
+            std::rotate(f.begin(), f.begin() + 1, f.end());
+        for (size_t k = 1; k + 1 < f.size(); ++k)
+            mesh.AddTriangle(p[f[0]], p[f[k]], p[f[k + 1]]);
+    }
+}
 
 // Two cubes overlapping by a unit, so that their faces cross, and a third touching the
 // second at a corner only. The union of the mesh with itself keeps that corner, where the two parts of
@@ -72,6 +101,35 @@ TEST(CrossingMend, PartsTheUnionMadeTouchingAlongASide)
 
     const MtlCrossingMendReport report = MendCrossingFaces(mesh);
     EXPECT_EQ(report.outcome, MtlCrossingMendReport::Mended);
+    EXPECT_EQ(report.sharedAfter, 0);
+    EXPECT_EQ(CountPinchedPoints(mesh), 0u);
+    EXPECT_EQ(CountCrossingTriangles(mesh, true), 0);
+    EXPECT_TRUE(solidchecks::IsClosed(mesh));
+    const double volume = 3e9 - 999.0 * 999;
+    EXPECT_NEAR(solidchecks::SignedVolume(mesh), volume, 6e6);
+}
+
+// As above, but the edge the second and third cubes touch along is bent through a point in
+// both: there the two sides they touch along meet, and each cube's triangles there lie on
+// both sides of them. Parted as two fans each, a cube would be torn open along the sides;
+// each cube's triangles there must go together, as one fan across the shared sides. The bend
+// lies a unit towards the least place, so that the parting meets it before the sides' ends.
+TEST(CrossingMend, PartsTheUnionMadeTouchingAlongSidesInARow)
+{
+    MStlBase mesh;
+    fixtures::AddCube(mesh, 1000);
+    const int32_t bend[3] = {1998, 1001, 501};
+    const int32_t lo2[3] = {999, 1, 1}, hi2[3] = {1999, 1001, 1001};
+    AddBoxWithBentEdge(mesh, lo2, hi2, 2, bend);
+    const int32_t lo3[3] = {1999, 1001, 1}, hi3[3] = {2999, 2001, 1001};
+    AddBoxWithBentEdge(mesh, lo3, hi3, 0, bend);
+    mesh.Update(0xffff);
+    ASSERT_TRUE(solidchecks::IsClosed(mesh));
+    ASSERT_GT(CountCrossingTriangles(mesh, true), 0);
+
+    const MtlCrossingMendReport report = MendCrossingFaces(mesh);
+    EXPECT_EQ(report.outcome, MtlCrossingMendReport::Mended);
+    EXPECT_EQ(report.openAfter, 0);
     EXPECT_EQ(report.sharedAfter, 0);
     EXPECT_EQ(CountPinchedPoints(mesh), 0u);
     EXPECT_EQ(CountCrossingTriangles(mesh, true), 0);
