@@ -1,6 +1,7 @@
 #include "tooling/kernel/calculation/MtlCrossingMend.h"
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
@@ -410,6 +411,39 @@ int PartPinchedPoints(MStlBase& mesh, const std::vector<SidePlaces>& builtShared
     return parted;
 }
 
+// The places of the corners of the triangles that cross others or have their corners on
+// one line, each once, in order.
+std::vector<GridPosition> FaultyCorners(const MStlBase& mesh)
+{
+    MStlBase copy;
+    copy.CopyFrom(mesh);
+    MrtOperandSet set;
+    set.AddMesh(&copy, true, false);
+    MrtOperatorMarkIntersections marker;
+    marker.SetOperandSet(&set);
+    marker.SetProgressEnabled(false);
+    std::vector<GridPosition> corners;
+    if (marker.Execute() != MrtOperatorBoolean::kDone)
+        return corners;
+    copy.ForEachTriangle([&](MStlTriangle* t) {
+        const GridPosition f[3] = {PlaceOf(t->points[0]), PlaceOf(t->points[1]), PlaceOf(t->points[2])};
+        if (marker.IsMarked(*t) || OnOneLine(f))
+            corners.insert(corners.end(), f, f + 3);
+    });
+    std::sort(corners.begin(), corners.end());
+    corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+    return corners;
+}
+
+// Twice the triangle's area as a vector: a move that turns it against the old one turns
+// the triangle over.
+std::array<double, 3> TurnOf(const std::array<GridPosition, 3>& f)
+{
+    const double ux = double(f[1][0]) - f[0][0], uy = double(f[1][1]) - f[0][1], uz = double(f[1][2]) - f[0][2];
+    const double vx = double(f[2][0]) - f[0][0], vy = double(f[2][1]) - f[0][1], vz = double(f[2][2]) - f[0][2];
+    return {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+}
+
 // Per surface of the feature tree, in its order, whether it holds triangles. The union
 // keeps each piece in its triangle's surface, so a surface it empties lost what it stood for.
 std::vector<bool> FilledSurfaces(MStlBase& mesh)
@@ -420,6 +454,129 @@ std::vector<bool> FilledSurfaces(MStlBase& mesh)
 }
 
 } // namespace
+
+// Where the union's rounding leaves a few small triangles crossing others (new points a
+// unit or two apart, their faces nearly in one plane), another round rounds them again
+// into new crossings. A corner is moved instead: points are taken in place order, and
+// again while a pass moves any, the moves counted on the faces near enough to meet the
+// moving ones wherever the corner goes.
+int MoveCrossingCorners(MStlBase& mesh)
+{
+    constexpr size_t kMostPoints = 64;
+    constexpr int kReach = 2, kPasses = 4;
+    std::vector<GridPosition> steps;
+    for (int x = -kReach; x <= kReach; ++x)
+        for (int y = -kReach; y <= kReach; ++y)
+            for (int z = -kReach; z <= kReach; ++z)
+                if (x || y || z)
+                    steps.push_back({x, y, z});
+    // The nearer steps first, so that among equal outcomes the least move wins.
+    std::stable_sort(steps.begin(), steps.end(), [](const GridPosition& a, const GridPosition& b) {
+        return a[0] * a[0] + a[1] * a[1] + a[2] * a[2] < b[0] * b[0] + b[1] * b[1] + b[2] * b[2];
+    });
+    int moves = 0;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        const std::vector<GridPosition> corners = FaultyCorners(mesh);
+        if (corners.empty() || corners.size() > kMostPoints)
+            break;
+        std::vector<MStlPoint*> points;
+        std::vector<GridPosition> taken;
+        for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
+            if (p->fanCount > 0) {
+                taken.push_back(PlaceOf(p));
+                if (std::binary_search(corners.begin(), corners.end(), PlaceOf(p)))
+                    points.push_back(p);
+            }
+        std::sort(taken.begin(), taken.end());
+        std::sort(points.begin(), points.end(),
+                  [](const MStlPoint* a, const MStlPoint* b) { return PlaceOf(a) < PlaceOf(b); });
+        int moved = 0;
+        for (MStlPoint* v : points) {
+            const std::vector<MStlTriangle*> fan(v->fan, v->fan + v->fanCount);
+            int64_t lo[3] = {INT64_MAX, INT64_MAX, INT64_MAX}, hi[3] = {INT64_MIN, INT64_MIN, INT64_MIN};
+            for (const MStlTriangle* t : fan)
+                for (const MStlPoint* c : t->points) {
+                    const GridPosition at = PlaceOf(c);
+                    for (int k = 0; k < 3; ++k)
+                        lo[k] = std::min(lo[k], int64_t(at[k]) - kReach), hi[k] = std::max(hi[k], int64_t(at[k]) + kReach);
+                }
+            if (std::min({lo[0], lo[1], lo[2]}) < -kGridBound || std::max({hi[0], hi[1], hi[2]}) > kGridBound)
+                continue;
+            std::vector<std::array<GridPosition, 3>> near;
+            mesh.ForEachTriangle([&](MStlTriangle* t) {
+                if (std::find(fan.begin(), fan.end(), t) != fan.end())
+                    return;
+                const std::array<GridPosition, 3> f = {PlaceOf(t->points[0]), PlaceOf(t->points[1]),
+                                                       PlaceOf(t->points[2])};
+                for (int k = 0; k < 3; ++k)
+                    if (std::max({f[0][k], f[1][k], f[2][k]}) < lo[k] || std::min({f[0][k], f[1][k], f[2][k]}) > hi[k])
+                        return;
+                if (!OnOneLine(f.data()))
+                    near.push_back(f);
+            });
+            const GridPosition here = PlaceOf(v);
+            std::vector<std::array<double, 3>> turns;
+            const auto crossings = [&](const GridPosition& to, bool check) {
+                std::vector<std::array<GridPosition, 3>> placed;
+                for (size_t i = 0; i < fan.size(); ++i) {
+                    std::array<GridPosition, 3> f;
+                    for (int k = 0; k < 3; ++k)
+                        f[k] = fan[i]->points[k] == v ? to : PlaceOf(fan[i]->points[k]);
+                    if (check) {
+                        const std::array<double, 3> a = turns[i], b = TurnOf(f);
+                        // A triangle on one line had no turn to keep: any face will do.
+                        const bool flat = a[0] == 0 && a[1] == 0 && a[2] == 0;
+                        if (OnOneLine(f.data()) || (!flat && a[0] * b[0] + a[1] * b[1] + a[2] * b[2] <= 0))
+                            return LONG_MAX;
+                    }
+                    placed.push_back(f);
+                }
+                long count = 0;
+                for (size_t i = 0; i < placed.size(); ++i) {
+                    if (OnOneLine(placed[i].data())) {
+                        ++count;
+                        continue;
+                    }
+                    for (size_t j = i + 1; j < placed.size(); ++j)
+                        count += !OnOneLine(placed[j].data()) && GridTrianglesCross(placed[i].data(), placed[j].data());
+                    for (const auto& f : near)
+                        count += GridTrianglesCross(placed[i].data(), f.data());
+                }
+                return count;
+            };
+            for (const MStlTriangle* t : fan)
+                turns.push_back(TurnOf({PlaceOf(t->points[0]), PlaceOf(t->points[1]), PlaceOf(t->points[2])}));
+            long best = crossings(here, false);
+            if (best == 0)
+                continue;
+            std::optional<GridPosition> to;
+            for (const GridPosition& step : steps) {
+                const GridPosition at = {here[0] + step[0], here[1] + step[1], here[2] + step[2]};
+                if (std::binary_search(taken.begin(), taken.end(), at))
+                    continue;
+                const long count = crossings(at, true);
+                if (count < best) {
+                    best = count;
+                    to = at;
+                    if (count == 0)
+                        break;
+                }
+            }
+            if (!to)
+                continue;
+            taken.insert(std::lower_bound(taken.begin(), taken.end(), *to), *to);
+            MStlPoint* p = mesh.AddPoint((*to)[0], (*to)[1], (*to)[2], true);
+            for (MStlTriangle* t : fan)
+                mesh.ReplaceCorner(v, p, t);
+            ++moved;
+        }
+        if (moved == 0)
+            break;
+        moves += moved;
+        mesh.Update(0xffff);
+    }
+    return moves;
+}
 
 MtlCrossingMendReport MendCrossingFaces(MStlBase& mesh, const boost::shared_ptr<IProgressDelegate>& progress)
 {
@@ -490,6 +647,21 @@ MtlCrossingMendReport MendCrossingFaces(MStlBase& mesh, const boost::shared_ptr<
         const long bar = crossings >= 0 ? crossings : fewestLeft;
         if (crossings == 0 || (bar > 0 && left > 2 * bar))
             break;
+    }
+    // The few crossings the best round left lie where its rounding put new points a unit
+    // apart: moving a corner there parts them where another union would round anew.
+    if (crossings > 0) {
+        MStlBase moved;
+        moved.CopyFrom(best);
+        moved.Update(0xffff);
+        if (MoveCrossingCorners(moved) > 0) {
+            const long left = FaultyTriangles(moved);
+            if (left >= 0 && left < crossings && long(CountPinchedPoints(moved)) <= report.pinchedBefore &&
+                Acceptable(moved)) {
+                crossings = left;
+                best.CopyFrom(moved);
+            }
+        }
     }
     const bool sound = crossings >= 0 && crossings < report.crossingsBefore;
     if (sound) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <set>
 #include <vector>
 #include "SolidChecks.h"
@@ -136,6 +137,52 @@ TEST(CrossingMend, PartsTheUnionMadeTouchingAlongSidesInARow)
     EXPECT_TRUE(solidchecks::IsClosed(mesh));
     const double volume = 3e9 - 999.0 * 999;
     EXPECT_NEAR(solidchecks::SignedVolume(mesh), volume, 6e6);
+}
+
+// A cube and, a unit beside it, a second one whose first corner was rounded onto or into
+// the first cube's face: the few triangles round that corner cross the face, which is
+// what the union's rounding leaves of small triangles nearly in one plane. Moving the
+// corner back by a unit or two parts them, with every triangle turned as it was and every
+// point on a place of its own.
+TEST(CrossingMend, MovesACornerRoundedIntoAFaceBesideIt)
+{
+    const std::array<int32_t, 3> pokes[] = {{-1, 0, 0}, {-2, 0, 0}, {-2, -2, -2}};
+    for (const auto& poke : pokes) {
+        SCOPED_TRACE(testing::Message() << "poke " << poke[0] << "," << poke[1] << "," << poke[2]);
+        MStlBase mesh;
+        fixtures::AddCube(mesh, 1000);
+        const int32_t x0 = 1001, y0 = 1, z0 = 1, x1 = 2001, y1 = 1001, z1 = 1001;
+        int32_t v[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
+                           {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
+        for (int k = 0; k < 3; ++k)
+            v[0][k] += poke[k];
+        MStlPoint* own[8];
+        for (int i = 0; i < 8; ++i)
+            own[i] = mesh.AddPoint(v[i], true);
+        const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+        for (const auto& t : f)
+            mesh.AddTriangle(own[t[0]], own[t[1]], own[t[2]]);
+        mesh.Update(0xffff);
+        ASSERT_GT(CountCrossingTriangles(mesh, true), 0);
+        const double volume = solidchecks::SignedVolume(mesh);
+
+        EXPECT_GT(MoveCrossingCorners(mesh), 0);
+        EXPECT_EQ(CountCrossingTriangles(mesh, true), 0);
+        EXPECT_EQ(CountPinchedPoints(mesh), 0u);
+        EXPECT_TRUE(solidchecks::IsClosed(mesh));
+        std::set<std::array<int32_t, 3>> places;
+        size_t used = 0;
+        for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
+            if (p->fanCount > 0) {
+                ++used;
+                places.insert({p->x, p->y, p->z});
+            }
+        EXPECT_EQ(places.size(), used);
+        // Turned as it was: the volume moves by no more than the corner's few units
+        // over the faces round it.
+        EXPECT_NEAR(solidchecks::SignedVolume(mesh), volume, 3 * 1000.0 * 1000);
+    }
 }
 
 } // namespace
