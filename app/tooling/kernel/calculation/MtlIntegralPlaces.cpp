@@ -224,8 +224,8 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
         for (const auto& [f, p] : holders[i])
             for (const uint32_t t : f->Point(p).triangles)
                 for (const uint32_t q : f->Triangle(t).corners)
-                    if (const M2dFieldPointValue v = f->Point(q).Value(); q != p && IsFractional(v))
-                        neighbours.push_back(index.at(v));
+                    if (const int32_t j = valueOf[slot(f)][q]; q != p && j >= 0)
+                        neighbours.push_back(size_t(j));
         std::sort(neighbours.begin(), neighbours.end());
         neighbours.erase(std::unique(neighbours.begin(), neighbours.end()), neighbours.end());
         Place& own = *placeOf[i];
@@ -325,8 +325,8 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
             for (const uint32_t t : f->Point(p).triangles)
                 if (!f->Triangle(t).IsRemoved())
                     for (const uint32_t q : f->Triangle(t).corners)
-                        if (const M2dFieldPointValue v = f->Point(q).Value(); q != p && IsFractional(v))
-                            out.push_back(index.at(v));
+                        if (const int32_t j = valueOf[slot(f)][q]; q != p && j >= 0)
+                            out.push_back(size_t(j));
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
         return out;
@@ -460,7 +460,7 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
         const M2dField* const f = hubAt.first;
         const uint32_t hub = hubAt.second;
         const M2dFieldPoint& h = f->Point(hub);
-        if (IsFractional(h.Value()) && movable(index.at(h.Value())))
+        if (const int32_t j = valueOf[slot(f)][hub]; j >= 0 && movable(size_t(j)))
             continue;
         bool turnedHere = false;
         after.clear();
@@ -477,8 +477,8 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
         if (!turnedHere)
             continue;
         const auto movableAt = [&](uint32_t q) {
-            const M2dFieldPointValue v = f->Point(q).Value();
-            return IsFractional(v) && movable(index.at(v));
+            const int32_t j = valueOf[slot(f)][q];
+            return j >= 0 && movable(size_t(j));
         };
         // Runs start after a point that stays, or at the ring's open end.
         std::vector<uint32_t> starts;
@@ -491,7 +491,7 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
         for (const uint32_t start : starts) {
             std::vector<size_t> run;
             for (uint32_t q = start; movableAt(q) && run.size() <= after.size();) {
-                const size_t v = index.at(f->Point(q).Value());
+                const size_t v = size_t(valueOf[slot(f)][q]);
                 if (std::find(run.begin(), run.end(), v) != run.end())
                     break;
                 run.push_back(v);
