@@ -624,7 +624,8 @@ int SideOfLine(M2dFieldPointValue a, M2dFieldPointValue b, M2dFieldPointValue p)
     const long double d = std::max({std::fabs(ux), std::fabs(uy), std::fabs(vx), std::fabs(vy)});
     const long double m =
         std::max({std::fabs(a.X()), std::fabs(a.Y()), std::fabs(b.X()), std::fabs(b.Y()), std::fabs(p.X()), std::fabs(p.Y()), d});
-    if (std::fabs(t) > std::ldexp(d * m, -56))
+    // Scaled by a power of two as ldexp would, rounded alike, without its call.
+    if (std::fabs(t) > d * m * 0x1p-56L)
         return t > 0 ? 1 : -1;
     bool known = false;
     return ExactSideOfLine(a, b, p, known);
