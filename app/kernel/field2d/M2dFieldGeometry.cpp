@@ -615,6 +615,21 @@ int SideOfLine(M2dFieldPointValue a, M2dFieldPointValue b, M2dFieldPointValue p)
         const __int128 t = __int128(b.x - a.x) * (p.y - a.y) - __int128(b.y - a.y) * (p.x - a.x);
         return t > 0 ? 1 : t < 0 ? -1 : 0;
     }
+    if (!a.IsDouble() && !b.IsDouble() && !p.IsDouble()) {
+        // Most turns of fractional points are far from zero and told in doubles already:
+        // each coordinate is within 2^-52 of its size, so the turn is within some
+        // 16 * D * M * 2^-52 for legs up to D and coordinates up to M. Nearer zero the
+        // extended and then the exact test below decide.
+        const double ax = double(a.x) / double(a.w), ay = double(a.y) / double(a.w);
+        const double bx = double(b.x) / double(b.w), by = double(b.y) / double(b.w);
+        const double px = double(p.x) / double(p.w), py = double(p.y) / double(p.w);
+        const double ux = bx - ax, uy = by - ay, vx = px - ax, vy = py - ay;
+        const double t = ux * vy - uy * vx;
+        const double d = std::max({std::fabs(ux), std::fabs(uy), std::fabs(vx), std::fabs(vy)});
+        const double m = std::max({std::fabs(ax), std::fabs(ay), std::fabs(bx), std::fabs(by), std::fabs(px), std::fabs(py), d});
+        if (std::fabs(t) > d * m * 0x1p-44)
+            return t > 0 ? 1 : -1;
+    }
     const long double ux = b.X() - a.X(), uy = b.Y() - a.Y(), vx = p.X() - a.X(), vy = p.Y() - a.Y();
     const long double t = ux * vy - uy * vx;
     if (a.IsDouble() || b.IsDouble() || p.IsDouble())
