@@ -21,6 +21,17 @@ unsigned __int128 FieldAbs128(i128 v)
 unsigned __int128 FieldGcd128(unsigned __int128 a, unsigned __int128 b)
 {
     while (b) {
+        // Once both fit in 64 bits the rest runs on the machine's own division, not the
+        // 128-bit one's library call.
+        if (!(a >> 64) && !(b >> 64)) {
+            uint64_t u = uint64_t(a), v = uint64_t(b);
+            while (v) {
+                const uint64_t r = u % v;
+                u = v;
+                v = r;
+            }
+            return u;
+        }
         const unsigned __int128 r = a % b;
         a = b;
         b = r;
@@ -169,7 +180,8 @@ M2dFieldPointValue EdgePositionPoint(const M2dFieldPointValue& a, const M2dField
     i128 x = i128(a.x) * denominator + (i128(b.x) - a.x) * numerator;
     i128 y = i128(a.y) * denominator + (i128(b.y) - a.y) * numerator;
     i128 w = denominator;
-    const unsigned __int128 g = FieldGcd128(FieldGcd128(FieldAbs128(x), FieldAbs128(y)), FieldAbs128(w));
+    // The denominator first: it fits in 64 bits, so the rest of the search does too.
+    const unsigned __int128 g = FieldGcd128(FieldGcd128(FieldAbs128(w), FieldAbs128(x)), FieldAbs128(y));
     if (g > 1) {
         x /= i128(g);
         y /= i128(g);
