@@ -21,6 +21,17 @@ unsigned __int128 FieldAbs128(i128 v)
 unsigned __int128 FieldGcd128(unsigned __int128 a, unsigned __int128 b)
 {
     while (b) {
+        // Once both fit in 64 bits the rest runs on the machine's own division, not the
+        // 128-bit one's library call.
+        if (!(a >> 64) && !(b >> 64)) {
+            uint64_t u = uint64_t(a), v = uint64_t(b);
+            while (v) {
+                const uint64_t r = u % v;
+                u = v;
+                v = r;
+            }
+            return u;
+        }
         const unsigned __int128 r = a % b;
         a = b;
         b = r;
@@ -169,7 +180,8 @@ M2dFieldPointValue EdgePositionPoint(const M2dFieldPointValue& a, const M2dField
     i128 x = i128(a.x) * denominator + (i128(b.x) - a.x) * numerator;
     i128 y = i128(a.y) * denominator + (i128(b.y) - a.y) * numerator;
     i128 w = denominator;
-    const unsigned __int128 g = FieldGcd128(FieldGcd128(FieldAbs128(x), FieldAbs128(y)), FieldAbs128(w));
+    // The denominator first: it fits in 64 bits, so the rest of the search does too.
+    const unsigned __int128 g = FieldGcd128(FieldGcd128(FieldAbs128(w), FieldAbs128(x)), FieldAbs128(y));
     if (g > 1) {
         x /= i128(g);
         y /= i128(g);
@@ -615,6 +627,21 @@ int SideOfLine(M2dFieldPointValue a, M2dFieldPointValue b, M2dFieldPointValue p)
         const __int128 t = __int128(b.x - a.x) * (p.y - a.y) - __int128(b.y - a.y) * (p.x - a.x);
         return t > 0 ? 1 : t < 0 ? -1 : 0;
     }
+    if (!a.IsDouble() && !b.IsDouble() && !p.IsDouble()) {
+        // Most turns of fractional points are far from zero and told in doubles already:
+        // each coordinate is within 2^-52 of its size, so the turn is within some
+        // 16 * D * M * 2^-52 for legs up to D and coordinates up to M. Nearer zero the
+        // extended and then the exact test below decide.
+        const double ax = double(a.x) / double(a.w), ay = double(a.y) / double(a.w);
+        const double bx = double(b.x) / double(b.w), by = double(b.y) / double(b.w);
+        const double px = double(p.x) / double(p.w), py = double(p.y) / double(p.w);
+        const double ux = bx - ax, uy = by - ay, vx = px - ax, vy = py - ay;
+        const double t = ux * vy - uy * vx;
+        const double d = std::max({std::fabs(ux), std::fabs(uy), std::fabs(vx), std::fabs(vy)});
+        const double m = std::max({std::fabs(ax), std::fabs(ay), std::fabs(bx), std::fabs(by), std::fabs(px), std::fabs(py), d});
+        if (std::fabs(t) > d * m * 0x1p-44)
+            return t > 0 ? 1 : -1;
+    }
     const long double ux = b.X() - a.X(), uy = b.Y() - a.Y(), vx = p.X() - a.X(), vy = p.Y() - a.Y();
     const long double t = ux * vy - uy * vx;
     if (a.IsDouble() || b.IsDouble() || p.IsDouble())
@@ -624,7 +651,8 @@ int SideOfLine(M2dFieldPointValue a, M2dFieldPointValue b, M2dFieldPointValue p)
     const long double d = std::max({std::fabs(ux), std::fabs(uy), std::fabs(vx), std::fabs(vy)});
     const long double m =
         std::max({std::fabs(a.X()), std::fabs(a.Y()), std::fabs(b.X()), std::fabs(b.Y()), std::fabs(p.X()), std::fabs(p.Y()), d});
-    if (std::fabs(t) > std::ldexp(d * m, -56))
+    // Scaled by a power of two as ldexp would, rounded alike, without its call.
+    if (std::fabs(t) > d * m * 0x1p-56L)
         return t > 0 ? 1 : -1;
     bool known = false;
     return ExactSideOfLine(a, b, p, known);

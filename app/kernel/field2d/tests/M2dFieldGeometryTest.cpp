@@ -1,4 +1,5 @@
 // The field's plane predicates and element helpers.
+#include <random>
 #include <gtest/gtest.h>
 #include <cmath>
 #include "kernel/field2d/M2dFieldGeometry.h"
@@ -111,6 +112,31 @@ TEST(M2dFieldGeometry, SideOfLineOnWholeRationalAndLargePoints)
     for (const auto& c : cases) {
         EXPECT_EQ(SideOfLine(c.a, c.b, c.p), c.side) << c.name;
         EXPECT_EQ(SideOfLine(c.b, c.a, c.p), -c.side) << c.name << ", the line reversed";
+    }
+}
+
+TEST(M2dFieldGeometry, SideOfLineOfNearlyCollinearFractionalPointsIsExact)
+{
+    // Points a few units of their denominators off the line through two fractional points
+    // far from the origin: turns of some 2^-50 of their legs times their coordinates, where
+    // a quick test in doubles alone would guess the side.
+    std::mt19937_64 random(245);
+    const auto draw = [&random](int64_t below) { return int64_t(random() % uint64_t(below)); };
+    for (const int64_t reach : {int64_t(1) << 20, int64_t(1) << 30, int64_t(1) << 36}) {
+        for (int i = 0; i < 400; ++i) {
+            const int64_t aw = 1 + draw(256), bw = 1 + draw(256), n = 1 + draw(256), j = draw(n + 1);
+            const M2dFieldPointValue a{reach - draw(reach / 16), reach - draw(reach / 16), aw};
+            const M2dFieldPointValue b{reach - draw(reach / 16), draw(reach / 16), bw};
+            // j/n of the way from a to b, then moved by `off` over its denominator.
+            const int64_t off = draw(5) - 2;
+            const M2dFieldPointValue p{a.x * bw * (n - j) + b.x * aw * j + off, a.y * bw * (n - j) + b.y * aw * j - off,
+                                       aw * bw * n};
+            bool known = false;
+            const int exact = ExactSideOfLine(a, b, p, known);
+            ASSERT_TRUE(known);
+            EXPECT_EQ(SideOfLine(a, b, p), exact) << reach << " " << i;
+            EXPECT_EQ(SideOfLine(b, a, p), -exact) << reach << " " << i << ", the line reversed";
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <numeric>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -45,6 +46,20 @@ std::vector<Place> Candidates(const M2dFieldPointValue& v, int reach = 1)
     return out;
 }
 
+// The turn of three corners as ExactSideOfLine gives it; whole corners of the mesh's range
+// (the places chosen) take the product of their differences directly.
+int TurnOf(const M2dFieldPointValue& a, const M2dFieldPointValue& b, const M2dFieldPointValue& p, bool& known)
+{
+    constexpr int64_t kWhole = int64_t(1) << 31;
+    if (a.w == 1 && b.w == 1 && p.w == 1 &&
+        std::max({std::abs(a.x), std::abs(a.y), std::abs(b.x), std::abs(b.y), std::abs(p.x), std::abs(p.y)}) < kWhole) {
+        known = true;
+        const __int128 t = __int128(b.x - a.x) * (p.y - a.y) - __int128(b.y - a.y) * (p.x - a.x);
+        return t > 0 ? 1 : t < 0 ? -1 : 0;
+    }
+    return ExactSideOfLine(a, b, p, known);
+}
+
 } // namespace
 
 MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> given, bool keepCutShort,
@@ -58,28 +73,61 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
     std::unordered_map<M2dFieldPointValue, uint32_t, Hash> index;
     std::vector<std::vector<std::pair<const M2dField*, uint32_t>>> holders;
     std::vector<M2dFieldPointValue> values;
-    for (const M2dField* f : fields)
+    // The passes below judge each triangle many times over, for every place tried round it:
+    // per field, each point's value (-1 for a whole one) and each triangle's exact turn
+    // (kTurnUnknown until asked) are kept at hand rather than looked up by value again.
+    constexpr int8_t kTurnUnknown = 2, kTurnNone = 3;
+    std::vector<std::vector<int32_t>> valueOf(fields.size());
+    std::vector<std::vector<int8_t>> exactTurn(fields.size());
+    const auto slot = [&fields](const M2dField* f) {
+        return size_t(std::find(fields.begin(), fields.end(), f) - fields.begin());
+    };
+    for (const M2dField* f : fields) {
+        std::vector<int32_t>& of = valueOf[slot(f)];
+        of.assign(f->GetPointCount(), -1);
         for (uint32_t p = 0; p < f->GetPointCount(); ++p) {
             const M2dFieldPointValue v = f->Point(p).Value();
             if (!IsFractional(v))
                 continue;
             const auto [at, added] = index.try_emplace(v, uint32_t(values.size()));
+            of[p] = int32_t(at->second);
             if (added) {
                 values.push_back(v);
                 holders.emplace_back();
             }
             holders[at->second].emplace_back(f, p);
         }
+    }
+    for (size_t k = 0; k < fields.size(); ++k)
+        exactTurn[k].assign(fields[k]->GetTriangleSlotCount(), kTurnUnknown);
     m_places.reserve(values.size());
+    // Each value's place in m_places once it has one (the map's entries stay where they are).
+    std::vector<Place*> placeOf(values.size(), nullptr);
+    const auto place = [&](size_t i, Place c) { placeOf[i] = &m_places.emplace(values[i], c).first->second; };
     for (const M2dFieldPointValue& v : pinned)
-        if (IsFractional(v))
-            m_places.emplace(v, CutShortPlace(v));
+        if (IsFractional(v)) {
+            const auto it = m_places.emplace(v, CutShortPlace(v)).first;
+            if (const auto held = index.find(v); held != index.end())
+                placeOf[held->second] = &it->second;
+        }
     // A corner as it stands: placed when its value has a place by now, else exact.
-    const auto current = [&](const M2dFieldPointValue& v) {
-        if (!IsFractional(v))
-            return v;
-        const auto it = m_places.find(v);
-        return it == m_places.end() ? v : M2dFieldPointValue::Integral(it->second.first, it->second.second);
+    const auto current = [&](const M2dField* f, uint32_t q) {
+        const int32_t i = valueOf[slot(f)][q];
+        if (i < 0 || !placeOf[size_t(i)])
+            return f->Point(q).Value();
+        return M2dFieldPointValue::Integral(placeOf[size_t(i)]->first, placeOf[size_t(i)]->second);
+    };
+    // The turn of triangle t as its corners lie exactly: kTurnNone where it is not known.
+    const auto turnOf = [&](const M2dField* f, uint32_t t) {
+        int8_t& turn = exactTurn[slot(f)][t];
+        if (turn == kTurnUnknown) {
+            const M2dFieldTriangle& tri = f->Triangle(t);
+            bool known = true;
+            const int exact = ExactSideOfLine(f->Point(tri.corners[0]).Value(), f->Point(tri.corners[1]).Value(),
+                                              f->Point(tri.corners[2]).Value(), known);
+            turn = known ? int8_t(exact) : kTurnNone;
+        }
+        return turn;
     };
     // Whether value i at `c` keeps every triangle round it turning its exact way. A triangle
     // with a corner still to be placed is judged when its last one is (unless `all`), when
@@ -91,11 +139,10 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
                 const M2dFieldTriangle& tri = f->Triangle(t);
                 if (tri.IsRemoved())
                     continue;
-                std::array<M2dFieldPointValue, 3> exact, moved;
+                std::array<M2dFieldPointValue, 3> moved;
                 bool last = true;
                 for (int k = 0; k < 3; ++k) {
-                    exact[k] = f->Point(tri.corners[k]).Value();
-                    moved[k] = tri.corners[k] == p ? at : current(exact[k]);
+                    moved[k] = tri.corners[k] == p ? at : current(f, tri.corners[k]);
                     last = last && (tri.corners[k] == p || !IsFractional(moved[k]));
                 }
                 // A side shrunk to a point stands its walls on one vertical line: only
@@ -105,13 +152,13 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
                         return false;
                 if (!last && !all)
                     continue;
-                bool known = true, knownMoved = true;
-                const int turn = ExactSideOfLine(exact[0], exact[1], exact[2], known);
+                bool knownMoved = true;
+                const int turn = turnOf(f, t);
                 // A flat triangle (a steep face seen from above) may lean either way.
-                if (!known || turn == 0)
+                if (turn == kTurnNone || turn == 0)
                     continue;
                 // Falling flat is no fold: the mesh drops or mends such a sliver.
-                const int placed = ExactSideOfLine(moved[0], moved[1], moved[2], knownMoved);
+                const int placed = TurnOf(moved[0], moved[1], moved[2], knownMoved);
                 if (knownMoved && (placed == -turn || (upright && placed == 0)))
                     return false;
             }
@@ -124,7 +171,7 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
             for (const uint32_t t : f->Point(p).triangles)
                 if (!f->Triangle(t).IsRemoved())
                     for (const uint32_t q : f->Triangle(t).corners)
-                        if (q != p && current(f->Point(q).Value()) == at)
+                        if (q != p && current(f, q) == at)
                             return true;
         return false;
     };
@@ -133,13 +180,13 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
     std::vector<size_t> unplaced;
     std::vector<bool> crowded(values.size(), false);
     for (size_t i = 0; i < values.size(); ++i) {
-        if (m_places.count(values[i]))
+        if (placeOf[i])
             continue;
         const std::vector<Place> candidates = Candidates(values[i]);
         // A crowd of points cut short onto one place stays there: one of them moved out of
         // it stands a sheet of its own against the crowd's.
         if (keepCutShort && crowds(i, candidates[0])) {
-            m_places.emplace(values[i], candidates[0]);
+            place(i, candidates[0]);
             crowded[i] = true;
             continue;
         }
@@ -150,14 +197,14 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
                                  [&](const Place& c) { return keeps(i, c, false, true); });
         if (found == candidates.end())
             unplaced.push_back(i);
-        m_places.emplace(values[i], found == candidates.end() ? candidates[0] : *found);
+        place(i, found == candidates.end() ? candidates[0] : *found);
     }
     // A crowd takes its place unjudged, after some of its neighbours were placed: a point
     // beside it whose triangles that turns over is placed again, every corner now final.
     for (size_t i = 0; keepCutShort && i < values.size(); ++i) {
         if (crowded[i] || isPinned(values[i]))
             continue;
-        Place& own = m_places.at(values[i]);
+        Place& own = *placeOf[i];
         if (keeps(i, own, true, true))
             continue;
         const Place before = own;
@@ -177,21 +224,22 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
         for (const auto& [f, p] : holders[i])
             for (const uint32_t t : f->Point(p).triangles)
                 for (const uint32_t q : f->Triangle(t).corners)
-                    if (const M2dFieldPointValue v = f->Point(q).Value(); q != p && IsFractional(v))
-                        neighbours.push_back(index.at(v));
+                    if (const int32_t j = valueOf[slot(f)][q]; q != p && j >= 0)
+                        neighbours.push_back(size_t(j));
         std::sort(neighbours.begin(), neighbours.end());
         neighbours.erase(std::unique(neighbours.begin(), neighbours.end()), neighbours.end());
-        Place& own = m_places.at(values[i]);
+        Place& own = *placeOf[i];
         bool done = false;
         for (int shrink = 0; shrink < 2 && !done; ++shrink) {
             for (const size_t j : neighbours) {
                 if (isPinned(values[j]))
                     continue;
-                Place& other = m_places.at(values[j]);
+                Place& other = *placeOf[j];
                 const Place ownBefore = own, otherBefore = other;
+                const std::vector<Place> others = Candidates(values[j]);
                 for (const Place& c : Candidates(values[i])) {
                     own = c;
-                    for (const Place& d : Candidates(values[j])) {
+                    for (const Place& d : others) {
                         other = d;
                         if ((done = keeps(i, c, true, shrink) && keeps(j, d, true, shrink)))
                             break;
@@ -216,7 +264,7 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
     for (size_t i = 0; !keepCutShort && i < values.size(); ++i) {
         if (isPinned(values[i]))
             continue;
-        Place& own = m_places.at(values[i]);
+        Place& own = *placeOf[i];
         if (keeps(i, own, true, true)) {
             // A piece laid flat stands upright in the mesh, through the walls beside it.
             if (keeps(i, own, true, true, true))
@@ -254,18 +302,16 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
                 const M2dFieldTriangle& tri = f->Triangle(t);
                 if (tri.IsRemoved() || tri.zdata.size() == 0)
                     continue;
-                std::array<M2dFieldPointValue, 3> exact, moved;
-                for (int k = 0; k < 3; ++k) {
-                    exact[k] = f->Point(tri.corners[k]).Value();
-                    moved[k] = tri.corners[k] == p ? at : current(exact[k]);
-                }
+                std::array<M2dFieldPointValue, 3> moved;
+                for (int k = 0; k < 3; ++k)
+                    moved[k] = tri.corners[k] == p ? at : current(f, tri.corners[k]);
                 for (int k = 0; k < 3; ++k)
                     shrunk += tri.corners[k] != p && moved[k] == at;
-                bool known = true, knownMoved = true;
-                const int turn = ExactSideOfLine(exact[0], exact[1], exact[2], known);
-                if (!known || turn == 0)
+                bool knownMoved = true;
+                const int turn = turnOf(f, t);
+                if (turn == kTurnNone || turn == 0)
                     continue;
-                const int now = ExactSideOfLine(moved[0], moved[1], moved[2], knownMoved);
+                const int now = TurnOf(moved[0], moved[1], moved[2], knownMoved);
                 turned += now == -turn && knownMoved;
                 // Laid flat, a corner between the other two folds the sheet as well.
                 shrunk += now == 0;
@@ -279,20 +325,20 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
             for (const uint32_t t : f->Point(p).triangles)
                 if (!f->Triangle(t).IsRemoved())
                     for (const uint32_t q : f->Triangle(t).corners)
-                        if (const M2dFieldPointValue v = f->Point(q).Value(); q != p && IsFractional(v))
-                            out.push_back(index.at(v));
+                        if (const int32_t j = valueOf[slot(f)][q]; q != p && j >= 0)
+                            out.push_back(size_t(j));
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
         return out;
     };
     std::vector<size_t> todo, next;
     for (size_t i = 0; keepCutShort && i < values.size(); ++i)
-        if (movable(i) && cost(i, m_places.at(values[i])).first > 0)
+        if (movable(i) && cost(i, *placeOf[i]).first > 0)
             todo.push_back(i);
     for (int round = 0; round < 8 && !todo.empty(); ++round) {
         next.clear();
         for (const size_t i : todo) {
-            Place& own = m_places.at(values[i]);
+            Place& own = *placeOf[i];
             const auto before = cost(i, own);
             if (before.first == 0)
                 continue;
@@ -309,15 +355,16 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
                 for (const size_t j : fractionalNeighbours(i)) {
                     if (!movable(j))
                         continue;
-                    Place& other = m_places.at(values[j]);
+                    Place& other = *placeOf[j];
                     const Place ownBefore = own, otherBefore = other;
                     const auto start = cost(i, own), side = cost(j, other);
                     std::pair<int, int> low{start.first + side.first, start.second + side.second};
                     const int from = low.first;
                     Place bestOwn = own, bestOther = other;
+                    const std::vector<Place> others = Candidates(values[j]);
                     for (const Place& c : Candidates(values[i])) {
                         own = c;
-                        for (const Place& d : Candidates(values[j])) {
+                        for (const Place& d : others) {
                             other = d;
                             const auto a = cost(i, c), b = cost(j, d);
                             if (const std::pair<int, int> k{a.first + b.first, a.second + b.second};
@@ -357,21 +404,19 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
     // A triangle's cost as its corners now stand.
     const auto costOf = [&](const M2dField* f, uint32_t t) {
         const M2dFieldTriangle& tri = f->Triangle(t);
-        std::array<M2dFieldPointValue, 3> exact, moved;
-        for (int k = 0; k < 3; ++k) {
-            exact[k] = f->Point(tri.corners[k]).Value();
-            moved[k] = current(exact[k]);
-        }
         Cost out{0, 0, 0};
         if (tri.zdata.size() == 0)
             return out;
+        std::array<M2dFieldPointValue, 3> moved;
+        for (int k = 0; k < 3; ++k)
+            moved[k] = current(f, tri.corners[k]);
         for (int k = 0; k < 3; ++k)
             out[1] += moved[k] == moved[(k + 1) % 3];
-        bool known = true, knownMoved = true;
-        const int turn = ExactSideOfLine(exact[0], exact[1], exact[2], known);
-        if (known && turn != 0)
+        bool knownMoved = true;
+        const int turn = turnOf(f, t);
+        if (turn != kTurnNone && turn != 0)
         {
-            const int now = ExactSideOfLine(moved[0], moved[1], moved[2], knownMoved);
+            const int now = TurnOf(moved[0], moved[1], moved[2], knownMoved);
             out[0] = now == -turn && knownMoved;
             out[1] += now == 0;
         }
@@ -379,7 +424,7 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
     };
     const auto holds = [&](const M2dField* f, uint32_t t, size_t v) {
         for (const uint32_t q : f->Triangle(t).corners)
-            if (f->Point(q).Value() == values[v])
+            if (valueOf[slot(f)][q] == int32_t(v))
                 return true;
         return false;
     };
@@ -415,7 +460,7 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
         const M2dField* const f = hubAt.first;
         const uint32_t hub = hubAt.second;
         const M2dFieldPoint& h = f->Point(hub);
-        if (IsFractional(h.Value()) && movable(index.at(h.Value())))
+        if (const int32_t j = valueOf[slot(f)][hub]; j >= 0 && movable(size_t(j)))
             continue;
         bool turnedHere = false;
         after.clear();
@@ -432,8 +477,8 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
         if (!turnedHere)
             continue;
         const auto movableAt = [&](uint32_t q) {
-            const M2dFieldPointValue v = f->Point(q).Value();
-            return IsFractional(v) && movable(index.at(v));
+            const int32_t j = valueOf[slot(f)][q];
+            return j >= 0 && movable(size_t(j));
         };
         // Runs start after a point that stays, or at the ring's open end.
         std::vector<uint32_t> starts;
@@ -446,7 +491,7 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
         for (const uint32_t start : starts) {
             std::vector<size_t> run;
             for (uint32_t q = start; movableAt(q) && run.size() <= after.size();) {
-                const size_t v = index.at(f->Point(q).Value());
+                const size_t v = size_t(valueOf[slot(f)][q]);
                 if (std::find(run.begin(), run.end(), v) != run.end())
                     break;
                 run.push_back(v);
@@ -478,7 +523,7 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
             };
             std::vector<Place> was;
             for (const size_t v : run)
-                was.push_back(m_places.at(values[v]));
+                was.push_back(*placeOf[v]);
             const Cost start0 = total();
             std::vector<std::vector<Place>> cands;
             for (const size_t v : run)
@@ -488,10 +533,19 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
             std::vector<std::vector<Cost>> best(run.size());
             std::vector<std::vector<uint32_t>> from(run.size());
             const Cost none{INT_MAX / 4, 0, 0};
+            std::vector<uint32_t> cheapest;
             for (size_t k = 0; k < run.size(); ++k) {
                 best[k].assign(cands[k].size(), none);
                 from[k].assign(cands[k].size(), 0);
-                Place& at = m_places.at(values[run[k]]);
+                Place& at = *placeOf[run[k]];
+                // The places of k - 1 cheapest first: a link's cost only adds, so once the
+                // way there alone costs more than the best way found, no later one is better.
+                if (k > 0) {
+                    cheapest.resize(cands[k - 1].size());
+                    std::iota(cheapest.begin(), cheapest.end(), 0u);
+                    std::stable_sort(cheapest.begin(), cheapest.end(),
+                                     [&](uint32_t a, uint32_t b) { return best[k - 1][a] < best[k - 1][b]; });
+                }
                 for (uint32_t c = 0; c < cands[k].size(); ++c) {
                     at = cands[k][c];
                     Cost mine{0, 0, int(c)};
@@ -501,13 +555,18 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
                         best[k][c] = mine;
                         continue;
                     }
-                    Place& prev = m_places.at(values[run[k - 1]]);
-                    for (uint32_t d = 0; d < cands[k - 1].size(); ++d) {
-                        prev = cands[k - 1][d];
+                    Place& prev = *placeOf[run[k - 1]];
+                    // The least cost, of equal ones the first place of k - 1.
+                    for (const uint32_t d : cheapest) {
                         Cost via = add(best[k - 1][d], mine);
+                        if (best[k][c] < via)
+                            break;
+                        if (via == best[k][c] && d > from[k][c])
+                            continue;
+                        prev = cands[k - 1][d];
                         for (const auto& [g, t] : link[k - 1])
                             via = add(via, costOf(g, t));
-                        if (via < best[k][c])
+                        if (via < best[k][c] || (via == best[k][c] && d < from[k][c]))
                             best[k][c] = via, from[k][c] = d;
                     }
                     prev = was[k - 1];
@@ -517,13 +576,13 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
             const size_t last = run.size() - 1;
             uint32_t c = uint32_t(std::min_element(best[last].begin(), best[last].end()) - best[last].begin());
             for (size_t k = run.size(); k-- > 0;) {
-                m_places.at(values[run[k]]) = cands[k][c];
+                *placeOf[run[k]] = cands[k][c];
                 c = from[k][c];
             }
             const Cost end = total();
             if (!(end[0] < start0[0] && end[1] <= start0[1]))
                 for (size_t k = 0; k < run.size(); ++k)
-                    m_places.at(values[run[k]]) = was[k];
+                    *placeOf[run[k]] = was[k];
         }
     }
     JoinCrowdHeights(fields, !keepCutShort);
