@@ -110,6 +110,71 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
             if (const auto held = index.find(v); held != index.end())
                 placeOf[held->second] = &it->second;
         }
+    // The halves' points that may stand on a place, by field and square of kSquare units: a
+    // whole one at its own, a fractional one within the reach of its candidates.
+    constexpr int64_t kSquare = 8, kReach = 4;
+    const auto squareKey = [&](size_t field, int64_t x, int64_t y) {
+        const uint64_t sx = uint64_t(x >= 0 ? x / kSquare : (x - kSquare + 1) / kSquare);
+        const uint64_t sy = uint64_t(y >= 0 ? y / kSquare : (y - kSquare + 1) / kSquare);
+        return (uint64_t(field) << 58) ^ ((sx & 0x1FFFFFFFull) << 29) ^ (sy & 0x1FFFFFFFull);
+    };
+    constexpr uint32_t kWhole = UINT32_MAX;
+    std::unordered_map<uint64_t, std::vector<std::pair<uint32_t, uint32_t>>> mayStand; // point, value or kWhole
+    for (size_t fi = 0; keepCutShort && fi < fields.size(); ++fi)
+        for (uint32_t p = 0; p < fields[fi]->GetPointCount(); ++p) {
+            const M2dFieldPoint& point = fields[fi]->Point(p);
+            if (point.triangles.empty())
+                continue;
+            const M2dFieldPointValue v = point.Value();
+            if (!IsFractional(v)) {
+                const Place own = CutShortPlace(v);
+                mayStand[squareKey(fi, own.first, own.second)].emplace_back(p, kWhole);
+                continue;
+            }
+            const Place cut = CutShortPlace(v);
+            std::array<uint64_t, 4> keys{};
+            size_t n = 0;
+            for (const int64_t x : {int64_t(cut.first) - kReach, int64_t(cut.first) + kReach})
+                for (const int64_t y : {int64_t(cut.second) - kReach, int64_t(cut.second) + kReach})
+                    if (const uint64_t key = squareKey(fi, x, y); std::find(keys.begin(), keys.begin() + n, key) == keys.begin() + n)
+                        keys[n++] = key;
+            for (size_t k = 0; k < n; ++k)
+                mayStand[keys[k]].emplace_back(p, index.at(v));
+        }
+    // Whether the points of a field holding value i that already stand at `c` share no
+    // triangle with it: moved there, i would meet their fans at one point, and an outline
+    // through it twice stands two walls on one side. A place where a neighbour stands is a
+    // crowd i may join, and the cut-short place is never refused: points cut short onto one
+    // place are a crowd, which keeps its place.
+    const auto foreign = [&](size_t i, Place c) {
+        if (!keepCutShort || c == CutShortPlace(values[i]))
+            return false;
+        for (const auto& [f, p] : holders[i]) {
+            const auto list = mayStand.find(squareKey(slot(f), c.first, c.second));
+            if (list == mayStand.end())
+                continue;
+            bool held = false, shared = false;
+            for (const auto& [q, j] : list->second) {
+                if (q == p)
+                    continue;
+                if (j == kWhole) {
+                    if (CutShortPlace(f->Point(q).Value()) != c)
+                        continue;
+                } else if (!placeOf[j] || *placeOf[j] != c)
+                    continue;
+                held = true;
+                for (const uint32_t t : f->Point(p).triangles) {
+                    const auto& k = f->Triangle(t).corners;
+                    shared = shared || (!f->Triangle(t).IsRemoved() && (k[0] == q || k[1] == q || k[2] == q));
+                }
+                if (shared)
+                    break;
+            }
+            if (held && !shared)
+                return true;
+        }
+        return false;
+    };
     // A corner as it stands: placed when its value has a place by now, else exact.
     const auto current = [&](const M2dField* f, uint32_t q) {
         const int32_t i = valueOf[slot(f)][q];
@@ -190,11 +255,12 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
             crowded[i] = true;
             continue;
         }
-        auto found = std::find_if(candidates.begin(), candidates.end(),
-                                  [&](const Place& c) { return keeps(i, c, false, keepCutShort); });
+        auto found = std::find_if(candidates.begin(), candidates.end(), [&](const Place& c) {
+            return keeps(i, c, false, keepCutShort) && !foreign(i, c);
+        });
         if (found == candidates.end())
             found = std::find_if(candidates.begin(), candidates.end(),
-                                 [&](const Place& c) { return keeps(i, c, false, true); });
+                                 [&](const Place& c) { return keeps(i, c, false, true) && !foreign(i, c); });
         if (found == candidates.end())
             unplaced.push_back(i);
         place(i, found == candidates.end() ? candidates[0] : *found);
@@ -210,7 +276,7 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
         const Place before = own;
         bool done = false;
         for (const Place& c : Candidates(values[i]))
-            if ((done = keeps(i, c, true, true))) {
+            if ((done = keeps(i, c, true, true) && !foreign(i, c))) {
                 own = c;
                 break;
             }
@@ -241,7 +307,8 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
                     own = c;
                     for (const Place& d : others) {
                         other = d;
-                        if ((done = keeps(i, c, true, shrink) && keeps(j, d, true, shrink)))
+                        if ((done = keeps(i, c, true, shrink) && keeps(j, d, true, shrink) && !foreign(i, c) &&
+                                    !foreign(j, d)))
                             break;
                     }
                     if (done)
@@ -345,7 +412,7 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
             auto best = before;
             Place bestPlace = own;
             for (const Place& c : Candidates(values[i]))
-                if (const auto k = cost(i, c); k < best && k.second <= before.second)
+                if (const auto k = cost(i, c); k < best && k.second <= before.second && !foreign(i, c))
                     best = k, bestPlace = c;
             std::vector<size_t> moved;
             if (best.first < before.first) {
@@ -368,7 +435,7 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
                             other = d;
                             const auto a = cost(i, c), b = cost(j, d);
                             if (const std::pair<int, int> k{a.first + b.first, a.second + b.second};
-                                k < low && k.second <= start.second + side.second)
+                                k < low && k.second <= start.second + side.second && !foreign(i, c) && !foreign(j, d))
                                 low = k, bestOwn = c, bestOther = d;
                         }
                     }
@@ -547,6 +614,8 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
                                      [&](uint32_t a, uint32_t b) { return best[k - 1][a] < best[k - 1][b]; });
                 }
                 for (uint32_t c = 0; c < cands[k].size(); ++c) {
+                    if (cands[k][c] != was[k] && foreign(run[k], cands[k][c]))
+                        continue;
                     at = cands[k][c];
                     Cost mine{0, 0, int(c)};
                     for (const auto& [g, t] : own[k])
@@ -579,8 +648,11 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
                 *placeOf[run[k]] = cands[k][c];
                 c = from[k][c];
             }
+            bool refused = false;
+            for (size_t k = 0; k < run.size() && !refused; ++k)
+                refused = *placeOf[run[k]] != was[k] && foreign(run[k], *placeOf[run[k]]);
             const Cost end = total();
-            if (!(end[0] < start0[0] && end[1] <= start0[1]))
+            if (refused || !(end[0] < start0[0] && end[1] <= start0[1]))
                 for (size_t k = 0; k < run.size(); ++k)
                     *placeOf[run[k]] = was[k];
         }

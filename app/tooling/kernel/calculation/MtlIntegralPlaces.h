@@ -31,7 +31,9 @@
 // sides; and where a point that cannot move (a crowd's, a pinned or a whole one) fans long
 // slivers to a run of movable neighbours, the run is placed together along the fan (places
 // within three units), since one of them moved alone cannot put the fan's order round that
-// point back. The values in `pinned` keep their cut-short place whatever it turns.
+// point back. A point taken off its cut-short place never goes to one where only points it
+// shares no triangle with stand (two fans meeting at one point). The values in `pinned`
+// keep their cut-short place whatever it turns.
 //
 // In either mode a crowd (points of different values on one place or on places next to each
 // other) also shares its heights: where one point's layer stands a unit above or below

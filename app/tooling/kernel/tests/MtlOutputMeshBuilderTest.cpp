@@ -871,3 +871,25 @@ TEST(OutputMesh, AChainBetweenTwoFansOfLongSliversKeepsItsOrderRoundBoth)
         EXPECT_EQ(TurnedOver(f, places), 0);
     }
 }
+
+// P = (5.9, -5.95) at the open end of the sliver A, P, B: cut short it would turn the sliver
+// over, and the nearest place that keeps the sliver's turn, (5, -6), is W's. Where W is a
+// corner of triangles P shares none with (across a gap of the outline), two fans would meet
+// at one point: the halves' places give P another place. Where W is P's neighbour, P joins
+// it there, as a crowd does.
+TEST(OutputMesh, AHalvesPointTakesNoPlaceAPointItSharesNoTriangleWithHolds)
+{
+    for (const bool neighbour : {false, true}) {
+        SCOPED_TRACE(neighbour ? "W a neighbour" : "W across a gap");
+        M2dField f;
+        const uint32_t a = f.FindOrAddPoint(0, 0, 0, 0), b = f.FindOrAddPoint(1000, -1001, 0, 0);
+        const uint32_t p = f.FindOrAddPointValue({118, -119, 20});
+        const uint32_t w = f.FindOrAddPoint(5, -6, 0, 0), u = f.FindOrAddPoint(0, -1000, 0, 0);
+        const uint32_t v = f.FindOrAddPoint(-1000, -6, 0, 0);
+        f.Triangle(f.AddTriangle(a, p, b)).zdata.Insert(Layer(0, 0, 0, 0));
+        f.Triangle(f.AddTriangle(w, u, neighbour ? p : v)).zdata.Insert(Layer(0, 0, 0, 0));
+        const MtlIntegralPlaces places({&f}, true);
+        EXPECT_EQ(places.At(f.Point(p).Value()) == std::make_pair(5, -6), neighbour);
+        EXPECT_EQ(TurnedOver(f, places), 0);
+    }
+}
