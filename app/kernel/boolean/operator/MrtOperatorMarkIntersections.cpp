@@ -92,16 +92,43 @@ void MrtOperatorMarkIntersections::MarkTriangle(const MStlTriangle& t)
     ++m_markedCount;
 }
 
+namespace {
+
+// The marker run on a copy of a mesh; `done` false when it fails.
+struct MarkedCopy {
+    MStlBase copy;
+    MrtOperandSet set;
+    MrtOperatorMarkIntersections marker;
+    bool done;
+
+    explicit MarkedCopy(const MStlBase& mesh)
+    {
+        copy.CopyFrom(mesh);
+        set.AddMesh(&copy, true, false);
+        marker.SetOperandSet(&set);
+        marker.SetProgressEnabled(false);
+        done = marker.Execute() == MrtOperatorBoolean::kDone;
+    }
+};
+
+} // namespace
+
+long VisitCrossingTriangles(const MStlBase& mesh, const std::function<void(const MStlTriangle&)>& visit)
+{
+    MarkedCopy m(mesh);
+    if (!m.done)
+        return -1;
+    m.copy.ForEachTriangle([&](MStlTriangle* t) {
+        if (m.marker.IsMarked(*t))
+            visit(*t);
+    });
+    return m.marker.GetMarkedCount();
+}
+
 long CountCrossingTriangles(const MStlBase& mesh, bool withCollinear)
 {
-    MStlBase copy;
-    copy.CopyFrom(mesh);
-    MrtOperandSet set;
-    set.AddMesh(&copy, true, false);
-    MrtOperatorMarkIntersections marker;
-    marker.SetOperandSet(&set);
-    marker.SetProgressEnabled(false);
-    if (marker.Execute() != MrtOperatorBoolean::kDone)
+    MarkedCopy m(mesh);
+    if (!m.done)
         return -1;
-    return long(marker.GetMarkedCount()) + (withCollinear ? marker.GetDegenerateCount() : 0);
+    return long(m.marker.GetMarkedCount()) + (withCollinear ? m.marker.GetDegenerateCount() : 0);
 }

@@ -3,6 +3,7 @@
 // other operands) without changing any triangle: the boolean's steps up to the exact pair
 // intersection, then every triangle whose pair intersection cut it for real is marked.
 // Degenerate (collinear) triangles are counted apart; they take part in no pair.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,3 +44,7 @@ private:
 // -1 when the marker fails. `withCollinear` adds the triangles whose corners lie on one
 // line, which an outside checker takes for faces crossing too.
 long CountCrossingTriangles(const MStlBase& mesh, bool withCollinear = false);
+
+// The same marking, each marked triangle of the copy handed to `visit` (its corners stand
+// where the mesh's do); how many, or -1 when the marker fails.
+long VisitCrossingTriangles(const MStlBase& mesh, const std::function<void(const MStlTriangle&)>& visit);

@@ -413,21 +413,18 @@ int PartPinchedPoints(MStlBase& mesh, const std::vector<SidePlaces>& builtShared
 
 // The places of the corners of the triangles that cross others or have their corners on
 // one line, each once, in order.
-std::vector<GridPosition> FaultyCorners(const MStlBase& mesh)
+std::vector<GridPosition> FaultyCorners(MStlBase& mesh)
 {
-    MStlBase copy;
-    copy.CopyFrom(mesh);
-    MrtOperandSet set;
-    set.AddMesh(&copy, true, false);
-    MrtOperatorMarkIntersections marker;
-    marker.SetOperandSet(&set);
-    marker.SetProgressEnabled(false);
     std::vector<GridPosition> corners;
-    if (marker.Execute() != MrtOperatorBoolean::kDone)
-        return corners;
-    copy.ForEachTriangle([&](MStlTriangle* t) {
+    const auto add = [&corners](const MStlTriangle& t) {
+        for (const MStlPoint* c : t.points)
+            corners.push_back(PlaceOf(c));
+    };
+    if (VisitCrossingTriangles(mesh, add) < 0)
+        return {};
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
         const GridPosition f[3] = {PlaceOf(t->points[0]), PlaceOf(t->points[1]), PlaceOf(t->points[2])};
-        if (marker.IsMarked(*t) || OnOneLine(f))
+        if (OnOneLine(f))
             corners.insert(corners.end(), f, f + 3);
     });
     std::sort(corners.begin(), corners.end());

@@ -40,6 +40,21 @@ void AddBoxWithBentEdge(MStlBase& mesh, const int32_t lo[3], const int32_t hi[3]
     }
 }
 
+// The two overlapping cubes and a third touching the second, mended: a sound solid whose
+// parts keep apart, of the three cubes' volume less their overlap.
+void ExpectMendedToThreeCubes(MStlBase& mesh)
+{
+    const MtlCrossingMendReport report = MendCrossingFaces(mesh);
+    EXPECT_EQ(report.outcome, MtlCrossingMendReport::Mended);
+    EXPECT_EQ(report.openAfter, 0);
+    EXPECT_EQ(report.sharedAfter, 0);
+    EXPECT_EQ(CountPinchedPoints(mesh), 0u);
+    EXPECT_EQ(CountCrossingTriangles(mesh, true), 0);
+    EXPECT_TRUE(solidchecks::IsClosed(mesh));
+    const double volume = 3e9 - 999.0 * 999;
+    EXPECT_NEAR(solidchecks::SignedVolume(mesh), volume, 6e6);
+}
+
 // Two cubes overlapping by a unit, so that their faces cross, and a third touching the
 // second at a corner only. The union of the mesh with itself keeps that corner, where the two parts of
 // the solid touch at a point: an outside checker takes no such mesh for a solid, nor one
@@ -100,14 +115,7 @@ TEST(CrossingMend, PartsTheUnionMadeTouchingAlongASide)
     ASSERT_GT(CountCrossingTriangles(mesh, true), 0);
     ASSERT_EQ(CountPinchedPoints(mesh), 0u);
 
-    const MtlCrossingMendReport report = MendCrossingFaces(mesh);
-    EXPECT_EQ(report.outcome, MtlCrossingMendReport::Mended);
-    EXPECT_EQ(report.sharedAfter, 0);
-    EXPECT_EQ(CountPinchedPoints(mesh), 0u);
-    EXPECT_EQ(CountCrossingTriangles(mesh, true), 0);
-    EXPECT_TRUE(solidchecks::IsClosed(mesh));
-    const double volume = 3e9 - 999.0 * 999;
-    EXPECT_NEAR(solidchecks::SignedVolume(mesh), volume, 6e6);
+    ExpectMendedToThreeCubes(mesh);
 }
 
 // As above, but the edge the second and third cubes touch along is bent through a point in
@@ -128,15 +136,7 @@ TEST(CrossingMend, PartsTheUnionMadeTouchingAlongSidesInARow)
     ASSERT_TRUE(solidchecks::IsClosed(mesh));
     ASSERT_GT(CountCrossingTriangles(mesh, true), 0);
 
-    const MtlCrossingMendReport report = MendCrossingFaces(mesh);
-    EXPECT_EQ(report.outcome, MtlCrossingMendReport::Mended);
-    EXPECT_EQ(report.openAfter, 0);
-    EXPECT_EQ(report.sharedAfter, 0);
-    EXPECT_EQ(CountPinchedPoints(mesh), 0u);
-    EXPECT_EQ(CountCrossingTriangles(mesh, true), 0);
-    EXPECT_TRUE(solidchecks::IsClosed(mesh));
-    const double volume = 3e9 - 999.0 * 999;
-    EXPECT_NEAR(solidchecks::SignedVolume(mesh), volume, 6e6);
+    ExpectMendedToThreeCubes(mesh);
 }
 
 // A cube and, a unit beside it, a second one whose first corner was rounded onto or into
