@@ -13,6 +13,23 @@
 
 namespace {
 
+// A box on points of its own (the mesh's cubes share points by place), its least corner
+// moved by `poke` where given.
+void AddBoxOfOwnPoints(MStlBase& mesh, const int32_t lo[3], const int32_t hi[3], const int32_t* poke = nullptr)
+{
+    int32_t v[8][3] = {{lo[0], lo[1], lo[2]}, {hi[0], lo[1], lo[2]}, {hi[0], hi[1], lo[2]}, {lo[0], hi[1], lo[2]},
+                       {lo[0], lo[1], hi[2]}, {hi[0], lo[1], hi[2]}, {hi[0], hi[1], hi[2]}, {lo[0], hi[1], hi[2]}};
+    for (int k = 0; poke && k < 3; ++k)
+        v[0][k] += poke[k];
+    MStlPoint* own[8];
+    for (int i = 0; i < 8; ++i)
+        own[i] = mesh.AddPoint(v[i], true);
+    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (const auto& t : f)
+        mesh.AddTriangle(own[t[0]], own[t[1]], own[t[2]]);
+}
+
 // A box on points of its own, its upright edge at bottom corner `cut` (0..3 round the bottom
 // from the least corner) bent through point `at`, the two faces on it fanned round that point.
 void AddBoxWithBentEdge(MStlBase& mesh, const int32_t lo[3], const int32_t hi[3], int cut, const int32_t at[3])
@@ -99,18 +116,8 @@ TEST(CrossingMend, PartsTheUnionMadeTouchingAlongASide)
     MStlBase mesh;
     fixtures::AddCube(mesh, 1000);
     fixtures::AddCube(mesh, 1000, 999, 1, 1);
-    {
-        const int32_t x0 = 1999, y0 = 1001, z0 = 1, x1 = 2999, y1 = 2001, z1 = 1001;
-        const int32_t v[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
-                                 {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
-        MStlPoint* own[8];
-        for (int i = 0; i < 8; ++i)
-            own[i] = mesh.AddPoint(v[i], true);
-        const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-        for (const auto& t : f)
-            mesh.AddTriangle(own[t[0]], own[t[1]], own[t[2]]);
-    }
+    const int32_t lo[3] = {1999, 1001, 1}, hi[3] = {2999, 2001, 1001};
+    AddBoxOfOwnPoints(mesh, lo, hi);
     mesh.Update(0xffff);
     ASSERT_GT(CountCrossingTriangles(mesh, true), 0);
     ASSERT_EQ(CountPinchedPoints(mesh), 0u);
@@ -151,18 +158,8 @@ TEST(CrossingMend, MovesACornerRoundedIntoAFaceBesideIt)
         SCOPED_TRACE(testing::Message() << "poke " << poke[0] << "," << poke[1] << "," << poke[2]);
         MStlBase mesh;
         fixtures::AddCube(mesh, 1000);
-        const int32_t x0 = 1001, y0 = 1, z0 = 1, x1 = 2001, y1 = 1001, z1 = 1001;
-        int32_t v[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
-                           {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
-        for (int k = 0; k < 3; ++k)
-            v[0][k] += poke[k];
-        MStlPoint* own[8];
-        for (int i = 0; i < 8; ++i)
-            own[i] = mesh.AddPoint(v[i], true);
-        const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-        for (const auto& t : f)
-            mesh.AddTriangle(own[t[0]], own[t[1]], own[t[2]]);
+        const int32_t lo[3] = {1001, 1, 1}, hi[3] = {2001, 1001, 1001};
+        AddBoxOfOwnPoints(mesh, lo, hi, poke.data());
         mesh.Update(0xffff);
         ASSERT_GT(CountCrossingTriangles(mesh, true), 0);
         const double volume = solidchecks::SignedVolume(mesh);
