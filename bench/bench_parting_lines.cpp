@@ -788,6 +788,8 @@ void CrossingSizes(benchmark::internal::Benchmark* b)
 
 } // namespace
 
-BENCHMARK(BM_PartingLines)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_LowerPassCrossings)->Apply(CrossingSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The work runs on many threads and hands work between them: its time, and the rate per
+// triangle, are the wall's, not the calling thread's processor time.
+BENCHMARK(BM_PartingLines)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_LowerPassCrossings)->Apply(CrossingSizes)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK_MAIN();
