@@ -1988,16 +1988,22 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             if (!std::is_sorted(h.sorted.begin() + h.start[j], h.sorted.begin() + h.start[j + 1]))
                 std::sort(h.sorted.begin() + h.start[j], h.sorted.begin() + h.start[j + 1]);
     };
+    // Parts are taken in sweep order; one is searched only while it lies within `window`
+    // of the first the sweep has not yet left, so that what waits for the sweep stays a
+    // few stretches, not every crossing of the part.
+    const size_t window = size_t(threads) * 2;
     // Many stretches a thread, also for one: a stretch holds all it found until the sweep
     // has left it, and a finely threaded part finds dozens of crossings a triangle, each
-    // with the triangles round it. Short stretches keep what waits to a small share of the
-    // pass for the same lead of the search over the sweep. Where every edge crosses dozens
-    // of others (every layer of a layered part), what waits is still most of the pass's
-    // memory: stretches of about the band's width, the square root of the edges, keep it
-    // to a small share. Each stretch first lists the band, so where crossings are few the
+    // with the triangles round it. What waits is the window's stretches and the sweep's
+    // own: sixty-four windows a pass keep that to a small share of the pass's crossings for
+    // the same lead of the search over the sweep (at sixteen, the found lists of the
+    // window were the largest share of a fine thread's peak, in its layers' sweep). Where
+    // every edge crosses dozens of others (every layer of a layered part) on few threads,
+    // stretches of about the band's width, the square root of the edges, keep it to a
+    // small share. Each stretch first lists the band, so where crossings are few the
     // longer stretches save that work.
     const size_t stretches = fineStretches ? size_t(std::sqrt(double(edges.size()))) : 0;
-    const size_t partCount = edges.size() > 4096 ? std::max(size_t(threads) * 32, stretches) : 1;
+    const size_t partCount = edges.size() > 4096 ? std::max(window * 64, stretches) : 1;
     std::vector<SweepPart> parts(partCount);
     // Per stretch, the first place from which the edges' running highest x reaches the
     // stretch's lowest: no earlier edge is still in the band at its start. The stretches
@@ -2018,11 +2024,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         }
     }
     std::atomic<uint64_t> searched{0};
-    // Parts are taken in sweep order; one is searched only while it lies within `window`
-    // of the first the sweep has not yet left, so that what waits for the sweep stays a
-    // few stretches, not every crossing of the part.
     std::atomic<size_t> nextPart{0}, consumed{0};
-    const size_t window = size_t(threads) * 2;
     std::unique_ptr<std::atomic<bool>[]> ready(new std::atomic<bool>[partCount]);
     // Also woken when a searching thread asks for the triangles' grid.
     const auto waitForReady = [&](size_t part) {
