@@ -966,40 +966,82 @@ struct SweptEdge {
 
 // The edges in sweep order and their boxes: read from the ends where every end is an
 // integral point that a double holds exactly (as the boxes' own truncation would give
-// them), held on their own otherwise.
+// them), held on their own otherwise. The ends take 32 bits each while every one fits
+// (a part's points almost always do): at 32 bytes an edge they stood among the largest
+// shares of a fine thread's peak, in its layers' sweep.
 class SweptEdges {
 public:
-    void Reserve(size_t n) { m_ends.reserve(n); }
+    void Reserve(size_t n)
+    {
+        m_reserved = n;
+        m_narrow.reserve(n);
+    }
     void Add(const M2dField& f, uint32_t edge, const EdgeBox& box)
     {
         const M2dFieldEdge& e = f.Edge(edge);
         const M2dFieldPoint *a = &f.Point(e.first), *b = &f.Point(e.second);
         if (b->numeratorX < a->numeratorX)
             std::swap(a, b);
-        m_ends.push_back({a->numeratorX, a->numeratorY, b->numeratorX, b->numeratorY});
+        const SweptEdge ends{a->numeratorX, a->numeratorY, b->numeratorX, b->numeratorY};
+        if (!m_wide && !(Fits(ends.x0) && Fits(ends.y0) && Fits(ends.x1) && Fits(ends.y1))) {
+            // The first end beyond 32 bits: the ends before it are widened.
+            m_wide = true;
+            m_ends.reserve(std::max(m_reserved, m_narrow.size() + 1));
+            for (const NarrowEdge& n : m_narrow)
+                m_ends.push_back({n.x0, n.y0, n.x1, n.y1});
+            std::vector<NarrowEdge>().swap(m_narrow);
+        }
+        if (m_wide)
+            m_ends.push_back(ends);
+        else
+            m_narrow.push_back({int32_t(ends.x0), int32_t(ends.y0), int32_t(ends.x1), int32_t(ends.y1)});
         if (m_boxes.empty() && !(Plain(*a) && Plain(*b))) {
             // The first end read otherwise: the boxes before it are their ends.
-            m_boxes.reserve(m_ends.capacity());
-            for (size_t r = 0; r + 1 < m_ends.size(); ++r)
-                m_boxes.push_back(FromEnds(m_ends[r]));
+            m_boxes.reserve(std::max(m_reserved, size()));
+            for (size_t r = 0; r + 1 < size(); ++r)
+                m_boxes.push_back(FromEnds((*this)[r]));
         }
         if (!m_boxes.empty())
             m_boxes.push_back(box);
     }
-    size_t size() const { return m_ends.size(); }
-    const SweptEdge& operator[](size_t r) const { return m_ends[r]; }
-    EdgeBox Box(size_t r) const { return m_boxes.empty() ? FromEnds(m_ends[r]) : m_boxes[r]; }
+    size_t size() const { return m_wide ? m_ends.size() : m_narrow.size(); }
+    SweptEdge operator[](size_t r) const
+    {
+        if (m_wide)
+            return m_ends[r];
+        const NarrowEdge& n = m_narrow[r];
+        return {n.x0, n.y0, n.x1, n.y1};
+    }
+    EdgeBox Box(size_t r) const { return m_boxes.empty() ? FromEnds((*this)[r]) : m_boxes[r]; }
     int64_t MinY(size_t r) const
     {
-        return m_boxes.empty() ? std::min(m_ends[r].y0, m_ends[r].y1) : m_boxes[r].minY;
+        if (!m_boxes.empty())
+            return m_boxes[r].minY;
+        const SweptEdge e = (*this)[r];
+        return std::min(e.y0, e.y1);
     }
     int64_t MaxY(size_t r) const
     {
-        return m_boxes.empty() ? std::max(m_ends[r].y0, m_ends[r].y1) : m_boxes[r].maxY;
+        if (!m_boxes.empty())
+            return m_boxes[r].maxY;
+        const SweptEdge e = (*this)[r];
+        return std::max(e.y0, e.y1);
     }
-    int64_t MaxX(size_t r) const { return m_boxes.empty() ? m_ends[r].x1 : m_boxes[r].maxX; }
+    int64_t MaxX(size_t r) const
+    {
+        if (!m_boxes.empty())
+            return m_boxes[r].maxX;
+        return m_wide ? m_ends[r].x1 : m_narrow[r].x1;
+    }
 
 private:
+    struct NarrowEdge {
+        int32_t x0, y0, x1, y1;
+    };
+    static bool Fits(int64_t v)
+    {
+        return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
+    }
     static bool Plain(const M2dFieldPoint& p)
     {
         constexpr int64_t exact = int64_t(1) << 53;
@@ -1007,6 +1049,9 @@ private:
                p.numeratorY <= exact;
     }
     static EdgeBox FromEnds(const SweptEdge& e) { return {e.x0, e.x1, std::min(e.y0, e.y1), std::max(e.y0, e.y1)}; }
+    size_t m_reserved = 0;
+    bool m_wide = false;
+    std::vector<NarrowEdge> m_narrow;
     std::vector<SweptEdge> m_ends;
     std::vector<EdgeBox> m_boxes;
 };
@@ -2072,7 +2117,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 if (heard(1024, caller))
                     return;
             }
-            const SweptEdge& se = swept[rank];
+            const SweptEdge se = swept[rank];
             const EdgeBox eb = swept.Box(rank);
             const auto edgeGone = [&](uint32_t r) { return swept.MaxX(edgeBase + r) < eb.minX; };
             const auto crosses = [&](uint32_t r) {
