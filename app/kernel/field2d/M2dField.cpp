@@ -1175,8 +1175,9 @@ void M2dField::MarkWorkBorderEdges()
 
 uint32_t M2dField::FindEdge(uint32_t a, uint32_t b) const
 {
-    if (a == b || !m_hasEdges || m_edgeSlots.empty())
+    if (a == b || !m_hasEdges)
         return NONE;
+    IndexEdges();
     if (FieldPointLess(m_points[b].Value(), m_points[a].Value()))
         std::swap(a, b);
     const size_t mask = m_edgeSlots.size() - 1;
@@ -1193,16 +1194,7 @@ uint32_t M2dField::FindOrAddEdge(uint32_t a, uint32_t b)
 {
     if (FieldPointLess(m_points[b].Value(), m_points[a].Value()))
         std::swap(a, b);
-    if (m_edgeSlots.size() < (m_edges.size() + 1) * 2) {
-        m_edgeSlots.assign(FieldSlotCount(m_edges.size() + 1), NONE);
-        const size_t mask = m_edgeSlots.size() - 1;
-        for (uint32_t e = 0; e < m_edges.size(); ++e) {
-            size_t s = FieldEdgeHash(m_edges[e].first, m_edges[e].second) & mask;
-            while (m_edgeSlots[s] != NONE)
-                s = (s + 1) & mask;
-            m_edgeSlots[s] = e;
-        }
-    }
+    IndexEdges();
     const size_t mask = m_edgeSlots.size() - 1;
     size_t s = FieldEdgeHash(a, b) & mask;
     for (;; s = (s + 1) & mask) {
@@ -1218,6 +1210,20 @@ uint32_t M2dField::FindOrAddEdge(uint32_t a, uint32_t b)
     m_edges.push_back(std::move(edge));
     m_edgeSlots[s] = uint32_t(m_edges.size() - 1);
     return uint32_t(m_edges.size() - 1);
+}
+
+void M2dField::IndexEdges() const
+{
+    if (m_edgeSlots.size() >= (m_edges.size() + 1) * 2)
+        return;
+    m_edgeSlots.assign(FieldSlotCount(m_edges.size() + 1), NONE);
+    const size_t mask = m_edgeSlots.size() - 1;
+    for (uint32_t e = 0; e < m_edges.size(); ++e) {
+        size_t s = FieldEdgeHash(m_edges[e].first, m_edges[e].second) & mask;
+        while (m_edgeSlots[s] != NONE)
+            s = (s + 1) & mask;
+        m_edgeSlots[s] = e;
+    }
 }
 
 void M2dField::AddTriangleToEdges(uint32_t t)
@@ -1318,6 +1324,7 @@ void M2dField::BuildEdgeList()
         else
             AddTriangleToEdges(t);
     }
+    std::vector<uint32_t>().swap(m_edgeSlots);
 }
 
 size_t M2dField::CountSides() const

@@ -526,6 +526,9 @@ private:
     void AddTriangleToEdges(uint32_t t);
     void RemoveTriangleFromEdges(uint32_t t);
     uint32_t FindOrAddEdge(uint32_t a, uint32_t b);
+    // The edge index made again when it has fewer than two slots an edge (none since the
+    // list was built, or a list grown since).
+    void IndexEdges() const;
     uint32_t AppendTriangle(uint32_t a, uint32_t b, uint32_t c);
     void ReplaceCorner(uint32_t t, int k, uint32_t p);
     void RebuildPointIndex(size_t room = 0);
@@ -540,8 +543,12 @@ private:
 
     // The point index: open addressing over point numbers, keyed by exact value.
     std::vector<uint32_t> m_slots;
-    // The edge index: open addressing over edge numbers, keyed by the two ends.
-    std::vector<uint32_t> m_edgeSlots;
+    // The edge index: open addressing over edge numbers, keyed by the two ends. It serves
+    // the list's building; once built, the list is read by triangle side, and the index
+    // (8 to 16 bytes an edge beside the edge's 48) is given back until a lookup by ends
+    // makes it again (IndexEdges; FindEdge too, so the first lookup on a const field is
+    // not one for several threads at once).
+    mutable std::vector<uint32_t> m_edgeSlots;
 
     M2dFieldPointList m_points;
     M2dFieldTriangleList m_triangles;

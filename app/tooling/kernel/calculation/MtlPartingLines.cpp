@@ -160,6 +160,16 @@ struct Box {
     int64_t minX, maxX, minY, maxY;
 };
 
+// A box of integral coordinates within 32 bits, read as a Box.
+struct NarrowBox {
+    int32_t minX = 0, maxX = 0, minY = 0, maxY = 0;
+    NarrowBox() = default;
+    NarrowBox(const Box& b) : minX(int32_t(b.minX)), maxX(int32_t(b.maxX)), minY(int32_t(b.minY)), maxY(int32_t(b.maxY))
+    {
+    }
+    operator Box() const { return {minX, maxX, minY, maxY}; }
+};
+
 Box TriangleBox(const M2dField& f, uint32_t t)
 {
     Box b{std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min(),
@@ -523,6 +533,146 @@ bool StarTriangleLiesIn(const M2dField& f, uint32_t point, uint32_t t)
     return false;
 }
 
+// One round of the sweeps: the queued triangles split at the points inside them or on their
+// sides; the triangles made are the next round's queue. Returns the splits made.
+template <class SlotBox>
+uint32_t SplitRound(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>& points, bool inside,
+                    bool searchExisting, std::vector<uint32_t>& queue, std::vector<std::pair<uint32_t, uint32_t>>& spared,
+                    std::vector<std::pair<uint32_t, uint32_t>>* sparedEver)
+{
+    uint32_t splits = 0;
+    // Room for the slots there are; the splits' new slots grow it by half at a time,
+    // where room for three parts a queued triangle held most of it unused.
+    std::vector<SlotBox> boxes(f.GetTriangleSlotCount() + 16);
+    for (uint32_t t : queue)
+        boxes[t] = TriangleBox(f, t);
+    std::sort(queue.begin(), queue.end(), [&](uint32_t a, uint32_t b) { return boxes[a].minX < boxes[b].minX; });
+    // Per slot: 1 active, 2 split away (a queued entry of it is skipped; a triangle
+    // made later in the slot is active already).
+    std::vector<uint8_t> state(boxes.size(), 0), inMade(boxes.size(), 0);
+    std::vector<uint32_t> made;
+    // The triangles reaching the point's x, by their ranges in y: a point meets only those
+    // round its own y, however many long ones the band holds.
+    std::vector<int64_t> heights;
+    int64_t low = std::numeric_limits<int64_t>::max(), high = std::numeric_limits<int64_t>::min();
+    for (const uint32_t t : queue) {
+        low = std::min<int64_t>(low, boxes[t].minY);
+        high = std::max<int64_t>(high, boxes[t].maxY);
+        heights.push_back(int64_t(boxes[t].maxY) - boxes[t].minY);
+    }
+    // Finer than an edge band's: a point's query reads every entry of its buckets, and
+    // where the triangles are much thinner in y than the square root bound allows
+    // (strips across a heat sink's base) the entries beside the point are most of them.
+    PointBand band(BandIndex::LayOut(low, high, std::move(heights), 32));
+    // Reaching x: entered and not yet left behind in x nor split away.
+    int64_t x = 0;
+    const auto gone = [&](uint32_t t) {
+        return state[t] != 1 || boxes[t].maxX < x || f.Triangle(t).IsRemoved() || f.Triangle(t).zdata.empty();
+    };
+    size_t next = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        x = points[i].first;
+        const int64_t y = points[i].second;
+        for (; next < queue.size() && boxes[queue[next]].minX <= x; ++next)
+            if (state[queue[next]] == 0) {
+                state[queue[next]] = 1;
+                band.Insert(f, queue[next], boxes[queue[next]]);
+            }
+        // The point may lie on one of a split's parts' other sides too: asked again
+        // until nothing splits.
+        for (bool split = true; split;) {
+            split = false;
+            // Under many layers a bucket holds many triangles beside the point: only
+            // those whose box holds it are sorted. Nothing changes before the first
+            // split, after which the band is asked again.
+            const std::vector<uint32_t> found =
+                band.Query(x, y, gone, [&](uint32_t t) { return y >= boxes[t].minY && y <= boxes[t].maxY; });
+            for (const uint32_t t : found) {
+                const int code = LocateInTriangle(f, t, x, y);
+                int side = code == 8 ? 0 : code == 16 ? 1 : code == 32 ? 2 : -1;
+                if (side < 0 && code == 64 && inside) {
+                    const uint32_t p = f.FindPoint(int32_t(x), int32_t(y));
+                    if (p == M2dField::NONE || !StarIsComplete(f, p) || StarTriangleLiesIn(f, p, t))
+                        side = 3;
+                    else
+                        spared.emplace_back(t, p);
+                }
+                if (side < 0)
+                    continue;
+                const uint32_t p = f.FindOrAddPoint(int32_t(x), int32_t(y), FIELD_POINT_FREE, 0);
+                const std::vector<uint32_t> parts = SplitTriangle(f, t, p, side, searchExisting);
+                ++splits;
+                state[t] = 2;
+                inMade[t] = 0;
+                if (boxes.size() < f.GetTriangleSlotCount()) {
+                    boxes.resize(f.GetTriangleSlotCount() + f.GetTriangleSlotCount() / 2 + 16);
+                    state.resize(boxes.size(), 0);
+                    inMade.resize(boxes.size(), 0);
+                }
+                for (uint32_t n : parts) {
+                    const Box was = boxes[n];
+                    boxes[n] = TriangleBox(f, n);
+                    // A live slot's entries copy its box: one that changed is entered
+                    // anew.
+                    const bool moved = was.minX != boxes[n].minX || was.maxX != boxes[n].maxX ||
+                                       was.minY != boxes[n].minY || was.maxY != boxes[n].maxY;
+                    if (state[n] != 1 || moved) {
+                        state[n] = 1;
+                        band.Insert(f, n, boxes[n]);
+                    }
+                    if (!inMade[n]) {
+                        inMade[n] = 1;
+                        made.push_back(n);
+                    }
+                }
+                split = true;
+                break;
+            }
+        }
+    }
+    std::erase_if(made, [&](uint32_t t) { return !inMade[t]; });
+    // A triangle left whole at a point was judged by the point's star as it stood then.
+    // Splits made afterwards at other corners of that star can leave a star triangle
+    // wholly inside it: three corners of other layers just inside one of its sides close
+    // a sliver it covers but whose sides it never crosses, and the division would fill
+    // that sliver without its layer. Where the star has changed by the end of the round
+    // it is asked again. A later round's splits (which sweep only the new triangles) can
+    // still nest one; asking every spared triangle after each round as well splits so
+    // many more that a threaded rod's division took twice as long. Those are found once
+    // the sweeps are done instead, and the division gives a nested triangle it hands on
+    // whole the layers it lies under.
+    if (!made.empty() && !spared.empty()) {
+        std::vector<uint8_t> changed(f.GetPointCount(), 0);
+        for (const uint32_t t : made)
+            for (const uint32_t c : f.Triangle(t).corners)
+                changed[c] = 1;
+        bool split = false;
+        for (const auto& [t, p] : spared) {
+            const M2dFieldPoint& v = f.Point(p);
+            if (!changed[p] || f.Triangle(t).IsRemoved() || f.Triangle(t).zdata.empty() ||
+                LocateInTriangle(f, t, v.numeratorX, v.numeratorY) != 64 || !StarTriangleLiesIn(f, p, t))
+                continue;
+            const std::vector<uint32_t> parts = SplitTriangle(f, t, p, 3, searchExisting);
+            ++splits;
+            split = true;
+            if (inMade.size() < f.GetTriangleSlotCount())
+                inMade.resize(f.GetTriangleSlotCount(), 0);
+            for (const uint32_t n : parts)
+                if (!inMade[n]) {
+                    inMade[n] = 1;
+                    made.push_back(n);
+                }
+        }
+        if (split)
+            std::erase_if(made, [&](uint32_t t) { return f.Triangle(t).IsRemoved(); });
+    }
+    if (sparedEver)
+        sparedEver->insert(sparedEver->end(), spared.begin(), spared.end());
+    spared.clear();
+    queue = std::move(made);
+    return splits;
+}
+
 // One family of sweeps of points in x order against the triangles: splits while any
 // point lies on (or, with `inside`, in) a triangle. Returns the splits made.
 uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>& points, bool inside,
@@ -537,136 +687,23 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
     // the point.
     std::vector<std::pair<uint32_t, uint32_t>> spared;
     uint32_t splits = 0;
+    // Where every point is integral and within 32 bits (a part's projection always is: the
+    // sweeps split only at integral points), the boxes by slot take 16 bytes, not 32: by
+    // slot, they were the largest share of a finely threaded part's peak.
+    const auto narrowField = [&] {
+        constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+        for (uint32_t i = 0; i < f.GetPointCount(); ++i) {
+            const M2dFieldPoint& p = f.Point(i);
+            if (p.denominator != 1 || p.numeratorX < lo || p.numeratorX > hi || p.numeratorY < lo || p.numeratorY > hi)
+                return false;
+        }
+        return true;
+    };
     while (!queue.empty()) {
-        // Room for the slots there are; the splits' new slots grow it by half at a time,
-        // where room for three parts a queued triangle held most of it unused.
-        std::vector<Box> boxes(f.GetTriangleSlotCount() + 16);
-        for (uint32_t t : queue)
-            boxes[t] = TriangleBox(f, t);
-        std::sort(queue.begin(), queue.end(), [&](uint32_t a, uint32_t b) { return boxes[a].minX < boxes[b].minX; });
-        // Per slot: 1 active, 2 split away (a queued entry of it is skipped; a triangle
-        // made later in the slot is active already).
-        std::vector<uint8_t> state(boxes.size(), 0), inMade(boxes.size(), 0);
-        std::vector<uint32_t> made;
-        // The triangles reaching the point's x, by their ranges in y: a point meets only those
-        // round its own y, however many long ones the band holds.
-        std::vector<int64_t> heights;
-        int64_t low = std::numeric_limits<int64_t>::max(), high = std::numeric_limits<int64_t>::min();
-        for (const uint32_t t : queue) {
-            low = std::min(low, boxes[t].minY);
-            high = std::max(high, boxes[t].maxY);
-            heights.push_back(boxes[t].maxY - boxes[t].minY);
-        }
-        // Finer than an edge band's: a point's query reads every entry of its buckets, and
-        // where the triangles are much thinner in y than the square root bound allows
-        // (strips across a heat sink's base) the entries beside the point are most of them.
-        PointBand band(BandIndex::LayOut(low, high, std::move(heights), 32));
-        // Reaching x: entered and not yet left behind in x nor split away.
-        int64_t x = 0;
-        const auto gone = [&](uint32_t t) {
-            return state[t] != 1 || boxes[t].maxX < x || f.Triangle(t).IsRemoved() || f.Triangle(t).zdata.empty();
-        };
-        size_t next = 0;
-        for (size_t i = 0; i < points.size(); ++i) {
-            x = points[i].first;
-            const int64_t y = points[i].second;
-            for (; next < queue.size() && boxes[queue[next]].minX <= x; ++next)
-                if (state[queue[next]] == 0) {
-                    state[queue[next]] = 1;
-                    band.Insert(f, queue[next], boxes[queue[next]]);
-                }
-            // The point may lie on one of a split's parts' other sides too: asked again
-            // until nothing splits.
-            for (bool split = true; split;) {
-                split = false;
-                // Under many layers a bucket holds many triangles beside the point: only
-                // those whose box holds it are sorted. Nothing changes before the first
-                // split, after which the band is asked again.
-                const std::vector<uint32_t> found =
-                    band.Query(x, y, gone, [&](uint32_t t) { return y >= boxes[t].minY && y <= boxes[t].maxY; });
-                for (const uint32_t t : found) {
-                    const int code = LocateInTriangle(f, t, x, y);
-                    int side = code == 8 ? 0 : code == 16 ? 1 : code == 32 ? 2 : -1;
-                    if (side < 0 && code == 64 && inside) {
-                        const uint32_t p = f.FindPoint(int32_t(x), int32_t(y));
-                        if (p == M2dField::NONE || !StarIsComplete(f, p) || StarTriangleLiesIn(f, p, t))
-                            side = 3;
-                        else
-                            spared.emplace_back(t, p);
-                    }
-                    if (side < 0)
-                        continue;
-                    const uint32_t p = f.FindOrAddPoint(int32_t(x), int32_t(y), FIELD_POINT_FREE, 0);
-                    const std::vector<uint32_t> parts = SplitTriangle(f, t, p, side, searchExisting);
-                    ++splits;
-                    state[t] = 2;
-                    inMade[t] = 0;
-                    if (boxes.size() < f.GetTriangleSlotCount()) {
-                        boxes.resize(f.GetTriangleSlotCount() + f.GetTriangleSlotCount() / 2 + 16);
-                        state.resize(boxes.size(), 0);
-                        inMade.resize(boxes.size(), 0);
-                    }
-                    for (uint32_t n : parts) {
-                        const Box was = boxes[n];
-                        boxes[n] = TriangleBox(f, n);
-                        // A live slot's entries copy its box: one that changed is entered
-                        // anew.
-                        const bool moved = was.minX != boxes[n].minX || was.maxX != boxes[n].maxX ||
-                                           was.minY != boxes[n].minY || was.maxY != boxes[n].maxY;
-                        if (state[n] != 1 || moved) {
-                            state[n] = 1;
-                            band.Insert(f, n, boxes[n]);
-                        }
-                        if (!inMade[n]) {
-                            inMade[n] = 1;
-                            made.push_back(n);
-                        }
-                    }
-                    split = true;
-                    break;
-                }
-            }
-        }
-        std::erase_if(made, [&](uint32_t t) { return !inMade[t]; });
-        // A triangle left whole at a point was judged by the point's star as it stood then.
-        // Splits made afterwards at other corners of that star can leave a star triangle
-        // wholly inside it: three corners of other layers just inside one of its sides close
-        // a sliver it covers but whose sides it never crosses, and the division would fill
-        // that sliver without its layer. Where the star has changed by the end of the round
-        // it is asked again. A later round's splits (which sweep only the new triangles) can
-        // still nest one; asking every spared triangle after each round as well splits so
-        // many more that a threaded rod's division took twice as long. Those are found once
-        // the sweeps are done instead, and the division gives a nested triangle it hands on
-        // whole the layers it lies under.
-        if (!made.empty() && !spared.empty()) {
-            std::vector<uint8_t> changed(f.GetPointCount(), 0);
-            for (const uint32_t t : made)
-                for (const uint32_t c : f.Triangle(t).corners)
-                    changed[c] = 1;
-            bool split = false;
-            for (const auto& [t, p] : spared) {
-                const M2dFieldPoint& v = f.Point(p);
-                if (!changed[p] || f.Triangle(t).IsRemoved() || f.Triangle(t).zdata.empty() ||
-                    LocateInTriangle(f, t, v.numeratorX, v.numeratorY) != 64 || !StarTriangleLiesIn(f, p, t))
-                    continue;
-                const std::vector<uint32_t> parts = SplitTriangle(f, t, p, 3, searchExisting);
-                ++splits;
-                split = true;
-                if (inMade.size() < f.GetTriangleSlotCount())
-                    inMade.resize(f.GetTriangleSlotCount(), 0);
-                for (const uint32_t n : parts)
-                    if (!inMade[n]) {
-                        inMade[n] = 1;
-                        made.push_back(n);
-                    }
-            }
-            if (split)
-                std::erase_if(made, [&](uint32_t t) { return f.Triangle(t).IsRemoved(); });
-        }
-        if (sparedEver)
-            sparedEver->insert(sparedEver->end(), spared.begin(), spared.end());
-        spared.clear();
-        queue = std::move(made);
+        if (narrowField())
+            splits += SplitRound<NarrowBox>(f, points, inside, searchExisting, queue, spared, sparedEver);
+        else
+            splits += SplitRound<Box>(f, points, inside, searchExisting, queue, spared, sparedEver);
     }
     return splits;
 }
@@ -966,40 +1003,82 @@ struct SweptEdge {
 
 // The edges in sweep order and their boxes: read from the ends where every end is an
 // integral point that a double holds exactly (as the boxes' own truncation would give
-// them), held on their own otherwise.
+// them), held on their own otherwise. The ends take 32 bits each while every one fits
+// (a part's points almost always do): at 32 bytes an edge they stood among the largest
+// shares of a fine thread's peak, in its layers' sweep.
 class SweptEdges {
 public:
-    void Reserve(size_t n) { m_ends.reserve(n); }
+    void Reserve(size_t n)
+    {
+        m_reserved = n;
+        m_narrow.reserve(n);
+    }
     void Add(const M2dField& f, uint32_t edge, const EdgeBox& box)
     {
         const M2dFieldEdge& e = f.Edge(edge);
         const M2dFieldPoint *a = &f.Point(e.first), *b = &f.Point(e.second);
         if (b->numeratorX < a->numeratorX)
             std::swap(a, b);
-        m_ends.push_back({a->numeratorX, a->numeratorY, b->numeratorX, b->numeratorY});
+        const SweptEdge ends{a->numeratorX, a->numeratorY, b->numeratorX, b->numeratorY};
+        if (!m_wide && !(Fits(ends.x0) && Fits(ends.y0) && Fits(ends.x1) && Fits(ends.y1))) {
+            // The first end beyond 32 bits: the ends before it are widened.
+            m_wide = true;
+            m_ends.reserve(std::max(m_reserved, m_narrow.size() + 1));
+            for (const NarrowEdge& n : m_narrow)
+                m_ends.push_back({n.x0, n.y0, n.x1, n.y1});
+            std::vector<NarrowEdge>().swap(m_narrow);
+        }
+        if (m_wide)
+            m_ends.push_back(ends);
+        else
+            m_narrow.push_back({int32_t(ends.x0), int32_t(ends.y0), int32_t(ends.x1), int32_t(ends.y1)});
         if (m_boxes.empty() && !(Plain(*a) && Plain(*b))) {
             // The first end read otherwise: the boxes before it are their ends.
-            m_boxes.reserve(m_ends.capacity());
-            for (size_t r = 0; r + 1 < m_ends.size(); ++r)
-                m_boxes.push_back(FromEnds(m_ends[r]));
+            m_boxes.reserve(std::max(m_reserved, size()));
+            for (size_t r = 0; r + 1 < size(); ++r)
+                m_boxes.push_back(FromEnds((*this)[r]));
         }
         if (!m_boxes.empty())
             m_boxes.push_back(box);
     }
-    size_t size() const { return m_ends.size(); }
-    const SweptEdge& operator[](size_t r) const { return m_ends[r]; }
-    EdgeBox Box(size_t r) const { return m_boxes.empty() ? FromEnds(m_ends[r]) : m_boxes[r]; }
+    size_t size() const { return m_wide ? m_ends.size() : m_narrow.size(); }
+    SweptEdge operator[](size_t r) const
+    {
+        if (m_wide)
+            return m_ends[r];
+        const NarrowEdge& n = m_narrow[r];
+        return {n.x0, n.y0, n.x1, n.y1};
+    }
+    EdgeBox Box(size_t r) const { return m_boxes.empty() ? FromEnds((*this)[r]) : m_boxes[r]; }
     int64_t MinY(size_t r) const
     {
-        return m_boxes.empty() ? std::min(m_ends[r].y0, m_ends[r].y1) : m_boxes[r].minY;
+        if (!m_boxes.empty())
+            return m_boxes[r].minY;
+        const SweptEdge e = (*this)[r];
+        return std::min(e.y0, e.y1);
     }
     int64_t MaxY(size_t r) const
     {
-        return m_boxes.empty() ? std::max(m_ends[r].y0, m_ends[r].y1) : m_boxes[r].maxY;
+        if (!m_boxes.empty())
+            return m_boxes[r].maxY;
+        const SweptEdge e = (*this)[r];
+        return std::max(e.y0, e.y1);
     }
-    int64_t MaxX(size_t r) const { return m_boxes.empty() ? m_ends[r].x1 : m_boxes[r].maxX; }
+    int64_t MaxX(size_t r) const
+    {
+        if (!m_boxes.empty())
+            return m_boxes[r].maxX;
+        return m_wide ? m_ends[r].x1 : m_narrow[r].x1;
+    }
 
 private:
+    struct NarrowEdge {
+        int32_t x0, y0, x1, y1;
+    };
+    static bool Fits(int64_t v)
+    {
+        return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
+    }
     static bool Plain(const M2dFieldPoint& p)
     {
         constexpr int64_t exact = int64_t(1) << 53;
@@ -1007,6 +1086,9 @@ private:
                p.numeratorY <= exact;
     }
     static EdgeBox FromEnds(const SweptEdge& e) { return {e.x0, e.x1, std::min(e.y0, e.y1), std::max(e.y0, e.y1)}; }
+    size_t m_reserved = 0;
+    bool m_wide = false;
+    std::vector<NarrowEdge> m_narrow;
     std::vector<SweptEdge> m_ends;
     std::vector<EdgeBox> m_boxes;
 };
@@ -1988,16 +2070,22 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             if (!std::is_sorted(h.sorted.begin() + h.start[j], h.sorted.begin() + h.start[j + 1]))
                 std::sort(h.sorted.begin() + h.start[j], h.sorted.begin() + h.start[j + 1]);
     };
+    // Parts are taken in sweep order; one is searched only while it lies within `window`
+    // of the first the sweep has not yet left, so that what waits for the sweep stays a
+    // few stretches, not every crossing of the part.
+    const size_t window = size_t(threads) * 2;
     // Many stretches a thread, also for one: a stretch holds all it found until the sweep
     // has left it, and a finely threaded part finds dozens of crossings a triangle, each
-    // with the triangles round it. Short stretches keep what waits to a small share of the
-    // pass for the same lead of the search over the sweep. Where every edge crosses dozens
-    // of others (every layer of a layered part), what waits is still most of the pass's
-    // memory: stretches of about the band's width, the square root of the edges, keep it
-    // to a small share. Each stretch first lists the band, so where crossings are few the
+    // with the triangles round it. What waits is the window's stretches and the sweep's
+    // own: sixty-four windows a pass keep that to a small share of the pass's crossings for
+    // the same lead of the search over the sweep (at sixteen, the found lists of the
+    // window were the largest share of a fine thread's peak, in its layers' sweep). Where
+    // every edge crosses dozens of others (every layer of a layered part) on few threads,
+    // stretches of about the band's width, the square root of the edges, keep it to a
+    // small share. Each stretch first lists the band, so where crossings are few the
     // longer stretches save that work.
     const size_t stretches = fineStretches ? size_t(std::sqrt(double(edges.size()))) : 0;
-    const size_t partCount = edges.size() > 4096 ? std::max(size_t(threads) * 32, stretches) : 1;
+    const size_t partCount = edges.size() > 4096 ? std::max(window * 64, stretches) : 1;
     std::vector<SweepPart> parts(partCount);
     // Per stretch, the first place from which the edges' running highest x reaches the
     // stretch's lowest: no earlier edge is still in the band at its start. The stretches
@@ -2018,11 +2106,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         }
     }
     std::atomic<uint64_t> searched{0};
-    // Parts are taken in sweep order; one is searched only while it lies within `window`
-    // of the first the sweep has not yet left, so that what waits for the sweep stays a
-    // few stretches, not every crossing of the part.
     std::atomic<size_t> nextPart{0}, consumed{0};
-    const size_t window = size_t(threads) * 2;
     std::unique_ptr<std::atomic<bool>[]> ready(new std::atomic<bool>[partCount]);
     // Also woken when a searching thread asks for the triangles' grid.
     const auto waitForReady = [&](size_t part) {
@@ -2070,7 +2154,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 if (heard(1024, caller))
                     return;
             }
-            const SweptEdge& se = swept[rank];
+            const SweptEdge se = swept[rank];
             const EdgeBox eb = swept.Box(rank);
             const auto edgeGone = [&](uint32_t r) { return swept.MaxX(edgeBase + r) < eb.minX; };
             const auto crosses = [&](uint32_t r) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <new>
 #include <optional>
@@ -703,9 +704,14 @@ struct OverlapField {
     {
         if (Cross(a, b, c) > 0)
             std::swap(b, c);
-        const uint32_t t = root.AddTriangle(root.FindOrAddPoint(int32_t(a.first), int32_t(a.second), 0, 0),
-                                            root.FindOrAddPoint(int32_t(b.first), int32_t(b.second), 0, 0),
-                                            root.FindOrAddPoint(int32_t(c.first), int32_t(c.second), 0, 0));
+        // Beyond 32 bits, as no mesh point lies but a field point may.
+        const auto point = [&](XY v) {
+            constexpr double most = std::numeric_limits<int32_t>::max();
+            if (std::fabs(v.first) <= most && std::fabs(v.second) <= most)
+                return root.FindOrAddPoint(int32_t(v.first), int32_t(v.second), 0, 0);
+            return root.FindOrAddPointValue(M2dFieldPointValue::Integral(int64_t(v.first), int64_t(v.second)));
+        };
+        const uint32_t t = root.AddTriangle(point(a), point(b), point(c));
         M2dFieldZData r;
         r.z[0] = r.z[1] = r.z[2] = z;
         r.source = source;
@@ -1430,6 +1436,17 @@ TEST(PartingLines, TheIndexedSweepMeetsWhatTheBandSweepMeetsInItsOrder)
         {"crossings on, at and within a unit of other triangles' sides",
          [](OverlapField& o, PlateParts& p) { AddCrossingsAtAndNearSides(o, p, 0); }, true},
         {"the same beyond 2^30", [](OverlapField& o, PlateParts& p) { AddCrossingsAtAndNearSides(o, p, 1.1e9); },
+         true},
+        // The sweep holds the ends in 32 bits until the first that does not fit. No corner
+        // lies in the other triangle (the conforming step takes mesh points, within 32 bits).
+        {"thin triangles crossing near the origin and again beyond 2^31",
+         [](OverlapField& o, PlateParts& p) {
+             const double m = MM;
+             for (const double x : {0.0, 3e9}) {
+                 o.Add({x, -10 * m}, {x - m / 2, 10 * m}, {x + m / 2, 10 * m}, 0, &p.plateA);
+                 o.Add({x - 10 * m, 0}, {x + 10 * m, -m / 2}, {x + 10 * m, m / 2}, 100, &p.top);
+             }
+         },
          true},
         // Enough edges for the search to run in stretches on several threads: every
         // stretch must start with the earlier edges and triangles still reaching it.
