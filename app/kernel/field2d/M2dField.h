@@ -88,7 +88,11 @@ struct M2dFieldPoint {
     int64_t numeratorX = 0;
     int64_t numeratorY = 0;
     int64_t denominator = 0;
-    M2dFieldFan triangles; // the linked triangles that use the point
+    // The linked triangles that use the point. The members after it sit in the bytes after
+    // the fan's last, not past its padding: a field holds a point for every corner it ever
+    // made (half of them without triangles while a half-field is written), and 56 bytes a
+    // point in place of 64 is an eighth of the largest lists.
+    [[no_unique_address]] M2dFieldFan triangles;
     uint8_t reserved = 0;
     uint8_t flags = 0;
     int32_t payload = 0;
@@ -107,6 +111,7 @@ struct M2dFieldPoint {
         payload = value;
     }
 };
+static_assert(sizeof(M2dFieldPoint) == 56, "a field point's flags and payload share its fan's padding");
 
 // One layer over a field triangle: a mesh triangle, a surface triangle or a work side's.
 struct M2dFieldZData {

@@ -529,10 +529,13 @@ TEST(M2dFieldBlockList, BehavesAsAVectorWithinWholeBlocks)
     }
 }
 
-// The list type against std::vector under the same steps, across its in-place room.
-TEST(M2dFieldIndexList, BehavesAsAVector)
+// The list type against std::vector under the same steps, across its in-place room: the
+// fan's kind, which keeps its counts in that room while on the heap, and the edge side's,
+// which keeps them apart.
+template <uint32_t N>
+void CheckIndexListAgainstAVector()
 {
-    M2dFieldIndexList<6> list;
+    M2dFieldIndexList<N> list;
     std::vector<uint32_t> model;
     uint32_t seed = 12345;
     const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
@@ -554,7 +557,7 @@ TEST(M2dFieldIndexList, BehavesAsAVector)
             list.EraseIf([bit](uint32_t v) { return (v & 1) == bit && v % 3 == 0; });
             std::erase_if(model, [bit](uint32_t v) { return (v & 1) == bit && v % 3 == 0; });
         } else if (r == 8) {
-            M2dFieldIndexList<6> copy(list), moved;
+            M2dFieldIndexList<N> copy(list), moved;
             moved = std::move(copy);
             EXPECT_TRUE(copy.empty());
             list = moved;
@@ -566,6 +569,49 @@ TEST(M2dFieldIndexList, BehavesAsAVector)
         ASSERT_EQ(list.size(), model.size()) << step;
         ASSERT_TRUE(list == model) << step;
         ASSERT_GE(list.capacity(), list.size());
+    }
+}
+
+TEST(M2dFieldIndexList, BehavesAsAVector)
+{
+    CheckIndexListAgainstAVector<6>();
+    CheckIndexListAgainstAVector<2>();
+}
+
+// A point's members after its fan share the fan's last bytes: they stay as they were while
+// the fan goes onto the heap, grows, gives back its room and comes back into its place, and
+// a copied or moved point takes both.
+TEST(M2dFieldIndexList, APointKeepsItsFlagsAndPayloadWhileItsFanMoves)
+{
+    M2dFieldPoint p;
+    p.reserved = 0x5A;
+    p.flags = 0xA5;
+    p.payload = -123456789;
+    std::vector<uint32_t> model;
+    const auto check = [&](const M2dFieldPoint& q, const char* step) {
+        ASSERT_EQ(q.reserved, 0x5A) << step << " " << model.size();
+        ASSERT_EQ(q.flags, 0xA5) << step << " " << model.size();
+        ASSERT_EQ(q.payload, -123456789) << step << " " << model.size();
+        ASSERT_TRUE(q.triangles == model) << step << " " << model.size();
+    };
+    for (uint32_t k = 0; k < 40; ++k) {
+        p.triangles.push_back(0xFFFFFFF0u - k);
+        model.push_back(0xFFFFFFF0u - k);
+        check(p, "grown");
+        const M2dFieldPoint copy(p);
+        check(copy, "copied");
+    }
+    while (!model.empty()) {
+        p.triangles.erase(p.triangles.begin());
+        model.erase(model.begin());
+        p.triangles.GiveBackRoom();
+        check(p, "given back");
+        if (model.size() == 20 || model.size() == 3) {
+            M2dFieldPoint moved(std::move(p));
+            check(moved, "moved");
+            p = std::move(moved);
+            check(p, "moved back");
+        }
     }
 }
 

@@ -2272,6 +2272,22 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             if (aborted())
                 stop = true;
         };
+        // The visitor's own comings and goings (a maker's records let go, fans moved, a
+        // filler's lists grown and freed) leave free room in the heaps that the pieces
+        // after them do not fit into, and the search's threads leave theirs: resident, it
+        // was a fifth of a threaded part's peak. It is given back as the sweep goes, at most
+        // four times a second (a walk of the heaps' free lists, about a millisecond), so a
+        // short sweep never pays for it.
+        auto givenBack = std::chrono::steady_clock::now();
+        const auto giveBackNowAndThen = [&] {
+#ifdef __GLIBC__
+            const auto now = std::chrono::steady_clock::now();
+            if (now - givenBack >= std::chrono::milliseconds(250)) {
+                malloc_trim(0);
+                givenBack = now;
+            }
+#endif
+        };
         size_t part = 0;
         for (uint32_t rank = 0; rank < edges.size(); ++rank) {
             // A part whose layers cross everywhere (a fine thread) divides for long: a
@@ -2312,6 +2328,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                     break;
                 parts[part] = {};
                 consumed = ++part;
+                giveBackNowAndThen();
             }
             if ((rank & 1023) == 0)
                 tellSearched();
