@@ -664,7 +664,7 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
     // point beside a whole one) are put onto one place together, a whole or pinned one's
     // where they hold one, else the one of theirs that turns the fewest triangles round them
     // over, if that turns fewer over than they do now. Their slivers between them fall flat.
-    constexpr long double kHair = 0.25L;
+    constexpr long double kHair = 0.125L;
     constexpr size_t kMostNear = 128;
     const auto hairApart = [&](const M2dField* f, uint32_t p, uint32_t q) {
         const M2dFieldPointValue pv = f->Point(p).Value(), qv = f->Point(q).Value();
