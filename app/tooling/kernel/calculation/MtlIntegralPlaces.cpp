@@ -657,6 +657,82 @@ MtlIntegralPlaces::MtlIntegralPlaces(std::initializer_list<const M2dField*> give
                     *placeOf[run[k]] = was[k];
         }
     }
+    // Corners of a sliver that lie within a hair of each other but stand on places a unit
+    // apart give it a short side pointing any way: it turns over about as often as not, and
+    // its layers then fold through the fan beside it. Where such a sliver is turned over, the
+    // points within a hair of each other round it (a crowd cut short onto two places, or a
+    // point beside a whole one) are put onto one place together, a whole or pinned one's
+    // where they hold one, else the one of theirs that turns the fewest triangles round them
+    // over, if that turns fewer over than they do now. Their slivers between them fall flat.
+    constexpr long double kHair = 0.125L;
+    constexpr size_t kMostNear = 128;
+    const auto hairApart = [&](const M2dField* f, uint32_t p, uint32_t q) {
+        const M2dFieldPointValue pv = f->Point(p).Value(), qv = f->Point(q).Value();
+        const long double dx = pv.X() - qv.X(), dy = pv.Y() - qv.Y();
+        return dx * dx + dy * dy <= kHair * kHair;
+    };
+    std::vector<uint32_t> near;
+    std::vector<size_t> moving;
+    std::vector<Place> targets, was;
+    for (const M2dField* f : fields)
+        for (uint32_t t = 0; keepCutShort && t < f->GetTriangleSlotCount(); ++t) {
+            if (f->Triangle(t).IsRemoved() || costOf(f, t)[0] == 0)
+                continue;
+            const auto& corners = f->Triangle(t).corners;
+            int a = 0;
+            while (a < 3 && !(hairApart(f, corners[a], corners[(a + 1) % 3]) &&
+                              current(f, corners[a]) != current(f, corners[(a + 1) % 3])))
+                ++a;
+            if (a == 3)
+                continue;
+            // The points within a hair of each other, through the sides of their triangles.
+            near.assign({corners[a]});
+            for (size_t k = 0; k < near.size() && near.size() <= kMostNear; ++k)
+                for (const uint32_t u : f->Point(near[k]).triangles)
+                    if (!f->Triangle(u).IsRemoved())
+                        for (const uint32_t q : f->Triangle(u).corners)
+                            if (std::find(near.begin(), near.end(), q) == near.end() && hairApart(f, near[k], q))
+                                near.push_back(q);
+            if (near.size() > kMostNear)
+                continue;
+            moving.clear();
+            targets.clear();
+            for (const uint32_t q : near) {
+                const int32_t j = valueOf[slot(f)][q];
+                if (j >= 0 && !isPinned(values[size_t(j)])) {
+                    if (std::find(moving.begin(), moving.end(), size_t(j)) == moving.end())
+                        moving.push_back(size_t(j));
+                } else if (const Place fixed = CutShortPlace(current(f, q));
+                           std::find(targets.begin(), targets.end(), fixed) == targets.end())
+                    targets.push_back(fixed);
+            }
+            if (targets.size() > 1)
+                continue;
+            if (targets.empty())
+                for (const size_t j : moving)
+                    if (std::find(targets.begin(), targets.end(), *placeOf[j]) == targets.end())
+                        targets.push_back(*placeOf[j]);
+            was.clear();
+            for (const size_t j : moving)
+                was.push_back(*placeOf[j]);
+            const auto turnedRound = [&]() {
+                int turned = 0;
+                for (const size_t j : moving)
+                    turned += cost(j, *placeOf[j]).first;
+                return turned;
+            };
+            int least = turnedRound();
+            Place best = was.empty() ? Place{} : was[0];
+            bool better = false;
+            for (const Place& c : targets) {
+                for (const size_t j : moving)
+                    *placeOf[j] = c;
+                if (const int turned = turnedRound(); turned < least)
+                    least = turned, best = c, better = true;
+            }
+            for (size_t k = 0; k < moving.size(); ++k)
+                *placeOf[moving[k]] = better ? best : was[k];
+        }
     JoinCrowdHeights(fields, !keepCutShort);
 }
 

@@ -32,8 +32,13 @@
 // slivers to a run of movable neighbours, the run is placed together along the fan (places
 // within three units), since one of them moved alone cannot put the fan's order round that
 // point back. A point taken off its cut-short place never goes to one where only points it
-// shares no triangle with stand (two fans meeting at one point). The values in `pinned`
-// keep their cut-short place whatever it turns.
+// shares no triangle with stand (two fans meeting at one point). Last, where a sliver is
+// turned over across a short side whose ends lie within a hair of each other (a crowd cut
+// short onto a place a unit from a whole point beside it, or two points moved apart), the
+// points within a hair of each other there are put onto one place, a whole or pinned one's
+// where they hold one, if that turns fewer triangles round them over: a side a unit long
+// points any way, a side of nothing lays the sliver flat. The values in `pinned` keep their
+// cut-short place whatever it turns.
 //
 // In either mode a crowd (points of different values on one place or on places next to each
 // other) also shares its heights: where one point's layer stands a unit above or below

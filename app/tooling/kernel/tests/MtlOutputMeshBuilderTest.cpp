@@ -893,3 +893,19 @@ TEST(OutputMesh, AHalvesPointTakesNoPlaceAPointItSharesNoTriangleWithHolds)
         EXPECT_EQ(TurnedOver(f, places), 0);
     }
 }
+
+// P lies a hair from the whole point W, and Q, cut short onto P's place first, makes a crowd
+// of P there, a unit from W: the long sliver F, W, P then turns over. P joins W instead, the
+// sliver falling flat, while Q keeps its place.
+TEST(OutputMesh, ASliverFromAFarPointToTwoPointsAHairApartFallsFlatRatherThanTurnOver)
+{
+    M2dField f;
+    const uint32_t far = f.FindOrAddPoint(-990, 20, 0, 0), w = f.FindOrAddPoint(10, 10, 0, 0);
+    const uint32_t q = f.FindOrAddPointValue({95, 106, 10}), p = f.FindOrAddPointValue({997, 1002, 100});
+    f.Triangle(f.AddTriangle(far, w, p)).zdata.Insert(Layer(0, 0, 0, 0));
+    f.Triangle(f.AddTriangle(w, q, p)).zdata.Insert(Layer(0, 0, 0, 0));
+    const MtlIntegralPlaces places({&f}, true);
+    EXPECT_EQ(places.At(f.Point(p).Value()), std::make_pair(10, 10));
+    EXPECT_EQ(places.At(f.Point(q).Value()), std::make_pair(9, 10));
+    EXPECT_EQ(TurnedOver(f, places), 0);
+}
