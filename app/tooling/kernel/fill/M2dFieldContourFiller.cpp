@@ -4,6 +4,7 @@
 #include <iterator>
 #include "kernel/field2d/M2dContourTriangulation.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
+#include "kernel/geometry/Parallel.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "tooling/kernel/fill/M2dFieldLayers.h"
 #include "tooling/kernel/fill/M2dFieldReducer.h"
@@ -58,7 +59,83 @@ auto ExactSourcePoints(const M2dField& field)
 
 M2dFieldContourFiller::M2dFieldContourFiller(M2dField& field) : m_field(field) {}
 
-M2dFieldContourFiller::~M2dFieldContourFiller() = default;
+M2dFieldContourFiller::~M2dFieldContourFiller()
+{
+    StopWriting();
+}
+
+void M2dFieldContourFiller::SetWriteBehind(bool on)
+{
+    if (!on)
+        WaitForWrites();
+    m_writeBehind = on && ProcessorCount() > 1;
+}
+
+void M2dFieldContourFiller::WaitForWrites()
+{
+    if (!m_filling.writes.empty())
+        HandOverBatch();
+    StopWriting();
+    if (m_writeFailure)
+        std::rethrow_exception(std::exchange(m_writeFailure, nullptr));
+}
+
+void M2dFieldContourFiller::StopWriting()
+{
+    if (!m_writer.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_writeMutex);
+        m_closed = true;
+        m_writeChanged.notify_all();
+    }
+    m_writer.join();
+    m_closed = false;
+}
+
+void M2dFieldContourFiller::HandOverBatch()
+{
+    if (!m_writer.joinable())
+        m_writer = std::thread([this] { WriteBatches(); });
+    std::unique_lock<std::mutex> lock(m_writeMutex);
+    m_writeChanged.wait(lock, [&] { return !m_readyFull; });
+    std::swap(m_ready, m_filling);
+    m_readyFull = true;
+    m_writeChanged.notify_all();
+    lock.unlock();
+    m_filling.Clear();
+}
+
+void M2dFieldContourFiller::WriteBatches()
+{
+    WriteBatch working;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m_writeMutex);
+            m_writeChanged.wait(lock, [&] { return m_readyFull || m_closed; });
+            if (!m_readyFull)
+                return;
+            std::swap(working, m_ready);
+            m_readyFull = false;
+            m_writeChanged.notify_all();
+        }
+        // After a failure the fields are left as they are: WaitForWrites raises it.
+        if (!m_writeFailure)
+            try {
+                const M2dFieldZData* layers = working.layers.data();
+                for (const Write& w : working.writes) {
+                    if (w.target)
+                        WriteLayersNow(w.target, w.corners, w.expected, layers, w.count);
+                    else
+                        EndPieceNow();
+                    layers += w.count;
+                }
+            } catch (...) {
+                m_writeFailure = std::current_exception();
+            }
+        working.Clear();
+    }
+}
 
 size_t M2dFieldContourFiller::PointKeyHash::operator()(const PointKey& k) const
 {
@@ -230,34 +307,65 @@ void M2dFieldContourFiller::PiecePoints(M2dField& target, const M2dFieldPointVal
 void M2dFieldContourFiller::AddLayerTo(M2dField* target, const M2dFieldPointValue corners[3],
                                        const uint32_t expected[3], const M2dFieldZData& z)
 {
-    if (!target)
+    if (target)
+        WriteLayers(target, corners, expected, &z, 1);
+}
+
+void M2dFieldContourFiller::WriteLayers(M2dField* target, const M2dFieldPointValue corners[3],
+                                        const uint32_t expected[3], const M2dFieldZData* layers, uint32_t count)
+{
+    if (!target || count == 0)
         return;
+    if (!m_writeBehind) {
+        WriteLayersNow(target, corners, expected, layers, count);
+        return;
+    }
+    Write& w = m_filling.writes.emplace_back();
+    w.target = target;
+    std::copy(corners, corners + 3, w.corners);
+    std::copy(expected, expected + 3, w.expected);
+    w.count = count;
+    m_filling.layers.insert(m_filling.layers.end(), layers, layers + count);
+    if (m_filling.Full())
+        HandOverBatch();
+}
+
+void M2dFieldContourFiller::WriteLayersNow(M2dField* target, const M2dFieldPointValue corners[3],
+                                           const uint32_t expected[3], const M2dFieldZData* layers, uint32_t count)
+{
     uint32_t pts[3];
     PiecePoints(*target, corners, expected, pts);
-    AddRecordOver(*target, pts, z.z, z);
+    const uint32_t t = AddRecordOver(*target, pts, layers[0].z, layers[0]);
+    if (t != M2dField::NONE)
+        for (uint32_t i = 1; i < count; ++i)
+            target->InsertRecord(t, pts, layers[i]);
 }
 
 void M2dFieldContourFiller::PieceTargets::Add(M2dField* target, const M2dFieldZData& z)
 {
     if (!target)
         return;
-    Points* found = nullptr;
-    for (int i = 0; i < m_count && !found; ++i)
-        if (m_found[i].target == target)
-            found = &m_found[i];
-    if (!found) {
-        if (m_count == int(std::size(m_found))) {
+    int i = 0;
+    while (i < m_count && m_targets[i] != target)
+        ++i;
+    if (i == m_count) {
+        if (m_count == int(std::size(m_targets))) {
             m_filler.AddLayerTo(target, m_corners, m_expected, z);
             return;
         }
-        found = &m_found[m_count++];
-        found->target = target;
-        m_filler.PiecePoints(*target, m_corners, m_expected, found->pts);
-        found->triangle = AddRecordOver(*target, found->pts, z.z, z);
-        return;
+        m_targets[m_count++] = target;
+        m_filler.m_targetLayers[i].clear();
     }
-    if (found->triangle != M2dField::NONE)
-        target->InsertRecord(found->triangle, found->pts, z);
+    m_filler.m_targetLayers[i].push_back(z);
+}
+
+void M2dFieldContourFiller::PieceTargets::Write()
+{
+    for (int i = 0; i < m_count; ++i) {
+        const std::vector<M2dFieldZData>& layers = m_filler.m_targetLayers[i];
+        m_filler.WriteLayers(m_targets[i], m_corners, m_expected, layers.data(), uint32_t(layers.size()));
+    }
+    m_count = 0;
 }
 
 M2dFieldContourFiller::TargetUses& M2dFieldContourFiller::UsesOf(M2dField* target)
@@ -270,6 +378,17 @@ M2dFieldContourFiller::TargetUses& M2dFieldContourFiller::UsesOf(M2dField* targe
 }
 
 void M2dFieldContourFiller::EndPiece()
+{
+    if (!m_writeBehind) {
+        EndPieceNow();
+        return;
+    }
+    m_filling.writes.push_back(Write{nullptr, {}, {}, 0});
+    if (m_filling.Full())
+        HandOverBatch();
+}
+
+void M2dFieldContourFiller::EndPieceNow()
 {
     for (const Use& u : m_pieceUses) {
         TargetUses& t = UsesOf(u.target);
@@ -695,6 +814,7 @@ void M2dFieldSubFieldContourFiller::PlaceLayers(const M2dFieldZList& layers, con
             send(m_upper, above);
         }
     }
+    targets.Write();
 }
 
 void M2dFieldSubFieldContourFiller::CollectHiddenLayers()

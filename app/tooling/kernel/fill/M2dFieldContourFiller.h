@@ -2,8 +2,12 @@
 // The pieces of a divided field written into a target field: a whole field triangle that
 // no crossing touches, or a closed divided contour whose face lies inside the triangles
 // it gathered. Every piece carries the layers (Z records) of the part above it.
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -47,8 +51,15 @@ public:
     // The undercut field's reduction also merges its sheets along straight borders (for a
     // field cut where its sheets' borders meet afterwards).
     void SetMergeStraightBorders(bool on) { m_straightBorders = on; }
+    // On (where more than one processor runs): the pieces are written into the target
+    // fields, and handed to their reduction, on a thread of their own, in the order they
+    // are made; the fields come out as written in place. Nothing may read a target field
+    // until WaitForWrites has returned.
+    void SetWriteBehind(bool on);
+    // Every piece made so far written; a failure of the writing thread is raised here.
+    void WaitForWrites();
     // Points handed to their field's data reduction as soon as the last piece round them
-    // was written.
+    // was written (after WaitForWrites when writing behind).
     uint32_t HandedOver() const { return m_handedOver; }
 
 protected:
@@ -72,33 +83,36 @@ protected:
     // or made), the corners counted as used by the current piece.
     void AddLayerTo(M2dField* target, const M2dFieldPointValue corners[3], const uint32_t expected[3],
                     const M2dFieldZData& z);
-    // AddLayerTo for the many layers of one piece: the corners' points and their triangle
-    // are found once a target. Nothing moves or drops a point or a triangle while a piece
-    // is placed, and a triangle made for its first layer is the one the search would find
-    // for the next.
+    // AddLayerTo for the many layers of one piece: gathered by target, each target's
+    // written at once (WriteLayers), the corners' points and their triangle found once.
     class PieceTargets {
     public:
         PieceTargets(M2dFieldContourFiller& filler, const M2dFieldPointValue corners[3], const uint32_t expected[3])
             : m_filler(filler), m_corners(corners), m_expected(expected)
         {
         }
+        PieceTargets(const PieceTargets&) = delete;
+        PieceTargets& operator=(const PieceTargets&) = delete;
         void Add(M2dField* target, const M2dFieldZData& z);
+        // The layers gathered written, a target at a time in the order first met.
+        void Write();
 
     private:
         M2dFieldContourFiller& m_filler;
         const M2dFieldPointValue* m_corners;
         const uint32_t* m_expected;
-        struct Points {
-            M2dField* target;
-            uint32_t pts[3];
-            uint32_t triangle;
-        };
-        Points m_found[3];
+        M2dField* m_targets[3] = {nullptr, nullptr, nullptr};
         int m_count = 0;
     };
     // The source contour cut into triangles by its geometry (ear clipping), three corners a
     // triangle; m_contour is used and left empty.
     std::vector<const MtlDividedPoint*> ClippedTriples();
+    // The layers of one piece over the corners in the target: the points and triangle found
+    // or made for the first, the others into that triangle. Nothing moves or drops a point
+    // or a triangle while a piece is placed, and a triangle made for its first layer is the
+    // one the search would find for the next. In place, or queued when writing behind.
+    void WriteLayers(M2dField* target, const M2dFieldPointValue corners[3], const uint32_t expected[3],
+                     const M2dFieldZData* layers, uint32_t count);
     // The corners' points in the target, found or made, counted as used by the piece.
     void PiecePoints(M2dField& target, const M2dFieldPointValue corners[3], const uint32_t expected[3],
                      uint32_t pts[3]);
@@ -144,7 +158,41 @@ private:
     // Every target point the piece used counted once; a point whose count reaches the
     // pieces expected round it is handed to its field's reduction.
     void EndPiece();
+    void EndPieceNow();
+    void WriteLayersNow(M2dField* target, const M2dFieldPointValue corners[3], const uint32_t expected[3],
+                        const M2dFieldZData* layers, uint32_t count);
     void HandOver(M2dField& target, uint32_t point);
+
+    // Writing behind: the main thread fills a batch of writes and hands it to the writing
+    // thread, which works one batch while the next is filled. The targets' fields, their
+    // use counts and reducers are touched by the writing thread alone until WaitForWrites.
+    struct Write {
+        M2dField* target; // null: the end of a piece
+        M2dFieldPointValue corners[3];
+        uint32_t expected[3];
+        uint32_t count; // layers, after those of the writes before it
+    };
+    struct WriteBatch {
+        std::vector<Write> writes;
+        std::vector<M2dFieldZData> layers;
+        bool Full() const { return writes.size() >= 512 || layers.size() >= 4096; }
+        void Clear()
+        {
+            writes.clear();
+            layers.clear();
+        }
+    };
+    void HandOverBatch();
+    void WriteBatches();
+    void StopWriting();
+    bool m_writeBehind = false;
+    WriteBatch m_filling, m_ready;
+    bool m_readyFull = false, m_closed = false;
+    std::mutex m_writeMutex;
+    std::condition_variable m_writeChanged;
+    std::exception_ptr m_writeFailure;
+    std::thread m_writer;
+    std::vector<M2dFieldZData> m_targetLayers[3]; // scratch of PieceTargets
 
     struct PointKey {
         int64_t x, y, w;
