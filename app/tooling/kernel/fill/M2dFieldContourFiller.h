@@ -60,7 +60,7 @@ public:
     void WaitForWrites();
     // Points handed to their field's data reduction as soon as the last piece round them
     // was written (after WaitForWrites when writing behind).
-    uint32_t HandedOver() const { return m_handedOver; }
+    uint32_t HandedOver() const;
 
 protected:
     // Strip triangulation: no turn is looked at, but a point inside one edge (between two
@@ -113,9 +113,6 @@ protected:
     // one the search would find for the next. In place, or queued when writing behind.
     void WriteLayers(M2dField* target, const M2dFieldPointValue corners[3], const uint32_t expected[3],
                      const M2dFieldZData* layers, uint32_t count);
-    // The corners' points in the target, found or made, counted as used by the piece.
-    void PiecePoints(M2dField& target, const M2dFieldPointValue corners[3], const uint32_t expected[3],
-                     uint32_t pts[3]);
 
     // The number of pieces round a position's point: one between each two of the edges
     // there (an end point's edges, or both halves of every edge through a crossing);
@@ -158,19 +155,22 @@ private:
     // Every target point the piece used counted once; a point whose count reaches the
     // pieces expected round it is handed to its field's reduction.
     void EndPiece();
-    void EndPieceNow();
-    void WriteLayersNow(M2dField* target, const M2dFieldPointValue corners[3], const uint32_t expected[3],
-                        const M2dFieldZData* layers, uint32_t count);
-    void HandOver(M2dField& target, uint32_t point);
 
-    // Writing behind: the main thread fills a batch of writes and hands it to the writing
-    // thread, which works one batch while the next is filled. The targets' fields, their
-    // use counts and reducers are touched by the writing thread alone until WaitForWrites.
+    struct PointKey {
+        int64_t x, y, w;
+        bool operator==(const PointKey&) const = default;
+    };
+    struct PointKeyHash {
+        size_t operator()(const PointKey& k) const;
+    };
+    // Writing behind: the main thread fills a batch of writes for each target and hands it
+    // to the target's writing thread, which works one batch while the next is filled. A
+    // target's field, its use counts and its reducer are touched by its writing thread
+    // alone until WaitForWrites; no write reads another target.
     struct Write {
-        M2dField* target; // null: the end of a piece
         M2dFieldPointValue corners[3];
         uint32_t expected[3];
-        uint32_t count; // layers, after those of the writes before it
+        uint32_t count; // layers, after those of the writes before it; 0: the piece's end
     };
     struct WriteBatch {
         std::vector<Write> writes;
@@ -182,47 +182,50 @@ private:
             layers.clear();
         }
     };
-    void HandOverBatch();
-    void WriteBatches();
-    void StopWriting();
-    bool m_writeBehind = false;
-    WriteBatch m_filling, m_ready;
-    bool m_readyFull = false, m_closed = false;
-    std::mutex m_writeMutex;
-    std::condition_variable m_writeChanged;
-    std::exception_ptr m_writeFailure;
-    std::thread m_writer;
-    std::vector<M2dFieldZData> m_targetLayers[3]; // scratch of PieceTargets
-
-    struct PointKey {
-        int64_t x, y, w;
-        bool operator==(const PointKey&) const = default;
-    };
-    struct PointKeyHash {
-        size_t operator()(const PointKey& k) const;
-    };
     struct Use {
-        M2dField* target;
         uint32_t point;
         uint32_t expected;
         bool operator==(const Use&) const = default;
     };
-    struct TargetUses {
+    struct TargetWriter {
+        explicit TargetWriter(M2dField& f);
+        ~TargetWriter();
+        M2dField& target;
         std::vector<uint32_t> count;
         std::vector<uint32_t> expected;
         std::unique_ptr<M2dFieldReducer> reducer;
+        bool counting = false; // a piece's use counted
         // The point count at which the points handed over and left without triangles
         // are next dropped.
         size_t dropAt = 0;
+        uint32_t handedOver = 0;
+        std::vector<Use> pieceUses; // of the piece being written
+        std::vector<uint32_t> newNumber; // scratch of DropHandedOverPoints
+
+        WriteBatch filling, ready;
+        bool readyFull = false, closed = false;
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::exception_ptr failure;
+        std::thread thread;
     };
-    void DropHandedOverPoints(M2dField& target, TargetUses& uses);
+    TargetWriter& WriterOf(M2dField& target);
+    // The corners' points in the target, found or made, counted as used by the piece.
+    void PiecePoints(TargetWriter& w, const M2dFieldPointValue corners[3], const uint32_t expected[3],
+                     uint32_t pts[3]);
+    void WriteLayersNow(TargetWriter& w, const M2dFieldPointValue corners[3], const uint32_t expected[3],
+                        const M2dFieldZData* layers, uint32_t count);
+    void EndPieceNow(TargetWriter& w);
+    void HandOver(TargetWriter& w, uint32_t point);
+    void DropHandedOverPoints(TargetWriter& w);
+    void HandOverBatch(TargetWriter& w);
+    void WriteBatches(TargetWriter& w);
+    static void StopWriting(TargetWriter& w);
+    bool m_writeBehind = false;
     bool m_handOver = true;
     bool m_straightBorders = false;
-    uint32_t m_handedOver = 0;
-    std::vector<Use> m_pieceUses;
-    TargetUses& UsesOf(M2dField* target);
-    std::vector<std::pair<M2dField*, TargetUses>> m_uses; // a few targets
-    std::vector<uint32_t> m_newNumber; // scratch of DropHandedOverPoints
+    std::vector<std::unique_ptr<TargetWriter>> m_writers; // a few targets, in the order met
+    std::vector<M2dFieldZData> m_targetLayers[3]; // scratch of PieceTargets
     std::vector<uint32_t> m_edgesAtPoint; // of the divided field, 0 not yet counted
     std::vector<uint32_t> m_fanEdges; // scratch of ExpectedUsesOfPoint
     // The distinct edges through a crossing point; nearly every point has two, held in
