@@ -3085,6 +3085,10 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
         if (undercut && !lower && !upper && sets)
             sub->SetWhollyHidden(&sets->whollyHidden);
         sub->SetHandOver(reduction == MtlReduction::WhileDividing);
+        // The side fields' writes and their reduction were a third of the division's
+        // serial time on a part of many layers; nothing reads the side fields before the
+        // walk has finished.
+        sub->SetWriteBehind(true);
         // The shared undercut field is cut where its sheets' borders meet once both halves
         // have written it: its sheets may be merged along their straight borders first.
         sub->SetMergeStraightBorders(undercutField != nullptr);
@@ -3099,8 +3103,10 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
     }
     maker.SetProgressDelegate(progress);
     maker.Finish();
-    if (auto* sub = dynamic_cast<M2dFieldSubFieldContourFiller*>(maker.Filler()))
+    if (auto* sub = dynamic_cast<M2dFieldSubFieldContourFiller*>(maker.Filler())) {
+        sub->WaitForWrites();
         sub->CollectHiddenLayers();
+    }
     for (auto [kind, on] : {std::pair{FIELD_KIND_LOWER, lower}, {FIELD_KIND_UPPER, upper}, {FIELD_KIND_UNDERCUT, undercut}}) {
         M2dField* side = on ? root.GetChild(kind) : nullptr;
         if (!side || side == undercutField)

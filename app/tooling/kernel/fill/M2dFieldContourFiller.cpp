@@ -4,6 +4,7 @@
 #include <iterator>
 #include "kernel/field2d/M2dContourTriangulation.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
+#include "kernel/geometry/Parallel.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "tooling/kernel/fill/M2dFieldLayers.h"
 #include "tooling/kernel/fill/M2dFieldReducer.h"
@@ -58,7 +59,99 @@ auto ExactSourcePoints(const M2dField& field)
 
 M2dFieldContourFiller::M2dFieldContourFiller(M2dField& field) : m_field(field) {}
 
-M2dFieldContourFiller::~M2dFieldContourFiller() = default;
+M2dFieldContourFiller::~M2dFieldContourFiller()
+{
+    for (const auto& w : m_writers)
+        StopWriting(*w);
+}
+
+void M2dFieldContourFiller::SetWriteBehind(bool on)
+{
+    if (!on)
+        WaitForWrites();
+    m_writeBehind = on && ProcessorCount() > 1;
+}
+
+void M2dFieldContourFiller::WaitForWrites()
+{
+    for (const auto& w : m_writers)
+        if (!w->filling.writes.empty())
+            HandOverBatch(*w);
+    std::exception_ptr failure;
+    for (const auto& w : m_writers) {
+        StopWriting(*w);
+        if (!failure)
+            failure = w->failure;
+        w->failure = nullptr;
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+uint32_t M2dFieldContourFiller::HandedOver() const
+{
+    uint32_t n = 0;
+    for (const auto& w : m_writers)
+        n += w->handedOver;
+    return n;
+}
+
+void M2dFieldContourFiller::StopWriting(TargetWriter& w)
+{
+    if (!w.thread.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(w.mutex);
+        w.closed = true;
+        w.changed.notify_all();
+    }
+    w.thread.join();
+    w.closed = false;
+}
+
+void M2dFieldContourFiller::HandOverBatch(TargetWriter& w)
+{
+    if (!w.thread.joinable())
+        w.thread = std::thread([this, &w] { WriteBatches(w); });
+    std::unique_lock<std::mutex> lock(w.mutex);
+    w.changed.wait(lock, [&] { return !w.readyFull; });
+    std::swap(w.ready, w.filling);
+    w.readyFull = true;
+    w.changed.notify_all();
+    lock.unlock();
+    w.filling.Clear();
+}
+
+void M2dFieldContourFiller::WriteBatches(TargetWriter& w)
+{
+    WriteBatch working;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(w.mutex);
+            w.changed.wait(lock, [&] { return w.readyFull || w.closed; });
+            if (!w.readyFull)
+                return;
+            std::swap(working, w.ready);
+            w.readyFull = false;
+            w.changed.notify_all();
+        }
+        // After a failure the field is left as it is: WaitForWrites raises it.
+        if (!w.failure)
+            try {
+                const M2dFieldZData* layers = working.layers.data();
+                for (const Write& write : working.writes) {
+                    if (write.count)
+                        WriteLayersNow(w, write.corners, write.expected, layers, write.count);
+                    else
+                        EndPieceNow(w);
+                    layers += write.count;
+                }
+            } catch (...) {
+                w.failure = std::current_exception();
+            }
+        working.Clear();
+    }
+}
 
 size_t M2dFieldContourFiller::PointKeyHash::operator()(const PointKey& k) const
 {
@@ -214,15 +307,15 @@ uint32_t M2dFieldContourFiller::ExpectedUses(const M2dFieldPosition& p, const M2
     return at ? 2 * at->count : NEVER;
 }
 
-void M2dFieldContourFiller::PiecePoints(M2dField& target, const M2dFieldPointValue corners[3],
+void M2dFieldContourFiller::PiecePoints(TargetWriter& w, const M2dFieldPointValue corners[3],
                                         const uint32_t expected[3], uint32_t pts[3])
 {
     for (int k = 0; k < 3; ++k) {
-        pts[k] = target.FindOrAddPointValue(corners[k]);
+        pts[k] = w.target.FindOrAddPointValue(corners[k]);
         if (m_handOver) {
-            const Use u{&target, pts[k], expected[k]};
-            if (std::find(m_pieceUses.begin(), m_pieceUses.end(), u) == m_pieceUses.end())
-                m_pieceUses.push_back(u);
+            const Use u{pts[k], expected[k]};
+            if (std::find(w.pieceUses.begin(), w.pieceUses.end(), u) == w.pieceUses.end())
+                w.pieceUses.push_back(u);
         }
     }
 }
@@ -230,70 +323,119 @@ void M2dFieldContourFiller::PiecePoints(M2dField& target, const M2dFieldPointVal
 void M2dFieldContourFiller::AddLayerTo(M2dField* target, const M2dFieldPointValue corners[3],
                                        const uint32_t expected[3], const M2dFieldZData& z)
 {
-    if (!target)
+    if (target)
+        WriteLayers(target, corners, expected, &z, 1);
+}
+
+void M2dFieldContourFiller::WriteLayers(M2dField* target, const M2dFieldPointValue corners[3],
+                                        const uint32_t expected[3], const M2dFieldZData* layers, uint32_t count)
+{
+    if (!target || count == 0)
         return;
+    TargetWriter& w = WriterOf(*target);
+    if (!m_writeBehind) {
+        WriteLayersNow(w, corners, expected, layers, count);
+        return;
+    }
+    Write& write = w.filling.writes.emplace_back();
+    std::copy(corners, corners + 3, write.corners);
+    std::copy(expected, expected + 3, write.expected);
+    write.count = count;
+    w.filling.layers.insert(w.filling.layers.end(), layers, layers + count);
+    if (w.filling.Full())
+        HandOverBatch(w);
+}
+
+void M2dFieldContourFiller::WriteLayersNow(TargetWriter& w, const M2dFieldPointValue corners[3],
+                                           const uint32_t expected[3], const M2dFieldZData* layers, uint32_t count)
+{
     uint32_t pts[3];
-    PiecePoints(*target, corners, expected, pts);
-    AddRecordOver(*target, pts, z.z, z);
+    PiecePoints(w, corners, expected, pts);
+    const uint32_t t = AddRecordOver(w.target, pts, layers[0].z, layers[0]);
+    if (t != M2dField::NONE)
+        for (uint32_t i = 1; i < count; ++i)
+            w.target.InsertRecord(t, pts, layers[i]);
 }
 
 void M2dFieldContourFiller::PieceTargets::Add(M2dField* target, const M2dFieldZData& z)
 {
     if (!target)
         return;
-    Points* found = nullptr;
-    for (int i = 0; i < m_count && !found; ++i)
-        if (m_found[i].target == target)
-            found = &m_found[i];
-    if (!found) {
-        if (m_count == int(std::size(m_found))) {
+    int i = 0;
+    while (i < m_count && m_targets[i] != target)
+        ++i;
+    if (i == m_count) {
+        if (m_count == int(std::size(m_targets))) {
             m_filler.AddLayerTo(target, m_corners, m_expected, z);
             return;
         }
-        found = &m_found[m_count++];
-        found->target = target;
-        m_filler.PiecePoints(*target, m_corners, m_expected, found->pts);
-        found->triangle = AddRecordOver(*target, found->pts, z.z, z);
-        return;
+        m_targets[m_count++] = target;
+        m_filler.m_targetLayers[i].clear();
     }
-    if (found->triangle != M2dField::NONE)
-        target->InsertRecord(found->triangle, found->pts, z);
+    m_filler.m_targetLayers[i].push_back(z);
 }
 
-M2dFieldContourFiller::TargetUses& M2dFieldContourFiller::UsesOf(M2dField* target)
+void M2dFieldContourFiller::PieceTargets::Write()
 {
-    for (auto& [field, uses] : m_uses)
-        if (field == target)
-            return uses;
-    m_uses.emplace_back(target, TargetUses{});
-    return m_uses.back().second;
+    for (int i = 0; i < m_count; ++i) {
+        const std::vector<M2dFieldZData>& layers = m_filler.m_targetLayers[i];
+        m_filler.WriteLayers(m_targets[i], m_corners, m_expected, layers.data(), uint32_t(layers.size()));
+    }
+    m_count = 0;
+}
+
+M2dFieldContourFiller::TargetWriter::TargetWriter(M2dField& f) : target(f) {}
+
+M2dFieldContourFiller::TargetWriter::~TargetWriter() = default;
+
+M2dFieldContourFiller::TargetWriter& M2dFieldContourFiller::WriterOf(M2dField& target)
+{
+    for (const auto& w : m_writers)
+        if (&w->target == &target)
+            return *w;
+    m_writers.push_back(std::make_unique<TargetWriter>(target));
+    return *m_writers.back();
 }
 
 void M2dFieldContourFiller::EndPiece()
 {
-    for (const Use& u : m_pieceUses) {
-        TargetUses& t = UsesOf(u.target);
-        if (t.count.size() <= u.point) {
-            t.count.resize(u.target->GetPointCount(), 0);
-            t.expected.resize(u.target->GetPointCount(), 0);
+    // Each target counts its own points and drops its own: the targets' order does not
+    // matter, only each target's own order of writes.
+    for (const auto& w : m_writers) {
+        if (!m_writeBehind) {
+            EndPieceNow(*w);
+            continue;
+        }
+        w->filling.writes.push_back(Write{{}, {}, 0});
+        if (w->filling.Full())
+            HandOverBatch(*w);
+    }
+}
+
+void M2dFieldContourFiller::EndPieceNow(TargetWriter& w)
+{
+    for (const Use& u : w.pieceUses) {
+        w.counting = true;
+        if (w.count.size() <= u.point) {
+            w.count.resize(w.target.GetPointCount(), 0);
+            w.expected.resize(w.target.GetPointCount(), 0);
         }
         // A point that two places of the divided field round to cannot be told complete:
         // the reduction after the division takes it.
-        uint32_t& want = t.expected[u.point];
+        uint32_t& want = w.expected[u.point];
         if (want == 0)
             want = u.expected;
         else if (want != u.expected)
             want = NEVER;
-        if (++t.count[u.point] == want)
-            HandOver(*u.target, u.point);
+        if (++w.count[u.point] == want)
+            HandOver(w, u.point);
     }
-    m_pieceUses.clear();
-    for (auto& [target, uses] : m_uses)
-        if (target->GetPointCount() >= uses.dropAt)
-            DropHandedOverPoints(*target, uses);
+    w.pieceUses.clear();
+    if (w.counting && w.target.GetPointCount() >= w.dropAt)
+        DropHandedOverPoints(w);
 }
 
-void M2dFieldContourFiller::DropHandedOverPoints(M2dField& target, TargetUses& t)
+void M2dFieldContourFiller::DropHandedOverPoints(TargetWriter& t)
 {
     // A point handed over has had every use the division expected of it, so no later
     // piece comes back to it; the reduction mostly leaves it without triangles. On a part
@@ -303,11 +445,11 @@ void M2dFieldContourFiller::DropHandedOverPoints(M2dField& target, TargetUses& t
     // costs a constant per point made. Dropped more often (at a quarter more), they left
     // the result meshes different: when they go is part of the result.
     constexpr size_t kFewest = 1024;
-    std::vector<uint32_t>& newNumber = m_newNumber;
+    std::vector<uint32_t>& newNumber = t.newNumber;
     const auto handedOver = [&t](uint32_t p) {
         return p < t.count.size() && t.expected[p] != 0 && t.expected[p] != NEVER && t.count[p] >= t.expected[p];
     };
-    if (target.DropUnusedPoints(handedOver, newNumber)) {
+    if (t.target.DropUnusedPoints(handedOver, newNumber)) {
         // In place: the points kept are numbered in their old order, so a new number is
         // never above the old one. The lists end with the last point they counted (those
         // after it count nothing yet) and keep their room for the points still to come.
@@ -321,21 +463,20 @@ void M2dFieldContourFiller::DropHandedOverPoints(M2dField& target, TargetUses& t
         t.count.resize(counted);
         t.expected.resize(counted);
     }
-    t.dropAt = std::max(kFewest, 2 * size_t(target.GetPointCount()));
+    t.dropAt = std::max(kFewest, 2 * size_t(t.target.GetPointCount()));
 }
 
-void M2dFieldContourFiller::HandOver(M2dField& target, uint32_t point)
+void M2dFieldContourFiller::HandOver(TargetWriter& w, uint32_t point)
 {
-    TargetUses& t = UsesOf(&target);
-    if (!t.reducer) {
-        t.reducer = std::make_unique<M2dFieldReducer>(target);
-        t.reducer->SetMergeStraightBorders(m_straightBorders);
+    if (!w.reducer) {
+        w.reducer = std::make_unique<M2dFieldReducer>(w.target);
+        w.reducer->SetMergeStraightBorders(m_straightBorders);
     }
-    if (target.GetKind() == FIELD_KIND_UNDERCUT)
-        t.reducer->ProcessMode2(point);
+    if (w.target.GetKind() == FIELD_KIND_UNDERCUT)
+        w.reducer->ProcessMode2(point);
     else
-        t.reducer->TryRemoveMode1(point);
-    ++m_handedOver;
+        w.reducer->TryRemoveMode1(point);
+    ++w.handedOver;
 }
 
 void M2dFieldContourFiller::FillContour(MtlDividedContour& contour)
@@ -695,6 +836,7 @@ void M2dFieldSubFieldContourFiller::PlaceLayers(const M2dFieldZList& layers, con
             send(m_upper, above);
         }
     }
+    targets.Write();
 }
 
 void M2dFieldSubFieldContourFiller::CollectHiddenLayers()

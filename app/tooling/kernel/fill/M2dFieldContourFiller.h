@@ -2,8 +2,12 @@
 // The pieces of a divided field written into a target field: a whole field triangle that
 // no crossing touches, or a closed divided contour whose face lies inside the triangles
 // it gathered. Every piece carries the layers (Z records) of the part above it.
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -47,9 +51,16 @@ public:
     // The undercut field's reduction also merges its sheets along straight borders (for a
     // field cut where its sheets' borders meet afterwards).
     void SetMergeStraightBorders(bool on) { m_straightBorders = on; }
+    // On (where more than one processor runs): the pieces are written into the target
+    // fields, and handed to their reduction, on a thread of their own, in the order they
+    // are made; the fields come out as written in place. Nothing may read a target field
+    // until WaitForWrites has returned.
+    void SetWriteBehind(bool on);
+    // Every piece made so far written; a failure of the writing thread is raised here.
+    void WaitForWrites();
     // Points handed to their field's data reduction as soon as the last piece round them
-    // was written.
-    uint32_t HandedOver() const { return m_handedOver; }
+    // was written (after WaitForWrites when writing behind).
+    uint32_t HandedOver() const;
 
 protected:
     // Strip triangulation: no turn is looked at, but a point inside one edge (between two
@@ -72,36 +83,36 @@ protected:
     // or made), the corners counted as used by the current piece.
     void AddLayerTo(M2dField* target, const M2dFieldPointValue corners[3], const uint32_t expected[3],
                     const M2dFieldZData& z);
-    // AddLayerTo for the many layers of one piece: the corners' points and their triangle
-    // are found once a target. Nothing moves or drops a point or a triangle while a piece
-    // is placed, and a triangle made for its first layer is the one the search would find
-    // for the next.
+    // AddLayerTo for the many layers of one piece: gathered by target, each target's
+    // written at once (WriteLayers), the corners' points and their triangle found once.
     class PieceTargets {
     public:
         PieceTargets(M2dFieldContourFiller& filler, const M2dFieldPointValue corners[3], const uint32_t expected[3])
             : m_filler(filler), m_corners(corners), m_expected(expected)
         {
         }
+        PieceTargets(const PieceTargets&) = delete;
+        PieceTargets& operator=(const PieceTargets&) = delete;
         void Add(M2dField* target, const M2dFieldZData& z);
+        // The layers gathered written, a target at a time in the order first met.
+        void Write();
 
     private:
         M2dFieldContourFiller& m_filler;
         const M2dFieldPointValue* m_corners;
         const uint32_t* m_expected;
-        struct Points {
-            M2dField* target;
-            uint32_t pts[3];
-            uint32_t triangle;
-        };
-        Points m_found[3];
+        M2dField* m_targets[3] = {nullptr, nullptr, nullptr};
         int m_count = 0;
     };
     // The source contour cut into triangles by its geometry (ear clipping), three corners a
     // triangle; m_contour is used and left empty.
     std::vector<const MtlDividedPoint*> ClippedTriples();
-    // The corners' points in the target, found or made, counted as used by the piece.
-    void PiecePoints(M2dField& target, const M2dFieldPointValue corners[3], const uint32_t expected[3],
-                     uint32_t pts[3]);
+    // The layers of one piece over the corners in the target: the points and triangle found
+    // or made for the first, the others into that triangle. Nothing moves or drops a point
+    // or a triangle while a piece is placed, and a triangle made for its first layer is the
+    // one the search would find for the next. In place, or queued when writing behind.
+    void WriteLayers(M2dField* target, const M2dFieldPointValue corners[3], const uint32_t expected[3],
+                     const M2dFieldZData* layers, uint32_t count);
 
     // The number of pieces round a position's point: one between each two of the edges
     // there (an end point's edges, or both halves of every edge through a crossing);
@@ -144,7 +155,6 @@ private:
     // Every target point the piece used counted once; a point whose count reaches the
     // pieces expected round it is handed to its field's reduction.
     void EndPiece();
-    void HandOver(M2dField& target, uint32_t point);
 
     struct PointKey {
         int64_t x, y, w;
@@ -153,28 +163,69 @@ private:
     struct PointKeyHash {
         size_t operator()(const PointKey& k) const;
     };
+    // Writing behind: the main thread fills a batch of writes for each target and hands it
+    // to the target's writing thread, which works one batch while the next is filled. A
+    // target's field, its use counts and its reducer are touched by its writing thread
+    // alone until WaitForWrites; no write reads another target.
+    struct Write {
+        M2dFieldPointValue corners[3];
+        uint32_t expected[3];
+        uint32_t count; // layers, after those of the writes before it; 0: the piece's end
+    };
+    struct WriteBatch {
+        std::vector<Write> writes;
+        std::vector<M2dFieldZData> layers;
+        bool Full() const { return writes.size() >= 512 || layers.size() >= 4096; }
+        void Clear()
+        {
+            writes.clear();
+            layers.clear();
+        }
+    };
     struct Use {
-        M2dField* target;
         uint32_t point;
         uint32_t expected;
         bool operator==(const Use&) const = default;
     };
-    struct TargetUses {
+    struct TargetWriter {
+        explicit TargetWriter(M2dField& f);
+        ~TargetWriter();
+        M2dField& target;
         std::vector<uint32_t> count;
         std::vector<uint32_t> expected;
         std::unique_ptr<M2dFieldReducer> reducer;
+        bool counting = false; // a piece's use counted
         // The point count at which the points handed over and left without triangles
         // are next dropped.
         size_t dropAt = 0;
+        uint32_t handedOver = 0;
+        std::vector<Use> pieceUses; // of the piece being written
+        std::vector<uint32_t> newNumber; // scratch of DropHandedOverPoints
+
+        WriteBatch filling, ready;
+        bool readyFull = false, closed = false;
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::exception_ptr failure;
+        std::thread thread;
     };
-    void DropHandedOverPoints(M2dField& target, TargetUses& uses);
+    TargetWriter& WriterOf(M2dField& target);
+    // The corners' points in the target, found or made, counted as used by the piece.
+    void PiecePoints(TargetWriter& w, const M2dFieldPointValue corners[3], const uint32_t expected[3],
+                     uint32_t pts[3]);
+    void WriteLayersNow(TargetWriter& w, const M2dFieldPointValue corners[3], const uint32_t expected[3],
+                        const M2dFieldZData* layers, uint32_t count);
+    void EndPieceNow(TargetWriter& w);
+    void HandOver(TargetWriter& w, uint32_t point);
+    void DropHandedOverPoints(TargetWriter& w);
+    void HandOverBatch(TargetWriter& w);
+    void WriteBatches(TargetWriter& w);
+    static void StopWriting(TargetWriter& w);
+    bool m_writeBehind = false;
     bool m_handOver = true;
     bool m_straightBorders = false;
-    uint32_t m_handedOver = 0;
-    std::vector<Use> m_pieceUses;
-    TargetUses& UsesOf(M2dField* target);
-    std::vector<std::pair<M2dField*, TargetUses>> m_uses; // a few targets
-    std::vector<uint32_t> m_newNumber; // scratch of DropHandedOverPoints
+    std::vector<std::unique_ptr<TargetWriter>> m_writers; // a few targets, in the order met
+    std::vector<M2dFieldZData> m_targetLayers[3]; // scratch of PieceTargets
     std::vector<uint32_t> m_edgesAtPoint; // of the divided field, 0 not yet counted
     std::vector<uint32_t> m_fanEdges; // scratch of ExpectedUsesOfPoint
     // The distinct edges through a crossing point; nearly every point has two, held in

@@ -4,6 +4,7 @@
 #include <vector>
 #include <boost/any.hpp>
 #include "common/progress/ProgressDelegateLego.h"
+#include "kernel/geometry/Parallel.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "tooling/kernel/fill/M2dFieldContourMaker.h"
 
@@ -366,4 +367,70 @@ TEST(ContourMaker, ACrossingsTrianglesStayAsKeptWhileAnyOfItsRecordsWaits)
         maker.AddCrossing(beyond, 0, after);
     }
     EXPECT_EQ(maker.KeepTriangles({}, 4), M2dCrossingTriangleLists::kNone);
+}
+
+TEST(ContourFiller, SideFieldsWrittenBehindAreThoseWrittenInPlace)
+{
+    // A grid of three layers whose lowest and middle ones change mesh triangle from cell to
+    // cell: every piece goes to all three side fields, the reduction keeps some points and
+    // takes others, and the points handed over are dropped along the way. Written on a
+    // thread of their own, in batches, the fields must come out slot for slot the same.
+    constexpr int kCells = 48;
+    std::vector<MStlTriangle> sources(6);
+    for (size_t i = 0; i < sources.size(); ++i)
+        sources[i].normal[2] = i < 5 ? -1 : 1;
+    const auto build = [&](M2dField& f) {
+        for (int j = 0; j <= kCells; ++j)
+            for (int i = 0; i <= kCells; ++i)
+                f.FindOrAddPoint(10 * i, 10 * j, 0, 0);
+        const auto at = [](int i, int j) { return uint32_t(j * (kCells + 1) + i); };
+        for (int j = 0; j < kCells; ++j)
+            for (int i = 0; i < kCells; ++i)
+                for (const uint32_t t : {f.AddTriangle(at(i, j), at(i, j + 1), at(i + 1, j + 1)),
+                                         f.AddTriangle(at(i, j), at(i + 1, j + 1), at(i + 1, j))}) {
+                    AddLayer(f, t, &sources[(i / 3 + j / 4) % 3], 0);
+                    AddLayer(f, t, &sources[3 + (i / 5 + j / 2) % 2], 50);
+                    AddLayer(f, t, &sources[5], 100);
+                }
+    };
+    const auto slots = [](const M2dField* f) {
+        std::vector<int64_t> out;
+        if (!f)
+            return out;
+        out.push_back(f->GetPointCount());
+        for (uint32_t t = 0; t < f->GetTriangleSlotCount(); ++t) {
+            const M2dFieldTriangle& T = f->Triangle(t);
+            out.push_back(T.IsRemoved() ? -1 : int64_t(T.zdata.size()));
+            if (T.IsRemoved())
+                continue;
+            for (const uint32_t c : T.corners) {
+                const M2dFieldPointValue& v = f->Point(c).Value();
+                out.insert(out.end(), {int64_t(c), v.x, v.y, v.w});
+            }
+            for (uint32_t r = 0; r < T.zdata.size(); ++r)
+                out.insert(out.end(), {T.zdata[r].z[0], T.zdata[r].z[1], T.zdata[r].z[2],
+                                       int64_t(reinterpret_cast<intptr_t>(T.zdata[r].source))});
+        }
+        return out;
+    };
+    ScopedProcessorCount processors(4);
+    std::vector<int64_t> inPlace[3];
+    for (const bool behind : {false, true}) {
+        SCOPED_TRACE(behind ? "written behind" : "written in place");
+        M2dField f;
+        build(f);
+        M2dFieldContourMaker maker(f, true, true, true, CONTOUR_MAKER_SIDE_FIELDS);
+        maker.Filler()->SetWriteBehind(behind);
+        RunMaker(maker, f);
+        maker.Filler()->WaitForWrites();
+        EXPECT_GT(maker.Filler()->HandedOver(), 0u);
+        for (const int kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER, FIELD_KIND_UNDERCUT}) {
+            const std::vector<int64_t> got = slots(f.GetChild(kind));
+            ASSERT_FALSE(got.empty()) << kind;
+            if (!behind)
+                inPlace[kind - FIELD_KIND_LOWER] = got;
+            else
+                EXPECT_TRUE(got == inPlace[kind - FIELD_KIND_LOWER]) << kind;
+        }
+    }
 }
