@@ -25,6 +25,10 @@ namespace {
 
 // Unions of the mesh with itself, each on the last one's result.
 constexpr int kRounds = 6;
+// Cubic units a corner moved on the built mesh may sweep: the cavities and the moulded part
+// fill the mould block together, and a move of one of them is not followed by the others.
+// A unit step over a fan of thin slivers sweeps a few thousand; over a tall wall, millions.
+constexpr double kMostSweptByBuiltMoves = 3e4;
 // Pieces the union's mending of its rounded pieces may try, per faulty triangle of the
 // built mesh and at least: where the rounding spoils far more pieces than the mesh had
 // faults, the union leaves more than it found, however long it tries.
@@ -458,7 +462,7 @@ std::vector<bool> FilledSurfaces(MStlBase& mesh)
 // into new crossings. A corner is moved instead: points are taken in place order, and
 // again while a pass moves any, the moves counted on the faces near enough to meet the
 // moving ones wherever the corner goes.
-int MoveCrossingCorners(MStlBase& mesh)
+int MoveCrossingCorners(MStlBase& mesh, double mostSwept)
 {
     constexpr int kReach = 2, kPasses = 4;
     // Each corner asks only the faces near its own fan, so the work grows with the corners
@@ -579,10 +583,26 @@ int MoveCrossingCorners(MStlBase& mesh)
             long best = crossings(here, false);
             if (best == 0)
                 continue;
+            // The volume a move sweeps: the solid grows or shrinks by the fan's cones over
+            // the step, which the neighbouring solid its faces lie on does not follow.
+            const auto swept = [&](const GridPosition& step) {
+                double v6 = 0;
+                for (const MStlTriangle* t : fan) {
+                    const int k = t->CornerOf(v);
+                    const MStlPoint *q = t->points[(k + 1) % 3], *r = t->points[(k + 2) % 3];
+                    const double a[3] = {double(q->x) - here[0], double(q->y) - here[1], double(q->z) - here[2]};
+                    const double b[3] = {double(r->x) - here[0], double(r->y) - here[1], double(r->z) - here[2]};
+                    v6 += step[0] * (a[1] * b[2] - a[2] * b[1]) + step[1] * (a[2] * b[0] - a[0] * b[2]) +
+                          step[2] * (a[0] * b[1] - a[1] * b[0]);
+                }
+                return std::fabs(v6) / 6;
+            };
             std::optional<GridPosition> to;
             for (const GridPosition& step : steps) {
                 const GridPosition at = {here[0] + step[0], here[1] + step[1], here[2] + step[2]};
                 if (std::binary_search(taken.begin(), taken.end(), at))
+                    continue;
+                if (swept(step) > mostSwept)
                     continue;
                 const long count = crossings(at, true);
                 if (count < best) {
@@ -678,7 +698,8 @@ MtlCrossingMendReport MendCrossingFaces(MStlBase& mesh, const boost::shared_ptr<
                 MStlBase moved;
                 moved.CopyFrom(mended);
                 moved.Update(0xffff);
-                const long fewer = MoveCrossingCorners(moved) > 0 ? FaultyTriangles(moved) : -1;
+                const long fewer =
+                    MoveCrossingCorners(moved, kMostSweptByBuiltMoves) > 0 ? FaultyTriangles(moved) : -1;
                 if (fewer >= 0 && fewer < left) {
                     mended.CopyFrom(moved);
                     mended.Update(0xffff);
@@ -720,7 +741,7 @@ MtlCrossingMendReport MendCrossingFaces(MStlBase& mesh, const boost::shared_ptr<
         MStlBase moved;
         moved.CopyFrom(mesh);
         moved.Update(0xffff);
-        const long left = MoveCrossingCorners(moved) > 0 ? FaultyTriangles(moved) : -1;
+        const long left = MoveCrossingCorners(moved, kMostSweptByBuiltMoves) > 0 ? FaultyTriangles(moved) : -1;
         if (left >= 0 && left < report.crossingsBefore) {
             if (!Rounds(moved, left, true))
                 return report;

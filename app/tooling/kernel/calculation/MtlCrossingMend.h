@@ -1,6 +1,7 @@
 #pragma once
 // A result mesh whose faces cross each other once its points sit on whole units, mended by
 // the exact boolean's union of the mesh with itself, and kept only where that is better.
+#include <limits>
 #include <boost/shared_ptr.hpp>
 
 class IProgressDelegate;
@@ -37,8 +38,8 @@ MtlCrossingMendReport MendCrossingFaces(MStlBase& mesh, const boost::shared_ptr<
 
 // The corners of the triangles that still cross others (or lie on one line) moved a unit
 // or two each, to where their triangles cross the fewest faces near them, fewer than where
-// they stood, without turning a triangle over or taking another point's place. A mesh with
-// more such corners than a local step should handle is left alone, and the work of a pass
-// is bounded by the mesh's size. How many moves were made; the mesh's derived data are
-// brought up to date after them.
-int MoveCrossingCorners(MStlBase& mesh);
+// they stood, without turning a triangle over, taking another point's place or sweeping
+// more than `mostSwept` cubic units. A mesh with more such corners than a local step
+// should handle is left alone, and the work of a pass is bounded by the mesh's size. How
+// many moves were made; the mesh's derived data are brought up to date after them.
+int MoveCrossingCorners(MStlBase& mesh, double mostSwept = std::numeric_limits<double>::infinity());
