@@ -13,6 +13,7 @@
 #include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 #include "kernel/boolean/operator/MrtUnifyMesh.h"
 #include "kernel/geometry/predicates/GridTriangleCrossing.h"
+#include "kernel/geometry/trees/BoxTree.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
@@ -24,6 +25,10 @@ namespace {
 
 // Unions of the mesh with itself, each on the last one's result.
 constexpr int kRounds = 6;
+// Cubic units a corner moved on the built mesh may sweep: the cavities and the moulded part
+// fill the mould block together, and a move of one of them is not followed by the others.
+// A unit step over a fan of thin slivers sweeps a few thousand; over a tall wall, millions.
+constexpr double kMostSweptByBuiltMoves = 3e4;
 // Pieces the union's mending of its rounded pieces may try, per faulty triangle of the
 // built mesh and at least: where the rounding spoils far more pieces than the mesh had
 // faults, the union leaves more than it found, however long it tries.
@@ -457,10 +462,16 @@ std::vector<bool> FilledSurfaces(MStlBase& mesh)
 // into new crossings. A corner is moved instead: points are taken in place order, and
 // again while a pass moves any, the moves counted on the faces near enough to meet the
 // moving ones wherever the corner goes.
-int MoveCrossingCorners(MStlBase& mesh)
+int MoveCrossingCorners(MStlBase& mesh, double mostSwept)
 {
-    constexpr size_t kMostPoints = 64;
     constexpr int kReach = 2, kPasses = 4;
+    // Each corner asks only the faces near its own fan, so the work grows with the corners
+    // and the pairs of faces their trials test: a mesh with more such corners than a
+    // quarter of its triangles is more than a local step should take on, a fan whose
+    // trials would test more pairs than kMostPairs is passed over, and a pass ends once its
+    // fans have tested as many pairs as the mesh has triangles times kPairsPerTriangle.
+    const size_t mostPoints = 64 + mesh.CountTriangles() / 4;
+    constexpr size_t kMostPairs = size_t(1) << 16, kPairsPerTriangle = 256;
     std::vector<GridPosition> steps;
     for (int x = -kReach; x <= kReach; ++x)
         for (int y = -kReach; y <= kReach; ++y)
@@ -474,8 +485,24 @@ int MoveCrossingCorners(MStlBase& mesh)
     int moves = 0;
     for (int pass = 0; pass < kPasses; ++pass) {
         const std::vector<GridPosition> corners = FaultyCorners(mesh);
-        if (corners.empty() || corners.size() > kMostPoints)
+        if (corners.empty() || corners.size() > mostPoints)
             break;
+        // The faces by their boxes at the pass's start: a corner moves once a pass, by at most
+        // kReach on each axis, so a face's box grows by no more than that in the pass.
+        std::vector<MStlTriangle*> faces;
+        mesh.ForEachTriangle([&faces](MStlTriangle* t) { faces.push_back(t); });
+        const BoxTree<MStlTriangle> tree(
+            faces.begin(), faces.end(),
+            [](const MStlTriangle* t) {
+                BoxTreeCore::Box b;
+                for (const MStlPoint* c : t->points) {
+                    const int32_t at[3] = {c->x, c->y, c->z};
+                    for (int k = 0; k < 3; ++k)
+                        b.v[2 * k] = std::min(b.v[2 * k], at[k]), b.v[2 * k + 1] = std::max(b.v[2 * k + 1], at[k]);
+                }
+                return b;
+            },
+            false, true, 16);
         std::vector<MStlPoint*> points;
         std::vector<GridPosition> taken;
         for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
@@ -488,6 +515,7 @@ int MoveCrossingCorners(MStlBase& mesh)
         std::sort(points.begin(), points.end(),
                   [](const MStlPoint* a, const MStlPoint* b) { return PlaceOf(a) < PlaceOf(b); });
         int moved = 0;
+        size_t pairs = kPairsPerTriangle * mesh.CountTriangles();
         for (MStlPoint* v : points) {
             const std::vector<MStlTriangle*> fan(v->fan, v->fan + v->fanCount);
             int64_t lo[3] = {INT64_MAX, INT64_MAX, INT64_MAX}, hi[3] = {INT64_MIN, INT64_MIN, INT64_MIN};
@@ -500,7 +528,10 @@ int MoveCrossingCorners(MStlBase& mesh)
             if (std::min({lo[0], lo[1], lo[2]}) < -kGridBound || std::max({hi[0], hi[1], hi[2]}) > kGridBound)
                 continue;
             std::vector<std::array<GridPosition, 3>> near;
-            mesh.ForEachTriangle([&](MStlTriangle* t) {
+            BoxTreeCore::Box query;
+            for (int k = 0; k < 3; ++k)
+                query.v[2 * k] = int32_t(lo[k] - kReach), query.v[2 * k + 1] = int32_t(hi[k] + kReach);
+            tree.Query(tree.GetRoot(), query, [&](const MStlTriangle* t) {
                 if (std::find(fan.begin(), fan.end(), t) != fan.end())
                     return;
                 const std::array<GridPosition, 3> f = {PlaceOf(t->points[0]), PlaceOf(t->points[1]),
@@ -511,6 +542,12 @@ int MoveCrossingCorners(MStlBase& mesh)
                 if (!OnOneLine(f.data()))
                     near.push_back(f);
             });
+            const size_t tested = fan.size() * (near.size() + fan.size());
+            if (tested > kMostPairs)
+                continue;
+            if (tested > pairs)
+                break;
+            pairs -= tested;
             const GridPosition here = PlaceOf(v);
             std::vector<std::array<double, 3>> turns;
             const auto crossings = [&](const GridPosition& to, bool check) {
@@ -546,10 +583,26 @@ int MoveCrossingCorners(MStlBase& mesh)
             long best = crossings(here, false);
             if (best == 0)
                 continue;
+            // The volume a move sweeps: the solid grows or shrinks by the fan's cones over
+            // the step, which the neighbouring solid its faces lie on does not follow.
+            const auto swept = [&](const GridPosition& step) {
+                double v6 = 0;
+                for (const MStlTriangle* t : fan) {
+                    const int k = t->CornerOf(v);
+                    const MStlPoint *q = t->points[(k + 1) % 3], *r = t->points[(k + 2) % 3];
+                    const double a[3] = {double(q->x) - here[0], double(q->y) - here[1], double(q->z) - here[2]};
+                    const double b[3] = {double(r->x) - here[0], double(r->y) - here[1], double(r->z) - here[2]};
+                    v6 += step[0] * (a[1] * b[2] - a[2] * b[1]) + step[1] * (a[2] * b[0] - a[0] * b[2]) +
+                          step[2] * (a[0] * b[1] - a[1] * b[0]);
+                }
+                return std::fabs(v6) / 6;
+            };
             std::optional<GridPosition> to;
             for (const GridPosition& step : steps) {
                 const GridPosition at = {here[0] + step[0], here[1] + step[1], here[2] + step[2]};
                 if (std::binary_search(taken.begin(), taken.end(), at))
+                    continue;
+                if (swept(step) > mostSwept)
                     continue;
                 const long count = crossings(at, true);
                 if (count < best) {
@@ -580,7 +633,7 @@ MtlCrossingMendReport MendCrossingFaces(MStlBase& mesh, const boost::shared_ptr<
     MtlCrossingMendReport report;
     std::optional<IncrementalProgress> step;
     if (progress)
-        step.emplace(progress, "Recreating STL", 2 + kRounds, true);
+        step.emplace(progress, "Recreating STL", 2 + 2 * kRounds, true);
     const auto advance = [&step] {
         if (step)
             step->IncValue();
@@ -598,66 +651,101 @@ MtlCrossingMendReport MendCrossingFaces(MStlBase& mesh, const boost::shared_ptr<
     report.outcome = MtlCrossingMendReport::Cancelled;
     if (!advance())
         return report;
-    // On a copy: a mesh the union does not better stays as it was built, to the point.
-    MStlBase mended;
-    mended.CopyFrom(mesh);
     // What the union cuts away are the overlaps of slivers that whole units turned over:
     // less than a skin a unit thick over the surface. More means it took a real part of
     // the mesh for an inner one. Sheets touching where none did, open sides or an emptied
-    // surface are no better a mesh than crossing faces.
+    // surface are no better a mesh than crossing faces; nor are parts touching at more
+    // points than were built, to an outside checker.
     const double skin = mesh.GetProperties().GetMeshSurfaceArea(UnitInternal);
     const auto Acceptable = [&](MStlBase& m) {
         const auto [open, shared] = OpenAndSharedSides(m);
-        return open <= report.openBefore && shared <= report.sharedBefore && FilledSurfaces(m) == surfaces &&
+        return long(CountPinchedPoints(m)) <= report.pinchedBefore && open <= report.openBefore &&
+               shared <= report.sharedBefore && FilledSurfaces(m) == surfaces &&
                std::fabs(m.GetProperties().GetMeshVolume(UnitInternal) - report.volumeBefore) <= skin;
     };
-    // One union at a time, each on the last one's result, the touching sides drawn together
-    // after each: the union's own rounding can make new crossings, so the acceptable mesh
-    // with the fewest faults is kept. A first union that leaves as many as were found, or a
-    // later one more than twice the fewest, ends the rounds: further ones would only
-    // multiply them.
-    long crossings = -1, fewestLeft = -1;
+    // The acceptable mesh with the fewest faults so far.
+    long crossings = -1;
     MStlBase best;
-    for (int round = 0; round < kRounds; ++round) {
-        const int code = UnifyMesh(&mended, nullptr, {}, 1,
-                         kRoundingWorkLeast + kRoundingWorkPerFault * size_t(report.crossingsBefore));
-        report.roundingStopped = report.roundingStopped || code == kUnifyRoundingStopped;
-        if (!advance())
-            return report;
-        if (code == 0 && CollapseTouchingGridSteps(mended) > 0)
-            mended.Update(0xffff);
-        if (code == 0 && PartPinchedPoints(mended, builtShared) > 0)
-            mended.Update(0xffff);
-        const long left = code == 0 ? FaultyTriangles(mended) : -1;
-        if (left < 0 || (round == 0 && left >= report.crossingsBefore))
-            break;
-        // Parts touching at a point are no solid to an outside checker either: a round
-        // that leaves more such points than were built is never kept, nor one refused
-        // otherwise: a later round with more faults may still better the mesh.
-        if ((crossings < 0 || left < crossings) && long(CountPinchedPoints(mended)) <= report.pinchedBefore &&
-            Acceptable(mended)) {
-            crossings = left;
-            best.CopyFrom(mended);
+    const auto Offer = [&](MStlBase& m, long left) {
+        if (left < 0 || (crossings >= 0 && left >= crossings) || !Acceptable(m))
+            return false;
+        crossings = left;
+        best.CopyFrom(m);
+        return true;
+    };
+    // One union at a time from `start` (built with `faults` faults), each on the last one's
+    // result, the touching sides drawn together after each: the union's own rounding can
+    // make new crossings, so the acceptable mesh with the fewest faults is kept. With
+    // `moveLeft`, the corners of the faults a union leaves are moved before it is judged. A
+    // first union that leaves as many as it was given, or a later one more than twice the
+    // fewest, ends the rounds: further ones would only multiply them. False when cancelled.
+    const auto Rounds = [&](const MStlBase& start, long faults, bool moveLeft) {
+        MStlBase mended;
+        mended.CopyFrom(start);
+        long kept = -1, fewestLeft = -1;
+        for (int round = 0; round < kRounds; ++round) {
+            const int code =
+                UnifyMesh(&mended, nullptr, {}, 1, kRoundingWorkLeast + kRoundingWorkPerFault * size_t(faults));
+            report.roundingStopped = report.roundingStopped || code == kUnifyRoundingStopped;
+            if (!advance())
+                return false;
+            if (code == 0 && CollapseTouchingGridSteps(mended) > 0)
+                mended.Update(0xffff);
+            if (code == 0 && PartPinchedPoints(mended, builtShared) > 0)
+                mended.Update(0xffff);
+            long left = code == 0 ? FaultyTriangles(mended) : -1;
+            if (moveLeft && left > 0) {
+                MStlBase moved;
+                moved.CopyFrom(mended);
+                moved.Update(0xffff);
+                const long fewer =
+                    MoveCrossingCorners(moved, kMostSweptByBuiltMoves) > 0 ? FaultyTriangles(moved) : -1;
+                if (fewer >= 0 && fewer < left) {
+                    mended.CopyFrom(moved);
+                    mended.Update(0xffff);
+                    left = fewer;
+                }
+            }
+            if (left < 0 || (round == 0 && faults > 0 && left >= faults))
+                break;
+            // A round refused may still be followed by one that betters the mesh.
+            if (Offer(mended, left))
+                kept = left;
+            // Without a round kept yet, the fewest faults any round left bounds the growth.
+            fewestLeft = fewestLeft < 0 ? left : std::min(fewestLeft, left);
+            const long bar = kept >= 0 ? kept : fewestLeft;
+            if (crossings == 0 || (bar > 0 && left > 2 * bar))
+                break;
         }
-        // Without a round kept yet, the fewest faults any round left bounds the growth.
-        fewestLeft = fewestLeft < 0 ? left : std::min(fewestLeft, left);
-        const long bar = crossings >= 0 ? crossings : fewestLeft;
-        if (crossings == 0 || (bar > 0 && left > 2 * bar))
-            break;
-    }
+        return true;
+    };
+    if (!Rounds(mesh, report.crossingsBefore, false))
+        return report;
     // The few crossings the best round left lie where its rounding put new points a unit
     // apart: moving a corner there parts them where another union would round anew.
     if (crossings > 0) {
         MStlBase moved;
         moved.CopyFrom(best);
         moved.Update(0xffff);
-        if (MoveCrossingCorners(moved) > 0) {
-            const long left = FaultyTriangles(moved);
-            if (left >= 0 && left < crossings && long(CountPinchedPoints(moved)) <= report.pinchedBefore &&
-                Acceptable(moved)) {
-                crossings = left;
-                best.CopyFrom(moved);
-            }
+        if (MoveCrossingCorners(moved) > 0)
+            Offer(moved, FaultyTriangles(moved));
+    }
+    // Where the union gave up or its best still crosses, most faults are fans of long slivers
+    // folded over their neighbours' by a unit or two where both hubs went onto whole units:
+    // the union cuts each fold into pieces whose rounding spoils more than it mends. Their
+    // corners are moved on the built mesh first, and the rounds run again on the few faults
+    // left, moving the corners of what each union leaves in turn. Even with none left the
+    // union runs once: it joins the points the mesh was built with twice at one place, and
+    // parts the sheets that then touch. The moved mesh itself is kept where no round is.
+    if (crossings != 0) {
+        MStlBase moved;
+        moved.CopyFrom(mesh);
+        moved.Update(0xffff);
+        const long left = MoveCrossingCorners(moved, kMostSweptByBuiltMoves) > 0 ? FaultyTriangles(moved) : -1;
+        if (left >= 0 && left < report.crossingsBefore) {
+            if (!Rounds(moved, left, true))
+                return report;
+            Offer(moved, left);
         }
     }
     const bool sound = crossings >= 0 && crossings < report.crossingsBefore;

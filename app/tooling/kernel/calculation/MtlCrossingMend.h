@@ -1,6 +1,7 @@
 #pragma once
 // A result mesh whose faces cross each other once its points sit on whole units, mended by
 // the exact boolean's union of the mesh with itself, and kept only where that is better.
+#include <limits>
 #include <boost/shared_ptr.hpp>
 
 class IProgressDelegate;
@@ -29,14 +30,16 @@ struct MtlCrossingMendReport {
 
 // The mesh asked exactly for crossing triangles; where it has any, the union of the mesh
 // with itself (the few crossings its best round leaves parted by MoveCrossingCorners where
-// that leaves fewer) replaces it unless that leaves more crossings, more open sides, more sides or
-// points where parts touch, a surface of the feature tree without triangles or a volume
-// changed by more than slivers can hold.
+// that leaves fewer; where the union gives up or leaves faults, the built mesh's corners
+// moved so first and the unions run again from there) replaces it unless that leaves more
+// crossings, more open sides, more sides or points where parts touch, a surface of the
+// feature tree without triangles or a volume changed by more than slivers can hold.
 MtlCrossingMendReport MendCrossingFaces(MStlBase& mesh, const boost::shared_ptr<IProgressDelegate>& progress = {});
 
-// The corners of the few triangles that still cross others (or lie on one line) moved a
-// unit or two each, to where their triangles cross the fewest faces near them, fewer than
-// where they stood, without turning a triangle over or taking another point's place. A
-// mesh with more such corners than a local step should handle is left alone. How many
-// moves were made; the mesh's derived data are brought up to date after them.
-int MoveCrossingCorners(MStlBase& mesh);
+// The corners of the triangles that still cross others (or lie on one line) moved a unit
+// or two each, to where their triangles cross the fewest faces near them, fewer than where
+// they stood, without turning a triangle over, taking another point's place or sweeping
+// more than `mostSwept` cubic units. A mesh with more such corners than a local step
+// should handle is left alone, and the work of a pass is bounded by the mesh's size. How
+// many moves were made; the mesh's derived data are brought up to date after them.
+int MoveCrossingCorners(MStlBase& mesh, double mostSwept = std::numeric_limits<double>::infinity());

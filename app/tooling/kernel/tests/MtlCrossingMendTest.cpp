@@ -150,21 +150,30 @@ TEST(CrossingMend, PartsTheUnionMadeTouchingAlongSidesInARow)
 // the first cube's face: the few triangles round that corner cross the face, which is
 // what the union's rounding leaves of small triangles nearly in one plane. Moving the
 // corner back by a unit or two parts them, with every triangle turned as it was and every
-// point on a place of its own.
+// point on a place of its own. A row of such pairs has more such corners than a few: each
+// is found among the faces near it alone, and all are moved.
 TEST(CrossingMend, MovesACornerRoundedIntoAFaceBesideIt)
 {
-    const std::array<int32_t, 3> pokes[] = {{-1, 0, 0}, {-2, 0, 0}, {-2, -2, -2}};
-    for (const auto& poke : pokes) {
-        SCOPED_TRACE(testing::Message() << "poke " << poke[0] << "," << poke[1] << "," << poke[2]);
+    struct Case {
+        std::array<int32_t, 3> poke;
+        int pairs;
+    };
+    const Case cases[] = {{{-1, 0, 0}, 1}, {{-2, 0, 0}, 1}, {{-2, -2, -2}, 1}, {{-1, 0, 0}, 24}};
+    for (const Case& c : cases) {
+        const auto& poke = c.poke;
+        SCOPED_TRACE(testing::Message() << "poke " << poke[0] << "," << poke[1] << "," << poke[2] << " pairs "
+                                        << c.pairs);
         MStlBase mesh;
-        fixtures::AddCube(mesh, 1000);
-        const int32_t lo[3] = {1001, 1, 1}, hi[3] = {2001, 1001, 1001};
-        AddBoxOfOwnPoints(mesh, lo, hi, poke.data());
+        for (int32_t pair = 0; pair < c.pairs; ++pair) {
+            fixtures::AddCube(mesh, 1000, 0, 3000 * pair, 0);
+            const int32_t lo[3] = {1001, 3000 * pair + 1, 1}, hi[3] = {2001, 3000 * pair + 1001, 1001};
+            AddBoxOfOwnPoints(mesh, lo, hi, poke.data());
+        }
         mesh.Update(0xffff);
         ASSERT_GT(CountCrossingTriangles(mesh, true), 0);
         const double volume = solidchecks::SignedVolume(mesh);
 
-        EXPECT_GT(MoveCrossingCorners(mesh), 0);
+        EXPECT_GE(MoveCrossingCorners(mesh), c.pairs);
         EXPECT_EQ(CountCrossingTriangles(mesh, true), 0);
         EXPECT_EQ(CountPinchedPoints(mesh), 0u);
         EXPECT_TRUE(solidchecks::IsClosed(mesh));
@@ -178,7 +187,7 @@ TEST(CrossingMend, MovesACornerRoundedIntoAFaceBesideIt)
         EXPECT_EQ(places.size(), used);
         // Turned as it was: the volume moves by no more than the corner's few units
         // over the faces round it.
-        EXPECT_NEAR(solidchecks::SignedVolume(mesh), volume, 3 * 1000.0 * 1000);
+        EXPECT_NEAR(solidchecks::SignedVolume(mesh), volume, 3 * 1000.0 * 1000 * c.pairs);
     }
 }
 
