@@ -49,10 +49,11 @@ TSAN_RUN := OMP_TOOL_LIBRARIES=$(ARCHER) OMP_WAIT_POLICY=passive \
 TSAN_TIMED := tools/timed $(TSAN_DIR)/Testing/phases.txt
 tsan: deps $(TSAN_DIR)/build.ninja
 	@mkdir -p $(TSAN_DIR)/Testing; rm -f $(TSAN_DIR)/Testing/phases.txt
-	$(TSAN_TIMED) build cmake --build $(TSAN_DIR) -j $(JOBS) --target kernel_reduction_tests kernel_modelling_tests kernel_boolean_tests
+	$(TSAN_TIMED) build cmake --build $(TSAN_DIR) -j $(JOBS) --target kernel_reduction_tests kernel_modelling_tests kernel_boolean_tests tooling_kernel_tests
 	$(TSAN_RUN) $(TSAN_TIMED) test $(TSAN_DIR)/bin/kernel_reduction_tests --gtest_filter='ReduceParallel.*'
 	$(TSAN_RUN) $(TSAN_TIMED) test $(TSAN_DIR)/bin/kernel_modelling_tests --gtest_filter='Raycast.*'
 	$(TSAN_RUN) $(TSAN_TIMED) test $(TSAN_DIR)/bin/kernel_boolean_tests --gtest_filter='MrtBooleanThreads.*:MrtThreadTeam.*:MStlShellJoiner*:SweepTest.BandsOnThreads*:SweepTest.WalkOnTheTeam*:MrtSweepOrder.LongPointLists*'
+	$(TSAN_RUN) $(TSAN_TIMED) test $(TSAN_DIR)/bin/tooling_kernel_tests --gtest_filter='ContourFiller.*'
 	@tools/timed --report $(TSAN_DIR)/Testing/phases.txt "make tsan"
 
 $(REL_DIR)/build.ninja: CMakeLists.txt | deps
