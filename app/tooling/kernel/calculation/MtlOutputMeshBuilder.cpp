@@ -706,8 +706,57 @@ void MtlOutputMeshBuilder::UnfoldSide(MStlEdgeQuery& q)
     while (!(y->points[ky] == qq && y->points[(ky + 1) % 3] == p))
         ++ky;
     MStlPoint* r = y->points[(ky + 2) % 3];
-    if (r == s || onALine(r, qq, s) || onALine(s, p, r))
+    const std::array<MStlPoint*, 3> pieces[2] = {{r, qq, s}, {s, p, r}};
+    const bool lined[2] = {onALine(r, qq, s), onALine(s, p, r)};
+    if (r == s || (lined[0] && lined[1]))
         return;
+    // Where the places put a far corner on the line of the other and an end of the side,
+    // one piece covers nothing. Its corners' middle one then lies on the side of the
+    // triangle beyond its two others, which is cut there instead, as a wall on one line
+    // is: the quadrilateral's one real piece and the cut's halves close the mesh. Where
+    // that side holds no single such triangle the piece is made on its line: a fault the
+    // mending of crossing faces takes away, where a side with four triangles is none a
+    // solid can have.
+    struct Cut {
+        MStlTriangle* across = nullptr;
+        MStlPoint *from = nullptr, *middle = nullptr, *to = nullptr, *far = nullptr;
+    } cut;
+    for (int i = 0; i < 2; ++i) {
+        if (!lined[i])
+            continue;
+        const std::array<MStlPoint*, 3>& l = pieces[i];
+        int m = 0;
+        for (int k = 0; k < 3; ++k) {
+            const MStlPoint *o = l[k], *u = l[(k + 1) % 3], *v = l[(k + 2) % 3];
+            if ((__int128(u->x) - o->x) * (__int128(v->x) - o->x) + (__int128(u->y) - o->y) * (__int128(v->y) - o->y) +
+                    (__int128(u->z) - o->z) * (__int128(v->z) - o->z) <
+                0)
+                m = k;
+        }
+        // The piece's long side runs c->e; the triangle beyond it runs e->c.
+        MStlPoint *c = l[(m + 1) % 3], *e = l[(m + 2) % 3];
+        MStlEdgeQuery side;
+        side.Collect(c, e);
+        bool plain = true;
+        for (const MStlEdgeRecord& rec : side.Edges(0))
+            plain = plain && (rec.triangle == x || rec.triangle == y);
+        for (const MStlEdgeRecord& rec : side.Edges(1)) {
+            if (rec.triangle == x || rec.triangle == y)
+                continue;
+            plain = plain && !cut.across && !onALine(e, c, rec.third);
+            cut = {rec.triangle, e, l[m], c, rec.third};
+        }
+        // A triangle already on a half's corners would be doubled or cancel it.
+        if (plain && cut.across) {
+            MStlEdgeQuery halves;
+            halves.Collect(cut.middle, cut.far);
+            for (int list = 0; list < 2; ++list)
+                for (const MStlEdgeRecord& rec : halves.Edges(list))
+                    plain = plain && rec.third != cut.from && rec.third != cut.to;
+        }
+        if (!plain)
+            cut = {};
+    }
     // The new pieces (r, q, s) and (s, p, r): a triangle already on those corners the
     // same way would be doubled (left as it is); one the other way cancels its piece.
     MStlTriangle* cancels[2] = {nullptr, nullptr};
@@ -732,12 +781,23 @@ void MtlOutputMeshBuilder::UnfoldSide(MStlEdgeQuery& q)
         std::erase(m_made, t);
         m_mesh.RemoveTriangle(t);
     };
+    if (cut.across && (cut.across == cancels[0] || cut.across == cancels[1]))
+        return;
     remove(x);
     remove(y);
-    const std::array<MStlPoint*, 3> pieces[2] = {{r, qq, s}, {s, p, r}};
     for (int i = 0; i < 2; ++i) {
         if (cancels[i]) {
             remove(cancels[i]);
+        } else if (lined[i] && cut.across) {
+            MStlSurface* surface = surfaceOf(cut.across);
+            const uint8_t mark = cut.across->attributes[2];
+            remove(cut.across);
+            for (MStlTriangle* t : {m_mesh.AddTriangle(cut.from, cut.middle, cut.far, surface),
+                                    m_mesh.AddTriangle(cut.middle, cut.to, cut.far, surface)})
+                if (t) {
+                    t->attributes[2] = mark;
+                    m_made.push_back(t);
+                }
         } else if (MStlTriangle* t = m_mesh.AddTriangle(pieces[i][0], pieces[i][1], pieces[i][2], surfaces[i])) {
             t->attributes[2] = marks[i];
             m_made.push_back(t);
