@@ -417,13 +417,14 @@ namespace {
 
 // The triangles on the edge a->b (the query's), in the order they stand round it (the
 // right-hand turn about a->b), each with whether it runs the way `outwards` names (a->b
-// of list 0 when true). Empty when a third corner lies on the edge's line.
+// of list 0 when true). Empty when a third corner lies on the edge's line, unless `onLine`
+// takes such triangles (at no turn) apart from the others.
 struct Around {
     double turn;
     MStlTriangle* t;
     bool forward;
 };
-std::vector<Around> TurnsRoundEdge(const MStlEdgeQuery& q, bool outwards)
+std::vector<Around> TurnsRoundEdge(const MStlEdgeQuery& q, bool outwards, std::vector<Around>* onLine = nullptr)
 {
     using Vector = std::array<double, 3>;
     const auto from = [](const MStlPoint& o, const MStlPoint& p) {
@@ -443,6 +444,10 @@ std::vector<Around> TurnsRoundEdge(const MStlEdgeQuery& q, bool outwards)
             for (int i = 0; i < 3; ++i)
                 w[i] -= along * d[i];
             const double size = std::sqrt(dot(w, w));
+            if (!(size > 1e-9) && onLine) {
+                onLine->push_back({0, r.triangle, (list == 0) == outwards});
+                continue;
+            }
             if (!(size > 1e-9))
                 return {};
             if (around.empty()) {
@@ -675,9 +680,13 @@ void MtlOutputMeshBuilder::UnfoldSide(MStlEdgeQuery& q)
         return u[1] * v[2] == u[2] * v[1] && u[2] * v[0] == u[0] * v[2] && u[0] * v[1] == u[1] * v[0];
     };
     MStlPoint *a = q.GetFirstGiven(), *b = q.GetSecondGiven();
-    const std::vector<Around> around = TurnsRoundEdge(q, true);
+    // A triangle on the side's line (a sliver the places laid flat) stands at no turn round
+    // it: a fold beside one is traded where the fold's going leaves it with one other
+    // triangle, the other way.
+    std::vector<Around> onLine;
+    const std::vector<Around> around = TurnsRoundEdge(q, true, &onLine);
     const size_t n = around.size();
-    if (n < 4 || n % 2)
+    if (n < 2 || (n + onLine.size()) < 4 || (n + onLine.size()) % 2)
         return;
     // The narrowest pair of neighbours running opposite ways whose going leaves the
     // rest alternating.
@@ -688,8 +697,12 @@ void MtlOutputMeshBuilder::UnfoldSide(MStlEdgeQuery& q)
         if (x.forward == y.forward)
             continue;
         bool alternating = true;
-        for (size_t j = (i + 2) % n, m = 0; m + 3 < n; ++m, j = (j + 1) % n)
-            alternating = alternating && around[j].forward != around[(j + 1) % n].forward;
+        if (onLine.empty())
+            for (size_t j = (i + 2) % n, m = 0; m + 3 < n; ++m, j = (j + 1) % n)
+                alternating = alternating && around[j].forward != around[(j + 1) % n].forward;
+        else
+            alternating = n + onLine.size() == 4 && (n == 3 ? around[(i + 2) % n].forward != onLine[0].forward
+                                                            : onLine[0].forward != onLine[1].forward);
         const double gap = i + 1 < n ? y.turn - x.turn : y.turn + 2 * std::numbers::pi - x.turn;
         if (alternating && gap < narrowest)
             narrowest = gap, fold = i;
