@@ -417,13 +417,14 @@ namespace {
 
 // The triangles on the edge a->b (the query's), in the order they stand round it (the
 // right-hand turn about a->b), each with whether it runs the way `outwards` names (a->b
-// of list 0 when true). Empty when a third corner lies on the edge's line.
+// of list 0 when true). Empty when a third corner lies on the edge's line, unless `onLine`
+// takes such triangles (at no turn) apart from the others.
 struct Around {
     double turn;
     MStlTriangle* t;
     bool forward;
 };
-std::vector<Around> TurnsRoundEdge(const MStlEdgeQuery& q, bool outwards)
+std::vector<Around> TurnsRoundEdge(const MStlEdgeQuery& q, bool outwards, std::vector<Around>* onLine = nullptr)
 {
     using Vector = std::array<double, 3>;
     const auto from = [](const MStlPoint& o, const MStlPoint& p) {
@@ -443,6 +444,10 @@ std::vector<Around> TurnsRoundEdge(const MStlEdgeQuery& q, bool outwards)
             for (int i = 0; i < 3; ++i)
                 w[i] -= along * d[i];
             const double size = std::sqrt(dot(w, w));
+            if (!(size > 1e-9) && onLine) {
+                onLine->push_back({0, r.triangle, (list == 0) == outwards});
+                continue;
+            }
             if (!(size > 1e-9))
                 return {};
             if (around.empty()) {
@@ -675,9 +680,13 @@ void MtlOutputMeshBuilder::UnfoldSide(MStlEdgeQuery& q)
         return u[1] * v[2] == u[2] * v[1] && u[2] * v[0] == u[0] * v[2] && u[0] * v[1] == u[1] * v[0];
     };
     MStlPoint *a = q.GetFirstGiven(), *b = q.GetSecondGiven();
-    const std::vector<Around> around = TurnsRoundEdge(q, true);
+    // A triangle on the side's line (a sliver the places laid flat) stands at no turn round
+    // it: a fold beside one is traded where the fold's going leaves it with one other
+    // triangle, the other way.
+    std::vector<Around> onLine;
+    const std::vector<Around> around = TurnsRoundEdge(q, true, &onLine);
     const size_t n = around.size();
-    if (n < 4 || n % 2)
+    if (n < 2 || (n + onLine.size()) < 4 || (n + onLine.size()) % 2)
         return;
     // The narrowest pair of neighbours running opposite ways whose going leaves the
     // rest alternating.
@@ -688,8 +697,12 @@ void MtlOutputMeshBuilder::UnfoldSide(MStlEdgeQuery& q)
         if (x.forward == y.forward)
             continue;
         bool alternating = true;
-        for (size_t j = (i + 2) % n, m = 0; m + 3 < n; ++m, j = (j + 1) % n)
-            alternating = alternating && around[j].forward != around[(j + 1) % n].forward;
+        if (onLine.empty())
+            for (size_t j = (i + 2) % n, m = 0; m + 3 < n; ++m, j = (j + 1) % n)
+                alternating = alternating && around[j].forward != around[(j + 1) % n].forward;
+        else
+            alternating = n + onLine.size() == 4 && (n == 3 ? around[(i + 2) % n].forward != onLine[0].forward
+                                                            : onLine[0].forward != onLine[1].forward);
         const double gap = i + 1 < n ? y.turn - x.turn : y.turn + 2 * std::numbers::pi - x.turn;
         if (alternating && gap < narrowest)
             narrowest = gap, fold = i;
@@ -706,8 +719,57 @@ void MtlOutputMeshBuilder::UnfoldSide(MStlEdgeQuery& q)
     while (!(y->points[ky] == qq && y->points[(ky + 1) % 3] == p))
         ++ky;
     MStlPoint* r = y->points[(ky + 2) % 3];
-    if (r == s || onALine(r, qq, s) || onALine(s, p, r))
+    const std::array<MStlPoint*, 3> pieces[2] = {{r, qq, s}, {s, p, r}};
+    const bool lined[2] = {onALine(r, qq, s), onALine(s, p, r)};
+    if (r == s || (lined[0] && lined[1]))
         return;
+    // Where the places put a far corner on the line of the other and an end of the side,
+    // one piece covers nothing. Its corners' middle one then lies on the side of the
+    // triangle beyond its two others, which is cut there instead, as a wall on one line
+    // is: the quadrilateral's one real piece and the cut's halves close the mesh. Where
+    // that side holds no single such triangle the piece is made on its line: a fault the
+    // mending of crossing faces takes away, where a side with four triangles is none a
+    // solid can have.
+    struct Cut {
+        MStlTriangle* across = nullptr;
+        MStlPoint *from = nullptr, *middle = nullptr, *to = nullptr, *far = nullptr;
+    } cut;
+    for (int i = 0; i < 2; ++i) {
+        if (!lined[i])
+            continue;
+        const std::array<MStlPoint*, 3>& l = pieces[i];
+        int m = 0;
+        for (int k = 0; k < 3; ++k) {
+            const MStlPoint *o = l[k], *u = l[(k + 1) % 3], *v = l[(k + 2) % 3];
+            if ((__int128(u->x) - o->x) * (__int128(v->x) - o->x) + (__int128(u->y) - o->y) * (__int128(v->y) - o->y) +
+                    (__int128(u->z) - o->z) * (__int128(v->z) - o->z) <
+                0)
+                m = k;
+        }
+        // The piece's long side runs c->e; the triangle beyond it runs e->c.
+        MStlPoint *c = l[(m + 1) % 3], *e = l[(m + 2) % 3];
+        MStlEdgeQuery side;
+        side.Collect(c, e);
+        bool plain = true;
+        for (const MStlEdgeRecord& rec : side.Edges(0))
+            plain = plain && (rec.triangle == x || rec.triangle == y);
+        for (const MStlEdgeRecord& rec : side.Edges(1)) {
+            if (rec.triangle == x || rec.triangle == y)
+                continue;
+            plain = plain && !cut.across && !onALine(e, c, rec.third);
+            cut = {rec.triangle, e, l[m], c, rec.third};
+        }
+        // A triangle already on a half's corners would be doubled or cancel it.
+        if (plain && cut.across) {
+            MStlEdgeQuery halves;
+            halves.Collect(cut.middle, cut.far);
+            for (int list = 0; list < 2; ++list)
+                for (const MStlEdgeRecord& rec : halves.Edges(list))
+                    plain = plain && rec.third != cut.from && rec.third != cut.to;
+        }
+        if (!plain)
+            cut = {};
+    }
     // The new pieces (r, q, s) and (s, p, r): a triangle already on those corners the
     // same way would be doubled (left as it is); one the other way cancels its piece.
     MStlTriangle* cancels[2] = {nullptr, nullptr};
@@ -732,12 +794,23 @@ void MtlOutputMeshBuilder::UnfoldSide(MStlEdgeQuery& q)
         std::erase(m_made, t);
         m_mesh.RemoveTriangle(t);
     };
+    if (cut.across && (cut.across == cancels[0] || cut.across == cancels[1]))
+        return;
     remove(x);
     remove(y);
-    const std::array<MStlPoint*, 3> pieces[2] = {{r, qq, s}, {s, p, r}};
     for (int i = 0; i < 2; ++i) {
         if (cancels[i]) {
             remove(cancels[i]);
+        } else if (lined[i] && cut.across) {
+            MStlSurface* surface = surfaceOf(cut.across);
+            const uint8_t mark = cut.across->attributes[2];
+            remove(cut.across);
+            for (MStlTriangle* t : {m_mesh.AddTriangle(cut.from, cut.middle, cut.far, surface),
+                                    m_mesh.AddTriangle(cut.middle, cut.to, cut.far, surface)})
+                if (t) {
+                    t->attributes[2] = mark;
+                    m_made.push_back(t);
+                }
         } else if (MStlTriangle* t = m_mesh.AddTriangle(pieces[i][0], pieces[i][1], pieces[i][2], surfaces[i])) {
             t->attributes[2] = marks[i];
             m_made.push_back(t);
@@ -754,7 +827,7 @@ void MtlOutputMeshBuilder::SeparateTouchingSheets(bool unfold)
     // Edges and points are taken in the order they are met in the made triangles, not by
     // address, so that the new points come in the same order on every run.
     MStlEdgeQuery q;
-    std::vector<std::pair<MStlPoint*, MStlPoint*>> touching;
+    std::vector<std::pair<MStlPoint*, MStlPoint*>> touching, uneven;
     std::set<std::pair<MStlPoint*, MStlPoint*>> seen;
     for (MStlTriangle* t : m_made)
         for (int k = 0; k < 3; ++k) {
@@ -768,17 +841,18 @@ void MtlOutputMeshBuilder::SeparateTouchingSheets(bool unfold)
             if (!even && q.Edges(0).size() + q.Edges(1).size() <= 2)
                 continue;
             seen.insert({a, b});
-            if (even)
-                touching.emplace_back(a, b);
-            else
-                ++m_crowdedSides;
+            (even ? touching : uneven).emplace_back(a, b);
         }
-    if (touching.empty())
-        return;
     if (unfold)
         for (const auto& [a, b] : touching)
             if (!q.Collect(a, b) && PairRoundEdge(q, true).empty())
                 UnfoldSide(q);
+    // A fold traded may give an uneven side the triangle it lacked: such sides are judged
+    // as the unfolding leaves them.
+    for (const auto& [a, b] : uneven)
+        m_crowdedSides += !q.Collect(a, b) && !(q.Edges(0).empty() && q.Edges(1).empty());
+    if (touching.empty())
+        return;
     double volume = 0;
     for (const MStlTriangle* t : m_made) {
         const MStlPoint &a = *t->points[0], &b = *t->points[1], &c = *t->points[2];

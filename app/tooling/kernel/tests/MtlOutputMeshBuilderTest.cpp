@@ -644,9 +644,14 @@ TEST(OutputMesh, AResultMeshWhoseFacesCrossAfterRoundingIsMended)
 // cavity two flat pieces that do not touch in the field meet along a one-unit side and lie
 // over each other, turned opposite ways, beside the layer's other piece there and a wall.
 // Each fold's two triangles are traded for the other two of the quadrilateral they span,
-// and the side keeps two triangles. The lower fold's two pieces across the short field edge
-// alone leave the side with four that no mending parts: such a mesh is no solid, and the
-// build says so.
+// and the side keeps two triangles. In the upper cavity of the rod at a million triangles
+// the halves' places put the far corners of such a flat fold on one line with an end of its
+// side, so that one of the two would cover nothing: it is made on its line, or, where a
+// piece of the layer lies beyond the line, that piece is cut at its middle corner. Its
+// moulded part has a fold beside a sliver laid on the side's own line, at no turn round
+// the side: that fold is traded all the same. The lower fold's two pieces across the short
+// field edge alone leave the side with four that no mending parts: such a mesh is no
+// solid, and the build says so.
 TEST(OutputMesh, ASideWithMoreThanTwoTrianglesIsUnfoldedOrTold)
 {
     struct Piece {
@@ -692,6 +697,50 @@ TEST(OutputMesh, ASideWithMoreThanTwoTrianglesIsUnfoldedOrTold)
           {-61699, 90639, 1},
           {-6782334122, 10118294952, 110831},
           {-1700127387, 2535946623, 27779}},
+         {{{0, 1, 2}, {445984, 445984, 445984}},
+          {{3, 4, 0}, {471215, 471571, 471215}},
+          {{3, 0, 5}, {445984, 445984, 445984}},
+          {{0, 6, 1}, {445984, 445984, 445984}}},
+         true},
+        {"folded flat, a far corner on the line of the other and the side's end",
+         1,
+         {{-132988149, 198375561, 2173},
+          {-1571418866, 2344099524, 25677},
+          {-1011680523, 1509150447, 16531},
+          {-3993233027, 5956667098, 65249},
+          {-61699, 90639, 1},
+          {-61195, 91295, 1},
+          {-1700127387, 2535946623, 27779}},
+         {{{0, 1, 2}, {445984, 445984, 445984}},
+          {{3, 4, 0}, {471215, 471571, 471215}},
+          {{3, 0, 5}, {445984, 445984, 445984}},
+          {{0, 6, 1}, {445984, 445984, 445984}}},
+         true},
+        {"the same, with the layer's piece beyond that line",
+         1,
+         {{-132988149, 198375561, 2173},
+          {-1571418866, 2344099524, 25677},
+          {-1011680523, 1509150447, 16531},
+          {-3993233027, 5956667098, 65249},
+          {-61699, 90639, 1},
+          {-61195, 91295, 1},
+          {-1700127387, 2535946623, 27779},
+          {-61196, 91291, 1}},
+         {{{0, 1, 2}, {445984, 445984, 445984}},
+          {{3, 4, 0}, {471215, 471571, 471215}},
+          {{3, 0, 5}, {445984, 445984, 445984}},
+          {{0, 6, 1}, {445984, 445984, 445984}},
+          {{3, 5, 7}, {445984, 445984, 445984}}},
+         true},
+        {"folded flat beside a sliver the places laid on the side's line",
+         1,
+         {{-132988149, 198375561, 2173},
+          {-1571418866, 2344099524, 25677},
+          {-1011680523, 1509150447, 16531},
+          {-3993233027, 5956667098, 65249},
+          {-61699, 90639, 1},
+          {-6782334122, 10118294952, 110831},
+          {-612015, 912912, 10}},
          {{{0, 1, 2}, {445984, 445984, 445984}},
           {{3, 4, 0}, {471215, 471571, 471215}},
           {{3, 0, 5}, {445984, 445984, 445984}},
