@@ -59,6 +59,20 @@ void AddBoxWithBentEdge(MStlBase& mesh, const int32_t lo[3], const int32_t hi[3]
 
 // The two overlapping cubes and a third touching the second, mended: a sound solid whose
 // parts keep apart, of the three cubes' volume less their overlap.
+// A corner moved onto a place another point holds would join them: every point in use
+// stands alone.
+void ExpectEveryPointAtAPlaceOfItsOwn(MStlBase& mesh)
+{
+    std::set<std::array<int32_t, 3>> places;
+    size_t used = 0;
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
+        if (p->fanCount > 0) {
+            ++used;
+            places.insert({p->x, p->y, p->z});
+        }
+    EXPECT_EQ(places.size(), used);
+}
+
 void ExpectMendedToThreeCubes(MStlBase& mesh)
 {
     const MtlCrossingMendReport report = MendCrossingFaces(mesh);
@@ -93,14 +107,7 @@ TEST(CrossingMend, PartsTouchingAtACornerArePartedByAUnit)
     EXPECT_EQ(CountPinchedPoints(mesh), 0u);
     EXPECT_EQ(CountCrossingTriangles(mesh, true), 0);
     EXPECT_TRUE(solidchecks::IsClosed(mesh));
-    std::set<std::array<int32_t, 3>> places;
-    size_t used = 0;
-    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
-        if (p->fanCount > 0) {
-            ++used;
-            places.insert({p->x, p->y, p->z});
-        }
-    EXPECT_EQ(places.size(), used);
+    ExpectEveryPointAtAPlaceOfItsOwn(mesh);
     // The moved corner takes less than a unit's skin over the three faces round it.
     const double volume = 3e9 - 999.0 * 999;
     EXPECT_NEAR(solidchecks::SignedVolume(mesh), volume, 3e6);
@@ -177,14 +184,7 @@ TEST(CrossingMend, MovesACornerRoundedIntoAFaceBesideIt)
         EXPECT_EQ(CountCrossingTriangles(mesh, true), 0);
         EXPECT_EQ(CountPinchedPoints(mesh), 0u);
         EXPECT_TRUE(solidchecks::IsClosed(mesh));
-        std::set<std::array<int32_t, 3>> places;
-        size_t used = 0;
-        for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
-            if (p->fanCount > 0) {
-                ++used;
-                places.insert({p->x, p->y, p->z});
-            }
-        EXPECT_EQ(places.size(), used);
+        ExpectEveryPointAtAPlaceOfItsOwn(mesh);
         // Turned as it was: the volume moves by no more than the corner's few units
         // over the faces round it.
         EXPECT_NEAR(solidchecks::SignedVolume(mesh), volume, 3 * 1000.0 * 1000 * c.pairs);
