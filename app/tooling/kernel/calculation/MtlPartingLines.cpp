@@ -1674,6 +1674,13 @@ private:
     std::vector<Grid> m_grids;
 };
 
+void GiveBackFreeHeap()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 } // namespace
 
 uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visitor,
@@ -2280,13 +2287,11 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         // short sweep never pays for it.
         auto givenBack = std::chrono::steady_clock::now();
         const auto giveBackNowAndThen = [&] {
-#ifdef __GLIBC__
             const auto now = std::chrono::steady_clock::now();
             if (now - givenBack >= std::chrono::milliseconds(250)) {
-                malloc_trim(0);
+                GiveBackFreeHeap();
                 givenBack = now;
             }
-#endif
         };
         size_t part = 0;
         for (uint32_t rank = 0; rank < edges.size(); ++rank) {
@@ -2402,13 +2407,6 @@ namespace {
 bool HeldManyCrossings(uint32_t crossings, size_t triangles)
 {
     return crossings > 4 * uint64_t(triangles);
-}
-
-void GiveBackFreeHeap()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
 }
 
 // How far apart two layers must lie for one to be surely nearer the pass's side: more than
