@@ -583,8 +583,10 @@ int MoveCrossingCorners(MStlBase& mesh, double mostSwept)
             long best = crossings(here, false);
             if (best == 0)
                 continue;
-            // The volume a move sweeps: the solid grows or shrinks by the fan's cones over
-            // the step, which the neighbouring solid its faces lie on does not follow.
+            // The volume a move sweeps: the solid grows or shrinks by each of the fan's cones
+            // over the step, which the neighbouring solid its faces lie on does not follow.
+            // A cone it gains over one face is no amends for one it loses under another: the
+            // neighbour is crossed there and left apart here.
             const auto swept = [&](const GridPosition& step) {
                 double v6 = 0;
                 for (const MStlTriangle* t : fan) {
@@ -592,10 +594,10 @@ int MoveCrossingCorners(MStlBase& mesh, double mostSwept)
                     const MStlPoint *q = t->points[(k + 1) % 3], *r = t->points[(k + 2) % 3];
                     const double a[3] = {double(q->x) - here[0], double(q->y) - here[1], double(q->z) - here[2]};
                     const double b[3] = {double(r->x) - here[0], double(r->y) - here[1], double(r->z) - here[2]};
-                    v6 += step[0] * (a[1] * b[2] - a[2] * b[1]) + step[1] * (a[2] * b[0] - a[0] * b[2]) +
-                          step[2] * (a[0] * b[1] - a[1] * b[0]);
+                    v6 += std::fabs(step[0] * (a[1] * b[2] - a[2] * b[1]) + step[1] * (a[2] * b[0] - a[0] * b[2]) +
+                                    step[2] * (a[0] * b[1] - a[1] * b[0]));
                 }
-                return std::fabs(v6) / 6;
+                return v6 / 6;
             };
             std::optional<GridPosition> to;
             for (const GridPosition& step : steps) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -57,8 +59,6 @@ void AddBoxWithBentEdge(MStlBase& mesh, const int32_t lo[3], const int32_t hi[3]
     }
 }
 
-// The two overlapping cubes and a third touching the second, mended: a sound solid whose
-// parts keep apart, of the three cubes' volume less their overlap.
 // A corner moved onto a place another point holds would join them: every point in use
 // stands alone.
 void ExpectEveryPointAtAPlaceOfItsOwn(MStlBase& mesh)
@@ -73,6 +73,27 @@ void ExpectEveryPointAtAPlaceOfItsOwn(MStlBase& mesh)
     EXPECT_EQ(places.size(), used);
 }
 
+// The mesh's triangles by their corners' places, each from its least corner on (its turn
+// kept), sorted: a mesh kept as it was gives the same list.
+std::vector<std::array<int32_t, 9>> FacesByPlace(MStlBase& mesh)
+{
+    std::vector<std::array<int32_t, 9>> faces;
+    mesh.ForEachTriangle([&faces](MStlTriangle* t) {
+        std::array<std::array<int32_t, 3>, 3> c;
+        for (int k = 0; k < 3; ++k)
+            c[size_t(k)] = {t->points[k]->x, t->points[k]->y, t->points[k]->z};
+        const size_t first = size_t(std::min_element(c.begin(), c.end()) - c.begin());
+        std::array<int32_t, 9> face{};
+        for (size_t k = 0; k < 3; ++k)
+            std::copy(c[(first + k) % 3].begin(), c[(first + k) % 3].end(), face.begin() + std::ptrdiff_t(3 * k));
+        faces.push_back(face);
+    });
+    std::sort(faces.begin(), faces.end());
+    return faces;
+}
+
+// The two overlapping cubes and a third touching the second, mended: a sound solid whose
+// parts keep apart, of the three cubes' volume less their overlap.
 void ExpectMendedToThreeCubes(MStlBase& mesh)
 {
     const MtlCrossingMendReport report = MendCrossingFaces(mesh);
@@ -188,6 +209,58 @@ TEST(CrossingMend, MovesACornerRoundedIntoAFaceBesideIt)
         // Turned as it was: the volume moves by no more than the corner's few units
         // over the faces round it.
         EXPECT_NEAR(solidchecks::SignedVolume(mesh), volume, 3 * 1000.0 * 1000 * c.pairs);
+    }
+}
+
+// A cube and, a unit beside it, a slab whose first corner was rounded into the cube's face,
+// and apart from them a cube built inside another. Every union takes the inner cube for an
+// inner part of the mesh and drops it, changing the volume by far more than slivers can
+// hold: no round is kept, and only moving the built mesh's own corners can part the
+// crossing faces. The slab's corner parts them by going back out of the face, sweeping the
+// slab's end over the step: a slab a hundred units wide sweeps a few thousand cubic units,
+// and the mesh is mended; one a thousand wide would sweep hundreds of thousands, which the
+// meshes built to fill the mould block beside it would not follow, and the mesh is kept as
+// it was built. The cube's corner nearest the slab's can part them too, slid a unit or two
+// so that what the cube gains over two of its faces it loses under the third: the solid
+// keeps its volume, but its neighbours are crossed on two sides and left apart on the
+// third, and that move sweeps more still.
+TEST(CrossingMend, WhereNoUnionIsKeptTheBuiltCornersMoveWithinTheSweptBound)
+{
+    struct Case {
+        int32_t width;
+        bool mended;
+    };
+    const Case cases[] = {{100, true}, {1000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "slab width " << c.width);
+        MStlBase mesh;
+        fixtures::AddCube(mesh, 1000);
+        const int32_t lo[3] = {1001, 1, 1}, hi[3] = {1011, 1 + c.width, 1 + c.width}, poke[3] = {-2, 0, 0};
+        AddBoxOfOwnPoints(mesh, lo, hi, poke);
+        fixtures::AddCube(mesh, 1000, 0, 3000, 0);
+        fixtures::AddCube(mesh, 500, 250, 3250, 250);
+        mesh.Update(0xffff);
+        ASSERT_GT(CountCrossingTriangles(mesh, true), 0);
+        const auto built = FacesByPlace(mesh);
+        const double volume = solidchecks::SignedVolume(mesh);
+
+        const MtlCrossingMendReport report = MendCrossingFaces(mesh);
+        if (c.mended) {
+            EXPECT_EQ(report.outcome, MtlCrossingMendReport::Mended);
+            EXPECT_EQ(report.crossingsAfter, 0);
+            EXPECT_EQ(CountCrossingTriangles(mesh, true), 0);
+            EXPECT_EQ(CountPinchedPoints(mesh), 0u);
+            EXPECT_TRUE(solidchecks::IsClosed(mesh));
+            ExpectEveryPointAtAPlaceOfItsOwn(mesh);
+            // The built mesh moved, not a union's result: the inner cube is still there.
+            EXPECT_EQ(mesh.CountTriangles(), built.size());
+            EXPECT_GT(std::fabs(solidchecks::SignedVolume(mesh) - volume), 0);
+            EXPECT_LE(std::fabs(solidchecks::SignedVolume(mesh) - volume), 3e4);
+        } else {
+            EXPECT_EQ(report.outcome, MtlCrossingMendReport::Kept);
+            EXPECT_EQ(report.crossingsAfter, report.crossingsBefore);
+            EXPECT_EQ(FacesByPlace(mesh), built);
+        }
     }
 }
 
