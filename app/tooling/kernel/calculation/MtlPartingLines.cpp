@@ -2826,8 +2826,9 @@ private:
     std::vector<Slot> m_slots;
 };
 
-// A half pass's triangles that are surely hidden everywhere: one part layer facing the
-// pass's way, every corner strictly inside a triangle surely nearer the pass's side (or a
+// A half pass's triangles that are surely hidden everywhere: part layers facing the pass's
+// way (several where pieces of other mesh triangles lie on the same corners), every corner
+// strictly inside a triangle surely nearer the pass's side than the nearest of them (or a
 // corner of nearer ones all round it), and behind nearer layers at each crossing on its
 // sides, and no layer passing through it. Where such a triangle's sides
 // run behind other layers between those places they cannot come out without crossing an
@@ -2847,10 +2848,17 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
     std::vector<uint32_t> candidates;
     for (const uint32_t t : live) {
         const M2dFieldTriangle& T = root.Triangle(t);
-        if (T.zdata.size() != 1 || !T.zdata[0].IsPartRecord() || !T.zdata[0].source)
-            continue;
-        const float nz = static_cast<const MStlTriangle*>(T.zdata[0].source)->normal[2];
-        if (!(sign > 0 ? nz < 0 : nz > 0))
+        // A piece on the same corners as pieces of other mesh triangles (a finely threaded
+        // part's turns, split at each other's points) is asked as a piece of one is, at its
+        // nearest layer: left out, it kept its mesh triangles and the layers behind them in
+        // the division, a quarter of a threaded rod's pieces at some sizes.
+        bool facing = !T.zdata.empty();
+        for (uint32_t r = 0; r < T.zdata.size() && facing; ++r) {
+            const M2dFieldZData& z = T.zdata[r];
+            const float nz = z.IsPartRecord() && z.source ? static_cast<const MStlTriangle*>(z.source)->normal[2] : 0;
+            facing = sign > 0 ? nz < 0 : nz > 0;
+        }
+        if (!facing)
             continue;
         bool integral = true;
         for (const uint32_t c : T.corners)
@@ -2900,7 +2908,9 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
             for (int k = 0; k < 3; ++k) {
                 const M2dFieldPoint& p = root.Point(T.corners[k]);
                 const int64_t x = p.numeratorX, y = p.numeratorY;
-                const long double own = sign * static_cast<long double>(T.zdata[0].z[k]);
+                long double own = std::numeric_limits<long double>::infinity();
+                for (uint32_t r = 0; r < T.zdata.size(); ++r)
+                    own = std::min(own, sign * static_cast<long double>(T.zdata[r].z[k]));
                 // Strictly inside a nearer triangle, or a corner of nearer ones round it.
                 bool behind = false;
                 sectors.clear();
@@ -2977,13 +2987,18 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
         GiveBackFreeHeap();
     if (cancelled)
         return {};
-    SourceMarks wholly(candidates.size()); // per mesh triangle: every piece hidden
+    size_t layers = 0;
+    for (const uint32_t t : candidates)
+        layers += root.Triangle(t).zdata.size();
+    SourceMarks wholly(layers); // per mesh triangle: every piece hidden
     for (size_t i = 0; i < candidates.size(); ++i) {
         const M2dFieldTriangle& T = root.Triangle(candidates[i]);
         const bool hiddenHere = hiddenCorners[i] != 0 && !seen[candidates[i]];
-        auto [mark, added] = wholly.Insert(T.zdata[0].source, hiddenHere);
-        if (!added)
-            *mark = *mark && hiddenHere;
+        for (uint32_t r = 0; r < T.zdata.size(); ++r) {
+            auto [mark, added] = wholly.Insert(T.zdata[r].source, hiddenHere);
+            if (!added)
+                *mark = *mark && hiddenHere;
+        }
     }
     // A mesh triangle with a piece that is not one of the candidates is seen, or may be.
     for (const uint32_t t : live) {
@@ -2994,9 +3009,14 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
                 *mark = 0;
     }
     std::vector<uint32_t> out;
-    for (const uint32_t t : candidates)
-        if (*wholly.Find(root.Triangle(t).zdata[0].source))
+    for (const uint32_t t : candidates) {
+        const M2dFieldZList& z = root.Triangle(t).zdata;
+        bool all = true;
+        for (uint32_t r = 0; r < z.size() && all; ++r)
+            all = *wholly.Find(z[r].source) != 0;
+        if (all)
             out.push_back(t);
+    }
     return out;
 }
 
@@ -3043,18 +3063,23 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
             M2dFieldPointValue c[3];
             for (int k = 0; k < 3; ++k)
                 c[k] = root.Point(T.corners[k]).Value();
-            area += std::fabs((c[1].X() - c[0].X()) * (c[2].Y() - c[0].Y()) - (c[2].X() - c[0].X()) * (c[1].Y() - c[0].Y())) / 2;
+            // Each of its layers is a hidden one.
+            area += T.zdata.size() *
+                    std::fabs((c[1].X() - c[0].X()) * (c[2].Y() - c[0].Y()) - (c[2].X() - c[0].X()) * (c[1].Y() - c[0].Y())) / 2;
             if (undercutField) {
                 uint32_t pts[3];
                 for (int k = 0; k < 3; ++k)
                     pts[k] = undercutField->FindOrAddPointValue(c[k]);
-                AddRecordOver(*undercutField, pts, T.zdata[0].z, T.zdata[0]);
+                for (uint32_t r = 0; r < T.zdata.size(); ++r)
+                    AddRecordOver(*undercutField, pts, T.zdata[r].z, T.zdata[r]);
             }
-            void* source = T.zdata[0].source;
-            if (hidden && listed.insert(source).second) {
-                hidden->push_back(source);
-                if (sets)
-                    sets->whollyHidden.insert(source);
+            for (uint32_t r = 0; r < T.zdata.size(); ++r) {
+                void* source = T.zdata[r].source;
+                if (hidden && listed.insert(source).second) {
+                    hidden->push_back(source);
+                    if (sets)
+                        sets->whollyHidden.insert(source);
+                }
             }
         }
         root.SetUndercutArea(root.GetUndercutArea() + double(area));

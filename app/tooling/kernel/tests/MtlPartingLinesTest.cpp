@@ -1037,6 +1037,39 @@ TEST(PartingLines, EveryFaceAlongAnEdgeOfManyCrossingsIsFilledOnce)
     }
 }
 
+TEST(PartingLines, TwoLayersOnTheSameCornersBehindANearerOneAreHiddenBeforeTheDivision)
+{
+    // Behind a square facing down, two faces facing down over the same three corners (one
+    // field triangle of two layers, as a threaded rod's turns leave them where they split
+    // each other) across the square's diagonal. Both are surely hidden: they leave the
+    // field before the division, which then meets none of their crossings, and the
+    // undercut field takes each of them whole, each counted in the undercut area.
+    MStlTriangle front, nearer, farther;
+    front.normal[2] = nearer.normal[2] = farther.normal[2] = -1;
+    OverlapField o;
+    const double m = MM;
+    o.Add({0, 0}, {0, 40 * m}, {40 * m, 40 * m}, 0, &front);
+    o.Add({0, 0}, {40 * m, 40 * m}, {40 * m, 0}, 0, &front);
+    const XY a{10 * m, 20 * m}, b{30 * m, 20 * m}, c{20 * m, 35 * m};
+    o.Add(a, b, c, 10 * MM, &nearer);
+    o.Add(a, b, c, 20 * MM, &farther);
+    PrepareDataMode2(o.root, nullptr);
+    std::vector<void*> hidden;
+    EXPECT_EQ(DivideData(o.root, true, false, true, &hidden), 0u);
+    std::sort(hidden.begin(), hidden.end());
+    std::vector<void*> both{&nearer, &farther};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(hidden, both);
+    const double face = 150 * m * m;
+    EXPECT_NEAR(o.Area(FIELD_KIND_LOWER), 1600 * m * m, 1);
+    EXPECT_NEAR(o.root.GetUndercutArea(), 2 * face, 1);
+    const FieldSignature undercut = SignatureOf(*o.root.GetChild(FIELD_KIND_UNDERCUT));
+    ASSERT_EQ(undercut.size(), 3u);
+    for (const auto& [at, layers] : undercut)
+        EXPECT_EQ(layers, (std::set<std::pair<const void*, int32_t>>{{&nearer, 10 * MM}, {&farther, 20 * MM}}))
+            << at[0] << " " << at[1];
+}
+
 namespace {
 
 // A 100 x 60 x 40 mm block whose faces are spread over top-level features by facing:
@@ -1869,7 +1902,7 @@ TEST(PartingLines, DividingPartsOfManyLayersKeepsItsResult)
         {"two linked tori", kTori, {{30, 6, 32, 14, M_PI / 2, 0}, {30, 6, 30, 12, 0.2, 30}}, 0x77b6f6e0bb9d342bull,
          22190.859, true},
         {"a hollow ball", kHollowBall, {}, 0xfa0cf3c6aeaa856eull, 32564.415, false},
-        {"a threaded rod", kThreadedRod, {}, 0xd1cd67707e6915f3ull, 170.853, true},
+        {"a threaded rod", kThreadedRod, {}, 0x6c97ba144c58d36aull, 170.853, true},
     };
     // On one processor the hidden-layer search judges its crossings on the calling thread,
     // on more on a thread of its own while the sweep goes on: the same result either way.
