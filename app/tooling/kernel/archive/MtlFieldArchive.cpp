@@ -11,6 +11,7 @@
 #include "kernel/field2d/M2dFieldBox.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "tooling/kernel/fill/MtlWorkSurface.h"
 
 namespace {
 
@@ -974,6 +975,28 @@ MtlArchiveResult WriteFieldArchive(MFile& stream, M2dField& root)
     return {s.ok(), s.error()};
 }
 
+namespace {
+
+// The work border is stored by its places only, while the block's floor and lid are filled
+// between the half-fields' points under it: a border the calculation had put onto those
+// points is put back onto them. One off the halves' points stays free, so that a read tree
+// gains no points it did not hold.
+void PairWorkBorder(M2dField& root)
+{
+    const MtlPartingBorderContour* c = root.RootWorkSurface().Border().head;
+    M2dField* halves[2] = {root.GetChild(FIELD_KIND_LOWER), root.GetChild(FIELD_KIND_UPPER)};
+    if (!c || c->next || (!halves[0] && !halves[1]))
+        return;
+    const MtlPartingBorderPoint* p = c->head;
+    for (uint32_t i = 0; i < c->pointCount; ++i, p = MtlPartingBorderContour::Next(p))
+        for (const M2dField* h : halves)
+            if (h && h->FindPointValue(M2dFieldPointValue::Double(p->x, p->y)) == M2dField::NONE)
+                return;
+    CommitWorkBorder(root.PartingSurfaces());
+}
+
+} // namespace
+
 MtlFieldArchiveRead ReadFieldArchive(MFile& stream, MStlBase* mesh)
 {
     MtlFieldArchiveRead out;
@@ -988,8 +1011,10 @@ MtlFieldArchiveRead ReadFieldArchive(MFile& stream, MStlBase* mesh)
     ArchiveStream s(stream);
     ArchiveReader reader(s, meshTriangles);
     reader.ReadField(*root);
-    if (s.ok())
+    if (s.ok()) {
         RelinkArchiveSurfaces(s, *root, reader.pending);
+        PairWorkBorder(*root);
+    }
     if (!s.ok()) {
         out.result = {false, s.error()};
         return out;

@@ -3,9 +3,12 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include "SolidChecks.h"
+#include "common/files/MFile.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -14,8 +17,10 @@
 #include "kernel/mesh/features/MStlCurve.h"
 #include "kernel/mesh/features/MStlFeature.h"
 #include "kernel/mesh/features/MStlSurface.h"
+#include "tooling/kernel/archive/MtlFieldArchive.h"
 #include "tooling/kernel/calculation/MtlCavities.h"
 #include "tooling/kernel/calculation/MtlOutputMeshBuilder.h"
+#include "tooling/kernel/calculation/MtlNearLine.h"
 #include "tooling/kernel/calculation/MtlPartingLines.h"
 
 namespace {
@@ -378,4 +383,104 @@ TEST(Cavities, TheHalvesShareTheWholePlaceOfTheirSharedPoints)
         const int at = ExactSideOfLine(t[0] == p ? placed : t[0], t[1] == p ? placed : t[1], t[2] == p ? placed : t[2], knownPlaced);
         EXPECT_NE(at, -exact);
     }
+}
+
+namespace {
+
+struct ResultMesh {
+    bool present = false, closed = false;
+    uint32_t triangles = 0;
+    double volume = 0;
+};
+
+// Lower, upper, undercut and moulded part as they came out of the cavities step.
+std::array<ResultMesh, 4> ResultMeshes(M2dField& root)
+{
+    MStlBase* meshes[4] = {root.GetChild(FIELD_KIND_LOWER)->GetGeneratedMesh(),
+                           root.GetChild(FIELD_KIND_UPPER)->GetGeneratedMesh(),
+                           root.GetChild(FIELD_KIND_UNDERCUT) ? root.GetChild(FIELD_KIND_UNDERCUT)->GetGeneratedMesh()
+                                                              : nullptr,
+                           root.GetGeneratedMesh()};
+    std::array<ResultMesh, 4> out;
+    for (int i = 0; i < 4; ++i)
+        if (MStlBase* m = meshes[i])
+            out[i] = {true, IsClosed(*m), m->CountTriangles(), SignedVolume(*m)};
+    return out;
+}
+
+} // namespace
+
+
+// The undo state of a calculated tree, read back, makes the cavities the tree itself made:
+// read into a fresh tree as well as into the live one, with the near-line records searched
+// again for the surfaces read, as after an undo.
+TEST(Cavities, ACalculatedTreeReadBackFromItsArchiveGivesTheSameCavities)
+{
+    const struct {
+        const char* name;
+        void (*add)(MStlBase&);
+    } parts[] = {
+        {"box", [](MStlBase& m) { fixtures::AddBox(m, 0, 0, 0, 100 * MM, 60 * MM, 40 * MM); }},
+        {"slabs",
+         [](MStlBase& m) {
+             fixtures::AddBox(m, 0, 0, 0, 50 * MM, 50 * MM, 10 * MM);
+             fixtures::AddBox(m, 0, 0, 20 * MM, 50 * MM, 50 * MM, 30 * MM);
+         }},
+        {"ring",
+         [](MStlBase& m) {
+             fixtures::AddTorus(m, {0, 0, 20 * MM}, 30 * MM, 10 * MM, 24, 12);
+             m.Update(0xffff);
+         }},
+    };
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("corvan-cavities-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const MFileName path((dir / "undo.bin").wstring().c_str());
+    for (const auto& p : parts)
+        for (const bool intoLive : {false, true}) {
+            SCOPED_TRACE(std::string(p.name) + (intoLive ? ", into the live tree" : ", into a fresh tree"));
+            MStlBase part;
+            p.add(part);
+            M2dField root;
+            MtlNearLineTable nearLine;
+            root.AttachMesh(&part, 0, 0);
+            const M2dFieldBox box = *root.GetBox();
+            ASSERT_TRUE(CalculatePartingLines(root, -1, true, true, true, box, nearLine));
+            MFile out;
+            ASSERT_TRUE(out.OPEN_WRITE(path));
+            ASSERT_TRUE(WriteToolingRecord(out, root, MtlToolingRecord::Tree).ok);
+            out.CLOSE();
+
+            ASSERT_TRUE(CreateCavities(root, true, true, true, true, 0, {}, &nearLine));
+            const std::array<ResultMesh, 4> live = ResultMeshes(root);
+
+            std::unique_ptr<M2dField> fresh;
+            MFile in;
+            ASSERT_TRUE(in.OPEN_READ(path));
+            if (intoLive) {
+                const MtlArchiveResult r = ReadToolingRecord(in, root, MtlToolingRecord::Tree);
+                ASSERT_TRUE(r.ok) << r.error;
+            } else {
+                MtlFieldArchiveRead r = ReadFieldArchive(in, &part);
+                ASSERT_TRUE(r.result.ok) << r.result.error;
+                fresh = std::move(r.root);
+            }
+            in.CLOSE();
+            M2dField& back = fresh ? *fresh : root;
+            MtlNearLineTable searched;
+            for (MtlPartingSurface& s : back.PartingSurfaces().Surfaces())
+                SetNearLineSearch(s, s.searchDistance, s.searchAngle, searched[&s]);
+            ASSERT_TRUE(CreateCavities(back, true, true, true, true, 0, {}, &searched));
+            const std::array<ResultMesh, 4> again = ResultMeshes(back);
+            for (int i = 0; i < 4; ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(again[i].present, live[i].present);
+                EXPECT_EQ(again[i].closed, live[i].closed);
+                EXPECT_EQ(again[i].triangles, live[i].triangles);
+                EXPECT_NEAR(again[i].volume, live[i].volume, 1e-9 * std::fabs(live[i].volume));
+                if (live[i].triangles > 0)
+                    EXPECT_TRUE(live[i].closed);
+            }
+        }
+    std::filesystem::remove_all(dir);
 }
