@@ -400,10 +400,6 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
         for (Ring& r : m_rings)
             r.Clear();
         entries.clear();
-        if (count == 1 && m_straightBorders) {
-            if (MergeAlongStraightBorder(P, groups[0]))
-                continue;
-        }
         if (level.size() > kLinearLevel) {
             byAfter.clear();
             byBefore.clear();
@@ -442,6 +438,17 @@ bool M2dFieldReducer::ProcessMode2(uint32_t P)
         }
         for (const Entry& e : entries)
             f.Triangle(e.triangle).flags &= uint8_t(~1u);
+        // A sheet's fan open at the point is the only one its border can merge along, and
+        // the walk round such a fan fails: its search for where one triangle follows
+        // another, a square of the fan's size, is spared on the closed fans that are
+        // nearly every level (the walk changes nothing the merge reads).
+        if (!usable && count == 1 && m_straightBorders) {
+            for (Ring& r : m_rings)
+                r.Clear();
+            entries.clear();
+            MergeAlongStraightBorder(P, groups[0]);
+            continue;
+        }
         // As in mode 1, the point stays at this level where its hole cannot be cut into
         // pieces that cover it once.
         for (int i = 0; i < count && usable; ++i)
