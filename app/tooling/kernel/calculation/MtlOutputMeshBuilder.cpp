@@ -827,7 +827,7 @@ void MtlOutputMeshBuilder::SeparateTouchingSheets(bool unfold)
     // Edges and points are taken in the order they are met in the made triangles, not by
     // address, so that the new points come in the same order on every run.
     MStlEdgeQuery q;
-    std::vector<std::pair<MStlPoint*, MStlPoint*>> touching, uneven;
+    std::vector<std::pair<MStlPoint*, MStlPoint*>> touching;
     std::set<std::pair<MStlPoint*, MStlPoint*>> seen;
     for (MStlTriangle* t : m_made)
         for (int k = 0; k < 3; ++k) {
@@ -841,18 +841,17 @@ void MtlOutputMeshBuilder::SeparateTouchingSheets(bool unfold)
             if (!even && q.Edges(0).size() + q.Edges(1).size() <= 2)
                 continue;
             seen.insert({a, b});
-            (even ? touching : uneven).emplace_back(a, b);
+            if (even)
+                touching.emplace_back(a, b);
+            else
+                ++m_crowdedSides;
         }
+    if (touching.empty())
+        return;
     if (unfold)
         for (const auto& [a, b] : touching)
             if (!q.Collect(a, b) && PairRoundEdge(q, true).empty())
                 UnfoldSide(q);
-    // A fold traded may give an uneven side the triangle it lacked: such sides are judged
-    // as the unfolding leaves them.
-    for (const auto& [a, b] : uneven)
-        m_crowdedSides += !q.Collect(a, b) && !(q.Edges(0).empty() && q.Edges(1).empty());
-    if (touching.empty())
-        return;
     double volume = 0;
     for (const MStlTriangle* t : m_made) {
         const MStlPoint &a = *t->points[0], &b = *t->points[1], &c = *t->points[2];
