@@ -919,11 +919,12 @@ M2dDirection EdgeDirection(const M2dField& f, uint32_t e)
     return {int64_t(b.GetX()) - int64_t(a.GetX()), int64_t(b.GetY()) - int64_t(a.GetY())};
 }
 
-// The record for walking `edge` on `side` up to the crossing: it turns right onto the
-// other edge (faces are traced with their inside on the right). The maker continues on
-// the first edge in its direction unless both direction bytes agree.
-M2dFieldCrossing& WalkRecord(M2dFieldCrossing& r, const M2dField& f, uint32_t edge, int side, int64_t num,
-                             uint32_t other, int64_t otherNum, int64_t den, uint32_t inside)
+// The record in `slot` of the crossing's place for walking `edge` on `side` up to the
+// crossing: it turns right onto the other edge (faces are traced with their inside on the
+// right). The maker continues on the first edge in its direction unless both directions
+// agree.
+M2dFieldCrossing& WalkRecord(M2dFieldCrossingPlace& place, unsigned slot, const M2dField& f, uint32_t edge, int side,
+                             uint32_t other)
 {
     M2dDirection d = EdgeDirection(f, edge);
     if (side) {
@@ -933,24 +934,9 @@ M2dFieldCrossing& WalkRecord(M2dFieldCrossing& r, const M2dField& f, uint32_t ed
     const M2dDirection v = EdgeDirection(f, other);
     const __int128 cross = __int128(d.dx) * v.dy - __int128(d.dy) * v.dx;
     const uint8_t turn = cross < 0 ? 0 : 1;
-    r.denominator = den;
-    if (turn != side) {
-        r.edge = other;
-        r.numerator = otherNum;
-        r.direction = turn;
-        r.otherEdge = edge;
-        r.otherNumerator = num;
-        r.otherDirection = uint8_t(side);
-    } else {
-        r.edge = edge;
-        r.numerator = num;
-        r.direction = uint8_t(side);
-        r.otherEdge = other;
-        r.otherNumerator = otherNum;
-        r.otherDirection = turn;
-    }
-    r.triangles = inside;
-    return r;
+    if (turn != side)
+        return place.Use(slot, other != place.edge, turn, uint8_t(side));
+    return place.Use(slot, edge != place.edge, uint8_t(side), turn);
 }
 
 } // namespace
@@ -974,11 +960,23 @@ public:
             list = &m_list;
         }
         const uint32_t shared = m_maker.KeepTriangles(*list, 4);
+        M2dFieldCrossingPlace& place = m_maker.NewCrossing();
+        place.edge = c.on;
+        place.numerator = c.n;
+        place.otherEdge = c.off;
+        place.otherNumerator = c.m;
+        place.denominator = c.d;
+        place.triangles = shared;
+        // Every record is in use before any is added: one the maker lets go of at once must
+        // not free the place under the others.
+        M2dFieldCrossing* records[4];
         for (int side = 0; side < 2; ++side) {
-            m_maker.AddCrossing(c.on, side,
-                                WalkRecord(m_maker.NewCrossing(), m_root, c.on, side, c.n, c.off, c.m, c.d, shared));
-            m_maker.AddCrossing(c.off, side,
-                                WalkRecord(m_maker.NewCrossing(), m_root, c.off, side, c.m, c.on, c.n, c.d, shared));
+            records[2 * side] = &WalkRecord(place, unsigned(2 * side), m_root, c.on, side, c.off);
+            records[2 * side + 1] = &WalkRecord(place, unsigned(2 * side + 1), m_root, c.off, side, c.on);
+        }
+        for (int side = 0; side < 2; ++side) {
+            m_maker.AddCrossing(c.on, side, *records[2 * side]);
+            m_maker.AddCrossing(c.off, side, *records[2 * side + 1]);
         }
     }
     void Passed(uint32_t triangle) override { m_maker.Advance(triangle); }
