@@ -533,6 +533,19 @@ bool StarTriangleLiesIn(const M2dField& f, uint32_t point, uint32_t t)
     return false;
 }
 
+// A round's lists by triangle slot, in blocks of 64 kB: the splits' new slots grow them
+// while the boxes are most of the round's room, and a box array grown by half again stood
+// old and new at once, the largest share of a finely threaded part's peak.
+template <class T>
+using SlotList = M2dFieldBlockList<T, std::bit_width((size_t(64) << 10) / sizeof(T)) - 1>;
+
+template <class T>
+void GrowSlots(SlotList<T>& list, size_t n)
+{
+    while (list.size() < n)
+        list.push_back(T{});
+}
+
 // One round of the sweeps: the queued triangles split at the points inside them or on their
 // sides; the triangles made are the next round's queue. Returns the splits made.
 template <class SlotBox>
@@ -541,15 +554,18 @@ uint32_t SplitRound(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>&
                     std::vector<std::pair<uint32_t, uint32_t>>* sparedEver)
 {
     uint32_t splits = 0;
-    // Room for the slots there are; the splits' new slots grow it by half at a time,
-    // where room for three parts a queued triangle held most of it unused.
-    std::vector<SlotBox> boxes(f.GetTriangleSlotCount() + 16);
+    // Room for the slots there are; the splits' new slots grow it as they come, where room
+    // for three parts a queued triangle held most of it unused.
+    SlotList<SlotBox> boxes;
+    GrowSlots(boxes, f.GetTriangleSlotCount() + 16);
     for (uint32_t t : queue)
         boxes[t] = TriangleBox(f, t);
     std::sort(queue.begin(), queue.end(), [&](uint32_t a, uint32_t b) { return boxes[a].minX < boxes[b].minX; });
     // Per slot: 1 active, 2 split away (a queued entry of it is skipped; a triangle
     // made later in the slot is active already).
-    std::vector<uint8_t> state(boxes.size(), 0), inMade(boxes.size(), 0);
+    SlotList<uint8_t> state, inMade;
+    GrowSlots(state, boxes.size());
+    GrowSlots(inMade, boxes.size());
     std::vector<uint32_t> made;
     // The triangles reaching the point's x, by their ranges in y: a point meets only those
     // round its own y, however many long ones the band holds.
@@ -605,9 +621,9 @@ uint32_t SplitRound(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>&
                 state[t] = 2;
                 inMade[t] = 0;
                 if (boxes.size() < f.GetTriangleSlotCount()) {
-                    boxes.resize(f.GetTriangleSlotCount() + f.GetTriangleSlotCount() / 2 + 16);
-                    state.resize(boxes.size(), 0);
-                    inMade.resize(boxes.size(), 0);
+                    GrowSlots(boxes, f.GetTriangleSlotCount() + 16);
+                    GrowSlots(state, boxes.size());
+                    GrowSlots(inMade, boxes.size());
                 }
                 for (uint32_t n : parts) {
                     const Box was = boxes[n];
@@ -655,8 +671,7 @@ uint32_t SplitRound(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>&
             const std::vector<uint32_t> parts = SplitTriangle(f, t, p, 3, searchExisting);
             ++splits;
             split = true;
-            if (inMade.size() < f.GetTriangleSlotCount())
-                inMade.resize(f.GetTriangleSlotCount(), 0);
+            GrowSlots(inMade, f.GetTriangleSlotCount());
             for (const uint32_t n : parts)
                 if (!inMade[n]) {
                     inMade[n] = 1;
