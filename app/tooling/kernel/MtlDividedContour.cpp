@@ -121,18 +121,18 @@ std::optional<bool> CornerHolds(const M2dField& f, uint32_t p, uint32_t after, u
 // is told by its edge's far end, exactly.
 bool CrossingTurnLiesIn(const M2dField& f, const M2dFieldCrossing& c, uint32_t t)
 {
-    if (c.edge >= f.Edges().size() || c.otherEdge >= f.Edges().size() || c.denominator <= 0)
+    if (c.Edge() >= f.Edges().size() || c.OtherEdge() >= f.Edges().size() || c.Denominator() <= 0)
         return false;
     // The record walks one edge in and continues on the other (MakerContinuation).
-    const bool onOther = c.direction == c.otherDirection;
-    const M2dFieldEdge& in = f.Edge(onOther ? c.edge : c.otherEdge);
-    const M2dFieldEdge& out = f.Edge(onOther ? c.otherEdge : c.edge);
-    const uint8_t inSide = onOther ? c.direction : c.otherDirection;
-    const uint8_t outSide = onOther ? c.otherDirection : c.direction;
+    const bool onOther = c.Direction() == c.OtherDirection();
+    const M2dFieldEdge& in = f.Edge(onOther ? c.Edge() : c.OtherEdge());
+    const M2dFieldEdge& out = f.Edge(onOther ? c.OtherEdge() : c.Edge());
+    const uint8_t inSide = onOther ? c.Direction() : c.OtherDirection();
+    const uint8_t outSide = onOther ? c.OtherDirection() : c.Direction();
     const M2dFieldPoint& back = f.Point(inSide ? in.second : in.first);
     const M2dFieldPoint& on = f.Point(outSide ? out.first : out.second);
     int sides[3];
-    SidesOfEdgePosition(f, c.edge, c.numerator, c.denominator, t, sides);
+    SidesOfEdgePosition(f, c.Edge(), c.Numerator(), c.Denominator(), t, sides);
     const uint32_t* corner = f.Triangle(t).corners;
     for (int i = 0; i < 3; ++i) {
         if (sides[i] < 0)
@@ -163,10 +163,10 @@ namespace {
 
 long double CrossingCoordinate(const M2dField& f, const M2dFieldCrossing& c, bool y)
 {
-    const M2dFieldEdge& e = f.Edge(c.edge);
+    const M2dFieldEdge& e = f.Edge(c.Edge());
     const M2dFieldPointValue a = f.Point(e.first).Value(), b = f.Point(e.second).Value();
     const long double pa = y ? a.Y() : a.X(), pb = y ? b.Y() : b.X();
-    return pa + (pb - pa) * (long double)c.numerator / (long double)c.denominator;
+    return pa + (pb - pa) * (long double)c.Numerator() / (long double)c.Denominator();
 }
 
 } // namespace
@@ -190,7 +190,7 @@ double PositionY(const M2dField& f, const M2dFieldPosition& p)
 M2dFieldPointValue PositionPoint(const M2dField& f, const M2dFieldPosition& p)
 {
     if (p.IsCrossing())
-        return EdgePositionPoint(f, p.crossing->edge, p.crossing->numerator, p.crossing->denominator);
+        return EdgePositionPoint(f, p.crossing->Edge(), p.crossing->Numerator(), p.crossing->Denominator());
     const uint32_t q = PositionEndPoint(f, p);
     if (q == M2dField::NONE)
         return {};
@@ -208,10 +208,10 @@ double PositionHeight(const M2dField& f, uint32_t triangle, const M2dFieldPositi
         const M2dFieldCrossing& c = *p.crossing;
         for (int i = 0; i < 3; ++i) {
             const uint32_t e = f.TriangleEdge(triangle, i);
-            if (e == M2dField::NONE || (e != c.edge && e != c.otherEdge))
+            if (e == M2dField::NONE || (e != c.Edge() && e != c.OtherEdge()))
                 continue;
             // The parameter runs from the edge's first end; the triangle may walk it either way.
-            const double s = double(e == c.edge ? c.numerator : c.otherNumerator) / double(c.denominator);
+            const double s = double(e == c.Edge() ? c.Numerator() : c.OtherNumerator()) / double(c.Denominator());
             const uint32_t firstEnd = f.Edge(e).first;
             const int j = (i + 1) % 3;
             const double zFirst = t.corners[i] == firstEnd ? z.z[i] : z.z[j];
@@ -264,14 +264,14 @@ void MtlDividedContour::CollectTriangles(const M2dFieldPosition& p)
     const M2dField& f = *m_field;
     if (p.IsCrossing()) {
         const M2dFieldCrossing& c = *p.crossing;
-        const bool useOther = c.direction == c.otherDirection;
-        const uint32_t e = useOther ? c.otherEdge : c.edge;
-        const uint8_t s = useOther ? c.otherDirection : c.direction;
+        const bool useOther = c.Direction() == c.OtherDirection();
+        const uint32_t e = useOther ? c.OtherEdge() : c.Edge();
+        const uint8_t s = useOther ? c.OtherDirection() : c.Direction();
         if (e < f.Edges().size())
             for (uint32_t t : f.Edge(e).sides[s & 1])
                 AddTriangle(t);
         if (m_lists)
-            m_lists->ForEach(c.triangles, [&](uint32_t t) {
+            m_lists->ForEach(c.Triangles(), [&](uint32_t t) {
                 if (!(t & M2dFieldCrossing::kOnSide))
                     AddTriangle(t);
                 else if (CrossingTurnLiesIn(f, c, t & ~M2dFieldCrossing::kOnSide))
@@ -356,16 +356,16 @@ void DividedSumOfProducts(MrtLongInteger& out, __int128 a, int64_t p, __int128 b
 bool DividedCrossingPoint(const M2dField& f, const M2dFieldCrossing& c, MrtLongInteger& x, MrtLongInteger& y,
                           MrtLongInteger& w)
 {
-    if (c.edge >= f.Edges().size() || c.denominator <= 0)
+    if (c.Edge() >= f.Edges().size() || c.Denominator() <= 0)
         return false;
-    const M2dFieldPointValue a = f.Point(f.Edge(c.edge).first).Value();
-    const M2dFieldPointValue b = f.Point(f.Edge(c.edge).second).Value();
+    const M2dFieldPointValue a = f.Point(f.Edge(c.Edge()).first).Value();
+    const M2dFieldPointValue b = f.Point(f.Edge(c.Edge()).second).Value();
     if (a.IsDouble() || b.IsDouble())
         return false;
-    const int64_t n = c.numerator, rest = c.denominator - c.numerator;
+    const int64_t n = c.Numerator(), rest = c.Denominator() - c.Numerator();
     DividedSumOfProducts(x, __int128(a.x) * b.w, rest, __int128(b.x) * a.w, n);
     DividedSumOfProducts(y, __int128(a.y) * b.w, rest, __int128(b.y) * a.w, n);
-    DividedSumOfProducts(w, __int128(a.w) * b.w, c.denominator, 0, 0);
+    DividedSumOfProducts(w, __int128(a.w) * b.w, c.Denominator(), 0, 0);
     return true;
 }
 
@@ -412,12 +412,14 @@ bool MtlDividedContour::SamePosition(const M2dFieldPosition& a, const M2dFieldPo
     if (a.IsCrossing() && b.IsCrossing() && a.crossing && b.crossing) {
         const M2dFieldCrossing& x = *a.crossing;
         const M2dFieldCrossing& y = *b.crossing;
-        if (x.denominator <= 0 || y.denominator <= 0)
+        if (x.Denominator() <= 0 || y.Denominator() <= 0)
             return false;
-        auto on = [](const M2dFieldCrossing& c, uint32_t e) { return c.edge == e ? c.numerator : c.otherNumerator; };
-        for (const uint32_t e : {x.edge, x.otherEdge})
-            if (e == y.edge || e == y.otherEdge)
-                return __int128(on(x, e)) * y.denominator == __int128(on(y, e)) * x.denominator;
+        auto on = [](const M2dFieldCrossing& c, uint32_t e) {
+            return c.Edge() == e ? c.Numerator() : c.OtherNumerator();
+        };
+        for (const uint32_t e : {x.Edge(), x.OtherEdge()})
+            if (e == y.Edge() || e == y.OtherEdge())
+                return __int128(on(x, e)) * y.Denominator() == __int128(on(y, e)) * x.Denominator();
         // Where four or more edges cross, two records may share none: their points are
         // compared exactly, which takes wider products than 128 bits.
         return DividedSameCrossingPoint(*m_field, x, y);

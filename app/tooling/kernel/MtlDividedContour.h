@@ -3,6 +3,7 @@
 // field edge or a crossing of two field edges; a divided contour is a ring of positions
 // that also gathers the field triangles its positions touch, so that the face it bounds
 // can be filled with the layers of those triangles.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -81,29 +82,137 @@ private:
     std::vector<uint32_t> m_free[kExactWords + 64];
 };
 
-// A crossing of two field edges. The parameter along `edge` is numerator / denominator
-// (from the edge's first end to its second), along `otherEdge` otherNumerator over the
-// same denominator; each direction byte is the side of its edge being walked (0 first to
-// second end, 1 back). `triangles` are the field triangles the crossing was found in
-// (strictly inside, or marked kOnSide on a side where more edges cross at the point): a
-// list in the lists of whoever records the crossing (its records on each side of both
-// edges share one), so that the record stays small: a finely threaded part finds dozens
-// of crossings a triangle, and many wait at once for the sweep to pass their triangles.
+struct M2dFieldCrossingPlace;
+
+// One record of a crossing of two field edges: the crossing as seen walking one side of one
+// of its edges. The parameter along `Edge()` is Numerator() / Denominator() (from the edge's
+// first end to its second), along `OtherEdge()` OtherNumerator() over the same
+// denominator; each direction is the side of its edge being walked (0 first to second end,
+// 1 back). `Triangles()` are the field triangles the crossing was found in (strictly
+// inside, or marked kOnSide on a side where more edges cross at the point): a list in the
+// lists of whoever records the crossing, until the record lets go of it.
+// The dividing step records each crossing on both sides of both its edges, and the four
+// records differ only in which edge comes first and the sides walked: they are one byte
+// each inside their crossing's place, which holds the rest once (a finely threaded part
+// finds dozens of crossings a triangle, and many wait at once for the sweep to pass their
+// triangles: 40 bytes a crossing instead of 160). A record is only ever made in a place.
 struct M2dFieldCrossing {
-    int64_t numerator = 0;
-    int64_t denominator = 1;
-    int64_t otherNumerator = 0;
-    uint32_t edge = M2dField::NONE;
-    uint32_t otherEdge = M2dField::NONE;
-    uint32_t triangles = M2dCrossingTriangleLists::kNone;
-    uint8_t direction = 0;
-    uint8_t otherDirection = 0;
-    uint8_t visited = 0;
+    M2dFieldCrossing() = default;
+    // A record copied out of its place would read another's data.
+    M2dFieldCrossing(const M2dFieldCrossing&) = delete;
+    M2dFieldCrossing& operator=(const M2dFieldCrossing&) = delete;
+
+    uint32_t Edge() const;
+    uint32_t OtherEdge() const;
+    int64_t Numerator() const;
+    int64_t OtherNumerator() const;
+    int64_t Denominator() const;
+    uint8_t Direction() const { return uint8_t((bits >> kDirectionBit) & 1); }
+    uint8_t OtherDirection() const { return uint8_t((bits >> kOtherDirectionBit) & 1); }
+    bool Visited() const { return (bits & kVisited) != 0; }
+    void SetVisited() { bits |= kVisited; }
+    // The place's triangle list while the record holds it, else kNone.
+    uint32_t Triangles() const;
+    // The list the record held (kNone when none), for its holder to drop: the record holds
+    // none from now on.
+    uint32_t LetGoOfTriangles()
+    {
+        const uint32_t held = Triangles();
+        bits &= uint8_t(~kHolds);
+        return held;
+    }
+    bool InUse() const { return (bits & kInUse) != 0; }
+    const M2dFieldCrossingPlace& Place() const;
+    M2dFieldCrossingPlace& Place();
 
     // Set on a listed triangle the crossing lies on a side of (a third edge through the
     // point): it holds the faces on its side of that edge only.
     static constexpr uint32_t kOnSide = uint32_t(1) << 31;
+
+private:
+    friend struct M2dFieldCrossingPlace;
+    static constexpr uint8_t kSlotMask = 3, kSwapped = 4, kDirectionBit = 3, kOtherDirectionBit = 4, kVisited = 32,
+                             kHolds = 64, kInUse = 128;
+    bool Swapped() const { return (bits & kSwapped) != 0; }
+    uint8_t bits = 0; // the slot in the place, then the flags above
 };
+
+// A crossing's common data and its records. `numerator` runs along `edge`, `otherNumerator`
+// along `otherEdge`, both over `denominator`; `triangles` is shared by every record in use.
+struct M2dFieldCrossingPlace {
+    int64_t numerator = 0;
+    int64_t otherNumerator = 0;
+    int64_t denominator = 1;
+    uint32_t edge = M2dField::NONE;
+    uint32_t otherEdge = M2dField::NONE;
+    uint32_t triangles = M2dCrossingTriangleLists::kNone;
+    M2dFieldCrossing records[4];
+
+    // Blank, every record out of use.
+    void Reset()
+    {
+        numerator = otherNumerator = 0;
+        denominator = 1;
+        edge = otherEdge = M2dField::NONE;
+        triangles = M2dCrossingTriangleLists::kNone;
+        for (M2dFieldCrossing& r : records)
+            r.bits = 0;
+    }
+    // Record `slot` put to use, holding the place's triangles. `swapped`: its first edge is
+    // the place's other edge; the directions go with its own first and other edge.
+    M2dFieldCrossing& Use(unsigned slot, bool swapped = false, uint8_t direction = 0, uint8_t otherDirection = 0)
+    {
+        M2dFieldCrossing& r = records[slot];
+        r.bits = uint8_t(slot | (swapped ? M2dFieldCrossing::kSwapped : 0) |
+                         ((direction & 1) << M2dFieldCrossing::kDirectionBit) |
+                         ((otherDirection & 1) << M2dFieldCrossing::kOtherDirectionBit) | M2dFieldCrossing::kHolds |
+                         M2dFieldCrossing::kInUse);
+        return r;
+    }
+    // The record goes out of use (it lets go of nothing: see LetGoOfTriangles); true when
+    // none of the place's is left in use.
+    bool Release(M2dFieldCrossing& r)
+    {
+        r.bits &= uint8_t(~M2dFieldCrossing::kInUse);
+        return !(records[0].InUse() || records[1].InUse() || records[2].InUse() || records[3].InUse());
+    }
+};
+static_assert(sizeof(M2dFieldCrossingPlace) == 40, "a crossing's four records share one place");
+
+inline const M2dFieldCrossingPlace& M2dFieldCrossing::Place() const
+{
+    // The records are the place's last member, in slot order.
+    const char* first = reinterpret_cast<const char*>(this - (bits & kSlotMask));
+    return *reinterpret_cast<const M2dFieldCrossingPlace*>(first - offsetof(M2dFieldCrossingPlace, records));
+}
+inline M2dFieldCrossingPlace& M2dFieldCrossing::Place()
+{
+    return const_cast<M2dFieldCrossingPlace&>(static_cast<const M2dFieldCrossing*>(this)->Place());
+}
+inline uint32_t M2dFieldCrossing::Edge() const
+{
+    return Swapped() ? Place().otherEdge : Place().edge;
+}
+inline uint32_t M2dFieldCrossing::OtherEdge() const
+{
+    return Swapped() ? Place().edge : Place().otherEdge;
+}
+inline int64_t M2dFieldCrossing::Numerator() const
+{
+    return Swapped() ? Place().otherNumerator : Place().numerator;
+}
+inline int64_t M2dFieldCrossing::OtherNumerator() const
+{
+    return Swapped() ? Place().numerator : Place().otherNumerator;
+}
+inline int64_t M2dFieldCrossing::Denominator() const
+{
+    return Place().denominator;
+}
+inline uint32_t M2dFieldCrossing::Triangles() const
+{
+    return (bits & kHolds) ? Place().triangles : M2dCrossingTriangleLists::kNone;
+}
 
 enum : int32_t {
     FIELD_POSITION_FIRST_END = 0,

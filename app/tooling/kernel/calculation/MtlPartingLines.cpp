@@ -533,6 +533,19 @@ bool StarTriangleLiesIn(const M2dField& f, uint32_t point, uint32_t t)
     return false;
 }
 
+// A round's lists by triangle slot, in blocks of 64 kB: the splits' new slots grow them
+// while the boxes are most of the round's room, and a box array grown by half again stood
+// old and new at once, the largest share of a finely threaded part's peak.
+template <class T>
+using SlotList = M2dFieldBlockList<T, std::bit_width((size_t(64) << 10) / sizeof(T)) - 1>;
+
+template <class T>
+void GrowSlots(SlotList<T>& list, size_t n)
+{
+    while (list.size() < n)
+        list.push_back(T{});
+}
+
 // One round of the sweeps: the queued triangles split at the points inside them or on their
 // sides; the triangles made are the next round's queue. Returns the splits made.
 template <class SlotBox>
@@ -541,15 +554,18 @@ uint32_t SplitRound(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>&
                     std::vector<std::pair<uint32_t, uint32_t>>* sparedEver)
 {
     uint32_t splits = 0;
-    // Room for the slots there are; the splits' new slots grow it by half at a time,
-    // where room for three parts a queued triangle held most of it unused.
-    std::vector<SlotBox> boxes(f.GetTriangleSlotCount() + 16);
+    // Room for the slots there are; the splits' new slots grow it as they come, where room
+    // for three parts a queued triangle held most of it unused.
+    SlotList<SlotBox> boxes;
+    GrowSlots(boxes, f.GetTriangleSlotCount() + 16);
     for (uint32_t t : queue)
         boxes[t] = TriangleBox(f, t);
     std::sort(queue.begin(), queue.end(), [&](uint32_t a, uint32_t b) { return boxes[a].minX < boxes[b].minX; });
     // Per slot: 1 active, 2 split away (a queued entry of it is skipped; a triangle
     // made later in the slot is active already).
-    std::vector<uint8_t> state(boxes.size(), 0), inMade(boxes.size(), 0);
+    SlotList<uint8_t> state, inMade;
+    GrowSlots(state, boxes.size());
+    GrowSlots(inMade, boxes.size());
     std::vector<uint32_t> made;
     // The triangles reaching the point's x, by their ranges in y: a point meets only those
     // round its own y, however many long ones the band holds.
@@ -605,9 +621,9 @@ uint32_t SplitRound(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>&
                 state[t] = 2;
                 inMade[t] = 0;
                 if (boxes.size() < f.GetTriangleSlotCount()) {
-                    boxes.resize(f.GetTriangleSlotCount() + f.GetTriangleSlotCount() / 2 + 16);
-                    state.resize(boxes.size(), 0);
-                    inMade.resize(boxes.size(), 0);
+                    GrowSlots(boxes, f.GetTriangleSlotCount() + 16);
+                    GrowSlots(state, boxes.size());
+                    GrowSlots(inMade, boxes.size());
                 }
                 for (uint32_t n : parts) {
                     const Box was = boxes[n];
@@ -655,8 +671,7 @@ uint32_t SplitRound(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>&
             const std::vector<uint32_t> parts = SplitTriangle(f, t, p, 3, searchExisting);
             ++splits;
             split = true;
-            if (inMade.size() < f.GetTriangleSlotCount())
-                inMade.resize(f.GetTriangleSlotCount(), 0);
+            GrowSlots(inMade, f.GetTriangleSlotCount());
             for (const uint32_t n : parts)
                 if (!inMade[n]) {
                     inMade[n] = 1;
@@ -919,11 +934,12 @@ M2dDirection EdgeDirection(const M2dField& f, uint32_t e)
     return {int64_t(b.GetX()) - int64_t(a.GetX()), int64_t(b.GetY()) - int64_t(a.GetY())};
 }
 
-// The record for walking `edge` on `side` up to the crossing: it turns right onto the
-// other edge (faces are traced with their inside on the right). The maker continues on
-// the first edge in its direction unless both direction bytes agree.
-M2dFieldCrossing& WalkRecord(M2dFieldCrossing& r, const M2dField& f, uint32_t edge, int side, int64_t num,
-                             uint32_t other, int64_t otherNum, int64_t den, uint32_t inside)
+// The record in `slot` of the crossing's place for walking `edge` on `side` up to the
+// crossing: it turns right onto the other edge (faces are traced with their inside on the
+// right). The maker continues on the first edge in its direction unless both directions
+// agree.
+M2dFieldCrossing& WalkRecord(M2dFieldCrossingPlace& place, unsigned slot, const M2dField& f, uint32_t edge, int side,
+                             uint32_t other)
 {
     M2dDirection d = EdgeDirection(f, edge);
     if (side) {
@@ -933,24 +949,9 @@ M2dFieldCrossing& WalkRecord(M2dFieldCrossing& r, const M2dField& f, uint32_t ed
     const M2dDirection v = EdgeDirection(f, other);
     const __int128 cross = __int128(d.dx) * v.dy - __int128(d.dy) * v.dx;
     const uint8_t turn = cross < 0 ? 0 : 1;
-    r.denominator = den;
-    if (turn != side) {
-        r.edge = other;
-        r.numerator = otherNum;
-        r.direction = turn;
-        r.otherEdge = edge;
-        r.otherNumerator = num;
-        r.otherDirection = uint8_t(side);
-    } else {
-        r.edge = edge;
-        r.numerator = num;
-        r.direction = uint8_t(side);
-        r.otherEdge = other;
-        r.otherNumerator = otherNum;
-        r.otherDirection = turn;
-    }
-    r.triangles = inside;
-    return r;
+    if (turn != side)
+        return place.Use(slot, other != place.edge, turn, uint8_t(side));
+    return place.Use(slot, edge != place.edge, uint8_t(side), turn);
 }
 
 } // namespace
@@ -974,11 +975,23 @@ public:
             list = &m_list;
         }
         const uint32_t shared = m_maker.KeepTriangles(*list, 4);
+        M2dFieldCrossingPlace& place = m_maker.NewCrossing();
+        place.edge = c.on;
+        place.numerator = c.n;
+        place.otherEdge = c.off;
+        place.otherNumerator = c.m;
+        place.denominator = c.d;
+        place.triangles = shared;
+        // Every record is in use before any is added: one the maker lets go of at once must
+        // not free the place under the others.
+        M2dFieldCrossing* records[4];
         for (int side = 0; side < 2; ++side) {
-            m_maker.AddCrossing(c.on, side,
-                                WalkRecord(m_maker.NewCrossing(), m_root, c.on, side, c.n, c.off, c.m, c.d, shared));
-            m_maker.AddCrossing(c.off, side,
-                                WalkRecord(m_maker.NewCrossing(), m_root, c.off, side, c.m, c.on, c.n, c.d, shared));
+            records[2 * side] = &WalkRecord(place, unsigned(2 * side), m_root, c.on, side, c.off);
+            records[2 * side + 1] = &WalkRecord(place, unsigned(2 * side + 1), m_root, c.off, side, c.on);
+        }
+        for (int side = 0; side < 2; ++side) {
+            m_maker.AddCrossing(c.on, side, *records[2 * side]);
+            m_maker.AddCrossing(c.off, side, *records[2 * side + 1]);
         }
     }
     void Passed(uint32_t triangle) override { m_maker.Advance(triangle); }

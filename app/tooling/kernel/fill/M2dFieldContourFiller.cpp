@@ -162,11 +162,11 @@ size_t M2dFieldContourFiller::PointKeyHash::operator()(const PointKey& k) const
 
 void M2dFieldContourFiller::NoteCrossing(const M2dFieldCrossing& c)
 {
-    if (!m_handOver || c.edge >= m_field.Edges().size() || c.otherEdge >= m_field.Edges().size())
+    if (!m_handOver || c.Edge() >= m_field.Edges().size() || c.OtherEdge() >= m_field.Edges().size())
         return;
     const M2dFieldPointValue v = PositionPoint(m_field, M2dFieldPosition::Crossing(&c));
     EdgesAtCrossing& edges = *CrossingSlot({v.x, v.y, v.w}, true);
-    for (const uint32_t e : {c.edge, c.otherEdge})
+    for (const uint32_t e : {c.Edge(), c.OtherEdge()})
         AddEdgeAtCrossing(edges, e);
 }
 
@@ -529,7 +529,7 @@ bool M2dFieldContourFiller::StripTriples(std::vector<const MtlDividedPoint*>& tr
     bool rounded = true;
     for (uint32_t i = 0; i < c.pointCount; ++i, n = M2dFieldFillerContour::Next(n)) {
         const M2dFieldCrossing* x = FillerCrossingOf(n);
-        n->data.blocked = x && x->edge == x->otherEdge;
+        n->data.blocked = x && x->Edge() == x->OtherEdge();
         if (withArea && !x) {
             const uint32_t q = PositionEndPoint(m_field, n->data.source->data.position);
             rounded = rounded && q != M2dField::NONE && m_field.Point(q).Value().IsIntegral();
@@ -564,7 +564,7 @@ bool M2dFieldContourFiller::StripTriples(std::vector<const MtlDividedPoint*>& tr
         bool cut = !FillerStripBlocked(q);
         if (cut && FillerStripBlocked(s) && FillerStripBlocked(o)) {
             const M2dFieldCrossing *xs = FillerCrossingOf(s), *xo = FillerCrossingOf(o);
-            cut = !(xs && xo && xs->edge == xo->edge);
+            cut = !(xs && xo && xs->Edge() == xo->Edge());
         }
         cut = cut && !flat(p, q, r);
         if (cut || (k == c.pointCount && !flat(p, q, r))) {

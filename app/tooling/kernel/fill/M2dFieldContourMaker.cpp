@@ -14,7 +14,7 @@ namespace {
 // The crossing's parameter along one of its edges, as numerator over its denominator.
 int64_t MakerParameterOn(const M2dFieldCrossing& c, uint32_t edge)
 {
-    return c.edge == edge ? c.numerator : c.otherNumerator;
+    return c.Edge() == edge ? c.Numerator() : c.OtherNumerator();
 }
 
 // -1, 0, 1 as a/b against c/d (b, d > 0).
@@ -27,9 +27,9 @@ int MakerCompareFractions(int64_t a, int64_t b, int64_t c, int64_t d)
 // The edge a crossing continues on, walked in its direction byte.
 M2dDirectedEdge MakerContinuation(const M2dFieldCrossing& c)
 {
-    if (c.direction == c.otherDirection)
-        return {c.otherEdge, c.otherDirection};
-    return {c.edge, c.direction};
+    if (c.Direction() == c.OtherDirection())
+        return {c.OtherEdge(), c.OtherDirection()};
+    return {c.Edge(), c.Direction()};
 }
 
 } // namespace
@@ -71,44 +71,49 @@ M2dFieldContourMaker::M2dFieldContourMaker(M2dField& field, bool lower, bool upp
 
 M2dFieldContourMaker::~M2dFieldContourMaker() = default;
 
-M2dFieldCrossing& M2dFieldContourMaker::NewCrossing()
+M2dFieldCrossingPlace& M2dFieldContourMaker::NewCrossing()
 {
-    if (m_freeRecords.empty()) {
-        if ((m_recordCount & (kRecordBlock - 1)) == 0) {
-            if (m_recordCount > std::numeric_limits<uint32_t>::max() - kRecordBlock)
+    if (m_freePlaces.empty()) {
+        if ((m_placeCount & (kPlaceBlock - 1)) == 0) {
+            // Four records a place, each numbered in 32 bits.
+            if (m_placeCount > (std::numeric_limits<uint32_t>::max() >> 2) - kPlaceBlock)
                 throw std::length_error("too many edge crossings waiting in the contour maker");
-            M2dFieldCrossing* block = m_recordBlocks.emplace_back(new M2dFieldCrossing[kRecordBlock]).get();
-            const auto at = std::upper_bound(m_blocksByPlace.begin(), m_blocksByPlace.end(), block,
-                                             [this](const M2dFieldCrossing* b, uint32_t k) {
-                                                 return std::less<const M2dFieldCrossing*>()(b, m_recordBlocks[k].get());
-                                             });
-            m_blocksByPlace.insert(at, uint32_t(m_recordBlocks.size() - 1));
+            M2dFieldCrossingPlace* block = m_placeBlocks.emplace_back(new M2dFieldCrossingPlace[kPlaceBlock]).get();
+            const auto at =
+                std::upper_bound(m_blocksByPlace.begin(), m_blocksByPlace.end(), block,
+                                 [this](const M2dFieldCrossingPlace* b, uint32_t k) {
+                                     return std::less<const M2dFieldCrossingPlace*>()(b, m_placeBlocks[k].get());
+                                 });
+            m_blocksByPlace.insert(at, uint32_t(m_placeBlocks.size() - 1));
         }
-        return *At(m_recordCount++);
+        return PlaceAt(m_placeCount++);
     }
-    M2dFieldCrossing& c = *At(m_freeRecords.back());
-    m_freeRecords.pop_back();
-    c = M2dFieldCrossing{};
-    return c;
+    M2dFieldCrossingPlace& place = PlaceAt(m_freePlaces.back());
+    m_freePlaces.pop_back();
+    place.Reset();
+    return place;
 }
 
 uint32_t M2dFieldContourMaker::IndexOf(const M2dFieldCrossing& crossing) const
 {
-    // The block is the last one that starts at or before the record.
-    const auto after = std::upper_bound(m_blocksByPlace.begin(), m_blocksByPlace.end(), &crossing,
-                                        [this](const M2dFieldCrossing* c, uint32_t k) {
-                                            return std::less<const M2dFieldCrossing*>()(c, m_recordBlocks[k].get());
+    const M2dFieldCrossingPlace* place = &crossing.Place();
+    // The block is the last one that starts at or before the place.
+    const auto after = std::upper_bound(m_blocksByPlace.begin(), m_blocksByPlace.end(), place,
+                                        [this](const M2dFieldCrossingPlace* p, uint32_t k) {
+                                            return std::less<const M2dFieldCrossingPlace*>()(p, m_placeBlocks[k].get());
                                         });
     const uint32_t block = *(after - 1);
-    return uint32_t(block * kRecordBlock + size_t(&crossing - m_recordBlocks[block].get()));
+    const size_t number = block * kPlaceBlock + size_t(place - m_placeBlocks[block].get());
+    return uint32_t(4 * number + size_t(&crossing - place->records));
 }
 
 void M2dFieldContourMaker::FreeRecord(uint32_t record)
 {
     M2dFieldCrossing* crossing = At(record);
-    m_triangleLists.Drop(crossing->triangles);
-    crossing->triangles = M2dCrossingTriangleLists::kNone;
-    m_freeRecords.push_back(record);
+    m_triangleLists.Drop(crossing->LetGoOfTriangles());
+    // The place serves another crossing once none of its records is listed.
+    if (crossing->Place().Release(*crossing))
+        m_freePlaces.push_back(record / 4);
 }
 
 void M2dFieldContourMaker::AddCrossing(uint32_t edge, int side, M2dFieldCrossing& crossing)
@@ -120,7 +125,7 @@ void M2dFieldContourMaker::AddCrossing(uint32_t edge, int side, M2dFieldCrossing
     }
     // Each crossing comes on both sides of both its edges: one record of the four tells the
     // filler of it (working out its exact point once, not twice).
-    if (m_filler && (side & 1) == 0 && edge == std::min(crossing.edge, crossing.otherEdge))
+    if (m_filler && (side & 1) == 0 && edge == std::min(crossing.Edge(), crossing.OtherEdge()))
         m_filler->NoteCrossing(crossing);
     CrossingsToAdd(edge, side & 1).push_back(record);
     const size_t key = 2 * size_t(edge) + size_t(side & 1);
@@ -217,8 +222,8 @@ void M2dFieldContourMaker::BuildWalls(size_t key)
     for (const uint32_t r : list) {
         const M2dFieldCrossing& c = *At(r);
         const M2dDirectedEdge onto = MakerContinuation(c);
-        const WallPlaceValue place{MakerParameterOn(c, edge), c.denominator};
-        Wall w{onto.edge, uint32_t(onto.side & 1) | (c.edge != c.otherEdge ? 2u : 0u)};
+        const WallPlaceValue place{MakerParameterOn(c, edge), c.Denominator()};
+        Wall w{onto.edge, uint32_t(onto.side & 1) | (c.Edge() != c.OtherEdge() ? 2u : 0u)};
         WallPlaceValue given;
         if (!CrossingOfEdges(edge, onto.edge, given) ||
             MakerCompareFractions(given.numerator, given.denominator, place.numerator, place.denominator) != 0) {
@@ -372,8 +377,8 @@ const std::vector<uint32_t>* M2dFieldContourMaker::SortedCrossings(uint32_t edge
     SortedSide& sorted = m_sorted[2 * size_t(edge) + size_t(side)];
     if (sorted.count != list.size()) {
         const auto earlier = [&](uint32_t a, uint32_t b) {
-            const int cmp = MakerCompareFractions(MakerParameterOn(*At(list[a]), edge), At(list[a])->denominator,
-                                                  MakerParameterOn(*At(list[b]), edge), At(list[b])->denominator);
+            const int cmp = MakerCompareFractions(MakerParameterOn(*At(list[a]), edge), At(list[a])->Denominator(),
+                                                  MakerParameterOn(*At(list[b]), edge), At(list[b])->Denominator());
             return cmp != 0 ? cmp < 0 : a < b;
         };
         // A side's list only grows until it is released: the records added since the last
@@ -401,8 +406,8 @@ std::pair<size_t, size_t> M2dFieldContourMaker::PlaceOf(uint32_t edge, int side,
     const auto& list = Crossings(edge, side);
     const M2dFieldCrossing& c = *At(list[order[at]]);
     auto same = [&](size_t k) {
-        return MakerCompareFractions(MakerParameterOn(*At(list[order[k]]), edge), At(list[order[k]])->denominator,
-                                     MakerParameterOn(c, edge), c.denominator) == 0;
+        return MakerCompareFractions(MakerParameterOn(*At(list[order[k]]), edge), At(list[order[k]])->Denominator(),
+                                     MakerParameterOn(c, edge), c.Denominator()) == 0;
     };
     size_t first = at, last = at + 1;
     while (first > 0 && same(first - 1))
@@ -418,7 +423,7 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
     taken = false;
     M2dFieldCrossing* best = nullptr;
     const int64_t fromNum = from ? MakerParameterOn(*from, edge) : 0;
-    const int64_t fromDen = from ? from->denominator : 1;
+    const int64_t fromDen = from ? from->Denominator() : 1;
     // Ahead in walking direction: greater parameters on side 0, smaller on side 1.
     auto ahead = [side](int cmp) { return side == 0 ? cmp < 0 : cmp > 0; };
     const auto& list = Crossings(edge, side);
@@ -435,7 +440,7 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
             return -1;
         const WallPlaceValue near = PlaceOfWall(edge, (*walls)[nearestWall]);
         const int cmp =
-                MakerCompareFractions(near.numerator, near.denominator, MakerParameterOn(*best, edge), best->denominator);
+            MakerCompareFractions(near.numerator, near.denominator, MakerParameterOn(*best, edge), best->Denominator());
         if (cmp != 0)
             return ahead(cmp) ? -1 : 1;
         const auto [first, last] = WallPlace(edge, *walls, nearestWall);
@@ -449,10 +454,12 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
         // the places ahead of `from`, nearest first, each one's records in list order,
         // which is the order the scan below decides ties in.
         auto beyond = [&](uint32_t i) {
-            return MakerCompareFractions(fromNum, fromDen, MakerParameterOn(*At(list[i]), edge), At(list[i])->denominator) < 0;
+            return MakerCompareFractions(fromNum, fromDen, MakerParameterOn(*At(list[i]), edge),
+                                         At(list[i])->Denominator()) < 0;
         };
         auto notAfter = [&](uint32_t i) {
-            return MakerCompareFractions(MakerParameterOn(*At(list[i]), edge), At(list[i])->denominator, fromNum, fromDen) < 0;
+            return MakerCompareFractions(MakerParameterOn(*At(list[i]), edge), At(list[i])->Denominator(), fromNum,
+                                         fromDen) < 0;
         };
         size_t place = side == 0 ? (from ? size_t(std::partition_point(order->begin(), order->end(),
                                                                       [&](uint32_t i) { return !beyond(i); }) -
@@ -482,10 +489,10 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
         if (!best)
             return nullptr;
         const M2dFieldCrossing* winner = against == 0 ? nullptr : best;
-        const bool bestTwoEdges = against == 0 ? wall->TwoEdges() : best->edge != best->otherEdge;
+        const bool bestTwoEdges = against == 0 ? wall->TwoEdges() : best->Edge() != best->OtherEdge();
         for (size_t k = bestFirst; k < bestLast; ++k) {
             M2dFieldCrossing* c = At(list[(*order)[k]]);
-            if (c != winner && !(bestTwoEdges && c->edge == c->otherEdge))
+            if (c != winner && !(bestTwoEdges && c->Edge() == c->OtherEdge()))
                 MarkCrossing(*c);
         }
         if (against == 0) {
@@ -501,13 +508,14 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
         if (!AcceptCrossing(*c) || c == from)
             continue;
         const int64_t num = MakerParameterOn(*c, edge);
-        if (from && !ahead(MakerCompareFractions(fromNum, fromDen, num, c->denominator)))
+        if (from && !ahead(MakerCompareFractions(fromNum, fromDen, num, c->Denominator())))
             continue;
         if (!best) {
             best = c;
             continue;
         }
-        const int cmp = MakerCompareFractions(num, c->denominator, MakerParameterOn(*best, edge), best->denominator);
+        const int cmp =
+            MakerCompareFractions(num, c->Denominator(), MakerParameterOn(*best, edge), best->Denominator());
         // The nearest one ahead wins: a smaller parameter walking forward, a larger one back.
         if (ahead(cmp) || (cmp == 0 && TurnOnto(edge, side, *c) < TurnOnto(edge, side, *best)))
             best = c;
@@ -521,11 +529,12 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
         return nullptr;
     const int64_t bn = MakerParameterOn(*best, edge);
     const M2dFieldCrossing* winner = against == 0 ? nullptr : best;
-    const bool bestTwoEdges = against == 0 ? wall->TwoEdges() : best->edge != best->otherEdge;
+    const bool bestTwoEdges = against == 0 ? wall->TwoEdges() : best->Edge() != best->OtherEdge();
     for (const uint32_t r : list)
-        if (const M2dFieldCrossing* c = At(r); c != winner &&
-            MakerCompareFractions(MakerParameterOn(*c, edge), c->denominator, bn, best->denominator) == 0 &&
-            !(bestTwoEdges && c->edge == c->otherEdge))
+        if (const M2dFieldCrossing* c = At(r);
+            c != winner &&
+            MakerCompareFractions(MakerParameterOn(*c, edge), c->Denominator(), bn, best->Denominator()) == 0 &&
+            !(bestTwoEdges && c->Edge() == c->OtherEdge()))
             MarkCrossing(*At(r));
     if (against == 0) {
         taken = true;
@@ -540,7 +549,7 @@ M2dFieldCrossing* M2dFieldContourMaker::TakeCrossing(M2dFieldCrossing* best, boo
     // traced, unless it is where this trace began.
     const MtlDividedPoint* head = m_contour.head;
     const bool closing = head && head->data.position.IsCrossing() && head->data.position.crossing == best;
-    if (best->visited && !closing) {
+    if (best->Visited() && !closing) {
         taken = true;
         return nullptr;
     }
@@ -635,8 +644,7 @@ void M2dFieldContourMaker::CloseContour()
 void M2dFieldContourMaker::DropVisitedLists()
 {
     for (M2dFieldCrossing* c : m_newlyVisited) {
-        m_triangleLists.Drop(c->triangles);
-        c->triangles = M2dCrossingTriangleLists::kNone;
+        m_triangleLists.Drop(c->LetGoOfTriangles());
     }
     // Counted after every list is dropped: walling a side frees its records.
     for (size_t i = 0; i < m_newlyVisited.size(); ++i) {
@@ -663,7 +671,7 @@ void M2dFieldContourMaker::WalkEdgeSide(uint32_t edge, int side)
     }
     for (size_t i = 0; i < Crossings(edge, side).size(); ++i) {
         M2dFieldCrossing* c = At(Crossings(edge, side)[i]);
-        if (c->visited || !AcceptCrossing(*c))
+        if (c->Visited() || !AcceptCrossing(*c))
             continue;
         m_contour.ResetContour();
         // Of the crossings at this place, the one with the smallest turn starts; when a
@@ -674,9 +682,9 @@ void M2dFieldContourMaker::WalkEdgeSide(uint32_t edge, int side)
             const auto at = size_t(std::partition_point(order->begin(), order->end(),
                                                         [&](uint32_t k) {
                                                             const int cmp = MakerCompareFractions(
-                                                                    MakerParameterOn(*At(Crossings(edge, side)[k]), edge),
-                                                                    At(Crossings(edge, side)[k])->denominator,
-                                                                    MakerParameterOn(*c, edge), c->denominator);
+                                                                MakerParameterOn(*At(Crossings(edge, side)[k]), edge),
+                                                                At(Crossings(edge, side)[k])->Denominator(),
+                                                                MakerParameterOn(*c, edge), c->Denominator());
                                                             return cmp != 0 ? cmp < 0 : k < i;
                                                         }) -
                                    order->begin());
@@ -688,9 +696,10 @@ void M2dFieldContourMaker::WalkEdgeSide(uint32_t edge, int side)
             }
         } else {
             for (const uint32_t r : Crossings(edge, side))
-                if (const M2dFieldCrossing* o = At(r); AcceptCrossing(*o) &&
-                    MakerCompareFractions(MakerParameterOn(*o, edge), o->denominator, MakerParameterOn(*c, edge),
-                                          c->denominator) == 0 &&
+                if (const M2dFieldCrossing* o = At(r);
+                    AcceptCrossing(*o) &&
+                    MakerCompareFractions(MakerParameterOn(*o, edge), o->Denominator(), MakerParameterOn(*c, edge),
+                                          c->Denominator()) == 0 &&
                     TurnOnto(edge, side, *o) < TurnOnto(edge, side, *start))
                     start = At(r);
         }
@@ -700,7 +709,7 @@ void M2dFieldContourMaker::WalkEdgeSide(uint32_t edge, int side)
             const int64_t num = MakerParameterOn(*c, edge);
             const auto same = [&](const Wall& w) {
                 const WallPlaceValue p = PlaceOfWall(edge, w);
-                return MakerCompareFractions(p.numerator, p.denominator, num, c->denominator);
+                return MakerCompareFractions(p.numerator, p.denominator, num, c->Denominator());
             };
             const auto first = size_t(std::partition_point(walls->begin(), walls->end(),
                                                            [&](const Wall& w) { return same(w) < 0; }) -
@@ -716,7 +725,7 @@ void M2dFieldContourMaker::WalkEdgeSide(uint32_t edge, int side)
                     continue;
             }
         }
-        if (start->visited)
+        if (start->Visited())
             continue;
         MarkCrossing(*start);
         m_contour.AddPosition(M2dFieldPosition::Crossing(start));

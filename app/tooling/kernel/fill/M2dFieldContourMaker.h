@@ -37,8 +37,9 @@ public:
     M2dFieldContourMaker& operator=(const M2dFieldContourMaker&) = delete;
     virtual ~M2dFieldContourMaker();
 
-    // A blank record for the next crossing, from the maker's pool.
-    M2dFieldCrossing& NewCrossing();
+    // A blank place for the next crossing, from the maker's pool: the records put to use in
+    // it go to AddCrossing.
+    M2dFieldCrossingPlace& NewCrossing();
     // A copy of the triangles a crossing was found in, for `uses` of its records to hold:
     // kept until the last of them goes back to the pool.
     uint32_t KeepTriangles(const std::vector<uint32_t>& triangles, uint32_t uses)
@@ -48,8 +49,9 @@ public:
     const M2dCrossingTriangleLists& TriangleLists() const { return m_triangleLists; }
     // A crossing on a side of an edge. The dividing step records each crossing four times,
     // on both sides of both its edges; the filler hears of it from the first side of the
-    // lower-numbered edge. The record, from `NewCrossing`, goes back to the pool when the
-    // side is walked (and lets go of its triangles), and the pool is freed with the maker.
+    // lower-numbered edge. The record, in a place from `NewCrossing`, lets go of its
+    // triangles when the side is walked, the place goes back to the pool when all its
+    // records in use have, and the pool is freed with the maker.
     void AddCrossing(uint32_t edge, int side, M2dFieldCrossing& crossing);
     // When the sweep has passed the triangle: untouched, it goes to the filler whole;
     // otherwise the faces along its sides are traced.
@@ -73,9 +75,9 @@ protected:
     virtual void MarkEdgeSide(uint32_t edge, int side);
     virtual void MarkCrossing(M2dFieldCrossing& c)
     {
-        if (!c.visited)
+        if (!c.Visited())
             m_newlyVisited.push_back(&c);
-        c.visited = 1;
+        c.SetVisited();
     }
 
     bool SideVisited(uint32_t edge, int side) const { return (m_field.Edge(edge).sideFlags[side] & 1) != 0; }
@@ -85,10 +87,7 @@ protected:
         const uint32_t list = m_crossingLists[2 * size_t(edge) + size_t(side)];
         return list == kNoList ? NoCrossings() : m_lists[list];
     }
-    M2dFieldCrossing* At(uint32_t record) const
-    {
-        return m_recordBlocks[record / kRecordBlock].get() + record % kRecordBlock;
-    }
+    M2dFieldCrossing* At(uint32_t record) const { return &PlaceAt(record / 4).records[record % 4]; }
 
     M2dField& m_field;
     std::unique_ptr<M2dFieldContourFiller> m_filler;
@@ -144,8 +143,8 @@ private:
     // The side of its edges a record is listed on (the other one it leads onto).
     static size_t ListSide(const M2dFieldCrossing& c)
     {
-        return c.direction == c.otherDirection ? 2 * size_t(c.edge) + c.direction
-                                               : 2 * size_t(c.otherEdge) + c.otherDirection;
+        return c.Direction() == c.OtherDirection() ? 2 * size_t(c.Edge()) + c.Direction()
+                                                   : 2 * size_t(c.OtherEdge()) + c.OtherDirection();
     }
     void BuildWalls(size_t key);
     // The walls of a side, by parameter (equal ones in the order their records came); null
@@ -173,15 +172,19 @@ private:
     std::vector<uint32_t> m_crossingLists;
     std::deque<std::vector<uint32_t>> m_lists; // a released side's list serves the next
     std::vector<uint32_t> m_freeLists;
-    // Every record of the run, in blocks, numbered: a crossing costs no allocation of its
-    // own, a walked side's records serve the crossings the sweep meets later, and a side
-    // lists its records by 32-bit number (the sides on the outer side of border edges hold
-    // theirs until the end of the run).
-    static constexpr size_t kRecordBlock = 4096;
-    std::vector<std::unique_ptr<M2dFieldCrossing[]>> m_recordBlocks;
+    // Every crossing's place of the run, in blocks, numbered: a crossing costs no
+    // allocation of its own, a place whose records are all walked serves the crossings the
+    // sweep meets later, and a side lists its records by 32-bit number, four to a place
+    // (the sides on the outer side of border edges hold theirs until the end of the run).
+    static constexpr size_t kPlaceBlock = 1024;
+    M2dFieldCrossingPlace& PlaceAt(uint32_t place) const
+    {
+        return m_placeBlocks[place / kPlaceBlock][place % kPlaceBlock];
+    }
+    std::vector<std::unique_ptr<M2dFieldCrossingPlace[]>> m_placeBlocks;
     std::vector<uint32_t> m_blocksByPlace; // the blocks by address, to number a record
-    uint32_t m_recordCount = 0;
-    std::vector<uint32_t> m_freeRecords;
+    uint32_t m_placeCount = 0;
+    std::vector<uint32_t> m_freePlaces;
     // The records' triangle lists, one for the four records of a crossing.
     M2dCrossingTriangleLists m_triangleLists;
     struct SortedSide {

@@ -194,15 +194,15 @@ TEST(ContourFiller, StripKeepsPointsInsideAnEdgeOutOfTheMiddle)
     // Two points inside the bottom edge, each between two pieces of it.
     const uint32_t bottom = f.FindEdge(a, d);
     const bool fromA = f.Edge(bottom).first == a;
-    M2dFieldCrossing x1, x2;
+    M2dFieldCrossingPlace x1, x2;
     for (auto [x, third] : {std::pair{&x1, 1}, std::pair{&x2, 2}}) {
         x->edge = x->otherEdge = bottom;
         x->numerator = x->otherNumerator = fromA ? third : 3 - third;
         x->denominator = 3;
     }
     MtlDividedContour contour(f);
-    for (const M2dFieldPosition& p :
-         {end(a, b), end(b, c), end(c, d), end(d, a), M2dFieldPosition::Crossing(&x2), M2dFieldPosition::Crossing(&x1)})
+    for (const M2dFieldPosition& p : {end(a, b), end(b, c), end(c, d), end(d, a),
+                                      M2dFieldPosition::Crossing(&x2.Use(0)), M2dFieldPosition::Crossing(&x1.Use(0))})
         contour.AddPosition(p);
     ASSERT_EQ(contour.pointCount, 6u);
     ASSERT_FALSE(contour.Triangles().empty());
@@ -337,30 +337,33 @@ TEST(ContourMaker, ACrossingsTrianglesStayAsKeptWhileAnyOfItsRecordsWaits)
             v[3] = ~M2dFieldCrossing::kOnSide;
         return v;
     };
-    const auto record = [&maker](uint32_t list, const std::vector<uint32_t>&) -> M2dFieldCrossing& {
-        M2dFieldCrossing& r = maker.NewCrossing();
-        r.triangles = list;
-        return r;
+    // The first of `uses` records of a new crossing, which hold the list.
+    const auto record = [&maker](uint32_t list, unsigned uses) -> M2dFieldCrossing& {
+        M2dFieldCrossingPlace& p = maker.NewCrossing();
+        p.triangles = list;
+        for (unsigned k = 1; k < uses; ++k)
+            p.Use(k);
+        return p.Use(0);
     };
-    const auto reads = [&maker](const M2dFieldCrossing& r) { return maker.TriangleLists().Read(r.triangles); };
+    const auto reads = [&maker](const M2dFieldCrossing& r) { return maker.TriangleLists().Read(r.Triangles()); };
     for (const size_t n : {size_t(1), size_t(3), size_t(4), size_t(7), size_t(3000), size_t(5000)}) {
         SCOPED_TRACE(n);
         const std::vector<uint32_t> a = listOf(n);
         const uint32_t kept = maker.KeepTriangles(a, 2);
-        M2dFieldCrossing& first = record(kept, a);
-        M2dFieldCrossing& second = record(kept, a);
+        M2dFieldCrossing& first = record(kept, 2);
+        M2dFieldCrossing& second = first.Place().records[1];
         maker.AddCrossing(beyond, 0, first);
         for (int k = 0; k < 3; ++k) {
             const std::vector<uint32_t> passing = listOf(n);
-            maker.AddCrossing(beyond, 0, record(maker.KeepTriangles(passing, 1), passing));
+            maker.AddCrossing(beyond, 0, record(maker.KeepTriangles(passing, 1), 1));
         }
         const std::vector<uint32_t> c = listOf(n);
-        M2dFieldCrossing& waiting = record(maker.KeepTriangles(c, 1), c);
+        M2dFieldCrossing& waiting = record(maker.KeepTriangles(c, 1), 1);
         EXPECT_EQ(reads(second), a);
         EXPECT_EQ(reads(waiting), c);
         maker.AddCrossing(beyond, 1, second);
         const std::vector<uint32_t> d = listOf(n);
-        M2dFieldCrossing& after = record(maker.KeepTriangles(d, 1), d);
+        M2dFieldCrossing& after = record(maker.KeepTriangles(d, 1), 1);
         EXPECT_EQ(reads(waiting), c);
         EXPECT_EQ(reads(after), d);
         maker.AddCrossing(beyond, 0, waiting);

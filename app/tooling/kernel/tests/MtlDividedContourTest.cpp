@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include <vector>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "tooling/kernel/MtlDividedContour.h"
@@ -38,22 +39,24 @@ TEST(FieldPosition, HeightAtCornersEdgesAndInside)
         EXPECT_EQ(PositionHeight(s.f, s.t, s.Corner(k), 0), s.f.Triangle(s.t).zdata[0].z[k]) << k;
     // Halfway along each edge: the mean of its two corners, whichever way the edge runs.
     for (int k = 0; k < 3; ++k) {
-        M2dFieldCrossing c;
+        M2dFieldCrossingPlace c;
         c.edge = s.f.TriangleEdge(s.t, k);
         c.numerator = 1;
         c.denominator = 2;
         const auto& z = s.f.Triangle(s.t).zdata[0].z;
-        EXPECT_DOUBLE_EQ(PositionHeight(s.f, s.t, M2dFieldPosition::Crossing(&c), 0), (z[k] + z[(k + 1) % 3]) / 2.0);
+        EXPECT_DOUBLE_EQ(PositionHeight(s.f, s.t, M2dFieldPosition::Crossing(&c.Use(0)), 0),
+                         (z[k] + z[(k + 1) % 3]) / 2.0);
     }
     // A quarter along an edge, measured from its first end.
-    M2dFieldCrossing q;
+    M2dFieldCrossingPlace q;
     q.edge = s.f.TriangleEdge(s.t, 2); // (10,0) - (0,0)
     q.numerator = 1;
     q.denominator = 4;
     const M2dFieldEdge& e = s.f.Edge(q.edge);
     const double zFirst = e.first == s.f.Triangle(s.t).corners[0] ? 100 : 301;
     const double zSecond = 401 - zFirst;
-    EXPECT_DOUBLE_EQ(PositionHeight(s.f, s.t, M2dFieldPosition::Crossing(&q), 0), zFirst + (zSecond - zFirst) / 4);
+    EXPECT_DOUBLE_EQ(PositionHeight(s.f, s.t, M2dFieldPosition::Crossing(&q.Use(0)), 0),
+                     zFirst + (zSecond - zFirst) / 4);
     // No such record.
     EXPECT_TRUE(std::isnan(PositionHeight(s.f, s.t, s.Corner(0), 1)));
 }
@@ -107,11 +110,11 @@ TEST(FieldPosition, CoordinatesAndExactPoints)
     EXPECT_DOUBLE_EQ(PositionY(f, at), 3.7);
 
     OneTriangle s;
-    M2dFieldCrossing x;
+    M2dFieldCrossingPlace x;
     x.edge = s.f.TriangleEdge(s.t, 0); // (0,0) - (0,10)
     x.numerator = 3;
     x.denominator = 10;
-    const M2dFieldPosition p = M2dFieldPosition::Crossing(&x);
+    const M2dFieldPosition p = M2dFieldPosition::Crossing(&x.Use(0));
     const double y = s.f.Point(s.f.Edge(x.edge).first).GetY() == 0 ? 3 : 7;
     EXPECT_DOUBLE_EQ(PositionX(s.f, p), 0);
     EXPECT_DOUBLE_EQ(PositionY(s.f, p), y);
@@ -136,6 +139,57 @@ TEST(FieldPosition, EdgeTurnBetweenDirectedEdges)
     EXPECT_GT(EdgeTurn(s.f, along(0), back(1)), 2);
     EXPECT_EQ(EdgeTurn(s.f, along(0), back(0)), 4);
     EXPECT_EQ(EdgeTurn(s.f, along(0), along(0)), 2);
+}
+
+TEST(FieldCrossing, EachRecordReadsItsCrossingFromItsOwnEdge)
+{
+    // The four records of a crossing keep only which of its edges comes first and the
+    // sides walked: each must read the crossing from its own first edge, the others'
+    // flags untouched, and the place goes back only with its last record.
+    M2dCrossingTriangleLists lists;
+    M2dFieldCrossingPlace place;
+    place.edge = 11;
+    place.otherEdge = 22;
+    place.numerator = 3;
+    place.otherNumerator = -5;
+    place.denominator = 7;
+    place.triangles = lists.Keep({4, 9 | M2dFieldCrossing::kOnSide}, 4);
+    const struct {
+        bool swapped;
+        uint8_t direction, otherDirection;
+    } cases[] = {{false, 0, 1}, {true, 1, 0}, {false, 1, 1}, {true, 0, 0}};
+    for (unsigned slot = 0; slot < 4; ++slot)
+        place.Use(slot, cases[slot].swapped, cases[slot].direction, cases[slot].otherDirection);
+    place.records[1].SetVisited();
+    for (unsigned slot = 0; slot < 4; ++slot) {
+        SCOPED_TRACE(slot);
+        const M2dFieldCrossing& r = place.records[slot];
+        const bool swapped = cases[slot].swapped;
+        EXPECT_EQ(&r.Place(), &place);
+        EXPECT_EQ(r.Edge(), swapped ? 22u : 11u);
+        EXPECT_EQ(r.OtherEdge(), swapped ? 11u : 22u);
+        EXPECT_EQ(r.Numerator(), swapped ? -5 : 3);
+        EXPECT_EQ(r.OtherNumerator(), swapped ? 3 : -5);
+        EXPECT_EQ(r.Denominator(), 7);
+        EXPECT_EQ(r.Direction(), cases[slot].direction);
+        EXPECT_EQ(r.OtherDirection(), cases[slot].otherDirection);
+        EXPECT_EQ(r.Visited(), slot == 1);
+        EXPECT_EQ(lists.Read(r.Triangles()), (std::vector<uint32_t>{4, 9 | M2dFieldCrossing::kOnSide}));
+    }
+    // Letting go of the list and going out of use touch only the record's own flags.
+    for (unsigned slot = 0; slot < 4; ++slot) {
+        SCOPED_TRACE(slot);
+        M2dFieldCrossing& r = place.records[slot];
+        lists.Drop(r.LetGoOfTriangles());
+        EXPECT_EQ(r.Triangles(), M2dCrossingTriangleLists::kNone);
+        EXPECT_EQ(place.Release(r), slot == 3);
+        for (unsigned k = slot + 1; k < 4; ++k) {
+            EXPECT_TRUE(place.records[k].InUse());
+            EXPECT_EQ(place.records[k].Direction(), cases[k].direction);
+            EXPECT_EQ(lists.Count(place.records[k].Triangles()), 2u);
+        }
+        EXPECT_EQ(r.Edge(), cases[slot].swapped ? 22u : 11u);
+    }
 }
 
 TEST(DividedContour, ClosesOnItsFirstPositionAndCollectsTriangles)
@@ -172,15 +226,14 @@ TEST(DividedContour, CrossingCollectsItsOwnTriangles)
     OneTriangle s;
     M2dCrossingTriangleLists lists;
     MtlDividedContour c(s.f, &lists);
-    M2dFieldCrossing x;
+    M2dFieldCrossingPlace x;
     x.edge = s.f.TriangleEdge(s.t, 0);
     x.otherEdge = s.f.TriangleEdge(s.t, 1);
     x.numerator = 1;
     x.denominator = 2;
-    x.direction = 1; // the side the triangle does not run along
-    x.otherDirection = 0;
     x.triangles = lists.Keep({s.t, s.t}, 1);
-    c.AddPosition(M2dFieldPosition::Crossing(&x));
+    // Walked on the side the triangle does not run along.
+    c.AddPosition(M2dFieldPosition::Crossing(&x.Use(0, false, 1, 0)));
     EXPECT_EQ(c.Triangles(), std::vector<uint32_t>{s.t});
 }
 
@@ -246,7 +299,7 @@ TEST(DividedContour, CrossingsOfDifferentEdgesAtOnePointCloseIt)
     ASSERT_EQ(f.Edge(C).first, c0);
     const int64_t k = 576460752303423487; // 2^59 - 1
     const int64_t m = 164703072086692425; // (2^60 - 1) / 7
-    M2dFieldCrossing ab;
+    M2dFieldCrossingPlace ab;
     ab.edge = A;
     ab.otherEdge = B;
     ab.numerator = k;
@@ -262,15 +315,15 @@ TEST(DividedContour, CrossingsOfDifferentEdgesAtOnePointCloseIt)
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.what);
-        M2dFieldCrossing cd;
+        M2dFieldCrossingPlace cd;
         cd.edge = C;
         cd.otherEdge = D;
         cd.numerator = tc.numerator;
         cd.denominator = 7 * m;
         MtlDividedContour contour(f);
-        contour.AddPosition(M2dFieldPosition::Crossing(&ab));
+        contour.AddPosition(M2dFieldPosition::Crossing(&ab.Use(0)));
         contour.AddPosition(M2dFieldPosition::EdgeEnd(C, 1));
-        contour.AddPosition(M2dFieldPosition::Crossing(&cd));
+        contour.AddPosition(M2dFieldPosition::Crossing(&cd.Use(0)));
         EXPECT_EQ(bool(contour.closed), tc.closes);
         EXPECT_EQ(contour.pointCount, tc.closes ? 2u : 3u);
     }
