@@ -45,6 +45,44 @@ struct CalculatedBox {
     }
 };
 
+// A ring lying flat (both halves curved, the hole through the block) and two slabs one above
+// the other (the space between them an undercut), beside the plain box.
+struct TestPart {
+    const char* name;
+    void (*add)(MStlBase&);
+    bool undercut;
+};
+const TestPart kParts[] = {
+    {"box", [](MStlBase& m) { fixtures::AddBox(m, 0, 0, 0, 100 * MM, 60 * MM, 40 * MM); }, false},
+    {"ring",
+     [](MStlBase& m) {
+         fixtures::AddTorus(m, {0, 0, 20 * MM}, 30 * MM, 10 * MM, 24, 12);
+         m.Update(0xffff);
+     },
+     false},
+    {"slabs",
+     [](MStlBase& m) {
+         fixtures::AddBox(m, 0, 0, 0, 50 * MM, 50 * MM, 10 * MM);
+         fixtures::AddBox(m, 0, 0, 20 * MM, 50 * MM, 50 * MM, 30 * MM);
+     },
+     true},
+};
+
+// A part's tree after every pass of the calculation.
+struct CalculatedPart {
+    MStlBase part;
+    M2dField root;
+    MtlNearLineTable nearLine;
+    bool calculated = false;
+    explicit CalculatedPart(const TestPart& p)
+    {
+        p.add(part);
+        root.AttachMesh(&part, 0, 0);
+        const M2dFieldBox box = *root.GetBox();
+        calculated = CalculatePartingLines(root, -1, true, true, true, box, nearLine);
+    }
+};
+
 } // namespace
 
 TEST(Cavities, TheBoxsCavitiesAndMouldedPartAreClosedSolids)
@@ -80,38 +118,16 @@ TEST(Cavities, TheBoxsCavitiesAndMouldedPartAreClosedSolids)
     EXPECT_EQ(solidchecks::CountDuplicateFaces(*moulded), 0u);
 }
 
-// Every mesh the cavities step leaves, as an outside checker sees it: a ring lying flat
-// (both halves curved, the hole through the block) and two slabs one above the other (the
-// space between them an undercut).
+// Every mesh the cavities step leaves, as an outside checker sees it.
 TEST(Cavities, EveryResultOfCurvedAndUndercutPartsIsAClosedOutwardSolid)
 {
-    const struct {
-        const char* name;
-        void (*add)(MStlBase&);
-        bool undercut;
-    } parts[] = {
-        {"ring",
-         [](MStlBase& m) {
-             fixtures::AddTorus(m, {0, 0, 20 * MM}, 30 * MM, 10 * MM, 24, 12);
-             m.Update(0xffff);
-         },
-         false},
-        {"slabs",
-         [](MStlBase& m) {
-             fixtures::AddBox(m, 0, 0, 0, 50 * MM, 50 * MM, 10 * MM);
-             fixtures::AddBox(m, 0, 0, 20 * MM, 50 * MM, 50 * MM, 30 * MM);
-         },
-         true},
-    };
-    for (const auto& p : parts) {
+    for (const TestPart& p : kParts) {
         SCOPED_TRACE(p.name);
-        MStlBase part;
-        p.add(part);
-        M2dField root;
-        MtlNearLineTable nearLine;
-        root.AttachMesh(&part, 0, 0);
-        const M2dFieldBox box = *root.GetBox();
-        ASSERT_TRUE(CalculatePartingLines(root, -1, true, true, true, box, nearLine));
+        CalculatedPart c(p);
+        ASSERT_TRUE(c.calculated);
+        MStlBase& part = c.part;
+        M2dField& root = c.root;
+        MtlNearLineTable& nearLine = c.nearLine;
         ASSERT_TRUE(CreateCavities(root, true, true, true, true, 0, {}, &nearLine));
         const std::pair<const char*, MStlBase*> results[] = {
             {"lower", root.GetChild(FIELD_KIND_LOWER)->GetGeneratedMesh()},
@@ -391,6 +407,7 @@ struct ResultMesh {
     bool present = false, closed = false;
     uint32_t triangles = 0;
     double volume = 0;
+    long crossings = 0;
 };
 
 // Lower, upper, undercut and moulded part as they came out of the cavities step.
@@ -404,7 +421,7 @@ std::array<ResultMesh, 4> ResultMeshes(M2dField& root)
     std::array<ResultMesh, 4> out;
     for (int i = 0; i < 4; ++i)
         if (MStlBase* m = meshes[i])
-            out[i] = {true, IsClosed(*m), m->CountTriangles(), SignedVolume(*m)};
+            out[i] = {true, IsClosed(*m), m->CountTriangles(), SignedVolume(*m), long(CountCrossingTriangles(*m))};
     return out;
 }
 
@@ -416,36 +433,18 @@ std::array<ResultMesh, 4> ResultMeshes(M2dField& root)
 // again for the surfaces read, as after an undo.
 TEST(Cavities, ACalculatedTreeReadBackFromItsArchiveGivesTheSameCavities)
 {
-    const struct {
-        const char* name;
-        void (*add)(MStlBase&);
-    } parts[] = {
-        {"box", [](MStlBase& m) { fixtures::AddBox(m, 0, 0, 0, 100 * MM, 60 * MM, 40 * MM); }},
-        {"slabs",
-         [](MStlBase& m) {
-             fixtures::AddBox(m, 0, 0, 0, 50 * MM, 50 * MM, 10 * MM);
-             fixtures::AddBox(m, 0, 0, 20 * MM, 50 * MM, 50 * MM, 30 * MM);
-         }},
-        {"ring",
-         [](MStlBase& m) {
-             fixtures::AddTorus(m, {0, 0, 20 * MM}, 30 * MM, 10 * MM, 24, 12);
-             m.Update(0xffff);
-         }},
-    };
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("corvan-cavities-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const MFileName path((dir / "undo.bin").wstring().c_str());
-    for (const auto& p : parts)
+    for (const TestPart& p : kParts)
         for (const bool intoLive : {false, true}) {
             SCOPED_TRACE(std::string(p.name) + (intoLive ? ", into the live tree" : ", into a fresh tree"));
-            MStlBase part;
-            p.add(part);
-            M2dField root;
-            MtlNearLineTable nearLine;
-            root.AttachMesh(&part, 0, 0);
-            const M2dFieldBox box = *root.GetBox();
-            ASSERT_TRUE(CalculatePartingLines(root, -1, true, true, true, box, nearLine));
+            CalculatedPart c(p);
+            ASSERT_TRUE(c.calculated);
+            MStlBase& part = c.part;
+            M2dField& root = c.root;
+            MtlNearLineTable& nearLine = c.nearLine;
             MFile out;
             ASSERT_TRUE(out.OPEN_WRITE(path));
             ASSERT_TRUE(WriteToolingRecord(out, root, MtlToolingRecord::Tree).ok);
@@ -478,6 +477,7 @@ TEST(Cavities, ACalculatedTreeReadBackFromItsArchiveGivesTheSameCavities)
                 EXPECT_EQ(again[i].closed, live[i].closed);
                 EXPECT_EQ(again[i].triangles, live[i].triangles);
                 EXPECT_NEAR(again[i].volume, live[i].volume, 1e-9 * std::fabs(live[i].volume));
+                EXPECT_EQ(again[i].crossings, 0);
                 if (live[i].triangles > 0)
                     EXPECT_TRUE(live[i].closed);
             }
