@@ -160,16 +160,6 @@ struct Box {
     int64_t minX, maxX, minY, maxY;
 };
 
-// A box of integral coordinates within 32 bits, read as a Box.
-struct NarrowBox {
-    int32_t minX = 0, maxX = 0, minY = 0, maxY = 0;
-    NarrowBox() = default;
-    NarrowBox(const Box& b) : minX(int32_t(b.minX)), maxX(int32_t(b.maxX)), minY(int32_t(b.minY)), maxY(int32_t(b.maxY))
-    {
-    }
-    operator Box() const { return {minX, maxX, minY, maxY}; }
-};
-
 Box TriangleBox(const M2dField& f, uint32_t t)
 {
     Box b{std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min(),
@@ -386,8 +376,6 @@ public:
     // Triangle `id` of the field, whose box is `b`.
     void Insert(const M2dField& f, uint32_t id, const Box& b)
     {
-        if (id >= m_seen.size())
-            m_seen.resize(size_t(id) + 1, 0);
         const int64_t lo = b.minY - m_minY, hi = b.maxY - m_minY;
         size_t level = 0;
         while (level + 1 < m_cells.size() && hi / m_cells[level] - lo / m_cells[level] > 1)
@@ -400,14 +388,12 @@ public:
     }
 
     // Every triangle at (x, y) (in it, on a side or at a corner), once, in ascending
-    // number, among those `gone` does not drop and whose box `holds` the point.
+    // number, among those `gone` does not drop and whose box `holds` the point. A triangle
+    // met twice (entered again, or a slot's earlier triangle's entry let through) is
+    // dropped after the sort: a mark by slot would span the whole field.
     template <class Gone, class Holds>
     const std::vector<uint32_t>& Query(int64_t x, int64_t y, Gone gone, Holds holds)
     {
-        if (++m_stamp == 0) {
-            std::fill(m_seen.begin(), m_seen.end(), 0);
-            m_stamp = 1;
-        }
         m_found.clear();
         const int64_t at = y - m_minY;
         if (at < 0)
@@ -435,15 +421,13 @@ public:
                     entries.pop_back();
                     continue;
                 }
-                if (m_seen[id] != m_stamp) {
-                    m_seen[id] = m_stamp;
-                    if (holds(id))
-                        m_found.push_back(id);
-                }
+                if (holds(id))
+                    m_found.push_back(id);
                 ++i;
             }
         }
         std::sort(m_found.begin(), m_found.end());
+        m_found.erase(std::unique(m_found.begin(), m_found.end()), m_found.end());
         return m_found;
     }
 
@@ -501,9 +485,7 @@ private:
     int64_t m_minY;
     std::vector<int64_t> m_cells;
     std::vector<std::vector<std::vector<Entry>>> m_buckets;
-    std::vector<uint32_t> m_seen;
     std::vector<uint32_t> m_found;
-    uint32_t m_stamp = 0;
 };
 
 // Whether one of the point's triangles lies wholly in triangle t (its other corners in t
@@ -533,67 +515,110 @@ bool StarTriangleLiesIn(const M2dField& f, uint32_t point, uint32_t t)
     return false;
 }
 
-// A round's lists by triangle slot, in blocks of 64 kB: the splits' new slots grow them
-// while the boxes are most of the round's room, and a box array grown by half again stood
-// old and new at once, the largest share of a finely threaded part's peak.
-template <class T>
-using SlotList = M2dFieldBlockList<T, std::bit_width((size_t(64) << 10) / sizeof(T)) - 1>;
+// A round's marks by triangle slot, four bits a slot: its state (1 active, 2 split away: a
+// queued entry of it is skipped, and a triangle made later in the slot is active already)
+// and whether the round made it. The round spans every slot of the field, most of them in
+// its late rounds neither queued nor made: a byte or a box a slot was a large share of a
+// finely threaded part's peak.
+class RoundMarks {
+public:
+    explicit RoundMarks(size_t slots) { Grow(slots); }
+    size_t size() const { return m_size; }
+    void Grow(size_t slots)
+    {
+        if (slots > m_size) {
+            m_words.resize((slots + 15) / 16, 0);
+            m_size = slots;
+        }
+    }
+    unsigned State(uint32_t t) const { return unsigned(m_words[t >> 4] >> Shift(t)) & 3; }
+    void SetState(uint32_t t, unsigned state) { Set(t, 3, state); }
+    bool Made(uint32_t t) const { return (m_words[t >> 4] >> Shift(t)) & 4; }
+    void SetMade(uint32_t t, bool made) { Set(t, 4, made ? 4 : 0); }
 
-template <class T>
-void GrowSlots(SlotList<T>& list, size_t n)
-{
-    while (list.size() < n)
-        list.push_back(T{});
-}
+private:
+    static unsigned Shift(uint32_t t) { return (t & 15) * 4; }
+    void Set(uint32_t t, uint64_t mask, uint64_t bits)
+    {
+        uint64_t& w = m_words[t >> 4];
+        w = (w & ~(mask << Shift(t))) | (bits << Shift(t));
+    }
+
+    std::vector<uint64_t> m_words;
+    size_t m_size = 0;
+};
+
+// Triangles left whole at a point inside them, with the point. A finely threaded part
+// spares millions: held in blocks, the sweeps' pairs grow with no old and new array
+// standing at once, and a round's own pairs need no copy of their own.
+using SparedPairs = M2dFieldBlockList<std::pair<uint32_t, uint32_t>, 13>;
 
 // One round of the sweeps: the queued triangles split at the points inside them or on their
-// sides; the triangles made are the next round's queue. Returns the splits made.
-template <class SlotBox>
+// sides; the triangles made are the next round's queue. The round's spared pairs are added
+// to `spared`, which keeps them only with `keep`. Returns the splits made.
+template <bool Narrow>
 uint32_t SplitRound(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>& points, bool inside,
-                    bool searchExisting, std::vector<uint32_t>& queue, std::vector<std::pair<uint32_t, uint32_t>>& spared,
-                    std::vector<std::pair<uint32_t, uint32_t>>* sparedEver)
+                    bool searchExisting, std::vector<uint32_t>& queue, SparedPairs& spared, bool keep)
 {
     uint32_t splits = 0;
-    // Room for the slots there are; the splits' new slots grow it as they come, where room
-    // for three parts a queued triangle held most of it unused.
-    SlotList<SlotBox> boxes;
-    GrowSlots(boxes, f.GetTriangleSlotCount() + 16);
-    for (uint32_t t : queue)
-        boxes[t] = TriangleBox(f, t);
-    std::sort(queue.begin(), queue.end(), [&](uint32_t a, uint32_t b) { return boxes[a].minX < boxes[b].minX; });
-    // Per slot: 1 active, 2 split away (a queued entry of it is skipped; a triangle
-    // made later in the slot is active already).
-    SlotList<uint8_t> state, inMade;
-    GrowSlots(state, boxes.size());
-    GrowSlots(inMade, boxes.size());
-    std::vector<uint32_t> made;
+    const size_t roundFrom = spared.size();
+    // The queue by its boxes' left ends: the boxes themselves are read again from the corners
+    // as the triangles enter the band.
+    using Coord = std::conditional_t<Narrow, int32_t, int64_t>;
+    std::vector<std::pair<Coord, uint32_t>> order;
+    order.reserve(queue.size());
     // The triangles reaching the point's x, by their ranges in y: a point meets only those
     // round its own y, however many long ones the band holds.
     std::vector<int64_t> heights;
+    heights.reserve(queue.size());
     int64_t low = std::numeric_limits<int64_t>::max(), high = std::numeric_limits<int64_t>::min();
     for (const uint32_t t : queue) {
-        low = std::min<int64_t>(low, boxes[t].minY);
-        high = std::max<int64_t>(high, boxes[t].maxY);
-        heights.push_back(int64_t(boxes[t].maxY) - boxes[t].minY);
+        const Box b = TriangleBox(f, t);
+        order.emplace_back(Coord(b.minX), t);
+        low = std::min(low, b.minY);
+        high = std::max(high, b.maxY);
+        heights.push_back(b.maxY - b.minY);
     }
+    std::vector<uint32_t>().swap(queue);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Room for the slots there are; the splits' new slots grow it as they come.
+    RoundMarks marks(f.GetTriangleSlotCount() + 16);
+    std::vector<uint32_t> made;
     // Finer than an edge band's: a point's query reads every entry of its buckets, and
     // where the triangles are much thinner in y than the square root bound allows
     // (strips across a heat sink's base) the entries beside the point are most of them.
     PointBand band(BandIndex::LayOut(low, high, std::move(heights), 32));
-    // Reaching x: entered and not yet left behind in x nor split away.
+    // Reaching x: entered and not yet left behind in x nor split away. In a narrow field
+    // every band entry copies its triangle's corners, which tell both of its box already;
+    // elsewhere the box is read from the corners.
     int64_t x = 0;
     const auto gone = [&](uint32_t t) {
-        return state[t] != 1 || boxes[t].maxX < x || f.Triangle(t).IsRemoved() || f.Triangle(t).zdata.empty();
+        if (marks.State(t) != 1 || f.Triangle(t).IsRemoved() || f.Triangle(t).zdata.empty())
+            return true;
+        if constexpr (Narrow)
+            return false;
+        else
+            return TriangleBox(f, t).maxX < x;
+    };
+    const auto holds = [&](uint32_t t, int64_t y) {
+        if constexpr (Narrow)
+            return true;
+        else {
+            const Box b = TriangleBox(f, t);
+            return y >= b.minY && y <= b.maxY;
+        }
     };
     size_t next = 0;
     for (size_t i = 0; i < points.size(); ++i) {
         x = points[i].first;
         const int64_t y = points[i].second;
-        for (; next < queue.size() && boxes[queue[next]].minX <= x; ++next)
-            if (state[queue[next]] == 0) {
-                state[queue[next]] = 1;
-                band.Insert(f, queue[next], boxes[queue[next]]);
+        for (; next < order.size() && order[next].first <= x; ++next) {
+            const uint32_t t = order[next].second;
+            if (marks.State(t) == 0) {
+                marks.SetState(t, 1);
+                band.Insert(f, t, TriangleBox(f, t));
             }
+        }
         // The point may lie on one of a split's parts' other sides too: asked again
         // until nothing splits.
         for (bool split = true; split;) {
@@ -601,8 +626,7 @@ uint32_t SplitRound(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>&
             // Under many layers a bucket holds many triangles beside the point: only
             // those whose box holds it are sorted. Nothing changes before the first
             // split, after which the band is asked again.
-            const std::vector<uint32_t> found =
-                band.Query(x, y, gone, [&](uint32_t t) { return y >= boxes[t].minY && y <= boxes[t].maxY; });
+            const std::vector<uint32_t> found = band.Query(x, y, gone, [&](uint32_t t) { return holds(t, y); });
             for (const uint32_t t : found) {
                 const int code = LocateInTriangle(f, t, x, y);
                 int side = code == 8 ? 0 : code == 16 ? 1 : code == 32 ? 2 : -1;
@@ -611,33 +635,27 @@ uint32_t SplitRound(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>&
                     if (p == M2dField::NONE || !StarIsComplete(f, p) || StarTriangleLiesIn(f, p, t))
                         side = 3;
                     else
-                        spared.emplace_back(t, p);
+                        spared.push_back({t, p});
                 }
                 if (side < 0)
                     continue;
                 const uint32_t p = f.FindOrAddPoint(int32_t(x), int32_t(y), FIELD_POINT_FREE, 0);
                 const std::vector<uint32_t> parts = SplitTriangle(f, t, p, side, searchExisting);
                 ++splits;
-                state[t] = 2;
-                inMade[t] = 0;
-                if (boxes.size() < f.GetTriangleSlotCount()) {
-                    GrowSlots(boxes, f.GetTriangleSlotCount() + 16);
-                    GrowSlots(state, boxes.size());
-                    GrowSlots(inMade, boxes.size());
-                }
+                marks.SetState(t, 2);
+                marks.SetMade(t, false);
+                if (marks.size() < f.GetTriangleSlotCount())
+                    marks.Grow(f.GetTriangleSlotCount() + 16);
                 for (uint32_t n : parts) {
-                    const Box was = boxes[n];
-                    boxes[n] = TriangleBox(f, n);
-                    // A live slot's entries copy its box: one that changed is entered
-                    // anew.
-                    const bool moved = was.minX != boxes[n].minX || was.maxX != boxes[n].maxX ||
-                                       was.minY != boxes[n].minY || was.maxY != boxes[n].maxY;
-                    if (state[n] != 1 || moved) {
-                        state[n] = 1;
-                        band.Insert(f, n, boxes[n]);
+                    // An active slot holds the triangle its entries copy: a part found
+                    // there is that triangle, as the field searched for it by its
+                    // corners.
+                    if (marks.State(n) != 1) {
+                        marks.SetState(n, 1);
+                        band.Insert(f, n, TriangleBox(f, n));
                     }
-                    if (!inMade[n]) {
-                        inMade[n] = 1;
+                    if (!marks.Made(n)) {
+                        marks.SetMade(n, true);
                         made.push_back(n);
                     }
                 }
@@ -646,7 +664,7 @@ uint32_t SplitRound(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>&
             }
         }
     }
-    std::erase_if(made, [&](uint32_t t) { return !inMade[t]; });
+    std::erase_if(made, [&](uint32_t t) { return !marks.Made(t); });
     // A triangle left whole at a point was judged by the point's star as it stood then.
     // Splits made afterwards at other corners of that star can leave a star triangle
     // wholly inside it: three corners of other layers just inside one of its sides close
@@ -657,13 +675,14 @@ uint32_t SplitRound(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>&
     // many more that a threaded rod's division took twice as long. Those are found once
     // the sweeps are done instead, and the division gives a nested triangle it hands on
     // whole the layers it lies under.
-    if (!made.empty() && !spared.empty()) {
+    if (!made.empty() && spared.size() > roundFrom) {
         std::vector<uint8_t> changed(f.GetPointCount(), 0);
         for (const uint32_t t : made)
             for (const uint32_t c : f.Triangle(t).corners)
                 changed[c] = 1;
         bool split = false;
-        for (const auto& [t, p] : spared) {
+        for (size_t i = roundFrom; i < spared.size(); ++i) {
+            const auto [t, p] = spared[i];
             const M2dFieldPoint& v = f.Point(p);
             if (!changed[p] || f.Triangle(t).IsRemoved() || f.Triangle(t).zdata.empty() ||
                 LocateInTriangle(f, t, v.numeratorX, v.numeratorY) != 64 || !StarTriangleLiesIn(f, p, t))
@@ -671,19 +690,18 @@ uint32_t SplitRound(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>&
             const std::vector<uint32_t> parts = SplitTriangle(f, t, p, 3, searchExisting);
             ++splits;
             split = true;
-            GrowSlots(inMade, f.GetTriangleSlotCount());
+            marks.Grow(f.GetTriangleSlotCount());
             for (const uint32_t n : parts)
-                if (!inMade[n]) {
-                    inMade[n] = 1;
+                if (!marks.Made(n)) {
+                    marks.SetMade(n, true);
                     made.push_back(n);
                 }
         }
         if (split)
             std::erase_if(made, [&](uint32_t t) { return f.Triangle(t).IsRemoved(); });
     }
-    if (sparedEver)
-        sparedEver->insert(sparedEver->end(), spared.begin(), spared.end());
-    spared.clear();
+    if (!keep)
+        spared.Truncate(roundFrom);
     queue = std::move(made);
     return splits;
 }
@@ -691,7 +709,7 @@ uint32_t SplitRound(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>&
 // One family of sweeps of points in x order against the triangles: splits while any
 // point lies on (or, with `inside`, in) a triangle. Returns the splits made.
 uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>& points, bool inside,
-                     bool searchExisting, std::vector<std::pair<uint32_t, uint32_t>>* sparedEver = nullptr)
+                     bool searchExisting, SparedPairs* sparedEver = nullptr)
 {
     std::vector<uint32_t> queue;
     for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t)
@@ -699,12 +717,13 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
             queue.push_back(t);
     std::vector<int8_t> starComplete; // per point of `points` when inside: -1 unknown
     // Triangles left whole at a point inside them because its star showed no need, with
-    // the point.
-    std::vector<std::pair<uint32_t, uint32_t>> spared;
+    // the point: a round's own where the sweeps keep none.
+    SparedPairs roundSpared;
+    SparedPairs& spared = sparedEver ? *sparedEver : roundSpared;
     uint32_t splits = 0;
     // Where every point is integral and within 32 bits (a part's projection always is: the
-    // sweeps split only at integral points), the boxes by slot take 16 bytes, not 32: by
-    // slot, they were the largest share of a finely threaded part's peak.
+    // sweeps split only at integral points), every band entry copies its triangle's
+    // corners, and the queue's keys take 4 bytes, not 8.
     const auto narrowField = [&] {
         constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
         for (uint32_t i = 0; i < f.GetPointCount(); ++i) {
@@ -716,9 +735,9 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
     };
     while (!queue.empty()) {
         if (narrowField())
-            splits += SplitRound<NarrowBox>(f, points, inside, searchExisting, queue, spared, sparedEver);
+            splits += SplitRound<true>(f, points, inside, searchExisting, queue, spared, sparedEver != nullptr);
         else
-            splits += SplitRound<Box>(f, points, inside, searchExisting, queue, spared, sparedEver);
+            splits += SplitRound<false>(f, points, inside, searchExisting, queue, spared, sparedEver != nullptr);
     }
     return splits;
 }
@@ -728,19 +747,31 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
 // where it held one strictly inside and was not split there the pair was kept, so those
 // pairs, asked once the sweeps are done, find every such nesting. A slot made anew since its
 // pair was kept is asked as it is now.
-MtlNestedTriangles NestedTriangles(const M2dField& f, std::vector<std::pair<uint32_t, uint32_t>>& spared)
+MtlNestedTriangles NestedTriangles(const M2dField& f, SparedPairs& spared)
 {
-    std::sort(spared.begin(), spared.end());
-    spared.erase(std::unique(spared.begin(), spared.end()), spared.end());
+    // The nestings found are sorted once at the end, so the pairs need no order of their
+    // own: they are read a block at a time from the last, each block sorted alone to skip
+    // its repeats, and each block goes once read. Sorting them all wanted a copy of them
+    // beside the blocks; a pair met in two blocks only adds its nestings twice.
     MtlNestedTriangles out;
-    for (const auto& [t, p] : spared) {
-        const M2dFieldTriangle& T = f.Triangle(t);
-        const M2dFieldPoint& v = f.Point(p);
-        if (T.IsRemoved() || T.zdata.empty() || LocateInTriangle(f, t, v.numeratorX, v.numeratorY) != 64)
-            continue;
-        for (const uint32_t r : v.triangles)
-            if (StarTriangleWithin(f, p, r, t))
-                out.emplace_back(r, t);
+    for (size_t end = spared.size(); end > 0;) {
+        const size_t from = (end - 1) / SparedPairs::kBlock * SparedPairs::kBlock;
+        std::pair<uint32_t, uint32_t>* first = &spared[from];
+        std::pair<uint32_t, uint32_t>* last = first + (end - from);
+        std::sort(first, last);
+        last = std::unique(first, last);
+        for (; first != last; ++first) {
+            const auto [t, p] = *first;
+            const M2dFieldTriangle& T = f.Triangle(t);
+            const M2dFieldPoint& v = f.Point(p);
+            if (T.IsRemoved() || T.zdata.empty() || LocateInTriangle(f, t, v.numeratorX, v.numeratorY) != 64)
+                continue;
+            for (const uint32_t r : v.triangles)
+                if (StarTriangleWithin(f, p, r, t))
+                    out.emplace_back(r, t);
+        }
+        spared.Truncate(from);
+        end = from;
     }
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
@@ -813,7 +844,7 @@ uint32_t PrepareDataMode1(M2dField& field, const MtlBoundaryPoints& points)
 uint32_t PrepareDataMode2(M2dField& field, const MtlBoundaryPoints* points, MtlNestedTriangles* nested)
 {
     uint32_t splits = points && !points->empty() ? SplitAtBoundaryPoints(field, *points) : 0;
-    std::vector<std::pair<uint32_t, uint32_t>> spared;
+    SparedPairs spared;
     splits += SplitSweeps(field, FieldIntegralPoints(field), true, false, nested ? &spared : nullptr);
     MergeIdenticalTriangles(field);
     if (nested)
