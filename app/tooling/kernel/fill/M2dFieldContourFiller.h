@@ -200,7 +200,6 @@ private:
         size_t dropAt = 0;
         uint32_t handedOver = 0;
         std::vector<Use> pieceUses; // of the piece being written
-        std::vector<uint32_t> newNumber; // scratch of DropHandedOverPoints
 
         WriteBatch filling, ready;
         bool readyFull = false, closed = false;
