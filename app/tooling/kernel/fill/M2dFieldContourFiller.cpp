@@ -174,7 +174,7 @@ M2dFieldContourFiller::EdgesAtCrossing* M2dFieldContourFiller::CrossingSlot(cons
 {
     const auto slotOf = [](size_t hash, size_t n) { return uint64_t(hash >> 32) << 32 | n; };
     const size_t live = m_crossingEdges.size() - m_freeCrossings.size();
-    if (add && 2 * (live + 1) > m_crossingSlots.size()) {
+    if (add && 4 * (live + 1) > 3 * m_crossingSlots.size()) {
         m_crossingSlots.assign(std::max<size_t>(64, 2 * m_crossingSlots.size()), kFreeSlot);
         const size_t mask = m_crossingSlots.size() - 1;
         for (size_t n = 0; n < m_crossingEdges.size(); ++n) {
@@ -202,6 +202,10 @@ M2dFieldContourFiller::EdgesAtCrossing* M2dFieldContourFiller::CrossingSlot(cons
                 m_freeCrossings.pop_back();
                 m_crossingEdges[n] = EdgesAtCrossing{};
             } else {
+                // The points wait through much of the walk: grown by doubling, the list
+                // stood at up to twice the most points held at once.
+                if (m_crossingEdges.size() == m_crossingEdges.capacity())
+                    m_crossingEdges.reserve(m_crossingEdges.size() + m_crossingEdges.size() / 8 + 256);
                 m_crossingEdges.emplace_back();
             }
             m_crossingSlots[i] = slotOf(h, n);
