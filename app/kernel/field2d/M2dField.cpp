@@ -41,6 +41,22 @@ size_t FieldSlotCount(size_t entries)
     return n;
 }
 
+// The point index is let fill to three quarters: a side field written piece by piece
+// holds many points that wait for their drop, and at half load the index stood at up to
+// sixteen bytes a point beside them. A probe costs a slot read for each point it passes.
+size_t FieldPointSlotCount(size_t entries)
+{
+    size_t n = 16;
+    while (3 * n < 4 * entries)
+        n <<= 1;
+    return n;
+}
+
+bool FieldPointIndexFull(size_t slots, size_t entries)
+{
+    return 3 * slots < 4 * entries;
+}
+
 int32_t FieldTenMillimetres()
 {
     return int32_t(StdBase::MInternalUnits::Get() * 10);
@@ -444,7 +460,7 @@ constexpr uint32_t FIELD_EMPTY_SLOT = ~uint32_t(0);
 
 void M2dField::RebuildPointIndex(size_t room)
 {
-    m_slots.assign(FieldSlotCount(std::max(m_points.size(), room)), FIELD_EMPTY_SLOT);
+    m_slots.assign(FieldPointSlotCount(std::max(m_points.size(), room)), FIELD_EMPTY_SLOT);
     const size_t mask = m_slots.size() - 1;
     for (uint32_t i = 0; i < m_points.size(); ++i) {
         size_t s = FieldValueHash(m_points[i].Value()) & mask;
@@ -478,7 +494,7 @@ uint32_t M2dField::FindOrAddPointValue(const M2dFieldPointValue& v, bool* insert
 {
     if (v.w < 0)
         throw std::invalid_argument("field point with a negative weight");
-    if (m_slots.size() < (m_points.size() + 1) * 2)
+    if (FieldPointIndexFull(m_slots.size(), m_points.size() + 1))
         RebuildPointIndex(m_points.size() + 1);
     const size_t mask = m_slots.size() - 1;
     size_t s = FieldValueHash(v) & mask;
@@ -857,7 +873,7 @@ void M2dField::Reserve(size_t points, size_t triangles)
 {
     m_triangles.reserve(m_triangles.size() + triangles);
     m_points.reserve(m_points.size() + points);
-    if (m_slots.size() < (m_points.size() + points + 1) * 2)
+    if (FieldPointIndexFull(m_slots.size(), m_points.size() + points + 1))
         RebuildPointIndex(m_points.size() + points + 1);
 }
 

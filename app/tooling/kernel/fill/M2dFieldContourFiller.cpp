@@ -174,7 +174,7 @@ M2dFieldContourFiller::EdgesAtCrossing* M2dFieldContourFiller::CrossingSlot(cons
 {
     const auto slotOf = [](size_t hash, size_t n) { return uint64_t(hash >> 32) << 32 | n; };
     const size_t live = m_crossingEdges.size() - m_freeCrossings.size();
-    if (add && 2 * (live + 1) > m_crossingSlots.size()) {
+    if (add && 4 * (live + 1) > 3 * m_crossingSlots.size()) {
         m_crossingSlots.assign(std::max<size_t>(64, 2 * m_crossingSlots.size()), kFreeSlot);
         const size_t mask = m_crossingSlots.size() - 1;
         for (size_t n = 0; n < m_crossingEdges.size(); ++n) {
@@ -202,6 +202,10 @@ M2dFieldContourFiller::EdgesAtCrossing* M2dFieldContourFiller::CrossingSlot(cons
                 m_freeCrossings.pop_back();
                 m_crossingEdges[n] = EdgesAtCrossing{};
             } else {
+                // The points wait through much of the walk: grown by doubling, the list
+                // stood at up to twice the most points held at once.
+                if (m_crossingEdges.size() == m_crossingEdges.capacity())
+                    m_crossingEdges.reserve(m_crossingEdges.size() + m_crossingEdges.size() / 8 + 256);
                 m_crossingEdges.emplace_back();
             }
             m_crossingSlots[i] = slotOf(h, n);
@@ -417,8 +421,17 @@ void M2dFieldContourFiller::EndPieceNow(TargetWriter& w)
     for (const Use& u : w.pieceUses) {
         w.counting = true;
         if (w.count.size() <= u.point) {
-            w.count.resize(w.target.GetPointCount(), 0);
-            w.expected.resize(w.target.GetPointCount(), 0);
+            // The lists follow the target's points, which come a few at a time: grown by
+            // doubling they stood up to twice the points' count, beside points that take
+            // their room block by block.
+            const size_t points = w.target.GetPointCount();
+            if (w.count.capacity() < points) {
+                const size_t room = points + points / 8 + 1024;
+                w.count.reserve(room);
+                w.expected.reserve(room);
+            }
+            w.count.resize(points, 0);
+            w.expected.resize(points, 0);
         }
         // A point that two places of the divided field round to cannot be told complete:
         // the reduction after the division takes it.
@@ -445,7 +458,9 @@ void M2dFieldContourFiller::DropHandedOverPoints(TargetWriter& t)
     // costs a constant per point made. Dropped more often (at a quarter more), they left
     // the result meshes different: when they go is part of the result.
     constexpr size_t kFewest = 1024;
-    std::vector<uint32_t>& newNumber = t.newNumber;
+    // Made for each drop, not kept: the drops come when the points have doubled, and a
+    // number for every point held through the pass stood beside them at its peak.
+    std::vector<uint32_t> newNumber;
     const auto handedOver = [&t](uint32_t p) {
         return p < t.count.size() && t.expected[p] != 0 && t.expected[p] != NEVER && t.count[p] >= t.expected[p];
     };
@@ -462,6 +477,10 @@ void M2dFieldContourFiller::DropHandedOverPoints(TargetWriter& t)
             }
         t.count.resize(counted);
         t.expected.resize(counted);
+        // The room of the count before the drop would stand idle until the points have
+        // grown back to it.
+        t.count.shrink_to_fit();
+        t.expected.shrink_to_fit();
     }
     t.dropAt = std::max(kFewest, 2 * size_t(t.target.GetPointCount()));
 }

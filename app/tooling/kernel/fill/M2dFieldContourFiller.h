@@ -200,7 +200,6 @@ private:
         size_t dropAt = 0;
         uint32_t handedOver = 0;
         std::vector<Use> pieceUses; // of the piece being written
-        std::vector<uint32_t> newNumber; // scratch of DropHandedOverPoints
 
         WriteBatch filling, ready;
         bool readyFull = false, closed = false;
@@ -253,10 +252,10 @@ private:
     std::vector<EdgesAtCrossing> m_crossingEdges; // free ones (count 0) in m_freeCrossings
     std::vector<uint32_t> m_freeCrossings;
     std::vector<uint32_t> m_pieceCrossings; // scratch of PlaceTriples
-    // A power of two long, at most half full: a point's number in m_crossingEdges in the
-    // low half, the top of its hash in the high half (a probe rarely reads another point).
-    // Slots of eight bytes at half load, not whole points, keep the table a fraction of
-    // what the points take.
+    // A power of two long, at most three quarters full: a point's number in
+    // m_crossingEdges in the low half, the top of its hash in the high half (a probe
+    // rarely reads another point, so a fuller table costs little). Slots of eight bytes,
+    // not whole points, keep the table a fraction of what the points take.
     static constexpr uint64_t kFreeSlot = ~uint64_t(0);
     std::vector<uint64_t> m_crossingSlots;
     std::vector<std::vector<uint32_t>> m_moreEdges;
