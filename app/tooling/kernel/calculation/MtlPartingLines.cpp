@@ -533,6 +533,13 @@ bool StarTriangleLiesIn(const M2dField& f, uint32_t point, uint32_t t)
     return false;
 }
 
+void GiveBackFreeHeap()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 // A round's lists by triangle slot, in blocks of 64 kB: the splits' new slots grow them
 // while the boxes are most of the round's room, and a box array grown by half again stood
 // old and new at once, the largest share of a finely threaded part's peak.
@@ -688,6 +695,9 @@ uint32_t SplitRound(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>&
     return splits;
 }
 
+// A field whose round lists by slot take some megabytes.
+constexpr uint32_t kSlotsWorthGivingBack = 1u << 18;
+
 // One family of sweeps of points in x order against the triangles: splits while any
 // point lies on (or, with `inside`, in) a triangle. Returns the splits made.
 uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>& points, bool inside,
@@ -714,7 +724,15 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
         }
         return true;
     };
+    // Each round lets its lists by slot go at its end, and on a large field the next
+    // round's (as many again or more) were faulted in beside the freed room rather than in
+    // it: the second round set a finely threaded part's peak. The room is given back
+    // between the rounds; small fields, whose rounds are short, never pay for the walk.
+    bool giveBack = false;
     while (!queue.empty()) {
+        if (giveBack)
+            GiveBackFreeHeap();
+        giveBack = f.GetTriangleSlotCount() >= kSlotsWorthGivingBack;
         if (narrowField())
             splits += SplitRound<NarrowBox>(f, points, inside, searchExisting, queue, spared, sparedEver);
         else
@@ -1686,13 +1704,6 @@ private:
     std::vector<int64_t> m_cellX, m_cellY;
     std::vector<Grid> m_grids;
 };
-
-void GiveBackFreeHeap()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
 
 } // namespace
 
