@@ -515,6 +515,13 @@ bool StarTriangleLiesIn(const M2dField& f, uint32_t point, uint32_t t)
     return false;
 }
 
+void GiveBackFreeHeap()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 // A round's marks by triangle slot, four bits a slot: its state (1 active, 2 split away: a
 // queued entry of it is skipped, and a triangle made later in the slot is active already)
 // and whether the round made it. The round spans every slot of the field, most of them in
@@ -706,6 +713,9 @@ uint32_t SplitRound(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>&
     return splits;
 }
 
+// A field whose rounds' lists take some megabytes.
+constexpr uint32_t kSlotsWorthGivingBack = 1u << 18;
+
 // One family of sweeps of points in x order against the triangles: splits while any
 // point lies on (or, with `inside`, in) a triangle. Returns the splits made.
 uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>& points, bool inside,
@@ -733,7 +743,15 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
         }
         return true;
     };
+    // Each round lets its lists (the queue's order, the band, the marks) go at its end, and
+    // on a large field the next round's (as many again or more) were faulted in beside the
+    // freed room rather than in it: the second round set a finely threaded part's peak. The room is given back
+    // between the rounds; small fields, whose rounds are short, never pay for the walk.
+    bool giveBack = false;
     while (!queue.empty()) {
+        if (giveBack)
+            GiveBackFreeHeap();
+        giveBack = f.GetTriangleSlotCount() >= kSlotsWorthGivingBack;
         if (narrowField())
             splits += SplitRound<true>(f, points, inside, searchExisting, queue, spared, sparedEver != nullptr);
         else
@@ -1717,13 +1735,6 @@ private:
     std::vector<int64_t> m_cellX, m_cellY;
     std::vector<Grid> m_grids;
 };
-
-void GiveBackFreeHeap()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
 
 } // namespace
 
