@@ -3052,7 +3052,9 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
     M2dField* undercutField = half && undercut ? &root.EnsureChild(FIELD_KIND_UNDERCUT) : nullptr;
     MtlNestedTriangles renumbered;
     if (half) {
-        root.BuildEdgeList();
+        // The search goes by edge only, never from a triangle to its sides' edges: that list
+        // (12 bytes a slot) would stand through the pass's largest moment for nothing.
+        root.BuildEdgeList(false);
         // The hidden search's threads take their lists from heaps of their own, which cannot
         // use the free room the preparation left resident in the calling thread's (some
         // tens of megabytes at 0.1M triangles); nor can the division's sweep use what the
