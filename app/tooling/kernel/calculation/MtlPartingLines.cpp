@@ -3019,8 +3019,10 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
             }
         }
     }
-    // The boxes go before the sweep, which makes its own.
+    // The boxes go before the sweep, which makes its own, and so do the live triangles'
+    // numbers: the field does not change until the search is done, and its slots tell them.
     std::vector<Box>().swap(boxes);
+    std::vector<uint32_t>().swap(live);
     std::vector<uint8_t>().swap(shapes);
     std::vector<uint8_t>().swap(layered);
     std::vector<std::pair<int32_t, int32_t>>().swap(spans);
@@ -3056,8 +3058,10 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
         }
     }
     // A mesh triangle with a piece that is not one of the candidates is seen, or may be.
-    for (const uint32_t t : live) {
+    for (uint32_t t = 0; t < root.GetTriangleSlotCount(); ++t) {
         const M2dFieldTriangle& T = root.Triangle(t);
+        if (T.IsRemoved())
+            continue;
         for (uint32_t r = 0; r < T.zdata.size(); ++r)
             if (uint8_t* mark = wholly.Find(T.zdata[r].source);
                 mark && *mark && !std::binary_search(candidates.begin(), candidates.end(), t))
@@ -3094,7 +3098,9 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
     M2dField* undercutField = half && undercut ? &root.EnsureChild(FIELD_KIND_UNDERCUT) : nullptr;
     MtlNestedTriangles renumbered;
     if (half) {
-        root.BuildEdgeList();
+        // The search goes by edge only, never from a triangle to its sides' edges: that list
+        // (12 bytes a slot) would stand through the pass's largest moment for nothing.
+        root.BuildEdgeList(false);
         // The hidden search's threads take their lists from heaps of their own, which cannot
         // use the free room the preparation left resident in the calling thread's (some
         // tens of megabytes at 0.1M triangles); nor can the division's sweep use what the
