@@ -460,7 +460,7 @@ constexpr uint32_t FIELD_EMPTY_SLOT = ~uint32_t(0);
 
 } // namespace
 
-void M2dField::RebuildPointIndex(size_t room)
+void M2dField::RebuildPointIndex(size_t room) const
 {
     m_slots.assign(FieldPointSlotCount(std::max(m_points.size(), room)), FIELD_EMPTY_SLOT);
     const size_t mask = m_slots.size() - 1;
@@ -472,10 +472,17 @@ void M2dField::RebuildPointIndex(size_t room)
     }
 }
 
+void M2dField::FreePointIndex()
+{
+    std::vector<uint32_t>().swap(m_slots);
+}
+
 uint32_t M2dField::FindPointValue(const M2dFieldPointValue& v) const
 {
-    if (m_slots.empty())
+    if (m_points.empty())
         return NONE;
+    if (m_slots.empty())
+        RebuildPointIndex();
     const size_t mask = m_slots.size() - 1;
     for (size_t s = FieldValueHash(v) & mask;; s = (s + 1) & mask) {
         const uint32_t i = m_slots[s];

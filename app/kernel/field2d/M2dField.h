@@ -305,6 +305,11 @@ public:
     void PrefetchPointValue(const M2dFieldPointValue& v) const;
     // The point numbers in the exact sort order of the point list.
     std::vector<uint32_t> SortedPoints() const;
+    // The point index given back, for a field whose writing is done while its points wait
+    // through another pass's work: the next lookup by value makes it again, at the points'
+    // count, and finds the same numbers. On a field shared by several threads, that first
+    // lookup must not be made by several at once.
+    void FreePointIndex();
 
     // ---- triangles ----
     // Indices must name existing points (std::out_of_range otherwise).
@@ -544,7 +549,7 @@ private:
     void IndexEdges() const;
     uint32_t AppendTriangle(uint32_t a, uint32_t b, uint32_t c);
     void ReplaceCorner(uint32_t t, int k, uint32_t p);
-    void RebuildPointIndex(size_t room = 0);
+    void RebuildPointIndex(size_t room = 0) const;
     // The distinct sides of the live triangles, told from the points' fans.
     size_t CountSides() const;
     bool NumbersAreHeldElsewhere();
@@ -554,8 +559,9 @@ private:
     void MakeRootShared();
     void ClaimBackLinks();
 
-    // The point index: open addressing over point numbers, keyed by exact value.
-    std::vector<uint32_t> m_slots;
+    // The point index: open addressing over point numbers, keyed by exact value; empty
+    // beside points once given back, until a lookup makes it again.
+    mutable std::vector<uint32_t> m_slots;
     // The edge index: open addressing over edge numbers, keyed by the two ends. It serves
     // the list's building; once built, the list is read by triangle side, and the index
     // (8 to 16 bytes an edge beside the edge's 48) is given back until a lookup by ends

@@ -419,6 +419,54 @@ TEST(M2dField, AClearedOrFreedTriangulationTakesTheNextPassAsANewField)
     }
 }
 
+// A field's point index given back is made again by whichever lookup comes first, at
+// the points' count: every point keeps its number and a new one takes the next.
+TEST(M2dField, APointIndexGivenBackFindsTheSameNumbersWhenMadeAgain)
+{
+    const auto cls = [](int, int) { return FIELD_POINT_FREE; };
+    const auto flat = [](double, double) { return 0.0; };
+    const M2dFieldPointValue halfway{41, 3, 2}; // (20.5, 1.5): no grid point
+    enum class First { FindConst, FindIntegral, AddExisting, AddNew };
+    for (const First first : {First::FindConst, First::FindIntegral, First::AddExisting, First::AddNew}) {
+        SCOPED_TRACE(int(first));
+        M2dField f = Grid(30, 2.0, -7.0, cls, flat);
+        const uint32_t fraction = f.FindOrAddPointValue(halfway);
+        const uint32_t integral = f.FindOrAddPoint(3, 4, FIELD_POINT_FREE, 0);
+        const uint32_t count = f.GetPointCount();
+        ASSERT_EQ(integral, count - 1);
+        f.FreePointIndex();
+        const M2dField& held = f;
+        switch (first) {
+        case First::FindConst:
+            EXPECT_EQ(held.FindPointValue(halfway), fraction);
+            break;
+        case First::FindIntegral:
+            EXPECT_EQ(held.FindPoint(3, 4), integral);
+            break;
+        case First::AddExisting: {
+            bool inserted = true;
+            EXPECT_EQ(f.FindOrAddPointValue(halfway, &inserted), fraction);
+            EXPECT_FALSE(inserted);
+            break;
+        }
+        case First::AddNew: {
+            bool inserted = false;
+            EXPECT_EQ(f.FindOrAddPointValue(M2dFieldPointValue::Double(-100, 3), &inserted), count);
+            EXPECT_TRUE(inserted);
+            break;
+        }
+        }
+        for (uint32_t i = 0; i < count; ++i)
+            ASSERT_EQ(held.FindPointValue(f.Point(i).Value()), i) << "point " << i;
+        bool inserted = false;
+        const uint32_t added = f.FindOrAddPointValue({83, 5, 4}, &inserted); // (20.75, 1.25)
+        EXPECT_TRUE(inserted);
+        EXPECT_EQ(added, f.GetPointCount() - 1);
+        EXPECT_EQ(f.FindOrAddPointValue({83, 5, 4}), added);
+        EXPECT_EQ(held.FindPointValue({83, 5, 4}), added);
+    }
+}
+
 // An edge list made without the sides' edges is the whole list's edges, each side naming the
 // same triangles; the sides' edges come once asked for or once a triangle changes, and the
 // list then follows every change as one made whole does.

@@ -3695,9 +3695,16 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
         }
         ResetPass(root);
         // The half-field is complete: the room its lists kept for growing is given back
-        // before the next pass needs it, now that the pass's own field is gone.
-        if (M2dField* half = root.GetChild(h.kind))
+        // before the next pass needs it, now that the pass's own field is gone. So are the
+        // point indexes of it and of the undercut field: held through the next pass's
+        // hidden search they stood at its peak (at 1M triangles some 10 MB for the half
+        // alone), and the undercut field is next written after that search.
+        if (M2dField* half = root.GetChild(h.kind)) {
             half->ShrinkToFit();
+            half->FreePointIndex();
+        }
+        if (M2dField* shared = fromHalves ? root.GetChild(FIELD_KIND_UNDERCUT) : nullptr)
+            shared->FreePointIndex();
         if (crowded)
             GiveBackFreeHeap();
         if (step)
