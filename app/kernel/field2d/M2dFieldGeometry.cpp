@@ -79,13 +79,13 @@ i128 FieldPY(const M2dField& f, uint32_t p)
     return f.Point(p).numeratorY;
 }
 
-void FieldSetSegment(const M2dField& f, M2dSegmentCrossing::Segment& s, uint32_t edge, bool startAtSecond)
+void FieldSetSegment(const M2dField& f, M2dSegmentCrossing::Segment& s, uint32_t edge, uint32_t first, uint32_t second,
+                     bool startAtSecond)
 {
-    const M2dFieldEdge& e = f.Edge(edge);
     s.edge = edge;
     s.reversed = startAtSecond;
-    s.start = startAtSecond ? e.second : e.first;
-    s.end = startAtSecond ? e.first : e.second;
+    s.start = startAtSecond ? second : first;
+    s.end = startAtSecond ? first : second;
     s.x = f.Point(s.start).numeratorX;
     s.y = f.Point(s.start).numeratorY;
     s.dx = f.Point(s.end).numeratorX - s.x;
@@ -200,24 +200,34 @@ M2dFieldPointValue EdgePositionPoint(const M2dField& field, uint32_t edge, int64
 
 void M2dSegmentCrossing::SetA(const M2dField& f, uint32_t edge, bool startAtSecond)
 {
-    FieldSetSegment(f, A, edge, startAtSecond);
+    FieldSetSegment(f, A, edge, f.Edge(edge).first, f.Edge(edge).second, startAtSecond);
+}
+
+void M2dSegmentCrossing::SetA(const M2dField& f, uint32_t edge, uint32_t first, uint32_t second)
+{
+    FieldSetSegment(f, A, edge, first, second, false);
 }
 
 void M2dSegmentCrossing::SetB(const M2dField& f, uint32_t edge, bool startAtSecond)
 {
-    FieldSetSegment(f, B, edge, startAtSecond);
+    FieldSetSegment(f, B, edge, f.Edge(edge).first, f.Edge(edge).second, startAtSecond);
+}
+
+void M2dSegmentCrossing::SetB(const M2dField& f, uint32_t edge, uint32_t first, uint32_t second)
+{
+    FieldSetSegment(f, B, edge, first, second, false);
 }
 
 void M2dSegmentCrossing::SetReference(const M2dField& f, uint32_t edge, bool startAtSecond)
 {
-    FieldSetSegment(f, R, edge, startAtSecond);
+    FieldSetSegment(f, R, edge, f.Edge(edge).first, f.Edge(edge).second, startAtSecond);
     hasCandidate = false;
 }
 
 void M2dSegmentCrossing::OfferCandidate(const M2dField& f, uint32_t edge, bool startAtSecond)
 {
     Segment b;
-    FieldSetSegment(f, b, edge, startAtSecond);
+    FieldSetSegment(f, b, edge, f.Edge(edge).first, f.Edge(edge).second, startAtSecond);
     const i128 d = i128(b.dx) * R.dy - i128(b.dy) * R.dx;
     if (d > 0)
         b.sideClass = 1;
@@ -304,11 +314,11 @@ namespace {
 // The side of triangle corner i's side line the edge position lies on: the sign of
 // cross(e, p - T) * denominator, with p = a + (b - a) n / d. Clockwise triangles have their
 // inside to the right, where it is negative.
-int EdgePositionSideSign(const M2dField& f, const M2dFieldEdge& e, int64_t numerator, int64_t denominator,
+int EdgePositionSideSign(const M2dField& f, uint32_t first, uint32_t second, int64_t numerator, int64_t denominator,
                          const uint32_t* c, int i)
 {
-    const i128 ax = FieldPX(f, e.first), ay = FieldPY(f, e.first);
-    const i128 bx = FieldPX(f, e.second), by = FieldPY(f, e.second);
+    const i128 ax = FieldPX(f, first), ay = FieldPY(f, first);
+    const i128 bx = FieldPX(f, second), by = FieldPY(f, second);
     const i128 tx = FieldPX(f, c[i]), ty = FieldPY(f, c[i]);
     const i128 ex = FieldPX(f, c[(i + 1) % 3]) - tx, ey = FieldPY(f, c[(i + 1) % 3]) - ty;
     return FieldSignOfProductSum(FieldCross(ex, ey, ax - tx, ay - ty), denominator, FieldCross(ex, ey, bx - ax, by - ay),
@@ -319,13 +329,19 @@ int EdgePositionSideSign(const M2dField& f, const M2dFieldEdge& e, int64_t numer
 
 int ClassifyInTriangle(const M2dField& f, uint32_t edge, int64_t numerator, int64_t denominator, uint32_t triangle)
 {
+    const M2dFieldEdge& e = f.Edge(edge);
+    return ClassifyInTriangle(f, e.first, e.second, numerator, denominator, triangle);
+}
+
+int ClassifyInTriangle(const M2dField& f, uint32_t first, uint32_t second, int64_t numerator, int64_t denominator,
+                       uint32_t triangle)
+{
     if (denominator <= 0)
         throw std::invalid_argument("edge position without a positive denominator");
-    const M2dFieldEdge& e = f.Edge(edge);
     const uint32_t* c = f.Triangle(triangle).corners;
     int side[3];
     for (int i = 0; i < 3; ++i) {
-        side[i] = -EdgePositionSideSign(f, e, numerator, denominator, c, i);
+        side[i] = -EdgePositionSideSign(f, first, second, numerator, denominator, c, i);
         if (side[i] < 0)
             return 0;
     }
@@ -346,7 +362,7 @@ void SidesOfEdgePosition(const M2dField& f, uint32_t edge, int64_t numerator, in
     const M2dFieldEdge& e = f.Edge(edge);
     const uint32_t* c = f.Triangle(triangle).corners;
     for (int i = 0; i < 3; ++i)
-        sides[i] = EdgePositionSideSign(f, e, numerator, denominator, c, i);
+        sides[i] = EdgePositionSideSign(f, e.first, e.second, numerator, denominator, c, i);
 }
 
 uint32_t FindTriangleAt(const M2dField& f, uint32_t r, uint32_t p, uint32_t q)

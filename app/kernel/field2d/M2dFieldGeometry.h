@@ -83,6 +83,10 @@ struct M2dSegmentCrossing {
     // A or B from a field edge (started at its second end when asked).
     void SetA(const M2dField& f, uint32_t edge, bool startAtSecond = false);
     void SetB(const M2dField& f, uint32_t edge, bool startAtSecond = false);
+    // The same from an edge's number and ends, for a caller that holds its edges apart
+    // from the field's list.
+    void SetA(const M2dField& f, uint32_t edge, uint32_t first, uint32_t second);
+    void SetB(const M2dField& f, uint32_t edge, uint32_t first, uint32_t second);
     void SetReference(const M2dField& f, uint32_t edge, bool startAtSecond);
     // Keeps the edge that turns furthest to the right of R (class 1 right, 2 straight
     // on, 3 left, 4 back), of equal classes the one whose end lies further right.
@@ -99,6 +103,9 @@ int TurnClass(const M2dField& f, uint32_t firstEdge, uint32_t secondEdge);
 // An exact point given as a position on a field edge, against a triangle: 0 outside, 8,
 // 16 or 32 on edge 0, 1 or 2, 64 strictly inside.
 int ClassifyInTriangle(const M2dField& f, uint32_t edge, int64_t numerator, int64_t denominator, uint32_t triangle);
+// The same on the segment from point `first` to point `second`.
+int ClassifyInTriangle(const M2dField& f, uint32_t first, uint32_t second, int64_t numerator, int64_t denominator,
+                       uint32_t triangle);
 // The same point against each side's line: -1 on the triangle's side of it, 0 on it, 1
 // beyond it (clockwise triangles).
 void SidesOfEdgePosition(const M2dField& f, uint32_t edge, int64_t numerator, int64_t denominator, uint32_t triangle,

@@ -278,6 +278,52 @@ TEST(M2dFieldGeometry, ClassifyInTriangleOfAnEdgePosition)
     EXPECT_EQ(ClassifyInTriangle(g, uv, fromU ? 1 : 29, 30, tri), 0);
 }
 
+// A caller holding its edges apart from the field's list (the hidden search) gives the
+// ends itself: the field then has no edge list at all.
+TEST(M2dFieldGeometry, PositionsOnSegmentsGivenByTheirEnds)
+{
+    M2dField f;
+    const uint32_t a = f.FindOrAddPoint(0, 0, 0, 0), b = f.FindOrAddPoint(0, 12, 0, 0);
+    const uint32_t c = f.FindOrAddPoint(12, 0, 0, 0);
+    const uint32_t t = f.AddTriangle(a, b, c);
+    const uint32_t p = f.FindOrAddPoint(-6, 6, 0, 0), q = f.FindOrAddPoint(18, 6, 0, 0);
+    const uint32_t l = f.FindOrAddPoint(-12, 0, 0, 0), r = f.FindOrAddPoint(24, 0, 0, 0);
+    ASSERT_FALSE(f.HasEdgeList());
+    struct Case {
+        uint32_t from, to;
+        int64_t n, d;
+        int code;
+    };
+    const Case cases[] = {
+        {p, q, 1, 4, 8}, // (0, 6): on side 0
+        {p, q, 1, 2, 16}, // (6, 6): on side 1
+        {q, p, 1, 2, 16}, // the same place from the other end
+        {p, q, 3, 8, 64}, // (3, 6): inside
+        {p, q, 1, 8, 0}, // (-3, 6): outside
+        {p, q, 7, 8, 0}, // (15, 6): outside
+        {l, r, 1, 2, 32}, // (6, 0): on side 2
+        {l, r, 1, 3, 8}, // (0, 0): the corner between sides 2 and 0
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(ClassifyInTriangle(f, k.from, k.to, k.n, k.d, t), k.code) << k.n << "/" << k.d;
+
+    M2dSegmentCrossing crossing;
+    const uint32_t u = f.FindOrAddPoint(6, 0, 0, 0), v = f.FindOrAddPoint(6, 12, 0, 0);
+    crossing.SetA(f, 7, p, q);
+    crossing.SetB(f, 9, u, v);
+    ASSERT_TRUE(crossing.EdgesCross());
+    EXPECT_EQ(crossing.A.edge, 7u);
+    EXPECT_EQ(crossing.B.edge, 9u);
+    const bool onA = crossing.onEdge == 7;
+    ASSERT_TRUE(onA || crossing.onEdge == 9);
+    const M2dFieldPointValue at = EdgePositionPoint(f.Point(onA ? p : u).Value(), f.Point(onA ? q : v).Value(),
+                                                    int64_t(crossing.numerator), int64_t(crossing.denominator));
+    EXPECT_EQ(at, M2dFieldPointValue::Integral(6, 6));
+    crossing.SetB(f, 9, u, f.FindOrAddPoint(6, 5, 0, 0)); // ends below the line
+    EXPECT_FALSE(crossing.EdgesCross());
+    EXPECT_FALSE(f.HasEdgeList());
+}
+
 TEST(M2dFieldGeometry, OrientationAreaVolumeAndPlane)
 {
     M2dField f;

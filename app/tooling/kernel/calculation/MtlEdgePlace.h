@@ -14,10 +14,10 @@ struct RoundedPlace {
     double x, y, offD;
 };
 
-inline RoundedPlace PlaceAlongEdge(const M2dField& f, uint32_t edge, int64_t n, int64_t d)
+// The place n / d of the way from point `first` to point `second`.
+inline RoundedPlace PlaceAlongSegment(const M2dField& f, uint32_t first, uint32_t second, int64_t n, int64_t d)
 {
-    const M2dFieldEdge& e = f.Edge(edge);
-    const M2dFieldPoint &a = f.Point(e.first), &b = f.Point(e.second);
+    const M2dFieldPoint &a = f.Point(first), &b = f.Point(second);
     const long double t = static_cast<long double>(n) / static_cast<long double>(d);
     const long double ax = a.numeratorX, ay = a.numeratorY;
     const long double dx = static_cast<long double>(b.numeratorX) - ax, dy = static_cast<long double>(b.numeratorY) - ay;
@@ -29,6 +29,12 @@ inline RoundedPlace PlaceAlongEdge(const M2dField& f, uint32_t edge, int64_t n, 
     // extended bound, rounded to double, may come out a unit low.
     const double offD = static_cast<double>(off) * (1 + 0x1p-40) + (std::fabs(x) + std::fabs(y)) * 0x1p-52;
     return {px, py, off, x, y, offD};
+}
+
+inline RoundedPlace PlaceAlongEdge(const M2dField& f, uint32_t edge, int64_t n, int64_t d)
+{
+    const M2dFieldEdge& e = f.Edge(edge);
+    return PlaceAlongSegment(f, e.first, e.second, n, d);
 }
 
 // Where a place lies against a triangle when double precision tells it surely: -1 outside

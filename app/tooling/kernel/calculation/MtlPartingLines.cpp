@@ -882,10 +882,10 @@ struct EdgeBox {
     int64_t minX, maxX, minY, maxY;
 };
 
-EdgeBox BoxOfEdge(const M2dField& f, uint32_t e)
+EdgeBox BoxOfSegment(const M2dField& f, uint32_t first, uint32_t second)
 {
-    const M2dFieldPoint& a = f.Point(f.Edge(e).first);
-    const M2dFieldPoint& b = f.Point(f.Edge(e).second);
+    const M2dFieldPoint& a = f.Point(first);
+    const M2dFieldPoint& b = f.Point(second);
     const auto ax = int64_t(a.GetX()), ay = int64_t(a.GetY()), bx = int64_t(b.GetX()), by = int64_t(b.GetY());
     return {std::min(ax, bx), std::max(ax, bx), std::min(ay, by), std::max(ay, by)};
 }
@@ -1063,6 +1063,74 @@ struct SweptEdge {
     int64_t x0, y0, x1, y1;
 };
 
+// What the sweep and its visitors read of the edges: each one's ends and the triangles on
+// either side. Read from the field's edge list, or from a table of these alone, taken from
+// it in the same edge order: the field's record, at 48 bytes an edge with room for two
+// triangles a side and flags nobody here reads, was the largest single share of the hidden
+// search's peak; the table holds some 16 bytes an edge and 4 a side's triangle.
+class SweepEdgeTable {
+public:
+    struct Side {
+        const uint32_t *from, *to;
+        const uint32_t* begin() const { return from; }
+        const uint32_t* end() const { return to; }
+        bool empty() const { return from == to; }
+        size_t size() const { return size_t(to - from); }
+        uint32_t operator[](size_t i) const { return from[i]; }
+    };
+    struct Edge {
+        uint32_t first, second;
+        Side sides[2];
+    };
+
+    // The field's own list, read in place.
+    explicit SweepEdgeTable(const M2dField& f) : m_field(&f) {}
+    // A table of its own, taken from the field's list; the field's list may go after it.
+    static SweepEdgeTable Taken(const M2dField& f)
+    {
+        SweepEdgeTable table(f);
+        table.m_own = true;
+        const M2dFieldEdgeList& edges = f.Edges();
+        table.m_ends.reserve(edges.size());
+        table.m_sideStart.reserve(2 * edges.size() + 1);
+        size_t count = 0;
+        for (const M2dFieldEdge& e : edges)
+            count += e.sides[0].size() + e.sides[1].size();
+        if (count >= std::numeric_limits<uint32_t>::max())
+            throw std::length_error("too many edge sides for the hidden search");
+        table.m_triangles.reserve(count);
+        table.m_sideStart.push_back(0);
+        for (const M2dFieldEdge& e : edges) {
+            table.m_ends.push_back({e.first, e.second});
+            for (const M2dFieldEdgeSide& side : e.sides) {
+                table.m_triangles.insert(table.m_triangles.end(), side.begin(), side.end());
+                table.m_sideStart.push_back(uint32_t(table.m_triangles.size()));
+            }
+        }
+        return table;
+    }
+    size_t size() const { return m_own ? m_ends.size() : m_field->Edges().size(); }
+    Edge operator[](uint32_t e) const
+    {
+        if (!m_own) {
+            const M2dFieldEdge& fe = m_field->Edge(e);
+            return {fe.first, fe.second, {SideOf(fe.sides[0]), SideOf(fe.sides[1])}};
+        }
+        const uint32_t* t = m_triangles.data();
+        const uint32_t* at = m_sideStart.data() + 2 * size_t(e);
+        return {m_ends[e][0], m_ends[e][1], {{t + at[0], t + at[1]}, {t + at[1], t + at[2]}}};
+    }
+
+private:
+    static Side SideOf(const M2dFieldEdgeSide& side) { return {side.begin(), side.end()}; }
+
+    const M2dField* m_field;
+    bool m_own = false;
+    std::vector<std::array<uint32_t, 2>> m_ends;
+    std::vector<uint32_t> m_sideStart; // side s of edge e from [2e + s] to [2e + s + 1]
+    std::vector<uint32_t> m_triangles;
+};
+
 // The edges in sweep order and their boxes: read from the ends where every end is an
 // integral point that a double holds exactly (as the boxes' own truncation would give
 // them), held on their own otherwise. The ends take 32 bits each while every one fits
@@ -1075,10 +1143,9 @@ public:
         m_reserved = n;
         m_narrow.reserve(n);
     }
-    void Add(const M2dField& f, uint32_t edge, const EdgeBox& box)
+    void Add(const M2dField& f, uint32_t first, uint32_t second, const EdgeBox& box)
     {
-        const M2dFieldEdge& e = f.Edge(edge);
-        const M2dFieldPoint *a = &f.Point(e.first), *b = &f.Point(e.second);
+        const M2dFieldPoint *a = &f.Point(first), *b = &f.Point(second);
         if (b->numeratorX < a->numeratorX)
             std::swap(a, b);
         const SweptEdge ends{a->numeratorX, a->numeratorY, b->numeratorX, b->numeratorY};
@@ -1738,7 +1805,7 @@ private:
 
 } // namespace
 
-uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visitor,
+uint32_t SweepEdgeCrossings(const M2dField& root, const SweepEdgeTable& edgeTable, MtlDividingSweepVisitor& visitor,
                             const boost::shared_ptr<IProgressDelegate>& progress, bool* cancelled, bool countSteps,
                             bool fineStretches)
 {
@@ -1750,16 +1817,18 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     std::vector<uint32_t> edges;
     {
         std::vector<Keyed> keyed;
-        keyed.reserve(root.Edges().size());
-        for (uint32_t e = 0; e < uint32_t(root.Edges().size()); ++e)
-            if (!root.Edge(e).sides[0].empty() || !root.Edge(e).sides[1].empty())
-                keyed.emplace_back(BoxOfEdge(root, e).minX, e);
+        keyed.reserve(edgeTable.size());
+        for (uint32_t e = 0; e < uint32_t(edgeTable.size()); ++e)
+            if (const SweepEdgeTable::Edge E = edgeTable[e]; !E.sides[0].empty() || !E.sides[1].empty())
+                keyed.emplace_back(BoxOfSegment(root, E.first, E.second).minX, e);
         edges = OrderedByKey(std::move(keyed));
     }
     SweptEdges swept;
     swept.Reserve(edges.size());
-    for (size_t r = 0; r < edges.size(); ++r)
-        swept.Add(root, edges[r], BoxOfEdge(root, edges[r]));
+    for (size_t r = 0; r < edges.size(); ++r) {
+        const SweepEdgeTable::Edge E = edgeTable[edges[r]];
+        swept.Add(root, E.first, E.second, BoxOfSegment(root, E.first, E.second));
+    }
     std::vector<uint32_t> triangles;
     {
         std::vector<Keyed> keyed;
@@ -1781,7 +1850,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                    p.numeratorY < limit;
         };
         for (const uint32_t e : edges)
-            if (!fits(root.Edge(e).first) || !fits(root.Edge(e).second))
+            if (!fits(edgeTable[e].first) || !fits(edgeTable[e].second))
                 return false;
         for (const uint32_t t : triangles)
             for (const uint32_t c : root.Triangle(t).corners)
@@ -1868,13 +1937,14 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
         const uint32_t* corner = root.Triangle(t).corners;
         const auto has = [corner](uint32_t p) { return corner[0] == p || corner[1] == p || corner[2] == p; };
         for (const uint32_t e : {c.on, c.off})
-            if (has(root.Edge(e).first) && has(root.Edge(e).second))
+            if (has(edgeTable[e].first) && has(edgeTable[e].second))
                 return false;
         return true;
     };
     // The triangles a crossing lies strictly inside, asked of each triangle near it.
     const auto heldAt = [&](HeldScratch& h, uint32_t j, const PendingCrossing& c) {
-        const RoundedPlace place = PlaceAlongEdge(root, c.on, c.n, c.d);
+        const SweepEdgeTable::Edge on = edgeTable[c.on];
+        const RoundedPlace place = PlaceAlongSegment(root, on.first, on.second, c.n, c.d);
         nearTriangles().ForEachNear(c.fx, c.fy, [&](uint32_t r) {
             const Box tb = sortedTris[r];
             if (c.fx < tb.minX - 1 || c.cx > tb.maxX + 1 || c.fy < tb.minY - 1 || c.cy > tb.maxY + 1)
@@ -1883,7 +1953,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             if (placed > 0) {
                 h.hits.emplace_back(j, r);
             } else if (placed == 0) {
-                const int code = ClassifyInTriangle(root, c.on, c.n, c.d, triangles[r]);
+                const int code = ClassifyInTriangle(root, on.first, on.second, c.n, c.d, triangles[r]);
                 if (code == 64)
                     h.hits.emplace_back(j, r);
                 else if (onThirdSide(c, triangles[r], code))
@@ -1918,7 +1988,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             h.order.push_back(j);
         }
         std::sort(h.order.begin(), h.order.end(), [&](uint32_t a, uint32_t b) { return h.along[a] < h.along[b]; });
-        const M2dFieldEdge& fe = root.Edge(edge);
+        const SweepEdgeTable::Edge fe = edgeTable[edge];
         const M2dFieldPoint &ea = root.Point(fe.first), &eb = root.Point(fe.second);
         const __int128 ax = ea.numeratorX, ay = ea.numeratorY;
         const __int128 abx = __int128(eb.numeratorX) - ax, aby = __int128(eb.numeratorY) - ay;
@@ -2072,7 +2142,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                     // Most crossings near a stretch's end lie on a side of the triangle: the
                     // other edge's, strictly between its ends.
                     if (!c.rounded) {
-                        const M2dFieldEdge& other = root.Edge(c.on == edge ? c.off : c.on);
+                        const SweepEdgeTable::Edge other = edgeTable[c.on == edge ? c.off : c.on];
                         const uint32_t* corner = root.Triangle(triangles[r]).corners;
                         const auto has = [corner](uint32_t p) {
                             return corner[0] == p || corner[1] == p || corner[2] == p;
@@ -2080,7 +2150,8 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                         if (has(other.first) && has(other.second))
                             return;
                     }
-                    const int code = ClassifyInTriangle(root, c.on, c.n, c.d, triangles[r]);
+                    const SweepEdgeTable::Edge on = edgeTable[c.on];
+                    const int code = ClassifyInTriangle(root, on.first, on.second, c.n, c.d, triangles[r]);
                     if (code == 64)
                         h.runs.push_back({uint32_t(at), uint32_t(at + 1), r});
                     else if (onThirdSide(c, triangles[r], code))
@@ -2226,8 +2297,11 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             pending.clear();
             for (const uint32_t ar : edgeIndex.Query(eb.minY, eb.maxY, edgeGone, crosses)) {
                 M2dSegmentCrossing test;
-                test.SetA(root, edges[rank]);
-                test.SetB(root, edges[edgeBase + ar]);
+                {
+                    const SweepEdgeTable::Edge A = edgeTable[edges[rank]], B = edgeTable[edges[edgeBase + ar]];
+                    test.SetA(root, edges[rank], A.first, A.second);
+                    test.SetB(root, edges[edgeBase + ar], B.first, B.second);
+                }
                 if (!test.EdgesCross())
                     continue;
                 __int128 n = test.numerator, m = test.otherNumerator, d = test.denominator;
@@ -2237,12 +2311,14 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                 // Against integral bounds, px < k is floor(px) < k and px > k is ceil(px) > k.
                 int64_t fx, fy, cx, cy;
                 if (narrow) {
-                    const M2dFieldEdge& on = root.Edge(test.onEdge);
+                    const SweepEdgeTable::Edge on = edgeTable[test.onEdge];
                     const M2dFieldPoint &p = root.Point(on.first), &q = root.Point(on.second);
                     std::tie(fx, cx) = FloorCeilAlong(p.numeratorX, q.numeratorX, int64_t(n), int64_t(d));
                     std::tie(fy, cy) = FloorCeilAlong(p.numeratorY, q.numeratorY, int64_t(n), int64_t(d));
                 } else {
-                    const M2dFieldPointValue at = EdgePositionPoint(root, test.onEdge, int64_t(n), int64_t(d));
+                    const SweepEdgeTable::Edge on = edgeTable[test.onEdge];
+                    const M2dFieldPointValue at =
+                        EdgePositionPoint(root.Point(on.first).Value(), root.Point(on.second).Value(), int64_t(n), int64_t(d));
                     const long double px = at.X(), py = at.Y();
                     fx = int64_t(std::floor(px));
                     fy = int64_t(std::floor(py));
@@ -2448,6 +2524,13 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     return crossings;
 }
 
+uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visitor,
+                            const boost::shared_ptr<IProgressDelegate>& progress, bool* cancelled, bool countSteps,
+                            bool fineStretches)
+{
+    return SweepEdgeCrossings(root, SweepEdgeTable(root), visitor, progress, cancelled, countSteps, fineStretches);
+}
+
 namespace {
 
 // The crossing searches run on threads, and each thread's heap keeps the room the crossings
@@ -2608,8 +2691,8 @@ bool LayersMayCross(const M2dField& f, uint32_t t, uint32_t s)
 // goes on searching. Nothing reads the marks before Finish has returned.
 class SeenTriangleVisitor : public MtlDividingSweepVisitor {
 public:
-    SeenTriangleVisitor(const M2dField& root, int sign, std::vector<uint8_t>& seen)
-        : m_root(root), m_sign(sign), m_seen(seen)
+    SeenTriangleVisitor(const M2dField& root, const SweepEdgeTable& edges, int sign, std::vector<uint8_t>& seen)
+        : m_root(root), m_edges(edges), m_sign(sign), m_seen(seen)
     {
         if (ProcessorCount() > 1)
             m_judge = std::thread([this] { JudgeBatches(); });
@@ -2729,20 +2812,21 @@ private:
         // unseen side layer settles them all: the search for the nearest stops there.
         bool open = false;
         for (int k = 0; k < 2 && !open; ++k) {
-            const M2dFieldEdge& e = m_root.Edge(k ? c.off : c.on);
+            const SweepEdgeTable::Edge e = m_edges[k ? c.off : c.on];
             for (int s = 0; s < 2 && !open; ++s)
                 for (const uint32_t t : e.sides[s])
                     open = open || !m_seen[t];
         }
         if (!open)
             return;
-        const M2dFieldPointValue at = EdgePositionPoint(m_root, c.on, c.n, c.d);
+        const SweepEdgeTable::Edge on = m_edges[c.on];
+        const M2dFieldPointValue at = EdgePositionPoint(m_root.Point(on.first).Value(), m_root.Point(on.second).Value(), c.n, c.d);
         const long double px = at.X(), py = at.Y();
         long double across[2];
         // Below this every unseen side layer is surely behind.
         long double settles = kNone;
         for (int k = 0; k < 2; ++k) {
-            const M2dFieldEdge& e = m_root.Edge(k ? c.off : c.on);
+            const SweepEdgeTable::Edge e = m_edges[k ? c.off : c.on];
             long double farther = -kNone;
             for (int s = 0; s < 2; ++s) {
                 std::vector<long double>& h = m_heights[k][s];
@@ -2765,7 +2849,7 @@ private:
             cover = std::min(cover, NearestHeightAt(m_root, inside[i], px, py, m_sign));
         }
         for (int k = 0; k < 2; ++k) {
-            const M2dFieldEdge& e = m_root.Edge(k ? c.off : c.on);
+            const SweepEdgeTable::Edge e = m_edges[k ? c.off : c.on];
             const long double nearer = std::min(cover, across[1 - k]);
             for (int s = 0; s < 2; ++s)
                 MarkSeen(e.sides[s], m_heights[k][s], nearer);
@@ -2804,6 +2888,7 @@ private:
     }
 
     const M2dField& m_root;
+    const SweepEdgeTable& m_edges;
     int m_sign;
     std::vector<uint8_t>& m_seen;
     std::vector<long double> m_heights[2][2]; // per edge and side, at the crossing
@@ -2892,8 +2977,8 @@ private:
 // of whose pieces are so are taken. They go from the root before it is divided, as the
 // hidden layers they are (their area counted as undercut), so the division meets none of
 // the crossings of the layers behind the visible one.
-std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boost::shared_ptr<IProgressDelegate>& progress,
-                                            bool& cancelled)
+std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, const SweepEdgeTable& edges, int sign,
+                                            const boost::shared_ptr<IProgressDelegate>& progress, bool& cancelled)
 {
     cancelled = false;
     std::vector<uint32_t> live;
@@ -3036,9 +3121,9 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, int sign, const boos
     for (size_t i = 0; i < candidates.size(); ++i)
         if (hiddenCorners[i])
             seen[candidates[i]] = 0;
-    SeenTriangleVisitor visitor(root, sign, seen);
+    SeenTriangleVisitor visitor(root, edges, sign, seen);
     // Every layer of a layered part is met here, not only the visible ones the division meets.
-    const uint32_t crossings = SweepEdgeCrossings(root, visitor, progress, &cancelled, false, true);
+    const uint32_t crossings = SweepEdgeCrossings(root, edges, visitor, progress, &cancelled, false, true);
     visitor.Finish();
     if (HeldManyCrossings(crossings, root.GetTriangleCount()))
         GiveBackFreeHeap();
@@ -3099,8 +3184,12 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
     MtlNestedTriangles renumbered;
     if (half) {
         // The search goes by edge only, never from a triangle to its sides' edges: that list
-        // (12 bytes a slot) would stand through the pass's largest moment for nothing.
+        // (12 bytes a slot) would stand through the pass's largest moment for nothing; nor
+        // does it read the field's edge records but for their ends and sides, which it takes
+        // into a table of its own before the records go.
         root.BuildEdgeList(false);
+        std::optional<SweepEdgeTable> searchEdges = SweepEdgeTable::Taken(root);
+        root.FreeEdgeList();
         // The hidden search's threads take their lists from heaps of their own, which cannot
         // use the free room the preparation left resident in the calling thread's (some
         // tens of megabytes at 0.1M triangles); nor can the division's sweep use what the
@@ -3113,8 +3202,8 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
         if (threaded && root.GetUndercutArea() > 0)
             GiveBackFreeHeap();
         bool cancelled = false;
-        const std::vector<uint32_t> behind = SurelyHiddenTriangles(root, lower ? 1 : -1, progress, cancelled);
-        root.FreeEdgeList();
+        const std::vector<uint32_t> behind = SurelyHiddenTriangles(root, *searchEdges, lower ? 1 : -1, progress, cancelled);
+        searchEdges.reset();
         if (cancelled)
             return 0;
         long double area = 0;
