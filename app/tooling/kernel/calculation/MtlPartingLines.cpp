@@ -2313,13 +2313,18 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     const auto sweep = [&](bool tell) {
         // The triangles by their highest x: a place leaves behind those below its lowest,
         // which it has reached (the places run in lowest x).
+        // Made only for a visitor that takes them: at 21 bytes a triangle while they are
+        // ordered, they stood on a fine thread's hidden search at its largest.
+        const bool passing = visitor.TakesPassed();
         const std::vector<uint32_t> ending = [&] {
+            if (!passing)
+                return std::vector<uint32_t>();
             std::vector<Keyed> keyed(triangles.size());
             for (size_t r = 0; r < triangles.size(); ++r)
                 keyed[r] = {sortedTris.MaxX(r), uint32_t(r)};
             return OrderedByKey(std::move(keyed));
         }();
-        std::vector<uint8_t> passed(triangles.size(), 0);
+        std::vector<uint8_t> passed(passing ? triangles.size() : 0, 0);
         std::vector<uint32_t> leaving, inside, onSides;
         std::vector<uint8_t> coded;
         size_t nextEnding = 0;
@@ -2415,7 +2420,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
             // their cores to give up that line.
             crossings += found;
         }
-        for (uint32_t r = 0; r < triangles.size(); ++r)
+        for (uint32_t r = 0; r < passed.size(); ++r)
             if (!passed[r])
                 visitor.Passed(triangles[r]);
         done = true;
@@ -2642,6 +2647,7 @@ public:
             HandOver();
     }
     void Passed(uint32_t) override {}
+    bool TakesPassed() const override { return false; }
     // Every crossing met is judged; a failure on the judging thread is raised here.
     void Finish()
     {
