@@ -2145,9 +2145,12 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
     // every edge crosses dozens of others (every layer of a layered part) on few threads,
     // stretches of about the band's width, the square root of the edges, keep it to a
     // small share. Each stretch first lists the band, so where crossings are few the
-    // longer stretches save that work.
+    // longer stretches save that work. Where the caller expects dozens of crossings an
+    // edge, four times as many: at sixty-four windows the found lists waiting for the
+    // sweep were still some 25 bytes a triangle of a threaded part's hidden search, at
+    // its pass's largest, and the search ran no slower with the shorter stretches.
     const size_t stretches = fineStretches ? size_t(std::sqrt(double(edges.size()))) : 0;
-    const size_t partCount = edges.size() > 4096 ? std::max(window * 64, stretches) : 1;
+    const size_t partCount = edges.size() > 4096 ? std::max(window * (fineStretches ? 256 : 64), stretches) : 1;
     std::vector<SweepPart> parts(partCount);
     // Per stretch, the first place from which the edges' running highest x reaches the
     // stretch's lowest: no earlier edge is still in the band at its start. The stretches
