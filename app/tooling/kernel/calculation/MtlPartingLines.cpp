@@ -2216,9 +2216,12 @@ uint32_t SweepEdgeCrossings(const M2dField& root, const SweepEdgeTable& edgeTabl
     // every edge crosses dozens of others (every layer of a layered part) on few threads,
     // stretches of about the band's width, the square root of the edges, keep it to a
     // small share. Each stretch first lists the band, so where crossings are few the
-    // longer stretches save that work.
+    // longer stretches save that work. Where the caller expects dozens of crossings an
+    // edge, four times as many: at sixty-four windows the found lists waiting for the
+    // sweep were still some 25 bytes a triangle of a threaded part's hidden search, at
+    // its pass's largest, and the search ran no slower with the shorter stretches.
     const size_t stretches = fineStretches ? size_t(std::sqrt(double(edges.size()))) : 0;
-    const size_t partCount = edges.size() > 4096 ? std::max(window * 64, stretches) : 1;
+    const size_t partCount = edges.size() > 4096 ? std::max(window * (fineStretches ? 256 : 64), stretches) : 1;
     std::vector<SweepPart> parts(partCount);
     // Per stretch, the first place from which the edges' running highest x reaches the
     // stretch's lowest: no earlier edge is still in the band at its start. The stretches
@@ -2389,13 +2392,18 @@ uint32_t SweepEdgeCrossings(const M2dField& root, const SweepEdgeTable& edgeTabl
     const auto sweep = [&](bool tell) {
         // The triangles by their highest x: a place leaves behind those below its lowest,
         // which it has reached (the places run in lowest x).
+        // Made only for a visitor that takes them: at 21 bytes a triangle while they are
+        // ordered, they stood on a fine thread's hidden search at its largest.
+        const bool passing = visitor.TakesPassed();
         const std::vector<uint32_t> ending = [&] {
+            if (!passing)
+                return std::vector<uint32_t>();
             std::vector<Keyed> keyed(triangles.size());
             for (size_t r = 0; r < triangles.size(); ++r)
                 keyed[r] = {sortedTris.MaxX(r), uint32_t(r)};
             return OrderedByKey(std::move(keyed));
         }();
-        std::vector<uint8_t> passed(triangles.size(), 0);
+        std::vector<uint8_t> passed(passing ? triangles.size() : 0, 0);
         std::vector<uint32_t> leaving, inside, onSides;
         std::vector<uint8_t> coded;
         size_t nextEnding = 0;
@@ -2491,7 +2499,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, const SweepEdgeTable& edgeTabl
             // their cores to give up that line.
             crossings += found;
         }
-        for (uint32_t r = 0; r < triangles.size(); ++r)
+        for (uint32_t r = 0; r < passed.size(); ++r)
             if (!passed[r])
                 visitor.Passed(triangles[r]);
         done = true;
@@ -2725,6 +2733,7 @@ public:
             HandOver();
     }
     void Passed(uint32_t) override {}
+    bool TakesPassed() const override { return false; }
     // Every crossing met is judged; a failure on the judging thread is raised here.
     void Finish()
     {

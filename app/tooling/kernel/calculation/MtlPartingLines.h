@@ -103,6 +103,9 @@ public:
                           const std::vector<uint32_t>& onSides) = 0;
     // Every live triangle once: as soon as the sweep has left it behind, the rest at the end.
     virtual void Passed(uint32_t triangle) = 0;
+    // A visitor that has no use for the passed triangles says so: the sweep then keeps no
+    // order of the triangles by their highest x, nor their marks, and calls no `Passed`.
+    virtual bool TakesPassed() const { return true; }
 };
 
 // The sweep in x over the root's edges that carry sides (in the order of their lowest x,

@@ -1511,6 +1511,15 @@ TEST(PartingLines, TheIndexedSweepMeetsWhatTheBandSweepMeetsInItsOrder)
             ASSERT_EQ(indexed.events.size(), band.size());
             for (size_t i = 0; i < band.size(); ++i)
                 ASSERT_EQ(indexed.events[i], band[i]) << "event " << i << (band[i].crossing ? " (crossing)" : " (passed)");
+            // A visitor that takes no passed triangles meets the same crossings in the same
+            // order, and no pass.
+            struct CrossingsOnly : SweepLog {
+                bool TakesPassed() const override { return false; }
+            } only;
+            EXPECT_EQ(SweepEdgeCrossings(o.root, only, {}, nullptr, true, fine), crossings);
+            std::vector<SweepEvent> met;
+            std::copy_if(band.begin(), band.end(), std::back_inserter(met), [](auto& e) { return e.crossing; });
+            EXPECT_EQ(only.events, met);
         }
 }
 
