@@ -1064,10 +1064,10 @@ struct SweptEdge {
 };
 
 // What the sweep and its visitors read of the edges: each one's ends and the triangles on
-// either side. Read from the field's edge list, or from a table of these alone, taken from
-// it in the same edge order: the field's record, at 48 bytes an edge with room for two
-// triangles a side and flags nobody here reads, was the largest single share of the hidden
-// search's peak; the table holds some 16 bytes an edge and 4 a side's triangle.
+// either side. Read from a table of these alone, taken from the field's edge list in the
+// same edge order (the hidden search): the field's record, at 48 bytes an edge with room
+// for two triangles a side and flags nobody here reads, was the largest single share of
+// the hidden search's peak; the table holds some 16 bytes an edge and 4 a side's triangle.
 class SweepEdgeTable {
 public:
     struct Side {
@@ -1083,13 +1083,10 @@ public:
         Side sides[2];
     };
 
-    // The field's own list, read in place.
-    explicit SweepEdgeTable(const M2dField& f) : m_field(&f) {}
-    // A table of its own, taken from the field's list; the field's list may go after it.
+    // The field's list may go after it.
     static SweepEdgeTable Taken(const M2dField& f)
     {
-        SweepEdgeTable table(f);
-        table.m_own = true;
+        SweepEdgeTable table;
         const M2dFieldEdgeList& edges = f.Edges();
         table.m_ends.reserve(edges.size());
         table.m_sideStart.reserve(2 * edges.size() + 1);
@@ -1109,26 +1106,39 @@ public:
         }
         return table;
     }
-    size_t size() const { return m_own ? m_ends.size() : m_field->Edges().size(); }
+    size_t size() const { return m_ends.size(); }
     Edge operator[](uint32_t e) const
     {
-        if (!m_own) {
-            const M2dFieldEdge& fe = m_field->Edge(e);
-            return {fe.first, fe.second, {SideOf(fe.sides[0]), SideOf(fe.sides[1])}};
-        }
         const uint32_t* t = m_triangles.data();
         const uint32_t* at = m_sideStart.data() + 2 * size_t(e);
         return {m_ends[e][0], m_ends[e][1], {{t + at[0], t + at[1]}, {t + at[1], t + at[2]}}};
     }
 
 private:
-    static Side SideOf(const M2dFieldEdgeSide& side) { return {side.begin(), side.end()}; }
+    SweepEdgeTable() = default;
 
-    const M2dField* m_field;
-    bool m_own = false;
     std::vector<std::array<uint32_t, 2>> m_ends;
     std::vector<uint32_t> m_sideStart; // side s of edge e from [2e + s] to [2e + s + 1]
     std::vector<uint32_t> m_triangles;
+};
+
+// The same read from the field's edge list in place (the division's sweep). The sweep is
+// made for each source, not told at each read which one it has: the division's hottest
+// loop reads an edge at every crossing.
+class FieldSweepEdges {
+public:
+    explicit FieldSweepEdges(const M2dField& f) : m_field(f) {}
+    size_t size() const { return m_field.Edges().size(); }
+    SweepEdgeTable::Edge operator[](uint32_t e) const
+    {
+        const M2dFieldEdge& fe = m_field.Edge(e);
+        return {fe.first, fe.second, {SideOf(fe.sides[0]), SideOf(fe.sides[1])}};
+    }
+
+private:
+    static SweepEdgeTable::Side SideOf(const M2dFieldEdgeSide& side) { return {side.begin(), side.end()}; }
+
+    const M2dField& m_field;
 };
 
 // The edges in sweep order and their boxes: read from the ends where every end is an
@@ -1805,7 +1815,8 @@ private:
 
 } // namespace
 
-uint32_t SweepEdgeCrossings(const M2dField& root, const SweepEdgeTable& edgeTable, MtlDividingSweepVisitor& visitor,
+template <class Edges>
+uint32_t SweepEdgeCrossings(const M2dField& root, const Edges& edgeTable, MtlDividingSweepVisitor& visitor,
                             const boost::shared_ptr<IProgressDelegate>& progress, bool* cancelled, bool countSteps,
                             bool fineStretches)
 {
@@ -2536,7 +2547,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, MtlDividingSweepVisitor& visit
                             const boost::shared_ptr<IProgressDelegate>& progress, bool* cancelled, bool countSteps,
                             bool fineStretches)
 {
-    return SweepEdgeCrossings(root, SweepEdgeTable(root), visitor, progress, cancelled, countSteps, fineStretches);
+    return SweepEdgeCrossings(root, FieldSweepEdges(root), visitor, progress, cancelled, countSteps, fineStretches);
 }
 
 namespace {
