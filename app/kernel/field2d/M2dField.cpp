@@ -275,8 +275,7 @@ void M2dField::MakeRootShared()
 M2dField::M2dField(const M2dField& o)
     : m_slots(o.m_slots), m_edgeSlots(o.m_edgeSlots), m_points(o.m_points), m_triangles(o.m_triangles),
       m_freeTriangles(o.m_freeTriangles), m_newTriangles(o.m_newTriangles), m_edges(o.m_edges),
-      m_triangleEdges(o.m_triangleEdges), m_hasEdges(o.m_hasEdges), m_edgesByTriangle(o.m_edgesByTriangle),
-      m_walkLimit(o.m_walkLimit),
+      m_triangleEdges(o.m_triangleEdges), m_hasEdges(o.m_hasEdges), m_walkLimit(o.m_walkLimit),
       m_unorderedFans(o.m_unorderedFans), m_fanSlots(o.m_fanSlots), m_mesh(o.m_mesh), m_parent(o.m_parent),
       m_kind(o.m_kind), m_rebuildOption(o.m_rebuildOption), m_autoFill(o.m_autoFill), m_modified(o.m_modified),
       m_undercutArea(o.m_undercutArea), m_nodeSpacing(o.m_nodeSpacing)
@@ -368,7 +367,6 @@ void M2dField::SwapSavedState(M2dField& other)
     swap(m_edges, other.m_edges);
     swap(m_triangleEdges, other.m_triangleEdges);
     swap(m_hasEdges, other.m_hasEdges);
-    swap(m_edgesByTriangle, other.m_edgesByTriangle);
     swap(m_unorderedFans, other.m_unorderedFans);
     swap(m_fanSlots, other.m_fanSlots);
     swap(m_undercut, other.m_undercut);
@@ -1253,52 +1251,25 @@ void M2dField::IndexEdges() const
 
 void M2dField::AddTriangleToEdges(uint32_t t)
 {
-    if (!m_edgesByTriangle) {
-        AddSidesToEdges(t, nullptr);
-        return;
-    }
+    const M2dFieldTriangle& tri = m_triangles[t];
     while (m_triangleEdges.size() <= t)
         m_triangleEdges.push_back({NONE, NONE, NONE});
-    AddSidesToEdges(t, &m_triangleEdges[t]);
-}
-
-void M2dField::AddSidesToEdges(uint32_t t, std::array<uint32_t, 3>* sideEdges)
-{
-    const M2dFieldTriangle& tri = m_triangles[t];
+    std::array<uint32_t, 3>& edges = m_triangleEdges[t];
     for (int i = 0; i < 3; ++i) {
         const uint32_t a = tri.corners[i], b = tri.corners[(i + 1) % 3];
         if (a == b) {
-            if (sideEdges)
-                (*sideEdges)[i] = NONE;
+            edges[i] = NONE;
             continue;
         }
         const uint32_t e = FindOrAddEdge(a, b);
-        if (sideEdges)
-            (*sideEdges)[i] = e;
+        edges[i] = e;
         M2dFieldEdge& edge = m_edges[e];
         edge.sides[edge.first == a ? 0 : 1].push_back(t);
     }
 }
 
-void M2dField::ListTriangleEdges()
-{
-    if (!m_hasEdges || m_edgesByTriangle)
-        return;
-    m_triangleEdges.Release();
-    m_triangleEdges.reserve(m_triangles.size());
-    for (uint32_t t = 0; t < m_triangles.size(); ++t) {
-        std::array<uint32_t, 3> edges{NONE, NONE, NONE};
-        if (!m_triangles[t].IsRemoved())
-            for (int i = 0; i < 3; ++i)
-                edges[i] = FindEdge(m_triangles[t].corners[i], m_triangles[t].corners[(i + 1) % 3]);
-        m_triangleEdges.push_back(edges);
-    }
-    m_edgesByTriangle = true;
-}
-
 void M2dField::RemoveTriangleFromEdges(uint32_t t)
 {
-    ListTriangleEdges();
     if (t >= m_triangleEdges.size())
         return;
     const M2dFieldTriangle& tri = m_triangles[t];
@@ -1320,13 +1291,10 @@ void M2dField::RemoveTriangleFromEdges(uint32_t t)
     }
 }
 
-void M2dField::BuildEdgeList(bool byTriangle)
+void M2dField::BuildEdgeList()
 {
-    if (m_hasEdges) {
-        if (byTriangle)
-            ListTriangleEdges();
+    if (m_hasEdges)
         return;
-    }
     m_edges.clear();
     // Made at its size: grown by half at a time and then copied to fit, a large field's
     // list stood two and a half times over at its last growth and twice over at the copy.
@@ -1336,10 +1304,8 @@ void M2dField::BuildEdgeList(bool byTriangle)
     // hidden layers have gone).
     m_edgeSlots.assign(FieldSlotCount(sides + 1), NONE);
     m_triangleEdges.Release();
-    if (byTriangle)
-        m_triangleEdges.reserve(m_triangles.size());
+    m_triangleEdges.reserve(m_triangles.size());
     m_hasEdges = true;
-    m_edgesByTriangle = byTriangle;
     // On a large field each side's lookup misses the cache twice, at its slot and at the
     // edge the slot names, in an order the triangles' do not follow: the slots of the sides
     // some triangles ahead are fetched early (both ways round, cheaper than telling which
@@ -1376,10 +1342,10 @@ void M2dField::BuildEdgeList(bool byTriangle)
             fetchSlots(t + kSlotsAhead);
         if (t + kEdgesAhead < count)
             fetchEdges(t + kEdgesAhead);
-        if (!m_triangles[t].IsRemoved())
-            AddTriangleToEdges(t);
-        else if (byTriangle)
+        if (m_triangles[t].IsRemoved())
             m_triangleEdges.push_back({NONE, NONE, NONE});
+        else
+            AddTriangleToEdges(t);
     }
     std::vector<uint32_t>().swap(m_edgeSlots);
 }
@@ -1420,7 +1386,6 @@ void M2dField::FreeEdgeList()
     m_edges.Release();
     std::vector<uint32_t>().swap(m_edgeSlots);
     m_hasEdges = false;
-    m_edgesByTriangle = false;
 }
 
 // ---- neighbourhoods ----

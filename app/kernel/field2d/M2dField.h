@@ -401,16 +401,12 @@ public:
     void SwitchToNewTriangleList(bool rebuildEdges);
 
     // ---- edges ----
-    // Nothing when the field has edges already. Without `byTriangle` the edges are listed but
-    // not which edge each triangle side lies on (TriangleEdge answers NONE): a search that
-    // only goes by edge saves the 12 bytes a triangle slot beside the edges' 48. The sides'
-    // edges are listed on the first change of a triangle, or when asked for again.
-    void BuildEdgeList(bool byTriangle = true);
+    // Nothing when the field has edges already.
+    void BuildEdgeList();
     void FreeEdgeList();
     bool HasEdgeList() const { return m_hasEdges; }
     // The edge side k of triangle t lies on (corner k to corner k + 1); NONE without an
-    // edge list (or one built without them), for a removed triangle and for a side whose
-    // ends are one point.
+    // edge list, for a removed triangle and for a side whose ends are one point.
     uint32_t TriangleEdge(uint32_t t, int k) const { return t < m_triangleEdges.size() ? m_triangleEdges[t][k] : NONE; }
     // NONE when a = b or there is no such edge.
     uint32_t FindEdge(uint32_t a, uint32_t b) const;
@@ -538,10 +534,6 @@ private:
     // RemoveTriangle after its unlinking from the points' fans.
     void ReleaseTriangle(uint32_t t);
     void AddTriangleToEdges(uint32_t t);
-    // The edge of each triangle side, for an edge list built without them.
-    void ListTriangleEdges();
-    // t on the edges of its sides, each side's edge to `sideEdges` when given.
-    void AddSidesToEdges(uint32_t t, std::array<uint32_t, 3>* sideEdges);
     void RemoveTriangleFromEdges(uint32_t t);
     uint32_t FindOrAddEdge(uint32_t a, uint32_t b);
     // The edge index made again when it has fewer than two slots an edge (none since the
@@ -576,7 +568,6 @@ private:
     M2dFieldEdgeList m_edges;
     M2dFieldTriangleEdgeList m_triangleEdges; // by triangle, while the edge list stands
     bool m_hasEdges = false;
-    bool m_edgesByTriangle = false; // m_triangleEdges is kept (while m_hasEdges)
     uint32_t m_walkLimit = 1000;
     bool m_unorderedFans = false;
     std::vector<std::array<uint32_t, 3>> m_fanSlots; // by triangle: its place in each corner's fan

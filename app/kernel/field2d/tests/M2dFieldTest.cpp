@@ -467,58 +467,6 @@ TEST(M2dField, APointIndexGivenBackFindsTheSameNumbersWhenMadeAgain)
     }
 }
 
-// An edge list made without the sides' edges is the whole list's edges, each side naming the
-// same triangles; the sides' edges come once asked for or once a triangle changes, and the
-// list then follows every change as one made whole does.
-TEST(M2dField, AnEdgeListWithoutTheSidesEdgesFollowsAsAWholeOne)
-{
-    const auto cls = [](int, int) { return FIELD_POINT_FREE; };
-    const auto flat = [](double, double) { return 0.0; };
-    const struct {
-        const char* name;
-        std::function<void(M2dField&)> change;
-    } cases[] = {
-        {"asked for again", [](M2dField& f) { f.BuildEdgeList(); }},
-        {"triangles removed", [](M2dField& f) { f.RemoveTriangles({0, 5, 77, 286}); }},
-        {"a triangle added, then one removed",
-         [](M2dField& f) {
-             const M2dFieldTriangle c = f.Triangle(40);
-             f.AddTriangle(c.corners[0], c.corners[1], f.AddPoint(-300, -300, FIELD_POINT_FREE, 0));
-             f.RemoveTriangle(41);
-         }},
-        {"an edge split",
-         [](M2dField& f) {
-             const M2dFieldTriangle c = f.Triangle(12);
-             f.SplitEdgeAt(c.corners[0], f.AddPoint(-400, -400, FIELD_POINT_FREE, 0), c.corners[1], 0.5);
-         }},
-    };
-    const auto expectSame = [](const M2dField& f, const M2dField& whole, bool bySide) {
-        ASSERT_EQ(f.Edges().size(), whole.Edges().size());
-        for (uint32_t e = 0; e < f.Edges().size(); ++e) {
-            EXPECT_EQ(f.Edge(e).first, whole.Edge(e).first) << e;
-            EXPECT_EQ(f.Edge(e).second, whole.Edge(e).second) << e;
-            for (int s = 0; s < 2; ++s)
-                EXPECT_EQ(std::vector<uint32_t>(f.Edge(e).sides[s]), std::vector<uint32_t>(whole.Edge(e).sides[s]))
-                    << e << " side " << s;
-        }
-        for (uint32_t t = 0; t < whole.GetTriangleSlotCount(); ++t)
-            for (int k = 0; k < 3; ++k)
-                EXPECT_EQ(f.TriangleEdge(t, k), bySide ? whole.TriangleEdge(t, k) : M2dField::NONE) << t << "/" << k;
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        M2dField f = Grid(12, 1.0, 0.0, cls, flat);
-        M2dField whole(f);
-        f.BuildEdgeList(false);
-        whole.BuildEdgeList();
-        ASSERT_TRUE(f.HasEdgeList());
-        expectSame(f, whole, false);
-        c.change(f);
-        c.change(whole);
-        expectSame(f, whole, true);
-    }
-}
-
 // A built edge list holds one edge for every pair of corners that some live triangle
 // joins, and no room beyond them: removed triangles, sides left with one triangle, two
 // triangles on the same corners, a triangle with a repeated corner among them, and a list

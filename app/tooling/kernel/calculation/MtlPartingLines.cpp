@@ -3203,11 +3203,9 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
     M2dField* undercutField = half && undercut ? &root.EnsureChild(FIELD_KIND_UNDERCUT) : nullptr;
     MtlNestedTriangles renumbered;
     if (half) {
-        // The search goes by edge only, never from a triangle to its sides' edges: that list
-        // (12 bytes a slot) would stand through the pass's largest moment for nothing; nor
-        // does it read the field's edge records but for their ends and sides, which it takes
-        // into a table of its own before the records go.
-        root.BuildEdgeList(false);
+        // The search reads the field's edge records only for their ends and sides, which it
+        // takes into a table of its own before the records go.
+        root.BuildEdgeList();
         std::optional<SweepEdgeTable> searchEdges = SweepEdgeTable::Taken(root);
         root.FreeEdgeList();
         // The hidden search's threads take their lists from heaps of their own, which cannot
