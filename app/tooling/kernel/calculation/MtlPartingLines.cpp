@@ -2696,7 +2696,11 @@ bool LayersMayCross(const M2dField& f, uint32_t t, uint32_t s)
 //
 // Where the part hides many layers its crossings are many more than its triangles: they are
 // judged on a thread of their own, in batches in the order met, while the sweep's thread
-// goes on searching. Nothing reads the marks before Finish has returned.
+// goes on searching. Nothing reads the marks before Finish has returned. A mark is a byte
+// a slot, of which the visitor reads and sets kSeenMark alone: the caller may keep other
+// bits there.
+enum : uint8_t { kSeenMark = 1, kCandidateMark = 2 };
+
 class SeenTriangleVisitor : public MtlDividingSweepVisitor {
 public:
     SeenTriangleVisitor(const M2dField& root, const SweepEdgeTable& edges, int sign, std::vector<uint8_t>& seen)
@@ -2824,7 +2828,7 @@ private:
             const SweepEdgeTable::Edge e = m_edges[k ? c.off : c.on];
             for (int s = 0; s < 2 && !open; ++s)
                 for (const uint32_t t : e.sides[s])
-                    open = open || !m_seen[t];
+                    open = open || !(m_seen[t] & kSeenMark);
         }
         if (!open)
             return;
@@ -2844,7 +2848,7 @@ private:
                     h.push_back(NearestHeightAt(m_root, t, px, py, m_sign));
                     farther = std::max(farther, h.back());
                     // A NaN height is seen whatever lies in front.
-                    if (!m_seen[t] && !std::isnan(h.back()))
+                    if (!(m_seen[t] & kSeenMark) && !std::isnan(h.back()))
                         settles = std::min(settles, h.back() - kSurelyNearer);
                 }
             }
@@ -2892,7 +2896,7 @@ private:
                     if (j != i)
                         front = std::min(front, heights[j]);
             if (!(front < heights[i] - kSurelyNearer))
-                m_seen[side[i]] = 1;
+                m_seen[side[i]] |= kSeenMark;
         }
     }
 
@@ -2986,11 +2990,19 @@ private:
 // of whose pieces are so are taken. They go from the root before it is divided, as the
 // hidden layers they are (their area counted as undercut), so the division meets none of
 // the crossings of the layers behind the visible one.
-std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, const SweepEdgeTable& edges, int sign,
-                                            const boost::shared_ptr<IProgressDelegate>& progress, bool& cancelled)
+//
+// The corners are asked first, on their own (`HiddenAtCorners`): they read the triangles
+// and points alone, so that they run before the search's edges are made, and their boxes
+// and grid never stand beside those edges.
+struct CornerSearch {
+    std::vector<uint32_t> candidates; // ascending
+    std::vector<uint8_t> hiddenCorners; // per candidate
+};
+
+CornerSearch HiddenAtCorners(M2dField& root, int sign)
 {
-    cancelled = false;
     std::vector<uint32_t> live;
+    live.reserve(root.GetTriangleCount());
     for (uint32_t t = 0; t < root.GetTriangleSlotCount(); ++t)
         if (!root.Triangle(t).IsRemoved())
             live.push_back(t);
@@ -3017,6 +3029,8 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, const SweepEdgeTable
     }
     if (candidates.empty())
         return {};
+    // Held through the whole search: the room its growth left goes now, while little else stands.
+    candidates.shrink_to_fit();
     std::vector<Box> boxes(live.size());
     for (size_t i = 0; i < live.size(); ++i)
         boxes[i] = TriangleBox(root, live[i]);
@@ -3120,16 +3134,27 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, const SweepEdgeTable
     std::vector<uint8_t>().swap(shapes);
     std::vector<uint8_t>().swap(layered);
     std::vector<std::pair<int32_t, int32_t>>().swap(spans);
+    return {std::move(candidates), std::move(hiddenCorners)};
+}
+
+std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, const SweepEdgeTable& edges, int sign, CornerSearch corners,
+                                            const boost::shared_ptr<IProgressDelegate>& progress, bool& cancelled)
+{
+    cancelled = false;
     // Only triangles hidden at every corner may be hidden wholly: without any, no crossing
     // need be looked at.
+    const std::vector<uint8_t>& hiddenCorners = corners.hiddenCorners;
     if (std::find(hiddenCorners.begin(), hiddenCorners.end(), uint8_t(1)) == hiddenCorners.end())
         return {};
     // Only the triangles hidden at every corner are asked whether they were seen: the rest
     // count as seen from the start, so that a crossing among them alone is passed over.
-    std::vector<uint8_t> seen(root.GetTriangleSlotCount(), 1);
-    for (size_t i = 0; i < candidates.size(); ++i)
-        if (hiddenCorners[i])
-            seen[candidates[i]] = 0;
+    // The candidates are marked there too, and their list goes: at five bytes a candidate
+    // it stood through the sweep beside the marks.
+    std::vector<uint8_t> seen(root.GetTriangleSlotCount(), kSeenMark);
+    for (size_t i = 0; i < corners.candidates.size(); ++i)
+        seen[corners.candidates[i]] = uint8_t(kCandidateMark | (hiddenCorners[i] ? 0 : kSeenMark));
+    corners = {};
+    const auto isCandidate = [&](uint32_t t) { return (seen[t] & kCandidateMark) != 0; };
     SeenTriangleVisitor visitor(root, edges, sign, seen);
     // Every layer of a layered part is met here, not only the visible ones the division meets.
     const uint32_t crossings = SweepEdgeCrossings(root, edges, visitor, progress, &cancelled, false, true);
@@ -3138,13 +3163,17 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, const SweepEdgeTable
         GiveBackFreeHeap();
     if (cancelled)
         return {};
+    const uint32_t slots = root.GetTriangleSlotCount();
     size_t layers = 0;
-    for (const uint32_t t : candidates)
-        layers += root.Triangle(t).zdata.size();
+    for (uint32_t t = 0; t < slots; ++t)
+        if (isCandidate(t))
+            layers += root.Triangle(t).zdata.size();
     SourceMarks wholly(layers); // per mesh triangle: every piece hidden
-    for (size_t i = 0; i < candidates.size(); ++i) {
-        const M2dFieldTriangle& T = root.Triangle(candidates[i]);
-        const bool hiddenHere = hiddenCorners[i] != 0 && !seen[candidates[i]];
+    for (uint32_t t = 0; t < slots; ++t) {
+        if (!isCandidate(t))
+            continue;
+        const M2dFieldTriangle& T = root.Triangle(t);
+        const bool hiddenHere = !(seen[t] & kSeenMark);
         for (uint32_t r = 0; r < T.zdata.size(); ++r) {
             auto [mark, added] = wholly.Insert(T.zdata[r].source, hiddenHere);
             if (!added)
@@ -3152,17 +3181,18 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, const SweepEdgeTable
         }
     }
     // A mesh triangle with a piece that is not one of the candidates is seen, or may be.
-    for (uint32_t t = 0; t < root.GetTriangleSlotCount(); ++t) {
+    for (uint32_t t = 0; t < slots; ++t) {
         const M2dFieldTriangle& T = root.Triangle(t);
         if (T.IsRemoved())
             continue;
         for (uint32_t r = 0; r < T.zdata.size(); ++r)
-            if (uint8_t* mark = wholly.Find(T.zdata[r].source);
-                mark && *mark && !std::binary_search(candidates.begin(), candidates.end(), t))
+            if (uint8_t* mark = wholly.Find(T.zdata[r].source); mark && *mark && !isCandidate(t))
                 *mark = 0;
     }
     std::vector<uint32_t> out;
-    for (const uint32_t t : candidates) {
+    for (uint32_t t = 0; t < slots; ++t) {
+        if (!isCandidate(t))
+            continue;
         const M2dFieldZList& z = root.Triangle(t).zdata;
         bool all = true;
         for (uint32_t r = 0; r < z.size() && all; ++r)
@@ -3192,6 +3222,19 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
     M2dField* undercutField = half && undercut ? &root.EnsureChild(FIELD_KIND_UNDERCUT) : nullptr;
     MtlNestedTriangles renumbered;
     if (half) {
+        // The hidden search's threads take their lists from heaps of their own, which cannot
+        // use the free room the preparation left resident in the calling thread's (some
+        // tens of megabytes at 0.1M triangles); nor can the division's sweep use what the
+        // search's threads let go. Where layers are hidden, the room is given back before
+        // the search when an earlier pass hid some (before its corners are asked, and again
+        // once the field's edge records are gone), and before the division when this
+        // search hid a large share of the field; else the peak is every heap's highest
+        // added up. Elsewhere, or on one processor, the pages faulted in again would cost
+        // some percent of the pass for a peak well within bounds.
+        const bool threaded = ProcessorCount() > 1;
+        if (threaded && root.GetUndercutArea() > 0)
+            GiveBackFreeHeap();
+        CornerSearch corners = HiddenAtCorners(root, lower ? 1 : -1);
         // The search goes by edge only, never from a triangle to its sides' edges: that list
         // (12 bytes a slot) would stand through the pass's largest moment for nothing; nor
         // does it read the field's edge records but for their ends and sides, which it takes
@@ -3199,19 +3242,10 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
         root.BuildEdgeList(false);
         std::optional<SweepEdgeTable> searchEdges = SweepEdgeTable::Taken(root);
         root.FreeEdgeList();
-        // The hidden search's threads take their lists from heaps of their own, which cannot
-        // use the free room the preparation left resident in the calling thread's (some
-        // tens of megabytes at 0.1M triangles); nor can the division's sweep use what the
-        // search's threads let go. Where layers are hidden, the room is given back before
-        // the search when an earlier pass hid some, and before the division when this
-        // search hid a large share of the field; else the peak is every heap's highest
-        // added up. Elsewhere, or on one processor, the pages faulted in again would cost
-        // some percent of the pass for a peak well within bounds.
-        const bool threaded = ProcessorCount() > 1;
         if (threaded && root.GetUndercutArea() > 0)
             GiveBackFreeHeap();
         bool cancelled = false;
-        const std::vector<uint32_t> behind = SurelyHiddenTriangles(root, *searchEdges, lower ? 1 : -1, progress, cancelled);
+        const std::vector<uint32_t> behind = SurelyHiddenTriangles(root, *searchEdges, lower ? 1 : -1, std::move(corners), progress, cancelled);
         searchEdges.reset();
         if (cancelled)
             return 0;
