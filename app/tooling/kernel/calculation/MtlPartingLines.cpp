@@ -1228,10 +1228,15 @@ private:
 // apart), and its box read from them as `TriangleBox` gives it: the corners and a box
 // beside them were the search's largest share of memory on a field of many crossings.
 // Otherwise the boxes alone.
+//
+// The corners are kept in blocks of consecutive triangles, each with its highest x, so
+// that a block the search has left behind can go while it goes on: once no crossing is
+// still to be looked for within reach of a block, nothing asks for its triangles, and a
+// question about one far behind is answered from the block's bound alone.
 class SweptTriangles {
 public:
     using Corners = std::array<int32_t, 6>;
-    SweptTriangles(const M2dField& f, const std::vector<uint32_t>& triangles, bool narrow)
+    SweptTriangles(const M2dField& f, const std::vector<uint32_t>& triangles, bool narrow) : m_size(triangles.size())
     {
         if (!narrow) {
             m_boxes.resize(triangles.size());
@@ -1239,33 +1244,62 @@ public:
                 m_boxes[r] = TriangleBox(f, triangles[r]);
             return;
         }
-        m_corners.resize(triangles.size());
-        for (size_t r = 0; r < triangles.size(); ++r) {
-            const uint32_t* corner = f.Triangle(triangles[r]).corners;
-            for (int i = 0; i < 3; ++i) {
-                m_corners[r][2 * i] = int32_t(f.Point(corner[i]).numeratorX);
-                m_corners[r][2 * i + 1] = int32_t(f.Point(corner[i]).numeratorY);
+        const size_t blocks = (triangles.size() + kBlock - 1) / kBlock;
+        m_blocks.resize(blocks);
+        m_blockMaxX.assign(blocks, std::numeric_limits<int64_t>::min());
+        for (size_t k = 0; k < blocks; ++k) {
+            const size_t from = k * kBlock, to = std::min(triangles.size(), from + kBlock);
+            m_blocks[k].reset(new Corners[to - from]);
+            for (size_t r = from; r < to; ++r) {
+                Corners& c = m_blocks[k][r - from];
+                const uint32_t* corner = f.Triangle(triangles[r]).corners;
+                for (int i = 0; i < 3; ++i) {
+                    c[2 * i] = int32_t(f.Point(corner[i]).numeratorX);
+                    c[2 * i + 1] = int32_t(f.Point(corner[i]).numeratorY);
+                    m_blockMaxX[k] = std::max<int64_t>(m_blockMaxX[k], c[2 * i]);
+                }
             }
         }
     }
-    size_t size() const { return m_corners.empty() ? m_boxes.size() : m_corners.size(); }
+    size_t size() const { return m_size; }
     Box operator[](size_t r) const
     {
-        if (m_corners.empty())
+        if (m_blocks.empty())
             return m_boxes[r];
-        const Corners& t = m_corners[r];
+        const Corners& t = CornersOf(r);
         return {std::min({t[0], t[2], t[4]}), std::max({t[0], t[2], t[4]}), std::min({t[1], t[3], t[5]}),
                 std::max({t[1], t[3], t[5]})};
     }
     int64_t MaxX(size_t r) const
     {
-        return m_corners.empty() ? m_boxes[r].maxX : std::max({m_corners[r][0], m_corners[r][2], m_corners[r][4]});
+        if (m_blocks.empty())
+            return m_boxes[r].maxX;
+        const Corners& t = CornersOf(r);
+        return std::max({t[0], t[2], t[4]});
     }
     // Only where the points are narrow.
-    const Corners& CornersOf(size_t r) const { return m_corners[r]; }
+    const Corners& CornersOf(size_t r) const { return m_blocks[r >> kShift][r & (kBlock - 1)]; }
+    // Whether the triangle's box, widened by one, surely lies wholly before x: told by its
+    // block's bound, without reading its corners, which may be gone.
+    bool SurelyBefore(size_t r, int64_t x) const { return !m_blockMaxX.empty() && m_blockMaxX[r >> kShift] + 1 < x; }
+    // Gives back the corners of the blocks that lie wholly before x, by a margin: only
+    // once nothing will ask about a point before x but through SurelyBefore.
+    void LetGoBefore(int64_t x)
+    {
+        for (size_t k = m_kept; k < m_blocks.size(); ++k)
+            if (m_blocks[k] && m_blockMaxX[k] + 4 < x)
+                m_blocks[k].reset();
+        while (m_kept < m_blocks.size() && !m_blocks[m_kept])
+            ++m_kept;
+    }
 
 private:
-    std::vector<Corners> m_corners;
+    static constexpr int kShift = 12;
+    static constexpr size_t kBlock = size_t(1) << kShift;
+    size_t m_size = 0;
+    std::vector<std::unique_ptr<Corners[]>> m_blocks;
+    std::vector<int64_t> m_blockMaxX;
+    size_t m_kept = 0; // the blocks before it are gone
     std::vector<Box> m_boxes;
 };
 
@@ -1858,7 +1892,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, const SweepEdgeTable& edgeTabl
                     return false;
         return true;
     }();
-    const SweptTriangles sortedTris(root, triangles, narrow);
+    SweptTriangles sortedTris(root, triangles, narrow);
     std::optional<MStlProgressSteps> steps;
     if (progress && countSteps)
         steps.emplace(progress, "Dividing data", 2 * uint64_t(edges.size()), true);
@@ -1946,6 +1980,8 @@ uint32_t SweepEdgeCrossings(const M2dField& root, const SweepEdgeTable& edgeTabl
         const SweepEdgeTable::Edge on = edgeTable[c.on];
         const RoundedPlace place = PlaceAlongSegment(root, on.first, on.second, c.n, c.d);
         nearTriangles().ForEachNear(c.fx, c.fy, [&](uint32_t r) {
+            if (sortedTris.SurelyBefore(r, c.cx))
+                return;
             const Box tb = sortedTris[r];
             if (c.fx < tb.minX - 1 || c.cx > tb.maxX + 1 || c.fy < tb.minY - 1 || c.cy > tb.maxY + 1)
                 return;
@@ -2046,6 +2082,8 @@ uint32_t SweepEdgeCrossings(const M2dField& root, const SweepEdgeTable& edgeTabl
                 if (word & bit)
                     return true;
                 if (narrow) {
+                    if (sortedTris.SurelyBefore(r, box.minX))
+                        return true;
                     const SweptTriangles::Corners& t = sortedTris.CornersOf(r);
                     if (box.maxX < std::min({t[0], t[2], t[4]}) - 1 || box.minX > std::max({t[0], t[2], t[4]}) + 1 ||
                         box.maxY < std::min({t[1], t[3], t[5]}) - 1 || box.minY > std::max({t[1], t[3], t[5]}) + 1)
@@ -2472,6 +2510,14 @@ uint32_t SweepEdgeCrossings(const M2dField& root, const SweepEdgeTable& edgeTabl
                     break;
                 parts[part] = {};
                 consumed = ++part;
+                // No crossing still to be searched or handed on lies before this stretch's
+                // first edge (one found of a rounded place, within a unit of it): the corners
+                // of the triangles wholly before it are not read again. Not while the grid of
+                // them is still to be made from them, nor where the visitor is told of the
+                // triangles passed, by their highest x.
+                if (!passing && nearReady && part < partCount)
+                    if (const size_t first = edges.size() * part / partCount; first < edges.size())
+                        sortedTris.LetGoBefore(swept.Box(first).minX);
                 giveBackNowAndThen();
             }
             if ((rank & 1023) == 0)
