@@ -1659,6 +1659,9 @@ public:
             return std::max<int64_t>(1, v[v.size() / 10]);
         };
         int64_t cx = small(widths), cy = small(heights);
+        // Given back at once: the fill after them is the build's largest moment.
+        std::vector<int64_t>().swap(widths);
+        std::vector<int64_t>().swap(heights);
         const double spanX = double(maxX - m_minX) + 1, spanY = double(maxY - m_minY) + 1;
         // No more cells in the finest grid than a few a triangle.
         const double most = 4.0 * double(boxes.size()) + 64;
