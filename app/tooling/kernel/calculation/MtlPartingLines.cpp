@@ -1232,7 +1232,9 @@ private:
 // The corners are kept in blocks of consecutive triangles, each with its highest x, so
 // that a block the search has left behind can go while it goes on: once no crossing is
 // still to be looked for within reach of a block, nothing asks for its triangles, and a
-// question about one far behind is answered from the block's bound alone.
+// question about one far behind is answered from the block's bound alone. A triangle's
+// corners are its first and the other two from it in 16 bits each, where they fit (a
+// part's triangles but a few hundred), at 16 bytes rather than 24.
 class SweptTriangles {
 public:
     using Corners = std::array<int32_t, 6>;
@@ -1249,14 +1251,28 @@ public:
         m_blockMaxX.assign(blocks, std::numeric_limits<int64_t>::min());
         for (size_t k = 0; k < blocks; ++k) {
             const size_t from = k * kBlock, to = std::min(triangles.size(), from + kBlock);
-            m_blocks[k].reset(new Corners[to - from]);
+            m_blocks[k].reset(new Packed[to - from]);
             for (size_t r = from; r < to; ++r) {
-                Corners& c = m_blocks[k][r - from];
+                Corners c;
                 const uint32_t* corner = f.Triangle(triangles[r]).corners;
                 for (int i = 0; i < 3; ++i) {
                     c[2 * i] = int32_t(f.Point(corner[i]).numeratorX);
                     c[2 * i + 1] = int32_t(f.Point(corner[i]).numeratorY);
                     m_blockMaxX[k] = std::max<int64_t>(m_blockMaxX[k], c[2 * i]);
+                }
+                Packed& p = m_blocks[k][r - from];
+                p.x = c[0];
+                p.y = c[1];
+                bool fits = true;
+                for (int i = 0; i < 4; ++i) {
+                    const int64_t d = int64_t(c[2 + i]) - c[i & 1];
+                    fits = fits && d > kWide && d <= std::numeric_limits<int16_t>::max();
+                    p.d[i] = fits ? int16_t(d) : 0;
+                }
+                if (!fits) {
+                    p.x = int32_t(m_wide.size());
+                    p.d[0] = kWide;
+                    m_wide.push_back(c);
                 }
             }
         }
@@ -1278,7 +1294,13 @@ public:
         return std::max({t[0], t[2], t[4]});
     }
     // Only where the points are narrow.
-    const Corners& CornersOf(size_t r) const { return m_blocks[r >> kShift][r & (kBlock - 1)]; }
+    Corners CornersOf(size_t r) const
+    {
+        const Packed& p = m_blocks[r >> kShift][r & (kBlock - 1)];
+        if (p.d[0] == kWide)
+            return m_wide[size_t(p.x)];
+        return {p.x, p.y, p.x + p.d[0], p.y + p.d[1], p.x + p.d[2], p.y + p.d[3]};
+    }
     // Whether the triangle's box, widened by one, surely lies wholly before x: told by its
     // block's bound, without reading its corners, which may be gone.
     bool SurelyBefore(size_t r, int64_t x) const { return !m_blockMaxX.empty() && m_blockMaxX[r >> kShift] + 1 < x; }
@@ -1296,8 +1318,16 @@ public:
 private:
     static constexpr int kShift = 12;
     static constexpr size_t kBlock = size_t(1) << kShift;
+    // The first corner, and the others from it; or where they do not fit, d[0] kWide and
+    // x the place of the corners among the wide ones.
+    struct Packed {
+        int32_t x, y;
+        int16_t d[4];
+    };
+    static constexpr int16_t kWide = std::numeric_limits<int16_t>::min();
     size_t m_size = 0;
-    std::vector<std::unique_ptr<Corners[]>> m_blocks;
+    std::vector<std::unique_ptr<Packed[]>> m_blocks;
+    std::vector<Corners> m_wide;
     std::vector<int64_t> m_blockMaxX;
     size_t m_kept = 0; // the blocks before it are gone
     std::vector<Box> m_boxes;
