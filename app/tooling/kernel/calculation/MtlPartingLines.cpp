@@ -3924,6 +3924,9 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
             return false;
     }
     if (fromHalves) {
+        // The halves are done with the root's triangulation: the room its lists kept goes
+        // back before the shared undercut field is finished, the division's last large moment.
+        root.FreeTriangulation();
         FinishSharedUndercutField(root, progress);
         if (step)
             *step += 4;
