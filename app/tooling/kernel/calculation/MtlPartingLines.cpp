@@ -1238,10 +1238,17 @@ private:
 // apart), and its box read from them as `TriangleBox` gives it: the corners and a box
 // beside them were the search's largest share of memory on a field of many crossings.
 // Otherwise the boxes alone.
+//
+// The corners are kept in blocks of consecutive triangles, each with its highest x, so
+// that a block the search has left behind can go while it goes on: once no crossing is
+// still to be looked for within reach of a block, nothing asks for its triangles, and a
+// question about one far behind is answered from the block's bound alone. A triangle's
+// corners are its first and the other two from it in 16 bits each, where they fit (a
+// part's triangles but a few hundred), at 16 bytes rather than 24.
 class SweptTriangles {
 public:
     using Corners = std::array<int32_t, 6>;
-    SweptTriangles(const M2dField& f, const std::vector<uint32_t>& triangles, bool narrow)
+    SweptTriangles(const M2dField& f, const std::vector<uint32_t>& triangles, bool narrow) : m_size(triangles.size())
     {
         if (!narrow) {
             m_boxes.resize(triangles.size());
@@ -1249,33 +1256,90 @@ public:
                 m_boxes[r] = TriangleBox(f, triangles[r]);
             return;
         }
-        m_corners.resize(triangles.size());
-        for (size_t r = 0; r < triangles.size(); ++r) {
-            const uint32_t* corner = f.Triangle(triangles[r]).corners;
-            for (int i = 0; i < 3; ++i) {
-                m_corners[r][2 * i] = int32_t(f.Point(corner[i]).numeratorX);
-                m_corners[r][2 * i + 1] = int32_t(f.Point(corner[i]).numeratorY);
+        const size_t blocks = (triangles.size() + kBlock - 1) / kBlock;
+        m_blocks.resize(blocks);
+        m_blockMaxX.assign(blocks, std::numeric_limits<int64_t>::min());
+        for (size_t k = 0; k < blocks; ++k) {
+            const size_t from = k * kBlock, to = std::min(triangles.size(), from + kBlock);
+            m_blocks[k].reset(new Packed[to - from]);
+            for (size_t r = from; r < to; ++r) {
+                Corners c;
+                const uint32_t* corner = f.Triangle(triangles[r]).corners;
+                for (int i = 0; i < 3; ++i) {
+                    c[2 * i] = int32_t(f.Point(corner[i]).numeratorX);
+                    c[2 * i + 1] = int32_t(f.Point(corner[i]).numeratorY);
+                    m_blockMaxX[k] = std::max<int64_t>(m_blockMaxX[k], c[2 * i]);
+                }
+                Packed& p = m_blocks[k][r - from];
+                p.x = c[0];
+                p.y = c[1];
+                bool fits = true;
+                for (int i = 0; i < 4; ++i) {
+                    const int64_t d = int64_t(c[2 + i]) - c[i & 1];
+                    fits = fits && d > kWide && d <= std::numeric_limits<int16_t>::max();
+                    p.d[i] = fits ? int16_t(d) : 0;
+                }
+                if (!fits) {
+                    p.x = int32_t(m_wide.size());
+                    p.d[0] = kWide;
+                    m_wide.push_back(c);
+                }
             }
         }
     }
-    size_t size() const { return m_corners.empty() ? m_boxes.size() : m_corners.size(); }
+    size_t size() const { return m_size; }
     Box operator[](size_t r) const
     {
-        if (m_corners.empty())
+        if (m_blocks.empty())
             return m_boxes[r];
-        const Corners& t = m_corners[r];
+        const Corners& t = CornersOf(r);
         return {std::min({t[0], t[2], t[4]}), std::max({t[0], t[2], t[4]}), std::min({t[1], t[3], t[5]}),
                 std::max({t[1], t[3], t[5]})};
     }
     int64_t MaxX(size_t r) const
     {
-        return m_corners.empty() ? m_boxes[r].maxX : std::max({m_corners[r][0], m_corners[r][2], m_corners[r][4]});
+        if (m_blocks.empty())
+            return m_boxes[r].maxX;
+        const Corners& t = CornersOf(r);
+        return std::max({t[0], t[2], t[4]});
     }
     // Only where the points are narrow.
-    const Corners& CornersOf(size_t r) const { return m_corners[r]; }
+    Corners CornersOf(size_t r) const
+    {
+        const Packed& p = m_blocks[r >> kShift][r & (kBlock - 1)];
+        if (p.d[0] == kWide)
+            return m_wide[size_t(p.x)];
+        return {p.x, p.y, p.x + p.d[0], p.y + p.d[1], p.x + p.d[2], p.y + p.d[3]};
+    }
+    // Whether the triangle's box, widened by one, surely lies wholly before x: told by its
+    // block's bound, without reading its corners, which may be gone.
+    bool SurelyBefore(size_t r, int64_t x) const { return !m_blockMaxX.empty() && m_blockMaxX[r >> kShift] + 1 < x; }
+    // Gives back the corners of the blocks that lie wholly before x, by a margin: only
+    // once nothing will ask about a point before x but through SurelyBefore.
+    void LetGoBefore(int64_t x)
+    {
+        for (size_t k = m_kept; k < m_blocks.size(); ++k)
+            if (m_blocks[k] && m_blockMaxX[k] + 4 < x)
+                m_blocks[k].reset();
+        while (m_kept < m_blocks.size() && !m_blocks[m_kept])
+            ++m_kept;
+    }
 
 private:
-    std::vector<Corners> m_corners;
+    static constexpr int kShift = 12;
+    static constexpr size_t kBlock = size_t(1) << kShift;
+    // The first corner, and the others from it; or where they do not fit, d[0] kWide and
+    // x the place of the corners among the wide ones.
+    struct Packed {
+        int32_t x, y;
+        int16_t d[4];
+    };
+    static constexpr int16_t kWide = std::numeric_limits<int16_t>::min();
+    size_t m_size = 0;
+    std::vector<std::unique_ptr<Packed[]>> m_blocks;
+    std::vector<Corners> m_wide;
+    std::vector<int64_t> m_blockMaxX;
+    size_t m_kept = 0; // the blocks before it are gone
     std::vector<Box> m_boxes;
 };
 
@@ -1635,6 +1699,9 @@ public:
             return std::max<int64_t>(1, v[v.size() / 10]);
         };
         int64_t cx = small(widths), cy = small(heights);
+        // Given back at once: the fill after them is the build's largest moment.
+        std::vector<int64_t>().swap(widths);
+        std::vector<int64_t>().swap(heights);
         const double spanX = double(maxX - m_minX) + 1, spanY = double(maxY - m_minY) + 1;
         // No more cells in the finest grid than a few a triangle.
         const double most = 4.0 * double(boxes.size()) + 64;
@@ -1869,7 +1936,7 @@ uint32_t SweepEdgeCrossings(const M2dField& root, const Edges& edgeTable, MtlDiv
                     return false;
         return true;
     }();
-    const SweptTriangles sortedTris(root, triangles, narrow);
+    SweptTriangles sortedTris(root, triangles, narrow);
     std::optional<MStlProgressSteps> steps;
     if (progress && countSteps)
         steps.emplace(progress, "Dividing data", 2 * uint64_t(edges.size()), true);
@@ -1957,6 +2024,8 @@ uint32_t SweepEdgeCrossings(const M2dField& root, const Edges& edgeTable, MtlDiv
         const SweepEdgeTable::Edge on = edgeTable[c.on];
         const RoundedPlace place = PlaceAlongSegment(root, on.first, on.second, c.n, c.d);
         nearTriangles().ForEachNear(c.fx, c.fy, [&](uint32_t r) {
+            if (sortedTris.SurelyBefore(r, c.cx))
+                return;
             const Box tb = sortedTris[r];
             if (c.fx < tb.minX - 1 || c.cx > tb.maxX + 1 || c.fy < tb.minY - 1 || c.cy > tb.maxY + 1)
                 return;
@@ -2057,6 +2126,8 @@ uint32_t SweepEdgeCrossings(const M2dField& root, const Edges& edgeTable, MtlDiv
                 if (word & bit)
                     return true;
                 if (narrow) {
+                    if (sortedTris.SurelyBefore(r, box.minX))
+                        return true;
                     const SweptTriangles::Corners& t = sortedTris.CornersOf(r);
                     if (box.maxX < std::min({t[0], t[2], t[4]}) - 1 || box.minX > std::max({t[0], t[2], t[4]}) + 1 ||
                         box.maxY < std::min({t[1], t[3], t[5]}) - 1 || box.minY > std::max({t[1], t[3], t[5]}) + 1)
@@ -2483,6 +2554,14 @@ uint32_t SweepEdgeCrossings(const M2dField& root, const Edges& edgeTable, MtlDiv
                     break;
                 parts[part] = {};
                 consumed = ++part;
+                // No crossing still to be searched or handed on lies before this stretch's
+                // first edge (one found of a rounded place, within a unit of it): the corners
+                // of the triangles wholly before it are not read again. Not while the grid of
+                // them is still to be made from them, nor where the visitor is told of the
+                // triangles passed, by their highest x.
+                if (!passing && nearReady && part < partCount)
+                    if (const size_t first = edges.size() * part / partCount; first < edges.size())
+                        sortedTris.LetGoBefore(swept.Box(first).minX);
                 giveBackNowAndThen();
             }
             if ((rank & 1023) == 0)
@@ -2707,7 +2786,11 @@ bool LayersMayCross(const M2dField& f, uint32_t t, uint32_t s)
 //
 // Where the part hides many layers its crossings are many more than its triangles: they are
 // judged on a thread of their own, in batches in the order met, while the sweep's thread
-// goes on searching. Nothing reads the marks before Finish has returned.
+// goes on searching. Nothing reads the marks before Finish has returned. A mark is a byte
+// a slot, of which the visitor reads and sets kSeenMark alone: the caller may keep other
+// bits there.
+enum : uint8_t { kSeenMark = 1, kCandidateMark = 2 };
+
 class SeenTriangleVisitor : public MtlDividingSweepVisitor {
 public:
     SeenTriangleVisitor(const M2dField& root, const SweepEdgeTable& edges, int sign, std::vector<uint8_t>& seen)
@@ -2835,7 +2918,7 @@ private:
             const SweepEdgeTable::Edge e = m_edges[k ? c.off : c.on];
             for (int s = 0; s < 2 && !open; ++s)
                 for (const uint32_t t : e.sides[s])
-                    open = open || !m_seen[t];
+                    open = open || !(m_seen[t] & kSeenMark);
         }
         if (!open)
             return;
@@ -2855,7 +2938,7 @@ private:
                     h.push_back(NearestHeightAt(m_root, t, px, py, m_sign));
                     farther = std::max(farther, h.back());
                     // A NaN height is seen whatever lies in front.
-                    if (!m_seen[t] && !std::isnan(h.back()))
+                    if (!(m_seen[t] & kSeenMark) && !std::isnan(h.back()))
                         settles = std::min(settles, h.back() - kSurelyNearer);
                 }
             }
@@ -2903,7 +2986,7 @@ private:
                     if (j != i)
                         front = std::min(front, heights[j]);
             if (!(front < heights[i] - kSurelyNearer))
-                m_seen[side[i]] = 1;
+                m_seen[side[i]] |= kSeenMark;
         }
     }
 
@@ -2997,11 +3080,19 @@ private:
 // of whose pieces are so are taken. They go from the root before it is divided, as the
 // hidden layers they are (their area counted as undercut), so the division meets none of
 // the crossings of the layers behind the visible one.
-std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, const SweepEdgeTable& edges, int sign,
-                                            const boost::shared_ptr<IProgressDelegate>& progress, bool& cancelled)
+//
+// The corners are asked first, on their own (`HiddenAtCorners`): they read the triangles
+// and points alone, so that they run before the search's edges are made, and their boxes
+// and grid never stand beside those edges.
+struct CornerSearch {
+    std::vector<uint32_t> candidates; // ascending
+    std::vector<uint8_t> hiddenCorners; // per candidate
+};
+
+CornerSearch HiddenAtCorners(M2dField& root, int sign)
 {
-    cancelled = false;
     std::vector<uint32_t> live;
+    live.reserve(root.GetTriangleCount());
     for (uint32_t t = 0; t < root.GetTriangleSlotCount(); ++t)
         if (!root.Triangle(t).IsRemoved())
             live.push_back(t);
@@ -3028,6 +3119,8 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, const SweepEdgeTable
     }
     if (candidates.empty())
         return {};
+    // Held through the whole search: the room its growth left goes now, while little else stands.
+    candidates.shrink_to_fit();
     std::vector<Box> boxes(live.size());
     for (size_t i = 0; i < live.size(); ++i)
         boxes[i] = TriangleBox(root, live[i]);
@@ -3131,16 +3224,27 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, const SweepEdgeTable
     std::vector<uint8_t>().swap(shapes);
     std::vector<uint8_t>().swap(layered);
     std::vector<std::pair<int32_t, int32_t>>().swap(spans);
+    return {std::move(candidates), std::move(hiddenCorners)};
+}
+
+std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, const SweepEdgeTable& edges, int sign, CornerSearch corners,
+                                            const boost::shared_ptr<IProgressDelegate>& progress, bool& cancelled)
+{
+    cancelled = false;
     // Only triangles hidden at every corner may be hidden wholly: without any, no crossing
     // need be looked at.
+    const std::vector<uint8_t>& hiddenCorners = corners.hiddenCorners;
     if (std::find(hiddenCorners.begin(), hiddenCorners.end(), uint8_t(1)) == hiddenCorners.end())
         return {};
     // Only the triangles hidden at every corner are asked whether they were seen: the rest
     // count as seen from the start, so that a crossing among them alone is passed over.
-    std::vector<uint8_t> seen(root.GetTriangleSlotCount(), 1);
-    for (size_t i = 0; i < candidates.size(); ++i)
-        if (hiddenCorners[i])
-            seen[candidates[i]] = 0;
+    // The candidates are marked there too, and their list goes: at five bytes a candidate
+    // it stood through the sweep beside the marks.
+    std::vector<uint8_t> seen(root.GetTriangleSlotCount(), kSeenMark);
+    for (size_t i = 0; i < corners.candidates.size(); ++i)
+        seen[corners.candidates[i]] = uint8_t(kCandidateMark | (hiddenCorners[i] ? 0 : kSeenMark));
+    corners = {};
+    const auto isCandidate = [&](uint32_t t) { return (seen[t] & kCandidateMark) != 0; };
     SeenTriangleVisitor visitor(root, edges, sign, seen);
     // Every layer of a layered part is met here, not only the visible ones the division meets.
     const uint32_t crossings = SweepEdgeCrossings(root, edges, visitor, progress, &cancelled, false, true);
@@ -3149,13 +3253,17 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, const SweepEdgeTable
         GiveBackFreeHeap();
     if (cancelled)
         return {};
+    const uint32_t slots = root.GetTriangleSlotCount();
     size_t layers = 0;
-    for (const uint32_t t : candidates)
-        layers += root.Triangle(t).zdata.size();
+    for (uint32_t t = 0; t < slots; ++t)
+        if (isCandidate(t))
+            layers += root.Triangle(t).zdata.size();
     SourceMarks wholly(layers); // per mesh triangle: every piece hidden
-    for (size_t i = 0; i < candidates.size(); ++i) {
-        const M2dFieldTriangle& T = root.Triangle(candidates[i]);
-        const bool hiddenHere = hiddenCorners[i] != 0 && !seen[candidates[i]];
+    for (uint32_t t = 0; t < slots; ++t) {
+        if (!isCandidate(t))
+            continue;
+        const M2dFieldTriangle& T = root.Triangle(t);
+        const bool hiddenHere = !(seen[t] & kSeenMark);
         for (uint32_t r = 0; r < T.zdata.size(); ++r) {
             auto [mark, added] = wholly.Insert(T.zdata[r].source, hiddenHere);
             if (!added)
@@ -3163,17 +3271,18 @@ std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, const SweepEdgeTable
         }
     }
     // A mesh triangle with a piece that is not one of the candidates is seen, or may be.
-    for (uint32_t t = 0; t < root.GetTriangleSlotCount(); ++t) {
+    for (uint32_t t = 0; t < slots; ++t) {
         const M2dFieldTriangle& T = root.Triangle(t);
         if (T.IsRemoved())
             continue;
         for (uint32_t r = 0; r < T.zdata.size(); ++r)
-            if (uint8_t* mark = wholly.Find(T.zdata[r].source);
-                mark && *mark && !std::binary_search(candidates.begin(), candidates.end(), t))
+            if (uint8_t* mark = wholly.Find(T.zdata[r].source); mark && *mark && !isCandidate(t))
                 *mark = 0;
     }
     std::vector<uint32_t> out;
-    for (const uint32_t t : candidates) {
+    for (uint32_t t = 0; t < slots; ++t) {
+        if (!isCandidate(t))
+            continue;
         const M2dFieldZList& z = root.Triangle(t).zdata;
         bool all = true;
         for (uint32_t r = 0; r < z.size() && all; ++r)
@@ -3203,24 +3312,28 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
     M2dField* undercutField = half && undercut ? &root.EnsureChild(FIELD_KIND_UNDERCUT) : nullptr;
     MtlNestedTriangles renumbered;
     if (half) {
-        // The search reads the field's edge records only for their ends and sides, which it
-        // takes into a table of its own before the records go.
-        root.BuildEdgeList();
-        std::optional<SweepEdgeTable> searchEdges = SweepEdgeTable::Taken(root);
-        root.FreeEdgeList();
         // The hidden search's threads take their lists from heaps of their own, which cannot
         // use the free room the preparation left resident in the calling thread's (some
         // tens of megabytes at 0.1M triangles); nor can the division's sweep use what the
         // search's threads let go. Where layers are hidden, the room is given back before
-        // the search when an earlier pass hid some, and before the division when this
+        // the search when an earlier pass hid some (before its corners are asked, and again
+        // once the field's edge records are gone), and before the division when this
         // search hid a large share of the field; else the peak is every heap's highest
         // added up. Elsewhere, or on one processor, the pages faulted in again would cost
         // some percent of the pass for a peak well within bounds.
         const bool threaded = ProcessorCount() > 1;
         if (threaded && root.GetUndercutArea() > 0)
             GiveBackFreeHeap();
+        CornerSearch corners = HiddenAtCorners(root, lower ? 1 : -1);
+        // The search reads the field's edge records only for their ends and sides, which it
+        // takes into a table of its own before the records go.
+        root.BuildEdgeList();
+        std::optional<SweepEdgeTable> searchEdges = SweepEdgeTable::Taken(root);
+        root.FreeEdgeList();
+        if (threaded && root.GetUndercutArea() > 0)
+            GiveBackFreeHeap();
         bool cancelled = false;
-        const std::vector<uint32_t> behind = SurelyHiddenTriangles(root, *searchEdges, lower ? 1 : -1, progress, cancelled);
+        const std::vector<uint32_t> behind = SurelyHiddenTriangles(root, *searchEdges, lower ? 1 : -1, std::move(corners), progress, cancelled);
         searchEdges.reset();
         if (cancelled)
             return 0;
@@ -3820,6 +3933,9 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
             return false;
     }
     if (fromHalves) {
+        // The halves are done with the root's triangulation: the room its lists kept goes
+        // back before the shared undercut field is finished, the division's last large moment.
+        root.FreeTriangulation();
         FinishSharedUndercutField(root, progress);
         if (step)
             *step += 4;
