@@ -114,8 +114,8 @@ private:
     std::pair<size_t, size_t> PlaceOf(uint32_t edge, int side, const std::vector<uint32_t>& order, size_t at);
     void CloseContour();
     void UndoTrace();
-    // Lets go of the triangles of the records the last trace visited, and turns the outer
-    // sides whose records are all visited into walls.
+    // Lets go of the triangles of the records the last trace visited, and turns the visited
+    // records of outer sides into walls (of a side with a few unvisited, once they are many).
     void DropVisitedLists();
     // A visited record that waits on the outer side of a border edge only stops the traces
     // that reach its place (or, where more records meet, wins the turn and stops them): all
@@ -146,7 +146,8 @@ private:
         return c.Direction() == c.OtherDirection() ? 2 * size_t(c.Edge()) + c.Direction()
                                                    : 2 * size_t(c.OtherEdge()) + c.OtherDirection();
     }
-    void BuildWalls(size_t key);
+    // `visitedOnly`: the side's visited records become walls, the others stay listed.
+    void BuildWalls(size_t key, bool visitedOnly = false);
     // The walls of a side, by parameter (equal ones in the order their records came); null
     // when it has none.
     const std::vector<Wall>* WallsOf(uint32_t edge, int side) const;
@@ -203,6 +204,10 @@ private:
     // Once none is left and the side is not being walked, its records become walls and go
     // back to the pool: those records are most of what waits for Finish.
     std::unordered_map<size_t, uint32_t> m_unvisitedOuter;
+    static constexpr uint32_t kNeverWalled = uint32_t(1) << 31; // a count in m_unvisitedOuter
+    // Visited records a side with some still unvisited turns into walls at once, at least.
+    static constexpr size_t kPartialWalls = 8;
+    std::vector<size_t> m_partlyVisited; // scratch of DropVisitedLists
     std::unordered_map<size_t, std::vector<Wall>> m_walls;
     std::vector<bool> m_hasWalls; // by 2 * edge + side
     std::vector<std::pair<WallPlaceValue, Wall>> m_wallRoom;
