@@ -199,11 +199,11 @@ bool M2dFieldContourMaker::CrossingOfEdges(uint32_t edge, uint32_t onto, WallPla
 
 M2dFieldContourMaker::WallPlaceValue M2dFieldContourMaker::PlaceOfWall(uint32_t edge, const Wall& w) const
 {
-    if (const uint32_t kept = w.bits >> 2)
-        return m_wallPlaces[kept - 1];
+    if (w.Kept())
+        return m_wallPlaces[w.Number()].place;
     // The edges gave the place when the wall was made, and a run moves no point.
     WallPlaceValue place;
-    if (!CrossingOfEdges(edge, w.onto, place))
+    if (!CrossingOfEdges(edge, w.Number(), place))
         throw std::logic_error("a wall's edges no longer cross");
     return place;
 }
@@ -227,14 +227,16 @@ void M2dFieldContourMaker::BuildWalls(size_t key, bool visitedOnly)
         }
         const M2dDirectedEdge onto = MakerContinuation(c);
         const WallPlaceValue place{MakerParameterOn(c, edge), c.Denominator()};
-        Wall w{onto.edge, uint32_t(onto.side & 1) | (c.Edge() != c.OtherEdge() ? 2u : 0u)};
+        Wall w{uint32_t(onto.side & 1) | (c.Edge() != c.OtherEdge() ? 2u : 0u)};
         WallPlaceValue given;
-        if (!CrossingOfEdges(edge, onto.edge, given) ||
+        if (onto.edge >= kWallNumbers || !CrossingOfEdges(edge, onto.edge, given) ||
             MakerCompareFractions(given.numerator, given.denominator, place.numerator, place.denominator) != 0) {
-            if (m_wallPlaces.size() >= (size_t(1) << 30) - 1)
+            if (m_wallPlaces.size() >= kWallNumbers)
                 throw std::length_error("too many border crossings waiting in the contour maker");
-            w.bits |= uint32_t(m_wallPlaces.size() + 1) << 2;
-            m_wallPlaces.push_back(place);
+            w.bits |= 4u | uint32_t(m_wallPlaces.size()) << 3;
+            m_wallPlaces.push_back({place, onto.edge});
+        } else {
+            w.bits |= onto.edge << 3;
         }
         m_wallRoom.push_back({place, w});
         FreeRecord(r);
@@ -317,9 +319,10 @@ size_t M2dFieldContourMaker::FirstTurn(uint32_t edge, int side, const std::vecto
                                       size_t last) const
 {
     size_t best = first;
-    double turn = EdgeTurn(m_field, {edge, uint8_t(side)}, {walls[first].onto, walls[first].OntoSide()});
+    double turn = EdgeTurn(m_field, {edge, uint8_t(side)}, {OntoOf(walls[first]), walls[first].OntoSide()});
     for (size_t k = first + 1; k < last; ++k)
-        if (const double t = EdgeTurn(m_field, {edge, uint8_t(side)}, {walls[k].onto, walls[k].OntoSide()}); t < turn) {
+        if (const double t = EdgeTurn(m_field, {edge, uint8_t(side)}, {OntoOf(walls[k]), walls[k].OntoSide()});
+            t < turn) {
             best = k;
             turn = t;
         }
@@ -455,9 +458,8 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
             return ahead(cmp) ? -1 : 1;
         const auto [first, last] = WallPlace(edge, *walls, nearestWall);
         wall = &(*walls)[FirstTurn(edge, side, *walls, first, last)];
-        return EdgeTurn(m_field, {edge, uint8_t(side)}, {wall->onto, wall->OntoSide()}) <= TurnOnto(edge, side, *best)
-                       ? 0
-                       : 1;
+        const double wallTurn = EdgeTurn(m_field, {edge, uint8_t(side)}, {OntoOf(*wall), wall->OntoSide()});
+        return wallTurn <= TurnOnto(edge, side, *best) ? 0 : 1;
     };
     if (const std::vector<uint32_t>* order = SortedCrossings(edge, side)) {
         // A side of many crossings (a finely threaded part) is searched in parameter order:
@@ -752,7 +754,7 @@ void M2dFieldContourMaker::WalkEdgeSide(uint32_t edge, int side)
                                      walls->begin());
             if (first < last) {
                 const Wall& w = (*walls)[FirstTurn(edge, side, *walls, first, last)];
-                const double wallTurn = EdgeTurn(m_field, {edge, uint8_t(side)}, {w.onto, w.OntoSide()});
+                const double wallTurn = EdgeTurn(m_field, {edge, uint8_t(side)}, {OntoOf(w), w.OntoSide()});
                 const double startTurn = TurnOnto(edge, side, *start);
                 if (wallTurn < startTurn || (wallTurn == startTurn && start != c))
                     continue;

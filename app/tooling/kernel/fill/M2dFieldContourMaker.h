@@ -122,20 +122,29 @@ private:
     // it keeps is the edge it leads onto: its place is where that edge crosses the side's,
     // worked out again when asked (a border edge's outer side holds thousands of walls on a
     // finely threaded part, and 8 bytes a wall instead of 24 were a tenth of the division's
-    // peak). A place the two edges do not give back exactly (rounded to fit, or beyond what
-    // the products hold) is kept beside the walls.
+    // peak; the edge shares 4 with the flags). A place the two edges do not give back exactly (rounded to fit, or beyond what
+    // the products hold) is kept beside the walls, with the edge, as is an edge whose number
+    // does not fit beside the flags.
     struct Wall {
-        uint32_t onto = 0; // the edge it leads onto, walked in OntoSide()
-        // Bit 0: the side `onto` is walked in; bit 1: the record's two edges differ; above:
-        // 1 + the place's number in m_wallPlaces, or 0 when the edges give it.
+        // Bit 0: the side the edge it leads onto is walked in; bit 1: the record's two
+        // edges differ; bit 2: kept beside the walls; above: that edge, or the number of
+        // what is kept in m_wallPlaces.
         uint32_t bits = 0;
         uint8_t OntoSide() const { return uint8_t(bits & 1); }
         bool TwoEdges() const { return (bits & 2) != 0; }
+        bool Kept() const { return (bits & 4) != 0; }
+        uint32_t Number() const { return bits >> 3; }
     };
+    static constexpr uint32_t kWallNumbers = uint32_t(1) << 29;
     struct WallPlaceValue {
         int64_t numerator = 0; // along the side's edge, over the denominator
         int64_t denominator = 1;
     };
+    struct KeptWall {
+        WallPlaceValue place;
+        uint32_t onto = 0;
+    };
+    uint32_t OntoOf(const Wall& w) const { return w.Kept() ? m_wallPlaces[w.Number()].onto : w.Number(); }
     // The crossing of `edge` and `onto` along `edge` from its first end; false where the
     // edges are parallel or the exact terms do not fit in 64 bits.
     bool CrossingOfEdges(uint32_t edge, uint32_t onto, WallPlaceValue& place) const;
@@ -212,7 +221,7 @@ private:
     std::vector<bool> m_hasWalls; // by 2 * edge + side
     std::vector<std::pair<WallPlaceValue, Wall>> m_wallRoom;
     std::vector<std::pair<WallPlaceValue, Wall>> m_wallMergeRoom;
-    std::vector<WallPlaceValue> m_wallPlaces; // the places the edges do not give
+    std::vector<KeptWall> m_wallPlaces; // the places the edges do not give, or their edges
     size_t m_walking = ~size_t(0); // the side WalkEdgeSide is on
     uint32_t m_crossingCount = 0;
     uint32_t m_dropped = 0;
