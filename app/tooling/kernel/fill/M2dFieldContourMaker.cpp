@@ -135,9 +135,8 @@ void M2dFieldContourMaker::AddCrossing(uint32_t edge, int side, M2dFieldCrossing
         } else {
             // A record that does not lead off its side: neither side it names is ever
             // walled.
-            constexpr uint32_t kNever = uint32_t(1) << 31;
-            m_unvisitedOuter[key] = kNever;
-            m_unvisitedOuter[ListSide(crossing)] = kNever;
+            m_unvisitedOuter[key] = kNeverWalled;
+            m_unvisitedOuter[ListSide(crossing)] = kNeverWalled;
         }
     }
     ++m_crossingCount;
@@ -200,20 +199,21 @@ bool M2dFieldContourMaker::CrossingOfEdges(uint32_t edge, uint32_t onto, WallPla
 
 M2dFieldContourMaker::WallPlaceValue M2dFieldContourMaker::PlaceOfWall(uint32_t edge, const Wall& w) const
 {
-    if (const uint32_t kept = w.bits >> 2)
-        return m_wallPlaces[kept - 1];
+    if (w.Kept())
+        return m_wallPlaces[w.Number()].place;
     // The edges gave the place when the wall was made, and a run moves no point.
     WallPlaceValue place;
-    if (!CrossingOfEdges(edge, w.onto, place))
+    if (!CrossingOfEdges(edge, w.Number(), place))
         throw std::logic_error("a wall's edges no longer cross");
     return place;
 }
 
-void M2dFieldContourMaker::BuildWalls(size_t key)
+void M2dFieldContourMaker::BuildWalls(size_t key, bool visitedOnly)
 {
     const auto edge = uint32_t(key / 2);
     uint32_t& at = m_crossingLists[key];
     std::vector<uint32_t>& list = m_lists[at];
+    size_t kept = 0;
     const auto earlier = [](const std::pair<WallPlaceValue, Wall>& a, const std::pair<WallPlaceValue, Wall>& b) {
         return MakerCompareFractions(a.first.numerator, a.first.denominator, b.first.numerator, b.first.denominator) <
                0;
@@ -221,16 +221,22 @@ void M2dFieldContourMaker::BuildWalls(size_t key)
     m_wallRoom.clear();
     for (const uint32_t r : list) {
         const M2dFieldCrossing& c = *At(r);
+        if (visitedOnly && !c.Visited()) {
+            list[kept++] = r;
+            continue;
+        }
         const M2dDirectedEdge onto = MakerContinuation(c);
         const WallPlaceValue place{MakerParameterOn(c, edge), c.Denominator()};
-        Wall w{onto.edge, uint32_t(onto.side & 1) | (c.Edge() != c.OtherEdge() ? 2u : 0u)};
+        Wall w{uint32_t(onto.side & 1) | (c.Edge() != c.OtherEdge() ? 2u : 0u)};
         WallPlaceValue given;
-        if (!CrossingOfEdges(edge, onto.edge, given) ||
+        if (onto.edge >= kWallNumbers || !CrossingOfEdges(edge, onto.edge, given) ||
             MakerCompareFractions(given.numerator, given.denominator, place.numerator, place.denominator) != 0) {
-            if (m_wallPlaces.size() >= (size_t(1) << 30) - 1)
+            if (m_wallPlaces.size() >= kWallNumbers)
                 throw std::length_error("too many border crossings waiting in the contour maker");
-            w.bits |= uint32_t(m_wallPlaces.size() + 1) << 2;
-            m_wallPlaces.push_back(place);
+            w.bits |= 4u | uint32_t(m_wallPlaces.size()) << 3;
+            m_wallPlaces.push_back({place, onto.edge});
+        } else {
+            w.bits |= onto.edge << 3;
         }
         m_wallRoom.push_back({place, w});
         FreeRecord(r);
@@ -264,10 +270,16 @@ void M2dFieldContourMaker::BuildWalls(size_t key)
     if (m_wallMergeRoom.capacity() > kKeptRoom)
         std::vector<std::pair<WallPlaceValue, Wall>>().swap(m_wallMergeRoom);
     m_hasWalls[key] = true;
+    // A side's order numbers its records by their places in the list, which have moved.
+    m_sorted.erase(key);
+    if (kept > 0) {
+        list.resize(kept);
+        list.shrink_to_fit();
+        return;
+    }
     std::vector<uint32_t>().swap(list);
     m_freeLists.push_back(at);
     at = kNoList;
-    m_sorted.erase(key);
 }
 
 size_t M2dFieldContourMaker::NearestWall(uint32_t edge, const std::vector<Wall>& walls, int side,
@@ -307,9 +319,10 @@ size_t M2dFieldContourMaker::FirstTurn(uint32_t edge, int side, const std::vecto
                                       size_t last) const
 {
     size_t best = first;
-    double turn = EdgeTurn(m_field, {edge, uint8_t(side)}, {walls[first].onto, walls[first].OntoSide()});
+    double turn = EdgeTurn(m_field, {edge, uint8_t(side)}, {OntoOf(walls[first]), walls[first].OntoSide()});
     for (size_t k = first + 1; k < last; ++k)
-        if (const double t = EdgeTurn(m_field, {edge, uint8_t(side)}, {walls[k].onto, walls[k].OntoSide()}); t < turn) {
+        if (const double t = EdgeTurn(m_field, {edge, uint8_t(side)}, {OntoOf(walls[k]), walls[k].OntoSide()});
+            t < turn) {
             best = k;
             turn = t;
         }
@@ -445,9 +458,8 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
             return ahead(cmp) ? -1 : 1;
         const auto [first, last] = WallPlace(edge, *walls, nearestWall);
         wall = &(*walls)[FirstTurn(edge, side, *walls, first, last)];
-        return EdgeTurn(m_field, {edge, uint8_t(side)}, {wall->onto, wall->OntoSide()}) <= TurnOnto(edge, side, *best)
-                       ? 0
-                       : 1;
+        const double wallTurn = EdgeTurn(m_field, {edge, uint8_t(side)}, {OntoOf(*wall), wall->OntoSide()});
+        return wallTurn <= TurnOnto(edge, side, *best) ? 0 : 1;
     };
     if (const std::vector<uint32_t>* order = SortedCrossings(edge, side)) {
         // A side of many crossings (a finely threaded part) is searched in parameter order:
@@ -652,12 +664,35 @@ void M2dFieldContourMaker::DropVisitedLists()
         if (key / 2 >= m_field.Edges().size() || !m_field.Edge(uint32_t(key / 2)).sides[key & 1].empty())
             continue;
         const auto waiting = m_unvisitedOuter.find(key);
-        if (waiting == m_unvisitedOuter.end() || --waiting->second > 0 || key == m_walking)
+        if (waiting == m_unvisitedOuter.end())
+            continue;
+        if (--waiting->second > 0) {
+            if (waiting->second < kNeverWalled && key != m_walking)
+                m_partlyVisited.push_back(key);
+            continue;
+        }
+        if (key == m_walking)
             continue;
         m_unvisitedOuter.erase(waiting);
         BuildWalls(key);
     }
     m_newlyVisited.clear();
+    // A side whose records are nearly all visited but for a few that wait for Finish: its
+    // visited ones become walls too, or each would keep its whole place (40 bytes, where a
+    // wall takes 8) to the end of the run (on a finely threaded part two thirds of the
+    // places that stood at Finish). Only once every record above is counted (a side's
+    // later ones may be among them), and not before they are an eighth as many as the
+    // side's walls, so that merging them in costs a constant a record.
+    for (const size_t key : m_partlyVisited) {
+        const auto waiting = m_unvisitedOuter.find(key);
+        if (waiting == m_unvisitedOuter.end() || m_crossingLists[key] == kNoList)
+            continue;
+        const size_t visited = m_lists[m_crossingLists[key]].size() - waiting->second;
+        const std::vector<Wall>* walls = WallsOf(uint32_t(key / 2), int(key & 1));
+        if (visited >= kPartialWalls && 8 * visited >= (walls ? walls->size() : 0))
+            BuildWalls(key, true);
+    }
+    m_partlyVisited.clear();
 }
 
 void M2dFieldContourMaker::WalkEdgeSide(uint32_t edge, int side)
@@ -719,7 +754,7 @@ void M2dFieldContourMaker::WalkEdgeSide(uint32_t edge, int side)
                                      walls->begin());
             if (first < last) {
                 const Wall& w = (*walls)[FirstTurn(edge, side, *walls, first, last)];
-                const double wallTurn = EdgeTurn(m_field, {edge, uint8_t(side)}, {w.onto, w.OntoSide()});
+                const double wallTurn = EdgeTurn(m_field, {edge, uint8_t(side)}, {OntoOf(w), w.OntoSide()});
                 const double startTurn = TurnOnto(edge, side, *start);
                 if (wallTurn < startTurn || (wallTurn == startTurn && start != c))
                     continue;

@@ -114,28 +114,37 @@ private:
     std::pair<size_t, size_t> PlaceOf(uint32_t edge, int side, const std::vector<uint32_t>& order, size_t at);
     void CloseContour();
     void UndoTrace();
-    // Lets go of the triangles of the records the last trace visited, and turns the outer
-    // sides whose records are all visited into walls.
+    // Lets go of the triangles of the records the last trace visited, and turns the visited
+    // records of outer sides into walls (of a side with a few unvisited, once they are many).
     void DropVisitedLists();
     // A visited record that waits on the outer side of a border edge only stops the traces
     // that reach its place (or, where more records meet, wins the turn and stops them): all
     // it keeps is the edge it leads onto: its place is where that edge crosses the side's,
     // worked out again when asked (a border edge's outer side holds thousands of walls on a
     // finely threaded part, and 8 bytes a wall instead of 24 were a tenth of the division's
-    // peak). A place the two edges do not give back exactly (rounded to fit, or beyond what
-    // the products hold) is kept beside the walls.
+    // peak; the edge shares 4 with the flags). A place the two edges do not give back exactly (rounded to fit, or beyond what
+    // the products hold) is kept beside the walls, with the edge, as is an edge whose number
+    // does not fit beside the flags.
     struct Wall {
-        uint32_t onto = 0; // the edge it leads onto, walked in OntoSide()
-        // Bit 0: the side `onto` is walked in; bit 1: the record's two edges differ; above:
-        // 1 + the place's number in m_wallPlaces, or 0 when the edges give it.
+        // Bit 0: the side the edge it leads onto is walked in; bit 1: the record's two
+        // edges differ; bit 2: kept beside the walls; above: that edge, or the number of
+        // what is kept in m_wallPlaces.
         uint32_t bits = 0;
         uint8_t OntoSide() const { return uint8_t(bits & 1); }
         bool TwoEdges() const { return (bits & 2) != 0; }
+        bool Kept() const { return (bits & 4) != 0; }
+        uint32_t Number() const { return bits >> 3; }
     };
+    static constexpr uint32_t kWallNumbers = uint32_t(1) << 29;
     struct WallPlaceValue {
         int64_t numerator = 0; // along the side's edge, over the denominator
         int64_t denominator = 1;
     };
+    struct KeptWall {
+        WallPlaceValue place;
+        uint32_t onto = 0;
+    };
+    uint32_t OntoOf(const Wall& w) const { return w.Kept() ? m_wallPlaces[w.Number()].onto : w.Number(); }
     // The crossing of `edge` and `onto` along `edge` from its first end; false where the
     // edges are parallel or the exact terms do not fit in 64 bits.
     bool CrossingOfEdges(uint32_t edge, uint32_t onto, WallPlaceValue& place) const;
@@ -146,7 +155,8 @@ private:
         return c.Direction() == c.OtherDirection() ? 2 * size_t(c.Edge()) + c.Direction()
                                                    : 2 * size_t(c.OtherEdge()) + c.OtherDirection();
     }
-    void BuildWalls(size_t key);
+    // `visitedOnly`: the side's visited records become walls, the others stay listed.
+    void BuildWalls(size_t key, bool visitedOnly = false);
     // The walls of a side, by parameter (equal ones in the order their records came); null
     // when it has none.
     const std::vector<Wall>* WallsOf(uint32_t edge, int side) const;
@@ -203,11 +213,15 @@ private:
     // Once none is left and the side is not being walked, its records become walls and go
     // back to the pool: those records are most of what waits for Finish.
     std::unordered_map<size_t, uint32_t> m_unvisitedOuter;
+    static constexpr uint32_t kNeverWalled = uint32_t(1) << 31; // a count in m_unvisitedOuter
+    // Visited records a side with some still unvisited turns into walls at once, at least.
+    static constexpr size_t kPartialWalls = 8;
+    std::vector<size_t> m_partlyVisited; // scratch of DropVisitedLists
     std::unordered_map<size_t, std::vector<Wall>> m_walls;
     std::vector<bool> m_hasWalls; // by 2 * edge + side
     std::vector<std::pair<WallPlaceValue, Wall>> m_wallRoom;
     std::vector<std::pair<WallPlaceValue, Wall>> m_wallMergeRoom;
-    std::vector<WallPlaceValue> m_wallPlaces; // the places the edges do not give
+    std::vector<KeptWall> m_wallPlaces; // the places the edges do not give, or their edges
     size_t m_walking = ~size_t(0); // the side WalkEdgeSide is on
     uint32_t m_crossingCount = 0;
     uint32_t m_dropped = 0;
