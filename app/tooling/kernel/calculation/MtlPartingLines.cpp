@@ -3546,22 +3546,50 @@ uint32_t SplitAtPointsOnSides(M2dField& f, const boost::shared_ptr<IProgressDele
     // cutting there would undo the reduction along every edge the sheets share. A cut may
     // leave a part of the side unpaired still, which the next round takes.
     for (;;) {
-        // Sorted keys: a set of millions of sides (a threaded part) takes an eighth of the
-        // memory a hashed one does, at the split's peak.
-        std::vector<uint64_t> unpaired;
-        f.BuildEdgeList();
-        for (const M2dFieldEdge& e : f.Edges()) {
-            size_t rows[2] = {0, 0};
-            for (int side = 0; side < 2; ++side)
-                for (const uint32_t t : e.sides[side])
-                    for (uint32_t r = 0; r < f.Triangle(t).zdata.size(); ++r)
-                        ++rows[side == 0 ? f.Triangle(t).zdata[r].facing & 1 : 1 - (f.Triangle(t).zdata[r].facing & 1)];
-            if (rows[0] != rows[1])
-                unpaired.push_back(sideKey(e.first, e.second));
-        }
+        // Each triangle on a side adds its layers facing one way and takes those facing the
+        // other, signed by the way it runs along the side: a side pairs where the sum
+        // vanishes. A side is summed at its lesser end over that point's triangles, not from
+        // the field's edge list, which on a threaded part stood at the split's peak (tens of
+        // megabytes). The keys come out sorted: a set of millions of sides takes an eighth
+        // of the memory a hashed one does.
         f.FreeEdgeList();
-        std::sort(unpaired.begin(), unpaired.end());
-        unpaired.erase(std::unique(unpaired.begin(), unpaired.end()), unpaired.end());
+        std::vector<uint64_t> unpaired;
+        std::vector<uint32_t> fan;
+        std::vector<std::pair<uint32_t, int32_t>> ends; // the side's other end, its sum
+        for (uint32_t a = 0; a < f.GetPointCount(); ++a) {
+            fan.assign(f.Point(a).triangles.begin(), f.Point(a).triangles.end());
+            std::sort(fan.begin(), fan.end());
+            fan.erase(std::unique(fan.begin(), fan.end()), fan.end());
+            ends.clear();
+            for (const uint32_t t : fan) {
+                const M2dFieldTriangle& T = f.Triangle(t);
+                if (T.IsRemoved())
+                    continue;
+                int32_t across = 0;
+                for (uint32_t r = 0; r < T.zdata.size(); ++r)
+                    across += (T.zdata[r].facing & 1) ? -1 : 1;
+                if (across == 0)
+                    continue;
+                for (int k = 0; k < 3; ++k) {
+                    if (T.corners[k] != a)
+                        continue;
+                    const uint32_t next = T.corners[(k + 1) % 3], previous = T.corners[(k + 2) % 3];
+                    if (next > a)
+                        ends.emplace_back(next, across);
+                    if (previous > a)
+                        ends.emplace_back(previous, -across);
+                }
+            }
+            std::sort(ends.begin(), ends.end());
+            for (size_t i = 0; i < ends.size();) {
+                const uint32_t b = ends[i].first;
+                int64_t sum = 0;
+                for (; i < ends.size() && ends[i].first == b; ++i)
+                    sum += ends[i].second;
+                if (sum != 0)
+                    unpaired.push_back(sideKey(a, b));
+            }
+        }
         const auto isUnpaired = [&](uint32_t a, uint32_t b) {
             return std::binary_search(unpaired.begin(), unpaired.end(), sideKey(a, b));
         };

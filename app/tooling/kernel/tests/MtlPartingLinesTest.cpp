@@ -218,6 +218,42 @@ TEST(PartingLines, APointOfAnotherSheetLyingExactlyOnASideSplitsIt)
     }
 }
 
+TEST(PartingLines, APointOnASideSplitsItOnlyWhereTheLayersAcrossItDoNotPair)
+{
+    // Two triangles on the side from (0, 0) to (30, 0), and another sheet's corner on it.
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> above, below; // the facing of each triangle's layers
+        uint32_t triangles;                // the other sheet's one and the two, split or not
+    };
+    const Case cases[] = {
+        {"one sheet across the side pairs", {0}, {0}, 3},
+        {"a sheet folding back at the side does not", {0}, {1}, 5},
+        {"layers facing both ways on one triangle only do not", {0}, {0, 1}, 5},
+        {"two sheets across it, facing both ways, pair", {0, 1}, {0, 1}, 3},
+        {"both ways above, one below, do not", {0, 1}, {1}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        M2dField f;
+        const uint32_t a = f.FindOrAddPoint(0, 0, 0, 0), b = f.FindOrAddPoint(30, 0, 0, 0);
+        const auto layered = [&](uint32_t t, const std::vector<uint8_t>& facings) {
+            for (const uint8_t facing : facings) {
+                M2dFieldZData r;
+                r.facing = facing;
+                r.z[0] = r.z[1] = r.z[2] = facing ? 100 : 0;
+                f.Triangle(t).zdata.Insert(r);
+            }
+        };
+        layered(f.AddTriangle(a, b, f.FindOrAddPoint(15, 20, 0, 0)), c.above);
+        layered(f.AddTriangle(b, a, f.FindOrAddPoint(15, -20, 0, 0)), c.below);
+        const uint32_t p = f.FindOrAddPoint(15, 0, 0, 0);
+        layered(f.AddTriangle(p, f.FindOrAddPoint(100, 100, 0, 0), f.FindOrAddPoint(100, 90, 0, 0)), {0});
+        SplitAtPointsOnSides(f);
+        EXPECT_EQ(f.GetTriangleCount(), c.triangles);
+    }
+}
+
 TEST(PartingLines, PassesSelectTrianglesByTheirNormals)
 {
     MStlBase cube;
