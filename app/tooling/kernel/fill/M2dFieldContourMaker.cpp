@@ -679,7 +679,7 @@ void M2dFieldContourMaker::DropVisitedLists()
     m_newlyVisited.clear();
     // A side whose records are nearly all visited but for a few that wait for Finish: its
     // visited ones become walls too, or each would keep its whole place (40 bytes, where a
-    // wall takes 8) to the end of the run (on a finely threaded part two thirds of the
+    // wall takes 4) to the end of the run (on a finely threaded part two thirds of the
     // places that stood at Finish). Only once every record above is counted (a side's
     // later ones may be among them), and not before they are an eighth as many as the
     // side's walls, so that merging them in costs a constant a record.

@@ -122,9 +122,9 @@ private:
     // it keeps is the edge it leads onto: its place is where that edge crosses the side's,
     // worked out again when asked (a border edge's outer side holds thousands of walls on a
     // finely threaded part, and 8 bytes a wall instead of 24 were a tenth of the division's
-    // peak; the edge shares 4 with the flags). A place the two edges do not give back exactly (rounded to fit, or beyond what
-    // the products hold) is kept beside the walls, with the edge, as is an edge whose number
-    // does not fit beside the flags.
+    // peak; the edge now shares 4 with the flags). A place the two edges do not give back
+    // exactly (rounded to fit, or beyond what the products hold) is kept beside the walls,
+    // with the edge, as is an edge whose number does not fit beside the flags.
     struct Wall {
         // Bit 0: the side the edge it leads onto is walked in; bit 1: the record's two
         // edges differ; bit 2: kept beside the walls; above: that edge, or the number of
