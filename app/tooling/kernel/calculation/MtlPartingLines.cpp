@@ -3333,7 +3333,8 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
         if (threaded && root.GetUndercutArea() > 0)
             GiveBackFreeHeap();
         bool cancelled = false;
-        const std::vector<uint32_t> behind = SurelyHiddenTriangles(root, *searchEdges, lower ? 1 : -1, std::move(corners), progress, cancelled);
+        const std::vector<uint32_t> behind =
+            SurelyHiddenTriangles(root, *searchEdges, lower ? 1 : -1, std::move(corners), progress, cancelled);
         searchEdges.reset();
         if (cancelled)
             return 0;
