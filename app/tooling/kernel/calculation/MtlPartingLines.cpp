@@ -745,8 +745,9 @@ uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>
     };
     // Each round lets its lists (the queue's order, the band, the marks) go at its end, and
     // on a large field the next round's (as many again or more) were faulted in beside the
-    // freed room rather than in it: the second round set a finely threaded part's peak. The room is given back
-    // between the rounds; small fields, whose rounds are short, never pay for the walk.
+    // freed room rather than in it: the second round set a finely threaded part's peak. The
+    // room is given back between the rounds; small fields, whose rounds are short, never pay
+    // for the walk.
     bool giveBack = false;
     while (!queue.empty()) {
         if (giveBack)
@@ -2402,8 +2403,9 @@ uint32_t SweepEdgeCrossings(const M2dField& root, const Edges& edgeTable, MtlDiv
                     std::tie(fy, cy) = FloorCeilAlong(p.numeratorY, q.numeratorY, int64_t(n), int64_t(d));
                 } else {
                     const SweepEdgeTable::Edge on = edgeTable[test.onEdge];
+                    const M2dFieldPointValue a = root.Point(on.first).Value();
                     const M2dFieldPointValue at =
-                        EdgePositionPoint(root.Point(on.first).Value(), root.Point(on.second).Value(), int64_t(n), int64_t(d));
+                        EdgePositionPoint(a, root.Point(on.second).Value(), int64_t(n), int64_t(d));
                     const long double px = at.X(), py = at.Y();
                     fx = int64_t(std::floor(px));
                     fy = int64_t(std::floor(py));
@@ -2923,7 +2925,8 @@ private:
         if (!open)
             return;
         const SweepEdgeTable::Edge on = m_edges[c.on];
-        const M2dFieldPointValue at = EdgePositionPoint(m_root.Point(on.first).Value(), m_root.Point(on.second).Value(), c.n, c.d);
+        const M2dFieldPointValue at =
+            EdgePositionPoint(m_root.Point(on.first).Value(), m_root.Point(on.second).Value(), c.n, c.d);
         const long double px = at.X(), py = at.Y();
         long double across[2];
         // Below this every unseen side layer is surely behind.
@@ -3087,6 +3090,12 @@ private:
 struct CornerSearch {
     std::vector<uint32_t> candidates; // ascending
     std::vector<uint8_t> hiddenCorners; // per candidate
+    // Only triangles hidden at every corner may be hidden wholly: without any, no crossing
+    // need be looked at.
+    bool AnyHidden() const
+    {
+        return std::find(hiddenCorners.begin(), hiddenCorners.end(), uint8_t(1)) != hiddenCorners.end();
+    }
 };
 
 CornerSearch HiddenAtCorners(M2dField& root, int sign)
@@ -3227,15 +3236,13 @@ CornerSearch HiddenAtCorners(M2dField& root, int sign)
     return {std::move(candidates), std::move(hiddenCorners)};
 }
 
-std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, const SweepEdgeTable& edges, int sign, CornerSearch corners,
-                                            const boost::shared_ptr<IProgressDelegate>& progress, bool& cancelled)
+// Asked only where some candidate is hidden at every corner.
+std::vector<uint32_t> SurelyHiddenTriangles(M2dField& root, const SweepEdgeTable& edges, int sign,
+                                            CornerSearch corners, const boost::shared_ptr<IProgressDelegate>& progress,
+                                            bool& cancelled)
 {
     cancelled = false;
-    // Only triangles hidden at every corner may be hidden wholly: without any, no crossing
-    // need be looked at.
     const std::vector<uint8_t>& hiddenCorners = corners.hiddenCorners;
-    if (std::find(hiddenCorners.begin(), hiddenCorners.end(), uint8_t(1)) == hiddenCorners.end())
-        return {};
     // Only the triangles hidden at every corner are asked whether they were seen: the rest
     // count as seen from the start, so that a crossing among them alone is passed over.
     // The candidates are marked there too, and their list goes: at five bytes a candidate
@@ -3325,17 +3332,21 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
         if (threaded && root.GetUndercutArea() > 0)
             GiveBackFreeHeap();
         CornerSearch corners = HiddenAtCorners(root, lower ? 1 : -1);
-        // The search reads the field's edge records only for their ends and sides, which it
-        // takes into a table of its own before the records go.
-        root.BuildEdgeList();
-        std::optional<SweepEdgeTable> searchEdges = SweepEdgeTable::Taken(root);
+        // The division makes the edge list anew, from the triangles as they are then.
         root.FreeEdgeList();
-        if (threaded && root.GetUndercutArea() > 0)
-            GiveBackFreeHeap();
         bool cancelled = false;
-        const std::vector<uint32_t> behind =
-            SurelyHiddenTriangles(root, *searchEdges, lower ? 1 : -1, std::move(corners), progress, cancelled);
-        searchEdges.reset();
+        std::vector<uint32_t> behind;
+        if (corners.AnyHidden()) {
+            // The search reads the field's edge records only for their ends and sides, which
+            // it takes into a table of its own before the records go. Where no triangle is
+            // hidden at every corner, neither is made.
+            root.BuildEdgeList();
+            const SweepEdgeTable searchEdges = SweepEdgeTable::Taken(root);
+            root.FreeEdgeList();
+            if (threaded && root.GetUndercutArea() > 0)
+                GiveBackFreeHeap();
+            behind = SurelyHiddenTriangles(root, searchEdges, lower ? 1 : -1, std::move(corners), progress, cancelled);
+        }
         if (cancelled)
             return 0;
         long double area = 0;
