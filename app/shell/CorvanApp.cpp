@@ -68,6 +68,7 @@
 #include "platform/win/files/Paths.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/files/Registry.h"
+#include "platform/win/shell/ShellFolders.h"
 #include "platform/win/system/SystemNames.h"
 #include "platform/win/window/Window.h"
 #include "shell/ApplicationCommands.h"
@@ -709,6 +710,9 @@ BOOL CCorvanApp::InitInstance()
         return FALSE;
     // 2. Start-up of copies started together runs one after the other.
     CSingleLock startupLock(&m_startupMutex, TRUE);
+    // What an earlier version kept in Windows-named folders of the home folder moves to the
+    // folders the program uses now, before anything reads or makes them.
+    hvn::win::MoveEarlierSpecialFolders();
     // 3. OLE, for the automation objects and the preview server.
     m_oleReady = SUCCEEDED(OleInitialize(nullptr));
     // GDI+ for the windows that paint through it (the dialogs' pictures, the library's

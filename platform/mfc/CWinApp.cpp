@@ -10,6 +10,8 @@
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CMenu.h"
 #include "platform/mfc/CWnd.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/files/Paths.h"
 #include "platform/win/files/AppProfile.h"
 #include "platform/win/window/IdleActivity.h"
 #include "platform/win/files/Registry.h"
@@ -109,6 +111,17 @@ BOOL AfxUnlockTempMaps()
 
 // ---------------------------------------------------------------- CRecentFileList
 
+namespace {
+
+// The list shows and stores the path the file system knows: a path in Windows form (given
+// by a caller or read from the list of an earlier version) becomes its native form.
+std::wstring NativePath(const std::wstring& path)
+{
+    return hvn::win::Utf8ToWide(hvn::win::ToFsPath(path));
+}
+
+} // namespace
+
 CRecentFileList::CRecentFileList(UINT start, LPCWSTR section, LPCWSTR entryFormat, int size, int maxDisplayLength)
     : m_nStart(start), m_strSectionName(section), m_strEntryFormat(entryFormat), m_nSize(std::clamp(size, 1, 16)),
       m_nMaxDisplayLength(maxDisplayLength)
@@ -124,7 +137,7 @@ void CRecentFileList::Add(LPCWSTR path)
 {
     if (!path || !*path)
         return;
-    const CString file(path);
+    const CString file(NativePath(path).c_str());
     // The same file (letter case aside) moves to the front.
     m_files.erase(std::remove_if(m_files.begin(), m_files.end(), [&](const CString& f) { return f.CompareNoCase(file) == 0; }),
                   m_files.end());
@@ -144,7 +157,7 @@ void CRecentFileList::ReadList()
 {
     m_files.clear();
     for (const std::wstring& f : Profile().ReadRecentList(m_strSectionName, m_strEntryFormat, m_nSize))
-        m_files.emplace_back(f);
+        m_files.emplace_back(NativePath(f).c_str());
 }
 
 void CRecentFileList::WriteList()

@@ -889,6 +889,17 @@ TEST(AppProfile, StoresStringsBinariesAndRecentLists)
     EXPECT_EQ(again[3], L"c.corvan");
     EXPECT_EQ(profile.GetProfileString(L"Recent Projects", L"Project1", L""), L"B.CORVAN");
 
+    // Paths in Windows form, given or read from an earlier version's list, are kept and shown
+    // as the file system names them.
+    CRecentFileList parts(38343, L"Recent Parts", L"Part%d", 4, 60);
+    parts.Add(L"\\tmp\\job\\Wuson.stl");
+    parts.Add(L"/tmp/job/exp_spider.stl");
+    EXPECT_EQ(parts[1], L"/tmp/job/Wuson.stl");
+    EXPECT_EQ(parts.GetDisplayName(1), L"&2 /tmp/job/Wuson.stl");
+    EXPECT_TRUE(profile.WriteProfileString(L"Recent Projects", L"Project2", L"\\tmp\\old\\a.corvan"));
+    again.ReadList();
+    EXPECT_EQ(again[1], L"/tmp/old/a.corvan");
+
     // The list's entries take the place-holder's place in a menu, also where the place-holder
     // has another id (a managed menu's), and again at each update; an empty list shows one
     // greyed entry.

@@ -35,12 +35,12 @@ def check(name, ok, detail):
 def check_logs(name):
     # The session log, the preferences, the registry and the recovery folder are where the run
     # folder says, none in a folder of question marks.
-    logs = os.path.join(odd, "home", "ProgramData", "Harrowgrove", "Corvan", "Logs")
+    logs = os.path.join(odd, "home", ".local", "share", "Harrowgrove", "Corvan", "Logs")
     check(name, os.path.isdir(logs) and os.listdir(logs), f"no log in {logs}")
     for kept in (os.path.join("registry", "HKEY_CURRENT_USER.reg"), os.path.join("config", "recovery")):
         check(name, os.path.exists(os.path.join(odd, kept)), f"no {kept} in {odd}")
     # The preference set of the running version, in the user's preferences folder.
-    sets = glob.glob(os.path.join(glob.escape(odd), "home", "AppData", "Roaming", "Harrowgrove", "MiniCorvan",
+    sets = glob.glob(os.path.join(glob.escape(odd), "home", ".config", "Harrowgrove", "MiniCorvan",
                                   "Preferences", "*", "mpf_*.xml"))
     check(name, len(sets) == 1, f"preference sets in {odd}: {sets}")
     check(name, not any("?" in entry for entry in os.listdir(scratch)), str(os.listdir(scratch)))

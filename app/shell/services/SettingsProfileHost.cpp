@@ -5,6 +5,7 @@
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/files/Paths.h"
 #include "platform/win/shell/ShellFolders.h"
 #include "platform/win/system/Environment.h"
 #include "shell/CorvanApp.h"
@@ -117,8 +118,11 @@ public:
     void SetFolder(int slot, const std::wstring& folder) override
     {
         const FolderPlace place = PlaceOf(slot);
+        // A profile names its folders in Windows form; the preference keeps the native path.
         if (place.chapter && !folder.empty())
-            CPreferencesRP::GetInstance()->SetValue(place.chapter, place.name, CorvanCore::PreferenceValue(folder));
+            CPreferencesRP::GetInstance()->SetValue(
+                place.chapter, place.name,
+                CorvanCore::PreferenceValue(hvn::win::Utf8ToWide(hvn::win::ToFsPath(std::wstring_view(folder)))));
     }
     std::wstring TemporaryFolder() override
     {
@@ -153,9 +157,8 @@ public:
 
 void AddSettingsProfilePreferences(CPreferencesRP& root)
 {
-    const std::wstring shared =
-        hvn::win::Utf8ToWide(hvn::win::SpecialFolderPath(CSIDL_COMMON_APPDATA)) + L"\\Harrowgrove\\MiniCorvan";
-    root.EnsureElement(kWorkingFolders, kTessoryFolder, shared + L"\\Settings\\Tessory");
+    const std::wstring shared = hvn::win::Utf8ToWide(hvn::win::SpecialFolderPath(CSIDL_COMMON_APPDATA));
+    root.EnsureElement(kWorkingFolders, kTessoryFolder, hvn::win::JoinPath(shared, L"Harrowgrove/MiniCorvan/Settings/Tessory"));
 }
 
 ProfileCommandHost& GetSettingsProfileHost()

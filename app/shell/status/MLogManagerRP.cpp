@@ -191,9 +191,10 @@ bool MLogManagerRP::OpenSessionFile()
     const std::string fsFolder = hvn::win::ToFsPath(std::wstring_view(folder));
     hvn::win::MakeFolders(fsFolder);
     const std::wstring stamp = FormatTime(L"%Y_%m_%d_%H%M%S", hvn::win::LocalTimeNow());
-    std::wstring base = folder;
-    if (!base.empty() && base.back() != L'\\' && base.back() != L'/')
-        base += L'\\';
+    // The name is stored and shown: the folder's native form, whatever form the preference has.
+    std::wstring base = hvn::win::Utf8ToWide(fsFolder);
+    if (!base.empty() && base.back() != L'/')
+        base += L'/';
     // A second run within the same second gets a name of its own.
     std::wstring path = base + L"Corvan_" + stamp + L".log";
     for (int n = 1; Exists(hvn::win::ToFsPath(std::wstring_view(path))) && n < 1000; ++n)
@@ -213,6 +214,8 @@ bool MLogManagerRP::OpenSessionFile()
     std::wstring previous;
     if (!ReadRegistryText(kLastLogValue, previous))
         previous = CorvanCore::GetPreference<std::wstring>(L"General/Undo_Recovery", L"last_log_file_name", L"");
+    if (!previous.empty())
+        previous = hvn::win::Utf8ToWide(hvn::win::ToFsPath(std::wstring_view(previous)));
     m_previousLogFile = previous.c_str();
     if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
         preferences->SetValue(L"General/Undo_Recovery", L"last_log_file_name", path);

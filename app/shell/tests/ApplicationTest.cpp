@@ -198,7 +198,7 @@ struct Startup : ::testing::Test {
         app->SetArguments(std::move(arguments));
         return *app;
     }
-    std::string LogFolder() const { return temp.Path() + "/home/ProgramData/Harrowgrove/Corvan/Logs"; }
+    std::string LogFolder() const { return temp.Path() + "/home/.local/share/Harrowgrove/Corvan/Logs"; }
     size_t LogFiles() const
     {
         std::error_code ec;
@@ -1428,7 +1428,7 @@ TEST_F(Startup, PreferencesChangedInOneRunHoldInTheNext)
     int sets = 0;
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(
-             temp.Path() + "/home/AppData/Roaming/Harrowgrove/MiniCorvan/Preferences", ec);
+             temp.Path() + "/home/.config/Harrowgrove/MiniCorvan/Preferences", ec);
          !ec && it != std::filesystem::end(it); it.increment(ec))
         sets += it->path().filename().string().rfind("mpf_defaults_", 0) == 0;
     EXPECT_EQ(sets, 1);

@@ -344,7 +344,7 @@ std::wstring CMainFrame::GetProfileFolder() const
     wchar_t appData[MAX_PATH] = {};
     if (!SHGetSpecialFolderPathW(nullptr, appData, CSIDL_APPDATA, FALSE) || !appData[0])
         return std::wstring();
-    return std::wstring(appData) + L"\\Harrowgrove\\Corvan\\GuiProfiles";
+    return hvn::win::JoinPath(appData, L"Harrowgrove/Corvan/GuiProfiles");
 }
 
 std::wstring CMainFrame::GetProfileFileName() const

@@ -69,32 +69,31 @@ CPreferencesRPWorkingFolders::CPreferencesRPWorkingFolders() : CPreferencesChapt
     auto tolerance = folder(L"advanced_tolerance_profiles_folder");
 
     const std::wstring commonData = SpecialFolder(CSIDL_COMMON_APPDATA);
-    const std::wstring maker = commonData + L"\\Harrowgrove\\";
-    const std::wstring shared = maker + L"MiniCorvan";
+    const std::wstring maker = hvn::win::JoinPath(commonData, L"Harrowgrove");
+    const std::wstring shared = hvn::win::JoinPath(maker, L"MiniCorvan");
     const std::wstring documents = SpecialFolder(CSIDL_PERSONAL);
-    // Ends with a separator already: the library folder gets two, which Windows accepts.
     const std::wstring program = MDirectory::GetApplication();
 
-    Compute(*m_profilesFolder, shared + L"\\Settings\\GUI Profiles");
-    Compute(*fixProfiles, shared + L"\\Settings\\Fix Profiles");
-    Compute(*m_holdrexFolder, shared + L"\\Holdrex");
+    Compute(*m_profilesFolder, hvn::win::JoinPath(shared, L"Settings/GUI Profiles"));
+    Compute(*fixProfiles, hvn::win::JoinPath(shared, L"Settings/Fix Profiles"));
+    Compute(*m_holdrexFolder, hvn::win::JoinPath(shared, L"Holdrex"));
     Compute(*application, documents);
-    Compute(*jewelryProject, documents + L"\\Corvan Gemvale");
+    Compute(*jewelryProject, hvn::win::JoinPath(documents, L"Corvan Gemvale"));
     Compute(*jewelryResult, jewelryProject->GetValue());
     Compute(*jewelrySrg, jewelryProject->GetValue());
-    Compute(*machinesUser, shared + L"\\My Machines");
-    Compute(*pylonix, shared + L"\\Pylonix Parameters");
-    Compute(*lattice, shared + L"\\Structures");
-    Compute(*labelTag, maker + L"LabelTags");
-    Compute(*docGen, shared + L"\\Templates");
+    Compute(*machinesUser, hvn::win::JoinPath(shared, L"My Machines"));
+    Compute(*pylonix, hvn::win::JoinPath(shared, L"Pylonix Parameters"));
+    Compute(*lattice, hvn::win::JoinPath(shared, L"Structures"));
+    Compute(*labelTag, hvn::win::JoinPath(maker, L"LabelTags"));
+    Compute(*docGen, hvn::win::JoinPath(shared, L"Templates"));
     machinesUserFolder = machinesUser.get();
     CopyShippedMachines();
-    Compute(*m_machinesLibraryFolder, program + L"\\MachineLibrary");
-    Compute(*supports, shared + L"\\SupportsLibrary");
-    Compute(*batch, shared + L"\\BatchParameters");
+    Compute(*m_machinesLibraryFolder, hvn::win::JoinPath(program, L"MachineLibrary"));
+    Compute(*supports, hvn::win::JoinPath(shared, L"SupportsLibrary"));
+    Compute(*batch, hvn::win::JoinPath(shared, L"BatchParameters"));
     Compute(*exportPlatform, documents);
-    Compute(*stowvane, shared + L"\\Settings\\3D Nester");
-    Compute(*tolerance, shared + L"\\Settings\\Advanced_Tolerance");
+    Compute(*stowvane, hvn::win::JoinPath(shared, L"Settings/3D Nester"));
+    Compute(*tolerance, hvn::win::JoinPath(shared, L"Settings/Advanced_Tolerance"));
 
     applicationWorkingFolder = application.get();
     fixProfilesFolder = fixProfiles.get();
@@ -130,7 +129,7 @@ void CPreferencesRPWorkingFolders::CopyShippedMachines()
     }
     // Without the key the copy runs at every start; skipping existing files keeps that
     // from undoing the user's edits.
-    hvn::win::CopyMissingFiles(SpecialFolder(CSIDL_PROGRAM_FILES_COMMON) + L"\\Harrowgrove\\MyMachines",
+    hvn::win::CopyMissingFiles(hvn::win::JoinPath(SpecialFolder(CSIDL_PROGRAM_FILES_COMMON), L"Harrowgrove/MyMachines"),
                                machinesUserFolder->GetValue());
 }
 
@@ -180,7 +179,7 @@ int64_t CPreferencesRPUndoRecovery::UndoBytes() const
 
 std::wstring CPreferencesRPLogging::DefaultFolder()
 {
-    return SpecialFolder(CSIDL_COMMON_APPDATA) + L"\\Harrowgrove\\Corvan\\Logs";
+    return hvn::win::JoinPath(SpecialFolder(CSIDL_COMMON_APPDATA), L"Harrowgrove/Corvan/Logs");
 }
 
 CPreferencesRPLogging::CPreferencesRPLogging() : CPreferencesChapterRP(L"Logging")
@@ -248,8 +247,7 @@ CPreferencesRPOther::CPreferencesRPOther() : CPreferencesChapterRP(L"Other")
     customColors = AddElement<CPreferencesElementCollectionSimpleRP<uint32_t>>(L"CustomColors");
     // The shipped dummy picture at first; a reset leaves no picture.
     textureEtagrionPath = AddSimple(L"m_texture_etagrion_path", std::wstring());
-    textureEtagrionPath->SetValue(SpecialFolder(CSIDL_COMMON_APPDATA) +
-                                  L"\\Harrowgrove\\Corvan\\Texture for e-Tagrion\\LabelDummy.png");
+    textureEtagrionPath->SetValue(hvn::win::JoinPath(SpecialFolder(CSIDL_COMMON_APPDATA), L"Harrowgrove/Corvan/Texture for e-Tagrion/LabelDummy.png"));
 }
 
 void CPreferencesRPOther::ResetToDefaults()

@@ -19,8 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const wchar_t* const kProgramKey = L"SOFTWARE\\Harrowgrove\\CorvanV";
-const wchar_t* const kPreferencesFolder = L"\\Harrowgrove\\MiniCorvan\\Preferences";
-const wchar_t* const kMovedFoldersFolder = L"\\Harrowgrove\\Corvan";
+const wchar_t* const kPreferencesFolder = L"Harrowgrove/MiniCorvan/Preferences";
+const wchar_t* const kMovedFoldersFolder = L"Harrowgrove/Corvan";
 
 fs::path FsPath(const std::wstring& path)
 {
@@ -65,7 +65,7 @@ std::array<uint16_t, 4> VersionOfName(const std::wstring& name)
 
 std::wstring SetFileName(const std::wstring& folder, const std::wstring& setName)
 {
-    return folder + L"\\mpf_" + setName + L".xml";
+    return hvn::win::JoinPath(folder, L"mpf_" + setName + L".xml");
 }
 
 // The position of the last separator, either kind; npos when there is none.
@@ -113,7 +113,7 @@ bool CPreferencesRP::FindPreferenceFile(MFileName& file, bool machineWide)
     const std::wstring appData = AppDataFolder(machineWide);
     if (appData.empty())
         return false;
-    const std::wstring base = appData + kPreferencesFolder;
+    const std::wstring base = hvn::win::JoinPath(appData, kPreferencesFolder);
 
     // Folders of other versions are never read: a set is only taken from the running one.
     file = L"";
@@ -126,7 +126,7 @@ bool CPreferencesRP::FindPreferenceFile(MFileName& file, bool machineWide)
         const size_t dot = name.find(L'.');
         if (dot == std::wstring::npos || dot == 0 || VersionOfName(name) != version)
             continue;
-        const std::wstring folder = base + L"\\" + name;
+        const std::wstring folder = hvn::win::JoinPath(base, name);
         std::wstring path = SetFileName(folder, m_profilesName->GetValue());
         if (!IsFile(path)) {
             m_profilesName->SetValue(defaultName);
@@ -138,9 +138,9 @@ bool CPreferencesRP::FindPreferenceFile(MFileName& file, bool machineWide)
         break;
     }
     if (!machineWide)
-        m_profilesFolder->SetValue(base + L"\\" +
-                                   hvn::win::FormatW(L"%d.%d.%d.%.2d", int(version[0]), int(version[1]),
-                                                     int(version[2]), int(version[3])));
+        m_profilesFolder->SetValue(hvn::win::JoinPath(
+            base, hvn::win::FormatW(L"%d.%d.%d.%.2d", int(version[0]), int(version[1]), int(version[2]),
+                                    int(version[3]))));
     m_registryImportPending = 0;
     return true;
 }
@@ -281,7 +281,7 @@ void CPreferencesRP::RepairFolder(CPreferencesElementSimpleRP<std::wstring>& fol
     const std::wstring appData = AppDataFolder(false);
     if (appData.empty())
         return;
-    const std::wstring moved = appData + kMovedFoldersFolder + L"\\" + old.substr(separator + 1);
+    const std::wstring moved = hvn::win::JoinPath(hvn::win::JoinPath(appData, kMovedFoldersFolder), old.substr(separator + 1));
     std::error_code ec;
     fs::create_directories(FsPath(moved), ec);
     if (copy && fs::is_empty(FsPath(moved), ec) && !ec)

@@ -118,7 +118,8 @@ DWORD GetTempPathW(DWORD size, LPWSTR buffer)
     std::wstring path;
     if (!hvn::win::GetEnv(L"TMP", path) || path.empty())
         if (!hvn::win::GetEnv(L"TEMP", path) || path.empty())
-            path = L"/tmp";
+            if (!hvn::win::GetEnv(L"TMPDIR", path) || path.empty())
+                path = L"/tmp";
     if (path.back() != L'\\' && path.back() != L'/')
         path += L'/';
     if (!buffer || size <= path.size())

@@ -44,7 +44,7 @@ ConnectorPlaces DefaultPlaces()
     p.communicator = Folder(hvn::win::ProgramFolder()) + L"PennoxCommunicator.exe";
     const std::string common = hvn::win::SpecialFolderPath(CSIDL_COMMON_APPDATA);
     if (!common.empty())
-        p.localFolder = Folder(common) + L"Harrowgrove\\Corvan\\ProcessPlugin2\\";
+        p.localFolder = hvn::win::JoinPath(Folder(common), L"Harrowgrove/Corvan/ProcessPlugin2/");
     p.transferFolder = PrivateTemporaryFolder();
     return p;
 }

@@ -116,7 +116,7 @@ void ResetCLPredefinedParameters(MCLPredefinedParameters& p)
 
 std::wstring GetDivazozOdireParameterFolder()
 {
-    return hvn::win::Utf8ToWide(hvn::win::SpecialFolderPath(CSIDL_COMMON_APPDATA)) + L"\\Harrowgrove\\Corvan\\DivazozOdire\\";
+    return hvn::win::JoinPath(hvn::win::Utf8ToWide(hvn::win::SpecialFolderPath(CSIDL_COMMON_APPDATA)), L"Harrowgrove/Corvan/DivazozOdire/");
 }
 
 MFileName DivazozOdireSetFile(const std::wstring& folder, const std::wstring& name)

@@ -155,7 +155,7 @@ TEST_F(DivazozOdireSets, NamesAndTheFolder)
     EXPECT_EQ(Reset(), p);
 
     const std::wstring folder = GetDivazozOdireParameterFolder();
-    const std::wstring tail = L"\\Harrowgrove\\Corvan\\DivazozOdire\\";
+    const std::wstring tail = L"/Harrowgrove/Corvan/DivazozOdire/";
     ASSERT_GT(folder.size(), tail.size());
     EXPECT_EQ(tail, folder.substr(folder.size() - tail.size()));
 }

@@ -637,7 +637,7 @@ Described Harness::WaitForThing(const std::string& what, const std::string& kind
 
 std::string Harness::SessionLog()
 {
-    const fs::path logs = Home() + "/ProgramData/Harrowgrove/Corvan/Logs";
+    const fs::path logs = Home() + "/.local/share/Harrowgrove/Corvan/Logs";
     std::error_code ec;
     fs::path newest;
     fs::file_time_type when{};

@@ -431,7 +431,7 @@ TEST(Journeys, c_repair)
 // The machine of data/, where the program keeps the user's machines, before the start.
 void InstallMachine(Harness& h)
 {
-    const std::filesystem::path folder = h.Home() + "/ProgramData/Harrowgrove/MiniCorvan/My Machines";
+    const std::filesystem::path folder = h.Home() + "/.local/share/Harrowgrove/MiniCorvan/My Machines";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     std::filesystem::copy_file(CORVAN_JOURNEY_DATA "/Journey printer.mdf", folder / "Journey printer.mdf",

@@ -250,7 +250,7 @@ std::string AppScreenHarness::SessionLog() const
 {
     std::string text;
     std::error_code ec;
-    const std::string folder = temp_.Path() + "/home/ProgramData/Harrowgrove/Corvan/Logs";
+    const std::string folder = temp_.Path() + "/home/.local/share/Harrowgrove/Corvan/Logs";
     for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::end(it); ++it) {
         std::ifstream in(it->path(), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -56,6 +56,7 @@ public:
     ~Sandbox()
     {
         unsetenv("CORVAN_SHELL_ROOT");
+        unsetenv("CORVAN_SHARE_DIR");
         unsetenv("TMP");
         std::error_code ignored;
         fs::remove_all(root, ignored);
@@ -63,6 +64,7 @@ public:
     void Activate() const
     {
         setenv("CORVAN_SHELL_ROOT", (root / "shell").c_str(), 1);
+        setenv("CORVAN_SHARE_DIR", (root / "share").c_str(), 1);
         setenv("TMP", (root / "temp").c_str(), 1);
     }
     fs::path Documents() const { return root / "shell" / "Documents"; }
@@ -254,6 +256,7 @@ TEST(SettingsProfileFile, FolderListStoresRootCodesAndRebasesThemOnImport)
     PrivateRegistry registry;
     Sandbox source;
     const std::wstring shell = Wide(source.root / "shell");
+    const std::wstring share = Wide(source.root / "share");
     const std::wstring program = CorvanSAXProfileFileReadDir::Root(1);
     ASSERT_FALSE(program.empty());
     ASSERT_EQ(program.back(), L'\\');
@@ -264,13 +267,15 @@ TEST(SettingsProfileFile, FolderListStoresRootCodesAndRebasesThemOnImport)
         std::wstring rest;
     } cases[] = {
         {S::MachineFiles, program + L"Machines", L"1", L"Machines"},
-        {S::FixProfiles, shell + L"\\Program Files\\Common Files\\Fix", L"2", L"\\Fix"},
-        {S::ReportTemplates, shell + L"\\Program Files\\Templates", L"3", L"\\Templates"},
-        {S::PylonixParameters, shell + L"\\ProgramData\\Pylonix", L"4", L"\\Pylonix"},
+        // The shared and the common program files are one folder here, the shipped data, and
+        // so are the shared and the local application data: the first code of a root is written.
+        {S::FixProfiles, share + L"\\Fix", L"2", L"\\Fix"},
+        {S::ReportTemplates, share + L"\\Templates", L"2", L"\\Templates"},
+        {S::PylonixParameters, shell + L"\\.local\\share\\Pylonix", L"4", L"\\Pylonix"},
         {S::LatticeStructures, shell + L"\\Documents\\Lattice", L"5", L"\\Lattice"},
         {S::Holdrex, shell + L"\\Desktop\\Holdrex", L"6", L"\\Holdrex"},
-        {S::WorkingFolder, shell + L"\\AppData\\Roaming\\Work", L"7", L"\\Work"},
-        {S::LogFolder, shell + L"\\AppData\\Local\\Log", L"8", L"\\Log"},
+        {S::WorkingFolder, shell + L"\\.config\\Work", L"7", L"\\Work"},
+        {S::LogFolder, shell + L"\\.local\\share\\Log", L"4", L"\\Log"},
         // Roots compare with letter case; the slash form is taken as backslashes.
         {S::TessoryProfiles, Wide(source.root) + L"/SHELL/Documents/Tessory", L"0",
          Wide(source.root) + L"\\SHELL\\Documents\\Tessory"},
@@ -315,8 +320,8 @@ TEST(SettingsProfileFile, FolderListStoresRootCodesAndRebasesThemOnImport)
     ReadSettingsProfileFolders(read);
     const std::wstring targetShell = Wide(target.root / "shell");
     EXPECT_EQ(read.SlotPath(S::MachineFiles), program + L"Machines");
-    EXPECT_EQ(read.SlotPath(S::LogFolder), targetShell + L"\\AppData\\Local\\Log");
-    EXPECT_EQ(read.SlotPath(S::FixProfiles), targetShell + L"\\Program Files\\Common Files\\Fix");
+    EXPECT_EQ(read.SlotPath(S::LogFolder), targetShell + L"\\.local\\share\\Log");
+    EXPECT_EQ(read.SlotPath(S::FixProfiles), Wide(target.root / "share") + L"\\Fix");
     EXPECT_EQ(read.SlotPath(S::TessoryProfiles), Wide(source.root) + L"\\SHELL\\Documents\\Tessory");
     EXPECT_TRUE(read.slots[S::LogFolder].folder);
     EXPECT_FALSE(read.slots[S::PreferenceSet].folder);

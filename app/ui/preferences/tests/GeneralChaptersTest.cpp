@@ -16,6 +16,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/files/Registry.h"
+#include "platform/win/modules/Module.h"
 #include "platform/win/gdi/GdiText.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -34,10 +35,13 @@ public:
         if (const char* old = std::getenv("CORVAN_SHELL_ROOT"))
             m_oldRoot = old;
         setenv("CORVAN_SHELL_ROOT", m_folder.Path().c_str(), 1);
-        for (const char* sub : {"ProgramData", "Documents", "Program Files/Common Files/Harrowgrove/MyMachines/sub"})
+        if (const char* old = std::getenv("CORVAN_SHARE_DIR"))
+            m_oldShare = old;
+        setenv("CORVAN_SHARE_DIR", m_folder.File("share").c_str(), 1);
+        for (const char* sub : {".local/share", "Documents", "share/Harrowgrove/MyMachines/sub"})
             fs::create_directories(m_folder.File(sub));
-        Write("Program Files/Common Files/Harrowgrove/MyMachines/a.mdf", "shipped a");
-        Write("Program Files/Common Files/Harrowgrove/MyMachines/b.mdf", "shipped b");
+        Write("share/Harrowgrove/MyMachines/a.mdf", "shipped a");
+        Write("share/Harrowgrove/MyMachines/b.mdf", "shipped b");
         COXRegistry reg;
         reg.Connect(HKEY_CURRENT_USER);
         EXPECT_TRUE(reg.CheckAndOpenKeyForWrite(kCorvanRegistryKey));
@@ -48,6 +52,10 @@ public:
             setenv("CORVAN_SHELL_ROOT", m_oldRoot->c_str(), 1);
         else
             unsetenv("CORVAN_SHELL_ROOT");
+        if (m_oldShare)
+            setenv("CORVAN_SHARE_DIR", m_oldShare->c_str(), 1);
+        else
+            unsetenv("CORVAN_SHARE_DIR");
         hvn::win::SetRegistryFolder("");
     }
     void Write(const std::string& name, const std::string& text) const { std::ofstream(m_folder.File(name)) << text; }
@@ -81,6 +89,7 @@ public:
 private:
     testsupport::TempFolder m_folder{"prefs-general-"};
     std::optional<std::string> m_oldRoot;
+    std::optional<std::string> m_oldShare;
 };
 
 std::wstring Text(CPreferencesChapterRP* chapter, const wchar_t* tag)
@@ -95,30 +104,29 @@ TEST(GeneralChapter, FoldersAreComputedInOrderAndUnlistedOnesStayOutOfFileAndRes
     World world;
     CPreferencesRP root;
     CPreferencesRPWorkingFolders& wf = *root.GetGeneral()->workingFolders;
-    const std::wstring shared = world.W("ProgramData") + L"\\Harrowgrove\\MiniCorvan";
+    const std::wstring shared = world.W(".local/share/Harrowgrove/MiniCorvan");
     const std::wstring documents = world.W("Documents");
     const struct {
         const wchar_t* tag;
         std::wstring value;
     } listed[] = {
         {L"application_working_folder", documents},
-        {L"fix_profiles_folder", shared + L"\\Settings\\Fix Profiles"},
-        {L"machines_user_folder", shared + L"\\My Machines"},
-        {L"label_tag_folder", world.W("ProgramData") + L"\\Harrowgrove\\LabelTags"},
-        {L"doc_gen_folder", shared + L"\\Templates"},
-        {L"jewelry_project_folder", documents + L"\\Corvan Gemvale"},
-        {L"jewelry_srg_folder", documents + L"\\Corvan Gemvale"},
+        {L"fix_profiles_folder", shared + L"/Settings/Fix Profiles"},
+        {L"machines_user_folder", shared + L"/My Machines"},
+        {L"label_tag_folder", world.W(".local/share/Harrowgrove/LabelTags")},
+        {L"doc_gen_folder", shared + L"/Templates"},
+        {L"jewelry_project_folder", documents + L"/Corvan Gemvale"},
+        {L"jewelry_srg_folder", documents + L"/Corvan Gemvale"},
         {L"export_platform_folder", documents},
-        {L"advanced_tolerance_profiles_folder", shared + L"\\Settings\\Advanced_Tolerance"},
+        {L"advanced_tolerance_profiles_folder", shared + L"/Settings/Advanced_Tolerance"},
     };
     for (const auto& r : listed)
         EXPECT_EQ(Text(&wf, r.tag), r.value) << r.tag;
-    EXPECT_EQ(Text(root.GetGeneral()->logging, L"folder"), world.W("ProgramData") + L"\\Harrowgrove\\Corvan\\Logs");
-    // The program folder ends with a separator: two come before the library's name.
+    EXPECT_EQ(Text(root.GetGeneral()->logging, L"folder"), world.W(".local/share/Harrowgrove/Corvan/Logs"));
+    // The library lies in the program's folder, named as the file system names it.
     const std::wstring library = wf.MachinesLibraryFolder().GetValue();
-    EXPECT_EQ(library, MDirectory::GetApplication() + L"\\MachineLibrary");
-    EXPECT_NE(library.find(L"\\\\MachineLibrary"), std::wstring::npos);
-    EXPECT_EQ(wf.HoldrexFolder().GetValue(), shared + L"\\Holdrex");
+    EXPECT_EQ(library, hvn::win::Utf8ToWide(hvn::win::ProgramFolder()) + L"/MachineLibrary");
+    EXPECT_EQ(wf.HoldrexFolder().GetValue(), shared + L"/Holdrex");
     for (const wchar_t* tag : {L"profiles_folder", L"holdrex_folder", L"machines_library_folder", L"profiles_name"})
         EXPECT_EQ(wf.FindElement(tag), nullptr) << tag;
 
@@ -130,7 +138,7 @@ TEST(GeneralChapter, FoldersAreComputedInOrderAndUnlistedOnesStayOutOfFileAndRes
     wf.lastUsedFolder = L"C:\\Parts";
     root.GetGeneral()->ResetToDefaults();
     EXPECT_EQ(wf.applicationWorkingFolder->GetValue(), documents);
-    EXPECT_EQ(wf.jewelryResultFolder->GetValue(), documents + L"\\Corvan Gemvale");
+    EXPECT_EQ(wf.jewelryResultFolder->GetValue(), documents + L"/Corvan Gemvale");
     EXPECT_TRUE(wf.lastUsedFolder.empty());
     EXPECT_EQ(wf.HoldrexFolder().GetValue(), L"C:\\Elsewhere");
 
@@ -140,8 +148,8 @@ TEST(GeneralChapter, FoldersAreComputedInOrderAndUnlistedOnesStayOutOfFileAndRes
     CPreferencesRP back;
     back.GetGeneral()->workingFolders->jewelryResultFolder->SetValue(L"other");
     ASSERT_TRUE(back.Load(saved));
-    EXPECT_EQ(back.GetGeneral()->workingFolders->jewelryResultFolder->GetValue(), documents + L"\\Corvan Gemvale");
-    EXPECT_EQ(back.GetGeneral()->workingFolders->HoldrexFolder().GetValue(), shared + L"\\Holdrex");
+    EXPECT_EQ(back.GetGeneral()->workingFolders->jewelryResultFolder->GetValue(), documents + L"/Corvan Gemvale");
+    EXPECT_EQ(back.GetGeneral()->workingFolders->HoldrexFolder().GetValue(), shared + L"/Holdrex");
 }
 
 TEST(GeneralChapter, FolderModesDecideWhereFileDialogsStart)
@@ -180,7 +188,7 @@ TEST(GeneralChapter, FolderModesDecideWhereFileDialogsStart)
 TEST(GeneralChapter, ShippedMachinesAreCopiedOncePerUserWithoutOverwriting)
 {
     World world;
-    const std::string machines = "ProgramData/Harrowgrove/MiniCorvan/My Machines";
+    const std::string machines = ".local/share/Harrowgrove/MiniCorvan/My Machines";
     fs::create_directories(hvn::win::ToFsPath(world.W(machines)));
     world.Write(machines + "/a.mdf", "edited by the user");
     {

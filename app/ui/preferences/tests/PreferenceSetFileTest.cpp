@@ -59,7 +59,7 @@ public:
     // The preferences folder, per user or shared.
     fs::path Base(bool shared = false) const
     {
-        return fs::path(m_folder.Path()) / (shared ? "ProgramData" : "AppData/Roaming") / "Harrowgrove/MiniCorvan/Preferences";
+        return fs::path(m_folder.Path()) / (shared ? ".local/share" : ".config") / "Harrowgrove/MiniCorvan/Preferences";
     }
     fs::path Root() const { return m_folder.Path(); }
     void Prepare(TestRoot& t, wchar_t productLine = L'P') const
@@ -331,7 +331,7 @@ TEST(PreferenceSetLoad, AfterLoadingFoldersMoveColoursReturnAndTheEditionColours
     EXPECT_FALSE(t.root.HasMonitoredChanges(L"text"));
     hvn::win::DenyFolderWrites(nullptr);
     const std::wstring moved = t.root.Get<std::wstring>(L"General/Working_Folders", L"fix_profiles_folder", L"");
-    const fs::path expected = folders.Root() / "AppData/Roaming/Harrowgrove/Corvan/FixProfiles";
+    const fs::path expected = folders.Root() / ".config/Harrowgrove/Corvan/FixProfiles";
     EXPECT_EQ(hvn::win::ToFsPath(moved), expected.string());
     EXPECT_TRUE(fs::is_regular_file(expected / "a.fix"));
     EXPECT_EQ(t.root.Get<std::wstring>(L"General/Working_Folders", L"machines_user_folder", L""),
