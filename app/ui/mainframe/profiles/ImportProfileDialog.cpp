@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/files/Directory.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/Format.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/window/Input.h"
@@ -70,6 +71,16 @@ void CDlgImportCorvanProfile::OnBoxClicked(UINT id)
             _CheckFolder(box);
 }
 
+namespace {
+
+// A profile holds its folders in Windows form; the user is shown the folder's own name.
+std::wstring Shown(const std::wstring& folder)
+{
+    return hvn::win::Utf8ToWide(hvn::win::ToFsPath(std::wstring_view(folder)));
+}
+
+} // namespace
+
 void CDlgImportCorvanProfile::_CheckFolder(const Box& box)
 {
     if (!UpdateData(TRUE))
@@ -88,9 +99,10 @@ void CDlgImportCorvanProfile::_CheckFolder(const Box& box)
             const std::wstring root =
                 folder.size() >= 2 && folder[1] == L':' ? folder.substr(0, 2) + L"\\" : std::wstring(L"\\");
             if (!std::filesystem::exists(hvn::win::ToFsPath(root), ec))
+                // A drive of another computer is named as that computer names it.
                 warning = hvn::win::FormatW(SettingsProfile::Text(38784).c_str(), root.c_str());
         } else if (!MDirectory::DirectoryHasAccess(folder, kGenericWrite)) {
-            warning = hvn::win::FormatW(SettingsProfile::Text(38783).c_str(), folder.c_str());
+            warning = hvn::win::FormatW(SettingsProfile::Text(38783).c_str(), Shown(folder).c_str());
         }
     }
     if (warning.empty())
