@@ -20,7 +20,9 @@ failures = []
 with open(readme, encoding="utf-8") as f:
     text = f.read()
 section = text.split("## Where Corvan keeps things", 1)[1].split("\n## ", 1)[0]
-places = sorted({p.rstrip("/") + "/" for p in re.findall(r"`(~/[^`<]*)", section)})
+# (The earlier version's folders it names are where nothing may be written.)
+places = sorted({p.rstrip("/") + "/" for p in re.findall(r"`(~/[^`<]*)", section)
+                 if not p.startswith(("~/AppData", "~/ProgramData"))})
 if not places:
     sys.exit("README lists no place below ~/")
 
