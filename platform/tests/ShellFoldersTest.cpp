@@ -157,6 +157,9 @@ TEST_F(ShellFolders, AnEarlierVersionsFoldersMoveOnceAndNothingIsLost)
     m_folder.Write("home/ProgramData/Harrowgrove/Corvan/Logs/Corvan_old.log", "old log");
     m_folder.Write("home/ProgramData/Harrowgrove/Corvan/Logs/taken.log", "older");
     m_folder.Write("home/.local/share/Harrowgrove/Corvan/Logs/taken.log", "newer");
+    // What another program keeps there is not the program's to move.
+    fs::create_directories(h + "/AppData/Local/Other");
+    m_folder.Write("home/AppData/Local/Other/x.ini", "other");
 
     // With the configuration override the home folder is not the program's: nothing moves.
     {
@@ -172,12 +175,16 @@ TEST_F(ShellFolders, AnEarlierVersionsFoldersMoveOnceAndNothingIsLost)
     // A name taken in the new place keeps both files where they are.
     EXPECT_EQ(m_folder.Read("home/.local/share/Harrowgrove/Corvan/Logs/taken.log"), "newer");
     EXPECT_EQ(m_folder.Read("home/ProgramData/Harrowgrove/Corvan/Logs/taken.log"), "older");
-    EXPECT_FALSE(fs::exists(h + "/AppData"));
+    EXPECT_FALSE(fs::exists(h + "/AppData/Roaming"));
+    EXPECT_EQ(m_folder.Read("home/AppData/Local/Other/x.ini"), "other");
+    EXPECT_FALSE(fs::exists(h + "/.local/share/Other"));
+    fs::remove_all(h + "/AppData/Local/Other");
     // A second start finds nothing more to move.
     EXPECT_EQ(hvn::win::MoveEarlierSpecialFolders(), 0);
     fs::remove(h + "/.local/share/Harrowgrove/Corvan/Logs/taken.log");
     EXPECT_EQ(hvn::win::MoveEarlierSpecialFolders(), 1);
     EXPECT_FALSE(fs::exists(h + "/ProgramData"));
+    EXPECT_FALSE(fs::exists(h + "/AppData"));
 }
 
 } // namespace

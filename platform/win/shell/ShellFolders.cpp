@@ -45,16 +45,19 @@ constexpr SpecialFolder kFolders[] = {
     {CSIDL_SYSTEM, Base::None, ""},
 };
 
-// The Windows-named folders of earlier versions below the home folder, and what holds
-// their files now.
+// The folders earlier versions made in Windows-named folders of the home folder, and the
+// base folder that holds them now. Only the program's own (the maker's folder and the
+// program's) move: whatever else such a folder holds belongs to someone else.
 struct EarlierFolder {
-    const char* sub;
+    const char* parent;
+    const char* name;
     Base base;
 };
 constexpr EarlierFolder kEarlier[] = {
-    {"AppData/Roaming", Base::Config},
-    {"AppData/Local", Base::Data},
-    {"ProgramData", Base::Data},
+    {"AppData/Roaming", "Harrowgrove", Base::Config},
+    {"AppData/Local", "Harrowgrove", Base::Data},
+    {"AppData/Local", "Corvan", Base::Data},
+    {"ProgramData", "Harrowgrove", Base::Data},
 };
 
 std::string Variable(const char* name)
@@ -265,15 +268,17 @@ int MoveEarlierSpecialFolders()
     int moved = 0;
     std::error_code ec;
     for (const EarlierFolder& e : kEarlier) {
-        const fs::path old = fs::path(home) / e.sub;
+        const fs::path old = fs::path(home) / e.parent / e.name;
         if (!fs::is_directory(fs::symlink_status(old, ec)))
             continue;
         const std::string now = BaseFolder(e.base);
-        if (now.empty() || fs::equivalent(old, now, ec))
+        if (now.empty() || fs::equivalent(old.parent_path(), now, ec))
             continue;
-        moved += MoveEntries(old, now);
+        moved += MoveEntries(old, fs::path(now) / e.name);
     }
-    fs::remove(fs::path(home) / "AppData", ec); // only when empty
+    // The Windows-named folders go once nothing is left in them (remove takes empty ones only).
+    for (const char* left : {"AppData/Roaming", "AppData/Local", "AppData", "ProgramData"})
+        fs::remove(fs::path(home) / left, ec);
     return moved;
 }
 

@@ -48,9 +48,9 @@ HVN_PLATFORM_API std::string SpecialFolderPath(int csidl);
 // from an older file may), the result uses '/' only; an empty folder gives the part.
 HVN_PLATFORM_API std::wstring JoinPath(const std::wstring& folder, const std::wstring& part);
 // Earlier versions kept their files in Windows-named folders of the home folder
-// ("AppData/Roaming", "AppData/Local", "ProgramData"). Moves what they hold into the
-// folders that stand for them now; an entry whose name is taken there already stays where
-// it is, so nothing is lost, and a folder left empty is removed. Does nothing while
+// ("AppData/Roaming", "AppData/Local", "ProgramData"). Moves the program's own folders there
+// into the folders that stand for them now; an entry whose name is taken there already
+// stays where it is, so nothing is lost, and a folder left empty is removed. Does nothing while
 // $CORVAN_CONFIG_DIR keeps the program away from the home folder. Returns the number of
 // entries moved.
 HVN_PLATFORM_API int MoveEarlierSpecialFolders();

@@ -12,7 +12,7 @@ extern "C" {
 HVN_PLATFORM_API DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
 // A null value removes the variable.
 HVN_PLATFORM_API BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value);
-// TMP, else TEMP, else /tmp, ending in a separator.
+// TMP, else TEMP, else TMPDIR, else /tmp, ending in a separator.
 HVN_PLATFORM_API DWORD GetTempPathW(DWORD size, LPWSTR buffer);
 // Creates a new empty file "<prefix up to 3 chars><hex>.tmp" in path; unique 0 lets the
 // system choose the number. Returns the number used, 0 on failure.
