@@ -176,6 +176,18 @@ TEST_F(ShellFolders, AnEarlierVersionsFoldersMoveOnceAndNothingIsLost)
     EXPECT_EQ(m_folder.Read("home/.local/share/Harrowgrove/Corvan/Logs/taken.log"), "newer");
     EXPECT_EQ(m_folder.Read("home/ProgramData/Harrowgrove/Corvan/Logs/taken.log"), "older");
     EXPECT_FALSE(fs::exists(h + "/AppData/Roaming"));
+    // Paths an earlier set stored follow the move, unless what they name stayed behind.
+    const std::wstring wh = hvn::win::Utf8ToWide(h);
+    const std::vector<std::pair<std::wstring, std::wstring>> stored = {
+        {wh + L"/ProgramData\\Harrowgrove\\MiniCorvan\\My Machines", wh + L"/.local/share/Harrowgrove/MiniCorvan/My Machines"},
+        {wh + L"/AppData/Roaming/Harrowgrove", wh + L"/.config/Harrowgrove"},
+        {wh + L"/ProgramData/Harrowgrove/Corvan/Logs/taken.log", wh + L"/ProgramData/Harrowgrove/Corvan/Logs/taken.log"},
+        {wh + L"/ProgramData/Harrowgrovers/x", wh + L"/ProgramData/Harrowgrovers/x"},
+        {L"C:\\ProgramData\\Other", L"C:\\ProgramData\\Other"},
+        {L"/srv/parts", L"/srv/parts"},
+    };
+    for (const auto& [before, after] : stored)
+        EXPECT_EQ(hvn::win::MovedEarlierPath(before), after) << hvn::win::WideToUtf8(before);
     EXPECT_EQ(m_folder.Read("home/AppData/Local/Other/x.ini"), "other");
     EXPECT_FALSE(fs::exists(h + "/.local/share/Other"));
     fs::remove_all(h + "/AppData/Local/Other");

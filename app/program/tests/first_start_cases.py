@@ -84,8 +84,17 @@ registry = read(os.path.join(home, ".config/corvan/registry/HKEY_CURRENT_USER.re
 if part not in registry:
     failures.append(f"fresh: the recent-file list does not name {part}")
 
-# 2. An earlier version's folders: moved into their places, a taken name left where it was.
+fresh_set = os.path.join(home, ".config/Harrowgrove/MiniCorvan/Preferences/0.0.0.00/mpf_defaults_Corvan.xml")
+fresh_home = home
+
+# 2. An earlier version's folders: moved into their places, a taken name left where it was;
+# the folders its preference set names are followed there.
 home = os.path.join(scratch, "earlier")
+earlier_set = "AppData/Roaming/Harrowgrove/MiniCorvan/Preferences/0.0.0.00/mpf_defaults_Corvan.xml"
+os.makedirs(os.path.dirname(os.path.join(home, earlier_set)))
+with open(os.path.join(home, earlier_set), "w", encoding="utf-16") as f:
+    f.write(read(fresh_set).replace(fresh_home + "/.local/share/Harrowgrove", home + "/ProgramData\\Harrowgrove")
+            .replace(fresh_home + "/Documents", home + "/Documents"))
 old_set = "AppData/Roaming/Harrowgrove/MiniCorvan/Preferences/9.9.9.99/mpf_kept.xml"
 old_log = "ProgramData/Harrowgrove/Corvan/Logs/Corvan_2020_01_01_000000.log"
 old_data = "AppData/Local/Harrowgrove/Corvan/kept.txt"
@@ -103,6 +112,9 @@ for name, now, content in ((old_set, ".config/Harrowgrove/MiniCorvan/Preferences
 for windows in ("AppData", "ProgramData"):
     if os.path.exists(os.path.join(home, windows)):
         failures.append(f"earlier: ~/{windows} is still there: {files}")
+moved_set = read(os.path.join(home, earlier_set.replace("AppData/Roaming", ".config")))
+if "ProgramData" in moved_set or home + "/.local/share/Harrowgrove/Corvan/Logs<" not in moved_set:
+    failures.append("earlier: the preference set still names the earlier folders")
 
 if failures:
     print("\n".join(failures))

@@ -289,8 +289,31 @@ void CPreferencesRP::RepairFolder(CPreferencesElementSimpleRP<std::wstring>& fol
     folder.SetValue(moved);
 }
 
+namespace {
+
+// A set of an earlier version names folders in the Windows-named folders of the home
+// folder, which the first start moved: they are followed to where they are now.
+void FollowMovedFolders(const CPreferenceChapter::ChapterMap& chapters)
+{
+    for (const auto& [tag, chapter] : chapters) {
+        auto* rp = dynamic_cast<CPreferencesChapterRP*>(chapter);
+        if (!rp)
+            continue;
+        for (const auto& [name, element] : rp->GetElements())
+            if (auto* text = dynamic_cast<CPreferencesElementSimpleRP<std::wstring>*>(element)) {
+                const std::wstring moved = hvn::win::MovedEarlierPath(text->GetValue());
+                if (moved != text->GetValue())
+                    text->SetValue(moved);
+            }
+        FollowMovedFolders(rp->GetChapters());
+    }
+}
+
+} // namespace
+
 void CPreferencesRP::AfterLoad()
 {
+    FollowMovedFolders(CPreferenceChapter::m_chapters);
     RepairFolder(*m_loggingFolder, false);
     RepairFolder(*m_machinesUserFolder, false);
     RepairFolder(*m_fixProfilesFolder, true);

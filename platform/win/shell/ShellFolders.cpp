@@ -255,14 +255,46 @@ std::wstring JoinPath(const std::wstring& folder, const std::wstring& part)
     return joined;
 }
 
-int MoveEarlierSpecialFolders()
+namespace {
+
+// The home folder whose Windows-named folders are the program's: none while
+// $CORVAN_CONFIG_DIR keeps the program away from it.
+std::string EarlierHome()
 {
     std::string home = Variable("CORVAN_SHELL_ROOT");
-    if (home.empty()) {
-        if (!Variable("CORVAN_CONFIG_DIR").empty())
-            return 0;
+    if (home.empty() && Variable("CORVAN_CONFIG_DIR").empty())
         home = Variable("HOME");
+    while (home.size() > 1 && home.back() == '/')
+        home.pop_back();
+    return home;
+}
+
+} // namespace
+
+std::wstring MovedEarlierPath(const std::wstring& path)
+{
+    if (path.find(L"AppData") == std::wstring::npos && path.find(L"ProgramData") == std::wstring::npos)
+        return path;
+    const std::string home = EarlierHome();
+    if (home.empty())
+        return path;
+    const std::string fsPath = ToFsPath(path);
+    for (const EarlierFolder& e : kEarlier) {
+        const std::string old = home + "/" + e.parent + "/" + e.name;
+        if (fsPath.compare(0, old.size(), old) != 0 || (fsPath.size() > old.size() && fsPath[old.size()] != '/'))
+            continue;
+        std::error_code ec;
+        const std::string now = BaseFolder(e.base);
+        if (now.empty() || fs::exists(fs::symlink_status(fsPath, ec)))
+            return path;
+        return Utf8ToWide(now + "/" + e.name + fsPath.substr(old.size()));
     }
+    return path;
+}
+
+int MoveEarlierSpecialFolders()
+{
+    const std::string home = EarlierHome();
     if (home.empty())
         return 0;
     int moved = 0;

@@ -54,4 +54,8 @@ HVN_PLATFORM_API std::wstring JoinPath(const std::wstring& folder, const std::ws
 // $CORVAN_CONFIG_DIR keeps the program away from the home folder. Returns the number of
 // entries moved.
 HVN_PLATFORM_API int MoveEarlierSpecialFolders();
+// A path an earlier version stored that lies in one of those folders, in any separator
+// form: where it is now (native), unless it is still there (its move was refused). Any
+// other path comes back as it is.
+HVN_PLATFORM_API std::wstring MovedEarlierPath(const std::wstring& path);
 } // namespace hvn::win
