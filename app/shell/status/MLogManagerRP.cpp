@@ -26,6 +26,7 @@
 #include "platform/win/Format.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/files/Registry.h"
+#include "platform/win/shell/ShellFolders.h"
 #include "platform/win/system/WallClock.h"
 #include "resstrings/HvnResString.h"
 #include "shell/startup/LanguageLibrary.h"
@@ -215,7 +216,7 @@ bool MLogManagerRP::OpenSessionFile()
     if (!ReadRegistryText(kLastLogValue, previous))
         previous = CorvanCore::GetPreference<std::wstring>(L"General/Undo_Recovery", L"last_log_file_name", L"");
     if (!previous.empty())
-        previous = hvn::win::Utf8ToWide(hvn::win::ToFsPath(std::wstring_view(previous)));
+        previous = hvn::win::MovedEarlierPath(hvn::win::Utf8ToWide(hvn::win::ToFsPath(std::wstring_view(previous))));
     m_previousLogFile = previous.c_str();
     if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
         preferences->SetValue(L"General/Undo_Recovery", L"last_log_file_name", path);
