@@ -12,7 +12,9 @@ all: build
 deps:
 	@tools/install-deps
 
-# Test build: sanitizers on, every finding fails the run. Ends with the failed test cases
+# Test build: sanitizers on, every finding fails the run. The tests' temporary files go to a
+# folder of the run's own under the build tree, made empty first, so that two runs on one
+# machine never meet in /tmp. Ends with the failed test cases
 # by name and, for each step, its wall time and the CPU time of everything it ran (the
 # budget of a machine with fewer cores). OpenMP's threads sleep as soon as a parallel part
 # ends: spinning for the next one took about a third of the CPU time of the kernels' tests,
@@ -26,6 +28,8 @@ test: deps
 	$(TIMED) build cmake --build $(TEST_DIR) -j $(JOBS) || \
 	  { tools/timed --report $(TEST_DIR)/Testing/phases.txt "make test"; exit 1; }; \
 	rm -f $(TEST_DIR)/Testing/failed-cases.txt; status=0; \
+	rm -rf $(TEST_DIR)/Testing/tmp; mkdir -p $(TEST_DIR)/Testing/tmp; \
+	TMPDIR=$(abspath $(TEST_DIR))/Testing/tmp \
 	OMP_WAIT_POLICY=passive \
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

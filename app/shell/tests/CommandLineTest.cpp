@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/tests/TempFolder.h"
 #include "shell/startup/CorvanCommandLineInfo.h"
 
 namespace {
@@ -100,8 +101,9 @@ namespace {
 // The help, unknown options, and files named like options.
 TEST(CommandLine, HelpUnknownOptionsAndDashedFiles)
 {
-    const std::string folder = ::testing::TempDir() + "cmdline-dashed";
-    std::filesystem::create_directories(folder);
+    const testsupport::TempFolder temp{"cmdline-dashed-"};
+    ASSERT_TRUE(temp.IsValid());
+    const std::string folder = temp.Path();
     const std::string dashed = folder + "/-part.stl";
     std::ofstream(dashed) << "solid x\nendsolid x\n";
     // "-" + "/tmp/.../-part.stl" is no file: only a name relative to here could be one.

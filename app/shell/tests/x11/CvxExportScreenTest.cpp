@@ -19,6 +19,7 @@
 
 #include "exchange/cvx/CvxDialogs.h"
 #include "model/scene/parts/Part.h"
+#include "platform/tests/TempFolder.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/CodePage.h"
@@ -155,8 +156,9 @@ TEST_F(CvxExportScreenTest, SavingAsCompressedMeshesWithSelectedPartsChosenInThe
     HWND save = nullptr, combo = nullptr, dialog = nullptr;
     std::wstring label;
     const KeptSelection kept;
-    const std::string folder = ::testing::TempDir() + "cvx-selected";
-    std::filesystem::create_directories(folder);
+    const testsupport::TempFolder temp{"cvx-selected-"};
+    ASSERT_TRUE(temp.IsValid());
+    const std::string folder = temp.Path();
     const std::string stuck = harness->Run({
         {"the program ready", [&] { return ::IsWindowVisible(frame) != FALSE; },
          [] { KeptSelection::SelectFirst(1); }},
@@ -230,9 +232,9 @@ TEST_F(CvxExportScreenTest, SavingTwoPartsOffersToSaveTheOtherLikeTheFirstAndAsk
     HWND first = nullptr, second = nullptr, combo = nullptr;
     std::wstring offered;
     const KeptSelection kept;
-    const std::string folder = ::testing::TempDir() + "parts-each";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    const testsupport::TempFolder temp{"parts-each-"};
+    ASSERT_TRUE(temp.IsValid());
+    const std::string folder = temp.Path();
     const std::string stuck = harness->Run({
         {"the program ready", [&] { return ::IsWindowVisible(frame) != FALSE; },
          [] { KeptSelection::SelectFirst(2); }},

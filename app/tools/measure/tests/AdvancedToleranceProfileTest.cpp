@@ -11,6 +11,7 @@
 #include "measure/AdvancedToleranceProfile.h"
 #include "measure/ToleranceVerdicts.h"
 #include "model/scene/core/IPreferences.h"
+#include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "ui/preferences/pages/PreferencesPageRPQuality.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
@@ -21,7 +22,9 @@ using namespace Measure;
 
 std::wstring WriteProfile(const std::string& name, const std::string& xml)
 {
-    const std::string path = ::testing::TempDir() + name + ".xml";
+    // One private folder for the program's profiles, removed when it ends.
+    static const testsupport::TempFolder folder{"tolerance-profiles-"};
+    const std::string path = folder.File(name + ".xml");
     std::ofstream(path, std::ios::binary) << xml;
     return hvn::win::Utf8ToWide(path);
 }
