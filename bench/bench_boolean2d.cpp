@@ -3,8 +3,11 @@
 // of random self-intersecting polygons, and intersection and difference of two large
 // star-shaped polygons; the self-intersections of closed loops resolved beside Clipper's
 // SimplifyPolygon. Each pair of benchmarks runs the same input; items are input edges,
-// so the per-item time shows how the cost grows with the input.
+// so the per-item time shows how the cost grows with the input. Each row of ours also times
+// Clipper's run of the same work outside its timed loop and prints `clipper_over_ours`, the
+// ratio of the two times (above 1: ours is faster).
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -113,9 +116,12 @@ ClipperLib::Paths ToPaths(const std::vector<Ring>& rings)
     return paths;
 }
 
-ClipperLib::Paths ClipperResult(const ClipperLib::Paths& subject, const ClipperLib::Paths& clip, Op op, Kept kept)
+// `simple`: the outlines made strictly simple, the work our snap rounding does.
+ClipperLib::Paths ClipperResult(const ClipperLib::Paths& subject, const ClipperLib::Paths& clip, Op op, Kept kept,
+                                bool simple = false)
 {
     ClipperLib::Clipper c;
+    c.StrictlySimple(simple);
     c.AddPaths(subject, ClipperLib::ptSubject, true);
     if (!clip.empty())
         c.AddPaths(clip, ClipperLib::ptClip, true);
@@ -128,12 +134,29 @@ ClipperLib::Paths ClipperResult(const ClipperLib::Paths& subject, const ClipperL
     return out;
 }
 
-void RunClipper(benchmark::State& state, const std::vector<Ring>& a, const std::vector<Ring>& b, Op op, Kept kept)
+// Seconds of one call of `work`, the least of a few runs (at least three, and as many as
+// fit in a fifth of a second), for the ratio beside our timed loop.
+template <class Work>
+double PeerSeconds(Work&& work)
+{
+    double best = 1e300, total = 0;
+    for (int run = 0; run < 3 || (total < 0.2 && run < 100); ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = std::min(best, s);
+        total += s;
+    }
+    return best;
+}
+
+void RunClipper(benchmark::State& state, const std::vector<Ring>& a, const std::vector<Ring>& b, Op op, Kept kept,
+                bool simple = false)
 {
     const ClipperLib::Paths subject = ToPaths(a), clip = ToPaths(b);
     size_t contours = 0;
     for (auto _ : state) {
-        contours = ClipperResult(subject, clip, op, kept).size();
+        contours = ClipperResult(subject, clip, op, kept, simple).size();
         benchmark::DoNotOptimize(contours);
     }
     state.counters["contours"] = double(contours);
@@ -155,7 +178,9 @@ void RunCorvan(benchmark::State& state, const std::vector<Ring>& a, const std::v
     Fill(second, b, op == Op::Difference);
     size_t contours = 0;
     double area = 0;
+    double ours = 0; // seconds of the timed loop
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         M2dBoolean boolean;
         boolean.AddBorder(false, first, false, true);
         boolean.AddBorder(false, second, false, true);
@@ -166,6 +191,7 @@ void RunCorvan(benchmark::State& state, const std::vector<Ring>& a, const std::v
         boolean.ExtractBorder(out);
         contours = out.contourCount;
         benchmark::DoNotOptimize(contours);
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         // A fingerprint of the output, untimed: two builds that print the same one wrote
         // the same contours in the same order.
         state.PauseTiming();
@@ -185,7 +211,11 @@ void RunCorvan(benchmark::State& state, const std::vector<Ring>& a, const std::v
         state.ResumeTiming();
     }
 #ifdef CORVAN_BENCH_CLIPPER
-    const ClipperLib::Paths theirs = ClipperResult(ToPaths(a), ToPaths(b), op, kept);
+    const ClipperLib::Paths subject = ToPaths(a), clip = ToPaths(b);
+    ClipperLib::Paths theirs;
+    const double peer = PeerSeconds([&] { theirs = ClipperResult(subject, clip, op, kept, simple); });
+    if (state.iterations() > 0 && ours > 0)
+        state.counters["clipper_over_ours"] = peer / (ours / double(state.iterations()));
     double expected = 0;
     for (const ClipperLib::Path& path : theirs)
         expected += ClipperLib::Area(path);
@@ -241,6 +271,10 @@ void BM_SubtractStars_Corvan(benchmark::State& state)
 }
 BENCHMARK(BM_SubtractStars_Corvan)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
+#ifdef CORVAN_BENCH_CLIPPER
+constexpr int64_t MAX_CLIPPER_LOOP = 100000;
+#endif
+
 // The loop polyline's resolution: the non-zero region's simple outline, the points' data
 // found again. Its area must be Clipper's non-zero simplification's up to the crossings'
 // rounding.
@@ -251,19 +285,35 @@ void BM_ResolveLoop_Corvan(benchmark::State& state)
     Fill(source, {loop});
     double area = 0;
     size_t contours = 0;
+    double ours = 0;
     for (auto _ : state) {
         state.PauseTiming();
         MIntBorder border;
         border.CopyFrom(source);
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         ResolvePolylineSelfIntersections(false, false, border);
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         contours = border.contourCount;
         area = std::abs(border.GetArea());
         benchmark::DoNotOptimize(contours);
     }
 #ifdef CORVAN_BENCH_CLIPPER
+    // Clipper's simplification grows with the square of the points (1.2 s at 100k points,
+    // minutes at a million): beyond MAX_CLIPPER_LOOP the row is ours alone.
+    if (int64_t(loop.size()) > MAX_CLIPPER_LOOP) {
+        state.counters["contours"] = double(contours);
+        state.SetItemsProcessed(state.iterations() * int64_t(loop.size()));
+        return;
+    }
     ClipperLib::Paths theirs;
-    ClipperLib::SimplifyPolygon(ToPaths({loop}).front(), theirs, ClipperLib::pftNonZero);
+    const ClipperLib::Path path = ToPaths({loop}).front();
+    const double peer = PeerSeconds([&] {
+        theirs.clear();
+        ClipperLib::SimplifyPolygon(path, theirs, ClipperLib::pftNonZero);
+    });
+    if (state.iterations() > 0 && ours > 0)
+        state.counters["clipper_over_ours"] = peer / (ours / double(state.iterations()));
     double expected = 0;
     for (const ClipperLib::Path& path : theirs)
         expected += ClipperLib::Area(path);
@@ -289,6 +339,13 @@ void BM_SelfIntersecting_Clipper(benchmark::State& state)
     RunClipper(state, SelfIntersecting(state.range(0)), {}, Op::Union, Kept::Positive);
 }
 BENCHMARK(BM_SelfIntersecting_Clipper)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(7000)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// Clipper's strictly simple outlines: the work of our snap-rounded rows.
+void BM_SelfIntersectingSimple_Clipper(benchmark::State& state)
+{
+    RunClipper(state, SelfIntersecting(state.range(0)), {}, Op::Union, Kept::Positive, true);
+}
+BENCHMARK(BM_SelfIntersectingSimple_Clipper)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_SelfIntersectingScaled_Clipper(benchmark::State& state)
 {
@@ -323,7 +380,7 @@ void BM_ResolveLoop_Clipper(benchmark::State& state)
     state.counters["contours"] = double(contours);
     state.SetItemsProcessed(state.iterations() * int64_t(loop.size()));
 }
-BENCHMARK(BM_ResolveLoop_Clipper)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_ResolveLoop_Clipper)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1);
 #endif
 
 } // namespace
