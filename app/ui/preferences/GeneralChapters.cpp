@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "base/files/Directory.h"
 #include "base/settings/COXRegistry.h"
 #include "common/strings/LoadResourceText.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/gdi/GdiText.h"
 #include "platform/win/gdi/RasterDC.h"
+#include "platform/win/modules/Module.h"
 #include "platform/win/shell/Shell.h"
 #include "platform/win/shell/ShellFolders.h"
 #include "platform/win/CodePage.h"
@@ -72,8 +72,8 @@ CPreferencesRPWorkingFolders::CPreferencesRPWorkingFolders() : CPreferencesChapt
     const std::wstring maker = commonData + L"\\Harrowgrove\\";
     const std::wstring shared = maker + L"MiniCorvan";
     const std::wstring documents = SpecialFolder(CSIDL_PERSONAL);
-    // Ends with a separator already: the library folder gets two, which Windows accepts.
-    const std::wstring program = MDirectory::GetApplication();
+    // The machines that come with the program lie beside it, in the build tree as installed.
+    const std::wstring program = hvn::win::Utf8ToWide(hvn::win::ProgramFolder());
 
     Compute(*m_profilesFolder, shared + L"\\Settings\\GUI Profiles");
     Compute(*fixProfiles, shared + L"\\Settings\\Fix Profiles");
@@ -82,14 +82,15 @@ CPreferencesRPWorkingFolders::CPreferencesRPWorkingFolders() : CPreferencesChapt
     Compute(*jewelryProject, documents + L"\\Corvan Gemvale");
     Compute(*jewelryResult, jewelryProject->GetValue());
     Compute(*jewelrySrg, jewelryProject->GetValue());
-    Compute(*machinesUser, shared + L"\\My Machines");
+    // Shown to the user as the folder of their machines: one path with one separator.
+    Compute(*machinesUser, commonData + L"/Harrowgrove/MiniCorvan/My Machines");
     Compute(*pylonix, shared + L"\\Pylonix Parameters");
     Compute(*lattice, shared + L"\\Structures");
     Compute(*labelTag, maker + L"LabelTags");
     Compute(*docGen, shared + L"\\Templates");
     machinesUserFolder = machinesUser.get();
-    CopyShippedMachines();
-    Compute(*m_machinesLibraryFolder, program + L"\\MachineLibrary");
+    CopyShippedMachines(program + L"/MyMachines");
+    Compute(*m_machinesLibraryFolder, program + L"/MachineLibrary");
     Compute(*supports, shared + L"\\SupportsLibrary");
     Compute(*batch, shared + L"\\BatchParameters");
     Compute(*exportPlatform, documents);
@@ -112,7 +113,7 @@ CPreferencesRPWorkingFolders::CPreferencesRPWorkingFolders() : CPreferencesChapt
         Adopt(std::move(*e));
 }
 
-void CPreferencesRPWorkingFolders::CopyShippedMachines()
+void CPreferencesRPWorkingFolders::CopyShippedMachines(const std::wstring& shipped)
 {
     COXRegistry registry;
     bool opened = registry.Connect(HKEY_CURRENT_USER) && registry.OpenKey(kCorvanRegistryKey, KEY_READ | KEY_WRITE);
@@ -130,8 +131,7 @@ void CPreferencesRPWorkingFolders::CopyShippedMachines()
     }
     // Without the key the copy runs at every start; skipping existing files keeps that
     // from undoing the user's edits.
-    hvn::win::CopyMissingFiles(SpecialFolder(CSIDL_PROGRAM_FILES_COMMON) + L"\\Harrowgrove\\MyMachines",
-                               machinesUserFolder->GetValue());
+    hvn::win::CopyMissingFiles(shipped, machinesUserFolder->GetValue());
 }
 
 void CPreferencesRPWorkingFolders::ResetToDefaults()

@@ -3,13 +3,14 @@
 // mouse commands and the part-name lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "base/files/Directory.h"
 #include "base/settings/COXRegistry.h"
 #include "common/strings/LoadResourceText.h"
 #include "platform/tests/TempFolder.h"
@@ -18,13 +19,14 @@
 #include "platform/win/files/Registry.h"
 #include "platform/win/gdi/GdiText.h"
 #include "platform/win/gdi/RasterDC.h"
+#include "platform/win/modules/Module.h"
 #include "ui/preferences/CPreferencesRP.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A private key store and shell root, with the shared program folder's shipped machines.
+// A private key store and shell root.
 class World {
 public:
     World()
@@ -34,10 +36,8 @@ public:
         if (const char* old = std::getenv("CORVAN_SHELL_ROOT"))
             m_oldRoot = old;
         setenv("CORVAN_SHELL_ROOT", m_folder.Path().c_str(), 1);
-        for (const char* sub : {"ProgramData", "Documents", "Program Files/Common Files/Harrowgrove/MyMachines/sub"})
+        for (const char* sub : {"ProgramData", "Documents"})
             fs::create_directories(m_folder.File(sub));
-        Write("Program Files/Common Files/Harrowgrove/MyMachines/a.mdf", "shipped a");
-        Write("Program Files/Common Files/Harrowgrove/MyMachines/b.mdf", "shipped b");
         COXRegistry reg;
         reg.Connect(HKEY_CURRENT_USER);
         EXPECT_TRUE(reg.CheckAndOpenKeyForWrite(kCorvanRegistryKey));
@@ -103,7 +103,7 @@ TEST(GeneralChapter, FoldersAreComputedInOrderAndUnlistedOnesStayOutOfFileAndRes
     } listed[] = {
         {L"application_working_folder", documents},
         {L"fix_profiles_folder", shared + L"\\Settings\\Fix Profiles"},
-        {L"machines_user_folder", shared + L"\\My Machines"},
+        {L"machines_user_folder", world.W("ProgramData/Harrowgrove/MiniCorvan/My Machines")},
         {L"label_tag_folder", world.W("ProgramData") + L"\\Harrowgrove\\LabelTags"},
         {L"doc_gen_folder", shared + L"\\Templates"},
         {L"jewelry_project_folder", documents + L"\\Corvan Gemvale"},
@@ -114,10 +114,8 @@ TEST(GeneralChapter, FoldersAreComputedInOrderAndUnlistedOnesStayOutOfFileAndRes
     for (const auto& r : listed)
         EXPECT_EQ(Text(&wf, r.tag), r.value) << r.tag;
     EXPECT_EQ(Text(root.GetGeneral()->logging, L"folder"), world.W("ProgramData") + L"\\Harrowgrove\\Corvan\\Logs");
-    // The program folder ends with a separator: two come before the library's name.
-    const std::wstring library = wf.MachinesLibraryFolder().GetValue();
-    EXPECT_EQ(library, MDirectory::GetApplication() + L"\\MachineLibrary");
-    EXPECT_NE(library.find(L"\\\\MachineLibrary"), std::wstring::npos);
+    // The library comes with the program and lies beside it.
+    EXPECT_EQ(wf.MachinesLibraryFolder().GetValue(), hvn::win::Utf8ToWide(hvn::win::ProgramFolder()) + L"/MachineLibrary");
     EXPECT_EQ(wf.HoldrexFolder().GetValue(), shared + L"\\Holdrex");
     for (const wchar_t* tag : {L"profiles_folder", L"holdrex_folder", L"machines_library_folder", L"profiles_name"})
         EXPECT_EQ(wf.FindElement(tag), nullptr) << tag;
@@ -177,23 +175,43 @@ TEST(GeneralChapter, FolderModesDecideWhereFileDialogsStart)
     EXPECT_EQ(general.StartFolder(), L"");
 }
 
+std::vector<std::string> FilesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST(GeneralChapter, ShippedMachinesAreCopiedOncePerUserWithoutOverwriting)
 {
+    // As the build places them beside this test, as beside the program.
+    ASSERT_EQ(FilesIn(hvn::win::ProgramFolder() + "/MyMachines"), (std::vector<std::string>{"Filament extrusion printer.mdf", "Powder bed printer.mdf",
+                                                 "Resin vat printer.mdf"}));
     World world;
     const std::string machines = "ProgramData/Harrowgrove/MiniCorvan/My Machines";
-    fs::create_directories(hvn::win::ToFsPath(world.W(machines)));
-    world.Write(machines + "/a.mdf", "edited by the user");
+    const fs::path folder = hvn::win::ToFsPath(world.W(machines));
+    fs::create_directories(folder);
+    world.Write(machines + "/Resin vat printer.mdf", "edited by the user");
+    world.Write(machines + "/Own.mdf", "the user's own");
     {
         CPreferencesRP first;
     }
     EXPECT_EQ(World::Dword(L"OldMyMachinesCopied"), std::optional<DWORD>(1));
-    EXPECT_EQ(world.Read(machines + "/a.mdf"), "edited by the user");
-    EXPECT_EQ(world.Read(machines + "/b.mdf"), "shipped b");
-    EXPECT_FALSE(fs::exists(hvn::win::ToFsPath(world.W(machines + "/sub"))));
-    // The next start copies nothing, even into an emptied folder.
-    fs::remove(hvn::win::ToFsPath(world.W(machines + "/b.mdf")));
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"Filament extrusion printer.mdf", "Own.mdf",
+                                                         "Powder bed printer.mdf", "Resin vat printer.mdf"}));
+    EXPECT_EQ(world.Read(machines + "/Resin vat printer.mdf"), "edited by the user");
+    std::ifstream original(hvn::win::ProgramFolder() + "/MyMachines/Powder bed printer.mdf");
+    EXPECT_EQ(world.Read(machines + "/Powder bed printer.mdf"),
+              std::string(std::istreambuf_iterator<char>(original), {}));
+    // The next start copies nothing, not even into a folder the user has emptied since.
+    for (const std::string& name : FilesIn(folder))
+        if (name != "Own.mdf")
+            fs::remove(folder / name);
     CPreferencesRP second;
-    EXPECT_FALSE(fs::exists(hvn::win::ToFsPath(world.W(machines + "/b.mdf"))));
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"Own.mdf"});
 }
 
 TEST(GeneralChapter, SetNameAndItsRegistryValueRunTheProductTogether)
