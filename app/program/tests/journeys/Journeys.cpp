@@ -444,6 +444,8 @@ void InstallMachine(Harness& h)
 constexpr const char* kPlatformStep = "41516";
 constexpr const char* kNewPlatform = "38574";
 constexpr const char* kChangeMachine = "33387";
+// The step bar's Build.
+constexpr const char* kBuildButton = "38845";
 // The Parts step, and the import in its tools.
 constexpr const char* kPartsStep = "41517";
 constexpr const char* kImportButton = "32925";
@@ -591,6 +593,26 @@ TEST(Journeys, k_shipped_machines)
             h.WaitForThing("the new platform's part list does not name the machine", "window",
                            {{"text", "Machine: Resin vat printer"}});
             h.WaitFor("the view does not change", [&] { return DifferentShare(before, h.Shot(area)) > 0.05; });
+        });
+        h.Step("Build is greyed and says why, in the status bar and its tooltip", [&] {
+            const Described build = h.WaitForThing("the step bar has no Build", "button", {{"id", kBuildButton}});
+            if (!build.Has("disabled"))
+                h.Fail("Build is not greyed, though no print-queue server can be reached");
+            h.MoveTo(build.CentreX(), build.CentreY());
+            const std::string why = "No print-queue server can be reached from this computer";
+            h.WaitFor("the status bar does not say why Build is greyed", [&] {
+                for (const Described& d : h.Describe())
+                    if (d.Field("text").find(why) != std::string::npos && d.Field("text").starts_with("Sends the platform"))
+                        return true;
+                return false;
+            });
+            h.WaitFor("the tooltip does not say why Build is greyed", [&] {
+                for (const Described& d : h.Describe())
+                    if (d.Field("text").starts_with("Build: " + why))
+                        return true;
+                return false;
+            });
+            h.MoveTo(area.x + area.width / 2, area.y + area.height / 2);
         });
         h.Step("File > Machine library lists the shipped machines", [&] {
             const TopWindow setup = OpenDialog(h, "Alt+F", kMachineLibraryEntry, "Machine setup");
