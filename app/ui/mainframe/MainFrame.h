@@ -354,6 +354,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The last tooltip too long for the request's buffer, which points here.
+    std::wstring m_longTooltip;
     // The 3D mouse's link for this window (when a driver runs) and the measurement pages'
     // projections kept across the views' 2D mode.
     void StartLinks();

@@ -1,6 +1,7 @@
 // The frame's command routing, its texts (prompts, tooltips, help) and its answers to the
 // managed GUI's hooks.
 #include <cwchar>
+#include <iterator>
 #include <string>
 
 #include "document/GuiProfileCorvan.h"
@@ -139,6 +140,14 @@ BOOL CMainFrame::OnToolTipText(UINT, NMHDR* notification, LRESULT* result)
     if (text.empty())
         return FALSE;
     controller->SetTooltipText(notification, text);
+    // A tip longer than the request's own buffer (a greyed command's reason after its name)
+    // is handed over whole from here.
+    if (notification->code == UINT(TTN_NEEDTEXTW) && text.size() >= std::size(NMTTDISPINFOW{}.szText)) {
+        m_longTooltip = text;
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(notification);
+        info->lpszText = m_longTooltip.data();
+        info->szText[0] = L'\0';
+    }
     if (result)
         *result = 0;
     return TRUE;
