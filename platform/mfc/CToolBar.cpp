@@ -167,9 +167,30 @@ int CToolBar::CommandToIndex(UINT id) const
     return int(SendMessage(TB_COMMANDTOINDEX, id));
 }
 
+void CToolBar::ShowFlyBy(UINT command)
+{
+    if (command == m_flyByCommand)
+        return;
+    m_flyByCommand = command;
+    if (CFrameWnd* frame = GetTopLevelFrame())
+        frame->SendMessage(WM_SETMESSAGESTRING, command ? command : AFX_IDS_IDLEMESSAGE);
+}
+
 LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const LRESULT result = CControlBar::WindowProc(message, wParam, lParam);
+    if ((message == WM_MOUSEMOVE || message == WM_MOUSELEAVE) && (m_dwStyle & CBRS_FLYBY) && m_hWnd) {
+        UINT command = 0;
+        if (message == WM_MOUSEMOVE) {
+            POINT at{short(LOWORD(lParam)), short(HIWORD(lParam))};
+            TBBUTTON button{};
+            const int index = int(SendMessage(TB_HITTEST, 0, reinterpret_cast<LPARAM>(&at)));
+            if (index >= 0 && GetButton(index, &button) && !(button.fsStyle & TBSTYLE_SEP))
+                command = UINT(button.idCommand);
+        }
+        ShowFlyBy(command);
+        return result;
+    }
     auto* header = reinterpret_cast<NMHDR*>(lParam);
     if (message != WM_NOTIFY || !header || header->code != UINT(TTN_NEEDTEXTW) || !m_hWnd ||
         header->hwndFrom != reinterpret_cast<HWND>(SendMessage(TB_GETTOOLTIPS)))

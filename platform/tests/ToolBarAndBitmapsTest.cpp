@@ -565,3 +565,47 @@ TEST(ImageListDrag, CallsFollowOneDragAndAreRecorded)
     ImageList_Destroy(list);
     hvn::win::ResetImageListDragState();
 }
+
+namespace {
+
+// A frame that notes which commands' prompts it is asked for.
+class PromptFrame : public CFrameWnd {
+public:
+    void GetMessageString(UINT id, CString& text) const override
+    {
+        asked.push_back(id);
+        text = L"prompt";
+    }
+    mutable std::vector<UINT> asked;
+};
+
+} // namespace
+
+TEST(ToolBar, AFlyByBarShowsThePromptOfTheButtonUnderThePointerThenTheIdleMessage)
+{
+    for (const bool flyBy : {true, false}) {
+        // A frame deletes itself when its window goes.
+        auto* frame = new PromptFrame;
+        ASSERT_TRUE(frame->Create(nullptr, L"frame", WS_OVERLAPPEDWINDOW, RECT{0, 0, 400, 200}));
+        CToolBar bar;
+        ASSERT_TRUE(bar.Create(frame, WS_CHILD | WS_VISIBLE | CBRS_TOP | (flyBy ? CBRS_FLYBY : 0)));
+        const UINT ids[] = {101, 0, 102}; // 0: a separator
+        ASSERT_TRUE(bar.SetButtons(ids, 3));
+        bar.SetWindowPos(nullptr, 0, 0, 300, 30, SWP_NOZORDER);
+        const auto over = [&](int index) {
+            RECT r{};
+            bar.SendMessage(TB_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&r));
+            bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        };
+        over(0);
+        over(0);
+        over(1);
+        over(2);
+        bar.SendMessage(WM_MOUSELEAVE, 0, 0);
+        const std::vector<UINT> expected =
+            flyBy ? std::vector<UINT>{101, AFX_IDS_IDLEMESSAGE, 102, AFX_IDS_IDLEMESSAGE} : std::vector<UINT>{};
+        EXPECT_EQ(frame->asked, expected) << flyBy;
+        bar.DestroyWindow();
+        frame->DestroyWindow();
+    }
+}

@@ -5,8 +5,10 @@
 void ReasonRecordingCmdUI::Enable(BOOL on)
 {
     CCmdUI::Enable(on);
-    if (on)
+    if (on) {
         m_reason.clear();
+        m_forUser = false;
+    }
 }
 
 void GreyCommand(CCmdUI& ui, const std::wstring& reason)
@@ -14,6 +16,22 @@ void GreyCommand(CCmdUI& ui, const std::wstring& reason)
     ui.Enable(FALSE);
     if (auto* recording = dynamic_cast<ReasonRecordingCmdUI*>(&ui))
         recording->NoteReason(reason);
+}
+
+void GreyCommandTelling(CCmdUI& ui, const std::wstring& sentence)
+{
+    ui.Enable(FALSE);
+    if (auto* recording = dynamic_cast<ReasonRecordingCmdUI*>(&ui))
+        recording->NoteReason(sentence, true);
+}
+
+std::wstring ToldReason(CCmdTarget& target, UINT command)
+{
+    ReasonRecordingCmdUI ui;
+    ui.m_nID = command;
+    ui.m_bEnabled = TRUE;
+    target.OnCmdMsg(command, int(CN_UPDATE_COMMAND_UI), &ui, nullptr);
+    return !ui.m_bEnabled && ui.IsForUser() ? ui.GetReason() : std::wstring();
 }
 
 void EnableCommand(CCmdUI& ui, bool on, const wchar_t* reason)

@@ -12,15 +12,28 @@ class ReasonRecordingCmdUI : public CCmdUI {
 public:
     // Enabling forgets a reason an earlier handler on the route gave.
     void Enable(BOOL on = TRUE) override;
-    void NoteReason(const std::wstring& reason) { m_reason = reason; }
+    void NoteReason(const std::wstring& reason, bool forUser = false)
+    {
+        m_reason = reason;
+        m_forUser = forUser;
+    }
     const std::wstring& GetReason() const { return m_reason; }
+    // Whether the reason is a sentence for the user, which the screen shows.
+    bool IsForUser() const { return m_forUser; }
 
 private:
     std::wstring m_reason;
+    bool m_forUser = false;
 };
 
 // Greys the command and names why.
 void GreyCommand(CCmdUI& ui, const std::wstring& reason);
+// Greys the command for a reason told in a sentence a user understands: the status bar and
+// the tooltip show it beside the command's own text.
+void GreyCommandTelling(CCmdUI& ui, const std::wstring& sentence);
+// The sentence the target's update route greys the command for; empty when it is enabled
+// or greyed without one.
+std::wstring ToldReason(CCmdTarget& target, UINT command);
 // The reason the update handler greys the command for; empty when it enables it.
 template <class Handler> std::wstring ReasonGreyedBy(UINT command, Handler&& handler)
 {

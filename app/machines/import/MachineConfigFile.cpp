@@ -924,6 +924,20 @@ void ReadBody(Reader& r, MSAXMachine& m)
 
 } // namespace
 
+bool IsMachineConfigFile(const std::wstring& path)
+{
+    std::FILE* file = hvn::win::OpenRegularFile(hvn::win::ToFsPath(path));
+    if (!file)
+        return false;
+    // The first line fits in this with its longest white-space run, key and value.
+    char buffer[1024];
+    const size_t got = std::fread(buffer, 1, sizeof buffer, file);
+    std::fclose(file);
+    Reader header(std::string_view(buffer, got), std::string());
+    std::string key, version;
+    return header.Entry(key, version) && key == "mcf_file";
+}
+
 bool ReadMachineConfigFile(const std::wstring& path, MSAXMachine& machine)
 {
     const std::string fsPath = hvn::win::ToFsPath(path);

@@ -12,3 +12,5 @@ class MSAXMachine;
 // a version that is not known (35566). A file that ends early is no error: what it lacks
 // keeps the machine's values.
 bool ReadMachineConfigFile(const std::wstring& path, MSAXMachine& machine);
+// Whether the file starts as a machine configuration file does ("mcf_file"); says nothing.
+bool IsMachineConfigFile(const std::wstring& path);

@@ -25,14 +25,22 @@ def check(ok, detail):
         failures.append(detail)
 
 
+# The machines that come with the program, each in its shared data, reached through the
+# links beside the program.
+machines = sorted(os.path.splitext(f)[0] for f in os.listdir(os.path.join(root, "resources", "machines")))
+check(len(machines) >= 3, f"shipped machines: {machines}")
 env = dict(os.environ, DESTDIR=destdir)
 done = subprocess.run(["cmake", "--install", build, "--prefix", prefix], env=env, capture_output=True, text=True)
 check(done.returncode == 0, f"install: exit {done.returncode}\n{done.stdout}\n{done.stderr}")
 base = destdir + prefix
 program_dir = os.path.join(base, "lib", "corvan")
-for relative in ["bin/corvan", "lib/corvan/Corvan", "lib/corvan/Corvan.mpd", "lib/corvan/libCorvan_English.so",
+for relative in (["bin/corvan", "lib/corvan/Corvan", "lib/corvan/Corvan.mpd", "lib/corvan/libCorvan_English.so",
                  "lib/corvan/libCorvan_Shortcuts.so", "lib/corvan/libHvnPlatform.so",
-                 "share/applications/corvan.desktop", "share/icons/hicolor/scalable/apps/corvan.svg"]:
+                 "share/applications/corvan.desktop", "share/icons/hicolor/scalable/apps/corvan.svg"]
+                 + [f"share/corvan/MyMachines/{m}.mdf" for m in machines]
+                 + [f"share/corvan/MachineLibrary/{m}.mmcf" for m in machines]
+                 + [f"lib/corvan/MyMachines/{m}.mdf" for m in machines]
+                 + [f"lib/corvan/MachineLibrary/{m}.mmcf" for m in machines]):
     check(os.path.isfile(os.path.join(base, relative)), f"not installed: {relative}")
 check(os.access(os.path.join(base, "bin", "corvan"), os.X_OK), "the launcher is not executable")
 # No test library or test program goes with the product.
@@ -50,6 +58,22 @@ if not failures:
           f"installed corvan --help: exit {done.returncode}\n{done.stdout}\n{done.stderr}")
     done = subprocess.run(["ldd", os.path.join(program_dir, "Corvan")], capture_output=True, text=True)
     check("not found" not in done.stdout and os.path.join(build, "bin") not in done.stdout, f"ldd of the installed program:\n{done.stdout}")
+    # Its first start, headless in a fresh home, gives the user the shipped machines.
+    home = os.path.join(scratch, "home")
+    for sub in ("registry", "config", "home", "tmp"):
+        os.makedirs(os.path.join(scratch, sub), exist_ok=True)
+    with open(os.path.join(scratch, "input.txt"), "w") as f:
+        f.write("command 57665\n")
+    run_env = dict(os.environ, LD_LIBRARY_PATH="", CORVAN_REGISTRY_DIR=os.path.join(scratch, "registry"),
+                   CORVAN_CONFIG_DIR=os.path.join(scratch, "config"), CORVAN_SHELL_ROOT=home,
+                   TMPDIR=os.path.join(scratch, "tmp"), CORVAN_INPUT_SCRIPT=os.path.join(scratch, "input.txt"),
+                   CORVAN_HEADLESS="1")
+    done = subprocess.run([os.path.join(base, "bin", "corvan")], capture_output=True, text=True, timeout=120,
+                          env=run_env)
+    user = os.path.join(home, ".local", "share", "Harrowgrove", "MiniCorvan", "My Machines")
+    got = sorted(os.listdir(user)) if os.path.isdir(user) else []
+    check(done.returncode == 0 and got == [f"{m}.mdf" for m in machines],
+          f"the installed program's first start: exit {done.returncode}, user machines {got}\n{done.stderr}")
     if validate:
         done = subprocess.run([validate, os.path.join(base, "share", "applications", "corvan.desktop")],
                               capture_output=True, text=True)

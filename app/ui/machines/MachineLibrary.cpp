@@ -7,6 +7,7 @@
 #include "common/files/MFileName.h"
 #include "machines/MSAXMachine.h"
 #include "machines/import/MachineConfigFile.h"
+#include "xmlpersist/MSAXReader.h"
 #include "ui/machines/MachineTexts.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/win/files/Paths.h"
@@ -15,12 +16,57 @@ namespace fs = std::filesystem;
 
 namespace machines_ui {
 
-
 namespace {
 
 constexpr const wchar_t* kLibraryExtension = L".mmcf";
 
 std::wstring WithPath(unsigned textId, const std::wstring& path) { return LoadText(textId) + path; }
+
+// Stands for the machine while the file is parsed and notes whether the file holds one: any
+// other file the persistence library reads parses without error and names no machine.
+class MachineProbe : public ISAXPersist {
+public:
+    explicit MachineProbe(MSAXMachine& machine) : m_machine(machine) {}
+    bool HandleTag(const std::wstring& tag, MSAXReader& reader) override
+    {
+        m_found = m_found || tag == L"Machine";
+        return m_machine.HandleTag(tag, reader);
+    }
+    bool Found() const { return m_found; }
+
+private:
+    MSAXMachine& m_machine;
+    bool m_found = false;
+};
+
+bool HoldsMachineDefinition(const std::wstring& path)
+{
+    MSAXMachine scratch;
+    MachineProbe probe(scratch);
+    try {
+        MSAXReader reader;
+        reader.Parse(path.c_str(), &probe);
+    } catch (...) {
+        return false;
+    }
+    return probe.Found();
+}
+
+// A machine file as the machine library and the user's folder keep them, or a machine
+// configuration file; anything else is refused with one message that names the file.
+bool ReadImportedMachine(const std::wstring& path, MSAXMachine& machine)
+{
+    if (HoldsMachineDefinition(path))
+        return machine.Load(MFileName(path.c_str()), true);
+    if (!IsMachineConfigFile(path)) {
+        AfxMessageBox(WithPath(kTextNotAMachine, path).c_str(), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (ReadMachineConfigFile(path, machine))
+        return true;
+    AfxMessageBox(WithPath(kTextConfigurationUnreadable, path).c_str(), MB_OK | MB_ICONERROR);
+    return false;
+}
 
 } // namespace
 
@@ -77,10 +123,8 @@ int ImportConfigurationFiles(const MachineFolders& folders, const std::vector<st
     int written = 0;
     for (const std::wstring& path : paths) {
         MSAXMachine machine;
-        if (!ReadMachineConfigFile(path, machine)) {
-            AfxMessageBox(WithPath(kTextConfigurationUnreadable, path).c_str(), MB_OK | MB_ICONERROR);
+        if (!ReadImportedMachine(path, machine))
             continue;
-        }
         const std::wstring title = FileTitle(path);
         if (!CheckMachineName(title))
             continue;

@@ -1,6 +1,6 @@
 #pragma once
 // The machine library's work: the machines of the library folder, copied into the user's
-// folder, and machine configuration files imported there. `names` stands for the dialog's
+// folder, and machine files and machine configuration files imported there. `names` stands for the dialog's
 // list of machine names.
 #include <string>
 #include <vector>
@@ -19,8 +19,9 @@ bool MayWriteTarget(const std::wstring& target);
 CopyResult CopyLibraryMachine(const MachineFolders& folders, const std::wstring& title,
                               std::vector<std::wstring>& names);
 
-// Reads each configuration file and saves it as the machine of its file title; a file
-// that cannot be read or saved gets a message and the next one follows. Answers how many
+// Reads each machine file or machine configuration file and saves it as the machine of its
+// file title; a file that is neither, or cannot be read or saved, gets a message naming it and
+// the next one follows. Answers how many
 // machines were written.
 int ImportConfigurationFiles(const MachineFolders& folders, const std::vector<std::wstring>& paths,
                              std::vector<std::wstring>& names);

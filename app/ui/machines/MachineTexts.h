@@ -19,6 +19,7 @@ enum MachineText : unsigned {
     kTextSaveFailed = 34619,
     kTextReadOnlyTarget = 34720,
     kTextConfigurationUnreadable = 35565,
+    kTextNotAMachine = 35567,
     kTextMachineExtension = 36782,
     kTextImportFilter = 36785,
     kTextOverwriteQuestion = 36798,

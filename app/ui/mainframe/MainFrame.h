@@ -255,11 +255,17 @@ public:
     // The 3D mouse's motion events move the active view's camera; every message then takes
     // the usual way.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // The GUI's status prompt of the command first, else its string up to the line feed.
-    virtual void GetMessageString(UINT id, CString& text) const;
-    // The command's tooltip: the GUI's text with its first key in brackets, else the part
-    // of its string after the line feed (the whole string without one).
+    // The GUI's status prompt of the command first, else its string up to the line feed; a
+    // greyed command's ends with the sentence that says why.
+    void GetMessageString(UINT id, CString& text) const override;
+    // The command's tooltip (CommandTooltip); a greyed command's ends with the sentence that
+    // says why.
     std::wstring GetTooltipText(UINT id) const;
+    // The GUI's text with its first key in brackets, else the part of its string after the
+    // line feed (the whole string without one).
+    std::wstring CommandTooltip(UINT id) const;
+    // The sentence the command's update route greys it for; empty when it is enabled.
+    std::wstring GreyedReason(UINT id) const;
     // The context a help request (869) opens: a given one as it is; without one, the local
     // id of the command under an open menu + 0x10000 (its module's help file becoming the
     // application's), else the last prompt + 0x20000; 0 for nothing.
@@ -348,6 +354,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The last tooltip too long for the request's buffer, which points here.
+    std::wstring m_longTooltip;
     // The 3D mouse's link for this window (when a driver runs) and the measurement pages'
     // projections kept across the views' 2D mode.
     void StartLinks();

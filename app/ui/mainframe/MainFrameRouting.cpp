@@ -1,6 +1,7 @@
 // The frame's command routing, its texts (prompts, tooltips, help) and its answers to the
 // managed GUI's hooks.
 #include <cwchar>
+#include <iterator>
 #include <string>
 
 #include "document/GuiProfileCorvan.h"
@@ -76,21 +77,39 @@ BOOL CMainFrame::PreTranslateMessage(MSG* msg)
     return CFrameWnd::PreTranslateMessage(msg);
 }
 
+std::wstring CMainFrame::GreyedReason(UINT id) const
+{
+    return id == 0 ? std::wstring() : ToldReason(*const_cast<CMainFrame*>(this), id);
+}
+
 void CMainFrame::GetMessageString(UINT id, CString& text) const
 {
     std::wstring prompt;
-    if (MGuiController* controller = GetController(); controller && controller->GetStatusPrompt(id, prompt)) {
-        text = prompt.c_str();
-        return;
+    if (MGuiController* controller = GetController(); !controller || !controller->GetStatusPrompt(id, prompt)) {
+        // The string's part before its line feed.
+        CString loaded;
+        loaded.LoadString(id);
+        const std::wstring whole = loaded.GetString();
+        prompt = whole.substr(0, whole.find(L'\n'));
     }
-    // The string's part before its line feed.
-    CString loaded;
-    loaded.LoadString(id);
-    const std::wstring whole = loaded.GetString();
-    text = whole.substr(0, whole.find(L'\n')).c_str();
+    // A greyed command says why after what it does.
+    if (const std::wstring reason = GreyedReason(id); !reason.empty()) {
+        if (!prompt.empty())
+            prompt += prompt.back() == L'.' ? L" " : L". ";
+        prompt += reason;
+    }
+    text = prompt.c_str();
 }
 
 std::wstring CMainFrame::GetTooltipText(UINT id) const
+{
+    std::wstring text = CommandTooltip(id);
+    if (const std::wstring reason = GreyedReason(id); !reason.empty())
+        text = text.empty() ? reason : text + L": " + reason;
+    return text;
+}
+
+std::wstring CMainFrame::CommandTooltip(UINT id) const
 {
     MGuiController* controller = GetController();
     // The language library's string, as the GUI loads its texts.
@@ -121,6 +140,14 @@ BOOL CMainFrame::OnToolTipText(UINT, NMHDR* notification, LRESULT* result)
     if (text.empty())
         return FALSE;
     controller->SetTooltipText(notification, text);
+    // A tip longer than the request's own buffer (a greyed command's reason after its name)
+    // is handed over whole from here.
+    if (notification->code == UINT(TTN_NEEDTEXTW) && text.size() >= std::size(NMTTDISPINFOW{}.szText)) {
+        m_longTooltip = text;
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(notification);
+        info->lpszText = m_longTooltip.data();
+        info->szText[0] = L'\0';
+    }
     if (result)
         *result = 0;
     return TRUE;

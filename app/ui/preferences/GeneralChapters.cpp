@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "base/files/Directory.h"
 #include "base/settings/COXRegistry.h"
 #include "common/strings/LoadResourceText.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/gdi/GdiText.h"
 #include "platform/win/gdi/RasterDC.h"
+#include "platform/win/modules/Module.h"
 #include "platform/win/shell/Shell.h"
 #include "platform/win/shell/ShellFolders.h"
 #include "platform/win/CodePage.h"
@@ -72,7 +72,8 @@ CPreferencesRPWorkingFolders::CPreferencesRPWorkingFolders() : CPreferencesChapt
     const std::wstring maker = hvn::win::JoinPath(commonData, L"Harrowgrove");
     const std::wstring shared = hvn::win::JoinPath(maker, L"MiniCorvan");
     const std::wstring documents = SpecialFolder(CSIDL_PERSONAL);
-    const std::wstring program = MDirectory::GetApplication();
+    // The machines that come with the program lie beside it, in the build tree as installed.
+    const std::wstring program = hvn::win::Utf8ToWide(hvn::win::ProgramFolder());
 
     Compute(*m_profilesFolder, hvn::win::JoinPath(shared, L"Settings/GUI Profiles"));
     Compute(*fixProfiles, hvn::win::JoinPath(shared, L"Settings/Fix Profiles"));
@@ -81,13 +82,14 @@ CPreferencesRPWorkingFolders::CPreferencesRPWorkingFolders() : CPreferencesChapt
     Compute(*jewelryProject, hvn::win::JoinPath(documents, L"Corvan Gemvale"));
     Compute(*jewelryResult, jewelryProject->GetValue());
     Compute(*jewelrySrg, jewelryProject->GetValue());
+    // Shown to the user as the folder of their machines: one path with one separator.
     Compute(*machinesUser, hvn::win::JoinPath(shared, L"My Machines"));
     Compute(*pylonix, hvn::win::JoinPath(shared, L"Pylonix Parameters"));
     Compute(*lattice, hvn::win::JoinPath(shared, L"Structures"));
     Compute(*labelTag, hvn::win::JoinPath(maker, L"LabelTags"));
     Compute(*docGen, hvn::win::JoinPath(shared, L"Templates"));
     machinesUserFolder = machinesUser.get();
-    CopyShippedMachines();
+    CopyShippedMachines(hvn::win::JoinPath(program, L"MyMachines"));
     Compute(*m_machinesLibraryFolder, hvn::win::JoinPath(program, L"MachineLibrary"));
     Compute(*supports, hvn::win::JoinPath(shared, L"SupportsLibrary"));
     Compute(*batch, hvn::win::JoinPath(shared, L"BatchParameters"));
@@ -111,7 +113,7 @@ CPreferencesRPWorkingFolders::CPreferencesRPWorkingFolders() : CPreferencesChapt
         Adopt(std::move(*e));
 }
 
-void CPreferencesRPWorkingFolders::CopyShippedMachines()
+void CPreferencesRPWorkingFolders::CopyShippedMachines(const std::wstring& shipped)
 {
     COXRegistry registry;
     bool opened = registry.Connect(HKEY_CURRENT_USER) && registry.OpenKey(kCorvanRegistryKey, KEY_READ | KEY_WRITE);
@@ -129,8 +131,7 @@ void CPreferencesRPWorkingFolders::CopyShippedMachines()
     }
     // Without the key the copy runs at every start; skipping existing files keeps that
     // from undoing the user's edits.
-    hvn::win::CopyMissingFiles(hvn::win::JoinPath(SpecialFolder(CSIDL_PROGRAM_FILES_COMMON), L"Harrowgrove/MyMachines"),
-                               machinesUserFolder->GetValue());
+    hvn::win::CopyMissingFiles(shipped, machinesUserFolder->GetValue());
 }
 
 void CPreferencesRPWorkingFolders::ResetToDefaults()

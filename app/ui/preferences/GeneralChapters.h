@@ -43,7 +43,7 @@ public:
 private:
     // Once per user the shipped machine definitions go into the user's machine folder;
     // files already there are the user's and are never overwritten.
-    void CopyShippedMachines();
+    void CopyShippedMachines(const std::wstring& shipped);
 
     std::unique_ptr<PreferenceText> m_profilesFolder;
     std::unique_ptr<PreferenceText> m_profilesName;

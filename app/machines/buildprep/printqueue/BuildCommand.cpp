@@ -1,6 +1,7 @@
 #include "machines/buildprep/printqueue/BuildCommand.h"
 
 #include "document/CorvanDoc.h"
+#include "document/commands/CommandReasons.h"
 #include "machines/buildprep/printqueue/PrintJob.h"
 #include "machines/buildprep/printqueue/PrintQueueModule.h"
 #include "machines/buildprep/printqueue/QueueTexts.h"
@@ -27,7 +28,11 @@ bool InvokeBuildUpdate(const MFCA::CmdMessageFunctor&, const MFCA::CmdMessageCal
 {
     MFCA::CmdMessage& message = call.GetMessage();
     CCmdUI& ui = MFCA::CmdMessageUIStatusTraits::ParamFromMessage(message, static_cast<MFCA::Param::CmdUI*>(nullptr));
-    ui.Enable(CanBuild(ActivePlatform()) ? TRUE : FALSE);
+    const std::wstring refusal = BuildRefusal(ActivePlatform());
+    if (refusal.empty())
+        ui.Enable(TRUE);
+    else
+        GreyCommandTelling(ui, refusal);
     return MFCA::CmdMessageUIStatusTraits::DefaultResult(message);
 }
 
@@ -45,20 +50,28 @@ bool IsServerCancellation(HRESULT hr)
     return hr == HRESULT(0x80004004u) || hr == HRESULT(0x8013153Bu) || hr == HRESULT(0x80131936u);
 }
 
-bool CanBuild(CorvanCore::DataSet* platform)
+std::wstring BuildRefusal(CorvanCore::DataSet* platform)
 {
     PrintQueueModule* module = PrintQueueModule::Current();
     Communicator* communicator = module ? module->GetCommunicator() : nullptr;
-    if (!platform || !communicator || !communicator->IsQueueListReady())
-        return false;
+    if (!communicator || communicator->QueueListState() == QueueDirectory::Failed)
+        return QueueText(kTextNoServer);
+    if (!communicator->IsQueueListReady())
+        return QueueText(kTextListing);
+    if (!platform)
+        return QueueText(kTextNoPrinter);
     try {
-        return CorvanCore::DataSet::CountParts(platform, false) > 0 && module->GetDataSetPrinter(*platform) != nullptr;
+        if (CorvanCore::DataSet::CountParts(platform, false) == 0)
+            return QueueText(kTextNoPartToSend);
+        return module->GetDataSetPrinter(*platform) ? std::wstring() : QueueText(kTextNoPrinter);
     } catch (const _com_error&) {
     } catch (const std::exception&) {
     }
     ::OutputDebugStringW(L"Print queues: the platform's printer could not be described\n");
-    return false;
+    return QueueText(kTextNoAnswer);
 }
+
+bool CanBuild(CorvanCore::DataSet* platform) { return BuildRefusal(platform).empty(); }
 
 void RunBuild()
 {

@@ -3,6 +3,7 @@
 // frame's command dispatcher for the flow toolbar (the print menu binds it again with the
 // other print-queue commands); it sends the active platform to its printer's queue.
 #include <functional>
+#include <string>
 
 #include "platform/win/Types.h"
 
@@ -21,8 +22,9 @@ constexpr unsigned kBuildCommandId = 38845;
 CorvanCore::DataSet* ActivePlatform();
 // The server's codes for a user who cancelled inside it.
 bool IsServerCancellation(HRESULT hr);
-// Whether "Build" may run for the platform: the queue list is ready and the platform holds
-// a part and has a printer. Never throws.
+// Why "Build" may not run for the platform, in a sentence for the user; empty when the queue
+// list is ready and the platform holds a part and has a printer. Never throws.
+std::wstring BuildRefusal(CorvanCore::DataSet* platform);
 bool CanBuild(CorvanCore::DataSet* platform);
 // The command's work for the active document's active platform; a cancellation inside the
 // server ends it silently, any other failure reaches the user as CorvanException.

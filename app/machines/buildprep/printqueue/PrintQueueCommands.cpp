@@ -71,14 +71,6 @@ std::wstring Text(UINT id, const wchar_t* fallback)
 constexpr UINT kTextMenuCaption = 45311;
 constexpr UINT kTextAdditionalFunctions = 45312;
 
-// The reasons a print-queue command is greyed for.
-const wchar_t* const kReasonLoading = L"the print queues are still being listed";
-const wchar_t* const kReasonNoServer = L"no print-queue server";
-const wchar_t* const kReasonNoPrinter = L"the platform has no printer";
-const wchar_t* const kReasonNoProcessor = L"the printer's queue offers no such processor";
-const wchar_t* const kReasonNotConfigurable = L"the printer cannot be configured";
-const wchar_t* const kReasonNoAnswer = L"the print queue did not answer";
-
 CorvanCore::Database* SceneDatabase()
 {
     CorvanCore::Application* application = CorvanCore::Application::Instance();
@@ -194,7 +186,7 @@ bool InvokeUpdate(const MFCA::CmdMessageFunctor&, const MFCA::CmdMessageCall& ca
     if (PrintQueueCommands* commands = PrintQueueCommands::Current())
         commands->UpdateStatus(message.GetIdentifier(), ui);
     else
-        GreyCommand(ui, L"no print-queue module");
+        GreyCommandTelling(ui, QueueText(kTextNoServer));
     return MFCA::CmdMessageUIStatusTraits::DefaultResult(message);
 }
 
@@ -571,17 +563,17 @@ std::wstring PrintQueueCommands::Refusal(const CommandEntry& entry, CorvanCore::
 {
     Communicator* communicator = m_module.GetCommunicator();
     if (!communicator)
-        return L"no print-queue module";
+        return QueueText(kTextNoServer);
     switch (communicator->QueueListState()) {
     case QueueDirectory::NotLoaded:
-        return kReasonLoading;
+        return QueueText(kTextListing);
     case QueueDirectory::Failed:
-        return kReasonNoServer;
+        return QueueText(kTextNoServer);
     default:
         break;
     }
     if (!set)
-        return kReasonNoPrinter;
+        return QueueText(kTextNoPrinter);
     const bool needsPart = entry.action == QueueAction::ConfigureParts ||
                            entry.action == QueueAction::AutomaticPlacement || entry.action == QueueAction::Estimate ||
                            entry.action == QueueAction::Build;
@@ -589,31 +581,31 @@ std::wstring PrintQueueCommands::Refusal(const CommandEntry& entry, CorvanCore::
         const PrinterPtr printer = m_module.GetDataSetPrinter(*set);
         const DispatchPtr queue = printer ? communicator->FindQueue(printer->queueId) : DispatchPtr();
         if (!queue)
-            return kReasonNoPrinter;
-        return VariantToFlag(GetProperty(queue.Get(), dispid::QueueCanConfigure).v) ? L"" : kReasonNotConfigurable;
+            return QueueText(kTextNoPrinter);
+        return VariantToFlag(GetProperty(queue.Get(), dispid::QueueCanConfigure).v) ? L"" : QueueText(kTextNotConfigurable);
     }
     if (entry.action == QueueAction::Processor) {
         FindCommand(entry.id);
         return {};
     }
     if (needsPart && !HoldsPart(set))
-        return CommandReason::kNoPart;
+        return QueueText(kTextNoPartToSend);
     const PrinterPtr printer = m_module.GetDataSetPrinter(*set);
     if (!printer)
-        return kReasonNoPrinter;
+        return QueueText(kTextNoPrinter);
     if (entry.action == QueueAction::Build)
         return {};
-    return RecordFor(entry.action, communicator->GetProcessors(printer->queueId)) ? L"" : kReasonNoProcessor;
+    return RecordFor(entry.action, communicator->GetProcessors(printer->queueId)) ? L"" : QueueText(kTextNoProcessor);
 }
 
 void PrintQueueCommands::UpdateStatus(UINT id, CCmdUI& ui)
 {
-    std::wstring refusal = kReasonNoAnswer;
+    std::wstring refusal = QueueText(kTextNoAnswer);
     Quietly([&] { refusal = Refusal(FindCommand(id), ActivePlatform()); });
     if (refusal.empty())
         ui.Enable(TRUE);
     else
-        GreyCommand(ui, refusal);
+        GreyCommandTelling(ui, refusal);
 }
 
 void PrintQueueCommands::Run(const CommandEntry& entry, CorvanCore::DataSet& set)

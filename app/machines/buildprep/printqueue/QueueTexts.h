@@ -17,6 +17,14 @@ enum QueueTextId : unsigned {
     kTextMachineLoading = 45308,
     kTextMachineSaving = 45309,
     kTextMachineReading = 45310,
+    // Why the print-queue commands are greyed.
+    kTextNoServer = 45318,
+    kTextListing = 45319,
+    kTextNoPrinter = 45320,
+    kTextNoPartToSend = 45321,
+    kTextNoProcessor = 45322,
+    kTextNotConfigurable = 45323,
+    kTextNoAnswer = 45324,
 };
 
 // The text of the language library; the English words when the library lacks it, so that
@@ -45,6 +53,20 @@ inline std::wstring QueueText(QueueTextId id)
         return L"Error saving MMCF file.";
     case kTextMachineReading:
         return L"Error reading MMCF file.";
+    case kTextNoServer:
+        return L"No print-queue server can be reached from this computer.";
+    case kTextListing:
+        return L"The print queues are still being listed: wait a moment.";
+    case kTextNoPrinter:
+        return L"The platform's machine is no printer of a print queue: choose a printer as its machine.";
+    case kTextNoPartToSend:
+        return L"The platform holds no part to send to its printer.";
+    case kTextNoProcessor:
+        return L"The printer's queue offers no such processor.";
+    case kTextNotConfigurable:
+        return L"The printer's queue does not let this printer be configured.";
+    case kTextNoAnswer:
+        return L"The print queue did not answer.";
     case kTextChooseOutputFolder:
         return L"Choose the folder for the processor's output";
     }

@@ -114,7 +114,10 @@ protected:
         ReasonRecordingCmdUI ui;
         ui.m_nID = id;
         frame.OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr);
-        return ui.m_bEnabled ? L"enabled" : ui.GetReason();
+        if (ui.m_bEnabled)
+            return L"enabled";
+        // Every reason here is a sentence the screen shows the user.
+        return ui.IsForUser() ? ui.GetReason() : L"not told: " + ui.GetReason();
     }
 
     hvn::win::VirtualClockScope clock;
@@ -194,6 +197,14 @@ TEST_F(PrintQueueCommandsTest, ThePrintMenuAndToolWindowShowThePlatformsPrinterA
     EXPECT_TRUE(commands.Additional().empty());
 }
 
+// The sentences a greyed command tells the user, where the screen shows why.
+constexpr const wchar_t* kNoPart = L"The platform holds no part to send to its printer.";
+constexpr const wchar_t* kNoPrinter =
+    L"The platform's machine is no printer of a print queue: choose a printer as its machine.";
+constexpr const wchar_t* kNoProcessor = L"The printer's queue offers no such processor.";
+constexpr const wchar_t* kNotConfigurable = L"The printer's queue does not let this printer be configured.";
+constexpr const wchar_t* kNoServer = L"No print-queue server can be reached from this computer.";
+
 TEST_F(PrintQueueCommandsTest, EachCommandIsGreyedForWhatItLacks)
 {
     queue->Value(dispid::QueueProcessors, Objects({Processor(1, kPlatformKind, 0)}));
@@ -203,8 +214,8 @@ TEST_F(PrintQueueCommandsTest, EachCommandIsGreyedForWhatItLacks)
     Start(module);
     CorvanCore::DataSet& platform = Platform(false);
     ASSERT_TRUE(module.GetCommunicator()->WaitForQueues());
-    EXPECT_EQ(State(38845), L"no part");
-    EXPECT_EQ(State(38847), L"the platform has no printer");
+    EXPECT_EQ(State(38845), kNoPart);
+    EXPECT_EQ(State(38847), kNoPrinter);
 
     module.SetDataSetQueue(platform, TextToGuid(kQueueId));
     struct Row {
@@ -212,22 +223,22 @@ TEST_F(PrintQueueCommandsTest, EachCommandIsGreyedForWhatItLacks)
         const wchar_t* state;
     };
     const Row empty[] = {
-        {38844, L"enabled"},  {38847, L"enabled"}, {38848, L"no part"},
-        {38849, L"no part"},  {38850, L"no part"}, {38845, L"no part"},
+        {38844, L"enabled"},  {38847, L"enabled"}, {38848, kNoPart},
+        {38849, kNoPart},  {38850, kNoPart}, {38845, kNoPart},
     };
     for (const Row& row : empty)
         EXPECT_EQ(State(row.id), row.state) << row.id;
 
     Platform(true);
     const Row filled[] = {
-        {38848, L"the printer's queue offers no such processor"},
-        {38850, L"the printer's queue offers no such processor"},
+        {38848, kNoProcessor},
+        {38850, kNoProcessor},
         {38845, L"enabled"},
     };
     for (const Row& row : filled)
         EXPECT_EQ(State(row.id), row.state) << row.id;
     queue->Value(dispid::QueueCanConfigure, Variant::Int(0));
-    EXPECT_EQ(State(38844), L"the printer cannot be configured");
+    EXPECT_EQ(State(38844), kNotConfigurable);
 
     // The server cancelling the configuration says nothing; its other failures reach the
     // user with the server's words.
@@ -254,7 +265,7 @@ TEST_F(PrintQueueCommandsTest, WithoutAServerEveryCommandIsGreyedForIt)
     Platform(true);
     module.GetCommunicator()->WaitForQueues();
     for (UINT id : {38844u, 38847u, 38848u, 38849u, 38850u, 38845u})
-        EXPECT_EQ(State(id), L"no print-queue server") << id;
+        EXPECT_EQ(State(id), kNoServer) << id;
     HMENU file = GetSubMenu(::GetMenu(frame.GetSafeHwnd()), 0);
     EXPECT_EQ(GetSubMenu(file, 1), module.GetCommands()->PrintMenu()) << "the menu still tells why";
     // Its further functions are none: their sub-menu, last in the print menu, is greyed.

@@ -156,6 +156,14 @@ public:
     }
 };
 
+TEST_F(PrintQueueModuleTest, WithoutTheModuleBuildTellsThatNoServerCanBeReached)
+{
+    CorvanCore::DataSet set;
+    EXPECT_EQ(BuildRefusal(&set), L"No print-queue server can be reached from this computer.");
+    EXPECT_EQ(BuildRefusal(nullptr), BuildRefusal(&set));
+    EXPECT_FALSE(CanBuild(&set));
+}
+
 TEST_F(PrintQueueModuleTest, BuildSubmitsThePlatformAsAPrintJob)
 {
     ServerRegistration registration(factory);

@@ -120,7 +120,7 @@ void ChooseEntry(Harness& h, int below)
 }
 
 // The File menu's entries below New.
-constexpr int kOpenProject = 1, kSaveProjectAs = 3, kImportPart = 4;
+constexpr int kOpenProject = 1, kSaveProjectAs = 3, kImportPart = 4, kMachineLibraryEntry = 11;
 
 // The file dialog open over the folder `folder` (typed, then Enter) lists every one of
 // `files`; the item of the first.
@@ -444,6 +444,8 @@ void InstallMachine(Harness& h)
 constexpr const char* kPlatformStep = "41516";
 constexpr const char* kNewPlatform = "38574";
 constexpr const char* kChangeMachine = "33387";
+// The step bar's Build.
+constexpr const char* kBuildButton = "38845";
 // The Parts step, and the import in its tools.
 constexpr const char* kPartsStep = "41517";
 constexpr const char* kImportButton = "32925";
@@ -469,27 +471,31 @@ Described EnabledButton(Harness& h, const std::string& what, const std::string& 
     return EnabledThing(h, what, [&](const Described& d) { return d.kind == "button" && d.Field("id") == id; });
 }
 
-// A click on the button opens "Select machine", whose list holds data/'s machine.
-void OpenMachineList(Harness& h, const Described& button)
+// data/'s machine, which a journey puts into the user's machine folder.
+constexpr const char* kJourneyPrinter = "Journey printer";
+
+// A click on the button opens "Select machine", whose list holds every one of `machines`.
+void OpenMachineList(Harness& h, const Described& button, const std::vector<std::string>& machines = {kJourneyPrinter})
 {
     const Image screen = h.Screen();
     h.Click(button.CentreX(), button.CentreY());
     const TopWindow dialog = h.WaitForWindow("Select machine");
     WaitUntilDrawn(h, screen, dialog);
-    h.WaitForThing("the machine list has no \"Journey printer\"", "item",
-                   {{"class", "ComboBox"}, {"text", "Journey printer"}});
+    for (const std::string& machine : machines)
+        h.WaitForThing("the machine list has no \"" + machine + "\"", "item",
+                       {{"class", "ComboBox"}, {"text", machine}});
 }
 
 // The machine picked from the opened list, then OK.
-void ChooseListedMachine(Harness& h)
+void ChooseListedMachine(Harness& h, const std::string& machine = kJourneyPrinter)
 {
     const Described list = h.WaitForThing("no machine list", "window", {{"class", "ComboBox"}});
     h.Click(list.CentreX(), list.CentreY());
-    const Described entry = h.WaitForThing("the open list has no \"Journey printer\"", "item",
-                                           {{"class", "ComboLBox"}, {"text", "Journey printer"}});
+    const Described entry = h.WaitForThing("the open list has no \"" + machine + "\"", "item",
+                                           {{"class", "ComboLBox"}, {"text", machine}});
     h.Click(entry.CentreX(), entry.CentreY());
     h.WaitForThing("the machine is not chosen", "item",
-                   {{"class", "ComboBox"}, {"text", "Journey printer"}, {"state", "selected"}});
+                   {{"class", "ComboBox"}, {"text", machine}, {"state", "selected"}});
     const Described ok = h.WaitForThing("no OK button", "window", {{"class", "Button"}, {"text", "OK"}});
     h.Click(ok.CentreX(), ok.CentreY());
     h.WaitUntilGone("Select machine");
@@ -560,6 +566,78 @@ TEST(Journeys, e_machine)
             const Image now = h.Settled(area);
             if (DifferentShare(platform, now) > 0.02)
                 h.Fail(std::to_string(DifferentShare(platform, now) * 100) + " % of the view differ from the platform");
+        });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
+    });
+}
+
+// What comes with the program is enough for a platform: in a fresh home, with no machine put
+// there by hand, New offers the machines Corvan ships, and one of them makes the platform.
+TEST(Journeys, k_shipped_machines)
+{
+    RunJourney("k", [](Harness& h) {
+        const std::vector<std::string> shipped{"Filament extrusion printer", "Powder bed printer", "Resin vat printer"};
+        StartWith(h, "cube.stl");
+        const Rect area = WholeView(h.Main());
+        const Image before = h.Settled(area);
+        h.Step("the step bar's Platform step shows its tools", [&] {
+            const Described step = EnabledButton(h, "the step bar's Platform step", kPlatformStep);
+            h.Click(step.CentreX(), step.CentreY());
+            EnabledButton(h, "the Platform step's New", kNewPlatform);
+        });
+        h.Step("New offers the shipped machines", [&] {
+            OpenMachineList(h, EnabledButton(h, "New", kNewPlatform), shipped);
+        });
+        h.Step("the resin vat printer makes the new platform", [&] {
+            ChooseListedMachine(h, "Resin vat printer");
+            h.WaitForThing("the new platform's part list does not name the machine", "window",
+                           {{"text", "Machine: Resin vat printer"}});
+            h.WaitFor("the view does not change", [&] { return DifferentShare(before, h.Shot(area)) > 0.05; });
+        });
+        h.Step("Build is greyed and says why, in the status bar and its tooltip", [&] {
+            const Described build = h.WaitForThing("the step bar has no Build", "button", {{"id", kBuildButton}});
+            if (!build.Has("disabled"))
+                h.Fail("Build is not greyed, though no print-queue server can be reached");
+            h.MoveTo(build.CentreX(), build.CentreY());
+            const std::string why = "No print-queue server can be reached from this computer";
+            h.WaitFor("the status bar does not say why Build is greyed", [&] {
+                for (const Described& d : h.Describe())
+                    if (d.Field("text").find(why) != std::string::npos && d.Field("text").starts_with("Sends the platform"))
+                        return true;
+                return false;
+            });
+            h.WaitFor("the tooltip does not say why Build is greyed", [&] {
+                for (const Described& d : h.Describe())
+                    if (d.Field("text").starts_with("Build: " + why))
+                        return true;
+                return false;
+            });
+            h.MoveTo(area.x + area.width / 2, area.y + area.height / 2);
+        });
+        h.Step("File > Machine library lists the shipped machines", [&] {
+            const TopWindow setup = OpenDialog(h, "Alt+F", kMachineLibraryEntry, "Machine setup");
+            for (const std::string& machine : shipped)
+                h.WaitForThing("the machine setup does not list " + machine, "item",
+                               {{"class", "ListBox"}, {"text", machine}}, 10, &setup.rect);
+        });
+        h.Step("its Library... shows them and the user's machine folder as one path", [&] {
+            const TopWindow setup = h.WaitForWindow("Machine setup");
+            const Described button = DialogButton(h, setup, "Library...");
+            h.Click(button.CentreX(), button.CentreY());
+            // It opens over the setup, much like it: its own controls tell it is there.
+            const TopWindow library = h.WaitForWindow("Machine library");
+            h.WaitForThing("the library does not show the user's machine folder", "window",
+                           {{"class", "Edit"}, {"text", h.Home() + "/.local/share/Harrowgrove/MiniCorvan/My Machines"}},
+                           10, &library.rect);
+            for (const std::string& machine : shipped)
+                h.WaitForThing("the library does not list " + machine, "item",
+                               {{"class", "SysTreeView32"}, {"text", machine}}, 10, &library.rect);
+            h.MoveTo(library.rect.x + library.rect.width / 2, library.rect.y + 8);
+            h.Key("Escape");
+            h.WaitUntilGone("Machine library");
+            h.MoveTo(setup.rect.x + setup.rect.width / 2, setup.rect.y + 8);
+            h.Key("Escape");
+            h.WaitUntilGone("Machine setup");
         });
         h.Step("exit without saving", [&] { h.ExitProgram(true); });
     });

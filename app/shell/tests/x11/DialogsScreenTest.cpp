@@ -76,6 +76,7 @@
 #include "ui/history/PartHistoryDialog.h"
 #include "ui/machines/MachineFiles.h"
 #include "ui/machines/MachineSelectionDialog.h"
+#include "ui/machines/MachineSetupDialog.h"
 #include "ui/machines/buildtime/SlaBuildTime.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
@@ -950,7 +951,9 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
         {.name = "File.Part.Import.Options", .command = 32925, .buttonText = L"Options..."},
         {"File.BatchImport", 38669, 1, true},
         {"Fluxmere.UdmExport", 38259, 2},
-        {"MultiPlatform.MachineLibrary", 32877, 2},
+        // The machines that come with the program are the user's: the setup lists them, and
+        // its Library... opens the library over it.
+        {"MultiPlatform.MachineLibrary", 32877, 1, false, "", nullptr, machines_ui::CDlgMachineSetup::IDC_LIBRARY},
         {"Options.Main.Customize.All", 38321},
         {"Tooling.Preprocessor", 33519, 1, true},
         {"View.Show.History", 38548},

@@ -14,6 +14,9 @@
 #include "model/scene/core/IPreferences.h"
 #include "ui/machines/MachineSetup.h"
 #include "platform/win/files/Paths.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/CodePage.h"
+#include "machines/support/MSupportGlobal.h"
 
 namespace {
 
@@ -115,19 +118,76 @@ TEST_F(MachineLibrary, FailedCopyTakesTheNameBackAndTellsSo)
     EXPECT_EQ(names.size(), 1u);
 }
 
-TEST_F(MachineLibrary, ImportTellsUnreadableFilesAndGoesOn)
+TEST_F(MachineLibrary, ImportTakesMachineFilesAndConfigurationFilesAndNamesWhatItRefuses)
 {
-    temp.Write("broken.cfg", "not a configuration");
-    const std::vector<std::wstring> paths{temp.WFile("broken.cfg"), temp.WFile("absent.cfg")};
+    // A machine file as the library keeps them, one as the program ships them (plain text),
+    // a configuration file, and three files that are none of these.
+    WriteMachine(temp.WFile("Kept.mmcf"), L"Other name");
+    temp.Write("Shipped.mdf", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<hvn:ProjectFile xmlns:hvn=\"urn:harrowgrove\">"
+                              "<Machine><Name>Shipped</Name><Comments>from the program</Comments></Machine>"
+                              "</hvn:ProjectFile>\n");
+    temp.Write("Config.mcf", "mcf_file 9.6001\nunit mm\nname Config\nmaterial Resin\ncomments configured\n");
+    temp.Write("notes.xml", "<?xml version=\"1.0\"?><Notes><Name>not a machine</Name></Notes>\n");
+    temp.Write("part.stl", "solid part\nendsolid part\n");
+    temp.Write("Old.mcf", "mcf_file 1.0\n");
+    const std::vector<std::wstring> paths{temp.WFile("Kept.mmcf"), temp.WFile("Shipped.mdf"),
+                                          temp.WFile("Config.mcf"), temp.WFile("notes.xml"),
+                                          temp.WFile("part.stl"),  temp.WFile("Old.mcf"),
+                                          temp.WFile("absent.mdf")};
     std::vector<std::wstring> names;
-    EXPECT_EQ(ImportConfigurationFiles(folders, paths, names), 0);
-    const auto texts = PromptTexts();
-    // The reader tells why, then the import which file.
-    ASSERT_EQ(texts.size(), 4u);
-    EXPECT_EQ(texts[1], L"This is not a machine configuration file." + paths[0]);
-    EXPECT_EQ(texts[3], L"This is not a machine configuration file." + paths[1]);
-    EXPECT_TRUE(names.empty());
-    EXPECT_TRUE(fs::is_empty(temp.File("user")));
+    EXPECT_EQ(ImportConfigurationFiles(folders, paths, names), 3);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Kept", L"Shipped", L"Config"}));
+    const struct {
+        const wchar_t* title;
+        const wchar_t* comments;
+    } imported[] = {{L"Kept", L""}, {L"Shipped", L"from the program"}, {L"Config", L"configured"}};
+    for (const auto& i : imported) {
+        MSAXMachine machine;
+        ASSERT_TRUE(machine.Load(MFileName(MachineFilePath(folders, i.title).c_str()), false)) << i.title;
+        EXPECT_EQ(machine.GetName(), i.title);
+        EXPECT_EQ(machine.GetComments(), i.comments) << i.title;
+    }
+    // Each refused file once, by name; the configuration file of an unknown version is told
+    // why by the reader first.
+    const std::wstring notAMachine = L"This file holds no machine: the machine library imports machine files (.mdf, "
+                                     L".mmcf) and machine configuration files (.mcf). Not imported: ";
+    EXPECT_EQ(PromptTexts(), (std::vector<std::wstring>{
+                                 notAMachine + paths[3], notAMachine + paths[4],
+                                 L"The version of the machine configuration file is not supported.",
+                                 L"This is not a machine configuration file." + paths[5], notAMachine + paths[6]}));
+}
+
+// The machines that come with the program, as the build places them beside the program and
+// this test: the same machines in the folder copied to new users and in the library.
+TEST(ShippedMachines, OneOfEachFamilyLoadsWithItsPlatformLayersAndSupports)
+{
+    const struct {
+        const wchar_t* title;
+        float x, y, z;
+        int32_t layer;
+        int32_t support;
+    } shipped[] = {
+        {L"Resin vat printer", 1450000, 1450000, 1750000, 500, MSupportGlobal::StereoSupport},
+        {L"Powder bed printer", 2500000, 2500000, 3000000, 1000, MSupportGlobal::NoSupport},
+        {L"Filament extrusion printer", 2200000, 2200000, 2500000, 2000, MSupportGlobal::VolumeSupport},
+    };
+    const std::wstring program = hvn::win::Utf8ToWide(hvn::win::ProgramFolder());
+    for (const auto& m : shipped) {
+        for (const std::wstring& path : {program + L"/MyMachines/" + m.title + L".mdf",
+                                         program + L"/MachineLibrary/" + m.title + L".mmcf"}) {
+            MSAXMachine machine;
+            ASSERT_TRUE(machine.Load(MFileName(path.c_str()), false)) << hvn::win::ToFsPath(path);
+            EXPECT_EQ(machine.GetName(), m.title);
+            EXPECT_FALSE(machine.GetMaterialName().empty());
+            EXPECT_EQ(machine.GetUnit(), 0);
+            EXPECT_EQ(machine.GetPlatformSizeX(), m.x);
+            EXPECT_EQ(machine.GetPlatformSizeY(), m.y);
+            EXPECT_EQ(machine.GetPlatformSizeZ(), m.z);
+            EXPECT_EQ(machine.GetSlicer().slice.Thickness, m.layer);
+            EXPECT_EQ(machine.GetSupport().SupportMethod, m.support);
+            EXPECT_FALSE(machine.IsTuskorMachine());
+        }
+    }
 }
 
 TEST_F(MachineLibrary, SaveAsAsksAgainUntilTheNameMayBeWritten)

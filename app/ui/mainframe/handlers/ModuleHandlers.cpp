@@ -243,7 +243,19 @@ void OnSendPlatform(CMainFrame&) { S().Run(Action::SendPlatform); }
 void OnUpdateSendPlatform(CMainFrame&, CCmdUI& ui) { Enable(ui, {{!S().GetFact(Fact::ActiveIsMainDataSet), kNoPlatform}}); }
 void OnLabelPlanning(CMainFrame&) { S().Run(Action::MouseMode, 63); }
 
-void OnUpdatePrintQueue(CMainFrame&, CCmdUI& ui) { Enable(ui, S().GetFact(Fact::PrintQueueModule) != 0, L"no print-queue module"); }
+// The print-queue client's sentence for a computer that reaches no print-queue server.
+constexpr UINT kTextNoPrintQueueServer = 45318;
+
+void OnUpdatePrintQueue(CMainFrame&, CCmdUI& ui)
+{
+    if (S().GetFact(Fact::PrintQueueModule) != 0) {
+        ui.Enable(TRUE);
+        return;
+    }
+    CString why;
+    why.LoadString(kTextNoPrintQueueServer);
+    GreyCommandTelling(ui, why.GetString());
+}
 
 // The window marks itself shown as it opens; the points are drawn over the scene.
 void OnIgesPoint(CMainFrame&)

@@ -643,6 +643,28 @@ TEST_F(MainFrameTest, AnAcceleratorReachesItsHandler)
     EXPECT_EQ(preferences.Take(L"View/Mode/shading_mode"), 1);
 }
 
+TEST_F(MainFrameTest, AGreyedCommandsPromptAndTipEndWithWhy)
+{
+    EnglishResources english;
+    ASSERT_NE(english.library, nullptr);
+    ASSERT_TRUE(Make());
+    // The print-queue menu, without a print-queue module.
+    const UINT printQueue = 38843;
+    const std::wstring why = L"No print-queue server can be reached from this computer.";
+    CString prompt;
+    frame->GetMessageString(printQueue, prompt);
+    EXPECT_TRUE(std::wstring(prompt.GetString()).ends_with(why)) << prompt.GetString();
+    const std::wstring tip = frame->GetTooltipText(printQueue);
+    EXPECT_TRUE(tip.ends_with(L": " + why) || tip == why) << tip;
+    // A command not greyed with a sentence keeps its prompt as it is.
+    const UINT savePart = 32865;
+    CString plain;
+    frame->GetMessageString(savePart, plain);
+    CString loaded;
+    loaded.LoadString(savePart);
+    EXPECT_EQ(std::wstring(plain.GetString()), std::wstring(loaded.GetString()).substr(0, loaded.Find(L'\n')));
+}
+
 TEST_F(MainFrameTest, TooltipsAndHelpTakeTheGuisTextsAndIds)
 {
     EnglishResources english;

@@ -3,29 +3,30 @@
 // mouse commands and the part-name lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "base/files/Directory.h"
 #include "base/settings/COXRegistry.h"
 #include "common/strings/LoadResourceText.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/files/Registry.h"
-#include "platform/win/modules/Module.h"
 #include "platform/win/gdi/GdiText.h"
 #include "platform/win/gdi/RasterDC.h"
+#include "platform/win/modules/Module.h"
 #include "ui/preferences/CPreferencesRP.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A private key store and shell root, with the shared program folder's shipped machines.
+// A private key store and shell root.
 class World {
 public:
     World()
@@ -38,10 +39,8 @@ public:
         if (const char* old = std::getenv("CORVAN_SHARE_DIR"))
             m_oldShare = old;
         setenv("CORVAN_SHARE_DIR", m_folder.File("share").c_str(), 1);
-        for (const char* sub : {".local/share", "Documents", "share/Harrowgrove/MyMachines/sub"})
+        for (const char* sub : {".local/share", "Documents", "share"})
             fs::create_directories(m_folder.File(sub));
-        Write("share/Harrowgrove/MyMachines/a.mdf", "shipped a");
-        Write("share/Harrowgrove/MyMachines/b.mdf", "shipped b");
         COXRegistry reg;
         reg.Connect(HKEY_CURRENT_USER);
         EXPECT_TRUE(reg.CheckAndOpenKeyForWrite(kCorvanRegistryKey));
@@ -185,23 +184,43 @@ TEST(GeneralChapter, FolderModesDecideWhereFileDialogsStart)
     EXPECT_EQ(general.StartFolder(), L"");
 }
 
+std::vector<std::string> FilesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST(GeneralChapter, ShippedMachinesAreCopiedOncePerUserWithoutOverwriting)
 {
+    // As the build places them beside this test, as beside the program.
+    ASSERT_EQ(FilesIn(hvn::win::ProgramFolder() + "/MyMachines"), (std::vector<std::string>{"Filament extrusion printer.mdf", "Powder bed printer.mdf",
+                                                 "Resin vat printer.mdf"}));
     World world;
     const std::string machines = ".local/share/Harrowgrove/MiniCorvan/My Machines";
-    fs::create_directories(hvn::win::ToFsPath(world.W(machines)));
-    world.Write(machines + "/a.mdf", "edited by the user");
+    const fs::path folder = hvn::win::ToFsPath(world.W(machines));
+    fs::create_directories(folder);
+    world.Write(machines + "/Resin vat printer.mdf", "edited by the user");
+    world.Write(machines + "/Own.mdf", "the user's own");
     {
         CPreferencesRP first;
     }
     EXPECT_EQ(World::Dword(L"OldMyMachinesCopied"), std::optional<DWORD>(1));
-    EXPECT_EQ(world.Read(machines + "/a.mdf"), "edited by the user");
-    EXPECT_EQ(world.Read(machines + "/b.mdf"), "shipped b");
-    EXPECT_FALSE(fs::exists(hvn::win::ToFsPath(world.W(machines + "/sub"))));
-    // The next start copies nothing, even into an emptied folder.
-    fs::remove(hvn::win::ToFsPath(world.W(machines + "/b.mdf")));
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"Filament extrusion printer.mdf", "Own.mdf",
+                                                         "Powder bed printer.mdf", "Resin vat printer.mdf"}));
+    EXPECT_EQ(world.Read(machines + "/Resin vat printer.mdf"), "edited by the user");
+    std::ifstream original(hvn::win::ProgramFolder() + "/MyMachines/Powder bed printer.mdf");
+    EXPECT_EQ(world.Read(machines + "/Powder bed printer.mdf"),
+              std::string(std::istreambuf_iterator<char>(original), {}));
+    // The next start copies nothing, not even into a folder the user has emptied since.
+    for (const std::string& name : FilesIn(folder))
+        if (name != "Own.mdf")
+            fs::remove(folder / name);
     CPreferencesRP second;
-    EXPECT_FALSE(fs::exists(hvn::win::ToFsPath(world.W(machines + "/b.mdf"))));
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"Own.mdf"});
 }
 
 TEST(GeneralChapter, SetNameAndItsRegistryValueRunTheProductTogether)
