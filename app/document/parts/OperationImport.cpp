@@ -495,8 +495,12 @@ bool OperationImport::_DoOperation()
     Confirmers::OversizedPartState oversized = LoadOversizedState();
 
     m_readCount = 0;
+    std::wstring notes;
     for (const std::wstring& file : m_parameters.files) {
         const bool read = ReadFile(file, units.get(), oversized);
+        const std::wstring note = m_document.TakeImportNote();
+        if (!note.empty())
+            notes += (notes.empty() ? L"" : L" ") + note;
         m_readCount += read ? 1 : 0;
         if (m_parameters.partsLoadedCallback)
             m_parameters.partsLoadedCallback->OnPartsLoaded(file, read);
@@ -570,7 +574,11 @@ bool OperationImport::_DoOperation()
                 ::SendMessageW(view->GetSafeHwnd(), WM_INITIALUPDATE, 0, 0);
     }
     Confirmers::StoreOversizedAnswer(oversized);
-    return true;
+    // Last, so that the texts of the steps above do not replace it.
+    if (!notes.empty())
+        DocumentHooks::GetStatusMessages().SetStatusMessage(notes);
+    // Not one file became a part: the import failed, as each file's reason says.
+    return m_readCount > 0 || itemsAdded;
 }
 
 void ArrangeSelectedPartsInRows(DataSet& set, int64_t rowStart, const int32_t reference[3], int64_t platformMaxX,
