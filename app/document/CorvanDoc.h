@@ -178,6 +178,7 @@ public:
     // the user asked for: the facets it left out ("'bar.stl': 56 facets ... left out."), or
     // empty. The caller takes it (the text is cleared).
     std::wstring TakeImportNote() { return std::exchange(m_lastImportNote, std::wstring()); }
+    void SetImportNote(const std::wstring& note) { m_lastImportNote = note; }
 
     // The tooling exchange file opened last in quotation mode.
     const CString& GetToolingExchangePath() const { return m_toolingExchangePath; }

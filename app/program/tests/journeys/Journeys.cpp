@@ -205,6 +205,15 @@ TEST(Journeys, a_import)
                       [&] { return DifferentShare(page, h.Shot(ViewArea(main))) > 0.01; });
         });
         Import(h, "bar.stl");
+        // The bar's file holds facets whose corners coincide: the part has fewer triangles
+        // than its file facets, and the log and the status bar say why.
+        const std::string leftOut = std::to_string(kBarCollapsedFacets) + " facets with coinciding corners were left out";
+        h.Step("the log and the status bar tell of the facets left out", [&] {
+            h.WaitFor("the log has no \"" + leftOut + "\"",
+                      [&] { return h.SessionLog().find("'bar.stl': " + leftOut) != std::string::npos; });
+            h.WaitForThing("the status bar does not say \"" + leftOut + "\"", "item",
+                           {{"class", "msctls_statusbar32"}, {"text", leftOut}});
+        });
         h.Step("exit without saving", [&] { h.ExitProgram(true); });
     });
 }
@@ -381,6 +390,82 @@ int YellowPixels(const Image& view)
     return n;
 }
 
+// The rows of the fix wizard's analysis: the label's id; its count's window is the label's
+// id + 3.
+constexpr int kWizardNormals = 1010, kWizardBadEdges = 1020, kWizardShells = 1080;
+
+// The wizard's Analysis page, every box ticked and Update pressed: each row's count stands in
+// its own column left of its label, and shows what is expected.
+void AnalysisShowsCounts(Harness& h, const TopWindow& wizard, const std::map<int, std::string>& expected)
+{
+    const Described analysis =
+        h.WaitForThing("the wizard lists no Analysis page", "item", {{"name", "Analysis"}}, 10, &wizard.rect);
+    h.Click(analysis.CentreX(), analysis.CentreY());
+    const Described all = h.WaitForThing("the Analysis page has no Check all box", "window",
+                                         {{"class", "Button"}, {"name", "Check all"}}, 10, &wizard.rect);
+    if (!all.Has("checked"))
+        h.Click(all.CentreX(), all.CentreY());
+    const Described update = DialogButton(h, wizard, "Update");
+    h.Click(update.CentreX(), update.CentreY());
+    std::string seen;
+    if (!h.Poll([&] {
+            seen.clear();
+            std::map<std::string, Described> byId;
+            for (const Described& d : h.Describe())
+                if (d.kind == "window")
+                    byId[d.Field("id")] = d;
+            bool all = true;
+            for (const auto& [label, count] : expected) {
+                const auto l = byId.find(std::to_string(label));
+                const auto v = byId.find(std::to_string(label + 3));
+                if (l == byId.end() || v == byId.end()) {
+                    seen += " row " + std::to_string(label) + " missing;";
+                    all = false;
+                    continue;
+                }
+                const Rect lr = l->second.Place(), vr = v->second.Place();
+                seen += " '" + v->second.Field("text") + "' '" + l->second.Field("text") + "';";
+                all = all && v->second.Field("text") == count && vr.x + vr.width < lr.x &&
+                      std::abs((vr.y + vr.height / 2) - (lr.y + lr.height / 2)) < 4;
+            }
+            return all;
+        }))
+        h.Fail("the analysis shows" + seen);
+}
+
+// The Fix information page's bad-edge count (its Bad edges box ticked and Update pressed
+// once before), read until it shows `count`.
+constexpr const char* kFixInfoBadEdges = "1191";
+
+void FixInformationShows(Harness& h, const std::string& badEdges)
+{
+    std::string seen;
+    if (!h.Poll([&] {
+            for (const Described& d : h.Describe())
+                if (d.kind == "window" && d.Field("class") == "Static" && d.Field("id") == kFixInfoBadEdges) {
+                    seen = d.Field("text");
+                    return seen == badEdges && !d.Has("disabled");
+                }
+            return false;
+        }))
+        h.Fail("the Fix information page shows " + std::string(kFixInfoBadEdges) + "='" + seen + "', not '" +
+               badEdges + "'");
+}
+
+void MeasureOnFixInformation(Harness& h)
+{
+    const Described tab = h.WaitForThing("no Fix information tab", "item",
+                                         {{"class", "SysTabControl32"}, {"text", "Fix inform"}});
+    h.Click(tab.CentreX(), tab.CentreY());
+    const Described box =
+        h.WaitForThing("the Fix information page has no Bad edges box", "window", {{"class", "Button"}, {"id", "1141"}});
+    if (!box.Has("checked"))
+        h.Click(box.CentreX(), box.CentreY());
+    const Described update = h.WaitForThing("the Fix information page has no Update button", "window",
+                                            {{"class", "Button"}, {"id", "3255"}});
+    h.Click(update.CentreX(), update.CentreY());
+}
+
 TEST(Journeys, c_repair)
 {
     RunJourney("c", [](Harness& h) {
@@ -391,6 +476,10 @@ TEST(Journeys, c_repair)
             if (YellowPixels(open) < 100)
                 h.Fail("only " + std::to_string(YellowPixels(open)) + " yellow pixels in the view");
         });
+        h.Step("Fix information, Update: 4 bad edges", [&] {
+            MeasureOnFixInformation(h);
+            FixInformationShows(h, "4");
+        });
         h.Step("the fix wizard (F6) fills the hole", [&] {
             // Tools > Automatic fix > Auto fix holes fills only the borders marked before;
             // the wizard's Holes page fills them all.
@@ -399,6 +488,7 @@ TEST(Journeys, c_repair)
             h.Key("F6");
             TopWindow wizard = h.WaitForWindow("Fix Wizard");
             WaitUntilDrawn(h, before, wizard);
+            AnalysisShowsCounts(h, wizard, {{kWizardNormals, "0"}, {kWizardBadEdges, "4"}, {kWizardShells, "1"}});
             const Described holes = h.WaitForThing("the wizard lists no Holes page", "item", {{"name", "Holes"}}, 10,
                                                    &wizard.rect);
             h.Click(holes.CentreX(), holes.CentreY());
@@ -417,12 +507,15 @@ TEST(Journeys, c_repair)
             int left = 0;
             if (!h.Poll([&] { return (left = YellowPixels(h.Shot(area))) == 0; }))
                 h.Fail(std::to_string(left) + " yellow pixels of the open border stay");
+            // The counts measured before follow the fix by themselves.
+            FixInformationShows(h, "0");
         });
         h.Step("Ctrl+Z brings the border back", [&] {
             h.FocusMain();
             h.Key("Ctrl+Z");
             h.WaitFor("the undo does not give back the open cube",
                       [&] { return DifferentShare(open, h.Shot(area)) < 0.005; });
+            FixInformationShows(h, "4");
         });
         h.Step("exit without saving", [&] { h.ExitProgram(true); });
     });

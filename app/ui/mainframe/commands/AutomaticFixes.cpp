@@ -136,7 +136,7 @@ void TellNothingToRepair()
 {
     CString text;
     text.LoadString(kNothingToRepairText);
-    SetStatusMessage(kNothingToRepairText);
+    PostStandingStatusNote(text.GetString());
     MLogPlugIn& logger = MLogManager::GetPlugIn();
     if (logger.CanInfo())
         logger.Info(text.GetString());
