@@ -640,11 +640,34 @@ Image PartOnPlatform(Harness& h, Rect& area, Rect* partBox = nullptr, const std:
 
 // The machine changes on a platform, not on the part list (the main data set): a new
 // platform takes the machine first, then Change machine works on it.
+// The step bar's Analyse step and its dialog's verdict.
+constexpr const char* kAnalyseStep = "41513";
+constexpr const char* kAnalyseHeadline = "7242";
+
 TEST(Journeys, e_machine)
 {
     RunJourney("e", [](Harness& h) {
         Rect area;
         const Image platform = PartOnPlatform(h, area);
+        // The part given at the start stays on the first platform: the new one holds one part.
+        h.Step("the Analyse step checks the platform's one part", [&] {
+            const Described step = EnabledButton(h, "the step bar's Analyse step", kAnalyseStep);
+            const Image screen = h.Screen();
+            h.Click(step.CentreX(), step.CentreY());
+            const TopWindow dialog = h.WaitForWindow("Analyse Parts");
+            WaitUntilDrawn(h, screen, dialog);
+            std::string seen;
+            if (!h.Poll([&] {
+                    for (const Described& d : h.Describe())
+                        if (d.kind == "window" && d.Field("id") == kAnalyseHeadline)
+                            return (seen = d.Field("text")) == "The part needs no fixing.";
+                    return false;
+                }))
+                h.Fail("the verdict reads '" + seen + "'");
+            const Described close = DialogButton(h, dialog, "Close");
+            h.Click(close.CentreX(), close.CentreY());
+            h.WaitUntilGone("Analyse Parts");
+        });
         h.Step("Change machine on the platform lists the machine", [&] {
             OpenMachineList(h, EnabledButton(h, "Change machine", kChangeMachine));
         });
