@@ -297,7 +297,7 @@ Rect ChangedBox(const Image& a, const Image& b)
 }
 
 // The Tools menu's entries below Mark.
-constexpr int kTranslate = 3, kRotate = 4;
+constexpr int kAutomaticFix = 1, kTranslate = 3, kRotate = 4;
 // The Edit menu's entries below Undo.
 constexpr int kRedo = 1;
 
@@ -390,6 +390,15 @@ int YellowPixels(const Image& view)
     return n;
 }
 
+// The entries of the managed menus are drawn by the program: the description gives their
+// places and states but neither their texts nor their commands' ids. An entry of the open
+// sub-menu (level 1), by its place counted from 0, waited for.
+Described SubMenuEntry(Harness& h, const std::string& what, int index)
+{
+    return h.WaitForThing("the open sub-menu has no " + what, "menu-item",
+                          {{"level", "1"}, {"index", std::to_string(index)}});
+}
+
 // The rows of the fix wizard's analysis: the label's id; its count's window is the label's
 // id + 3.
 constexpr int kWizardNormals = 1010, kWizardBadEdges = 1020, kWizardShells = 1080;
@@ -475,6 +484,20 @@ TEST(Journeys, c_repair)
         h.Step("the open edges show a yellow border", [&] {
             if (YellowPixels(open) < 100)
                 h.Fail("only " + std::to_string(YellowPixels(open)) + " yellow pixels in the view");
+        });
+        // The part's one fault is its hole: the normal fix has nothing to change and says so.
+        h.Step("Tools > Automatic fix > Auto fix normal: nothing to repair for this fix", [&] {
+            OpenMenu(h, "Alt+T");
+            ChooseEntry(h, kAutomaticFix); // its sub-menu opens on Auto fix normal
+            SubMenuEntry(h, "Auto fix normal", 0);
+            h.Key("Return");
+            const std::string nothing = "nothing to repair for this fix";
+            h.WaitForThing("the status bar does not say \"" + nothing + "\"", "item",
+                           {{"class", "msctls_statusbar32"}, {"text", nothing}});
+            h.WaitFor("the log does not say \"" + nothing + "\"",
+                      [&] { return h.SessionLog().find(nothing) != std::string::npos; });
+            if (DifferentShare(open, h.Shot(area)) > 0.005)
+                h.Fail("the view changed");
         });
         h.Step("Fix information, Update: 4 bad edges", [&] {
             MeasureOnFixInformation(h);
@@ -758,15 +781,6 @@ TEST(Journeys, b_information)
         // Looking changes nothing: no question about saving.
         h.Step("exit", [&] { h.ExitProgram(); });
     });
-}
-
-// The entries of the managed menus are drawn by the program: the description gives their
-// places and states but neither their texts nor their commands' ids. An entry of the open
-// sub-menu (level 1), by its place counted from 0, waited for.
-Described SubMenuEntry(Harness& h, const std::string& what, int index)
-{
-    return h.WaitForThing("the open sub-menu has no " + what, "menu-item",
-                          {{"level", "1"}, {"index", std::to_string(index)}});
 }
 
 // Modules > Support > Enter generate chosen from the menus; a greyed entry fails.
