@@ -62,9 +62,9 @@ TEST(StatusMessages, AStandingNoteStaysUntilTheNextCommand)
         pass.postIdleAtEnd = post;
         EndStatusMessage(pass);
     }
-    EXPECT_EQ(status.lines, (std::vector<std::wstring>{L"post 2 facets left out.", L"send Drawing",
-                                                       L"send 2 facets left out.", L"send Drawing",
-                                                       L"post 2 facets left out."}));
+    EXPECT_EQ(status.lines,
+              (std::vector<std::wstring>{L"post 2 facets left out.", L"send Drawing", L"send 2 facets left out.",
+                                         L"send Drawing", L"post 2 facets left out."}));
     status.lines.clear();
     {
         DocumentHooks::ScopedStatusMessage command(L"Importing");
@@ -72,8 +72,7 @@ TEST(StatusMessages, AStandingNoteStaysUntilTheNextCommand)
     StatusMessageScope pass;
     BeginStatusText(pass, L"Drawing");
     EndStatusMessage(pass);
-    EXPECT_EQ(status.lines,
-              (std::vector<std::wstring>{L"send Importing", L"post idle", L"send Drawing", SentIdle()}));
+    EXPECT_EQ(status.lines, (std::vector<std::wstring>{L"send Importing", L"post idle", L"send Drawing", SentIdle()}));
 }
 
 TEST(StatusMessages, UpdateNeedsAnActiveScopeAndResumeAnInactiveOne)

@@ -89,9 +89,8 @@ public:
             return BorderCountsHeld(a, mesh) ? std::optional<int>(Operations::GetPartBadEdgeCountWithSubParts(part))
                                              : std::nullopt;
         case kRowBadContours:
-            return BorderCountsHeld(a, mesh)
-                       ? std::optional<int>(Operations::GetPartBadContourCountWithSubParts(part))
-                       : std::nullopt;
+            return BorderCountsHeld(a, mesh) ? std::optional<int>(Operations::GetPartBadContourCountWithSubParts(part))
+                                             : std::nullopt;
         case kRowNearBadEdges:
             return a.IsNearBadEdgesValid() ? std::optional<int>(a.nearBadEdges) : std::nullopt;
         case kRowHoles:
@@ -155,7 +154,7 @@ private:
     static bool BorderCountsHeld(MStlAnalyser& a, MStlBase* mesh)
     {
         return a.IsBorderCountsValid() || (mesh->GetStorageState() == MStlStorageState::Standard &&
-                                            mesh->GetProperties().AreBadEdgeCountsCurrent());
+                                           mesh->GetProperties().AreBadEdgeCountsCurrent());
     }
     static MStlAnalyser& Analyser(MStlBase* mesh)
     {

@@ -207,7 +207,8 @@ TEST(Journeys, a_import)
         Import(h, "bar.stl");
         // The bar's file holds facets whose corners coincide: the part has fewer triangles
         // than its file facets, and the log and the status bar say why.
-        const std::string leftOut = std::to_string(kBarCollapsedFacets) + " facets with coinciding corners were left out";
+        const std::string leftOut =
+            std::to_string(kBarCollapsedFacets) + " facets with coinciding corners were left out";
         h.Step("the log and the status bar tell of the facets left out", [&] {
             h.WaitFor("the log has no \"" + leftOut + "\"",
                       [&] { return h.SessionLog().find("'bar.stl': " + leftOut) != std::string::npos; });
@@ -457,17 +458,17 @@ void FixInformationShows(Harness& h, const std::string& badEdges)
                 }
             return false;
         }))
-        h.Fail("the Fix information page shows " + std::string(kFixInfoBadEdges) + "='" + seen + "', not '" +
-               badEdges + "'");
+        h.Fail("the Fix information page shows " + std::string(kFixInfoBadEdges) + "='" + seen + "', not '" + badEdges +
+               "'");
 }
 
 void MeasureOnFixInformation(Harness& h)
 {
-    const Described tab = h.WaitForThing("no Fix information tab", "item",
-                                         {{"class", "SysTabControl32"}, {"text", "Fix inform"}});
+    const Described tab =
+        h.WaitForThing("no Fix information tab", "item", {{"class", "SysTabControl32"}, {"text", "Fix inform"}});
     h.Click(tab.CentreX(), tab.CentreY());
-    const Described box =
-        h.WaitForThing("the Fix information page has no Bad edges box", "window", {{"class", "Button"}, {"id", "1141"}});
+    const Described box = h.WaitForThing("the Fix information page has no Bad edges box", "window",
+                                         {{"class", "Button"}, {"id", "1141"}});
     if (!box.Has("checked"))
         h.Click(box.CentreX(), box.CentreY());
     const Described update = h.WaitForThing("the Fix information page has no Update button", "window",

@@ -58,7 +58,7 @@ public:
 MStlBase* FaultyCubeMesh(int32_t edge)
 {
     auto* m = new MStlBase();
-    const int32_t v[8][3] = {{0, 0, 0}, {edge, 0, 0}, {edge, edge, 0}, {0, edge, 0},
+    const int32_t v[8][3] = {{0, 0, 0},    {edge, 0, 0},    {edge, edge, 0},    {0, edge, 0},
                              {0, 0, edge}, {edge, 0, edge}, {edge, edge, edge}, {0, edge, edge}};
     const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 4, 5},
                           {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
