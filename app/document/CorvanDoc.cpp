@@ -539,7 +539,7 @@ bool CCorvanDoc::IMPORT_STL_EX(const std::wstring& fileName, bool readUcsFile, b
     StlImportReport report;
     const bool loaded = LoadStlFileAsPart(fileName, part, readUcsFile, true, storageKind, intoActiveDataSet,
                                           translateMode, oversizedState, &report);
-    ReportStlImport(fileName, loaded, part, report);
+    m_lastImportNote = ReportStlImport(fileName, loaded, part, report);
     if (!loaded) {
         scope.End(false);
         return false;

@@ -9,6 +9,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mfcext/Extras.h"
@@ -172,6 +173,12 @@ public:
     void SetPendingFile(const std::wstring& path) { m_pendingFile = path; }
     const std::wstring& GetPendingFile() const { return m_pendingFile; }
     BOOL OpenPendingFile();
+
+    // What the last IMPORT_STL_EX has to tell beyond its log, for the status bar of an import
+    // the user asked for: the facets it left out ("'bar.stl': 56 facets ... left out."), or
+    // empty. The caller takes it (the text is cleared).
+    std::wstring TakeImportNote() { return std::exchange(m_lastImportNote, std::wstring()); }
+    void SetImportNote(const std::wstring& note) { m_lastImportNote = note; }
 
     // The tooling exchange file opened last in quotation mode.
     const CString& GetToolingExchangePath() const { return m_toolingExchangePath; }
@@ -401,6 +408,7 @@ private:
 
     CMapStringToString m_userInformation;
     CString m_toolingExchangePath;
+    std::wstring m_lastImportNote;
     std::wstring m_pendingFile;
     ProjectLoadSelection m_projectLoadSelection;
     std::unique_ptr<MPricoraData> m_quotation;

@@ -202,6 +202,8 @@ ProductNames GetProductNames()
 
 void ScopedStatusMessage::Begin(const std::wstring& text)
 {
+    // A command's work begins: what an earlier one had to tell has been seen.
+    ClearStandingStatusNote();
     BeginStatusText(m_scope, L"%s", text.c_str());
     m_scope.postIdleAtEnd = true;
 }

@@ -106,6 +106,9 @@ public:
     virtual void SetStatusMessage(const std::wstring& text) = 0;
     // Restores the idle text (resource 57345).
     virtual void PostIdleStatusMessage() = 0;
+    // Shows the text once the message loop next runs: after the idle text the ending
+    // command sends, so that what a command has to tell stays in the status bar.
+    virtual void PostStatusMessage(const std::wstring& text) { SetStatusMessage(text); }
 };
 
 // Making sure the parts a command works on have their meshes in the storage state it needs

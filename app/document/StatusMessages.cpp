@@ -24,6 +24,12 @@ void Send(const std::wstring& text)
     DocumentHooks::GetStatusMessages().SetStatusMessage(text);
 }
 
+std::wstring& StandingNote()
+{
+    static std::wstring note;
+    return note;
+}
+
 void Begin(StatusMessageScope& scope, const std::wstring& text)
 {
     scope = StatusMessageScope();
@@ -53,7 +59,22 @@ void SetStatusMessage(uint32_t textId, ...)
 
 void PostIdleStatusMessage()
 {
-    DocumentHooks::GetStatusMessages().PostIdleStatusMessage();
+    if (StandingNote().empty())
+        DocumentHooks::GetStatusMessages().PostIdleStatusMessage();
+    else
+        DocumentHooks::GetStatusMessages().PostStatusMessage(StandingNote());
+}
+
+void PostStandingStatusNote(const std::wstring& text)
+{
+    StandingNote() = text;
+    if (!text.empty())
+        DocumentHooks::GetStatusMessages().PostStatusMessage(text);
+}
+
+void ClearStandingStatusNote()
+{
+    StandingNote().clear();
 }
 
 void BeginStatusText(StatusMessageScope& scope, const wchar_t* format, ...)
@@ -102,6 +123,6 @@ void EndStatusMessage(StatusMessageScope& scope)
     if (scope.postIdleAtEnd)
         PostIdleStatusMessage();
     else
-        Send(LoadResourceText(kIdleStatusText));
+        Send(StandingNote().empty() ? LoadResourceText(kIdleStatusText) : StandingNote());
     scope.active = false;
 }

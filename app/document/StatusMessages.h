@@ -6,6 +6,7 @@
 // Code below the document reports through IStatusCallback instead.
 #include <cstdarg>
 #include <cstdint>
+#include <string>
 
 // The idle text of the status bar.
 constexpr uint32_t kIdleStatusText = 57345;
@@ -26,6 +27,13 @@ void SetStatusTextV(const wchar_t* format, va_list args);
 void SetStatusMessageV(uint32_t textId, va_list args);
 void SetStatusMessage(uint32_t textId, ...);
 void PostIdleStatusMessage();
+
+// A note that stays in the status bar after the work that has it to tell: posted, so that the
+// texts of that work's end show first; from then on the idle text gives way to it (the
+// passes of drawing come and go over it) until the next command's ScopedStatusMessage
+// begins or another note replaces it.
+void PostStandingStatusNote(const std::wstring& text);
+void ClearStandingStatusNote();
 
 // Clears both flags, shows the text (sent), then marks the scope active.
 void BeginStatusText(StatusMessageScope& scope, const wchar_t* format, ...);

@@ -165,6 +165,7 @@ class Status : public DocumentHooks::IStatusMessages {
 public:
     void BeginStatusMessage(const std::wstring& text) override { Deliver(text.c_str(), false); }
     void SetStatusMessage(const std::wstring& text) override { Deliver(text.c_str(), false); }
+    void PostStatusMessage(const std::wstring& text) override { Deliver(text.c_str(), true); }
     void PostIdleStatusMessage() override
     {
         CString idle;

@@ -12,6 +12,7 @@
 #include "common/files/MFileName.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
+#include "document/StatusMessages.h"
 #include "document/FileNameParts.h"
 #include "document/dialogs/FileDialogs.h"
 #include "document/import/ConverterHolder.h"
@@ -495,8 +496,13 @@ bool OperationImport::_DoOperation()
     Confirmers::OversizedPartState oversized = LoadOversizedState();
 
     m_readCount = 0;
+    std::wstring notes;
+    m_document.TakeImportNote(); // none from an earlier read
     for (const std::wstring& file : m_parameters.files) {
         const bool read = ReadFile(file, units.get(), oversized);
+        const std::wstring note = m_document.TakeImportNote();
+        if (!note.empty())
+            notes += (notes.empty() ? L"" : L" ") + note;
         m_readCount += read ? 1 : 0;
         if (m_parameters.partsLoadedCallback)
             m_parameters.partsLoadedCallback->OnPartsLoaded(file, read);
@@ -570,7 +576,10 @@ bool OperationImport::_DoOperation()
                 ::SendMessageW(view->GetSafeHwnd(), WM_INITIALUPDATE, 0, 0);
     }
     Confirmers::StoreOversizedAnswer(oversized);
-    return true;
+    // Kept for the end of the whole step (see RunImport).
+    m_document.SetImportNote(notes);
+    // Not one file became a part: the import failed, as each file's reason says.
+    return m_readCount > 0 || itemsAdded;
 }
 
 void ArrangeSelectedPartsInRows(DataSet& set, int64_t rowStart, const int32_t reference[3], int64_t platformMaxX,
@@ -611,8 +620,14 @@ void ArrangeSelectedPartsInRows(DataSet& set, int64_t rowStart, const int32_t re
 
 bool RunImport(std::unique_ptr<OperationImport> operation)
 {
+    CCorvanDoc& document = operation->GetDocument();
     std::unique_ptr<IOperation> owned = std::move(operation);
-    return ExecuteOperation(owned);
+    const bool ok = ExecuteOperation(owned);
+    // Posted once the step and its status texts are over, so that their idle text does not
+    // replace what the files' reads had to tell.
+    if (const std::wstring note = document.TakeImportNote(); !note.empty())
+        PostStandingStatusNote(note);
+    return ok;
 }
 
 void CCorvanDoc::RunImportOperation()

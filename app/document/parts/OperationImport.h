@@ -91,6 +91,7 @@ public:
     const std::wstring& GetFilter() const { return m_filter; }
     // Files whose reader succeeded in the last main step.
     size_t GetReadCount() const { return m_readCount; }
+    CCorvanDoc& GetDocument() const { return m_document; }
 
 private:
     bool ChooseFiles();

@@ -22,6 +22,10 @@ constexpr UINT kDegenerate = 45111;
 constexpr UINT kUnusable = 45112;
 constexpr UINT kUnparsed = 45113;
 constexpr UINT kDoubles = 45114;
+constexpr UINT kLeftOutDegenerate = 45116;
+constexpr UINT kLeftOutUnusable = 45117;
+constexpr UINT kLeftOutUnparsed = 45118;
+constexpr UINT kFileSays = 45119;
 constexpr UINT kShorterThanCount = 45120;
 constexpr UINT kEndsInsideFacet = 45121;
 constexpr UINT kNotANumber = 45122;
@@ -72,6 +76,19 @@ std::wstring DescribeStlRead(const StlReadReport& read)
     return text;
 }
 
+std::wstring DescribeLeftOutFacets(const StlReadReport& read)
+{
+    std::wstring text;
+    const auto add = [&text](int64_t count, UINT id) {
+        if (count > 0)
+            text += (text.empty() ? L"" : L"; ") + FormatDocumentText(id, count);
+    };
+    add(read.degenerate, kLeftOutDegenerate);
+    add(read.unusable, kLeftOutUnusable);
+    add(read.unreadable, kLeftOutUnparsed);
+    return text;
+}
+
 std::wstring DescribeStlDamage(const std::wstring& path, const StlReadReport& read)
 {
     switch (read.damage) {
@@ -95,22 +112,29 @@ void ReportUnreadableFile(const std::wstring& reason)
     AfxMessageBox((std::wstring(cannotRead.GetString()) + L"\n" + reason).c_str(), MB_OK | MB_ICONERROR);
 }
 
-void ReportStlImport(const std::wstring& path, bool loaded, const CorvanCore::Part* part,
-                     const StlImportReport& report)
+std::wstring ReportStlImport(const std::wstring& path, bool loaded, const CorvanCore::Part* part,
+                             const StlImportReport& report)
 {
     if (!loaded) {
         ReportUnreadableFile(report.failure.empty() ? path : report.failure);
-        return;
+        return std::wstring();
     }
     if (!part) {
         Log(4, L"Not imported: " + path);
-        return;
+        return std::wstring();
     }
     Log(4, DescribeStlRead(report.read) + L": part '" + part->GetName() + L"', triangles " +
                std::to_wstring(report.triangles) + L", points " + std::to_wstring(report.points));
+    // A part with fewer triangles than its file has facets is worth a word of its own.
+    std::wstring leftOut = DescribeLeftOutFacets(report.read);
+    if (!leftOut.empty()) {
+        leftOut = FormatDocumentText(kFileSays, path.substr(path.find_last_of(L'/') + 1).c_str(), leftOut.c_str());
+        Log(2, leftOut);
+    }
     if (!report.warning.empty()) {
         const std::wstring text = report.warning + L" " + FormatDocumentText(kWhatWasRead, DescribeStlRead(report.read).c_str());
         Log(2, text);
         AfxMessageBox(text.c_str(), MB_OK | MB_ICONWARNING);
     }
+    return leftOut;
 }

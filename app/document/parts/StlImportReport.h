@@ -41,6 +41,9 @@ UnopenableFile ClassifyUnopenableFile(const std::wstring& path);
 std::wstring DescribeUnopenableFile(const std::wstring& path);
 // The read's numbers as one phrase ("4 facets read, 1 degenerate ...").
 std::wstring DescribeStlRead(const StlReadReport& read);
+// The facets the read left out, and why, as one sentence without its stop ("56 facets with
+// coinciding corners were left out"); empty when none was.
+std::wstring DescribeLeftOutFacets(const StlReadReport& read);
 // The damage the read found in `path`, empty for none.
 std::wstring DescribeStlDamage(const std::wstring& path, const StlReadReport& read);
 
@@ -49,6 +52,8 @@ void ReportUnreadableFile(const std::wstring& reason);
 
 // Tells the session log and the user what the import of `path` came to: `loaded` is the
 // import's result, `part` the new part (null when the user declined it). A failure is shown
-// as the "cannot be read" message with its reason, damage as a warning.
-void ReportStlImport(const std::wstring& path, bool loaded, const CorvanCore::Part* part,
-                     const StlImportReport& report);
+// as the "cannot be read" message with its reason, damage as a warning, facets left out as
+// a warning of the log. Returns the line about the facets left out ("'bar.stl': 56 facets
+// ... left out."), empty when none was, for the status bar of an import the user asked for.
+std::wstring ReportStlImport(const std::wstring& path, bool loaded, const CorvanCore::Part* part,
+                             const StlImportReport& report);

@@ -430,6 +430,33 @@ TEST_F(PartImport, AFileWhoseFacetsAllCollapseGivesNoPart)
     EXPECT_TRUE(Parts().empty());
 }
 
+// Facets whose corners coincide are left out of the part; the import says how many and why,
+// for the log and for the status bar of an import the user asked for.
+TEST_F(PartImport, FacetsLeftOutAreCountedAndTold)
+{
+    struct Case {
+        int collapsed;
+        const wchar_t* note;
+    } cases[] = {
+        {0, L""},
+        {1, L"'worn.stl': 1 facets with coinciding corners were left out."},
+        {56, L"'worn.stl': 56 facets with coinciding corners were left out."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.collapsed);
+        std::vector<Triangle> facets = Cube(0, 0, 0, 10);
+        for (int i = 0; i < c.collapsed; ++i)
+            facets.push_back(Cube(float(i), 0, 0, 0.00001f).front());
+        CorvanCore::Part* part = nullptr;
+        ASSERT_TRUE(Import(Stl("worn.stl", BinaryStl(facets)), part));
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->GetStl()->CountTriangles(), 12u);
+        EXPECT_EQ(document->TakeImportNote(), c.note);
+        EXPECT_EQ(document->TakeImportNote(), L"") << "taken once";
+        Db()->RemoveItem(part, true);
+    }
+}
+
 TEST_F(PartImport, FilesOfOtherProgramsImportWithoutAWord)
 {
     int imported = 0;

@@ -18,6 +18,7 @@ public:
     void BeginStatusMessage(const std::wstring& text) override { lines.push_back(L"send " + text); }
     void SetStatusMessage(const std::wstring& text) override { lines.push_back(L"send " + text); }
     void PostIdleStatusMessage() override { lines.push_back(L"post idle"); }
+    void PostStatusMessage(const std::wstring& text) override { lines.push_back(L"post " + text); }
     std::vector<std::wstring> lines;
 };
 
@@ -47,6 +48,31 @@ TEST(StatusMessages, ScopeSendsItsTextAndGivesTheIdleTextBackOnce)
         EXPECT_FALSE(scope.active);
         EXPECT_EQ(status.lines, (std::vector<std::wstring>{L"send Cutting 3 parts of plate", L"send 50%", c.idle}));
     }
+}
+
+// A standing note outlives the drawing passes' texts, which give the note back instead of the
+// idle text, until a command's own status begins.
+TEST(StatusMessages, AStandingNoteStaysUntilTheNextCommand)
+{
+    RecordingStatus status;
+    PostStandingStatusNote(L"2 facets left out.");
+    for (const bool post : {false, true}) {
+        StatusMessageScope pass;
+        BeginStatusText(pass, L"Drawing");
+        pass.postIdleAtEnd = post;
+        EndStatusMessage(pass);
+    }
+    EXPECT_EQ(status.lines,
+              (std::vector<std::wstring>{L"post 2 facets left out.", L"send Drawing", L"send 2 facets left out.",
+                                         L"send Drawing", L"post 2 facets left out."}));
+    status.lines.clear();
+    {
+        DocumentHooks::ScopedStatusMessage command(L"Importing");
+    }
+    StatusMessageScope pass;
+    BeginStatusText(pass, L"Drawing");
+    EndStatusMessage(pass);
+    EXPECT_EQ(status.lines, (std::vector<std::wstring>{L"send Importing", L"post idle", L"send Drawing", SentIdle()}));
 }
 
 TEST(StatusMessages, UpdateNeedsAnActiveScopeAndResumeAnInactiveOne)

@@ -6,6 +6,7 @@
 #include "document/DocumentHooks.h"
 #include "dyndialog/layout/GridLayout.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
@@ -82,12 +83,14 @@ public:
         case kRowNormals:
             return a.IsNormalsValid() ? std::optional<int>(a.invertedNormals) : std::nullopt;
         // The part's figures take in its sub-parts' meshes; they are current with the mesh's.
+        // The mesh holds them as soon as anyone counted (Part information, a fix): the row
+        // shows them then too.
         case kRowBadEdges:
-            return a.IsBorderCountsValid() ? std::optional<int>(Operations::GetPartBadEdgeCountWithSubParts(part))
-                                           : std::nullopt;
+            return BorderCountsHeld(a, mesh) ? std::optional<int>(Operations::GetPartBadEdgeCountWithSubParts(part))
+                                             : std::nullopt;
         case kRowBadContours:
-            return a.IsBorderCountsValid() ? std::optional<int>(Operations::GetPartBadContourCountWithSubParts(part))
-                                           : std::nullopt;
+            return BorderCountsHeld(a, mesh) ? std::optional<int>(Operations::GetPartBadContourCountWithSubParts(part))
+                                             : std::nullopt;
         case kRowNearBadEdges:
             return a.IsNearBadEdgesValid() ? std::optional<int>(a.nearBadEdges) : std::nullopt;
         case kRowHoles:
@@ -148,6 +151,11 @@ public:
 
 private:
     static MStlBase* Mesh(CorvanCore::Part* part) { return part ? part->GetStl() : nullptr; }
+    static bool BorderCountsHeld(MStlAnalyser& a, MStlBase* mesh)
+    {
+        return a.IsBorderCountsValid() || (mesh->GetStorageState() == MStlStorageState::Standard &&
+                                           mesh->GetProperties().AreBadEdgeCountsCurrent());
+    }
     static MStlAnalyser& Analyser(MStlBase* mesh)
     {
         MStlAnalyser& analyser = GetMeshAnalyser(mesh);
@@ -229,7 +237,9 @@ void CDlgFixWizardPageAnalysisImpl::Layout(bool apply)
         if (kRows[row].ownBox)
             box->AddControl(item.m_checkBox.m_hWnd);
         m_layout->AddColumn(line, 20, 0)->AddControl(item.m_stateIcon.m_hWnd);
+        // The count right-aligned in its own column, a gap, then its label.
         m_layout->AddColumn(line, 45, 0)->AddControl(item.m_valueText.m_hWnd);
+        m_layout->AddColumn(line, 10, 0);
         m_layout->AddColumn(line, 100, 100)->AddControl(item.m_label.m_hWnd);
     }
     m_layout->AddRow(group, 8, 0);

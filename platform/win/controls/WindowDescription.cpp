@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,24 @@ void TabItems(Writer& w, int depth, HWND hwnd, const std::wstring& cls)
     }
 }
 
+// The status bar's panes with their texts (owner-drawn panes have none to tell).
+void StatusPanes(Writer& w, int depth, HWND hwnd, const std::wstring& cls)
+{
+    const int n = static_cast<int>(SendMessageW(hwnd, SB_GETPARTS, 0, 0));
+    for (int i = 0; i < n && i < kMostItems; ++i) {
+        const LRESULT length = SendMessageW(hwnd, SB_GETTEXTLENGTHW, static_cast<WPARAM>(i), 0);
+        std::wstring text;
+        if (!(HIWORD(length) & SBT_OWNERDRAW)) {
+            text.assign(LOWORD(length) + 1, L'\0');
+            SendMessageW(hwnd, SB_GETTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+            text.resize(std::wcslen(text.c_str()));
+        }
+        RECT r{0, 0, 0, 0};
+        SendMessageW(hwnd, SB_GETRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+        ItemLine(w, depth, hwnd, cls, i, text, OnScreen(hwnd, r), {});
+    }
+}
+
 void ToolbarButtons(Writer& w, int depth, HWND hwnd)
 {
     const int n = static_cast<int>(SendMessageW(hwnd, TB_BUTTONCOUNT, 0, 0));
@@ -368,6 +387,8 @@ void Describe(Writer& w, HWND hwnd, int depth)
         TabItems(w, depth + 1, hwnd, cls);
     } else if (cls == TOOLBARCLASSNAMEW) {
         ToolbarButtons(w, depth + 1, hwnd);
+    } else if (cls == STATUSCLASSNAMEW) {
+        StatusPanes(w, depth + 1, hwnd, cls);
     }
     // Children in their z-order, collected first: a control may make or drop a child while
     // it answers.

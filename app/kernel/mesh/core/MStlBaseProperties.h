@@ -54,6 +54,8 @@ public:
     double GetMeshVolume(int32_t unit);
     // Whether volume and areas are known without recomputing them.
     bool IsVolumeCurrent() { return m_statisticsSlot.IsValid(); }
+    // The bad-edge and contour counts are held for the current mesh (no tracing needed).
+    bool AreBadEdgeCountsCurrent() { return m_badEdgesSlot.IsValid(); }
     void CalculateDownFacingStatistics(const MMTransform* transform, double& height, double& projectedArea,
                                        double& volume, int32_t referenceZ, float degrees, int32_t unit);
     int32_t GetTriangleCount();

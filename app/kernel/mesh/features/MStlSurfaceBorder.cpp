@@ -1020,12 +1020,25 @@ void MStlSurfaceBorderBadEdges::Calculate()
         MStlPoint* pivot = T->points[(k + 1) % 3];
         MStlPoint* F = D->points[(i + 1) % 3];
         uint64_t steps = 0;
-        while (!c->IsClosed() && ++steps <= bound) {
+        // The walk follows the bad edges until it comes back to one it has taken already (its
+        // first, as every bad edge has one successor and one predecessor). Rings that touch at
+        // a point are passed one after the other: closing a ring at a touching point must not
+        // end the walk, or the rest of its rings would be walked again from a later edge.
+        while (++steps <= bound) {
+            const bool taken = marks.Visited(D, i);
             marks.Mark(D, i);
             if (IsBadEdge(D, i, N)) {
+                if (taken)
+                    break;
                 if (F == c->GetFirst()->point) {
                     c->SetClosed(true);
-                    break;
+                    c = AddContour(nullptr);
+                    c->SetClosed(false);
+                    c->AppendPoint(F);
+                    i = (i + 1) % 3;
+                    pivot = D->points[i];
+                    F = D->points[(i + 1) % 3];
+                    continue;
                 }
                 MStlContourPoint* earlier = nullptr;
                 if (F->users)
@@ -1052,7 +1065,9 @@ void MStlSurfaceBorderBadEdges::Calculate()
             }
             F = D->points[(i + 1) % 3];
         }
-        if (c->GetCount() == 2) {
+        // What is left after the last closed ring is the point the walk stopped at (or, where
+        // the walk ran out of steps, a chain too short to outline anything).
+        if (!c->IsClosed() && c->GetCount() <= 2) {
             c->Clear();
             delete c;
         }

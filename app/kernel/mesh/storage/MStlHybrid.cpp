@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlProgress.h"
 #include "kernel/mesh/regions/MStlWireframe.h"
@@ -72,9 +73,8 @@ uint64_t CountGraphEdgesOf(MStlBase& m)
 MStlCompactHybrid::MStlCompactHybrid(MStlBase* mesh) : m_mesh(mesh)
 {
     SetTrackers(&mesh->GetTracker(MStlChangeKind(0)));
-    pointListeners.connect([this](MStlCompact& c, unsigned int) {
-        m_mesh->GetMasks().ParkedPoints().EnsureCount(c.GetPointCount());
-    });
+    pointListeners.connect(
+        [this](MStlCompact& c, unsigned int) { m_mesh->GetMasks().ParkedPoints().EnsureCount(c.GetPointCount()); });
 }
 
 MStlCompactHybrid::~MStlCompactHybrid()
@@ -139,21 +139,34 @@ void MStlCompactHybrid::ComputeBorderContours(boost::shared_ptr<IProgressDelegat
     // Every edge is flagged once per visit at most, so a sound walk ends within the edge
     // count; a broken neighbourhood (several rims through one point) ends it there too.
     const uint64_t bound = uint64_t(nt) * 3 + 3;
+    // The walk follows the bad edges until it comes back to one it has taken (its first): rings
+    // that touch at a point are passed one after the other and parted afterwards, each bad edge
+    // in one ring. Stopping at the first return to the start point instead would leave the
+    // rings beyond it to a later walk that runs through the start again.
+    std::vector<uint32_t> walk, path;
+    std::unordered_map<uint32_t, size_t> onPath;
+    auto emit = [&](size_t from) {
+        MStlSurfaceBorderContour* contour = border.AddContour(nullptr);
+        StartContour(contour);
+        for (size_t i = from; i < path.size(); ++i) {
+            AddContourIndex(int32_t(path[i]));
+            if (i > from)
+                onPath.erase(path[i]);
+        }
+        path.resize(from + 1);
+    };
     for (uint32_t t = 0; t < nt; ++t) {
         for (int e = 0; e < 3; ++e) {
             MStlCompactTriangle& first = GetTriangle(t);
             if ((first.EdgeFlags() & (1u << e)) || GetNeighbourAcrossEdge(first, e))
                 continue;
-            MStlSurfaceBorderContour* contour = border.AddContour(nullptr);
-            StartContour(contour);
-            const uint32_t start = first.corners[e];
             uint32_t end = first.corners[(e + 1) % 3];
-            AddContourIndex(int32_t(start));
-            AddContourIndex(int32_t(end));
+            walk.assign({first.corners[e], end});
             flag(first, e);
             MStlCompactTriangle* u = &first;
             int k = (e + 1) % 3;
             for (uint64_t steps = 0; steps < bound; ++steps) {
+                const bool taken = u->EdgeFlags() & (1u << k);
                 flag(*u, k);
                 const MStlCompactTriangle* n = GetNeighbourAcrossEdge(*u, k);
                 if (n) {
@@ -172,12 +185,32 @@ void MStlCompactHybrid::ComputeBorderContours(boost::shared_ptr<IProgressDelegat
                     k = at;
                     continue;
                 }
-                const uint32_t f = u->corners[(k + 1) % 3];
-                if (f == start)
+                if (taken)
                     break;
-                AddContourIndex(int32_t(f));
+                const uint32_t f = u->corners[(k + 1) % 3];
+                walk.push_back(f);
                 end = f;
                 k = (k + 1) % 3;
+            }
+            // A ring ends wherever the walk comes back to a point it passed since that ring began.
+            path.clear();
+            onPath.clear();
+            for (const uint32_t p : walk) {
+                const auto seen = onPath.find(p);
+                if (seen != onPath.end()) {
+                    emit(seen->second);
+                    continue;
+                }
+                onPath.emplace(p, path.size());
+                path.push_back(p);
+            }
+            // An unclosed rest (a walk cut short in a broken neighbourhood) is kept when it
+            // runs along more than one edge.
+            if (path.size() > 2) {
+                MStlSurfaceBorderContour* contour = border.AddContour(nullptr);
+                StartContour(contour);
+                for (const uint32_t p : path)
+                    AddContourIndex(int32_t(p));
             }
         }
     }
@@ -644,8 +677,8 @@ MStlHybrid::MStlHybrid(MStlBase* mesh) : m_mesh(mesh)
     m_compact = std::make_unique<MStlCompactHybrid>(mesh);
     m_store = std::make_unique<MStlOnDiskStore>(mesh);
     Attach(mesh);
-    for (int e : {STL_EVENT_DESTROYED, STL_EVENT_CLEARED, STL_EVENT_TRANSLATED, STL_EVENT_TRANSFORMED,
-                  STL_EVENT_SCALED, STL_EVENT_NORMALS_INVERTED})
+    for (int e : {STL_EVENT_DESTROYED, STL_EVENT_CLEARED, STL_EVENT_TRANSLATED, STL_EVENT_TRANSFORMED, STL_EVENT_SCALED,
+                  STL_EVENT_NORMALS_INVERTED})
         Subscribe(e);
 }
 
@@ -725,7 +758,7 @@ void MStlHybrid::Notify(int event, void* data)
             double m16[16];
             if (r->transform->GetMatrix(m16)) {
                 // Row-major 4x4 with the translation in the last column.
-                const double t[12] = {m16[0], m16[1], m16[2], m16[4], m16[5],  m16[6],
+                const double t[12] = {m16[0], m16[1], m16[2],  m16[4], m16[5], m16[6],
                                       m16[8], m16[9], m16[10], m16[3], m16[7], m16[11]};
                 Append(m_toWorld, t);
             }
@@ -1046,8 +1079,8 @@ void MStlHybrid::WriteStoreFromStandard()
         VisitAllGraphs(m, [&](MStlGraph* g) {
             m_store->BeginGraph(g);
             for (MStlGraphEdge* e = g->GetEdges().GetFirst(); e; e = e->Next()) {
-                const uint32_t n = m_store->WriteEdge(uint32_t(e->first->GetListIndex()),
-                                                      uint32_t(e->second->GetListIndex()));
+                const uint32_t n =
+                    m_store->WriteEdge(uint32_t(e->first->GetListIndex()), uint32_t(e->second->GetListIndex()));
                 masks.GraphEdges().MoveToIndex(e, n);
             }
         });

@@ -57,8 +57,9 @@ void WriteStl(const std::string& path, const std::vector<std::array<float, 3>>& 
     }
 }
 
-// A box's 12 outward triangles; `skip` leaves out the two of one face.
-void WriteBox(const std::string& path, float dx, float dy, float dz, bool skipTop)
+// A box's 12 outward triangles; `skip` leaves out the two of one face. `collapsed` facets
+// whose three corners are one point follow, which the import leaves out.
+void WriteBox(const std::string& path, float dx, float dy, float dz, bool skipTop, int collapsed = 0)
 {
     std::vector<std::array<float, 3>> p;
     for (int i = 0; i < 8; ++i)
@@ -68,6 +69,11 @@ void WriteBox(const std::string& path, float dx, float dy, float dz, bool skipTo
     if (!skipTop) {
         f.push_back({4, 5, 7});
         f.push_back({4, 7, 6});
+    }
+    for (int i = 0; i < collapsed; ++i) {
+        p.push_back({dx / 2, dy / 2, float(i)});
+        const int c = int(p.size()) - 1;
+        f.push_back({c, c, c});
     }
     WriteStl(path, p, f);
 }
@@ -318,7 +324,7 @@ Harness::Harness(const std::string& journey)
     ::chmod((folder_ + "/xdg/runtime").c_str(), 0700);
     WriteBox(Fixtures() + "/cube.stl", 20, 20, 20, false);
     WriteBox(Fixtures() + "/open-cube.stl", 20, 20, 20, true);
-    WriteBox(Fixtures() + "/bar.stl", 40, 20, 8, false);
+    WriteBox(Fixtures() + "/bar.stl", 40, 20, 8, false, kBarCollapsedFacets);
     x11_test::Xvfb server = x11_test::StartXvfb();
     xvfbPid_ = server.pid;
     display_ = server.name;

@@ -66,6 +66,9 @@ struct Described {
 };
 std::vector<Described> ParseDescription(const std::string& text);
 
+// The facets of bar.stl whose corners are one point: the import leaves them out and says so.
+constexpr int kBarCollapsedFacets = 2;
+
 class Harness {
 public:
     // Empties build/test/journeys/<journey>/, writes the fixtures and starts the Xvfb.

@@ -205,6 +205,16 @@ TEST(Journeys, a_import)
                       [&] { return DifferentShare(page, h.Shot(ViewArea(main))) > 0.01; });
         });
         Import(h, "bar.stl");
+        // The bar's file holds facets whose corners coincide: the part has fewer triangles
+        // than its file facets, and the log and the status bar say why.
+        const std::string leftOut =
+            std::to_string(kBarCollapsedFacets) + " facets with coinciding corners were left out";
+        h.Step("the log and the status bar tell of the facets left out", [&] {
+            h.WaitFor("the log has no \"" + leftOut + "\"",
+                      [&] { return h.SessionLog().find("'bar.stl': " + leftOut) != std::string::npos; });
+            h.WaitForThing("the status bar does not say \"" + leftOut + "\"", "item",
+                           {{"class", "msctls_statusbar32"}, {"text", leftOut}});
+        });
         h.Step("exit without saving", [&] { h.ExitProgram(true); });
     });
 }
@@ -288,7 +298,7 @@ Rect ChangedBox(const Image& a, const Image& b)
 }
 
 // The Tools menu's entries below Mark.
-constexpr int kTranslate = 3, kRotate = 4;
+constexpr int kAutomaticFix = 1, kTranslate = 3, kRotate = 4;
 // The Edit menu's entries below Undo.
 constexpr int kRedo = 1;
 
@@ -381,6 +391,91 @@ int YellowPixels(const Image& view)
     return n;
 }
 
+// The entries of the managed menus are drawn by the program: the description gives their
+// places and states but neither their texts nor their commands' ids. An entry of the open
+// sub-menu (level 1), by its place counted from 0, waited for.
+Described SubMenuEntry(Harness& h, const std::string& what, int index)
+{
+    return h.WaitForThing("the open sub-menu has no " + what, "menu-item",
+                          {{"level", "1"}, {"index", std::to_string(index)}});
+}
+
+// The rows of the fix wizard's analysis: the label's id; its count's window is the label's
+// id + 3.
+constexpr int kWizardNormals = 1010, kWizardBadEdges = 1020, kWizardShells = 1080;
+
+// The wizard's Analysis page, every box ticked and Update pressed: each row's count stands in
+// its own column left of its label, and shows what is expected.
+void AnalysisShowsCounts(Harness& h, const TopWindow& wizard, const std::map<int, std::string>& expected)
+{
+    const Described analysis =
+        h.WaitForThing("the wizard lists no Analysis page", "item", {{"name", "Analysis"}}, 10, &wizard.rect);
+    h.Click(analysis.CentreX(), analysis.CentreY());
+    const Described all = h.WaitForThing("the Analysis page has no Check all box", "window",
+                                         {{"class", "Button"}, {"name", "Check all"}}, 10, &wizard.rect);
+    if (!all.Has("checked"))
+        h.Click(all.CentreX(), all.CentreY());
+    const Described update = DialogButton(h, wizard, "Update");
+    h.Click(update.CentreX(), update.CentreY());
+    std::string seen;
+    if (!h.Poll([&] {
+            seen.clear();
+            std::map<std::string, Described> byId;
+            for (const Described& d : h.Describe())
+                if (d.kind == "window")
+                    byId[d.Field("id")] = d;
+            bool all = true;
+            for (const auto& [label, count] : expected) {
+                const auto l = byId.find(std::to_string(label));
+                const auto v = byId.find(std::to_string(label + 3));
+                if (l == byId.end() || v == byId.end()) {
+                    seen += " row " + std::to_string(label) + " missing;";
+                    all = false;
+                    continue;
+                }
+                const Rect lr = l->second.Place(), vr = v->second.Place();
+                seen += " '" + v->second.Field("text") + "' '" + l->second.Field("text") + "';";
+                all = all && v->second.Field("text") == count && vr.x + vr.width < lr.x &&
+                      std::abs((vr.y + vr.height / 2) - (lr.y + lr.height / 2)) < 4;
+            }
+            return all;
+        }))
+        h.Fail("the analysis shows" + seen);
+}
+
+// The Fix information page's bad-edge count (its Bad edges box ticked and Update pressed
+// once before), read until it shows `count`.
+constexpr const char* kFixInfoBadEdges = "1191";
+
+void FixInformationShows(Harness& h, const std::string& badEdges)
+{
+    std::string seen;
+    if (!h.Poll([&] {
+            for (const Described& d : h.Describe())
+                if (d.kind == "window" && d.Field("class") == "Static" && d.Field("id") == kFixInfoBadEdges) {
+                    seen = d.Field("text");
+                    return seen == badEdges && !d.Has("disabled");
+                }
+            return false;
+        }))
+        h.Fail("the Fix information page shows " + std::string(kFixInfoBadEdges) + "='" + seen + "', not '" + badEdges +
+               "'");
+}
+
+void MeasureOnFixInformation(Harness& h)
+{
+    const Described tab =
+        h.WaitForThing("no Fix information tab", "item", {{"class", "SysTabControl32"}, {"text", "Fix inform"}});
+    h.Click(tab.CentreX(), tab.CentreY());
+    const Described box = h.WaitForThing("the Fix information page has no Bad edges box", "window",
+                                         {{"class", "Button"}, {"id", "1141"}});
+    if (!box.Has("checked"))
+        h.Click(box.CentreX(), box.CentreY());
+    const Described update = h.WaitForThing("the Fix information page has no Update button", "window",
+                                            {{"class", "Button"}, {"id", "3255"}});
+    h.Click(update.CentreX(), update.CentreY());
+}
+
 TEST(Journeys, c_repair)
 {
     RunJourney("c", [](Harness& h) {
@@ -391,6 +486,24 @@ TEST(Journeys, c_repair)
             if (YellowPixels(open) < 100)
                 h.Fail("only " + std::to_string(YellowPixels(open)) + " yellow pixels in the view");
         });
+        // The part's one fault is its hole: the normal fix has nothing to change and says so.
+        h.Step("Tools > Automatic fix > Auto fix normal: nothing to repair for this fix", [&] {
+            OpenMenu(h, "Alt+T");
+            ChooseEntry(h, kAutomaticFix); // its sub-menu opens on Auto fix normal
+            SubMenuEntry(h, "Auto fix normal", 0);
+            h.Key("Return");
+            const std::string nothing = "nothing to repair for this fix";
+            h.WaitForThing("the status bar does not say \"" + nothing + "\"", "item",
+                           {{"class", "msctls_statusbar32"}, {"text", nothing}});
+            h.WaitFor("the log does not say \"" + nothing + "\"",
+                      [&] { return h.SessionLog().find(nothing) != std::string::npos; });
+            if (DifferentShare(open, h.Shot(area)) > 0.005)
+                h.Fail("the view changed");
+        });
+        h.Step("Fix information, Update: 4 bad edges", [&] {
+            MeasureOnFixInformation(h);
+            FixInformationShows(h, "4");
+        });
         h.Step("the fix wizard (F6) fills the hole", [&] {
             // Tools > Automatic fix > Auto fix holes fills only the borders marked before;
             // the wizard's Holes page fills them all.
@@ -399,6 +512,7 @@ TEST(Journeys, c_repair)
             h.Key("F6");
             TopWindow wizard = h.WaitForWindow("Fix Wizard");
             WaitUntilDrawn(h, before, wizard);
+            AnalysisShowsCounts(h, wizard, {{kWizardNormals, "0"}, {kWizardBadEdges, "4"}, {kWizardShells, "1"}});
             const Described holes = h.WaitForThing("the wizard lists no Holes page", "item", {{"name", "Holes"}}, 10,
                                                    &wizard.rect);
             h.Click(holes.CentreX(), holes.CentreY());
@@ -417,12 +531,15 @@ TEST(Journeys, c_repair)
             int left = 0;
             if (!h.Poll([&] { return (left = YellowPixels(h.Shot(area))) == 0; }))
                 h.Fail(std::to_string(left) + " yellow pixels of the open border stay");
+            // The counts measured before follow the fix by themselves.
+            FixInformationShows(h, "0");
         });
         h.Step("Ctrl+Z brings the border back", [&] {
             h.FocusMain();
             h.Key("Ctrl+Z");
             h.WaitFor("the undo does not give back the open cube",
                       [&] { return DifferentShare(open, h.Shot(area)) < 0.005; });
+            FixInformationShows(h, "4");
         });
         h.Step("exit without saving", [&] { h.ExitProgram(true); });
     });
@@ -553,11 +670,34 @@ Image PartOnPlatform(Harness& h, Rect& area, Rect* partBox = nullptr, const std:
 
 // The machine changes on a platform, not on the part list (the main data set): a new
 // platform takes the machine first, then Change machine works on it.
+// The step bar's Analyse step and its dialog's verdict.
+constexpr const char* kAnalyseStep = "41513";
+constexpr const char* kAnalyseHeadline = "7242";
+
 TEST(Journeys, e_machine)
 {
     RunJourney("e", [](Harness& h) {
         Rect area;
         const Image platform = PartOnPlatform(h, area);
+        // The part given at the start stays on the first platform: the new one holds one part.
+        h.Step("the Analyse step checks the platform's one part", [&] {
+            const Described step = EnabledButton(h, "the step bar's Analyse step", kAnalyseStep);
+            const Image screen = h.Screen();
+            h.Click(step.CentreX(), step.CentreY());
+            const TopWindow dialog = h.WaitForWindow("Analyse Parts");
+            WaitUntilDrawn(h, screen, dialog);
+            std::string seen;
+            if (!h.Poll([&] {
+                    for (const Described& d : h.Describe())
+                        if (d.kind == "window" && d.Field("id") == kAnalyseHeadline)
+                            return (seen = d.Field("text")) == "The part needs no fixing.";
+                    return false;
+                }))
+                h.Fail("the verdict reads '" + seen + "'");
+            const Described close = DialogButton(h, dialog, "Close");
+            h.Click(close.CentreX(), close.CentreY());
+            h.WaitUntilGone("Analyse Parts");
+        });
         h.Step("Change machine on the platform lists the machine", [&] {
             OpenMachineList(h, EnabledButton(h, "Change machine", kChangeMachine));
         });
@@ -720,15 +860,6 @@ TEST(Journeys, b_information)
         // Looking changes nothing: no question about saving.
         h.Step("exit", [&] { h.ExitProgram(); });
     });
-}
-
-// The entries of the managed menus are drawn by the program: the description gives their
-// places and states but neither their texts nor their commands' ids. An entry of the open
-// sub-menu (level 1), by its place counted from 0, waited for.
-Described SubMenuEntry(Harness& h, const std::string& what, int index)
-{
-    return h.WaitForThing("the open sub-menu has no " + what, "menu-item",
-                          {{"level", "1"}, {"index", std::to_string(index)}});
 }
 
 // Modules > Support > Enter generate chosen from the menus; a greyed entry fails.

@@ -90,6 +90,9 @@ HWND MStatusInfo::GetThreadMainWindow() const
 
 void MStatusInfo::DeliverText(const CString& text, bool posted)
 {
+    // The text shown from now on is the document's, not the kernel callback's: the idle
+    // reset that follows the callback's texts leaves it.
+    m_textSetByCallback = false;
     m_flags |= FormatOnly;
     SetStatusText(text);
     m_kind = 1;

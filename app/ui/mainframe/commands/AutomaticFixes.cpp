@@ -3,9 +3,13 @@
 #include <memory>
 #include <vector>
 
+#include "base/logging/MLogManager.h"
+#include "base/logging/MLogPlugIn.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
+#include "document/StatusMessages.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
@@ -110,6 +114,34 @@ bool RunNoiseShells(const Prepared& p)
     return true;
 }
 
+// Whether the part has what the fix may change: the normal fix turns inverted normals, the
+// stitching and the hole filling work on bad edges. The others find their work as they run.
+bool HasWorkFor(Fix fix, const Prepared& p)
+{
+    MStlBase* mesh = p.part->GetStl();
+    switch (fix) {
+    case Fix::Normal:
+        return GetMeshAnalyser(mesh).GetInvertedNormalsCount() > 0;
+    case Fix::Stitching:
+    case Fix::Holes:
+        return mesh->GetProperties().GetBadEdgeCount() > 0;
+    default:
+        return true;
+    }
+}
+
+// Told in the status bar and the log, so that a fix that changed nothing does not pass for
+// one that repaired the part.
+void TellNothingToRepair()
+{
+    CString text;
+    text.LoadString(kNothingToRepairText);
+    PostStandingStatusNote(text.GetString());
+    MLogPlugIn& logger = MLogManager::GetPlugIn();
+    if (logger.CanInfo())
+        logger.Info(text.GetString());
+}
+
 } // namespace
 
 int32_t HistoryKind(Fix fix)
@@ -136,6 +168,10 @@ bool Run(Fix fix)
     Prepared p;
     if (!Prepare(p))
         return false;
+    if (!HasWorkFor(fix, p)) {
+        TellNothingToRepair();
+        return false;
+    }
     MStlBaseOperatorFixerProfile& profile = *p.profile;
     const int32_t kind = HistoryKind(fix);
     switch (fix) {

@@ -15,10 +15,14 @@ int32_t HistoryKind(Fix fix);
 constexpr int32_t kFixRunCode = 95;
 // The label of the profile's name in the events' descriptions.
 constexpr unsigned kProfileLabelText = 36451;
+// Said when the part has nothing the fix may change.
+constexpr unsigned kNothingToRepairText = 36455;
 
 // False when nothing ran: no document, no part to repair (or one without a mesh), no
-// current fix profile, the parts not brought back into memory, or a part without shells
-// for the noise-shell fix.
+// current fix profile, the parts not brought back into memory, a part without shells
+// for the noise-shell fix, or nothing the fix may change (no inverted normals for the
+// normal fix, no bad edges for stitching and hole filling), which the status bar and the
+// log then say.
 bool Run(Fix fix);
 
 } // namespace AutomaticFixes

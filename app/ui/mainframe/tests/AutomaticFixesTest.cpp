@@ -53,6 +53,20 @@ public:
     int asked = 0;
 };
 
+// The cube of CubeMesh with one triangle turned: an inverted normal, and bad edges round it,
+// so that each repair finds something to change.
+MStlBase* FaultyCubeMesh(int32_t edge)
+{
+    auto* m = new MStlBase();
+    const int32_t v[8][3] = {{0, 0, 0},    {edge, 0, 0},    {edge, edge, 0},    {0, edge, 0},
+                             {0, 0, edge}, {edge, 0, edge}, {edge, edge, edge}, {0, edge, edge}};
+    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 4, 5},
+                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (const auto& t : f)
+        m->AddTriangle(v[t[0]], v[t[1]], v[t[2]]);
+    return m;
+}
+
 class AutomaticFixesTest : public DocumentTest {
 protected:
     AutomaticFixesTest()
@@ -104,6 +118,8 @@ TEST_F(AutomaticFixesTest, EachRepairRunsItsStepsAndLeavesThemInTheProfile)
         {Fix::Triangles, {{false, false, false, true, true}, {false, false, false, true, false}}, true},
         {Fix::Overlaps, {{false, false, false, false, true}, {false, false, false, true, false}}, true},
     };
+    part->SetSelected(false);
+    part = Add(FaultyCubeMesh(10));
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.fix));
         fix.runs.clear();
@@ -187,6 +203,18 @@ TEST_F(AutomaticFixesTest, NothingRunsWithoutWhatTheRepairNeeds)
     EXPECT_TRUE(searched.empty());
     EXPECT_EQ(HistoryOf(part).GetCount(), events);
     EXPECT_EQ(memory.asked, 3);
+}
+
+// A closed, well-turned cube: the normal fix, stitching and hole filling have nothing to
+// change; none runs, and no step enters the history.
+TEST_F(AutomaticFixesTest, NothingToRepairRunsNothing)
+{
+    CorvanCore::Part* sound = part;
+    const size_t events = HistoryOf(sound).GetCount();
+    for (Fix f : {Fix::Normal, Fix::Stitching, Fix::Holes})
+        EXPECT_FALSE(AutomaticFixes::Run(f)) << int(f);
+    EXPECT_TRUE(fix.runs.empty());
+    EXPECT_EQ(HistoryOf(sound).GetCount(), events);
 }
 
 } // namespace

@@ -92,15 +92,19 @@ void CToolPagePartFixInfo::UpdateInfo(bool force)
 {
     if (!m_hWnd || !IsWindowVisible())
         return;
-    const bool compute = force || IsAutoUpdate();
+    // Counts the user had measured for the shown part follow its fixes and undos; a part
+    // not measured yet waits for Update.
+    CorvanCore::Part* shown = GetShownPart();
+    const bool compute = force || IsAutoUpdate() || (shown && shown == m_measured);
     if (!compute)
         for (const Option& option : kOptions)
             for (UINT id : option.values)
                 if (CWnd* control = id ? GetDlgItem(int(id)) : nullptr)
                     control->EnableWindow(FALSE);
-    CorvanCore::Part* part = GetShownPart();
+    CorvanCore::Part* part = shown;
     if (!part || !compute)
         return;
+    m_measured = part;
     // A part swapped out stays as shown when the user keeps it there.
     if (!DocumentHooks::GetPartMemoryStates().EnsurePartMemoryState(part, 0, true))
         return;

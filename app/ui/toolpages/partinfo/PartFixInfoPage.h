@@ -41,4 +41,7 @@ private:
     bool Ticked(UINT box) const;
     bool OptionOn(const Option& option) const;
     void EnableDependentBoxes();
+
+    // The part whose counts were last measured (compared only, never followed).
+    const CorvanCore::Part* m_measured = nullptr;
 };
