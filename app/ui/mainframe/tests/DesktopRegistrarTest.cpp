@@ -181,6 +181,7 @@ Tools.AutoFix.Overlaps 38703
 Tools.AutoFix.Shells 38704
 Tools.Translate 32777
 Tools.Translate_to_default_pos 38707
+Tools.AutoPlacement.BoundingBox 32953
 Tools.Rotate 32776
 Tools.Rescale 32778
 Tools.Mirror 32775
