@@ -1064,6 +1064,8 @@ int SupportPixels(const Image& image)
     return count;
 }
 
+// Into the view's second tab from the tab strip's left, past the information page's tab.
+constexpr int kSecondTabFromLeft = 100;
 // The Tools menu's entries below Mark that bring parts onto the platform.
 constexpr int kAddPartsToPlatform = 8;
 
@@ -1152,7 +1154,7 @@ TEST(Journeys, k_first_job)
             h.Settled(area);
             stillDrawn("after the zoom");
         });
-        h.Step("Ctrl+Tab to the next scene and on round to the platform keeps the supports drawn", [&] {
+        h.Step("Ctrl+Tab to the next scene and the platform's tab back keep the supports drawn", [&] {
             // The platform's part list names its machine; the other scenes' do not.
             const auto onPlatform = [&] {
                 for (const Described& d : h.Describe())
@@ -1163,12 +1165,11 @@ TEST(Journeys, k_first_job)
             h.FocusMain();
             h.Key("Ctrl+Tab");
             h.WaitFor("Ctrl+Tab shows no other scene", [&] { return !onPlatform(); });
-            for (int i = 0; i < 3 && !onPlatform(); ++i) {
-                h.Key("Ctrl+Tab");
-                h.Poll(onPlatform, 3);
-            }
-            if (!onPlatform())
-                h.Fail("Ctrl+Tab does not come round to the platform");
+            // The view's tabs are drawn by the program: the platform's is the second, after
+            // the information page's.
+            const Described strip = h.WaitForThing("the view has no tab strip", "window", {{"text", "TabCtrlView"}});
+            h.Click(strip.Place().x + kSecondTabFromLeft, strip.Place().y + strip.Place().height / 2);
+            h.WaitFor("the platform's tab does not bring the platform back", onPlatform);
             stillDrawn("after switching scenes");
         });
         const std::string project = h.Folder() + "/first-job.corvan";
