@@ -222,6 +222,19 @@ TEST_F(PlatformCommands, PartsAreSetOutApartOnThePlatformInOneStepAndThoseThatDo
     EXPECT_EQ(together, CorvanCore::GetExactPartBox(PartsOn(platform)[1]));
 }
 
+TEST_F(PlatformCommands, AnImportOntoThePlatformIsOnePartUnderOneName)
+{
+    Command(38574);
+    DataSet* platform = Db()->GetActiveDataSet();
+    ASSERT_TRUE(ImportStlFile(document.get(), W(Stl("solo.stl", BinaryStl(Cube(0, 0, 0, 10)))), false, -1));
+    const std::vector<Part*> on = PartsOn(platform), listed = PartsOn(Db()->GetMainDataSet());
+    ASSERT_EQ(1u, on.size());
+    ASSERT_EQ(1u, listed.size());
+    EXPECT_EQ(L"solo", on[0]->GetName());
+    EXPECT_EQ(L"solo", listed[0]->GetName());
+    EXPECT_EQ(on[0]->GetStl(), listed[0]->GetStl());
+}
+
 TEST_F(PlatformCommands, CopiedPlatformSharesMeshesAndOutlivesItsSource)
 {
     Part* part = AddPart("a");
