@@ -1120,6 +1120,32 @@ TEST(Journeys, k_first_job)
                            {{"text", "2 surfaces"}}, 30);
         });
         ExitSupportModule(h, machine);
+        h.Step("Enter generate again says the supports are kept, not that nothing hangs", [&] {
+            const unsigned long main = h.Main().id;
+            ChooseEnterGenerate(h);
+            // The message box: a window of the program beside the main one.
+            TopWindow box;
+            h.WaitFor("no message comes", [&] {
+                for (const TopWindow& w : h.Windows())
+                    if (w.id != main && w.rect.width > 100) {
+                        box = w;
+                        return true;
+                    }
+                return false;
+            }, 30);
+            h.WaitForThing("the message does not say the supports are kept", "window", {{"text", "are kept"}}, 10,
+                           &box.rect);
+            const Described ok = DialogButton(h, box, "OK");
+            h.Click(ok.CentreX(), ok.CentreY());
+            h.WaitFor("the message stays", [&] {
+                for (const TopWindow& w : h.Windows())
+                    if (w.id == box.id)
+                        return false;
+                return true;
+            });
+            h.WaitForThing("the surface list does not keep both surfaces", "window", {{"text", "2 surfaces"}});
+        });
+        ExitSupportModule(h, machine);
         // Half of what the supports first showed is still there.
         const auto stillDrawn = [&](const std::string& when) {
             int now = 0;
