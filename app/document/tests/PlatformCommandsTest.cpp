@@ -222,6 +222,23 @@ TEST_F(PlatformCommands, PartsAreSetOutApartOnThePlatformInOneStepAndThoseThatDo
     EXPECT_EQ(together, CorvanCore::GetExactPartBox(PartsOn(platform)[1]));
 }
 
+TEST_F(PlatformCommands, ManyPartsAreSetOutApartUnderTheProgressWindow)
+{
+    std::vector<Part*> parts;
+    for (int i = 0; i < 10; ++i)
+        parts.push_back(AddPart("p" + std::to_string(i)));
+    Command(38574);
+    DataSet* platform = Db()->GetActiveDataSet();
+    dialogs.toAdd = parts;
+    Command(38577);
+    const std::vector<Part*> on = PartsOn(platform);
+    ASSERT_EQ(parts.size(), on.size());
+    for (size_t i = 0; i < on.size(); ++i)
+        for (size_t k = i + 1; k < on.size(); ++k)
+            EXPECT_TRUE(ApartFromAbove(on[i], on[k])) << i << " " << k;
+    EXPECT_EQ(154, LastUndoKind());
+}
+
 TEST_F(PlatformCommands, AnImportOntoThePlatformIsOnePartUnderOneName)
 {
     Command(38574);
