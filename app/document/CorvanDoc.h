@@ -312,6 +312,9 @@ public:
     void OnCopyPlatform();
     void OnPlatformFromPartList();
     void OnAddPartsToPlatform();
+    // "Tools.AutoPlacement.BoundingBox": the active platform's selected parts (all without a
+    // selection) set out on its machine without overlap, around the others, in one step.
+    void OnAutoPlacement();
     void OnChoosePlatformMachine();
     void OnUnloadPlatform();
     void OnSavePlatform();

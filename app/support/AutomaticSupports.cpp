@@ -439,6 +439,8 @@ AutomaticSupportCount GenerateSupports(const std::vector<CorvanCore::Part*>& par
     for (CorvanCore::Part* part : owners) {
         MStlBase* mesh = part->GetStl();
         const MSupport* support = SupportAttachment::Get(mesh)->support;
+        if (support)
+            total.kept += int(support->SurfaceCount());
         if (support && support->trianglesAsIndices)
             continue;
         Need need{part, {}};

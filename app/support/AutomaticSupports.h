@@ -34,6 +34,9 @@ constexpr int32_t kGeneratedConeType = 14;
 
 struct AutomaticSupportCount {
     int surfaces = 0;
+    // The surfaces the parts' supports held before, left as they were: what hung over the
+    // platform is held by them already.
+    int kept = 0;
     bool cancelled = false;
 };
 
@@ -58,7 +61,7 @@ bool LayOutBlockWalls(MSupportSurface& surface);
 // first ask on: before any lift, between the searches of the parts, and while one surface's
 // walls are laid and built. The walls stand on and
 // stop at the parts of `platform` (the supported parts among them or not) as at their own
-// part. The surfaces made.
+// part. The surfaces made, and those kept.
 AutomaticSupportCount GenerateSupports(const std::vector<CorvanCore::Part*>& parts, MachineLayer::IMachine* machine,
                                        const std::function<void()>& between = {},
                                        const std::vector<CorvanCore::Part*>& platform = {});

@@ -154,7 +154,7 @@ const DocumentCommandBinding kBindings[] = {
     // The rest of the document and project files.
     {38707, L"Tools.Translate_to_default_pos", &CCorvanDoc::OnTranslateToDefaultPosition, &CCorvanDoc::OnUpdateSelectedParts},
     {32877, L"MultiPlatform.MachineLibrary", &CCorvanDoc::OnMachineSetup, &CCorvanDoc::OnUpdateMachineSetup},
-    {32953, L"Tools.AutoPlacement.BoundingBox", EMPTY, &CCorvanDoc::OnUpdateBoundingBoxPlacement, L"document and project files"},
+    {32953, L"Tools.AutoPlacement.BoundingBox", &CCorvanDoc::OnAutoPlacement, &CCorvanDoc::OnUpdateBoundingBoxPlacement},
     {32963, L"Tools.Slice.All", EMPTY, &CCorvanDoc::OnUpdateMachineAndParts, L"document and project files"},
     {32976, L"Tools.Slice.Selected", EMPTY, &CCorvanDoc::OnUpdateMachineAndParts, L"document and project files"},
     {33022, L"Support.File.Export", EMPTY, &CCorvanDoc::OnUpdateSupportedSelection, L"document and project files"},

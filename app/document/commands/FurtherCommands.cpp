@@ -67,12 +67,6 @@ bool SupportedSelection()
     return false;
 }
 
-bool ModelessPlatformDialogShown()
-{
-    IPlatformDialogs* dialogs = GetPlatformDialogs();
-    return dialogs && dialogs->IsModelessPlatformDialogVisible();
-}
-
 // The translate tool's kind in the undo list.
 constexpr int32_t kTranslateKind = 40;
 
@@ -130,11 +124,6 @@ void CCorvanDoc::OnUpdateMachineAndParts(CCmdUI* ui)
 void CCorvanDoc::OnUpdateSupportedSelection(CCmdUI* ui)
 {
     ui->Enable(SupportedSelection());
-}
-
-void CCorvanDoc::OnUpdateBoundingBoxPlacement(CCmdUI* ui)
-{
-    ui->Enable(ActiveParts() && !ModelessPlatformDialogShown());
 }
 
 void CCorvanDoc::OnUpdateSupport2DEdit(CCmdUI* ui)

@@ -10,8 +10,11 @@
 #include "document/export/ConverterExports.h"
 #include "document/export/SceneExports.h"
 #include "document/import/ConverterHolder.h"
+#include "document/parts/Nesting.h"
 #include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
+#include "common/progress/MProgress.h"
+#include "dyndialog/progress/CDlgProgress.h"
 #include "machines/MSAXMachine.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/Application.h"
@@ -35,6 +38,8 @@ namespace {
 // Operation kinds of the platform actions.
 constexpr int32_t KIND_PLATFORM_CREATED = 155;
 constexpr int32_t KIND_PARTS_ADDED = 154;
+// The translate tool's kind: a setting out is a move of parts like its moves.
+constexpr int32_t KIND_PARTS_SET_OUT = 40;
 constexpr int32_t KIND_PLATFORM_UNLOADED = 158;
 constexpr int32_t CODE_PLATFORMS_CHANGED = 33;
 constexpr unsigned FIRST_MOVE_COMMAND = 33354;
@@ -84,6 +89,58 @@ int Ask(UINT textId, UINT type)
 bool ModelessDialogShown()
 {
     return g_dialogs && g_dialogs->IsModelessPlatformDialogVisible();
+}
+
+constexpr UINT kSettingOutParts = 41478;
+constexpr UINT kPartsDoNotFit = 41479;
+// From this many parts the setting out shows its progress window with a Cancel: fewer are
+// set out before a window would be seen.
+constexpr size_t kSetOutProgressFrom = 8;
+
+// The parts set out on the platform's machine around the `staying` ones, inside the step the
+// caller runs; the parts that find no place stay where they are and are named in one message.
+NestingOutcome SetOutOnPlatform(const std::vector<Part*>& parts, const std::vector<Part*>& staying, DataSet* platform)
+{
+    std::vector<Part*> unplaced;
+    NestingRun run;
+    run.gaps = DefaultNestingGaps();
+    run.ownSteps = false;
+    run.askLargerPlatform = false;
+    run.obstacles = staying;
+    run.unplaced = &unplaced;
+    CString title;
+    title.LoadString(kSettingOutParts);
+    CWnd* frame = AfxGetMainWnd();
+    MProgressManager::ResetAbortFlag();
+    CDlgProgress progress(false, false, true, frame, false);
+    progress.SetTitle(title.GetString());
+    const bool shown = parts.size() >= kSetOutProgressFrom && progress.Create(title.GetString(), frame);
+    if (shown) {
+        MProgressManager::ResetUITargets();
+        MProgressManager::AttachUITarget(progress.GetSafeHwnd());
+        if (frame)
+            frame->EnableWindow(FALSE);
+        progress.ProcessQueuedMessages();
+    }
+    const NestingOutcome outcome = NestParts(parts, platform, run);
+    MProgressManager::ResetAbortFlag();
+    if (shown) {
+        if (frame)
+            frame->EnableWindow(TRUE);
+        MProgressManager::ResetUITargets();
+        progress.DestroyWindow();
+    }
+    if (outcome == NestingOutcome::NotPlaced && !unplaced.empty()) {
+        std::wstring names;
+        for (Part* part : unplaced)
+            names += L"\n" + std::wstring(part->GetName());
+        CString format, text;
+        format.LoadString(kPartsDoNotFit);
+        text.Format(format, names.c_str());
+        CWinApp* app = AfxGetApp();
+        MessageBoxW(nullptr, text, app ? app->m_pszAppName : L"", MB_OK | MB_ICONWARNING);
+    }
+    return outcome;
 }
 
 // A virtual copy of the part on the platform, selected.
@@ -245,7 +302,37 @@ void CCorvanDoc::OnAddPartsToPlatform()
         if (!added.empty())
             for (Part* part : before)
                 part->SetSelected(false);
+        // The copies land where their parts lie on the part list: they are set out beside
+        // what the platform holds already. A cancel leaves them there.
+        if (!added.empty() && MachineLayer::HasMachine(platform))
+            SetOutOnPlatform(added, before, platform);
     }
+    CorvanCore::RedrawAllViews();
+    PostDocumentNotification(CODE_PLATFORMS_CHANGED, this, nullptr);
+}
+
+void CCorvanDoc::OnAutoPlacement()
+{
+    Database* db = Db();
+    DataSet* platform = db && !IsPartListActive(db) ? db->GetActiveDataSet() : nullptr;
+    if (!platform || !MachineLayer::HasMachine(platform))
+        return;
+    // The selected parts, or every part when none is: the others keep their places.
+    std::vector<Part*> parts = PartsOf(platform, true);
+    if (parts.empty())
+        parts = PartsOf(platform, false);
+    std::vector<Part*> staying;
+    for (Part* part : PartsOf(platform, false))
+        if (std::find(parts.begin(), parts.end(), part) == parts.end())
+            staying.push_back(part);
+    if (parts.empty())
+        return;
+    {
+        CorvanCore::UndoableActionScope action(KIND_PARTS_SET_OUT);
+        if (SetOutOnPlatform(parts, staying, platform) == NestingOutcome::Cancelled)
+            action.EndUnchanged();
+    }
+    SetModifiedFlag(TRUE);
     CorvanCore::RedrawAllViews();
     PostDocumentNotification(CODE_PLATFORMS_CHANGED, this, nullptr);
 }
@@ -449,6 +536,16 @@ void CCorvanDoc::OnUpdateAddPartsToPlatform(CCmdUI* ui)
     EnableCommand(*ui, {{!ModelessDialogShown(), CommandReason::kAnotherTool},
                                 {db && !IsPartListActive(db), kNoPlatform},
                                 {db && !PartsOf(db->GetMainDataSet(), false).empty(), CommandReason::kNoPart}});
+}
+
+void CCorvanDoc::OnUpdateBoundingBoxPlacement(CCmdUI* ui)
+{
+    Database* db = Db();
+    const bool platform = db && !IsPartListActive(db);
+    EnableCommand(*ui, {{!ModelessDialogShown(), CommandReason::kAnotherTool},
+                        {platform, kNoPlatform},
+                        {platform && MachineLayer::HasMachine(db->GetActiveDataSet()), CommandReason::kNoMachine},
+                        {platform && !PartsOf(db->GetActiveDataSet(), false).empty(), CommandReason::kNoPart}});
 }
 
 void CCorvanDoc::OnUpdateMachineProperties(CCmdUI* ui)

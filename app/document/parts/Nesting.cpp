@@ -207,6 +207,11 @@ NestingOutcome NestParts(const std::vector<Part*>& parts, DataSet* set, const Ne
     nester.allowStacking = false;
     nester.allowRotation = false;
     nester.optimise = false; // each window ends at its first complete placement
+    for (Part* part : run.obstacles) {
+        const IntegerBox b = part ? GetExactPartBox(part) : IntegerBox();
+        if (b.IsNonEmpty())
+            nester.AddObstacle(Extent(b[0], b[1]), Extent(b[2], b[3]), Extent(b[4], b[5]), b[0], b[2], b[4]);
+    }
     nester.AddObjects(parts, set);
     if (nester.boxes.empty())
         return NestingOutcome::NotPlaced;
@@ -227,6 +232,13 @@ NestingOutcome NestParts(const std::vector<Part*>& parts, DataSet* set, const Ne
     if (!allPlaced()) {
         if (nester.cancelled)
             return NestingOutcome::Cancelled;
+        if (!run.askLargerPlatform) {
+            nester.ApplyPlacement(run.ownSteps);
+            if (run.unplaced)
+                for (const std::shared_ptr<ICompositeObject>& unit : nester.GetUnplacedObjects())
+                    unit->AppendParts(*run.unplaced);
+            return NestingOutcome::NotPlaced;
+        }
         if (AfxMessageBox(kTryLargerPlatform, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return NestingOutcome::NotPlaced;
         setPlatform(2);

@@ -59,6 +59,14 @@ struct NestingRun {
     NestingGaps gaps; // negative gaps count as 0
     // False: the parts move without steps of their own, inside a step the caller is running.
     bool ownSteps = true;
+    // False: no offer of a larger platform; the units that fit move, the others stay where
+    // they are and are listed in `unplaced`.
+    bool askLargerPlatform = true;
+    // Parts that keep their places: the placed units keep clear of their boxes as of a
+    // locked area's.
+    std::vector<CorvanCore::Part*> obstacles;
+    // When set, the parts of the units left unplaced.
+    std::vector<CorvanCore::Part*>* unplaced = nullptr;
 };
 
 enum class NestingOutcome { Placed, NotPlaced, Cancelled };

@@ -128,7 +128,6 @@ TEST_F(FurtherCommands, CommandsFollowPartsSelectionMachineAndSupports)
         {33074, false, true, true},   // save supports: parts
         {33022, false, false, true},  // export supports: a supported selected part
         {33094, false, false, true},  // unload supports
-        {32953, false, true, true},   // bounding-box placement
         {32963, false, false, true},  // slice all: machine and parts
         {162, false, false, true},
         {38256, true, true, true},    // project save: always
@@ -239,7 +238,6 @@ TEST_F(FurtherCommands, PendingCommandsGreyWithTheirOwnerWhateverTheirRuleSays)
         const wchar_t* reason;
     } rows[] = {
         {38366, L"pending: support editing"},      // no placement mode installed, its rule would enable it
-        {32953, L"pending: document and project files"},
         {33093, L"pending: the tool page of command 33093"}, // the export's slot, filled by the creation tools
         {33522, L"pending: document commands"},
         {32800, L"pending: the tool page of command 32800"}, // the label sheet's slot, filled by printing

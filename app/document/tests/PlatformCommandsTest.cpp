@@ -9,6 +9,8 @@
 #include "document/commands/PlatformCommands.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "machines/MSAXMachine.h"
+#include "common/MInternalUnits.h"
+#include "model/operations/parts/PartOperationServices.h"
 #include "model/operations/undo/Operation.h"
 #include "model/scene/database/History.h"
 #include "model/scene/core/IPreferences.h"
@@ -153,6 +155,101 @@ TEST_F(PlatformCommands, NewPlatformIsOneUndoableStepWithItsMachineAndLockedArea
 
     EXPECT_TRUE(manager.Undo());
     EXPECT_EQ(sets, Db()->GetDataSets().size());
+}
+
+// Two parts' boxes share no area seen from above.
+bool ApartFromAbove(Part* a, Part* b)
+{
+    const CorvanCore::IntegerBox p = CorvanCore::GetExactPartBox(a), q = CorvanCore::GetExactPartBox(b);
+    return p[1] <= q[0] || q[1] <= p[0] || p[3] <= q[2] || q[3] <= p[2];
+}
+
+TEST_F(PlatformCommands, PartsAreSetOutApartOnThePlatformInOneStepAndThoseThatDoNotFitAreNamed)
+{
+    // A platform of 100 x 100 mm; parts of 10 mm, and one of 500 mm that fits nowhere.
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    dialogs.machineChoice->GetPlatform().envelope.Dx = 100 * mm;
+    dialogs.machineChoice->GetPlatform().envelope.Dy = 100 * mm;
+    Part* a = AddPart("a");
+    Part* b = AddPart("b");
+    ASSERT_TRUE(ImportStlFile(document.get(), W(Stl("big.stl", BinaryStl(Cube(0, 0, 0, 500)))), false, -1));
+    Part* big = PartsOn(Db()->GetMainDataSet()).back();
+    EXPECT_FALSE(Enabled(32953)) << "the part list is no platform";
+    Command(38574);
+    DataSet* platform = Db()->GetActiveDataSet();
+    EXPECT_FALSE(Enabled(32953)) << "an empty platform has nothing to set out";
+
+    // Added, the copies move apart from where their parts lie (one on the other), as one step.
+    dialogs.toAdd = {a, b};
+    Command(38577);
+    std::vector<Part*> on = PartsOn(platform);
+    ASSERT_EQ(2u, on.size());
+    EXPECT_TRUE(ApartFromAbove(on[0], on[1]));
+    EXPECT_EQ(154, LastUndoKind());
+    EXPECT_TRUE(manager.Undo());
+    EXPECT_TRUE(PartsOn(platform).empty());
+    EXPECT_TRUE(manager.Redo());
+    on = PartsOn(platform);
+    ASSERT_EQ(2u, on.size());
+    EXPECT_TRUE(ApartFromAbove(on[0], on[1]));
+
+    // Laid one on the other again, the setting out parts them in one step of its own.
+    const CorvanCore::IntegerBox first = CorvanCore::GetExactPartBox(on[0]), second = CorvanCore::GetExactPartBox(on[1]);
+    on[1]->Translate(first[0] - second[0], first[2] - second[2], 0);
+    ASSERT_FALSE(ApartFromAbove(on[0], on[1]));
+    const CorvanCore::IntegerBox together = CorvanCore::GetExactPartBox(on[1]);
+    EXPECT_TRUE(Enabled(32953));
+    Command(32953);
+    EXPECT_TRUE(ApartFromAbove(on[0], on[1]));
+    EXPECT_EQ(40, LastUndoKind());
+    EXPECT_TRUE(manager.Undo());
+    on = PartsOn(platform);
+    ASSERT_EQ(2u, on.size());
+    EXPECT_FALSE(ApartFromAbove(on[0], on[1]));
+
+    // What does not fit stays where it came and is named; the others keep their places.
+    for (Part* p : on)
+        p->SetSelected(false);
+    hvn::win::Prompter::ClearLog();
+    hvn::win::Prompter::Script({IDOK});
+    dialogs.toAdd = {big};
+    Command(38577);
+    ASSERT_EQ(3u, PartsOn(platform).size());
+    size_t named = 0;
+    for (const auto& p : hvn::win::Prompter::Log())
+        named += p.kind == L"MessageBox" && p.text.find(big->GetName()) != std::wstring::npos;
+    EXPECT_EQ(1u, named);
+    EXPECT_EQ(together, CorvanCore::GetExactPartBox(PartsOn(platform)[1]));
+}
+
+TEST_F(PlatformCommands, ManyPartsAreSetOutApartUnderTheProgressWindow)
+{
+    std::vector<Part*> parts;
+    for (int i = 0; i < 10; ++i)
+        parts.push_back(AddPart("p" + std::to_string(i)));
+    Command(38574);
+    DataSet* platform = Db()->GetActiveDataSet();
+    dialogs.toAdd = parts;
+    Command(38577);
+    const std::vector<Part*> on = PartsOn(platform);
+    ASSERT_EQ(parts.size(), on.size());
+    for (size_t i = 0; i < on.size(); ++i)
+        for (size_t k = i + 1; k < on.size(); ++k)
+            EXPECT_TRUE(ApartFromAbove(on[i], on[k])) << i << " " << k;
+    EXPECT_EQ(154, LastUndoKind());
+}
+
+TEST_F(PlatformCommands, AnImportOntoThePlatformIsOnePartUnderOneName)
+{
+    Command(38574);
+    DataSet* platform = Db()->GetActiveDataSet();
+    ASSERT_TRUE(ImportStlFile(document.get(), W(Stl("solo.stl", BinaryStl(Cube(0, 0, 0, 10)))), false, -1));
+    const std::vector<Part*> on = PartsOn(platform), listed = PartsOn(Db()->GetMainDataSet());
+    ASSERT_EQ(1u, on.size());
+    ASSERT_EQ(1u, listed.size());
+    EXPECT_EQ(L"solo", on[0]->GetName());
+    EXPECT_EQ(L"solo", listed[0]->GetName());
+    EXPECT_EQ(on[0]->GetStl(), listed[0]->GetStl());
 }
 
 TEST_F(PlatformCommands, CopiedPlatformSharesMeshesAndOutlivesItsSource)

@@ -47,6 +47,24 @@ bool IsSupportPassLayer(const FrameLayer& layer)
     return target && *target == SupportPassLayer();
 }
 
+// The kept support streams belong to the back-end: they go whenever every item's render
+// data go (another back-end, a fresh frame asked for), and the next frame writes them again.
+using DropFunction = void (*)();
+
+bool IsDropListener(const std::function<void()>& listener)
+{
+    const DropFunction* target = listener.target<DropFunction>();
+    return target && *target == &SupportGeneration::DropAllSupportRenderers;
+}
+
+void ListenForLostStreams(bool on)
+{
+    std::vector<std::function<void()>>& listeners = CCorvanView::Hooks().renderingDataDiscarded;
+    std::erase_if(listeners, IsDropListener);
+    if (on)
+        listeners.emplace_back(static_cast<DropFunction>(&SupportGeneration::DropAllSupportRenderers));
+}
+
 // What the document's rules read of supports, the placement mode and the module.
 class SupportToolState : public IDocumentToolState {
 public:
@@ -221,8 +239,10 @@ void InstallSupportEditing()
     CItemView::RegisterWindowClass();
     FillPlacementCommands(true);
     FillSupportDocumentCommands(true);
-    // Once however often the program starts.
-    std::vector<FrameLayer>& layers = CCorvanView::FrameLayers().layers;
+    ListenForLostStreams(true);
+    // Once however often the program starts; in fast frames too, so that supports stay
+    // drawn while the camera moves.
+    std::vector<FrameLayer>& layers = CCorvanView::FrameLayers().everyFrame;
     for (const FrameLayer& layer : layers)
         if (IsSupportPassLayer(layer))
             return;
@@ -249,7 +269,8 @@ void RemoveSupportEditing()
     RegisterVolumeMode(false);
     FillPlacementCommands(false);
     FillSupportDocumentCommands(false);
-    std::vector<FrameLayer>& layers = CCorvanView::FrameLayers().layers;
+    ListenForLostStreams(false);
+    std::vector<FrameLayer>& layers = CCorvanView::FrameLayers().everyFrame;
     std::erase_if(layers, IsSupportPassLayer);
     SupportGeneration::DropAllSupportRenderers();
 }

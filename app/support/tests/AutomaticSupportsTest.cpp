@@ -125,8 +125,11 @@ TEST_F(AutomaticSupports, AFloatingCubeGetsOneSurfaceUnderItsBottomWhoseWallsSta
     EXPECT_LE(walls.maxX, 5 * kMm);
     ASSERT_EQ(Steps(), 1u);
 
-    // What has a support already gets no second one.
-    EXPECT_EQ(SupportGeneration::GenerateSupports({part}, nullptr).surfaces, 0);
+    EXPECT_EQ(made.kept, 0);
+    // What has a support already gets no second one: its surface is kept, and counted so.
+    const SupportGeneration::AutomaticSupportCount again = SupportGeneration::GenerateSupports({part}, nullptr);
+    EXPECT_EQ(again.surfaces, 0);
+    EXPECT_EQ(again.kept, 1);
     EXPECT_EQ(SupportGeneration::GetPartSupport(part)->SurfaceCount(), 1u);
     EXPECT_EQ(Steps(), 1u);
 
@@ -139,7 +142,9 @@ TEST_F(AutomaticSupports, APartStandingOnThePlatformNeedsNoneAndACancelLeavesNot
 {
     // From 1 mm, the platform's height, to 11 mm.
     CorvanCore::Part* standing = Add(supporttest::MakeBox(0, 0, 6).release(), L"standing");
-    EXPECT_EQ(SupportGeneration::GenerateSupports({standing}, nullptr).surfaces, 0);
+    const SupportGeneration::AutomaticSupportCount none = SupportGeneration::GenerateSupports({standing}, nullptr);
+    EXPECT_EQ(none.surfaces, 0);
+    EXPECT_EQ(none.kept, 0);
     EXPECT_EQ(SupportGeneration::GetPartSupport(standing), nullptr);
     EXPECT_EQ(Steps(), 0u);
 

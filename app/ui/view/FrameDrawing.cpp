@@ -511,6 +511,7 @@ void CCorvanView::Draw3DPass(IRenderingContext& context)
     DrawRenderableItems(context);
     DrawSlicePreviewContours(context, *set);
     const ViewFrameLayers& layers = FrameLayers();
+    RunLayers(layers.everyFrame, context, set);
     if (!fast) {
         DrawLockedAreas(context, *set);
         RunLayers(layers.layers, context, set);

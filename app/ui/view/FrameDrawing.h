@@ -54,10 +54,14 @@ struct ViewFrameLayers {
     // The document's tooling project reports its special state (tooling quotation).
     std::function<bool()> toolingProjectSpecial;
     // The 3D layers after the items and the machine's locked areas, in order; fast frames
-    // skip them. First the machine's own layer, the build preparation, the slice preview
-    // and the supports; then the cut tool's preview; then label planning, coordinate
+    // skip them. First the machine's own layer, the build preparation and the slice
+    // preview; then the cut tool's preview; then label planning, coordinate
     // systems and tooling; the data set's grid and free points; then the rest.
     std::vector<FrameLayer> layers;
+    // The 3D layers fast frames draw too, after the items: what the scene must not lose
+    // while the camera moves (the supports, from their kept buffers). Each keeps to what
+    // it has kept: nothing here may walk the whole scene's meshes per frame.
+    std::vector<FrameLayer> everyFrame;
     CutPreview* cutPreview = nullptr;
     std::vector<FrameLayer> layersBeforeGrid;
     std::vector<FrameLayer> layersAfterGrid;

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <type_traits>
 
+#include "document/StatusMessages.h"
 #include "document/commands/CommandReasons.h"
 #include "fixtures/items/MFBasePlate.h"
 #include "fixtures/items/MFBeam.h"
@@ -44,6 +45,7 @@ constexpr int kPerpendicularPick = 4;
 constexpr int kToolingMode = 2;
 constexpr int kToolingQuotationMode = 6;
 constexpr UINT kStoredSlicesWarning = 41433;
+constexpr UINT kPickAndPlaceStatus = 41480;
 constexpr int32_t kCoordinateSystemVisibility = 258;
 
 // The display switches, each in the chapter that declares it.
@@ -352,6 +354,8 @@ struct ViewCommandAccess {
             AfxMessageBox(kStoredSlicesWarning, MB_OK | MB_ICONINFORMATION);
         SendToMainFrame(32848);
         mouse->ActivateMode(Modes::PickAndPlace);
+        // The mode's cursor shows only over a part; the status bar says what it does at once.
+        SetStatusMessage(kPickAndPlaceStatus);
         view.RequestOverlayRedraw();
     }
     static void UpdatePickAndPlace(CCmdTarget& target, CCmdUI& ui)
@@ -558,6 +562,7 @@ void CCorvanView::EndPickAndPlace()
             LeaveMode();
             break;
         }
+    SetStatusMessage(kIdleStatusText);
     RequestRedraw();
 }
 

@@ -40,6 +40,8 @@ constexpr int32_t kUndercutColoured = 300, kUndercutMarked = 70;
 constexpr UINT kNoPartForPartingLine = 36009;
 constexpr UINT kGeneratingSupports = 41470;
 constexpr UINT kNothingNeedsSupport = 41471;
+constexpr UINT kSupportsKept = 41476;
+constexpr UINT kSupportsAddedAndKept = 41477;
 constexpr wchar_t kToolingColours[] = L"Visualisation/Colors/Tooling";
 constexpr UINT kStatusDraftMarking = 36032;
 constexpr UINT kCommandObjectFlagCommand = 33325;
@@ -154,8 +156,24 @@ void GenerateSupports(CCmdTarget& target)
             refresh();
     }
     CorvanCore::RedrawAllViews();
-    if (made.surfaces == 0 && !made.cancelled)
+    if (made.cancelled)
+        return;
+    // Faces already held by the parts' supports need nothing more: that is not "nothing hangs".
+    if (made.surfaces == 0 && made.kept == 0) {
         AfxMessageBox(kNothingNeedsSupport, MB_OK | MB_ICONINFORMATION);
+    } else if (made.surfaces == 0) {
+        CString format, text;
+        format.LoadString(kSupportsKept);
+        text.Format(format, made.kept);
+        AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+    } else if (made.kept > 0) {
+        CString format, text;
+        format.LoadString(kSupportsAddedAndKept);
+        text.Format(format, made.surfaces, made.kept);
+        if (frame)
+            if (CFrameWnd* main = dynamic_cast<CFrameWnd*>(frame))
+                main->SetMessageText(text);
+    }
 }
 
 // "Support.Exit": back to the main module.

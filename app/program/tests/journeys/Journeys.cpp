@@ -590,6 +590,7 @@ Described EnabledButton(Harness& h, const std::string& what, const std::string& 
 
 // data/'s machine, which a journey puts into the user's machine folder.
 constexpr const char* kJourneyPrinter = "Journey printer";
+constexpr const char* kJourneyMachine = kJourneyPrinter;
 
 // A click on the button opens "Select machine", whose list holds every one of `machines`.
 void OpenMachineList(Harness& h, const Described& button, const std::vector<std::string>& machines = {kJourneyPrinter})
@@ -601,6 +602,11 @@ void OpenMachineList(Harness& h, const Described& button, const std::vector<std:
     for (const std::string& machine : machines)
         h.WaitForThing("the machine list has no \"" + machine + "\"", "item",
                        {{"class", "ComboBox"}, {"text", machine}});
+}
+
+void OpenMachineList(Harness& h, const Described& button, const std::string& machine)
+{
+    OpenMachineList(h, button, std::vector<std::string>{machine});
 }
 
 // The machine picked from the opened list, then OK.
@@ -877,13 +883,12 @@ void ChooseEnterGenerate(Harness& h)
 }
 
 // The support module's File menu ends in its own Exit, back to the main module.
-void ExitSupportModule(Harness& h)
+void ExitSupportModule(Harness& h, const std::string& machine = kJourneyMachine)
 {
     h.Step("the module's File > Exit goes back to the platform's part list", [&] {
         OpenMenu(h, "Alt+F");
         ChooseEntry(h, -1);
-        h.WaitForThing("the platform's part list does not come back", "window",
-                       {{"text", "Machine: Journey printer"}});
+        h.WaitForThing("the platform's part list does not come back", "window", {{"text", "Machine: " + machine}});
     });
 }
 
@@ -916,6 +921,8 @@ TEST(Journeys, f_supports)
     });
 }
 
+void WriteTriangles(const std::string& path, const std::vector<std::array<float, 3>>& triangles);
+
 // A plate 40 x 40 x 4 mm whose bottom is one face of 204,800 triangles (a grid of 0.125 mm
 // squares): its support is a single surface, enough triangles for the progress window.
 void WritePlate(const std::string& path)
@@ -939,6 +946,12 @@ void WritePlate(const std::string& path)
     for (const auto& f : {std::array<int, 3>{0, 1, 5}, {0, 5, 4}, {1, 3, 7}, {1, 7, 5}, {3, 2, 6}, {3, 6, 7},
                           {2, 0, 4}, {2, 4, 6}, {4, 5, 7}, {4, 7, 6}})
         add(p[f[0]], p[f[1]], p[f[2]]);
+    WriteTriangles(path, triangles);
+}
+
+// The triangles (three corners each) as a binary STL.
+void WriteTriangles(const std::string& path, const std::vector<std::array<float, 3>>& triangles)
+{
     std::ofstream out(path, std::ios::binary);
     char header[80] = "Corvan journey plate";
     out.write(header, 80);
@@ -1221,6 +1234,213 @@ TEST(Journeys, i_help)
             const Described ok = DialogButton(h, about, "OK");
             h.Click(ok.CentreX(), ok.CentreY());
             h.WaitUntilGone("About Corvan");
+        });
+        h.Step("exit", [&] { h.ExitProgram(); });
+    });
+}
+
+// The first job's machine, put where the program keeps the user's machines: the one call to
+// change when Corvan installs machines of its own. Its name, as the machine list shows it.
+std::string FirstJobMachine(Harness&)
+{
+    // Nothing is copied in: the program gives a fresh home its shipped machines itself.
+    return "Resin vat printer";
+}
+
+// A stool: a seat 20 x 20 x 4 mm on a leg 10 x 10 x 10 mm in its middle. The seat's underside
+// hangs over the platform.
+void WriteStool(const std::string& path)
+{
+    std::vector<std::array<float, 3>> triangles;
+    const auto box = [&](std::array<float, 3> low, std::array<float, 3> size) {
+        std::array<float, 3> p[8];
+        for (int i = 0; i < 8; ++i)
+            p[i] = {low[0] + ((i & 1) ? size[0] : 0), low[1] + ((i & 2) ? size[1] : 0),
+                    low[2] + ((i & 4) ? size[2] : 0)};
+        for (const auto& f : {std::array<int, 3>{0, 2, 1}, {1, 2, 3}, {0, 1, 5}, {0, 5, 4}, {1, 3, 7}, {1, 7, 5},
+                              {3, 2, 6}, {3, 6, 7}, {2, 0, 4}, {2, 4, 6}, {4, 5, 7}, {4, 7, 6}})
+            triangles.insert(triangles.end(), {p[f[0]], p[f[1]], p[f[2]]});
+    };
+    box({5, 5, 0}, {10, 10, 10});
+    box({0, 0, 10}, {20, 20, 4});
+    WriteTriangles(path, triangles);
+}
+
+// The pixels of the supports' colour, the preferences' red.
+int SupportPixels(const Image& image)
+{
+    int count = 0;
+    for (std::uint32_t p : image.pixels) {
+        const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+        count += r >= 140 && g <= 90 && b <= 90;
+    }
+    return count;
+}
+
+// Into the view's second tab from the tab strip's left, past the information page's tab.
+constexpr int kSecondTabFromLeft = 100;
+// The Tools menu's entries below Mark that bring parts onto the platform.
+constexpr int kAddPartsToPlatform = 8;
+
+// A new user's first print job: two parts onto a new platform, set out, supported, sliced,
+// saved and opened again.
+TEST(Journeys, k_first_job)
+{
+    RunJourney("k", [](Harness& h) {
+        WriteStool(h.Fixtures() + "/stool.stl");
+        std::string machine;
+        h.Step("the machine is where the program finds machines", [&] { machine = FirstJobMachine(h); });
+        StartWith(h, "stool.stl");
+        Import(h, "bar.stl");
+        const Rect area = WholeView(h.Main());
+        h.Step("Ctrl+A (Edit > Select all) chooses both parts", [&] {
+            h.FocusMain();
+            h.Key("Ctrl+A");
+        });
+        Image empty;
+        h.Step("the Platform step's New on the machine draws an empty platform", [&] {
+            const Image before = h.Settled(area);
+            const Described step = EnabledButton(h, "the step bar's Platform step", kPlatformStep);
+            h.Click(step.CentreX(), step.CentreY());
+            OpenMachineList(h, EnabledButton(h, "New", kNewPlatform), machine);
+            ChooseListedMachine(h, machine);
+            h.WaitForThing("the new platform's part list does not name the machine", "window",
+                           {{"text", "Machine: " + machine}});
+            h.WaitFor("the view does not change", [&] { return DifferentShare(before, h.Shot(area)) > 0.05; });
+            empty = h.Settled(area);
+        });
+        Image placed;
+        h.Step("Tools > Add parts to platform with both parts sets them out on it", [&] {
+            const Image screen = h.Screen();
+            OpenMenu(h, "Alt+T");
+            ChooseEntry(h, kAddPartsToPlatform);
+            const TopWindow dialog = h.WaitForWindow("Add Parts to Platform");
+            WaitUntilDrawn(h, screen, dialog);
+            const Described ok = DialogButton(h, dialog, "OK");
+            h.Click(ok.CentreX(), ok.CentreY());
+            h.WaitUntilGone("Add Parts to Platform");
+            h.WaitForThing("the platform's part list does not count both parts", "window", {{"text", "2 parts"}});
+            h.WaitFor("the view does not change", [&] { return DifferentShare(empty, h.Shot(area)) > 0.001; });
+            placed = h.Settled(area);
+        });
+        int bare = 0, supported = 0;
+        Image withSupports;
+        // The parts rise from the platform to the machine's part height first: both hang.
+        h.Step("Modules > Support > Enter generate makes a support for each part", [&] {
+            bare = SupportPixels(placed);
+            ChooseEnterGenerate(h);
+            h.WaitForThing("the surface list does not count a surface under each part", "window",
+                           {{"text", "2 surfaces"}}, 30);
+        });
+        ExitSupportModule(h, machine);
+        h.Step("Enter generate again says the supports are kept, not that nothing hangs", [&] {
+            const unsigned long main = h.Main().id;
+            ChooseEnterGenerate(h);
+            // The message box: a window of the program beside the main one.
+            TopWindow box;
+            h.WaitFor("no message comes", [&] {
+                for (const TopWindow& w : h.Windows())
+                    if (w.id != main && w.rect.width > 100) {
+                        box = w;
+                        return true;
+                    }
+                return false;
+            }, 30);
+            h.WaitForThing("the message does not say the supports are kept", "window", {{"text", "are kept"}}, 10,
+                           &box.rect);
+            const Described ok = DialogButton(h, box, "OK");
+            h.Click(ok.CentreX(), ok.CentreY());
+            h.WaitFor("the message stays", [&] {
+                for (const TopWindow& w : h.Windows())
+                    if (w.id == box.id)
+                        return false;
+                return true;
+            });
+            h.WaitForThing("the surface list does not keep both surfaces", "window", {{"text", "2 surfaces"}});
+        });
+        ExitSupportModule(h, machine);
+        // Half of what the supports first showed is still there.
+        const auto stillDrawn = [&](const std::string& when) {
+            int now = 0;
+            if (!h.Poll([&] { return (now = SupportPixels(h.Shot(area))) - bare > (supported - bare) / 2; }))
+                h.Fail(when + ": " + std::to_string(now - bare) + " pixels of support colour, first " +
+                       std::to_string(supported - bare));
+        };
+        h.Step("the supports are drawn on the platform", [&] {
+            if (!h.Poll([&] { return (supported = SupportPixels(h.Settled(area))) - bare > 100; }))
+                h.Fail("the view shows " + std::to_string(supported - bare) + " more pixels of support colour");
+            withSupports = h.Settled(area);
+            supported = SupportPixels(withSupports);
+        });
+        h.Step("the slice preview steps through the layers and closes", [&] {
+            h.FocusMain();
+            h.Key("F8");
+            const TopWindow preview = h.WaitForWindow("Slice");
+            h.Settled(preview.rect);
+            for (int i = 0; i < 5; ++i)
+                h.Key("Next");
+            int contour = 0;
+            if (!h.Poll([&] { return (contour = ColourPixels(h.Shot(ViewArea(h.Main())), kOuterContour)) > 40; }))
+                h.Fail("the view shows " + std::to_string(contour) + " pixels of the outer contour's colour");
+            h.Key("Escape");
+            h.WaitUntilGone("Slice");
+            stillDrawn("after the preview");
+        });
+        h.Step("a wheel zoom keeps the supports drawn", [&] {
+            const Image before = h.Settled(area);
+            h.Wheel(area.x + area.width / 2, area.y + area.height / 2, 1);
+            h.WaitFor("the wheel does not zoom", [&] { return DifferentShare(before, h.Shot(area)) > 0.01; });
+            h.Settled(area);
+            stillDrawn("after the zoom");
+        });
+        h.Step("Ctrl+Tab to the next scene and the platform's tab back keep the supports drawn", [&] {
+            // The platform's part list names its machine; the other scenes' do not.
+            const auto onPlatform = [&] {
+                for (const Described& d : h.Describe())
+                    if (d.kind == "window" && d.Field("text").find("Machine: " + machine) != std::string::npos)
+                        return true;
+                return false;
+            };
+            h.FocusMain();
+            h.Key("Ctrl+Tab");
+            h.WaitFor("Ctrl+Tab shows no other scene", [&] { return !onPlatform(); });
+            // The view's tabs are drawn by the program: the platform's is the second, after
+            // the information page's.
+            const Described strip = h.WaitForThing("the view has no tab strip", "window", {{"text", "TabCtrlView"}});
+            h.Click(strip.Place().x + kSecondTabFromLeft, strip.Place().y + strip.Place().height / 2);
+            h.WaitFor("the platform's tab does not bring the platform back", onPlatform);
+            stillDrawn("after switching scenes");
+        });
+        const std::string project = h.Folder() + "/first-job.corvan";
+        Image saved;
+        h.Step("Save As writes the project", [&] {
+            saved = h.Settled(area);
+            OpenMenu(h, "Alt+F");
+            ChooseEntry(h, kSaveProjectAs);
+            const TopWindow dialog = h.WaitForWindow("Save As");
+            h.MoveTo(dialog.rect.x + dialog.rect.width / 2, dialog.rect.y + dialog.rect.height / 2);
+            h.Type(h.Folder() + "/first-job");
+            h.Key("Return");
+            h.WaitUntilGone("Save As");
+            h.WaitFor("no " + project + " is written", [&] {
+                std::error_code ec;
+                const auto size = std::filesystem::file_size(project, ec);
+                return !ec && size > 0;
+            });
+        });
+        h.Step("exit", [&] { h.ExitProgram(); });
+        h.Step("a new start asks nothing", [&] { h.StartProgram(); });
+        h.Step("the File menu's recent project brings the platform back, parts in place, supports drawn", [&] {
+            OpenMenu(h, "Alt+F");
+            ChooseEntry(h, -2);
+            h.WaitFor("the log has no \"Load project succeeded\"",
+                      [&] { return h.SessionLog().find("Load project succeeded") != std::string::npos; });
+            h.WaitForThing("the platform's part list does not come back", "window", {{"text", "Machine: " + machine}});
+            h.WaitForThing("the platform's part list does not count both parts", "window", {{"text", "2 parts"}});
+            double d = 1;
+            if (!h.Poll([&] { return (d = DifferentShare(saved, h.Shot(area))) <= 0.02; }))
+                h.Fail("the view differs from the saved one in " + std::to_string(d * 100) + " % of its pixels");
+            stillDrawn("after opening the project");
         });
         h.Step("exit", [&] { h.ExitProgram(); });
     });

@@ -113,11 +113,12 @@ protected:
             n += b.kind == 't' && !b.vertices.empty();
         return n;
     }
-    void Pass(int32_t module, bool showAll = false)
+    void Pass(int32_t module, bool showAll = false, bool fast = false)
     {
         SupportGeneration::SupportPassSettings settings;
         settings.module = module;
         settings.showAllSurfaces = showAll;
+        settings.fast = fast;
         SupportGeneration::DrawSupportsPass(&context, nullptr, settings);
     }
 
@@ -183,6 +184,39 @@ TEST_F(SupportDrawing, ModulesChooseTheParts)
         Pass(c.module, c.showAll);
         EXPECT_EQ(DrawnGroups(), c.groups);
     }
+}
+
+TEST_F(SupportDrawing, FastFramesDrawTheKeptWallsOfTheModulesPartsAndNothingWrittenAfresh)
+{
+    SupportedPart(true);
+    SupportedPart(false);
+    for (const int32_t module : {0, 1}) {
+        SCOPED_TRACE(module);
+        backEnd.log.Clear();
+        SupportGeneration::DropAllSupportRenderers();
+        Pass(module, false, true);
+        // Solid and flagged walls of each part the module draws, from the kept streams.
+        EXPECT_EQ(DrawnGroups(), module == 0 ? 4 : 2);
+        for (const scenetest::Batch& b : backEnd.log.batches)
+            EXPECT_FALSE(b.dynamic);
+        // Drawn again without writing anything.
+        const size_t written = backEnd.log.batches.size();
+        Pass(module, false, true);
+        EXPECT_EQ(backEnd.log.batches.size(), written);
+        EXPECT_GT(backEnd.log.streamRenders, 0);
+    }
+}
+
+TEST_F(SupportDrawing, ABackEndWhoseStreamsKeepNothingGetsTheWallsWrittenEveryFrame)
+{
+    SupportedPart(false);
+    backEnd.log.streamsKeepNothing = true;
+    Pass(0);
+    const int first = DrawnGroups();
+    ASSERT_GT(first, 0);
+    Pass(0);
+    Pass(0, false, true);
+    EXPECT_EQ(DrawnGroups(), 3 * first);
 }
 
 TEST_F(SupportDrawing, HiddenSupportsDrawNothingAndTransparentOnesHalfAlpha)

@@ -12,14 +12,14 @@
 #include "ui/view/CorvanView.h"
 #include "ui/view/FrameDrawing.h"
 
-TEST(SupportEditingInstallation, FillsTheProjectSlotsAndOneFrameLayer)
+TEST(SupportEditingInstallation, FillsTheProjectSlotsAndOneFrameLayerOfEveryFrame)
 {
     CorvanCore::Application app;
     CorvanCore::DataSet* set = app.GetDatabase()->GetMainDataSet();
-    const size_t layersBefore = CCorvanView::FrameLayers().layers.size();
+    const size_t layersBefore = CCorvanView::FrameLayers().everyFrame.size();
     InstallSupportEditing();
     InstallSupportEditing();
-    EXPECT_EQ(CCorvanView::FrameLayers().layers.size(), layersBefore + 1);
+    EXPECT_EQ(CCorvanView::FrameLayers().everyFrame.size(), layersBefore + 1);
     const ModuleItemSlots& slots = GetModuleItemSlots();
     ASSERT_TRUE(slots.supportViewParameters);
     EXPECT_EQ(slots.supportViewParameters(set), SupportGeneration::GetViewParameters(set));
@@ -35,7 +35,7 @@ TEST(SupportEditingInstallation, FillsTheProjectSlotsAndOneFrameLayer)
     EXPECT_TRUE(CorvanCore::GetKindScopeServices().refreshSupportRenderer);
 
     RemoveSupportEditing();
-    EXPECT_EQ(CCorvanView::FrameLayers().layers.size(), layersBefore);
+    EXPECT_EQ(CCorvanView::FrameLayers().everyFrame.size(), layersBefore);
     EXPECT_FALSE(GetModuleItemSlots().supportViewParameters);
     EXPECT_FALSE(GetModuleItemSlots().volumeSupportBasePlate.writer);
     EXPECT_FALSE(CorvanCore::GetKindScopeServices().refreshSupportRenderer);

@@ -185,7 +185,7 @@ void RenderSupport(CorvanCore::IRenderingContext* context, CorvanCore::Part* par
     const uint32_t edgeColour = Packed(SupportColour(L"triangle", view));
 
     CorvanCore::ScopedModelMatrix model(context, part->GetTransformation());
-    if (settings.module == 1) {
+    if (settings.module == 1 && !settings.fast) {
         SetColour(*renderer, current);
         DrawFresh(*renderer, *support, SupportFill{SupportFill::CurrentOnly, false, false}, edges, edgeColour);
         SetColour(*renderer, DarkerShade(current));
@@ -249,6 +249,8 @@ void DrawSupportsPass(CorvanCore::IRenderingContext* context, CorvanCore::DataSe
     SupportPassSettings settings;
     settings.module = DocumentHooks::GetApplicationHost().GetActiveModuleNumber();
     settings.showAllSurfaces = CorvanCore::GetPreference<bool>(L"Module_Settings/Support", L"ShowViewAllSupports", false);
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    settings.fast = application && application->GetRenderSettings().fastFrame;
     DrawSupportsPass(context, set, settings);
 }
 
@@ -281,12 +283,14 @@ void DrawSupportsPass(CorvanCore::IRenderingContext* context, CorvanCore::DataSe
             CorvanCore::ScopedClipPlanes clip(context->GetClipPlaneState(),
                                               (view.displayFlags & ViewParameters::SectionCut) != 0);
             RenderSupport(context, part, view, settings);
-            if (settings.module == 1)
+            if (settings.module == 1 && !settings.fast)
                 HighlightSelectedElements(context, *part, view);
         }
+        drewAny = true;
+        if (settings.fast)
+            continue;
         DrawProjectedSupport(context, *part, view, settings);
         DrawCurrentSurface(context, *part, view, settings);
-        drewAny = true;
     }
     if (drewAny)
         DrawBasePlates(*renderer, set, view);

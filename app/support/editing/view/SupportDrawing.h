@@ -31,10 +31,13 @@ struct SupportPassSettings {
     int32_t module = 0;
     // "ShowViewAllSupports": in the support module every surface, not only the shown ones.
     bool showAllSurfaces = false;
+    // A fast frame (the camera moving): every module draws the supports from their kept
+    // buffers only, without the surfaces written afresh and the highlights.
+    bool fast = false;
 };
 
-// The pass for the data set (the active one when null), with the application's module and
-// preferences.
+// The pass for the data set (the active one when null), with the application's module,
+// preferences and fast-frame switch.
 void DrawSupportsPass(CorvanCore::IRenderingContext* context, CorvanCore::DataSet* set);
 void DrawSupportsPass(CorvanCore::IRenderingContext* context, CorvanCore::DataSet* set,
                       const SupportPassSettings& settings);

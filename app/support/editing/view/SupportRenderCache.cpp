@@ -324,6 +324,20 @@ void SupportRenderer::Notify(int event, void*)
         DropSupportRenderer(GetMesh());
 }
 
+namespace {
+
+// A back-end whose streams draw as they are written and keep nothing (the software one):
+// the filling drew the frame's geometry, and the next frame writes it again.
+bool KeepsNothing(std::unique_ptr<IIVVertexStream<IVVertexPN>>& stream)
+{
+    if (stream->HasData())
+        return false;
+    stream.reset();
+    return true;
+}
+
+} // namespace
+
 void SupportRenderer::CheckStreams(IVRender& renderer)
 {
     // Both slots are asked, so that each tracker's change reaches them.
@@ -349,6 +363,8 @@ void SupportRenderer::DrawCachedProjection(IVRender& renderer, const MSupport& s
             return;
         FillProjectedSupport(*stream, support, SupportFill{});
         ++m_fills;
+        if (KeepsNothing(stream))
+            return;
     }
     stream->Render();
 }
@@ -380,10 +396,14 @@ void SupportRenderer::DrawCached(IVRender& renderer, const MSupport& support, bo
         stream.reset(CreateVertexStream<IVVertexPN>(&renderer, false, false));
         if (!stream)
             return;
+        stream->wire = edges;
+        stream->wireColour = edgeColour;
         SupportFill fill;
         fill.flagged = flagged;
         FillSupportGeometry(*stream, support, fill);
         ++m_fills;
+        if (KeepsNothing(stream))
+            return;
     }
     stream->wire = edges;
     stream->wireColour = edgeColour;

@@ -228,7 +228,8 @@ void BuildDesktopDefaultProfile(MGuiProfile& profile, MGuiRegistrarCorvan& regis
                 L"Tools.AutoFix.Holes", L"Tools.AutoFix.Triangles", L"Tools.AutoFix.Overlaps",
                 L"Tools.AutoFix.Shells"});
     AddItems(tools, {L"Tools.FixWizard", kSeparator, L"Tools.Translate", L"Tools.Rotate", L"Tools.Rescale",
-                     L"Tools.Mirror", kSeparator, L"Edit.PickAndPlace", kSeparator, L"Tools.Label", L"Tools.Cut",
+                     L"Tools.Mirror", kSeparator, L"Edit.PickAndPlace", L"MultiPlatform.AddPartToPlatform",
+                     L"Tools.AutoPlacement.BoundingBox", kSeparator, L"Tools.Label", L"Tools.Cut",
                      L"Tools.ShrinkWrap", L"Tools.Boolean", L"Tools.Perforator", L"Tools.Offset", L"Tools.Hollow",
                      L"Tools.Shells.Unify", kSeparator, L"Tools.TriangleReduction", L"Tools.SmallPartFilter",
                      kSeparator, L"Tools.BottomPlane"});

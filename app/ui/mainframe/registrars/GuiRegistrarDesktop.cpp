@@ -126,6 +126,7 @@ const RegistrarCommand kCommands[] = {
     {38704, L"Tools.AutoFix.Shells", 0},
     {32777, L"Tools.Translate", 0},
     {38707, L"Tools.Translate_to_default_pos", 0},
+    {32953, L"Tools.AutoPlacement.BoundingBox", 0},
     {32776, L"Tools.Rotate", 0},
     {32778, L"Tools.Rescale", 0},
     {32775, L"Tools.Mirror", 0},

@@ -139,7 +139,8 @@ void FillFlowToolbar(CFlowToolbar& bar)
                     {41532, 13, 34208},  // MultiPlatform.LoadPlatform
                     {38570, 3, 7101},    // MultiPlatform.UnloadPlatform
                     {33387, 14, 0},      // MultiPlatform.ChangeMachine
-                    {40534, 7, 34456}}); // MultiPlatform.PlatformSave
+                    {40534, 7, 34456},   // MultiPlatform.PlatformSave
+                    {38577, 1, 0}});     // MultiPlatform.AddPartToPlatform
     FillSubToolbar(bar, kPartsStep, L"TOOLBAR_SMALL::MAIN_FILE", {},
                    {{32925, 7, 34208},  // File.Part.Import
                     {32879, 9, 7101},   // File.Part.Unload

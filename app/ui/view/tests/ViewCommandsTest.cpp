@@ -12,6 +12,9 @@
 
 #include "ViewTestSupport.h"
 #include "base/logging/ILogWnd.h"
+#include "common/strings/LoadResourceText.h"
+#include "document/DocumentHooks.h"
+#include "document/StatusMessages.h"
 #include "base/logging/MLogManager.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "mfcext/CmdDispatch.h"
@@ -499,6 +502,16 @@ TEST_F(ViewCommands, PlatformFitTakesTheMachinesBoxAndKeepsTheAnglesIn2D)
     EXPECT_EQ(boxes.size(), 2u);
 }
 
+// The status texts the commands show.
+struct StatusLines : DocumentHooks::IStatusMessages {
+    StatusLines() { DocumentHooks::InstallStatusMessages(this); }
+    ~StatusLines() override { DocumentHooks::InstallStatusMessages(nullptr); }
+    void BeginStatusMessage(const std::wstring& text) override { lines.push_back(text); }
+    void SetStatusMessage(const std::wstring& text) override { lines.push_back(text); }
+    void PostIdleStatusMessage() override { lines.push_back(L"idle"); }
+    std::vector<std::wstring> lines;
+};
+
 TEST_F(ViewCommands, PickAndPlaceKeepsTheModeAndTheApplicationsFlagTogether)
 {
     EXPECT_FALSE(Update(32848).enabled);
@@ -506,7 +519,14 @@ TEST_F(ViewCommands, PickAndPlaceKeepsTheModeAndTheApplicationsFlagTogether)
     CorvanCore::Application& app = rig.app;
     CCorvanView::Hooks().hasStoredSlices = [](CorvanCore::DataSet*) { return true; };
     hvn::win::Prompter::ClearLog();
+    StatusLines status;
+    ResourceTextTable texts;
+    texts.Set(41480, L"what pick and place does");
+    texts.Set(kIdleStatusText, L"idle");
+    SetMResStringWrapper(&texts);
     Command(32848);
+    // The mode says what it does while it lasts; its end gives the idle text back.
+    EXPECT_EQ(status.lines, std::vector<std::wstring>{L"what pick and place does"});
     EXPECT_TRUE(app.IsPickAndPlace());
     EXPECT_EQ(mouse.stack, std::vector<int>{CorvanCore::MouseModes::PickAndPlace});
     EXPECT_EQ(mouse.resets, (std::vector<int>{CorvanCore::MouseModes::Select, CorvanCore::MouseModes::PickAndPlace}));
@@ -516,6 +536,8 @@ TEST_F(ViewCommands, PickAndPlaceKeepsTheModeAndTheApplicationsFlagTogether)
     Command(32848);
     EXPECT_FALSE(app.IsPickAndPlace());
     EXPECT_TRUE(mouse.stack.empty());
+    EXPECT_EQ(status.lines, (std::vector<std::wstring>{L"what pick and place does", L"idle"}));
+    SetMResStringWrapper(nullptr);
 
     // The update rule mends either side that ended alone.
     app.SetPickAndPlace(true);

@@ -36,6 +36,8 @@ struct Transcript {
     std::vector<Batch> batches;
     int streamsMade = 0;
     int streamRenders = 0;
+    // Streams that draw as they are written and keep nothing, as the software back-end's.
+    bool streamsKeepNothing = false;
     void Clear() { *this = Transcript{}; }
 };
 
@@ -46,7 +48,7 @@ public:
     {
         ++m_log->streamsMade;
     }
-    bool HasData() override { return !m_dynamic && m_stored; }
+    bool HasData() override { return !m_dynamic && m_stored && !m_log->streamsKeepNothing; }
     void Clear() override { m_stored = false; }
     void Render() override { ++m_log->streamRenders; }
     void BeginTriangles() override { Open('t'); }
