@@ -1239,8 +1239,7 @@ TEST(Journeys, i_help)
     });
 }
 
-// The first job's machine, put where the program keeps the user's machines: the one call to
-// change when Corvan installs machines of its own. Its name, as the machine list shows it.
+// The first job's machine: one of those Corvan ships, by its name as the machine list shows it.
 std::string FirstJobMachine(Harness&)
 {
     // Nothing is copied in: the program gives a fresh home its shipped machines itself.
