@@ -104,7 +104,7 @@ bool UpdateOffState(SectionData& data, bool* cleared)
 
 CorvanCore::IntegerBox SliceableBox(const CorvanCore::DataSet& set)
 {
-    CorvanCore::IntegerBox total;
+    CorvanCore::IntegerBox all, selected;
     const MMTransformMatrix identity;
     for (CorvanCore::IDataItem* item : set.GetItems()) {
         auto* box = dynamic_cast<CorvanCore::IBoundingBox*>(item);
@@ -113,9 +113,13 @@ CorvanCore::IntegerBox SliceableBox(const CorvanCore::DataSet& set)
             continue;
         CorvanCore::IntegerBox own;
         box->GetBoundingBox(own, true, identity);
-        total.Unite(own);
+        all.Unite(own);
+        // The plane is placed on the part the user works on: another part's extent would
+        // clamp a position typed for this one.
+        if (auto* selectable = dynamic_cast<CorvanCore::ISelectable*>(item); selectable && selectable->IsSelected())
+            selected.Unite(own);
     }
-    return total;
+    return selected.IsNonEmpty() ? selected : all;
 }
 
 bool ComputeRanges(SectionData& data, const CorvanCore::IntegerBox& box)

@@ -230,6 +230,8 @@ void CToolPageSection::ApplyTypedPosition()
     CorvanCore::SectionParameters* section = data ? SectionPage::ActiveAxisSection(*data) : nullptr;
     if (!section)
         return;
+    // The range follows the selection, which may have changed since the last move.
+    RecomputeSectionRanges();
     CString text;
     GetDlgItemText(int(kPositionEdit), text);
     const std::optional<int32_t> value = SectionPage::ParsePosition(
