@@ -142,23 +142,33 @@ void CopySide(MStlBase& mesh, MStlBase* result, uint8_t side)
     }
 }
 
-// The filler's triangles over the contours, each as its three mesh points in the contours'
-// order; false when the filler gave up.
-bool FillContours(MStlBase& mesh, const MSliceMeshPointContourSet& contours, Triangles& out)
+// The filler's triangles over the closed contours, each as its three mesh points in the
+// contours' order; false when the filler gave up. Open contours are left out: `open` counts
+// them.
+bool FillContours(MStlBase& mesh, const MSliceMeshPointContourSet& contours, Triangles& out, int32_t* open = nullptr)
 {
     out.clear();
     MStlBorderFiller filler;
     filler.SetMesh(&mesh);
     filler.SetApply(false);
     filler.ResetBorder();
+    bool any = false;
     for (const MSliceMeshPointContour* c = contours.head; c; c = c->next) {
+        if (!c->closed) {
+            if (open)
+                ++*open;
+            continue;
+        }
         MStlSurfaceBorderContour ring(&mesh);
         const MSliceMeshPoint* q = c->head;
         for (uint32_t i = 0; i < c->pointCount; ++i, q = MSliceMeshPointContour::Next(q))
             if (q->data)
                 ring.AppendPoint(q->data);
         filler.AddContour(&ring, false);
+        any = true;
     }
+    if (!any)
+        return true;
     if (!ExecuteHoleFiller(filler))
         return false;
     out = filler.GetTriangles();
@@ -197,6 +207,7 @@ MStlBaseOperatorPlaneCut::~MStlBaseOperatorPlaneCut() = default;
 bool MStlBaseOperatorPlaneCut::Execute()
 {
     resultCode = 0;
+    openContours = unfilledContours = 0;
     lowerCapSurface = upperCapSurface = inPlaceCapSurface = nullptr;
     if (!mesh)
         return false;
@@ -277,13 +288,18 @@ bool MStlBaseOperatorPlaneCut::Execute()
     CopySide(*mesh, upperResult, 2);
 
     if (closeCut) {
-        bool open = false;
-        for (const MSliceMeshPointContour* c = cutContours.head; c; c = c->next)
-            open |= !c->closed;
+        // The loops that close are capped even where others do not (a part open where the
+        // plane meets it): the caller learns how many stayed open and decides.
         Triangles cap;
-        if (open || !FillContours(*mesh, cutContours, cap)) {
+        if (!FillContours(*mesh, cutContours, cap, &openContours)) {
             resultCode = 1;
+            for (const MSliceMeshPointContour* c = cutContours.head; c; c = c->next)
+                unfilledContours += c->closed ? 1 : 0;
+        } else if (openContours > 0 && cap.empty()) {
+            resultCode = 1; // nothing closed to cap
         } else {
+            if (openContours > 0)
+                resultCode = 1;
             if (lowerResult)
                 lowerCapSurface = AddCap(*lowerResult, *mesh, cap, true);
             if (upperResult)
