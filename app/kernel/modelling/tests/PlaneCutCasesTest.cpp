@@ -167,7 +167,6 @@ TEST(PlaneCutCases, PiecesAreWhatAnOutsideCheckerAccepts)
         // The pieces hold what the part held: their volumes add up to its own (the caps
         // cancel), up to the rounding of the crossing points to the grid.
         const double sum = double(low.shape.sixVolume + up.shape.sixVolume);
-        std::printf("%s rel %.3g\n", c.name, std::fabs(sum - double(whole.shape.sixVolume)) / double(whole.shape.sixVolume));
         EXPECT_NEAR(sum, double(whole.shape.sixVolume), 1e-6 * std::fabs(double(whole.shape.sixVolume)));
         for (const Piece* piece : {&low, &up}) {
             EXPECT_EQ(piece->shape.zeroArea, 0u);

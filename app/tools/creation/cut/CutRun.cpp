@@ -1095,6 +1095,7 @@ bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCor
             MProgress::SetAbortFlag(false);
         } else {
             kept = true;
+            scope.End(true);
         }
     }
     CCorvanDoc* document = CCorvanDoc::GetCurrent();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <utility>
+#include <vector>
 
 #include "common/MInternalUnits.h"
 #include "kernel/geometry/VectorMath.h"
@@ -11,6 +12,7 @@
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/MStlSectionInfo.h"
 #include "platform/win/system/Locale.h"
 #include "ui/tooldialogs/DialogHelpers.h"
 
@@ -232,11 +234,13 @@ void InvalidateContours(int first, int last)
     CorvanCore::DataSet* set = ActiveDataSet();
     if (!set)
         return;
-    for (CorvanCore::IDataItem* item : set->GetItems())
-        if (auto* sliceable = dynamic_cast<CorvanCore::ISliceable*>(item))
-            if (CorvanCore::MStlSectionInfo* info = sliceable->GetSectionInfo())
-                for (int s = std::max(first, 0); s < last; ++s)
-                    info->InvalidateSection(s);
+    // Each item's section info is given the set's sections too: the view draws a plane only
+    // from the sections its item knows.
+    std::vector<CorvanCore::MStlSectionInfo*> infos;
+    CorvanCore::CollectSliceableSectionInfos(*set, infos);
+    for (CorvanCore::MStlSectionInfo* info : infos)
+        for (int s = std::max(first, 0); s < last; ++s)
+            info->InvalidateSection(s);
 }
 
 void ToggleMarkSectionMode()
