@@ -22,8 +22,9 @@ using Builder = std::function<void(MStlBase&)>;
 
 // A UV sphere whose corners are moved by up to `noise` units each way, as a scan's are
 // (the same corner moved the same way wherever it is met); `skip(i, j)` leaves quads out.
+// The ring `flat` keeps its height: a plane there runs through all of its points.
 void AddScannedSphere(MStlBase& m, const std::array<double, 3>& c, double r, int slices, int stacks, int noise,
-                      uint32_t seed, const std::function<bool(int, int)>& skip = nullptr)
+                      uint32_t seed, const std::function<bool(int, int)>& skip = nullptr, int flat = -1)
 {
     auto at = [&](int i, int j) {
         i %= slices;
@@ -34,7 +35,7 @@ void AddScannedSphere(MStlBase& m, const std::array<double, 3>& c, double r, int
         const double u = 2 * M_PI * i / slices, v = M_PI * j / stacks;
         return m.AddPoint(int32_t(std::lround(c[0] + r * std::sin(v) * std::cos(u))) + shake(random),
                           int32_t(std::lround(c[1] + r * std::sin(v) * std::sin(u))) + shake(random),
-                          int32_t(std::lround(c[2] + r * std::cos(v))) + shake(random));
+                          int32_t(std::lround(c[2] + r * std::cos(v))) + (j == flat ? 0 : shake(random)));
     };
     for (int i = 0; i < slices; ++i)
         for (int j = 0; j < stacks; ++j) {
@@ -97,12 +98,21 @@ const std::vector<CutCase>& Cases()
          [](MStlBase& m) { AddScannedSphere(m, {0, 0, 0}, 200000, 60, 40, 40, 7); }, {1, 0, 0, -1234}, true},
         {"scan-like noisy sphere, slanted plane",
          [](MStlBase& m) { AddScannedSphere(m, {0, 0, 0}, 200000, 60, 40, 40, 11); }, {1, 2, 3, -5000}, true},
+        {"scan-like noisy sphere, plane through a ring of its points",
+         [](MStlBase& m) { AddScannedSphere(m, {0, 0, 0}, 200000, 60, 40, 40, 23, nullptr, 20); }, {0, 0, 1, 0},
+         true},
         {"two shells apart",
          [](MStlBase& m) {
              fixtures::AddBox(m, 0, 0, 0, 100000, 100000, 100000);
              fixtures::AddSphere(m, {300000, 0, 50000}, 80000, 16, 9);
          },
          {0, 0, 1, -50000}, true},
+        {"two boxes touching along an edge the plane crosses",
+         [](MStlBase& m) {
+             fixtures::AddBox(m, 0, 0, 0, 10000, 10000, 10000);
+             fixtures::AddBox(m, 10000, 10000, 0, 20000, 20000, 10000);
+         },
+         {0, 0, 1, -4000}, true},
         {"two boxes touching at a corner, plane through it",
          [](MStlBase& m) {
              fixtures::AddBox(m, 0, 0, 0, 10000, 10000, 10000);
@@ -151,7 +161,7 @@ TEST(PlaneCutCases, PiecesAreWhatAnOutsideCheckerAccepts)
         c.build(mesh);
         const Piece whole = Judge(mesh);
         if (c.sound)
-            ASSERT_TRUE(whole.shape.closed && whole.crossing == 0 && whole.shape.sixVolume > 0) << "fixture";
+            ASSERT_TRUE(whole.shape.paired && whole.crossing == 0 && whole.shape.sixVolume > 0) << "fixture";
         const int openBefore = UnpairedEdges(mesh);
         MStlBase lower, upper;
         MStlBaseOperatorPlaneCut cut;
@@ -179,7 +189,9 @@ TEST(PlaneCutCases, PiecesAreWhatAnOutsideCheckerAccepts)
             EXPECT_TRUE(done);
             EXPECT_EQ(cut.resultCode, 0);
             for (const Piece* piece : {&low, &up}) {
-                EXPECT_TRUE(piece->shape.closed);
+                // Closed; where the part's shells touch along an edge, paired there as the part is.
+                EXPECT_TRUE(piece->shape.closed || (!whole.shape.closed && piece->shape.paired));
+                EXPECT_LE(piece->shape.nonManifold, whole.shape.nonManifold);
                 EXPECT_EQ(piece->crossing, 0);
                 EXPECT_GT(piece->shape.sixVolume, 0) << "facing out";
             }
