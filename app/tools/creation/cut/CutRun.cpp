@@ -747,7 +747,10 @@ std::vector<Plane> SectionPlanes(CorvanCore::DataSet& set)
     const CorvanCore::SectionData* data = CorvanCore::GetOrCreateSectionData(set);
     if (!data)
         return planes;
-    for (const CorvanCore::SectionParameters& s : data->sections) {
+    // The five planes the section list shows and the view draws; the sixth is a preview's.
+    constexpr int kShownPlanes = 5;
+    for (int k = 0; k < kShownPlanes && k < CorvanCore::SectionData::COUNT; ++k) {
+        const CorvanCore::SectionParameters& s = data->sections[k];
         const MMPoint3d<double>& n = s.NormalVector;
         if (!s.Enable || (n.x == 0 && n.y == 0 && n.z == 0))
             continue;

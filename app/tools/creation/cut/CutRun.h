@@ -39,7 +39,8 @@ constexpr uint32_t kRepairStatus = 523;
 struct Plane {
     double a, b, c, d;
 };
-// The switched-on section planes of the data set (a flipped one turned round).
+// The switched-on section planes of the data set that the section list shows (a flipped one
+// turned round).
 std::vector<Plane> SectionPlanes(CorvanCore::DataSet& set);
 
 // The cut step: the parts split along the planes; how many new parts it made. Throws on a

@@ -164,6 +164,28 @@ TEST_F(CutRunTest, ACancelledOrFailedStepIsTakenBackAtOnce)
     }
 }
 
+TEST_F(CutRunTest, TheCutTakesExactlyThePlanesTheSectionListShowsOn)
+{
+    CorvanCore::SectionData& sections = *CorvanCore::GetOrCreateSectionData(*db.GetActiveDataSet());
+    for (CorvanCore::SectionParameters& s : sections.sections) {
+        s.Enable = false;
+        s.NormalVector = {0, 0, 1};
+    }
+    sections.sections[1].Enable = true;
+    sections.sections[1].Position = 10;
+    sections.sections[3].Enable = true;
+    sections.sections[3].Position = 30;
+    sections.sections[3].FlipFront = true;
+    // The sixth plane is no row of the list: on or off, it is not cut along.
+    sections.sections[CorvanCore::SectionData::COUNT - 1].Enable = true;
+    const std::vector<CutTool::Plane> planes = CutTool::SectionPlanes(*db.GetActiveDataSet());
+    ASSERT_EQ(planes.size(), 2u);
+    EXPECT_EQ(planes[0].c, 1.0);
+    EXPECT_EQ(planes[0].d, -10.0);
+    EXPECT_EQ(planes[1].c, -1.0) << "a flipped plane turned round";
+    EXPECT_EQ(planes[1].d, 30.0);
+}
+
 TEST_F(CutRunTest, ACutThatCannotCloseSaysWhyIsLoggedAsFailedAndLeavesNothingToRedo)
 {
     // The cube without its wall at x = side: the plane meets the part where it is open.
