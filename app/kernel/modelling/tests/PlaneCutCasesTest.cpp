@@ -49,6 +49,24 @@ void AddScannedSphere(MStlBase& m, const std::array<double, 3>& c, double r, int
         }
 }
 
+// The L-shaped prism over x and z, `depth` along y: a step whose upper face at z = 10000
+// lies in a level plane through the part, as a CAD part's faces do.
+void AddStep(MStlBase& m, int32_t depth)
+{
+    const int32_t outline[6][2] = {{0, 0}, {20000, 0}, {20000, 10000}, {10000, 10000}, {10000, 20000}, {0, 20000}};
+    const auto at = [&](int k, int32_t y) { return m.AddPoint(outline[k][0], y, outline[k][1]); };
+    const int caps[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 3, 5}, {3, 4, 5}};
+    for (const auto& t : caps) {
+        m.AddTriangle(at(t[0], 0), at(t[1], 0), at(t[2], 0));
+        m.AddTriangle(at(t[0], depth), at(t[2], depth), at(t[1], depth));
+    }
+    for (int k = 0; k < 6; ++k) {
+        const int next = (k + 1) % 6;
+        m.AddTriangle(at(k, 0), at(k, depth), at(next, depth));
+        m.AddTriangle(at(k, 0), at(next, depth), at(next, 0));
+    }
+}
+
 struct Piece {
     solid_test::Shape shape;
     long crossing = 0;
@@ -88,6 +106,7 @@ const std::vector<CutCase>& Cases()
          [](MStlBase& m) { fixtures::AddBox(m, 0, 0, 0, 30000, 30000, 30000); }, {1, 1, 1, -30000}, true},
         {"box, tilted plane through an edge and a face diagonal",
          [](MStlBase& m) { fixtures::AddBox(m, 0, 0, 0, 30000, 20000, 30000); }, {1, 0, 1, -30000}, true},
+        {"a step, plane through its upper face", [](MStlBase& m) { AddStep(m, 10000); }, {0, 0, 1, -10000}, true},
         {"box made of squares, plane through a row of points",
          [](MStlBase& m) { modellingtest::AddSquaredBox(m, 30000, 5, [](int, int, int) { return false; }); }, {0, 0, 1, -12000}, true},
         {"sphere, plane through its ring of corners",

@@ -580,6 +580,7 @@ LRESULT CToolPageMultiSection::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         if (CWnd* slider = GetDlgItem(int(kSlider)); slider && reinterpret_cast<HWND>(lParam) == slider->m_hWnd) {
             CorvanCore::SectionData* data = Data();
             if (data && data->ActiveSection >= 0 && data->ActiveSection < CorvanCore::SectionData::COUNT) {
+                RecomputeSectionRanges(); // the selection's range, which may have changed
                 CorvanCore::SectionParameters& s = data->sections[data->ActiveSection];
                 s.Position = SectionPage::PositionOfSlider(s, int(slider->SendMessage(TBM_GETPOS, 0, 0)));
                 AfterMove(false);

@@ -212,6 +212,7 @@ void CToolPageSection::OnSlider()
     CWnd* slider = GetDlgItem(int(kSlider));
     if (!section || !slider)
         return;
+    RecomputeSectionRanges(); // the selection's range, which may have changed
     section->Position = SectionPage::PositionOfSlider(*section, int(slider->SendMessage(TBM_GETPOS, 0, 0)));
     AfterMove();
 }
