@@ -24,7 +24,8 @@ using Builder = std::function<void(MStlBase&)>;
 // (the same corner moved the same way wherever it is met); `skip(i, j)` leaves quads out.
 // The ring `flat` keeps its height: a plane there runs through all of its points.
 void AddScannedSphere(MStlBase& m, const std::array<double, 3>& c, double r, int slices, int stacks, int noise,
-                      uint32_t seed, const std::function<bool(int, int)>& skip = nullptr, int flat = -1)
+                      uint32_t seed, const std::function<bool(int, int)>& skip = nullptr, int flat = -1,
+                      int stray = -1)
 {
     auto at = [&](int i, int j) {
         i %= slices;
@@ -32,7 +33,9 @@ void AddScannedSphere(MStlBase& m, const std::array<double, 3>& c, double r, int
             i = 0;
         std::mt19937 random(seed + uint32_t(i * 7919 + j * 104729));
         std::uniform_int_distribution<int> shake(-noise, noise);
-        const double u = 2 * M_PI * i / slices, v = M_PI * j / stacks;
+        // The scanner's stray point: the corner thrown sideways over its neighbours, so that
+        // its triangles fold over theirs and cross them.
+        const double u = 2 * M_PI * (i + (j == stray ? (i == 10 ? 2.5 : 0.0) : 0.0)) / slices, v = M_PI * j / stacks;
         return m.AddPoint(int32_t(std::lround(c[0] + r * std::sin(v) * std::cos(u))) + shake(random),
                           int32_t(std::lround(c[1] + r * std::sin(v) * std::sin(u))) + shake(random),
                           int32_t(std::lround(c[2] + r * std::cos(v))) + (j == flat ? 0 : shake(random)));
@@ -155,6 +158,9 @@ const std::vector<CutCase>& Cases()
              fixtures::AddBox(m, 300000, 0, -50000, 400000, 100000, 50000);
          },
          {0, 0, 1, -3000}, false, true},
+        {"scan-like sphere with a stray point whose triangles cross their neighbours at the plane",
+         [](MStlBase& m) { AddScannedSphere(m, {0, 0, 0}, 200000, 60, 40, 40, 29, nullptr, -1, 20); },
+         {0, 0, 1, -300}, false},
         {"two boxes crossing each other near the plane",
          [](MStlBase& m) {
              fixtures::AddBox(m, 0, 0, 0, 20000, 20000, 20000);
