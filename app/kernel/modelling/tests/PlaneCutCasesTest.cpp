@@ -24,8 +24,7 @@ using Builder = std::function<void(MStlBase&)>;
 // (the same corner moved the same way wherever it is met); `skip(i, j)` leaves quads out.
 // The ring `flat` keeps its height: a plane there runs through all of its points.
 void AddScannedSphere(MStlBase& m, const std::array<double, 3>& c, double r, int slices, int stacks, int noise,
-                      uint32_t seed, const std::function<bool(int, int)>& skip = nullptr, int flat = -1,
-                      int stray = -1)
+                      uint32_t seed, const std::function<bool(int, int)>& skip = nullptr, int flat = -1, int stray = -1)
 {
     auto at = [&](int i, int j) {
         i %= slices;
@@ -101,72 +100,112 @@ std::array<double, 4> Normalised(std::array<double, 4> p)
 const std::vector<CutCase>& Cases()
 {
     static const std::vector<CutCase> cases = {
-        {"box, plane between its corners", [](MStlBase& m) { fixtures::AddBox(m, 0, 0, 0, 30000, 20000, 10000); },
-         {0, 0, 1, -5000}, true},
+        {"box, plane between its corners",
+         [](MStlBase& m) { fixtures::AddBox(m, 0, 0, 0, 30000, 20000, 10000); },
+         {0, 0, 1, -5000},
+         true},
         {"box, plane through two opposite edges",
-         [](MStlBase& m) { fixtures::AddBox(m, 0, 0, 0, 30000, 30000, 10000); }, {1, 1, 0, -30000}, true},
+         [](MStlBase& m) { fixtures::AddBox(m, 0, 0, 0, 30000, 30000, 10000); },
+         {1, 1, 0, -30000},
+         true},
         {"box, plane through three corners",
-         [](MStlBase& m) { fixtures::AddBox(m, 0, 0, 0, 30000, 30000, 30000); }, {1, 1, 1, -30000}, true},
+         [](MStlBase& m) { fixtures::AddBox(m, 0, 0, 0, 30000, 30000, 30000); },
+         {1, 1, 1, -30000},
+         true},
         {"box, tilted plane through an edge and a face diagonal",
-         [](MStlBase& m) { fixtures::AddBox(m, 0, 0, 0, 30000, 20000, 30000); }, {1, 0, 1, -30000}, true},
+         [](MStlBase& m) { fixtures::AddBox(m, 0, 0, 0, 30000, 20000, 30000); },
+         {1, 0, 1, -30000},
+         true},
         {"a step, plane through its upper face", [](MStlBase& m) { AddStep(m, 10000); }, {0, 0, 1, -10000}, true},
         {"box made of squares, plane through a row of points",
-         [](MStlBase& m) { modellingtest::AddSquaredBox(m, 30000, 5, [](int, int, int) { return false; }); }, {0, 0, 1, -12000}, true},
+         [](MStlBase& m) { modellingtest::AddSquaredBox(m, 30000, 5, [](int, int, int) { return false; }); },
+         {0, 0, 1, -12000},
+         true},
         {"sphere, plane through its ring of corners",
-         [](MStlBase& m) { fixtures::AddSphere(m, {0, 0, 0}, 200000, 24, 12); }, {0, 0, 1, 0}, true},
+         [](MStlBase& m) {
+             fixtures::AddSphere(m, {0, 0, 0}, 200000, 24, 12);
+         },
+         {0, 0, 1, 0},
+         true},
         {"sphere, slanted plane through two corners",
-         [](MStlBase& m) { fixtures::AddSphere(m, {0, 0, 0}, 200000, 24, 12); }, {0, 1, 1, 0}, true},
+         [](MStlBase& m) {
+             fixtures::AddSphere(m, {0, 0, 0}, 200000, 24, 12);
+         },
+         {0, 1, 1, 0},
+         true},
         {"scan-like noisy sphere, plane along x",
-         [](MStlBase& m) { AddScannedSphere(m, {0, 0, 0}, 200000, 60, 40, 40, 7); }, {1, 0, 0, -1234}, true},
+         [](MStlBase& m) {
+             AddScannedSphere(m, {0, 0, 0}, 200000, 60, 40, 40, 7);
+         },
+         {1, 0, 0, -1234},
+         true},
         {"scan-like noisy sphere, slanted plane",
-         [](MStlBase& m) { AddScannedSphere(m, {0, 0, 0}, 200000, 60, 40, 40, 11); }, {1, 2, 3, -5000}, true},
+         [](MStlBase& m) {
+             AddScannedSphere(m, {0, 0, 0}, 200000, 60, 40, 40, 11);
+         },
+         {1, 2, 3, -5000},
+         true},
         {"scan-like noisy sphere, plane through a ring of its points",
-         [](MStlBase& m) { AddScannedSphere(m, {0, 0, 0}, 200000, 60, 40, 40, 23, nullptr, 20); }, {0, 0, 1, 0},
+         [](MStlBase& m) {
+             AddScannedSphere(m, {0, 0, 0}, 200000, 60, 40, 40, 23, nullptr, 20);
+         },
+         {0, 0, 1, 0},
          true},
         {"two shells apart",
          [](MStlBase& m) {
              fixtures::AddBox(m, 0, 0, 0, 100000, 100000, 100000);
              fixtures::AddSphere(m, {300000, 0, 50000}, 80000, 16, 9);
          },
-         {0, 0, 1, -50000}, true},
+         {0, 0, 1, -50000},
+         true},
         {"two boxes touching along an edge the plane crosses",
          [](MStlBase& m) {
              fixtures::AddBox(m, 0, 0, 0, 10000, 10000, 10000);
              fixtures::AddBox(m, 10000, 10000, 0, 20000, 20000, 10000);
          },
-         {0, 0, 1, -4000}, true},
+         {0, 0, 1, -4000},
+         true},
         {"two boxes touching at a corner, plane through it",
          [](MStlBase& m) {
              fixtures::AddBox(m, 0, 0, 0, 10000, 10000, 10000);
              fixtures::AddBox(m, 10000, 10000, 10000, 20000, 20000, 20000);
          },
-         {1, 1, 1, -30000}, true},
+         {1, 1, 1, -30000},
+         true},
         {"a box inside a box (a cavity)",
          [](MStlBase& m) {
              fixtures::AddBox(m, 0, 0, 0, 30000, 30000, 30000);
              fixtures::AddBox(m, 10000, 10000, 10000, 20000, 20000, 20000, true);
          },
-         {0, 0, 1, -15000}, true},
+         {0, 0, 1, -15000},
+         true},
         {"scan-like sphere with a hole near the plane",
          [](MStlBase& m) {
              AddScannedSphere(m, {0, 0, 0}, 200000, 60, 40, 40, 13, [](int i, int j) { return i == 5 && j == 18; });
          },
-         {0, 0, 1, -3000}, false},
+         {0, 0, 1, -3000},
+         false},
         {"scan-like sphere with a hole across the plane, a closed box beside it",
          [](MStlBase& m) {
              AddScannedSphere(m, {0, 0, 0}, 200000, 60, 40, 40, 17, [](int i, int j) { return i == 5 && j == 19; });
              fixtures::AddBox(m, 300000, 0, -50000, 400000, 100000, 50000);
          },
-         {0, 0, 1, -3000}, false, true},
+         {0, 0, 1, -3000},
+         false,
+         true},
         {"scan-like sphere with a stray point whose triangles cross their neighbours at the plane",
-         [](MStlBase& m) { AddScannedSphere(m, {0, 0, 0}, 200000, 60, 40, 40, 29, nullptr, -1, 20); },
-         {0, 0, 1, -300}, false},
+         [](MStlBase& m) {
+             AddScannedSphere(m, {0, 0, 0}, 200000, 60, 40, 40, 29, nullptr, -1, 20);
+         },
+         {0, 0, 1, -300},
+         false},
         {"two boxes crossing each other near the plane",
          [](MStlBase& m) {
              fixtures::AddBox(m, 0, 0, 0, 20000, 20000, 20000);
              fixtures::AddBox(m, 10000, 10000, 5000, 30000, 30000, 25000);
          },
-         {0, 0, 1, -10001}, false},
+         {0, 0, 1, -10001},
+         false},
     };
     return cases;
 }

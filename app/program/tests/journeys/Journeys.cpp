@@ -1059,8 +1059,8 @@ TEST(Journeys, k_section_cut)
                                                  {{"class", "SysTabControl32"}, {"text", "Multiple sections"}});
             h.Click(tab.CentreX(), tab.CentreY());
             // The section list is the list of five rows (the part list has one).
-            const Described last = h.WaitForThing("no list of five section rows", "item",
-                                                  {{"class", "SysListView32"}, {"index", "4"}});
+            const Described last =
+                h.WaitForThing("no list of five section rows", "item", {{"class", "SysListView32"}, {"index", "4"}});
             row = h.WaitForThing("the section list has no first row", "item",
                                  {{"class", "SysListView32"}, {"index", "0"}, {"of", last.Field("of")}});
             h.Settled(h.Main().rect);
@@ -1084,12 +1084,13 @@ TEST(Journeys, k_section_cut)
                 h.Fail("the view shows " + std::to_string(red) + " more pixels of the plane's red");
         });
         h.Step("Cut along the section: two pieces in the part list", [&] {
-            const Described all = h.WaitForThing("no Select all", "window", {{"class", "Button"}, {"text", "Select all"}});
+            const Described all =
+                h.WaitForThing("no Select all", "window", {{"class", "Button"}, {"text", "Select all"}});
             h.Click(all.CentreX(), all.CentreY());
             const TopWindow dialog = OpenDialog(h, "Alt+T", kCutEntry, "Cut and Punch");
-            const Described section = h.WaitForThing("the cut window has no Section tab", "item",
-                                                     {{"class", "SysTabControl32"}, {"text", "Section"}}, 10,
-                                                     &dialog.rect);
+            const Described section =
+                h.WaitForThing("the cut window has no Section tab", "item",
+                               {{"class", "SysTabControl32"}, {"text", "Section"}}, 10, &dialog.rect);
             h.Click(section.CentreX(), section.CentreY());
             const Described run = DialogButton(h, dialog, "Run");
             h.Click(run.CentreX(), run.CentreY());

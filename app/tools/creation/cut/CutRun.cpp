@@ -106,9 +106,7 @@ struct NotchDoesNotFit : std::runtime_error {
 
 // A cut the kernel could not close, with the sentence that tells the user why and what to do.
 struct CutFailure : std::runtime_error {
-    explicit CutFailure(const std::wstring& why) : std::runtime_error("the cut faces could not be closed"), text(why)
-    {
-    }
+    explicit CutFailure(const std::wstring& why) : std::runtime_error("the cut faces could not be closed"), text(why) {}
     std::wstring text;
 };
 
