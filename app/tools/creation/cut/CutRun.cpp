@@ -1099,8 +1099,9 @@ bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCor
             scope.End(true);
         }
     }
+    // A cut taken back changed nothing: the project is not left marked as changed.
     CCorvanDoc* document = CCorvanDoc::GetCurrent();
-    if (document)
+    if (document && kept)
         document->SetModifiedAndRefresh();
     CorvanCore::PostDocumentNotificationValue(kCutNotification, 0);
     CorvanCore::RedrawAllViews();
