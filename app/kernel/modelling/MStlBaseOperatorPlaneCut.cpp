@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+#include <algorithm>
 
 #include "common/progress/IStatusCallback.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -142,26 +143,148 @@ void CopySide(MStlBase& mesh, MStlBase* result, uint8_t side)
     }
 }
 
-// The filler's triangles over the contours, each as its three mesh points in the contours'
-// order; false when the filler gave up.
-bool FillContours(MStlBase& mesh, const MSliceMeshPointContourSet& contours, Triangles& out)
+// The filler's triangles over the closed contours, each as its three mesh points in the
+// contours' order; false when the filler gave up. Open contours are left out: `open` counts
+// them.
+bool FillContours(MStlBase& mesh, const MSliceMeshPointContourSet& contours, Triangles& out, int32_t* open = nullptr)
 {
     out.clear();
     MStlBorderFiller filler;
     filler.SetMesh(&mesh);
     filler.SetApply(false);
     filler.ResetBorder();
+    bool any = false;
     for (const MSliceMeshPointContour* c = contours.head; c; c = c->next) {
+        if (!c->closed) {
+            if (open)
+                ++*open;
+            continue;
+        }
         MStlSurfaceBorderContour ring(&mesh);
         const MSliceMeshPoint* q = c->head;
         for (uint32_t i = 0; i < c->pointCount; ++i, q = MSliceMeshPointContour::Next(q))
             if (q->data)
                 ring.AppendPoint(q->data);
         filler.AddContour(&ring, false);
+        any = true;
     }
+    if (!any)
+        return true;
     if (!ExecuteHoleFiller(filler))
         return false;
     out = filler.GetTriangles();
+    return true;
+}
+
+// The cut's loops read off the triangles above the plane, for where the slicer's walk could
+// not close them (shells touching along an edge the plane crosses: the walk cannot tell
+// which of the four triangles on it to enter). The sides of those triangles that lie along
+// the plane and that no triangle above runs the other way, each taken backwards, run as the
+// slicer's contours run; they are chained point to point, and where several leave one point
+// (shells touching there) the sharpest right turn is taken, which keeps the loops of
+// touching shells apart. A chain that does not come back to its start is an open loop (the
+// mesh is open there). False when there is nothing along the plane.
+bool RetraceLoops(MStlBase& mesh, const double plane[4], MSliceMeshPointContourSet& loops, int32_t& open)
+{
+    loops.DeleteAllContours();
+    open = 0;
+    const double length = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
+    if (!(length > 0))
+        return false;
+    const double n[3] = {plane[0] / length, plane[1] / length, plane[2] / length};
+    // Crossings are truncated to the grid: a point of the cut lies within a unit's diagonal.
+    const auto along = [&](const MStlPoint* p) {
+        return std::fabs(n[0] * p->x + n[1] * p->y + n[2] * p->z + plane[3] / length) <= 2.0;
+    };
+    std::unordered_map<const MStlPoint*, std::unordered_map<const MStlPoint*, int>> uses;
+    MStlTriangleCursor cursor(&mesh);
+    while (MStlTriangle* t = cursor.Take()) {
+        if (!(MStlSlicerBase::ClassOf(t) & 2))
+            continue;
+        for (int k = 0; k < 3; ++k)
+            ++uses[t->points[k]][t->points[(k + 1) % 3]];
+    }
+    const auto count = [&](const MStlPoint* a, const MStlPoint* b) {
+        const auto from = uses.find(a);
+        if (from == uses.end())
+            return 0;
+        const auto to = from->second.find(b);
+        return to == from->second.end() ? 0 : to->second;
+    };
+    // Loop sides a -> b: the triangle above runs b -> a and nothing above runs a -> b as often.
+    std::unordered_map<MStlPoint*, std::vector<MStlPoint*>> leaving;
+    size_t sides = 0;
+    for (const auto& [from, targets] : uses)
+        for (const auto& [to, times] : targets)
+            for (int k = count(to, from); k < times; ++k)
+                if (along(from) && along(to)) {
+                    leaving[const_cast<MStlPoint*>(to)].push_back(const_cast<MStlPoint*>(from));
+                    ++sides;
+                }
+    if (sides == 0)
+        return false;
+    // A frame in the plane for the contours' own coordinates.
+    double u[3] = {0, 0, 0};
+    u[std::fabs(n[0]) < 0.6 ? 0 : std::fabs(n[1]) < 0.6 ? 1 : 2] = 1;
+    const double dot = u[0] * n[0] + u[1] * n[1] + u[2] * n[2];
+    for (int i = 0; i < 3; ++i)
+        u[i] -= dot * n[i];
+    const double ul = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    for (double& c : u)
+        c /= ul;
+    const double v[3] = {n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2], n[0] * u[1] - n[1] * u[0]};
+    const auto at = [](const MStlPoint* p, const double axis[3]) {
+        return axis[0] * p->x + axis[1] * p->y + axis[2] * p->z;
+    };
+    // Points where several loops meet are left for last as starts: a loop started elsewhere
+    // reaches them from its own side.
+    std::vector<MStlPoint*> starts;
+    for (const auto& [point, targets] : leaving)
+        if (targets.size() == 1)
+            starts.push_back(point);
+    for (const auto& [point, targets] : leaving)
+        if (targets.size() > 1)
+            starts.push_back(point);
+    for (MStlPoint* start : starts) {
+        while (!leaving[start].empty()) {
+            MSliceMeshPointContour* loop = loops.AddContour();
+            loop->closed = 0;
+            MStlPoint *previous = nullptr, *p = start;
+            while (true) {
+                loop->AddPoint(p, at(p, u), at(p, v));
+                std::vector<MStlPoint*>& out = leaving[p];
+                if (out.empty())
+                    break; // the chain ends: open
+                size_t pick = 0;
+                if (out.size() > 1 && previous) {
+                    double best = 10;
+                    for (size_t k = 0; k < out.size(); ++k) {
+                        const double a[3] = {double(p->x) - previous->x, double(p->y) - previous->y,
+                                             double(p->z) - previous->z};
+                        const double b[3] = {double(out[k]->x) - p->x, double(out[k]->y) - p->y,
+                                             double(out[k]->z) - p->z};
+                        const double cross = (a[1] * b[2] - a[2] * b[1]) * n[0] + (a[2] * b[0] - a[0] * b[2]) * n[1] +
+                                             (a[0] * b[1] - a[1] * b[0]) * n[2];
+                        const double turn = std::atan2(cross, a[0] * b[0] + a[1] * b[1] + a[2] * b[2]);
+                        if (turn < best) {
+                            best = turn;
+                            pick = k;
+                        }
+                    }
+                }
+                MStlPoint* next = out[pick];
+                out.erase(out.begin() + long(pick));
+                previous = p;
+                p = next;
+                if (p == start) {
+                    loop->closed = 1;
+                    break;
+                }
+            }
+            if (!loop->closed)
+                ++open;
+        }
+    }
     return true;
 }
 
@@ -197,6 +320,7 @@ MStlBaseOperatorPlaneCut::~MStlBaseOperatorPlaneCut() = default;
 bool MStlBaseOperatorPlaneCut::Execute()
 {
     resultCode = 0;
+    openContours = unfilledContours = 0;
     lowerCapSurface = upperCapSurface = inPlaceCapSurface = nullptr;
     if (!mesh)
         return false;
@@ -277,13 +401,35 @@ bool MStlBaseOperatorPlaneCut::Execute()
     CopySide(*mesh, upperResult, 2);
 
     if (closeCut) {
-        bool open = false;
-        for (const MSliceMeshPointContour* c = cutContours.head; c; c = c->next)
-            open |= !c->closed;
+        // The loops that close are capped even where others do not (a part open where the
+        // plane meets it): the caller learns how many stayed open and decides.
         Triangles cap;
-        if (open || !FillContours(*mesh, cutContours, cap)) {
+        bool filled = FillContours(*mesh, cutContours, cap, &openContours);
+        if ((!filled || openContours > 0) && !selection) {
+            // The loops read off the part above may close where the walk's did not; taken
+            // only when they leave less open and are capped.
+            MSliceMeshPointContourSet retraced;
+            int32_t retracedOpen = 0;
+            Triangles retracedCap;
+            int32_t unused = 0;
+            if (RetraceLoops(*mesh, plane, retraced, retracedOpen) &&
+                (retracedOpen < openContours || (!filled && retracedOpen <= openContours)) &&
+                FillContours(*mesh, retraced, retracedCap, &unused)) {
+                cutContours.CopyFrom(retraced);
+                openContours = retracedOpen;
+                cap = std::move(retracedCap);
+                filled = true;
+            }
+        }
+        if (!filled) {
             resultCode = 1;
+            for (const MSliceMeshPointContour* c = cutContours.head; c; c = c->next)
+                unfilledContours += c->closed ? 1 : 0;
+        } else if (openContours > 0 && cap.empty()) {
+            resultCode = 1; // nothing closed to cap
         } else {
+            if (openContours > 0)
+                resultCode = 1;
             if (lowerResult)
                 lowerCapSurface = AddCap(*lowerResult, *mesh, cap, true);
             if (upperResult)

@@ -4,7 +4,8 @@
 // part above as two meshes; in place it keeps only the part above. The slicer splits every
 // crossed triangle and classes the sides, coincident cut points are merged, and the cut faces
 // are closed with the planar border filler: the cap of the part above faces down the
-// normal, the cap of the part below faces up it.
+// normal, the cap of the part below faces up it. A contour that does not close (an open
+// mesh) is left open and counted; the closed ones are capped all the same.
 #include <array>
 #include <cstdint>
 
@@ -48,6 +49,11 @@ public:
     double collapseTolerance = 0.0;
     // One bit per triangle: the cut starts only in marked triangles. Null: the whole mesh.
     MDataMaskBits<MStlTriangle>* selection = nullptr;
-    // 0 after a successful run, 1 when the cut faces were left open.
+    // 0 after a successful run, 1 when the cut faces were left open (wholly or in part).
     int32_t resultCode = 0;
+    // After a run: the cut contours that do not close (the mesh is open where the plane meets
+    // it; the closed ones are capped all the same), and the closed ones left uncapped because
+    // the filler could not close them together (their outlines cross: the mesh crosses itself).
+    int32_t openContours = 0;
+    int32_t unfilledContours = 0;
 };

@@ -66,10 +66,19 @@ void MStlSlicerBase::PreparePlaneFrame()
 
 void MStlSlicerBase::InsertCrossingPoint(Crossing& r)
 {
+    // Truncated toward zero; a crossing a rounding's width short of a whole coordinate (as
+    // where a plane laid through corners runs through an edge's middle) is that coordinate,
+    // not one unit off.
+    const auto grid = [](double v, int32_t& out) {
+        const double whole = std::round(v);
+        if (std::fabs(v - whole) <= 1e-9 * std::max(1.0, std::fabs(v)))
+            v = whole;
+        TruncateToInt32(v, out);
+    };
     int32_t c[3] = {0, 0, 0};
-    TruncateToInt32(r.x, c[0]);
-    TruncateToInt32(r.y, c[1]);
-    TruncateToInt32(r.z, c[2]);
+    grid(r.x, c[0]);
+    grid(r.y, c[1]);
+    grid(r.z, c[2]);
     MStlPoint* p = mesh->AddPoint(c[0], c[1], c[2]);
     insertedPoint = p;
     if (p == r.below || p == r.above) {
@@ -433,16 +442,33 @@ void MNewSlicer::HorizontalCrossing(Crossing& r) const
     r.z = level;
 }
 
+namespace {
+
+// The plane's value at the point; zero where it differs from zero by no more than the
+// rounding of its own sum. A plane given through a tilted unit normal and a position never
+// meets the integer points it was laid through exactly in doubles: those points are on it
+// (CAD parts put many points on the planes they are cut by), not a rounding's width away,
+// which would leave slivers and crossing points beside the corners.
+double PlaneValue(const double plane[4], const MStlPoint* p)
+{
+    const double x = plane[0] * p->x, y = plane[1] * p->y, z = plane[2] * p->z;
+    const double value = x + y + z + plane[3];
+    const double size = std::fabs(x) + std::fabs(y) + std::fabs(z) + std::fabs(plane[3]);
+    return std::fabs(value) <= 1e-12 * size ? 0.0 : value;
+}
+
+} // namespace
+
 uint8_t MNewSlicer::PlaneSide(const MStlPoint* p) const
 {
-    return plane[0] * p->x + plane[1] * p->y + plane[2] * p->z + plane[3] <= 0 ? BELOW : ABOVE;
+    return PlaneValue(plane, p) <= 0 ? BELOW : ABOVE;
 }
 
 double MNewSlicer::PlaneDistance(const MStlPoint* p) const
 {
     if (p->state & ON_PLANE)
         return 0.0;
-    return plane[0] * p->x + plane[1] * p->y + plane[2] * p->z + plane[3];
+    return PlaneValue(plane, p);
 }
 
 void MNewSlicer::PlaneCrossing(Crossing& r) const

@@ -457,9 +457,11 @@ void OperationManagerBase::SetUndoBudget(uint64_t bytes)
     EnforceUndoBudget();
 }
 
-bool OperationManagerBase::UndoEntry(const EntryPointer& entry)
+bool OperationManagerBase::UndoEntry(const EntryPointer& entry, bool logged)
 {
     IOperation* op = entry->GetOperation();
+    if (!logged)
+        return op->RestoreStateBefore();
     LogUtilities::ScopedLogOperation log(LogUtilities::ScopedLogOperation::Undo);
     log.Begin(op, entry->GetSequenceNumber());
     const bool ok = op->RestoreStateBefore();
@@ -491,7 +493,7 @@ bool OperationManagerBase::UndoStep(bool discard)
             m_redoList.push_back(entry);
             entry->GetOperation()->SaveStateAfter();
         }
-        ok = UndoEntry(entry) && ok;
+        ok = UndoEntry(entry, !discard) && ok;
         if (discard)
             DiscardUndoneEntry(entry);
         if (!entry->IsGroupedWithPrevious())

@@ -104,7 +104,8 @@ public:
     // Refused (false, nothing changes) for an entry an operation still running stands on:
     // a progress window pumps messages, so an undo command can arrive mid-run.
     bool Undo();
-    // One user step back, not kept for redo (an operation rolling back its own run).
+    // One user step back, not kept for redo (an operation rolling back its own run). Not
+    // logged as an undo: the operation's own line says how it ended.
     bool UndoAndDiscard();
     // Undoes and discards everything newer than the operation's entry, which stays.
     bool RevertTo(IOperation* operation);
@@ -153,8 +154,8 @@ public:
 
 private:
     bool UndoStep(bool discard);
-    // The restore's result.
-    bool UndoEntry(const EntryPointer& entry);
+    // The restore's result; `logged` writes the undo's lines.
+    bool UndoEntry(const EntryPointer& entry, bool logged = true);
     void CloseLastEntry();
     void CloseEntry(OperationEntry& entry);
     void RefreshSnapshot();

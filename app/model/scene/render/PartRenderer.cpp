@@ -16,6 +16,7 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/SectionData.h"
+#include "model/scene/items/MStlSectionInfo.h"
 #include "model/scene/database/ViewPoint.h"
 #include "model/scene/items/BoxOverlays.h"
 #include "model/scene/items/Group.h"
@@ -221,10 +222,22 @@ void PartRenderer::Render(IRenderingContext* context, IDataItem* item)
     else
         RenderOverlay(context, part, set);
     const MMaterial& colours = GetOrCreatePartMaterial(*part)->GetColors();
+    // The section planes are the data set's: a part that came after they were switched on (or
+    // moved in from another set) draws them all the same.
+    SectionData* sections = part->GetDataSet() ? GetOrCreateSectionData(*part->GetDataSet()) : nullptr;
+    const auto draw = [&](MStlSectionInfo* info) {
+        if (!info)
+            return;
+        if (sections && info->GetSectionData() != sections) {
+            info->SetSectionData(sections);
+            info->InvalidateAllSections();
+        }
+        DrawSectionInfo(context, *info, colours);
+    };
     if (set.drawPart)
-        DrawSectionInfo(context, *part->GetSectionInfo(), colours);
+        draw(part->GetSectionInfo());
     for (SubPart* subPart : set.subParts)
-        DrawSectionInfo(context, *subPart->GetSectionInfo(), colours);
+        draw(subPart->GetSectionInfo());
 }
 
 namespace {

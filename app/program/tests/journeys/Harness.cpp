@@ -570,10 +570,13 @@ void Harness::ExitProgram(bool discardChanges, bool byAltF4)
     if (log.empty())
         Fail("no session log");
     for (const char* bad : {"Failed", "Fatal error"}) {
-        const std::size_t at = log.find(bad);
-        if (at != std::string::npos) {
+        for (std::size_t at = log.find(bad); at != std::string::npos; at = log.find(bad, at + 1)) {
             const std::size_t from = log.rfind('\n', at) + 1;
-            Fail("the session log says: " + log.substr(from, log.find('\n', at) - from));
+            const std::string line = log.substr(from, log.find('\n', at) - from);
+            const bool expected = std::any_of(expectedFailures_.begin(), expectedFailures_.end(),
+                                              [&](const std::string& e) { return line.find(e) != std::string::npos; });
+            if (!expected)
+                Fail("the session log says: " + line);
         }
     }
     // The last line is the termination notice (between rules of dashes).
@@ -592,10 +595,14 @@ void Harness::FocusMain()
 
 bool Harness::AskDescription(std::string& text, double seconds)
 {
+    // The widest window named so: a message box of the program bears its name too.
     unsigned long main = 0;
+    int widest = 400;
     for (const TopWindow& w : Windows())
-        if (w.name.starts_with("Corvan") && w.rect.width > 400)
+        if (w.name.starts_with("Corvan") && w.rect.width > widest) {
             main = w.id;
+            widest = w.rect.width;
+        }
     if (!main)
         return false;
     x11_test::RequestDescription(dpy_, main);
@@ -834,10 +841,15 @@ std::vector<TopWindow> Harness::Windows()
 
 TopWindow Harness::Main()
 {
-    for (const TopWindow& w : Windows())
-        if (w.name.starts_with("Corvan") && w.rect.width > 400)
-            return w;
-    Fail("the main window \"Corvan\" is not shown");
+    // The widest window named so: a message box of the program bears its name too.
+    const TopWindow* main = nullptr;
+    const std::vector<TopWindow> windows = Windows();
+    for (const TopWindow& w : windows)
+        if (w.name.starts_with("Corvan") && w.rect.width > 400 && (!main || w.rect.width > main->rect.width))
+            main = &w;
+    if (!main)
+        Fail("the main window \"Corvan\" is not shown");
+    return *main;
 }
 
 bool Harness::Poll(const std::function<bool()>& done, double seconds)

@@ -96,6 +96,9 @@ public:
     // leaves, beside the screenshot, the CPU time it had meanwhile in the failure and, where
     // gdb is installed, its threads' stacks in stacks.txt.
     void ExitProgram(bool discardChanges = false, bool byAltF4 = false);
+    // A failure the journey brings about on purpose: session log lines holding `line` (as
+    // "|F|56|") do not fail the exit.
+    void ExpectFailureLine(const std::string& line) { expectedFailures_.push_back(line); }
 
     // A click on the main window's status bar: the keys go to the main window again (a
     // closed dialog may hand the activation to another window of the program).
@@ -155,6 +158,7 @@ private:
     Image stepStart_;
     bool keepAll_ = false;
     int starts_ = 0;
+    std::vector<std::string> expectedFailures_;
 };
 
 } // namespace journeys

@@ -1447,3 +1447,147 @@ TEST(Journeys, k_first_job)
 
 } // namespace
 } // namespace journeys
+
+namespace journeys {
+namespace {
+
+// The pixels of the first section plane's colour (its default red) in a picture.
+int SectionRed(const Image& image)
+{
+    int n = 0;
+    for (const std::uint32_t p : image.pixels)
+        n += (p >> 16 & 0xFF) > 200 && (p >> 8 & 0xFF) < 70 && (p & 0xFF) < 70;
+    return n;
+}
+
+// The pixels of a ticked box's green in a picture.
+int TickGreen(const Image& image)
+{
+    int n = 0;
+    for (const std::uint32_t p : image.pixels) {
+        const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+        n += g > 100 && g > r + 40 && g > b + 40;
+    }
+    return n;
+}
+
+// The Tools menu's Cut, counted below Mark as the arrows stop.
+constexpr int kCutEntry = 9;
+
+// The Multiple sections tab's first plane ticked on and moved to the middle of the part with
+// the slider: its On box shows the tick (none before), the view its outline in the plane's red.
+void SwitchOnFirstPlane(Harness& h, const Rect& area)
+{
+    Described row;
+    h.Step("the Multiple sections tab shows the five planes, all off", [&] {
+        const Described tab = h.WaitForThing("no Multiple sections tab", "item",
+                                             {{"class", "SysTabControl32"}, {"text", "Multiple sections"}});
+        h.Click(tab.CentreX(), tab.CentreY());
+        // The section list is the list of five rows (the part list has one).
+        const Described last =
+            h.WaitForThing("no list of five section rows", "item", {{"class", "SysListView32"}, {"index", "4"}});
+        row = h.WaitForThing("the section list has no first row", "item",
+                             {{"class", "SysListView32"}, {"index", "0"}, {"of", last.Field("of")}});
+        h.Settled(h.Main().rect);
+    });
+    // The On box of the first row: its picture sits a little left of the column's middle.
+    const Rect box{row.Place().x + 11, row.Place().y, 18, row.Place().height};
+    Image before;
+    h.Step("the first row's On box shows no tick", [&] {
+        before = h.Settled(area);
+        if (TickGreen(h.Shot(box)) > 0)
+            h.Fail("the On box of a plane that is off shows a tick");
+    });
+    h.Step("ticking it ticks it and the view draws the plane over the part", [&] {
+        h.Click(box.x + 8, row.Place().y + 6);
+        h.WaitFor("the On box shows no tick once clicked", [&] { return TickGreen(h.Shot(box)) > 10; });
+        const Described slider = h.WaitForThing("no section slider", "window", {{"class", "msctls_trackbar32"}});
+        h.Drag(slider.Place().x + 6, slider.CentreY(), slider.CentreX(), slider.CentreY());
+        int red = 0;
+        if (!h.Poll([&] { return (red = SectionRed(h.Shot(area)) - SectionRed(before)) > 200; }))
+            h.Fail("the view shows " + std::to_string(red) + " more pixels of the plane's red");
+    });
+}
+
+// Every part selected, Tools > Cut, its Section tab and Run: the cut window, still open.
+TopWindow RunSectionCut(Harness& h)
+{
+    const Described all = h.WaitForThing("no Select all", "window", {{"class", "Button"}, {"text", "Select all"}});
+    h.Click(all.CentreX(), all.CentreY());
+    const TopWindow dialog = OpenDialog(h, "Alt+T", kCutEntry, "Cut and Punch");
+    const Described section = h.WaitForThing("the cut window has no Section tab", "item",
+                                             {{"class", "SysTabControl32"}, {"text", "Section"}}, 10, &dialog.rect);
+    h.Click(section.CentreX(), section.CentreY());
+    const Described run = DialogButton(h, dialog, "Run");
+    h.Click(run.CentreX(), run.CentreY());
+    return dialog;
+}
+
+void CloseCutWindow(Harness& h, const TopWindow& dialog)
+{
+    const Described close = DialogButton(h, dialog, "Close");
+    h.Click(close.CentreX(), close.CentreY());
+    h.WaitUntilGone("Cut and Punch");
+}
+
+// The section list switches a plane on with its tick, the view draws the plane over the
+// part, the cut along it leaves two pieces in the part list, and an undo makes them one.
+TEST(Journeys, k_section_cut)
+{
+    RunJourney("k", [](Harness& h) {
+        StartWith(h, "cube.stl");
+        SwitchOnFirstPlane(h, WholeView(h.Main()));
+        h.Step("Cut along the section: two pieces in the part list", [&] {
+            const TopWindow dialog = RunSectionCut(h);
+            h.WaitForThing("the part list does not count two parts", "window", {{"text", "2 parts"}}, 30);
+            h.WaitFor("the log has no \"Cut and Punch\" followed by \"Succeeded\"", [&] {
+                const std::string log = h.SessionLog();
+                const std::size_t cut = log.find("Cut and Punch");
+                return cut != std::string::npos && log.find("Succeeded", cut) != std::string::npos;
+            });
+            CloseCutWindow(h, dialog);
+        });
+        h.Step("Ctrl+Z makes the pieces one part again", [&] {
+            h.FocusMain();
+            h.Key("Ctrl+Z");
+            h.WaitForThing("the part list does not count one part again", "window", {{"text", "1 parts"}});
+        });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
+    });
+}
+
+// A cut across the open top of a cube says why it cannot close the cut faces and what to
+// do, changes nothing and is logged as failed.
+TEST(Journeys, l_failed_cut)
+{
+    RunJourney("l", [](Harness& h) {
+        StartWith(h, "open-cube.stl");
+        SwitchOnFirstPlane(h, WholeView(h.Main()));
+        h.Step("Cut across the open top says why and what to do", [&] {
+            const TopWindow dialog = RunSectionCut(h);
+            const Described why = h.WaitForThing("no message says the part is open where the plane meets it", "window",
+                                                 {{"text", "open where the plane meets it"}}, 30);
+            if (why.Field("text").find("Repair the part first") == std::string::npos ||
+                why.Field("text").find("move the plane") == std::string::npos)
+                h.Fail("the message does not say what to do: " + why.Field("text"));
+            const Described ok =
+                h.WaitForThing("the message has no OK", "window", {{"class", "Button"}, {"text", "OK"}});
+            h.Click(ok.CentreX(), ok.CentreY());
+            h.WaitForThing("the part list does not count the one part", "window", {{"text", "1 parts"}});
+            h.WaitFor("the log has no \"Cut and Punch\" followed by \"Failed\"", [&] {
+                const std::string log = h.SessionLog();
+                const std::size_t cut = log.find("Cut and Punch");
+                return cut != std::string::npos && log.find("Failed", cut) != std::string::npos;
+            });
+            const std::string log = h.SessionLog();
+            if (log.find("Succeeded", log.find("Cut and Punch")) != std::string::npos)
+                h.Fail("the log tells of a success after the failed cut");
+            h.ExpectFailureLine("|F|56|");
+            CloseCutWindow(h, dialog);
+        });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
+    });
+}
+
+} // namespace
+} // namespace journeys

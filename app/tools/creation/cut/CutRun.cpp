@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -103,6 +104,24 @@ struct NotchDoesNotFit : std::runtime_error {
     NotchDoesNotFit() : std::runtime_error("the notch does not fit") {}
 };
 
+// A cut the kernel could not close, with the sentence that tells the user why and what to do.
+struct CutFailure : std::runtime_error {
+    explicit CutFailure(const std::wstring& why) : std::runtime_error("the cut faces could not be closed"), text(why) {}
+    std::wstring text;
+};
+
+// Throws the failure the kernel's outcome stands for: open outlines first (the part is
+// open where the plane meets it), else outlines the filler could not close together.
+[[noreturn]] void ThrowCutFailure(const MStlBaseOperatorPlaneCut& cut)
+{
+    if (cut.openContours > 0) {
+        wchar_t text[1024];
+        std::swprintf(text, 1024, CreatePart::Text(kOpenAtPlane).c_str(), int(cut.openContours));
+        throw CutFailure(text);
+    }
+    throw CutFailure(CreatePart::Text(cut.unfilledContours > 0 ? kOutlinesCross : kCutFailed));
+}
+
 // The pieces of the mesh on either side of the plane (the operator cuts a copy, the mesh
 // stays as it is); none when the plane misses it.
 std::vector<std::unique_ptr<MStlBase>> Split(MStlBase& mesh, const Plane& plane)
@@ -120,7 +139,7 @@ std::vector<std::unique_ptr<MStlBase>> Split(MStlBase& mesh, const Plane& plane)
     if (!cut.Execute()) {
         if (MProgress::GetAbortFlag())
             return pieces; // cancelled: the run takes its action back
-        throw std::runtime_error("the cut faces could not be closed");
+        ThrowCutFailure(cut);
     }
     if (lower->CountTriangles() == 0 || upper->CountTriangles() == 0)
         return pieces;
@@ -529,7 +548,7 @@ int CutAlongPickedContours(const std::vector<CorvanCore::Part*>& parts)
             if (!cut.Execute()) {
                 if (MProgress::GetAbortFlag())
                     return made;
-                throw std::runtime_error("the cut faces could not be closed");
+                ThrowCutFailure(cut);
             }
         }
         if (lower->CountTriangles() == 0 || upper->CountTriangles() == 0)
@@ -726,7 +745,10 @@ std::vector<Plane> SectionPlanes(CorvanCore::DataSet& set)
     const CorvanCore::SectionData* data = CorvanCore::GetOrCreateSectionData(set);
     if (!data)
         return planes;
-    for (const CorvanCore::SectionParameters& s : data->sections) {
+    // The five planes the section list shows and the view draws; the sixth is a preview's.
+    constexpr int kShownPlanes = 5;
+    for (int k = 0; k < kShownPlanes && k < CorvanCore::SectionData::COUNT; ++k) {
+        const CorvanCore::SectionParameters& s = data->sections[k];
         const MMPoint3d<double>& n = s.NormalVector;
         if (!s.Enable || (n.x == 0 && n.y == 0 && n.z == 0))
             continue;
@@ -1020,6 +1042,7 @@ bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCor
     const std::vector<CorvanCore::Part*> before = PartsOfSet(*active);
     bool failed = false, incomplete = false, unfit = false, notchUnfit = false, noPicks = false;
     bool kept = false;
+    std::wstring why; // the kernel's reason, in the user's words
     {
         CorvanCore::UndoableActionScope scope(kCutKind);
         CorvanCore::LogUtilities::LogParameters(data.logText);
@@ -1050,23 +1073,35 @@ bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCor
             failed = notchUnfit = true;
         } catch (const PicksUnusable&) {
             failed = noPicks = true;
+        } catch (const CutFailure& failure) {
+            failed = true;
+            why = failure.text;
         } catch (const std::exception&) {
             failed = true;
         }
         const bool cancelled = MProgress::GetAbortFlag();
-        if (failed || cancelled) {
-            if (cancelled)
-                scope.LogCancelled();
-            // Whatever the step changed goes with its action, at once.
+        if (failed && !cancelled) {
+            // Logged as the failure it is, with its reason, and whatever the step changed goes
+            // with its action at once (nothing to redo either).
+            if (!why.empty())
+                scope.LogInfo(why);
+            const bool recorded = scope.IsActive();
+            scope.EndUnchanged();
+            if (OperationManager* manager = GetGlobalOperationManager(); manager && !recorded)
+                manager->Undo();
+        } else if (cancelled) {
+            scope.LogCancelled();
             if (OperationManager* manager = GetGlobalOperationManager())
                 manager->Undo();
             MProgress::SetAbortFlag(false);
         } else {
             kept = true;
+            scope.End(true);
         }
     }
+    // A cut taken back changed nothing: the project is not left marked as changed.
     CCorvanDoc* document = CCorvanDoc::GetCurrent();
-    if (document)
+    if (document && kept)
         document->SetModifiedAndRefresh();
     CorvanCore::PostDocumentNotificationValue(kCutNotification, 0);
     CorvanCore::RedrawAllViews();
@@ -1075,7 +1110,9 @@ bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCor
     if (kept && PrinterFrontEndActive())
         RepairOpenPieces(*active, parts, before);
     CorvanCore::PostDocumentNotificationValue(kCutNotification, 0);
-    if (failed)
+    if (failed && !why.empty())
+        AfxMessageBox(why.c_str(), MB_OK | MB_ICONWARNING);
+    else if (failed)
         AfxMessageBox(incomplete   ? kLineIncomplete
                       : unfit      ? kPinsDoNotFit
                       : notchUnfit ? kNotchDoesNotFit

@@ -27,6 +27,9 @@ constexpr int32_t kCutKind = 56;
 constexpr int32_t kCutNotification = 16;
 constexpr uint32_t kNotAvailable = 37552, kCutFailed = 37553, kNothingToCut = 37554, kLineIncomplete = 37555,
                    kPinsDoNotFit = 37556, kNotchDoesNotFit = 37557, kNoUsablePicks = 37558;
+// Why a plane cut failed: the part is open where the plane meets it (with how many of the
+// cut's outlines stay open), or its outlines cross (the part crosses itself there).
+constexpr uint32_t kOpenAtPlane = 37559, kOutlinesCross = 37560;
 constexpr uint32_t kOpenPartsQuestion = 36005, kOpenContourQuestion = 34410, kProgressCaption = 40611;
 // The repair of a cut's open pieces: its operation code and status text.
 constexpr int32_t kRepairCode = 95;
@@ -36,7 +39,8 @@ constexpr uint32_t kRepairStatus = 523;
 struct Plane {
     double a, b, c, d;
 };
-// The switched-on section planes of the data set (a flipped one turned round).
+// The switched-on section planes of the data set that the section list shows (a flipped one
+// turned round).
 std::vector<Plane> SectionPlanes(CorvanCore::DataSet& set);
 
 // The cut step: the parts split along the planes; how many new parts it made. Throws on a

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/logging/MLogManager.h"
+#include "base/tests/LogCapture.h"
 #include "common/progress/MProgress.h"
 #include "document/DocumentHooks.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
@@ -160,6 +162,62 @@ TEST_F(CutRunTest, ACancelledOrFailedStepIsTakenBackAtOnce)
         EXPECT_EQ(hvn::win::Prompter::Log().size(), c.messages);
         hvn::win::Prompter::ClearScript();
     }
+}
+
+TEST_F(CutRunTest, TheCutTakesExactlyThePlanesTheSectionListShowsOn)
+{
+    CorvanCore::SectionData& sections = *CorvanCore::GetOrCreateSectionData(*db.GetActiveDataSet());
+    for (CorvanCore::SectionParameters& s : sections.sections) {
+        s.Enable = false;
+        s.NormalVector = {0, 0, 1};
+    }
+    sections.sections[1].Enable = true;
+    sections.sections[1].Position = 10;
+    sections.sections[3].Enable = true;
+    sections.sections[3].Position = 30;
+    sections.sections[3].FlipFront = true;
+    // The sixth plane is no row of the list: on or off, it is not cut along.
+    sections.sections[CorvanCore::SectionData::COUNT - 1].Enable = true;
+    const std::vector<CutTool::Plane> planes = CutTool::SectionPlanes(*db.GetActiveDataSet());
+    ASSERT_EQ(planes.size(), 2u);
+    EXPECT_EQ(planes[0].c, 1.0);
+    EXPECT_EQ(planes[0].d, -10.0);
+    EXPECT_EQ(planes[1].c, -1.0) << "a flipped plane turned round";
+    EXPECT_EQ(planes[1].d, 30.0);
+}
+
+TEST_F(CutRunTest, ACutThatCannotCloseSaysWhyIsLoggedAsFailedAndLeavesNothingToRedo)
+{
+    // The cube without its wall at x = side: the plane meets the part where it is open.
+    auto* open = new MStlBase();
+    int k = 0;
+    cube->GetStl()->ForEachTriangle([&](MStlTriangle* t) {
+        if (k++ < 10)
+            open->AddTriangle(open->AddPoint(t->points[0]), open->AddPoint(t->points[1]), open->AddPoint(t->points[2]));
+    });
+    cube->ReplaceMesh(open);
+    SectionAt(kSide / 2);
+    MLogManager logs;
+    testlog::Capture log("Log");
+    hvn::win::Prompter::ClearLog();
+    hvn::win::Prompter::ScriptSteps({{IDOK, nullptr, {}}});
+    EXPECT_FALSE(CutTool::RunCut(data));
+    ASSERT_EQ(Parts().size(), 1u);
+    EXPECT_EQ(cube->GetStl()->CountTriangles(), 10u) << "nothing was changed";
+    EXPECT_TRUE(operations.GetUndoList().empty());
+    EXPECT_TRUE(operations.GetRedoList().empty()) << "a failed cut is nothing to redo";
+    ASSERT_EQ(hvn::win::Prompter::Log().size(), 1u);
+    const std::wstring said = hvn::win::Prompter::Log()[0].text;
+    EXPECT_NE(said.find(L"open where the plane meets it"), std::wstring::npos) << "why";
+    EXPECT_NE(said.find(L"1 of the cut's outlines"), std::wstring::npos) << "how much";
+    EXPECT_NE(said.find(L"Repair the part first"), std::wstring::npos) << "what to do";
+    EXPECT_NE(said.find(L"move the plane"), std::wstring::npos) << "what else to do";
+    bool failedLine = false;
+    for (const testlog::Event& e : log.Events()) {
+        EXPECT_NE(e.type, "S") << "logged as succeeded: " << e.message;
+        failedLine = failedLine || (e.type == "F" && e.operation == "56");
+    }
+    EXPECT_TRUE(failedLine) << "no failure line for the cut";
 }
 
 // The fix subsystem as the cut sees it: a current profile, and each repair it is asked for

@@ -85,7 +85,8 @@ void CMultiListCtrl::InitSectionList()
     ModifyStyle(0, LVS_SHOWSELALWAYS);
 
     ADD_COLUMN(L"", 0, false, true, 10, 10, LVCFMT_CENTER);
-    ADD_COLUMN(Text(34282).GetString(), 45, false, true, 9, 8, LVCFMT_CENTER);
+    // The enable column shows the ticked box (picture 9) for a plane that is on.
+    ADD_COLUMN(Text(34282).GetString(), 45, false, true, 8, 9, LVCFMT_CENTER);
     ADD_COLUMN(Text(34262).GetString(), 50, false, LVCFMT_CENTER);
     ADD_COLUMN(Text(36231).GetString(), 40, false, LVCFMT_CENTER);
     ADD_COLUMN(Text(34109).GetString(), 45, false, true, 6, 7, LVCFMT_CENTER);

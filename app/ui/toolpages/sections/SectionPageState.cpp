@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <utility>
+#include <vector>
 
 #include "common/MInternalUnits.h"
 #include "kernel/geometry/VectorMath.h"
@@ -11,6 +12,7 @@
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/MStlSectionInfo.h"
 #include "platform/win/system/Locale.h"
 #include "ui/tooldialogs/DialogHelpers.h"
 
@@ -104,7 +106,7 @@ bool UpdateOffState(SectionData& data, bool* cleared)
 
 CorvanCore::IntegerBox SliceableBox(const CorvanCore::DataSet& set)
 {
-    CorvanCore::IntegerBox total;
+    CorvanCore::IntegerBox all, selected;
     const MMTransformMatrix identity;
     for (CorvanCore::IDataItem* item : set.GetItems()) {
         auto* box = dynamic_cast<CorvanCore::IBoundingBox*>(item);
@@ -113,9 +115,13 @@ CorvanCore::IntegerBox SliceableBox(const CorvanCore::DataSet& set)
             continue;
         CorvanCore::IntegerBox own;
         box->GetBoundingBox(own, true, identity);
-        total.Unite(own);
+        all.Unite(own);
+        // The plane is placed on the part the user works on: another part's extent would
+        // clamp a position typed for this one.
+        if (auto* selectable = dynamic_cast<CorvanCore::ISelectable*>(item); selectable && selectable->IsSelected())
+            selected.Unite(own);
     }
-    return total;
+    return selected.IsNonEmpty() ? selected : all;
 }
 
 bool ComputeRanges(SectionData& data, const CorvanCore::IntegerBox& box)
@@ -228,11 +234,13 @@ void InvalidateContours(int first, int last)
     CorvanCore::DataSet* set = ActiveDataSet();
     if (!set)
         return;
-    for (CorvanCore::IDataItem* item : set->GetItems())
-        if (auto* sliceable = dynamic_cast<CorvanCore::ISliceable*>(item))
-            if (CorvanCore::MStlSectionInfo* info = sliceable->GetSectionInfo())
-                for (int s = std::max(first, 0); s < last; ++s)
-                    info->InvalidateSection(s);
+    // Each item's section info is given the set's sections too: the view draws a plane only
+    // from the sections its item knows.
+    std::vector<CorvanCore::MStlSectionInfo*> infos;
+    CorvanCore::CollectSliceableSectionInfos(*set, infos);
+    for (CorvanCore::MStlSectionInfo* info : infos)
+        for (int s = std::max(first, 0); s < last; ++s)
+            info->InvalidateSection(s);
 }
 
 void ToggleMarkSectionMode()

@@ -39,7 +39,8 @@ int PressedDisplayMode(const CorvanCore::SectionData& data);
 // every Enable is cleared; `cleared` tells whether one was set.
 bool UpdateOffState(CorvanCore::SectionData& data, bool* cleared);
 
-// The union of the boxes of the set's visible sliceable items; empty without one.
+// The union of the boxes of the set's visible sliceable items that are selected, or of all
+// of them when none is; empty without one.
 CorvanCore::IntegerBox SliceableBox(const CorvanCore::DataSet& set);
 // Every section's range: the least and the greatest corner of the box along its normal,
 // truncated. An empty box keeps the old ranges (false). Worked in double, so neither the

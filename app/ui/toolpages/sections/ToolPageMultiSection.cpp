@@ -228,7 +228,9 @@ void CToolPageMultiSection::ActivateRow(int row, int column)
         if (dialog.DoModal() == IDOK)
             SetRowColour(row, dialog.GetColor());
     }
-    // What was typed into the row and not applied yet counts from now on.
+    // What was typed into the row and not applied yet counts from now on, in the range of
+    // what is selected now.
+    RecomputeSectionRanges();
     CorvanCore::SectionParameters& s = data->sections[row];
     const int32_t units = SectionPage::UserUnits();
     if (m_list.GET_CELL(row, PositionColumn) && m_list.GET_CELL(row, PositionColumn)->GetText().LEN() > 0) {
@@ -405,6 +407,8 @@ void CToolPageMultiSection::ApplyCell(int row, int column)
         break;
     case PositionColumn:
         if (data->ActiveSection >= 0 && data->ActiveSection < CorvanCore::SectionData::COUNT) {
+            // The range follows the selection, which may have changed since the last move.
+            RecomputeSectionRanges();
             CorvanCore::SectionParameters& active = data->sections[data->ActiveSection];
             const double value = std::trunc(CellNumber(row, PositionColumn) * units);
             active.Position = int32_t(std::clamp(value, double(active.SliderMin), double(active.SliderMax)));
@@ -576,6 +580,7 @@ LRESULT CToolPageMultiSection::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         if (CWnd* slider = GetDlgItem(int(kSlider)); slider && reinterpret_cast<HWND>(lParam) == slider->m_hWnd) {
             CorvanCore::SectionData* data = Data();
             if (data && data->ActiveSection >= 0 && data->ActiveSection < CorvanCore::SectionData::COUNT) {
+                RecomputeSectionRanges(); // the selection's range, which may have changed
                 CorvanCore::SectionParameters& s = data->sections[data->ActiveSection];
                 s.Position = SectionPage::PositionOfSlider(s, int(slider->SendMessage(TBM_GETPOS, 0, 0)));
                 AfterMove(false);

@@ -212,6 +212,7 @@ void CToolPageSection::OnSlider()
     CWnd* slider = GetDlgItem(int(kSlider));
     if (!section || !slider)
         return;
+    RecomputeSectionRanges(); // the selection's range, which may have changed
     section->Position = SectionPage::PositionOfSlider(*section, int(slider->SendMessage(TBM_GETPOS, 0, 0)));
     AfterMove();
 }
@@ -230,6 +231,8 @@ void CToolPageSection::ApplyTypedPosition()
     CorvanCore::SectionParameters* section = data ? SectionPage::ActiveAxisSection(*data) : nullptr;
     if (!section)
         return;
+    // The range follows the selection, which may have changed since the last move.
+    RecomputeSectionRanges();
     CString text;
     GetDlgItemText(int(kPositionEdit), text);
     const std::optional<int32_t> value = SectionPage::ParsePosition(

@@ -97,6 +97,31 @@ TEST(SectionPageState, SceneBoxUnitesVisibleSliceableParts)
         set.RemoveItem(p.get(), false);
 }
 
+TEST(SectionPageState, SelectedPartsGiveTheRange)
+{
+    // A position typed for the selected part is clamped to its extent, not to another's.
+    CorvanCore::DataSet set;
+    std::vector<std::unique_ptr<CorvanCore::Part>> parts;
+    parts.emplace_back(new CorvanCore::Part(scenetest::Cube(5 * kMm, 0, 0, 0)));
+    parts.emplace_back(new CorvanCore::Part(scenetest::Cube(20 * kMm, 10 * kMm, 0, 0)));
+    for (auto& p : parts)
+        set.AddItem(p.get());
+    parts[1]->SetSelected(true);
+    SectionData data;
+    SectionPage::SelectAxis(data, 0);
+    ASSERT_TRUE(SectionPage::ComputeRanges(data, SectionPage::SliceableBox(set)));
+    EXPECT_EQ(data.sections[0].SliderMin, 100000);
+    EXPECT_EQ(data.sections[0].SliderMax, 300000);
+    EXPECT_EQ(SectionPage::ParsePosition(L"12", L'.', kMm, data.sections[0]), 120000);
+    // Nothing selected: the scene's.
+    parts[1]->SetSelected(false);
+    ASSERT_TRUE(SectionPage::ComputeRanges(data, SectionPage::SliceableBox(set)));
+    EXPECT_EQ(data.sections[0].SliderMin, 0);
+    EXPECT_EQ(data.sections[0].SliderMax, 300000);
+    for (auto& p : parts)
+        set.RemoveItem(p.get(), false);
+}
+
 TEST(SectionPageState, SliderRoundsHalfAwayFromZeroAndClampsPosition)
 {
     struct Case {
