@@ -1283,9 +1283,9 @@ constexpr int kAddPartsToPlatform = 8;
 
 // A new user's first print job: two parts onto a new platform, set out, supported, sliced,
 // saved and opened again.
-TEST(Journeys, k_first_job)
+TEST(Journeys, m_first_job)
 {
-    RunJourney("k", [](Harness& h) {
+    RunJourney("m", [](Harness& h) {
         WriteStool(h.Fixtures() + "/stool.stl");
         std::string machine;
         h.Step("the machine is where the program finds machines", [&] { machine = FirstJobMachine(h); });
@@ -1532,9 +1532,9 @@ void CloseCutWindow(Harness& h, const TopWindow& dialog)
 
 // The section list switches a plane on with its tick, the view draws the plane over the
 // part, the cut along it leaves two pieces in the part list, and an undo makes them one.
-TEST(Journeys, k_section_cut)
+TEST(Journeys, n_section_cut)
 {
-    RunJourney("k", [](Harness& h) {
+    RunJourney("n", [](Harness& h) {
         StartWith(h, "cube.stl");
         SwitchOnFirstPlane(h, WholeView(h.Main()));
         h.Step("Cut along the section: two pieces in the part list", [&] {
