@@ -1019,3 +1019,173 @@ TEST(Journeys, i_help)
 
 } // namespace
 } // namespace journeys
+namespace journeys {
+namespace {
+
+// The view's tab strip: its Information tab first, the part scene's tab beside it; the tabs
+// are drawn by the program, so they are found by their place on the strip.
+void ClickSceneTab(Harness& h, bool information)
+{
+    const Described strip = h.WaitForThing("the view has no tab strip", "window", {{"text", "TabCtrlView"}});
+    const Rect r = strip.Place();
+    h.Click(r.x + (information ? 40 : 140), r.y + r.height / 2);
+}
+
+// One press of the fix wizard's Holes page's Fix; waits for its run in the log (the
+// `run`-th "Hole Filling" there) to have succeeded.
+void PressHolesFix(Harness& h, const TopWindow& wizard, int run)
+{
+    const Described fix = DialogButton(h, wizard, "Fix");
+    h.Click(fix.CentreX(), fix.CentreY());
+    h.WaitFor("the log tells of no hole filling number " + std::to_string(run), [&] {
+        const std::string log = h.SessionLog();
+        std::size_t at = std::string::npos;
+        for (int i = 0; i < run; ++i)
+            if ((at = log.find("Hole Filling", at == std::string::npos ? 0 : at + 1)) == std::string::npos)
+                return false;
+        return log.find("Succeeded", at) != std::string::npos;
+    });
+}
+
+// The fix wizard opened (F6) on its Holes page, Fix pressed `presses` times, the wizard
+// closed; `runs` counts the hole fillings of the session.
+void FixHolesInWizard(Harness& h, int& runs, int presses)
+{
+    const Image before = h.Screen();
+    h.FocusMain();
+    h.Key("F6");
+    TopWindow wizard = h.WaitForWindow("Fix Wizard");
+    WaitUntilDrawn(h, before, wizard);
+    const Described holes = h.WaitForThing("the wizard lists no Holes page", "item", {{"name", "Holes"}}, 10,
+                                           &wizard.rect);
+    h.Click(holes.CentreX(), holes.CentreY());
+    wizard = h.WaitForWindow("> Holes");
+    h.Settled(h.Main().rect);
+    for (int i = 0; i < presses; ++i)
+        PressHolesFix(h, wizard, ++runs);
+    const Described close = DialogButton(h, wizard, "Close");
+    h.Click(close.CentreX(), close.CentreY());
+    h.WaitUntilGone("Fix Wizard");
+}
+
+// The view shows the open cube (its yellow border) or the mended one.
+void ViewShows(Harness& h, const Rect& area, const Image& expected, bool open, const std::string& after)
+{
+    double d = 1;
+    int yellow = -1;
+    if (!h.Poll([&] {
+            const Image now = h.Shot(area);
+            yellow = YellowPixels(now);
+            d = DifferentShare(expected, now);
+            return d < 0.005 && (open ? yellow >= 100 : yellow == 0);
+        }))
+        h.Fail("after " + after + " the view shows " + std::to_string(yellow) + " yellow pixels, " +
+               std::to_string(d * 100) + " % differ from the " + (open ? "open" : "mended") + " cube");
+}
+
+// The Edit menu's entries from Undo on.
+constexpr int kUndoList = 2;
+
+// Undo as the person did it: each command is one step, looking around is none, and the Edit
+// menu's list takes back several steps at once. Every row starts from the mended cube, looks
+// around or not, and Ctrl+Z must give back the open cube.
+TEST(Journeys, k_undo)
+{
+    RunJourney("k", [](Harness& h) {
+        StartWith(h, "open-cube.stl");
+        const Rect area = WholeView(h.Main());
+        const Image open = h.Settled(area);
+        Image mended;
+        int runs = 0;
+        h.Step("two presses of the fix wizard's Holes Fix: the hole is filled, then nothing more", [&] {
+            FixHolesInWizard(h, runs, 2);
+            int left = 0;
+            if (!h.Poll([&] { return (left = YellowPixels(h.Shot(area))) == 0; }))
+                h.Fail(std::to_string(left) + " yellow pixels of the open border stay");
+            mended = h.Settled(area);
+        });
+        h.Step("Ctrl+Z takes back the second Fix only: the cube stays mended", [&] {
+            h.FocusMain();
+            h.Key("Ctrl+Z");
+            // The undone step is logged; the picture must not change with it.
+            h.WaitFor("the log tells of no undo", [&] { return h.SessionLog().find("|Undo - ") != std::string::npos; });
+            ViewShows(h, area, mended, false, "one undo");
+        });
+        h.Step("a second Ctrl+Z takes back the first: the hole is back", [&] {
+            h.Key("Ctrl+Z");
+            ViewShows(h, area, open, true, "two undos");
+        });
+
+        struct Row {
+            const char* what;
+            std::function<void()> look;
+        };
+        const Row rows[] = {
+            {"the Information tab and back to the part's scene",
+             [&] {
+                 ClickSceneTab(h, true);
+                 // The page covers the view while its tab is the active one.
+                 h.WaitFor("the Information tab does not show its page",
+                           [&] { return DifferentShare(mended, h.Shot(area)) > 0.5; });
+                 ClickSceneTab(h, false);
+                 ViewShows(h, area, mended, false, "the scene's tab");
+             }},
+            {"a drag that turns the view and one that turns it back",
+             [&] {
+                 const int x = area.x + area.width / 10, y = area.y + area.height / 2;
+                 h.Drag(x, y, x + 80, y);
+                 h.Settled(area);
+                 h.Drag(x + 80, y, x, y);
+             }},
+        };
+        for (const Row& row : rows) {
+            h.Step(std::string("Fix, ") + row.what + ", then Ctrl+Z: the hole is back", [&] {
+                FixHolesInWizard(h, runs, 1);
+                ViewShows(h, area, mended, false, "the Fix");
+                row.look();
+                h.Settled(area);
+                h.FocusMain();
+                h.Key("Ctrl+Z");
+                ViewShows(h, area, open, true, std::string(row.what) + " and an undo");
+            });
+        }
+        h.Step("two Fix presses again: the cube is mended", [&] {
+            FixHolesInWizard(h, runs, 2);
+            ViewShows(h, area, mended, false, "the two presses");
+        });
+        h.Step("Edit > Undo list, two steps down, Enter: both Fix presses are taken back", [&] {
+            std::vector<unsigned long> before;
+            for (const TopWindow& w : h.Windows())
+                before.push_back(w.id);
+            const TopWindow menu = OpenMenu(h, "Alt+E");
+            ChooseEntry(h, kUndoList);
+            // The list opens where the entry was chosen, under the pointer, which it leaves
+            // outside its lines: the arrow keys choose them.
+            TopWindow list;
+            h.WaitFor("no list of steps opens", [&] {
+                for (const TopWindow& w : h.Windows())
+                    if (w.id != menu.id && std::find(before.begin(), before.end(), w.id) == before.end()) {
+                        list = w;
+                        return true;
+                    }
+                return false;
+            });
+            h.Settled(list.rect);
+            h.Key("Down");
+            h.Key("Down");
+            h.Key("Return");
+            ViewShows(h, area, open, true, "the list's two steps");
+            if (!h.Poll([&] {
+                    for (const TopWindow& w : h.Windows())
+                        if (w.id == list.id)
+                            return false;
+                    return true;
+                }))
+                h.Fail("the list of steps stays open");
+        });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
+    });
+}
+
+} // namespace
+} // namespace journeys
