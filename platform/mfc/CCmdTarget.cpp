@@ -172,11 +172,14 @@ void AfxReportCommandFailure(UINT nID, int nCode, void* pExtra)
         if (!written.insert(nID).second)
             return;
     }
-    // The log names the command by its number too, and what was thrown by its type.
-    const std::wstring thrown = L" [command " + std::to_wstring(nID) + L", " + CurrentExceptionType() + L"]";
-    const std::wstring line = (status ? L"The status of command " + std::to_wstring(nID) + L" failed (greyed): " + what
-                                      : AfxCommandFailureText(nID, what)) +
-                              thrown;
+    // The log names the command by its number and its name, and what was thrown by its type.
+    const std::wstring name = Namer() && nID != 0 ? Namer()(nID) : std::wstring();
+    // A control's notification comes without a command number: it is the action there.
+    const std::wstring subject = nID == 0 ? std::wstring(status ? L"The status of an action" : L"The action")
+                                          : (status ? L"The status of command " : L"The command ") + std::to_wstring(nID);
+    const std::wstring line = subject + (status ? L" failed (greyed): " : L" could not be completed: ") + what + L" [" +
+                              (name.empty() ? std::wstring() : L"\"" + name + L"\", ") + CurrentExceptionType() +
+                              L"]";
     if (FailureLog())
         FailureLog()(line);
     else

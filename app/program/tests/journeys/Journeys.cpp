@@ -1187,5 +1187,57 @@ TEST(Journeys, k_undo)
     });
 }
 
+// A cell of the part list's row by its place from the row's left end (the row number, the
+// selection box, the eye, the shading picture, the name).
+void ClickPartListCell(Harness& h, int row, int fromLeft)
+{
+    const Described line = h.WaitForThing("the part list has no row " + std::to_string(row), "item",
+                                          {{"class", "SysListView32"}, {"index", std::to_string(row)}});
+    const Rect r = line.Place();
+    h.Click(r.x + fromLeft, r.y + r.height / 2);
+}
+
+constexpr int kSelectionBox = 36, kEye = 60;
+
+// The pixels of the open cube's red inside in the view.
+int RedPixels(const Image& view)
+{
+    int n = 0;
+    for (const std::uint32_t p : view.pixels)
+        n += (p >> 16 & 0xFF) > 100 && (p >> 8 & 0xFF) < 60 && (p & 0xFF) < 60;
+    return n;
+}
+
+// Ticking the selection box of a hidden part shows and selects it, without any message. The
+// two cubes lie in one place: the closed one hides the open one's red inside.
+TEST(Journeys, l_part_list)
+{
+    RunJourney("l", [](Harness& h) {
+        h.Step("start with cube.stl and open-cube.stl", [&] {
+            h.StartProgram({h.Fixtures() + "/cube.stl", h.Fixtures() + "/open-cube.stl"});
+            h.WaitForThing("the part list has no second row", "item", {{"class", "SysListView32"}, {"index", "1"}});
+        });
+        const Rect area = WholeView(h.Main());
+        h.Step("the eye of the closed cube's row hides it: the open cube's inside shows", [&] {
+            h.Settled(area);
+            ClickPartListCell(h, 0, kEye);
+            h.WaitFor("the closed cube stays in the view", [&] { return RedPixels(h.Shot(area)) > 1000; });
+        });
+        h.Step("ticking its selection box shows it again, with no message", [&] {
+            h.Settled(h.Main().rect);
+            const std::size_t windows = h.Windows().size();
+            ClickPartListCell(h, 0, kSelectionBox);
+            h.WaitFor("the closed cube does not come back", [&] { return RedPixels(h.Shot(area)) < 100; });
+            h.Settled(h.Main().rect);
+            for (const TopWindow& w : h.Windows())
+                if (h.Windows().size() != windows)
+                    h.Fail("a window \"" + w.name + "\" opened");
+            if (h.SessionLog().find("could not be completed") != std::string::npos)
+                h.Fail("the log tells of a command that could not be completed");
+        });
+        h.Step("exit", [&] { h.ExitProgram(true); });
+    });
+}
+
 } // namespace
 } // namespace journeys
