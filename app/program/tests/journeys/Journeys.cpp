@@ -1239,5 +1239,130 @@ TEST(Journeys, l_part_list)
     });
 }
 
+// The recovery notes of the session's recovery points: the path of the project the work
+// was saved as, beside each point.
+bool RecoveryNoteNames(Harness& h, const std::string& project)
+{
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(h.Folder() + "/config/recovery", ec))
+        if (e.path().extension() == ".project") {
+            std::ifstream in(e.path());
+            std::string named;
+            std::getline(in, named);
+            if (named == project)
+                return true;
+        }
+    return false;
+}
+
+// The File menu's entry Save (below New).
+constexpr int kSaveProject = 2;
+
+// Work saved as a project, then the program killed: the next start asks whether to recover,
+// over the painted main window, with Mail Log greyed for want of a mail program; Recover
+// brings the work back under the project's name (the question on leaving names it), and
+// Save writes the project again.
+TEST(Journeys, m_recovery)
+{
+    RunJourney("m", [](Harness& h) {
+        StartWith(h, "cube.stl");
+        const std::string project = h.Folder() + "/work.corvan";
+        h.Step("Save As writes work.corvan", [&] {
+            OpenMenu(h, "Alt+F");
+            ChooseEntry(h, kSaveProjectAs);
+            const TopWindow dialog = h.WaitForWindow("Save As");
+            h.MoveTo(dialog.rect.x + dialog.rect.width / 2, dialog.rect.y + dialog.rect.height / 2);
+            h.Type(h.Folder() + "/work");
+            h.Key("Return");
+            h.WaitUntilGone("Save As");
+            h.WaitFor("no " + project + " is written", [&] {
+                std::error_code ec;
+                return std::filesystem::file_size(project, ec) > 0 && !ec;
+            });
+        });
+        h.Step("Translate dX 10, Apply: the recovery point names the project", [&] {
+            const TopWindow dialog = OpenDialog(h, "Alt+T", kTranslate, "Translate");
+            h.Type("10");
+            ApplyAndClose(h, dialog, "Translate");
+            h.WaitFor("no recovery point names " + project, [&] { return RecoveryNoteNames(h, project); });
+        });
+        const std::filesystem::file_time_type saved = std::filesystem::last_write_time(project);
+        h.Step("the program is killed", [&] { h.KillProgram(); });
+        bool recovered = false;
+        h.Step("the next start asks over the painted main window, Mail Log greyed; Recover", [&] {
+            h.StartProgram({}, [&](const TopWindow& question) {
+                if (question.name != "Auto-Recovery" || recovered)
+                    return false;
+                h.Settled(question.rect);
+                TopWindow main;
+                h.WaitFor("no main window stands behind the question", [&] {
+                    for (const TopWindow& w : h.Windows())
+                        if (w.name.starts_with("Corvan") && w.rect.width > 400)
+                            main = w;
+                    return main.id != 0;
+                });
+                // The main window's upper left quarter lies beside the centred question.
+                const Rect beside{main.rect.x, main.rect.y, main.rect.width / 4, main.rect.height / 4};
+                h.WaitFor("the main window stays black behind the question",
+                          [&] { return BlackShare(h.Shot(beside)) < 0.5; });
+                const Described mail = h.WaitForThing("the question has no Mail Log button", "window",
+                                                       {{"class", "Button"}, {"name", "Mail Log..."}}, 10,
+                                                       &question.rect);
+                if (!mail.Has("disabled"))
+                    h.Fail("Mail Log is offered though no mail program is set up");
+                h.WaitForThing("the question does not say why Mail Log is greyed", "window",
+                               {{"text", "needs a mail program"}}, 10, &question.rect);
+                const Described recover = DialogButton(h, question, "Recover");
+                h.Click(recover.CentreX(), recover.CentreY());
+                h.WaitUntilGone("Auto-Recovery");
+                recovered = true;
+                return true;
+            });
+            if (!recovered)
+                h.Fail("the start asks no recovery question");
+        });
+        h.Step("File > Exit asks to save the changes to work; Cancel", [&] {
+            std::vector<unsigned long> before;
+            for (const TopWindow& w : h.Windows())
+                before.push_back(w.id);
+            OpenMenu(h, "Alt+F");
+            ChooseEntry(h, -1);
+            TopWindow question;
+            h.WaitFor("Exit asks nothing", [&] {
+                for (const TopWindow& w : h.Windows())
+                    if (!w.name.empty() && std::find(before.begin(), before.end(), w.id) == before.end()) {
+                        question = w;
+                        return true;
+                    }
+                return false;
+            });
+            const Described text = h.WaitForThing("the question does not name the project work", "window",
+                                                  {{"class", "Static"}, {"text", "work"}}, 10, &question.rect);
+            if (text.Field("text").find("Untitled") != std::string::npos)
+                h.Fail("the question is about " + text.Field("text"));
+            const Described cancel = DialogButton(h, question, "Cancel");
+            h.Click(cancel.CentreX(), cancel.CentreY());
+            // The question bears the program's name, as the main window does.
+            h.WaitFor("the question stays", [&] {
+                for (const TopWindow& w : h.Windows())
+                    if (w.id == question.id)
+                        return false;
+                return true;
+            });
+        });
+        h.Step("File > Save writes work.corvan again, asking nothing", [&] {
+            OpenMenu(h, "Alt+F");
+            ChooseEntry(h, kSaveProject);
+            h.WaitFor("work.corvan is not written again",
+                      [&] { return std::filesystem::last_write_time(project) != saved; });
+            h.Settled(h.Main().rect);
+            for (const TopWindow& w : h.Windows())
+                if (w.name == "Save As")
+                    h.Fail("Save asks where to save");
+        });
+        h.Step("exit, asking nothing", [&] { h.ExitProgram(); });
+    });
+}
+
 } // namespace
 } // namespace journeys

@@ -177,7 +177,6 @@ TEST_F(FixRunner, EachRunIsOneStepAndRunsOfOneCommandJoinUnlessAnotherStepComesB
     struct Case {
         const char* what;
         std::vector<int32_t> runs;   // kinds of FixParts runs; -1 the kind-2000 preparation
-        command.reset();
         std::vector<bool> merged;    // the undo entries' merged flags afterwards
         uint32_t trianglesAfterUndo; // 12 at the start, one more per run
         bool oneCommand;             // the runs inside one JoinedFixRuns
