@@ -48,9 +48,10 @@ std::wstring LogFile()
     return log ? std::wstring(log->GetLogFileName().GET()) : std::wstring();
 }
 
-// Beside the recovery copy: the path of the project file the work was saved as, so that the
-// recovered work comes back under its own name and a later Save writes there. The copy
-// itself is a plain project file, which names no file of its own.
+// Beside the recovery copy, named after it (the recovery manager removes it with the copy):
+// the path of the project file the work was saved as, so that the recovered work comes back
+// under its own name and a later Save writes there. The copy itself is a plain project
+// file, which names no file of its own.
 std::filesystem::path ProjectNoteOf(const std::wstring& recoveryFile)
 {
     return hvn::win::ToFsPath(recoveryFile + L".project");

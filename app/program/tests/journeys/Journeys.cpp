@@ -797,10 +797,10 @@ constexpr std::uint32_t kOuterContour = 0xD1D100;
 constexpr const char* kSlicePreview = "32973";
 // The command of the top bar's Help: the manual.
 constexpr const char* kManual = "38828";
-// The View menu's Tool sheets (counted from Toolbars) and its entry that shows all part
-// sheets, the platforms page among them; that page's Export button and the export dialog's
-// project path.
-constexpr int kToolSheets = 1, kAllPartSheets = 2;
+// The View menu's Tool sheets (its first entry: the frame's bars are its own, so the menu
+// offers no Toolbars) and its entry that shows all part sheets, the platforms page among
+// them; that page's Export button and the export dialog's project path.
+constexpr int kToolSheets = 0, kAllPartSheets = 2;
 constexpr const char* kPlatformsPageExport = "1381";
 constexpr const char* kExportPath = "1376";
 
