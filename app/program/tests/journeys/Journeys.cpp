@@ -639,6 +639,20 @@ TEST(Journeys, b_information)
             ChoosePart(h, "open-cube");
             PartInformationShows(h, {{kTriangles, "10"}, {kBadEdges, "4"}});
         });
+        h.Step("its Information button brings the part's fix information to the front, the view and tool boxes stay",
+               [&] {
+                   const Rect area = WholeView(h.Main());
+                   const Image view = h.Settled(area);
+                   const Described information = h.WaitForThing(
+                       "the page has no Information button", "window", {{"class", "Button"}, {"name", "Information"}});
+                   h.Click(information.CentreX(), information.CentreY());
+                   h.WaitForThing("the Fix information tab is not the selected one", "item",
+                                  {{"class", "SysTabControl32"}, {"text", "Fix inform"}, {"state", "selected"}});
+                   double d = 1;
+                   if (!h.Poll([&] { return (d = DifferentShare(view, h.Shot(area))) < 0.005; }))
+                       h.Fail(std::to_string(d * 100) + " % of the view changed");
+                   h.WaitForThing("the view's tool box went", "item", {{"class", "SysTabControl32"}, {"text", "View"}});
+               });
         // Looking changes nothing: no question about saving.
         h.Step("exit", [&] { h.ExitProgram(); });
     });
