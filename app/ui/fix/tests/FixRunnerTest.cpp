@@ -219,6 +219,23 @@ TEST_F(FixRunner, EachRunIsOneStepAndRunsOfOneCommandJoinUnlessAnotherStepComesB
     }
 }
 
+TEST_F(FixRunner, AnUndoneRunIsRedone)
+{
+    Corvan::Fix::SetPartRepair(AddFarTriangle);
+    for (const int32_t kind : {89, 95}) {
+        SCOPED_TRACE(kind);
+        manager.ClearUndoHistory();
+        CorvanCore::Part* part = AddPart(L"part", Cube(10000), true);
+        ASSERT_EQ(Run(NoSteps(), {part}, kind), OperationResult::Succeeded);
+        ASSERT_EQ(part->GetStl()->CountTriangles(), 13u);
+        ASSERT_TRUE(manager.Undo());
+        ASSERT_EQ(part->GetStl()->CountTriangles(), 12u);
+        EXPECT_TRUE(manager.Redo());
+        EXPECT_EQ(part->GetStl()->CountTriangles(), 13u);
+        part->SetSelected(false);
+    }
+}
+
 TEST_F(FixRunner, KindZeroRepairsWithoutAnUndoStepOrScopeLines)
 {
     CorvanCore::Part* part = AddPart(L"a", Cube(10000), true);
