@@ -1239,12 +1239,14 @@ TEST(Journeys, l_part_list)
         });
         h.Step("ticking its selection box shows it again, with no message", [&] {
             h.Settled(h.Main().rect);
-            const std::size_t windows = h.Windows().size();
+            std::vector<unsigned long> before;
+            for (const TopWindow& w : h.Windows())
+                before.push_back(w.id);
             ClickPartListCell(h, 0, kSelectionBox);
             h.WaitFor("the closed cube does not come back", [&] { return RedPixels(h.Shot(area)) < 100; });
             h.Settled(h.Main().rect);
             for (const TopWindow& w : h.Windows())
-                if (h.Windows().size() != windows)
+                if (std::find(before.begin(), before.end(), w.id) == before.end())
                     h.Fail("a window \"" + w.name + "\" opened");
             if (h.SessionLog().find("could not be completed") != std::string::npos)
                 h.Fail("the log tells of a command that could not be completed");
