@@ -308,6 +308,18 @@ void AskNewProjectMachine(CorvanCore::Database* database)
 
 } // namespace
 
+bool CCorvanDoc::CheckForRecoveryAfterStart()
+{
+    if (!m_recoveryCheckDue)
+        return false;
+    m_recoveryCheckDue = false;
+    OperationManager* manager = GetGlobalOperationManager();
+    if (!manager || !manager->CheckForRecovery())
+        return false;
+    UpdateAllViews(nullptr);
+    return true;
+}
+
 BOOL CCorvanDoc::OnNewDocument()
 {
     const BOOL result = ResetDocument();
@@ -322,8 +334,9 @@ BOOL CCorvanDoc::OnNewDocument()
     host.SetCurrentProjectName(L"");
     ClearPathName();
     SetTitle(LoadText(kUntitled));
+    // Asked over the shown main window, not over an unpainted one.
     if (!g_quotationMode && host.IsStartingUp() && manager)
-        manager->CheckForRecovery();
+        m_recoveryCheckDue = true;
     if (!m_attached) {
         CorvanCore::Database* database = GetDatabase();
         if (database && manager) {

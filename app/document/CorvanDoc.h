@@ -99,6 +99,10 @@ public:
 
     // The framework's document operations.
     BOOL OnNewDocument() override;
+    // A start's new document leaves the question whether to recover a killed session's work
+    // to the program, which asks it once the main window shows (and does nothing else).
+    // True when work was recovered.
+    bool CheckForRecoveryAfterStart();
     BOOL OnOpenDocument(LPCWSTR path) override;
     BOOL SaveModified() override;
     // Ignores both arguments: the project save of the document.
@@ -422,6 +426,7 @@ private:
     std::unique_ptr<MLabelData> m_label;
     // Registered with the database's notification proxy and the operation manager.
     bool m_attached = false;
+    bool m_recoveryCheckDue = false;
 };
 
 // The project-file readers and writer, installed by the module that builds them; an absent

@@ -992,6 +992,12 @@ BOOL CCorvanApp::InitInstance()
     }
     m_startupNewDocument = false;
     RestoreWindowPlacement();
+    // The work of a killed session, asked about over the shown main window; recovered, it
+    // is work still to be saved.
+    bool recovered = false;
+    if (!m_automationStart)
+        if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+            recovered = document->CheckForRecoveryAfterStart();
     // A product variant of its own starts with its parts in memory and the view's display
     // modes fixed; the simplified front ends do the same from their start.
     if (!m_frontEnd && !m_automationStart &&
@@ -1019,7 +1025,7 @@ BOOL CCorvanApp::InitInstance()
         m_pMainWnd->PostMessage(WM_CLOSE);
     }
     if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
-        document->SetModifiedFlag(FALSE);
+        document->SetModifiedFlag(recovered ? TRUE : FALSE);
     // 13. Automation clients may create objects from here on; a start of its own keeps
     // the program running when the last client leaves.
     RegisterAutomationFactories();

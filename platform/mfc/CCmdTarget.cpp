@@ -2,10 +2,13 @@
 #include "platform/mfc/CommandFailure.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <cwchar>
 #include <iterator>
 #include <new>
 #include <set>
+#include <typeinfo>
 
 #include "platform/mfc/AfxException.h"
 #include "platform/mfc/CDialog.h"
@@ -80,6 +83,27 @@ CommandFailureLog& FailureLog()
     return log;
 }
 
+CommandNamer& Namer()
+{
+    static CommandNamer namer;
+    return namer;
+}
+
+// The type of the exception being handled, readable ("std::out_of_range").
+std::wstring CurrentExceptionType()
+{
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    if (!type)
+        return L"unknown type";
+    int status = 0;
+    char* readable = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+    std::wstring name;
+    for (const char* c = status == 0 && readable ? readable : type->name(); *c; ++c)
+        name += wchar_t(static_cast<unsigned char>(*c));
+    std::free(readable);
+    return name;
+}
+
 std::wstring Widen(const char* text)
 {
     std::wstring wide;
@@ -106,7 +130,8 @@ std::wstring CurrentFailure(bool& toldUser)
     } catch (const std::exception& e) {
         return Widen(e.what());
     } catch (...) {
-        return L"unknown error";
+        // Nothing to read from it but its type, which the log line carries.
+        return L"an internal error";
     }
     return {};
 }
@@ -118,8 +143,18 @@ void AfxSetCommandFailureLog(CommandFailureLog log)
     FailureLog() = std::move(log);
 }
 
+void AfxSetCommandNamer(CommandNamer namer)
+{
+    Namer() = std::move(namer);
+}
+
 std::wstring AfxCommandFailureText(UINT nID, const std::wstring& what)
 {
+    if (nID == 0)
+        return L"The action could not be completed: " + what;
+    const std::wstring name = Namer() ? Namer()(nID) : std::wstring();
+    if (!name.empty())
+        return L"The command \"" + name + L"\" could not be completed: " + what;
     return L"The command " + std::to_wstring(nID) + L" could not be completed: " + what;
 }
 
@@ -137,8 +172,14 @@ void AfxReportCommandFailure(UINT nID, int nCode, void* pExtra)
         if (!written.insert(nID).second)
             return;
     }
-    const std::wstring line = (status ? L"The status of command " + std::to_wstring(nID) + L" failed (greyed): " + what
-                                      : AfxCommandFailureText(nID, what));
+    // The log names the command by its number and its name, and what was thrown by its type.
+    const std::wstring name = Namer() && nID != 0 ? Namer()(nID) : std::wstring();
+    // A control's notification comes without a command number: it is the action there.
+    const std::wstring subject = nID == 0 ? std::wstring(status ? L"The status of an action" : L"The action")
+                                          : (status ? L"The status of command " : L"The command ") + std::to_wstring(nID);
+    const std::wstring line = subject + (status ? L" failed (greyed): " : L" could not be completed: ") + what + L" [" +
+                              (name.empty() ? std::wstring() : L"\"" + name + L"\", ") + CurrentExceptionType() +
+                              L"]";
     if (FailureLog())
         FailureLog()(line);
     else

@@ -13,7 +13,13 @@
 // is written once per command, as status requests repeat on every idle pass.
 using CommandFailureLog = std::function<void(const std::wstring& line)>;
 HVN_PLATFORM_API void AfxSetCommandFailureLog(CommandFailureLog log);
-// What the user is told about the failure `what` of command `nID` (the box's text).
+// The name a person knows a command by (its menu caption, without the key), given by the
+// program that registers the commands; empty where it has none.
+using CommandNamer = std::function<std::wstring(UINT nID)>;
+HVN_PLATFORM_API void AfxSetCommandNamer(CommandNamer namer);
+// What the user is told about the failure `what` of command `nID` (the box's text): the
+// command by its name where the namer knows one, by its number otherwise; a notification
+// of a control without a command number is "the action".
 HVN_PLATFORM_API std::wstring AfxCommandFailureText(UINT nID, const std::wstring& what);
 // Reports the exception being handled (called inside a catch block).
 HVN_PLATFORM_API void AfxReportCommandFailure(UINT nID, int nCode, void* pExtra);

@@ -2,9 +2,11 @@
 // open one of the frame's tool windows, undo and redo per application mode, and the one
 // UI-status handler that answers every command with a rule (CommandStatus.h).
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/MUserUnit.h"
+#include "common/strings/LoadResourceText.h"
 #include "document/ClipboardManager.h"
 #include "document/commands/CommandReasons.h"
 #include "document/commands/CommandStatus.h"
@@ -24,6 +26,8 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
 #include "platform/mfc/CDialog.h"
+#include "platform/mfc/CMenu.h"
+#include "platform/win/Format.h"
 #include "platform/win/window/Window.h"
 
 namespace {
@@ -83,9 +87,44 @@ void CCorvanDoc::UpdateToolPageCommand(unsigned id, CCmdUI* ui)
         EnableCommand(*ui, command.enabled(), L"its tool page refuses");
 }
 
-void CCorvanDoc::OnUpdateUndo(CCmdUI* ui) { UpdateDocumentCommandByRule(57643, *ui); }
+namespace {
 
-void CCorvanDoc::OnUpdateRedo(CCmdUI* ui) { UpdateDocumentCommandByRule(57644, *ui); }
+constexpr UINT kUndoNamedText = 47290, kRedoNamedText = 47291, kUndoText = 47292, kRedoText = 47293;
+
+// A menu entry says which step it takes back or brings again ("Undo Fill holes"), its key
+// kept after the tab; a button keeps its picture and takes the name as its tip elsewhere.
+void NameUndoEntry(CCmdUI& ui, bool undo)
+{
+    if (!ui.m_pMenu)
+        return;
+    const CorvanCore::OperationManagerBase* manager = GetGlobalOperationManager();
+    const std::wstring step = manager ? (undo ? manager->GetUndoStepName() : manager->GetRedoStepName()) : L"";
+    std::wstring text = step.empty() ? LoadResourceText(undo ? kUndoText : kRedoText)
+                                     : hvn::win::FormatW(LoadResourceText(undo ? kUndoNamedText : kRedoNamedText).c_str(),
+                                                         step.c_str());
+    CString current;
+    ui.m_pMenu->GetMenuString(ui.m_nIndex, current, MF_BYPOSITION);
+    const std::wstring shown = current.GetString();
+    const std::size_t tab = shown.find(L'\t');
+    if (tab != std::wstring::npos)
+        text += shown.substr(tab);
+    if (text != shown)
+        ui.SetText(text.c_str());
+}
+
+} // namespace
+
+void CCorvanDoc::OnUpdateUndo(CCmdUI* ui)
+{
+    UpdateDocumentCommandByRule(57643, *ui);
+    NameUndoEntry(*ui, true);
+}
+
+void CCorvanDoc::OnUpdateRedo(CCmdUI* ui)
+{
+    UpdateDocumentCommandByRule(57644, *ui);
+    NameUndoEntry(*ui, false);
+}
 
 void CCorvanDoc::OnToolsMirror()
 {

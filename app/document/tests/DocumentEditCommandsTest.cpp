@@ -9,6 +9,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/items/Group.h"
 #include "model/scene/parts/Part.h"
+#include "platform/mfc/CMenu.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/RecordingWindow.h"
 
@@ -238,6 +239,35 @@ TEST_F(EditCommands, SelectAllIsOneUndoStepOutsideAlignment)
     Command(57643);
     EXPECT_EQ(commands.alignmentUndos, 1);
     EXPECT_EQ(manager.GetUndoList().size(), withStep);
+}
+
+// Edit > Undo and Redo name the step they act on, their keys kept after the tab.
+TEST_F(EditCommands, UndoAndRedoNameTheirStep)
+{
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, 57643, L"&Undo\tCtrl+Z");
+    menu.AppendMenu(MF_STRING, 57644, L"&Redo\tCtrl+Y");
+    const auto shown = [&](UINT index) {
+        CCmdUI ui;
+        ui.m_pMenu = &menu;
+        ui.m_nIndex = index;
+        ui.m_nIndexMax = 2;
+        ui.m_nID = index == 0 ? 57643 : 57644;
+        document->OnCmdMsg(ui.m_nID, int(CN_UPDATE_COMMAND_UI), &ui, nullptr);
+        CString text;
+        menu.GetMenuString(index, text, MF_BYPOSITION);
+        return std::wstring(text.GetString());
+    };
+    manager.ClearUndoHistory();
+    AddPart(false);
+    EXPECT_EQ(shown(0), L"&Undo\tCtrl+Z");
+    Command(57642); // select all: one step
+    EXPECT_EQ(shown(0), L"&Undo Select\tCtrl+Z");
+    EXPECT_EQ(shown(1), L"&Redo\tCtrl+Y");
+    Command(57643);
+    EXPECT_EQ(shown(0), L"&Undo\tCtrl+Z");
+    EXPECT_EQ(shown(1), L"&Redo Select\tCtrl+Y");
 }
 
 // In the support module a window holding unapplied edits may hold an undo or redo back.

@@ -1,10 +1,13 @@
 #include "shell/services/CorvanRecoveryClient.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "document/CorvanDoc.h"
 #include "document/parts/OperationImport.h"
+#include "document/project/DocumentProjects.h"
 #include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
 #include "document/project/RecoveryCopy.h"
@@ -22,6 +25,8 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/Format.h"
 #include "platform/win/files/Paths.h"
+#include "platform/win/shell/Mail.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 
 namespace {
@@ -43,6 +48,41 @@ std::wstring LogFile()
     return log ? std::wstring(log->GetLogFileName().GET()) : std::wstring();
 }
 
+// Beside the recovery copy, named after it (the recovery manager removes it with the copy):
+// the path of the project file the work was saved as, so that the recovered work comes back
+// under its own name and a later Save writes there. The copy itself is a plain project
+// file, which names no file of its own.
+std::filesystem::path ProjectNoteOf(const std::wstring& recoveryFile)
+{
+    return hvn::win::ToFsPath(recoveryFile + L".project");
+}
+
+void WriteProjectNote(const std::wstring& recoveryFile)
+{
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    const std::wstring project = document ? std::wstring(document->GetPathName().GetString()) : std::wstring();
+    std::error_code ignored;
+    if (project.empty() || !IsProjectFileName(project)) {
+        std::filesystem::remove(ProjectNoteOf(recoveryFile), ignored);
+        return;
+    }
+    std::ofstream(ProjectNoteOf(recoveryFile), std::ios::binary | std::ios::trunc) << hvn::win::WideToUtf8(project);
+}
+
+// The project path of the note, when it names a file that is still there.
+std::wstring ReadProjectNote(const std::wstring& recoveryFile)
+{
+    std::ifstream in(ProjectNoteOf(recoveryFile), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.empty())
+        return std::wstring();
+    const std::wstring project = hvn::win::Utf8ToWide(text);
+    std::error_code ec;
+    return IsProjectFileName(project) && std::filesystem::is_regular_file(hvn::win::ToFsPath(project), ec)
+               ? project
+               : std::wstring();
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CDlgAutorecovery, CDialog)
@@ -55,6 +95,14 @@ BOOL CDlgAutorecovery::OnInitDialog()
     CDialog::OnInitDialog();
     if (HWND save = ::GetDlgItem(m_hWnd, IDC_SAVE_LOG))
         ::ShowWindow(save, SW_SHOW);
+    // Mailing the log needs a mail program to hand the message to; without one the button is
+    // greyed and the line below the question says why.
+    CMapiMessage probe;
+    const bool mail = hvn::win::GetMailTransport() != nullptr && probe.LoadMapi();
+    if (HWND button = ::GetDlgItem(m_hWnd, IDC_MAIL_LOG))
+        ::EnableWindow(button, mail ? TRUE : FALSE);
+    if (HWND reason = ::GetDlgItem(m_hWnd, IDC_NO_MAIL))
+        ::ShowWindow(reason, mail ? SW_HIDE : SW_SHOW);
     return TRUE;
 }
 
@@ -100,6 +148,7 @@ bool CorvanRecoveryClient::SaveRecoveryFile(const std::wstring& path)
 {
     if (!SaveRecoveryCopy(ApplicationDatabase(), path))
         return false;
+    WriteProjectNote(path);
     if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
         if (!document->IsModified())
             document->SetModifiedFlag(TRUE);
@@ -114,6 +163,9 @@ CorvanCore::RecoveryAnswer CorvanRecoveryClient::AskToRecover()
                                          L"nothing answered the question; its files stay for the next start.");
         return CorvanCore::RecoveryAnswer::Later;
     }
+    // The question stands over the main window: that is drawn first, not left black.
+    if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd && main->IsWindowVisible())
+        main->UpdateWindow();
     CDlgAutorecovery dialog;
     return dialog.DoModal() == IDOK ? CorvanCore::RecoveryAnswer::Recover : CorvanCore::RecoveryAnswer::Discard;
 }
@@ -145,7 +197,16 @@ bool CorvanRecoveryClient::RestoreRecoveryFile(const std::wstring& path)
         database->Clear();
     CorvanSAXProjectFile file;
     CorvanReadContext context(database);
-    return Load(context, file, path);
+    if (!Load(context, file, path))
+        return false;
+    // The recovered work is not saved yet; had it been saved as a project, it comes back
+    // under that project's name and path.
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent()) {
+        if (const std::wstring project = ReadProjectNote(path); !project.empty())
+            NameDocumentAfterProject(*document, project);
+        document->SetModifiedFlag(TRUE);
+    }
+    return true;
 }
 
 void InstallRecoveryClient()

@@ -746,6 +746,8 @@ int UnifyParts(const std::vector<Part*>& parts, int32_t historyEvent)
     steps.removeNoiseShellsBeforeHoles = steps.removeNoiseShellsAfterFilter = false;
     profile.triangles.conditionalUnify = false;
 
+    // The run joins the step registered above: one command, one step.
+    JoinedFixRuns joined;
     const OperationResult result = FixParts(profile, working, kUnifyKind, false);
     if (result == OperationResult::Cancelled) {
         history.Discard();

@@ -79,6 +79,12 @@ bool FollowsRunOfKind(const CorvanCore::OperationManagerBase& manager, int32_t k
     return false;
 }
 
+int& JoinedRunsDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+
 // The process-wide cancel, taken when it is acted on.
 bool TakeCancel()
 {
@@ -265,7 +271,8 @@ OperationResult FixParts(MStlBaseOperatorFixerProfile& profile, const std::vecto
     try {
         if (operationKind != 0) {
             OperationManager* manager = GetGlobalOperationManager();
-            RegisterFixAction(operationKind, scope, manager && FollowsRunOfKind(*manager, operationKind));
+            RegisterFixAction(operationKind, scope,
+                              manager && JoinedFixRuns::Active() && FollowsRunOfKind(*manager, operationKind));
         }
         DescribeFixProfile(profile);
         CorvanCore::LogUtilities::LogPartNames(parts);
@@ -333,6 +340,21 @@ void RegisterFixAction(int32_t kind, CorvanCore::LogUtilities::ScopedLogOperatio
     CorvanCore::RegisterUndoableAction(kind, scope);
     if (merge && manager && newest() && newest() != before)
         manager->JoinLastEntryWithPrevious();
+}
+
+JoinedFixRuns::JoinedFixRuns()
+{
+    ++JoinedRunsDepth();
+}
+
+JoinedFixRuns::~JoinedFixRuns()
+{
+    --JoinedRunsDepth();
+}
+
+bool JoinedFixRuns::Active()
+{
+    return JoinedRunsDepth() > 0;
 }
 
 void SetPartRepair(PartRepair repair)

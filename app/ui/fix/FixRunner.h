@@ -55,8 +55,8 @@ void DescribeFixProfile(const MStlBaseOperatorFixerProfile& profile);
 
 // Repairs the parts one by one in scene coordinates, each with its own marks, by the
 // profile's automatic steps. A kind other than 0 makes the run an undoable action of that
-// kind, merged with an earlier run of the same kind when only merged entries lie between
-// them. The profile may be changed by the run (the stitch estimate). Between parts a
+// kind, its own undo step unless a JoinedFixRuns is alive: then it merges with an earlier
+// run of the same kind when only merged entries lie between them. The profile may be changed by the run (the stitch estimate). Between parts a
 // cancel ends the run (parts done stay repaired) and the cancel is taken: the flag is
 // cleared. Memory running out ends the run with Failed after telling the user.
 // A step the repair took back because it made a part worse is logged as an information line
@@ -78,6 +78,17 @@ void FormatStitchDistanceLine(std::wstring& out, int32_t length);
 // The distance line of the stitch tolerance, then "[stitch iterations] = <n>\r\n"; `out`
 // is also returned.
 const std::wstring& FormatStitchParameterLines(std::wstring& out, const MStlBaseOperatorFixerProfile& profile);
+
+// While alive, the FixParts runs of one command that repeats a kind become one undo step
+// with the first of them; without it two runs are two steps, as two commands are.
+class JoinedFixRuns {
+public:
+    JoinedFixRuns();
+    ~JoinedFixRuns();
+    JoinedFixRuns(const JoinedFixRuns&) = delete;
+    JoinedFixRuns& operator=(const JoinedFixRuns&) = delete;
+    static bool Active();
+};
 
 // Registers the undoable action of the kind and begins the scope's log; with `merge` its
 // entry becomes one undo step with the entry before it (only an entry this registration

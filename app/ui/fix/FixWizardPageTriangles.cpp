@@ -184,6 +184,8 @@ void CDlgFixWizardPageTrianglesImpl::Fix()
     if (!part || !part->GetStl() || !profile)
         return;
     Deactivate();
+    // Both passes and the noise shell removal: one press, one undo step.
+    CorvanCore::OneUndoStep oneStep(GetGlobalOperationManager());
     SetAutomaticSteps(*profile, kStepUnify | kStepSharpTriangles);
     profile->triangles.conditionalUnify = true;
     CCorvanDoc* document = CCorvanDoc::GetCurrent();

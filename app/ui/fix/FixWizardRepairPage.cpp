@@ -13,6 +13,7 @@
 #include "kernel/mesh/storage/MStlOnDiskStore.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
+#include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/database/History.h"
 #include "model/scene/parts/Part.h"
@@ -177,6 +178,8 @@ bool CDlgFixWizardRepairPage::RunFixStep(const FixStep& step, const std::functio
         return false;
     if (step.countsRuns)
         CountFixRun();
+    // One press of Fix is one undo step, however many runs the step makes.
+    CorvanCore::OneUndoStep oneStep(GetGlobalOperationManager());
     SetAutomaticSteps(*profile, step.flags);
     if (step.fields)
         step.fields(*profile);

@@ -218,7 +218,10 @@ void MGuiManaged::AppendMenuCommand(CMenu* menu, const std::wstring& commandName
         return;
     }
     if (commandName == kToolbarsMenu) {
-        BuildToolbarsMenu(menu);
+        // A frame whose bars are its own shows none of the profile's toolbars: entries for
+        // them would show and hide nothing.
+        if (m_manageToolbars)
+            BuildToolbarsMenu(menu);
         return;
     }
     const MCommandInfo* info = registry->FindCommandByName(commandName);

@@ -159,10 +159,27 @@ CMainFrame::CMainFrame() : MGuiManagedWnd(this)
         if (!log || !log->Error(nullptr, line.c_str()))
             std::fwprintf(stderr, L"%ls\n", line.c_str());
     });
+    // The failure's box names the command as its menu entry does.
+    AfxSetCommandNamer([this](UINT id) {
+        MCommandInfoManager* registry = Registry();
+        const MCommandInfo* info = registry ? registry->FindCommand(id) : nullptr;
+        std::wstring name;
+        if (info)
+            for (const wchar_t c : MCommandInfoManager::GetCommandCaption(*info, false)) {
+                if (c == L'\t')
+                    break;
+                if (c != L'&')
+                    name += c;
+            }
+        while (!name.empty() && (name.back() == L'.' || name.back() == L' '))
+            name.pop_back();
+        return name;
+    });
 }
 
 CMainFrame::~CMainFrame()
 {
+    AfxSetCommandNamer(nullptr);
     AfxSetCommandFailureLog(nullptr);
     ReleaseRegistrars();
 }

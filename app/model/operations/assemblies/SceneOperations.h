@@ -20,13 +20,15 @@ struct OperationActivateSceneParams {
     CorvanCore::DataSet* dataSet = nullptr; // not owned
 };
 
-// Kind 10002. Its undo files hold the database's structure record, which names the active
-// data set, so undo brings the former active set back.
+// Kind 10002. Looking at another scene changes nothing a person would take back: it records
+// no undo step (so Ctrl+Z after a tab click undoes the last change, and what could be
+// redone stays), but it is logged and its listeners hear of it as any operation.
 class OperationActivateScene : public CorvanCore::OperationUndoFileBase<OperationActivateSceneParams> {
 public:
     static constexpr int32_t KIND = 10002;
     OperationActivateScene();
     bool _DoOperation() override;
+    CorvanCore::IUndoProvider* GetUndoProvider() override { return nullptr; }
 };
 
 // Activates the data set through the global operation manager.

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include <log4cxx/logger.h>
 
@@ -583,6 +586,41 @@ void OperationManagerBase::GroupEntriesSince(IOperation* operation)
             return;
         (*it)->SetGroupedWithPrevious(true);
     }
+}
+
+namespace {
+
+std::wstring NameOf(const OperationManagerBase::OperationEntry* entry)
+{
+    std::wstring name;
+    if (entry && entry->GetOperation())
+        entry->GetOperation()->GetName(name);
+    return name;
+}
+
+} // namespace
+
+std::wstring OperationManagerBase::GetUndoStepName() const
+{
+    for (auto it = m_undoList.rbegin(); it != m_undoList.rend(); ++it)
+        if (!(*it)->IsGroupedWithPrevious() || std::next(it) == m_undoList.rend())
+            return NameOf(it->get());
+    return std::wstring();
+}
+
+std::wstring OperationManagerBase::GetRedoStepName() const
+{
+    return m_redoList.empty() ? std::wstring() : NameOf(m_redoList.back().get());
+}
+
+void OperationManagerBase::GroupEntriesRecordedAfter(int32_t sequenceNumber)
+{
+    std::vector<OperationEntry*> recorded; // newest first
+    for (auto it = m_undoList.rbegin(); it != m_undoList.rend() && (*it)->GetSequenceNumber() > sequenceNumber; ++it)
+        recorded.push_back(it->get());
+    if (recorded.size() > 1)
+        for (std::size_t i = 0; i + 1 < recorded.size(); ++i)
+            recorded[i]->SetGroupedWithPrevious(true);
 }
 
 void OperationManagerBase::JoinLastEntryWithPrevious()

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "model/operations/undo/Operation.h"
@@ -119,6 +120,13 @@ public:
     IOperation* GetLastOperation() const;
     // The grouped flag of the newest undo entry; false when there is none.
     bool IsLastEntryGrouped() const;
+    // The names of the steps Undo and Redo would take back or bring again (their first
+    // entry's operation names a chained step); empty when there is none.
+    std::wstring GetUndoStepName() const;
+    std::wstring GetRedoStepName() const;
+    // Every entry recorded after the sequence number, but the oldest of them, becomes one
+    // step with the entry before it: what one command recorded is one step.
+    void GroupEntriesRecordedAfter(int32_t sequenceNumber);
 
     void SetRecoveryManager(std::shared_ptr<IUndoRecoveryManager> manager);
     IUndoRecoveryManager* GetRecoveryManager() const { return m_recoveryManager.get(); }
@@ -183,6 +191,27 @@ private:
     // For each operation or undo step now running, innermost last: the newest sequence
     // number it stands on. Only entries made after it may be undone meanwhile.
     std::vector<int32_t> m_runFloors;
+};
+
+// While alive, what one command records is one undo step: the entries recorded meanwhile
+// are grouped when it ends (nothing happens without a manager or without new entries).
+class OneUndoStep {
+public:
+    explicit OneUndoStep(OperationManagerBase* manager)
+        : m_manager(manager), m_after(manager ? manager->GetSequenceCounter() : 0)
+    {
+    }
+    ~OneUndoStep()
+    {
+        if (m_manager)
+            m_manager->GroupEntriesRecordedAfter(m_after);
+    }
+    OneUndoStep(const OneUndoStep&) = delete;
+    OneUndoStep& operator=(const OneUndoStep&) = delete;
+
+private:
+    OperationManagerBase* m_manager;
+    int32_t m_after;
 };
 
 } // namespace CorvanCore

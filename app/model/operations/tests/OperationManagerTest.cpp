@@ -374,6 +374,36 @@ TEST_F(ManagerTest, GroupedEntriesUndoAndRedoTogether)
     EXPECT_EQ(manager.GetUndoList().size(), 1u);
 }
 
+// What one command records is one step, named by its first entry in Undo and Redo; a
+// command that records one entry or none changes nothing.
+TEST_F(ManagerTest, WhatOneCommandRecordsIsOneStepNamedByItsFirstEntry)
+{
+    Run("a", 50);
+    {
+        OneUndoStep command(&manager);
+        Run("b", 51);
+        Run("c", 52);
+    }
+    {
+        OneUndoStep command(&manager);
+        Run("d", 53);
+    }
+    { OneUndoStep nothing(&manager); }
+    std::vector<bool> grouped;
+    for (const auto& entry : manager.GetUndoList())
+        grouped.push_back(entry->IsGroupedWithPrevious());
+    EXPECT_EQ(grouped, (std::vector<bool>{false, false, true, false}));
+    const struct {
+        std::wstring undo, redo;
+    } steps[] = {{L"d", L""}, {L"b", L"d"}, {L"a", L"b"}, {L"", L"a"}};
+    for (const auto& step : steps) {
+        EXPECT_EQ(manager.GetUndoStepName(), step.undo);
+        EXPECT_EQ(manager.GetRedoStepName(), step.redo);
+        manager.Undo();
+    }
+    EXPECT_TRUE(manager.GetUndoList().empty());
+}
+
 // A progress window pumps messages, so Undo or Redo can arrive while an operation or an
 // undo step is still running. Stepping over what it stands on would free the model under it.
 TEST_F(ManagerTest, UndoAndRedoWaitForTheRunningStepButItsOwnNewerEntriesMayGo)

@@ -24,8 +24,8 @@ TEST(OperationTreeItems, UndoAndRedoListsWithTheirEntries)
     OperationManager manager;
     DataSet* scene = new DataSet();
     db.AddDataSet(scene);
-    ASSERT_TRUE(Operations::ActivateScene(scene));
-    ASSERT_TRUE(Operations::ActivateScene(db.GetMainDataSet()));
+    ASSERT_TRUE(optest::ActivateSceneAsStep(scene));
+    ASSERT_TRUE(optest::ActivateSceneAsStep(db.GetMainDataSet()));
 
     TreeModel tree;
     tree.Refresh({new TreeItemOperationManager(&manager)});

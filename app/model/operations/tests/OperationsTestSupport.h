@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/operations/assemblies/SceneOperations.h"
+#include "model/operations/manager/OperationManager.h"
 #include "model/operations/manager/OperationManagerBase.h"
 #include "model/scene/core/Notifications.h"
 #include "platform/tests/TempFolder.h"
@@ -21,6 +23,24 @@
 #include "platform/win/window/Prompter.h"
 
 namespace optest {
+
+// A scene activation that records its undo step as any snapshot operation does: the tests
+// of the manager's lists and chains need a cheap step, and a tab click records none.
+class RecordedActivateScene : public Operations::OperationActivateScene {
+public:
+    CorvanCore::IUndoProvider* GetUndoProvider() override
+    {
+        return CorvanCore::OperationUndoFileBase<Operations::OperationActivateSceneParams>::GetUndoProvider();
+    }
+};
+
+inline bool ActivateSceneAsStep(CorvanCore::DataSet* set)
+{
+    auto op = std::make_unique<RecordedActivateScene>();
+    op->GetParameters().dataSet = set;
+    std::unique_ptr<CorvanCore::IOperation> owned(op.release());
+    return ::ExecuteOperation(owned);
+}
 
 // TMP points into a fresh folder for the whole program, removed at its end.
 class TempFolderEnvironment : public ::testing::Environment {

@@ -165,22 +165,24 @@ TEST_F(DesignPositions, SupportQuestionOnceAndGroupQuestion)
     }
 }
 
-TEST_F(DesignPositions, ActivationIsUndoneToTheFormerActiveSet)
+TEST_F(DesignPositions, ActivationIsNoUndoStepAndKeepsWhatCanBeUndoneAndRedone)
 {
     DataSet* scene = new DataSet();
     db.AddDataSet(scene);
     DataSet* main = db.GetMainDataSet();
-    ASSERT_EQ(db.GetActiveDataSet(), main);
-    ASSERT_TRUE(Operations::ActivateScene(scene));
-    EXPECT_EQ(db.GetActiveDataSet(), scene);
-    const size_t steps = manager.GetUndoList().size();
-    EXPECT_TRUE(Operations::ActivateScene(scene)); // already active: still one more step
-    EXPECT_EQ(manager.GetUndoList().size(), steps + 1);
+    ASSERT_TRUE(optest::ActivateSceneAsStep(scene)); // a step to undo and redo around the clicks
+    ASSERT_TRUE(optest::ActivateSceneAsStep(main));
     ASSERT_TRUE(manager.Undo());
-    ASSERT_TRUE(manager.Undo());
-    EXPECT_EQ(db.GetActiveDataSet(), main);
+    const size_t undo = manager.GetUndoList().size(), redo = manager.GetRedoList().size();
+    ASSERT_EQ(redo, 1u);
+    for (DataSet* clicked : {main, scene, scene}) { // the last one is active already
+        ASSERT_TRUE(Operations::ActivateScene(clicked));
+        EXPECT_EQ(db.GetActiveDataSet(), clicked);
+        EXPECT_EQ(manager.GetUndoList().size(), undo);
+        EXPECT_EQ(manager.GetRedoList().size(), redo);
+    }
     ASSERT_TRUE(manager.Redo());
-    EXPECT_EQ(db.GetActiveDataSet(), scene);
+    EXPECT_EQ(db.GetActiveDataSet(), main);
 }
 
 TEST_F(DesignPositions, AssemblyConversionWithoutPartsChangesNothing)

@@ -41,9 +41,9 @@ protected:
         controller.GetState().subject = subject;
         controller.SetEnabled(true);
         controller.AddObserver(&observer);
-        ASSERT_TRUE(Operations::ActivateScene(first));
+        ASSERT_TRUE(optest::ActivateSceneAsStep(first));
         controller.GetState().firstOperation = manager.GetUndoList().back()->GetOperation();
-        ASSERT_TRUE(Operations::ActivateScene(second));
+        ASSERT_TRUE(optest::ActivateSceneAsStep(second));
     }
 
     saxtest::MapPreferences prefs;
@@ -63,8 +63,8 @@ protected:
 
 TEST_F(StructuresModule, DeletingTheSubjectUndoesTheModuleInOneStep)
 {
-    ASSERT_TRUE(Operations::ActivateScene(first)); // before the module: stays
-    ASSERT_TRUE(Operations::ActivateScene(db.GetMainDataSet()));
+    ASSERT_TRUE(optest::ActivateSceneAsStep(first)); // before the module: stays
+    ASSERT_TRUE(optest::ActivateSceneAsStep(db.GetMainDataSet()));
     const size_t before = manager.GetUndoList().size();
     Start();
     EXPECT_EQ(GetController(), &controller);

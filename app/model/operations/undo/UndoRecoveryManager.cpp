@@ -161,8 +161,9 @@ void UndoRecoveryManagerFile::DeleteInstanceFiles(uint32_t number) const
     if (m_folder.empty() || number == 0)
         return;
     StlProcessSlots::RemoveOwnFile(FsPath(RecoveryFileOf(number)));
-    // A point being written when the process died leaves its new file beside the old one.
-    const std::string partial = std::string(kRecoveryPrefix) + std::to_string(number) + kExtension + ".~";
+    // A point being written when the process died leaves its new file beside the old one,
+    // and a client may keep notes beside it: both are named after it, with more after a dot.
+    const std::string partial = std::string(kRecoveryPrefix) + std::to_string(number) + kExtension + ".";
     for (const std::string& name : ListFolder(m_folder)) {
         uint32_t a = 0, b = 0;
         if ((StlProcessSlots::ParseSlotFileName(name.c_str(), kUndoPrefix, a, b, kExtension) && a == number) ||

@@ -403,7 +403,16 @@ void Harness::Flush()
     XSync(dpy_, False);
 }
 
-void Harness::StartProgram(const std::vector<std::string>& args)
+void Harness::KillProgram()
+{
+    if (program_ <= 0)
+        Fail("the program is not running");
+    kill(-program_, SIGKILL);
+    waitpid(program_, nullptr, 0);
+    program_ = -1;
+}
+
+void Harness::StartProgram(const std::vector<std::string>& args, const std::function<bool(const TopWindow&)>& asked)
 {
     const char* chosen = std::getenv("CORVAN_JOURNEY_PROGRAM");
     const std::string program = chosen && *chosen ? chosen : CORVAN_JOURNEY_DEFAULT_PROGRAM;
@@ -485,7 +494,7 @@ void Harness::StartProgram(const std::vector<std::string>& args)
                 answer(w);
             else if (isMain(w))
                 main = true;
-            else if (!w.name.empty())
+            else if (!w.name.empty() && !(asked && asked(w)))
                 Fail("the start asks \"" + w.name + "\"");
         }
         if (main && (answered || !asks))
@@ -502,7 +511,7 @@ void Harness::StartProgram(const std::vector<std::string>& args)
     WaitFor("the main window stays black", [&] { return BlackShare(Shot(m.rect)) < 0.5; });
     Settled(m.rect);
     for (const TopWindow& w : Windows())
-        if (!w.name.empty() && !isMain(w))
+        if (!w.name.empty() && !isMain(w) && !(asked && asked(w)))
             Fail("the start asks \"" + w.name + "\"");
 }
 

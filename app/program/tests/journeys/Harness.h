@@ -88,7 +88,12 @@ public:
 
     // Starts the program and waits for its main window, answering the file-association
     // question with "Do not ask again"; any other question fails.
-    void StartProgram(const std::vector<std::string>& args = {});
+    // `asked`, when given, is offered every other question of the start and answers it
+    // (true) or lets it fail the start (false).
+    void StartProgram(const std::vector<std::string>& args = {},
+                      const std::function<bool(const TopWindow&)>& asked = {});
+    // Kills the program as a crash would (SIGKILL), without its exit.
+    void KillProgram();
     // File > Exit from the menu bar, or Alt+F4 on the main window: the program ends within
     // 15 s with code 0, no sanitizer report, and a session log that ends in a normal
     // termination without failures. With `discardChanges` the question whether to save the

@@ -863,6 +863,20 @@ TEST(Journeys, b_information)
             ChoosePart(h, "open-cube");
             PartInformationShows(h, {{kTriangles, "10"}, {kBadEdges, "4"}});
         });
+        h.Step("its Information button brings the part's fix information to the front, the view and tool boxes stay",
+               [&] {
+                   const Rect area = WholeView(h.Main());
+                   const Image view = h.Settled(area);
+                   const Described information = h.WaitForThing(
+                       "the page has no Information button", "window", {{"class", "Button"}, {"name", "Information"}});
+                   h.Click(information.CentreX(), information.CentreY());
+                   h.WaitForThing("the Fix information tab is not the selected one", "item",
+                                  {{"class", "SysTabControl32"}, {"text", "Fix inform"}, {"state", "selected"}});
+                   double d = 1;
+                   if (!h.Poll([&] { return (d = DifferentShare(view, h.Shot(area))) < 0.005; }))
+                       h.Fail(std::to_string(d * 100) + " % of the view changed");
+                   h.WaitForThing("the view's tool box went", "item", {{"class", "SysTabControl32"}, {"text", "View"}});
+               });
         // Looking changes nothing: no question about saving.
         h.Step("exit", [&] { h.ExitProgram(); });
     });
@@ -1019,10 +1033,10 @@ constexpr std::uint32_t kOuterContour = 0xD1D100;
 constexpr const char* kSlicePreview = "32973";
 // The command of the top bar's Help: the manual.
 constexpr const char* kManual = "38828";
-// The View menu's Tool sheets (counted from Toolbars) and its entry that shows all part
-// sheets, the platforms page among them; that page's Export button and the export dialog's
-// project path.
-constexpr int kToolSheets = 1, kAllPartSheets = 2;
+// The View menu's Tool sheets (its first entry: the frame's bars are its own, so the menu
+// offers no Toolbars) and its entry that shows all part sheets, the platforms page among
+// them; that page's Export button and the export dialog's project path.
+constexpr int kToolSheets = 0, kAllPartSheets = 2;
 constexpr const char* kPlatformsPageExport = "1381";
 constexpr const char* kExportPath = "1376";
 
@@ -1586,6 +1600,355 @@ TEST(Journeys, l_failed_cut)
             CloseCutWindow(h, dialog);
         });
         h.Step("exit without saving", [&] { h.ExitProgram(true); });
+    });
+}
+
+} // namespace
+} // namespace journeys
+namespace journeys {
+namespace {
+
+// The view's tab strip: its Information tab first, the part scene's tab beside it; the tabs
+// are drawn by the program, so they are found by their place on the strip.
+void ClickSceneTab(Harness& h, bool information)
+{
+    const Described strip = h.WaitForThing("the view has no tab strip", "window", {{"text", "TabCtrlView"}});
+    const Rect r = strip.Place();
+    h.Click(r.x + (information ? 40 : 140), r.y + r.height / 2);
+}
+
+// One press of the fix wizard's Holes page's Fix; waits for its run in the log (the
+// `run`-th "Hole Filling" there) to have succeeded.
+void PressHolesFix(Harness& h, const TopWindow& wizard, int run)
+{
+    const Described fix = DialogButton(h, wizard, "Fix");
+    h.Click(fix.CentreX(), fix.CentreY());
+    h.WaitFor("the log tells of no hole filling number " + std::to_string(run), [&] {
+        const std::string log = h.SessionLog();
+        std::size_t at = std::string::npos;
+        for (int i = 0; i < run; ++i)
+            if ((at = log.find("Hole Filling", at == std::string::npos ? 0 : at + 1)) == std::string::npos)
+                return false;
+        return log.find("Succeeded", at) != std::string::npos;
+    });
+}
+
+// The fix wizard opened (F6) on its Holes page, Fix pressed `presses` times, the wizard
+// closed; `runs` counts the hole fillings of the session.
+void FixHolesInWizard(Harness& h, int& runs, int presses)
+{
+    const Image before = h.Screen();
+    h.FocusMain();
+    h.Key("F6");
+    TopWindow wizard = h.WaitForWindow("Fix Wizard");
+    WaitUntilDrawn(h, before, wizard);
+    const Described holes = h.WaitForThing("the wizard lists no Holes page", "item", {{"name", "Holes"}}, 10,
+                                           &wizard.rect);
+    h.Click(holes.CentreX(), holes.CentreY());
+    wizard = h.WaitForWindow("> Holes");
+    h.Settled(h.Main().rect);
+    for (int i = 0; i < presses; ++i)
+        PressHolesFix(h, wizard, ++runs);
+    const Described close = DialogButton(h, wizard, "Close");
+    h.Click(close.CentreX(), close.CentreY());
+    h.WaitUntilGone("Fix Wizard");
+}
+
+// The view shows the open cube (its yellow border) or the mended one.
+void ViewShows(Harness& h, const Rect& area, const Image& expected, bool open, const std::string& after)
+{
+    double d = 1;
+    int yellow = -1;
+    if (!h.Poll([&] {
+            const Image now = h.Shot(area);
+            yellow = YellowPixels(now);
+            d = DifferentShare(expected, now);
+            return d < 0.005 && (open ? yellow >= 100 : yellow == 0);
+        }))
+        h.Fail("after " + after + " the view shows " + std::to_string(yellow) + " yellow pixels, " +
+               std::to_string(d * 100) + " % differ from the " + (open ? "open" : "mended") + " cube");
+}
+
+// The Edit menu's entries from Undo on.
+constexpr int kUndoList = 2;
+
+// Undo as the person did it: each command is one step, looking around is none, and the Edit
+// menu's list takes back several steps at once. Every row starts from the mended cube, looks
+// around or not, and Ctrl+Z must give back the open cube.
+TEST(Journeys, p_undo)
+{
+    RunJourney("p", [](Harness& h) {
+        StartWith(h, "open-cube.stl");
+        const Rect area = WholeView(h.Main());
+        const Image open = h.Settled(area);
+        Image mended;
+        int runs = 0;
+        h.Step("two presses of the fix wizard's Holes Fix: the hole is filled, then nothing more", [&] {
+            FixHolesInWizard(h, runs, 2);
+            int left = 0;
+            if (!h.Poll([&] { return (left = YellowPixels(h.Shot(area))) == 0; }))
+                h.Fail(std::to_string(left) + " yellow pixels of the open border stay");
+            mended = h.Settled(area);
+        });
+        h.Step("Ctrl+Z takes back the second Fix only: the cube stays mended", [&] {
+            h.FocusMain();
+            h.Key("Ctrl+Z");
+            // The undone step is logged; the picture must not change with it.
+            h.WaitFor("the log tells of no undo", [&] { return h.SessionLog().find("|Undo - ") != std::string::npos; });
+            ViewShows(h, area, mended, false, "one undo");
+        });
+        h.Step("a second Ctrl+Z takes back the first: the hole is back", [&] {
+            h.Key("Ctrl+Z");
+            ViewShows(h, area, open, true, "two undos");
+        });
+
+        struct Row {
+            const char* what;
+            std::function<void()> look;
+        };
+        const Row rows[] = {
+            {"the Information tab and back to the part's scene",
+             [&] {
+                 ClickSceneTab(h, true);
+                 // The page covers the view while its tab is the active one.
+                 h.WaitFor("the Information tab does not show its page",
+                           [&] { return DifferentShare(mended, h.Shot(area)) > 0.5; });
+                 ClickSceneTab(h, false);
+                 ViewShows(h, area, mended, false, "the scene's tab");
+             }},
+            {"a drag that turns the view and one that turns it back",
+             [&] {
+                 const int x = area.x + area.width / 10, y = area.y + area.height / 2;
+                 h.Drag(x, y, x + 80, y);
+                 h.Settled(area);
+                 h.Drag(x + 80, y, x, y);
+             }},
+        };
+        for (const Row& row : rows) {
+            h.Step(std::string("Fix, ") + row.what + ", then Ctrl+Z: the hole is back", [&] {
+                FixHolesInWizard(h, runs, 1);
+                ViewShows(h, area, mended, false, "the Fix");
+                row.look();
+                h.Settled(area);
+                h.FocusMain();
+                h.Key("Ctrl+Z");
+                ViewShows(h, area, open, true, std::string(row.what) + " and an undo");
+            });
+        }
+        h.Step("two Fix presses again: the cube is mended", [&] {
+            FixHolesInWizard(h, runs, 2);
+            ViewShows(h, area, mended, false, "the two presses");
+        });
+        h.Step("Edit > Undo list, two steps down, Enter: both Fix presses are taken back", [&] {
+            std::vector<unsigned long> before;
+            for (const TopWindow& w : h.Windows())
+                before.push_back(w.id);
+            const TopWindow menu = OpenMenu(h, "Alt+E");
+            ChooseEntry(h, kUndoList);
+            // The list opens where the entry was chosen, under the pointer, which it leaves
+            // outside its lines: the arrow keys choose them.
+            TopWindow list;
+            h.WaitFor("no list of steps opens", [&] {
+                for (const TopWindow& w : h.Windows())
+                    if (w.id != menu.id && std::find(before.begin(), before.end(), w.id) == before.end()) {
+                        list = w;
+                        return true;
+                    }
+                return false;
+            });
+            h.Settled(list.rect);
+            h.Key("Down");
+            h.Key("Down");
+            h.Key("Return");
+            ViewShows(h, area, open, true, "the list's two steps");
+            if (!h.Poll([&] {
+                    for (const TopWindow& w : h.Windows())
+                        if (w.id == list.id)
+                            return false;
+                    return true;
+                }))
+                h.Fail("the list of steps stays open");
+        });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
+    });
+}
+
+// A cell of the part list's row by its place from the row's left end (the row number, the
+// selection box, the eye, the shading picture, the name).
+void ClickPartListCell(Harness& h, int row, int fromLeft)
+{
+    const Described line = h.WaitForThing("the part list has no row " + std::to_string(row), "item",
+                                          {{"class", "SysListView32"}, {"index", std::to_string(row)}});
+    const Rect r = line.Place();
+    h.Click(r.x + fromLeft, r.y + r.height / 2);
+}
+
+constexpr int kSelectionBox = 36, kEye = 60;
+
+// The pixels of the open cube's red inside in the view.
+int RedPixels(const Image& view)
+{
+    int n = 0;
+    for (const std::uint32_t p : view.pixels)
+        n += (p >> 16 & 0xFF) > 100 && (p >> 8 & 0xFF) < 60 && (p & 0xFF) < 60;
+    return n;
+}
+
+// Ticking the selection box of a hidden part shows and selects it, without any message. The
+// two cubes lie in one place: the closed one hides the open one's red inside.
+TEST(Journeys, q_part_list)
+{
+    RunJourney("q", [](Harness& h) {
+        h.Step("start with cube.stl and open-cube.stl", [&] {
+            h.StartProgram({h.Fixtures() + "/cube.stl", h.Fixtures() + "/open-cube.stl"});
+            h.WaitForThing("the part list has no second row", "item", {{"class", "SysListView32"}, {"index", "1"}});
+        });
+        const Rect area = WholeView(h.Main());
+        h.Step("the eye of the closed cube's row hides it: the open cube's inside shows", [&] {
+            h.Settled(area);
+            ClickPartListCell(h, 0, kEye);
+            h.WaitFor("the closed cube stays in the view", [&] { return RedPixels(h.Shot(area)) > 1000; });
+        });
+        h.Step("ticking its selection box shows it again, with no message", [&] {
+            h.Settled(h.Main().rect);
+            std::vector<unsigned long> before;
+            for (const TopWindow& w : h.Windows())
+                before.push_back(w.id);
+            ClickPartListCell(h, 0, kSelectionBox);
+            h.WaitFor("the closed cube does not come back", [&] { return RedPixels(h.Shot(area)) < 100; });
+            h.Settled(h.Main().rect);
+            for (const TopWindow& w : h.Windows())
+                if (std::find(before.begin(), before.end(), w.id) == before.end())
+                    h.Fail("a window \"" + w.name + "\" opened");
+            if (h.SessionLog().find("could not be completed") != std::string::npos)
+                h.Fail("the log tells of a command that could not be completed");
+        });
+        h.Step("exit", [&] { h.ExitProgram(true); });
+    });
+}
+
+// The recovery notes of the session's recovery points: the path of the project the work
+// was saved as, beside each point.
+bool RecoveryNoteNames(Harness& h, const std::string& project)
+{
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(h.Folder() + "/config/recovery", ec))
+        if (e.path().extension() == ".project") {
+            std::ifstream in(e.path());
+            std::string named;
+            std::getline(in, named);
+            if (named == project)
+                return true;
+        }
+    return false;
+}
+
+// The File menu's entry Save (below New).
+constexpr int kSaveProject = 2;
+
+// Work saved as a project, then the program killed: the next start asks whether to recover,
+// over the painted main window, with Mail Log greyed for want of a mail program; Recover
+// brings the work back under the project's name (the question on leaving names it), and
+// Save writes the project again.
+TEST(Journeys, r_recovery)
+{
+    RunJourney("r", [](Harness& h) {
+        StartWith(h, "cube.stl");
+        const std::string project = h.Folder() + "/work.corvan";
+        h.Step("Save As writes work.corvan", [&] {
+            OpenMenu(h, "Alt+F");
+            ChooseEntry(h, kSaveProjectAs);
+            const TopWindow dialog = h.WaitForWindow("Save As");
+            h.MoveTo(dialog.rect.x + dialog.rect.width / 2, dialog.rect.y + dialog.rect.height / 2);
+            h.Type(h.Folder() + "/work");
+            h.Key("Return");
+            h.WaitUntilGone("Save As");
+            h.WaitFor("no " + project + " is written", [&] {
+                std::error_code ec;
+                return std::filesystem::file_size(project, ec) > 0 && !ec;
+            });
+        });
+        h.Step("Translate dX 10, Apply: the recovery point names the project", [&] {
+            const TopWindow dialog = OpenDialog(h, "Alt+T", kTranslate, "Translate");
+            h.Type("10");
+            ApplyAndClose(h, dialog, "Translate");
+            h.WaitFor("no recovery point names " + project, [&] { return RecoveryNoteNames(h, project); });
+        });
+        const std::filesystem::file_time_type saved = std::filesystem::last_write_time(project);
+        h.Step("the program is killed", [&] { h.KillProgram(); });
+        bool recovered = false;
+        h.Step("the next start asks over the painted main window, Mail Log greyed; Recover", [&] {
+            h.StartProgram({}, [&](const TopWindow& question) {
+                if (question.name != "Auto-Recovery" || recovered)
+                    return false;
+                h.Settled(question.rect);
+                TopWindow main;
+                h.WaitFor("no main window stands behind the question", [&] {
+                    for (const TopWindow& w : h.Windows())
+                        if (w.name.starts_with("Corvan") && w.rect.width > 400)
+                            main = w;
+                    return main.id != 0;
+                });
+                // The main window's upper left quarter lies beside the centred question.
+                const Rect beside{main.rect.x, main.rect.y, main.rect.width / 4, main.rect.height / 4};
+                h.WaitFor("the main window stays black behind the question",
+                          [&] { return BlackShare(h.Shot(beside)) < 0.5; });
+                const Described mail = h.WaitForThing("the question has no Mail Log button", "window",
+                                                       {{"class", "Button"}, {"name", "Mail Log..."}}, 10,
+                                                       &question.rect);
+                if (!mail.Has("disabled"))
+                    h.Fail("Mail Log is offered though no mail program is set up");
+                h.WaitForThing("the question does not say why Mail Log is greyed", "window",
+                               {{"text", "needs a mail program"}}, 10, &question.rect);
+                const Described recover = DialogButton(h, question, "Recover");
+                h.Click(recover.CentreX(), recover.CentreY());
+                h.WaitUntilGone("Auto-Recovery");
+                recovered = true;
+                return true;
+            });
+            if (!recovered)
+                h.Fail("the start asks no recovery question");
+        });
+        h.Step("File > Exit asks to save the changes to work; Cancel", [&] {
+            std::vector<unsigned long> before;
+            for (const TopWindow& w : h.Windows())
+                before.push_back(w.id);
+            OpenMenu(h, "Alt+F");
+            ChooseEntry(h, -1);
+            TopWindow question;
+            h.WaitFor("Exit asks nothing", [&] {
+                for (const TopWindow& w : h.Windows())
+                    if (!w.name.empty() && std::find(before.begin(), before.end(), w.id) == before.end()) {
+                        question = w;
+                        return true;
+                    }
+                return false;
+            });
+            const Described text = h.WaitForThing("the question does not name the project work", "window",
+                                                  {{"class", "Static"}, {"text", "work"}}, 10, &question.rect);
+            if (text.Field("text").find("Untitled") != std::string::npos)
+                h.Fail("the question is about " + text.Field("text"));
+            const Described cancel = DialogButton(h, question, "Cancel");
+            h.Click(cancel.CentreX(), cancel.CentreY());
+            // The question bears the program's name, as the main window does.
+            h.WaitFor("the question stays", [&] {
+                for (const TopWindow& w : h.Windows())
+                    if (w.id == question.id)
+                        return false;
+                return true;
+            });
+        });
+        h.Step("File > Save writes work.corvan again, asking nothing", [&] {
+            OpenMenu(h, "Alt+F");
+            ChooseEntry(h, kSaveProject);
+            h.WaitFor("work.corvan is not written again",
+                      [&] { return std::filesystem::last_write_time(project) != saved; });
+            h.Settled(h.Main().rect);
+            for (const TopWindow& w : h.Windows())
+                if (w.name == "Save As")
+                    h.Fail("Save asks where to save");
+        });
+        h.Step("exit, asking nothing", [&] { h.ExitProgram(); });
     });
 }
 

@@ -1,8 +1,8 @@
 // The start after a killed run, on the screen: the real program is started on the tests' X
 // server with a part, killed by SIGKILL once it has written its recovery point, and the
-// program is started again with the same folders. The recovery question shows with its text
-// and its four buttons drawn, every control uncovered; a click on Recover brings the part back
-// into the scene, one on Discard leaves it out.
+// program is started again with the same folders. The recovery question shows with its texts
+// and its four buttons drawn, every control uncovered, Mail Log greyed with its reason; a
+// click on Recover brings the part back into the scene, one on Discard leaves it out.
 #include <gtest/gtest.h>
 
 #include "../x11/AppScreenHarness.h"
@@ -28,6 +28,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/tests/x11/XServer.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
 
@@ -42,7 +43,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kQuestionText = 1000, kMailLog = 3, kSaveLog = 4;
+constexpr int kQuestionText = 1000, kNoMail = 1001, kMailLog = 3, kSaveLog = 4;
 
 std::string TestProgramFolder()
 {
@@ -163,22 +164,27 @@ TEST(RecoveryScreen, TheQuestionOfAKilledRunShowsEveryControlAndItsButtonsRecove
         ASSERT_TRUE(killed.empty()) << killed;
 
         HWND question = nullptr;
-        std::wstring texts[5];
+        std::wstring texts[6];
         std::vector<std::string> faults;
         harness.SetStartSteps({
-            {"the recovery question shows, its text and four buttons drawn",
+            {"the recovery question shows, its texts and buttons drawn, Mail Log greyed",
              [&] {
                  question = FindWindowW(nullptr, L"Auto-Recovery");
                  if (!question || !AppScreenHarness::Mapped(question))
                      return false;
-                 for (int id : {kQuestionText, IDOK, IDCANCEL, kMailLog, kSaveLog})
+                 // No mail program takes the log here: Mail Log is greyed, the line below
+                 // the question says why.
+                 for (int id : {kQuestionText, kNoMail, IDOK, IDCANCEL, kSaveLog})
                      if (!TextDrawn(GetDlgItem(question, id)))
                          return false;
+                 const HWND mail = GetDlgItem(question, kMailLog);
+                 if (!mail || !IsWindowVisible(mail) || IsWindowEnabled(mail))
+                     return false;
                  return (faults = app_screen::CoveredOrBlank(question)).empty();
              },
              [&] {
                  int k = 0;
-                 for (int id : {kQuestionText, IDOK, IDCANCEL, kMailLog, kSaveLog})
+                 for (int id : {kQuestionText, IDOK, IDCANCEL, kMailLog, kSaveLog, kNoMail})
                      texts[k++] = Text(GetDlgItem(question, id));
                  AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(question, c.button))));
              }},
@@ -198,6 +204,7 @@ TEST(RecoveryScreen, TheQuestionOfAKilledRunShowsEveryControlAndItsButtonsRecove
         EXPECT_EQ(hvn::win::WideToUtf8(texts[2]), "Discard");
         EXPECT_EQ(hvn::win::WideToUtf8(texts[3]), "Mail Log...");
         EXPECT_EQ(hvn::win::WideToUtf8(texts[4]), "Save Log...");
+        EXPECT_EQ(hvn::win::WideToUtf8(texts[5]), "Mail Log needs a mail program, and none is set up here.");
         // The click ended the question (its modal loop ended with it): Recover brought the
         // block back beside the part of the command line, Discard left that part alone.
         EXPECT_FALSE(IsWindow(question));

@@ -4,6 +4,7 @@
 #include "FixTestSupport.h"
 
 #include <new>
+#include <optional>
 
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "model/scene/core/OperationContract.h"
@@ -171,26 +172,32 @@ TEST_F(FixRunner, AWholeRunLogsItsScopeStepsAndParts)
     EXPECT_EQ(status.lines, (std::vector<std::wstring>{L"begin Repairing part", L"idle", L"begin Repairing part", L"idle"}));
 }
 
-TEST_F(FixRunner, RunsOfOneKindFormOneUndoStepUnlessAnotherStepComesBetween)
+TEST_F(FixRunner, EachRunIsOneStepAndRunsOfOneCommandJoinUnlessAnotherStepComesBetween)
 {
     struct Case {
         const char* what;
         std::vector<int32_t> runs;   // kinds of FixParts runs; -1 the kind-2000 preparation
         std::vector<bool> merged;    // the undo entries' merged flags afterwards
         uint32_t trianglesAfterUndo; // 12 at the start, one more per run
+        bool oneCommand;             // the runs inside one JoinedFixRuns
     };
     const Case cases[] = {
-        {"same kind twice", {89, 89}, {false, true}, 12},
-        {"another kind between", {89, 97, 89}, {false, false, false}, 14},
-        {"only a merged preparation between", {89, -1, 89}, {false, true, true}, 12},
-        {"kind 0 registers nothing", {0, 89}, {false}, 13},
-        {"the first run of a kind merges with nothing", {97, 89}, {false, false}, 13},
+        {"two commands of one kind", {89, 89}, {false, false}, 13, false},
+        {"two commands with only a merged preparation between", {89, -1, 89}, {false, true, false}, 13, false},
+        {"one command, same kind twice", {89, 89}, {false, true}, 12, true},
+        {"one command, another kind between", {89, 97, 89}, {false, false, false}, 14, true},
+        {"one command, only a merged preparation between", {89, -1, 89}, {false, true, true}, 12, true},
+        {"kind 0 registers nothing", {0, 89}, {false}, 13, true},
+        {"the first run of a kind merges with nothing", {97, 89}, {false, false}, 13, true},
     };
     Corvan::Fix::SetPartRepair(AddFarTriangle);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         manager.ClearUndoHistory();
         CorvanCore::Part* part = AddPart(L"part", Cube(10000), true);
+        std::optional<Corvan::Fix::JoinedFixRuns> command;
+        if (c.oneCommand)
+            command.emplace();
         for (int32_t kind : c.runs) {
             if (kind < 0) {
                 std::vector<CorvanCore::Part*> prepared;
@@ -201,12 +208,30 @@ TEST_F(FixRunner, RunsOfOneKindFormOneUndoStepUnlessAnotherStepComesBetween)
                 ASSERT_EQ(Run(NoSteps(), {part}, kind), OperationResult::Succeeded);
             }
         }
+        command.reset();
         std::vector<bool> merged;
         for (const auto& entry : manager.GetUndoList())
             merged.push_back(entry->IsGroupedWithPrevious());
         EXPECT_EQ(merged, c.merged);
         EXPECT_TRUE(manager.Undo());
         EXPECT_EQ(part->GetStl()->CountTriangles(), c.trianglesAfterUndo);
+        part->SetSelected(false);
+    }
+}
+
+TEST_F(FixRunner, AnUndoneRunIsRedone)
+{
+    Corvan::Fix::SetPartRepair(AddFarTriangle);
+    for (const int32_t kind : {89, 95}) {
+        SCOPED_TRACE(kind);
+        manager.ClearUndoHistory();
+        CorvanCore::Part* part = AddPart(L"part", Cube(10000), true);
+        ASSERT_EQ(Run(NoSteps(), {part}, kind), OperationResult::Succeeded);
+        ASSERT_EQ(part->GetStl()->CountTriangles(), 13u);
+        ASSERT_TRUE(manager.Undo());
+        ASSERT_EQ(part->GetStl()->CountTriangles(), 12u);
+        EXPECT_TRUE(manager.Redo());
+        EXPECT_EQ(part->GetStl()->CountTriangles(), 13u);
         part->SetSelected(false);
     }
 }

@@ -174,6 +174,9 @@ bool Run(Fix fix)
     }
     MStlBaseOperatorFixerProfile& profile = *p.profile;
     const int32_t kind = HistoryKind(fix);
+    // The passes of a triangle or overlap fix and their noise shell removal are one
+    // command: one undo step.
+    CorvanCore::OneUndoStep step(GetGlobalOperationManager());
     switch (fix) {
     case Fix::Normal:
         SetSteps(profile, true, false, false, false, false);

@@ -1,5 +1,7 @@
 // View and display commands of the main frame.
+#include "model/operations/manager/OperationManager.h"
 #include "platform/mfc/CDocView.h"
+#include "platform/win/window/Input.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/services/RenderTestLauncher.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
@@ -59,6 +61,38 @@ void OnAllSupports(CMainFrame&)
     S().Run(Action::Redraw);
 }
 
+// ---- the undo and redo lists ------------------------------------------------------------------
+
+// Edit > Undo list (Redo list) shows the frame's list of steps by the pointer, where the menu
+// entry was chosen: sweeping down to a step and releasing takes back everything down to it.
+void ShowStepList(CMainFrame& frame, FrameToolWindow slot)
+{
+    CWnd* list = frame.GetToolWindow(slot);
+    if (!list || !list->m_hWnd)
+        return;
+    POINT at{};
+    ::GetCursorPos(&at);
+    list->SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    list->ShowWindow(SW_SHOW);
+}
+
+void OnUndoList(CMainFrame& frame) { ShowStepList(frame, FrameToolWindow::UndoList); }
+void OnRedoList(CMainFrame& frame) { ShowStepList(frame, FrameToolWindow::RedoList); }
+
+void UpdateStepList(CMainFrame& frame, CCmdUI& ui, FrameToolWindow slot)
+{
+    const CorvanCore::OperationManagerBase* manager = GetGlobalOperationManager();
+    const bool undo = slot == FrameToolWindow::UndoList;
+    const bool steps = manager && !(undo ? manager->GetUndoList() : manager->GetRedoList()).empty();
+    const CWnd* list = frame.GetToolWindow(slot);
+    EnableAndTick(ui, {{steps, undo ? L"nothing to undo" : L"nothing to redo"},
+                       {list && list->m_hWnd, L"the list of steps could not be made"}},
+                  false);
+}
+
+void OnUpdateUndoList(CMainFrame& frame, CCmdUI& ui) { UpdateStepList(frame, ui, FrameToolWindow::UndoList); }
+void OnUpdateRedoList(CMainFrame& frame, CCmdUI& ui) { UpdateStepList(frame, ui, FrameToolWindow::RedoList); }
+
 // ---- tool pages ------------------------------------------------------------------------------
 
 void OnToolingPage(CMainFrame&) { ToggleWindow(Window::ToolingPage); }
@@ -79,6 +113,8 @@ void BindViewHandlers(Binder& b)
     b.Command(33011, &OnAllSupports).Needs(Action::ToggleShowAllSupports);
 
     b.Both(33692, &OnToolingPage, &OnUpdateToolingPage).Needs(Window::ToolingPage);
+    b.Both(38990, &OnUndoList, &OnUpdateUndoList);
+    b.Both(38991, &OnRedoList, &OnUpdateRedoList);
 }
 
 } // namespace FrameHandling

@@ -201,7 +201,7 @@ void BuildDesktopDefaultProfile(MGuiProfile& profile, MGuiRegistrarCorvan& regis
               L"File.Exit"});
 
     MGuiProfileMenu& edit = *mode.GetOrCreateMenu(L"Edit");
-    AddItems(edit, {L"Edit.Undo", L"Edit.Redo", kSeparator, L"MultiPlatform.Edit.Cut", L"MultiPlatform.Edit.Copy",
+    AddItems(edit, {L"Edit.Undo", L"Edit.Redo", L"Edit.UndoList", L"Edit.RedoList", kSeparator, L"MultiPlatform.Edit.Cut", L"MultiPlatform.Edit.Copy",
                     L"MultiPlatform.Edit.Paste", kSeparator, L"Edit.Create", kSeparator, L"Edit.Select",
                     L"Edit.SelectAll", L"Edit.SelectedInvert", L"Edit.SelectedHide", kSeparator});
     AddSubMenu(edit, L"Edit.Units", {L"Edit.Units.ConversionMmInch", L"Edit.Units.ConversionInchMm"});

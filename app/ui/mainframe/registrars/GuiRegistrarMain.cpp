@@ -75,6 +75,8 @@ const RegistrarCommand kCommands[] = {
     {38591, L"Edit", kHidden},
     {57643, L"Edit.Undo", kDropDown},
     {57644, L"Edit.Redo", kDropDown},
+    {38990, L"Edit.UndoList", 0},
+    {38991, L"Edit.RedoList", 0},
     {32897, L"Edit.Create", 0},
     {33671, L"Edit.CreateFromBitmap", 0},
     {32847, L"Edit.Select", 0},

@@ -18,11 +18,38 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
 #include "platform/mfc/CWinApp.h"
+#include "ui/controlkit/docking/CDockToolBox.h"
 #include "ui/toolpages/assemblies/AssemblyTreeItems.h"
 #include "ui/toolpages/view/InformationPage.h"
+#include "ui/toolpages/partinfo/PartFixInfoPage.h"
 #include "ui/toolpages/partinfo/PartFixSummary.h"
 #include "ui/toolpages/partlist/RenameWithDialog.h"
 #include "ui/view/CorvanView.h"
+
+namespace {
+
+// What the part needs fixing, told by the fix information page of the page's own tool box,
+// brought to the front there: the scene and the tool boxes stay as they are. Where the box
+// holds no such page, the view's information page about fixing shows instead.
+void ShowFixInformationOfPart(CWnd& page)
+{
+    for (CWnd* parent = page.GetParent(); parent; parent = parent->GetParent())
+        if (auto* box = dynamic_cast<CDockToolBox*>(parent)) {
+            for (CDockToolPage* each : box->GetAllPages())
+                if (auto* fix = dynamic_cast<CToolPagePartFixInfo*>(each)) {
+                    if (box->GetPageIndex(fix) < 0)
+                        box->ShowPage(fix, true);
+                    else
+                        box->Activate(fix);
+                    return;
+                }
+            break;
+        }
+    if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
+        InformationPage::ShowFixInformationPage(dynamic_cast<CCorvanView*>(frame->GetActiveView()));
+}
+
+} // namespace
 
 namespace {
 
@@ -233,8 +260,7 @@ LRESULT CToolPagePartInfoHelper::WindowProc(UINT message, WPARAM wParam, LPARAM 
             case kRename:
                 return Rename(), 0;
             case CToolPagePartInfo::kInformation:
-                if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
-                    InformationPage::ShowFixInformationPage(dynamic_cast<CCorvanView*>(frame->GetActiveView()));
+                ShowFixInformationOfPart(*this);
                 return 0;
             default:
                 break;

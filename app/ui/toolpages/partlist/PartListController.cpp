@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -337,10 +338,14 @@ std::vector<int> PartListController::SortOrder(bool forward, uint32_t column)
 namespace {
 
 // The list control may still show rows after the database went, until the next sync: a click on
-// one of them finds no row here and changes nothing.
-const PartListController::Row* LiveRow(const std::vector<PartListController::Row>& rows, int row)
+// one of them finds no row here and changes nothing. A copy: changing the row's item may
+// rebuild the rows (a hidden part shown again is a notification the list rebuilds on), which
+// would leave a pointer into them dangling.
+std::optional<PartListController::Row> LiveRow(const std::vector<PartListController::Row>& rows, int row)
 {
-    return row >= 0 && size_t(row) < rows.size() ? &rows[size_t(row)] : nullptr;
+    if (row >= 0 && size_t(row) < rows.size())
+        return rows[size_t(row)];
+    return std::nullopt;
 }
 
 } // namespace
@@ -348,7 +353,7 @@ const PartListController::Row* LiveRow(const std::vector<PartListController::Row
 bool PartListController::SetRowSelectedByCheck(int row, bool checked)
 {
     DropStaleRows();
-    const Row* r = LiveRow(m_rows, row);
+    const std::optional<Row> r = LiveRow(m_rows, row);
     if (!r)
         return false;
     // The step must see the state before the change to undo it.
@@ -367,7 +372,7 @@ bool PartListController::SetRowSelectedByCheck(int row, bool checked)
 bool PartListController::SetRowVisible(int row, bool visible)
 {
     DropStaleRows();
-    const Row* r = LiveRow(m_rows, row);
+    const std::optional<Row> r = LiveRow(m_rows, row);
     if (!r)
         return false;
     CorvanCore::UndoableActionScope action(kVisibilityKind);
@@ -384,7 +389,7 @@ bool PartListController::SetRowVisible(int row, bool visible)
 bool PartListController::SetRowShading(int row, int mode)
 {
     DropStaleRows();
-    const Row* r = LiveRow(m_rows, row);
+    const std::optional<Row> r = LiveRow(m_rows, row);
     if (!r)
         return false;
     CorvanCore::UndoableActionScope action(kVisibilityKind);
@@ -403,7 +408,7 @@ public:
     RowNameValidator(PartListController& controller, int row) : m_controller(controller), m_row(row) {}
     bool IsValidName(const std::wstring& name) override
     {
-        const PartListController::Row* r = LiveRow(m_controller.GetRows(), m_row);
+        const std::optional<PartListController::Row> r = LiveRow(m_controller.GetRows(), m_row);
         return r && r->source->IsNameValid(r->item, name);
     }
 
@@ -417,7 +422,7 @@ private:
 void PartListController::RenameRowWithDialog(int row)
 {
     DropStaleRows();
-    const Row* r = LiveRow(m_rows, row);
+    const std::optional<Row> r = LiveRow(m_rows, row);
     if (!r)
         return;
     RowNameValidator validator(*this, row);
@@ -430,7 +435,7 @@ void PartListController::RenameRowWithDialog(int row)
 bool PartListController::RenameRow(const std::wstring& name, int row)
 {
     DropStaleRows();
-    const Row* r = LiveRow(m_rows, row);
+    const std::optional<Row> r = LiveRow(m_rows, row);
     if (!r)
         return false;
     if (!r->source->SetName(r->item, name))
@@ -442,7 +447,7 @@ bool PartListController::RenameRow(const std::wstring& name, int row)
 bool PartListController::SetRowMaterial(int row, const MMaterial& material)
 {
     DropStaleRows();
-    const Row* r = LiveRow(m_rows, row);
+    const std::optional<Row> r = LiveRow(m_rows, row);
     if (!r)
         return false;
     if (auto* part = dynamic_cast<CorvanCore::Part*>(r->item); part && dynamic_cast<PartListParts*>(r->source)) {
