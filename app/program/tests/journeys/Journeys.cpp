@@ -1486,7 +1486,7 @@ int TickGreen(const Image& image)
 }
 
 // The Tools menu's Cut, counted below Mark as the arrows stop.
-constexpr int kCutEntry = 9;
+constexpr int kCutEntry = 11;
 
 // The Multiple sections tab's first plane ticked on and moved to the middle of the part with
 // the slider: its On box shows the tick (none before), the view its outline in the plane's red.

@@ -65,6 +65,8 @@ struct ShownText {
 struct StatusFrame {
     StatusFrame()
     {
+        // A note an earlier test left standing would stand in for the idle text.
+        ClearStandingStatusNote();
         window.SetHandler([this](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
             if (message != WM_STATUS_INFO)
                 return std::nullopt;
