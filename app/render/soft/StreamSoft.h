@@ -29,19 +29,18 @@ public:
             return; // positions alone have no face to draw
         } else {
             const Vec3 pa = At(a), pb = At(b), pc = At(c);
-            // A wire-only draw (the wireframe of every triangle edge) leaves the faces out.
-            if (this->fill) {
-                if constexpr (V::kHasNormal) {
-                    const Vec3 n{c.normal[0], c.normal[1], c.normal[2]};
-                    if constexpr (V::kHasColour && !V::kHasTexture)
+            if constexpr (V::kHasNormal) {
+                const Vec3 n{c.normal[0], c.normal[1], c.normal[2]};
+                if constexpr (V::kHasColour && !V::kHasTexture) {
+                    if (this->fill)
                         m_render->DrawTriangleColored(&pa, &pb, &pc, &n, Packed(a));
-                    else
-                        m_render->DrawTriangle(&pa, &pb, &pc, &n);
-                } else if constexpr (V::kHasColour) {
-                    m_render->DrawTriangleColored(&pa, &pb, &pc, nullptr, Packed(a));
                 } else {
-                    m_render->DrawTriangle(&pa, &pb, &pc, nullptr);
+                    m_render->DrawTriangle(&pa, &pb, &pc, &n);
                 }
+            } else if constexpr (V::kHasColour) {
+                m_render->DrawTriangleColored(&pa, &pb, &pc, nullptr, Packed(a));
+            } else {
+                m_render->DrawTriangle(&pa, &pb, &pc, nullptr);
             }
             Wire(pa, pb, pc);
         }

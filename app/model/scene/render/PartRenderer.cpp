@@ -411,8 +411,14 @@ void PartRenderer::DrawTriangleEdges(IRenderingContext* context, Part* part, con
     const Colour edges = part->IsSelected() ? SelectionColour()
                                             : StlColour(L"triangles_border", MColor(0.196f, 0, 0.196f, 1));
     options.SetEdgeColor(edges.rgba);
-    if (set.drawPart)
-        CacheOf(part)->Draw(context, options, false, false);
+    // The software back-end fills lit plain triangles whatever the fill switch says; it
+    // leaves out the faces of coloured ones.
+    if (set.drawPart) {
+        if (IsSoftwareRenderer(context->GetRenderer()))
+            CacheOf(part)->DrawColored(context, options);
+        else
+            CacheOf(part)->DrawPlain(context, options);
+    }
     ForEachSubPart(set, [&](SubPartRenderer& r, SubPart* s) { r.DrawShaded(s, context, options); });
 }
 
