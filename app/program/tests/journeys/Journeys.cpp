@@ -251,8 +251,9 @@ TopWindow OpenDialog(Harness& h, const std::string& menu, int below, const std::
     return dialog;
 }
 
-// The box of the part's grey pixels in the view (the background is tinted, the part shaded
-// in greys).
+// The box of the part's pixels in the view: the background is tinted, a part shaded in
+// greys, a selected one in the selection's orange (red above green above blue; the axes'
+// pure red and yellow are neither).
 Rect PartBox(const Image& view)
 {
     int x0 = view.width, y0 = view.height, x1 = -1, y1 = -1;
@@ -260,7 +261,9 @@ Rect PartBox(const Image& view)
         for (int x = 0; x < view.width; ++x) {
             const std::uint32_t p = view.pixels[std::size_t(y) * std::size_t(view.width) + std::size_t(x)];
             const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
-            if (std::abs(r - g) < 12 && std::abs(g - b) < 12 && r > 40 && r < 235) {
+            const bool grey = std::abs(r - g) < 12 && std::abs(g - b) < 12 && r > 40 && r < 235;
+            const bool orange = r > g + 20 && g > b + 20;
+            if (grey || orange) {
                 x0 = std::min(x0, x), x1 = std::max(x1, x);
                 y0 = std::min(y0, y), y1 = std::max(y1, y);
             }
