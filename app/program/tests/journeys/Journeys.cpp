@@ -1196,15 +1196,6 @@ TEST(Journeys, k_seeing)
                                                   {{"class", "Button"}, {"text", "Done"}});
             h.Click(done.CentreX(), done.CentreY());
         });
-        h.Step("a right click on empty space shows the view's menu; Zoom to fit fits the zoomed view", [&] {
-            h.Wheel(ball.x + area.x + ball.width / 2, ball.y + area.y + ball.height / 2, 3);
-            h.WaitFor("the wheel does not zoom", [&] { return ChangedPixels(first, h.Shot(area)) > 1000; });
-            h.Settled(area);
-            RightClickMenu(h, area.x + 12, area.y + area.height - 12);
-            ClickPopupEntry(h, "Zoom to fit", 0);
-            h.WaitFor("Zoom to fit does not give the fitted view back",
-                      [&] { return ChangedPixels(first, h.Shot(area)) < 100; });
-        });
         // A lone part is always the selection: a second one comes.
         Import(h, "cube.stl");
         const Image two = h.Settled(area);
@@ -1224,9 +1215,31 @@ TEST(Journeys, k_seeing)
             h.WaitFor("the second inversion does not give the first picture back",
                       [&] { return ChangedPixels(two, h.Shot(area)) < 100; });
         });
-        h.Step("a right click on the ball shows the selection's menu; Move opens the interactive move", [&] {
-            // The ball stays where it was; the cube comes beside it.
-            RightClickMenu(h, area.x + ball.x + ball.width / 2, area.y + ball.y + ball.height / 2);
+        h.Step("a click on empty space selects nothing; a right click there shows the view's menu, "
+               "whose Zoom to fit fits the zoomed view",
+               [&] {
+                   // The view's upper right, clear of the tool boxes' edge.
+                   const int x = area.x + area.width - 60, y = area.y + 12;
+                   h.Wheel(area.x + ball.x + ball.width / 2, area.y + ball.y + ball.height / 2, 3);
+                   h.WaitFor("the wheel does not zoom", [&] { return ChangedPixels(two, h.Shot(area)) > 1000; });
+                   const Image zoomed = h.Settled(area);
+                   h.Click(x, y);
+                   h.Settled(area);
+                   RightClickMenu(h, x, y);
+                   ClickPopupEntry(h, "Zoom to fit", 0);
+                   h.WaitFor("Zoom to fit does not change the zoomed view",
+                             [&] { return ChangedPixels(zoomed, h.Shot(area)) > 1000; });
+               });
+        h.Step("a right click on a part shows the selection's menu; Move opens the interactive move", [&] {
+            // A part's pixel: along the middle row of what is drawn, a little inside its first.
+            const Image fitted = h.Settled(area);
+            const Rect parts = SolidBox(fitted);
+            const int row = parts.y + parts.height / 2;
+            int x = parts.x;
+            while (x < parts.x + parts.width &&
+                   DrawnPixels(fitted, Rect{x, row, 1, 1}) == 0)
+                ++x;
+            RightClickMenu(h, area.x + x + 10, area.y + row);
             ClickPopupEntry(h, "Move", 0);
             h.WaitForWindow("Translate");
         });

@@ -302,14 +302,23 @@ void MMouseSelect::OnRButtonUp(UINT, POINT point)
     CWnd* owner = GetOwner();
     if (!owner || !owner->GetSafeHwnd())
         return;
-    // Over an item the menu holds the commands for the selection, which takes the item when
-    // it is not part of it yet, so that they work on what was pointed at; over empty space it
-    // is the view's own.
+    // The menu holds the commands for the selection. Over an item the selection takes it
+    // when it is not part of it yet, so that they work on what was pointed at; over empty
+    // space with nothing selected they could do nothing, and the view's own menu comes.
     std::vector<CorvanCore::ISelectable*> hits;
-    if (DataSet())
+    CorvanCore::DataSet* set = DataSet();
+    if (set)
         CollectHits(RECT{point.x, point.y, point.x, point.y}, true, hits);
     if (hits.empty()) {
-        DocumentHooks::GetCommandHost().ShowViewContextMenu(owner->GetSafeHwnd(), point.x, point.y);
+        const bool anySelected =
+            set && std::any_of(set->GetItems().begin(), set->GetItems().end(), [](IDataItem* item) {
+                const CorvanCore::ISelectable* selectable = Selectable(item);
+                return selectable && selectable->IsSelected();
+            });
+        if (anySelected)
+            DocumentHooks::GetCommandHost().ShowSelectionContextMenu(owner->GetSafeHwnd(), point.x, point.y);
+        else
+            DocumentHooks::GetCommandHost().ShowViewContextMenu(owner->GetSafeHwnd(), point.x, point.y);
         return;
     }
     if (!hits.front()->IsSelected()) {

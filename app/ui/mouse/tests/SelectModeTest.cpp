@@ -152,18 +152,25 @@ TEST(SelectModeMenu, ARightClickShowsTheMenuARightDragRotates)
 
         ASSERT_TRUE(manager.BoundRButtonDown(MK_RBUTTON, {40, 40}));
         manager.OnRButtonUp(0, {40, 40});
-        ASSERT_EQ(host.viewMenus.size(), 1u) << "empty space: the view's menu";
-        EXPECT_EQ(host.viewMenus[0].x, 40);
-        EXPECT_EQ(host.viewMenus[0].y, 40);
-        EXPECT_TRUE(host.menus.empty());
-        EXPECT_TRUE(right->IsSelected()) << "the view's menu leaves the selection";
+        ASSERT_EQ(host.menus.size(), 1u) << "empty space with a selection: the selection's menu";
+        EXPECT_EQ(host.menus[0].x, 40);
+        EXPECT_EQ(host.menus[0].y, 40);
+        EXPECT_TRUE(host.viewMenus.empty());
+        EXPECT_TRUE(right->IsSelected() && !left->IsSelected()) << "the menu leaves the selection";
 
         ASSERT_TRUE(manager.BoundRButtonDown(MK_RBUTTON, {100, 150}));
         manager.OnRButtonUp(0, {100, 150});
-        ASSERT_EQ(host.menus.size(), 1u) << "over a part: the selection's menu";
-        EXPECT_EQ(host.menus[0].x, 100);
-        EXPECT_EQ(host.menus[0].y, 150);
+        ASSERT_EQ(host.menus.size(), 2u) << "over a part: the selection's menu";
+        EXPECT_EQ(host.menus[1].x, 100);
+        EXPECT_EQ(host.menus[1].y, 150);
         EXPECT_TRUE(left->IsSelected() && !right->IsSelected()) << "the part pointed at is the selection";
+
+        left->SetSelected(false);
+        ASSERT_TRUE(manager.BoundRButtonDown(MK_RBUTTON, {40, 40}));
+        manager.OnRButtonUp(0, {40, 40});
+        ASSERT_EQ(host.viewMenus.size(), 1u) << "empty space, nothing selected: the view's menu";
+        EXPECT_EQ(host.viewMenus[0].x, 40);
+        EXPECT_EQ(host.menus.size(), 2u);
         EXPECT_EQ(manager.GetActiveModeIndex(), MouseModeIndex::Select);
         manager.UnregisterViewModes(&view);
     }
