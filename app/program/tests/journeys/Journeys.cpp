@@ -1247,5 +1247,51 @@ TEST(Journeys, k_seeing)
     });
 }
 
+// The measure pages' text of the last measurement.
+constexpr const char* kMeasureInfo = "4242";
+
+// A distance measured on the cube with the measure page: its label gives the length with the
+// display's unit, and it stays drawn and listed with its value when another measuring tab is
+// chosen before its label was placed.
+TEST(Journeys, l_measure)
+{
+    RunJourney("l", [](Harness& h) {
+        StartWith(h, "cube.stl");
+        const Rect area = WholeView(h.Main());
+        const Image first = h.Settled(area);
+        const Rect cube = SolidBox(first);
+        const auto measureTab = [&](const std::string& what, int index) {
+            const Described tab = h.WaitForThing("the measure box has no " + what + " tab", "item",
+                                                 {{"text", "Meas"}, {"index", std::to_string(index)}});
+            h.Click(tab.CentreX(), tab.CentreY());
+            h.Settled(area);
+        };
+        h.Step("two points of the cube on the distance tab: the distance follows the pointer", [&] {
+            // The box's pages are made while the window is hidden: a tab chosen starts measuring.
+            measureTab("second", 1);
+            measureTab("distance", 0);
+            const int y = area.y + cube.y + cube.height * 2 / 3;
+            for (const int x : {area.x + cube.x + cube.width / 6, area.x + cube.x + cube.width * 5 / 6}) {
+                h.MoveTo(x, y);
+                h.Settled(area);
+                h.Click(x, y);
+                h.Settled(area);
+            }
+            h.MoveTo(area.x + cube.x + cube.width / 2, area.y + cube.y + cube.height + 20);
+            if (!h.Poll([&] { return YellowPixels(h.Shot(area)) > 100; }))
+                h.Fail("no distance is drawn");
+        });
+        h.Step("another measuring tab: the distance stays drawn and listed with its unit", [&] {
+            measureTab("second", 1);
+            h.WaitForThing("no measure page lists the distance in mm", "window",
+                           {{"class", "Edit"}, {"id", kMeasureInfo}, {"text", "mm"}});
+            const int yellow = YellowPixels(h.Settled(area));
+            if (yellow <= 100)
+                h.Fail("the distance is gone from the view (" + std::to_string(yellow) + " yellow pixels)");
+        });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
+    });
+}
+
 } // namespace
 } // namespace journeys
