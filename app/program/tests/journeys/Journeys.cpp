@@ -1243,6 +1243,14 @@ TEST(Journeys, k_seeing)
             ClickPopupEntry(h, "Move", 0);
             h.WaitForWindow("Translate");
         });
+        h.Step("a right click on the part list's row shows the selection's menu; Rotate opens the interactive turn",
+               [&] {
+                   const Described row = h.WaitForThing("the part list has no first row", "item",
+                                                         {{"class", "SysListView32"}, {"index", "0"}});
+                   RightClickMenu(h, row.CentreX(), row.CentreY());
+                   ClickPopupEntry(h, "Rotate", 1);
+                   h.WaitForWindow("Rotate");
+               });
         h.Step("exit without saving", [&] { h.ExitProgram(true); });
     });
 }
