@@ -194,6 +194,8 @@ public:
     // The selection's context menu at the window's client point, its commands going to the
     // main window (default: nothing).
     virtual void ShowSelectionContextMenu(HWND__* /*window*/, int32_t /*x*/, int32_t /*y*/) {}
+    // The view's own menu at the view window's client point (default: nothing).
+    virtual void ShowViewContextMenu(HWND__* /*window*/, int32_t /*x*/, int32_t /*y*/) {}
 };
 
 // The modal dialogs of the document's tool commands and the tool operations behind them,

@@ -8,6 +8,7 @@
 #include "ui/mainframe/commands/MainToolsMenu.h"
 #include "ui/mainframe/commands/ViewFit.h"
 #include "ui/mainframe/handlers/FrameServices.h"
+#include "ui/view/CorvanView.h"
 
 namespace {
 
@@ -105,6 +106,11 @@ public:
     {
         BuildMainToolsMenu(&m_frame);
         TrackMainToolsMenu(CWnd::FromHandle(window), x, y);
+    }
+    void ShowViewContextMenu(HWND__* window, int32_t x, int32_t y) override
+    {
+        if (auto* view = dynamic_cast<CCorvanView*>(CWnd::FromHandle(window)))
+            view->ShowViewMenu(CPoint(x, y));
     }
 
 private:

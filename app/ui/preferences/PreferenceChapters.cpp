@@ -123,6 +123,7 @@ std::unique_ptr<CPreferencesChapterRP> Colours()
         {L"bad_edges_selected", {0, 1, 0, 1}, stlKey, L"Bad edges selected"},
         {L"triangles_border", {0.196f, 0, 0.196f, 1}, stlKey, L"Border"},
         {L"wireframe", {0, 0, 0, 1}, stlKey, L"Wireframe"},
+        {L"selected_parts", {1, 0.55f, 0, 1}},
         {L"wta_thinner_than", {1, 0.5f, 0, 1}, stlKey, L"WTA thinner than"},
         {L"wta_thicker_than", {0, 0, 0.625f, 1}, stlKey, L"WTA thicker than"},
         {L"wta_between", {1, 1, 0, 1}, stlKey, L"WTA between"}};

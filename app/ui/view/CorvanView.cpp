@@ -620,6 +620,11 @@ void CCorvanView::Listener::OnNotify(INotification* notification)
         }
         if (completed->GetChanges() & N::ActiveDataSetChanged)
             allowRotation();
+        // Selected parts are drawn in the selection's colour: the whole frame changes.
+        if (completed->GetChanges() & N::SelectionChanged)
+            view.RequestRedraw();
+    } else if (dynamic_cast<N::ChangeNotificationT<CorvanCore::ISelectable>*>(notification)) {
+        view.RequestRedraw();
     } else if (auto* coded = dynamic_cast<N::Old::Notification*>(notification)) {
         // An undo puts back the database's list of data sets without announcing each.
         if (coded->GetCode() == DocCodeAfterUndo && !sourced)

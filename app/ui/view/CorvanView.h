@@ -259,7 +259,8 @@ public:
     static constexpr int kSpinTimerRetries = 3;
     // The new-project name a mesh file opened as the document gets.
     static constexpr UINT kNewProjectTitle = 138;
-    // The context menus: the tooling project's, and the cut mode's.
+    // The context menus: the view's (in a tooling project, and on empty space in the select
+    // mode), and the cut mode's.
     static constexpr UINT kContextMenu = 474;
     static constexpr UINT kCutContextMenu = 665;
 
@@ -272,6 +273,10 @@ public:
 
     CCorvanView();
     ~CCorvanView() override;
+
+    // The view's own menu (zoom to fit, rotate, pan, select) at a client point, its commands
+    // going to the main window: a right click on empty space in the select mode.
+    void ShowViewMenu(CPoint client);
 
     void OnDraw(CDC*) override {}
     // The view's own commands wait while an operation's step runs, as the frame's do: its

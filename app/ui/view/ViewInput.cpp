@@ -210,8 +210,9 @@ void CCorvanView::OnRButtonUp(UINT flags, CPoint point)
         }
         camera->End();
         ArrowCursor();
-    } else if (!moved) {
-        // The default handling turns a click that did not move into WM_CONTEXTMENU.
+    } else if (!moved && !(mouse && mouse->IsModeActive(CorvanCore::MouseModes::Select))) {
+        // The default handling turns a click that did not move into WM_CONTEXTMENU. The
+        // select mode has shown its own menu on the release.
         Default();
     }
     ::ReleaseCapture();
@@ -342,17 +343,34 @@ BOOL CCorvanView::OnSetCursor(CWnd*, UINT, UINT)
     return TRUE;
 }
 
+namespace {
+
+bool LoadedMenu(std::unique_ptr<MPopupMenu>& menu, UINT id, CWnd* owner)
+{
+    if (menu)
+        return true;
+    auto made = std::make_unique<MPopupMenu>();
+    if (!made->CREATE(AfxGetResourceHandle(), id, owner))
+        return false;
+    menu = std::move(made);
+    return true;
+}
+
+} // namespace
+
+void CCorvanView::ShowViewMenu(CPoint client)
+{
+    if (!LoadedMenu(m_contextMenu, kContextMenu, this))
+        return;
+    ClientToScreen(&client);
+    CWnd* main = AfxGetMainWnd();
+    m_contextMenu->TrackPopupMenu(0, TPM_LEFTBUTTON, client.x, client.y, main ? main : this);
+    SetFocus();
+}
+
 void CCorvanView::OnContextMenu(CWnd*, CPoint point)
 {
-    const auto loaded = [this](std::unique_ptr<MPopupMenu>& menu, UINT id) {
-        if (menu)
-            return true;
-        auto made = std::make_unique<MPopupMenu>();
-        if (!made->CREATE(AfxGetResourceHandle(), id, this))
-            return false;
-        menu = std::move(made);
-        return true;
-    };
+    const auto loaded = [this](std::unique_ptr<MPopupMenu>& menu, UINT id) { return LoadedMenu(menu, id, this); };
     const int tooling = Hooks().toolingProjectState ? Hooks().toolingProjectState() : 0;
     CorvanCore::IMouseManager* mouse = Mouse();
     if (tooling == 1 || tooling == 2) {

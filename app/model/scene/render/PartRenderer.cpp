@@ -119,6 +119,21 @@ Colour Diffuse(const PartMaterial& material)
     return c;
 }
 
+// A selected part is tinted towards this colour over its whole surface (and its wires and
+// section contours take it): the selection shows at a glance at any zoom, and it costs only
+// a material change, no further pass over the triangles.
+Colour SelectionColour()
+{
+    return StlColour(L"selected_parts", MColor(1, 0.55f, 0, 1));
+}
+
+void TintTowards(float& r, float& g, float& b, const Colour& towards, float share)
+{
+    r += (towards.rgba[0] - r) * share;
+    g += (towards.rgba[1] - g) * share;
+    b += (towards.rgba[2] - b) * share;
+}
+
 D3DCOLORVALUE Value(float r, float g, float b, float a)
 {
     return D3DCOLORVALUE{r, g, b, a};
@@ -140,6 +155,36 @@ IVMaterial ToRenderMaterial(const MMaterial& m)
     m.GetEmissive(r, g, b, a);
     out.emission = Value(r, g, b, a);
     return out;
+}
+
+MMaterial SelectionTinted(const MMaterial& colours, bool selected)
+{
+    if (!selected)
+        return colours;
+    MMaterial out = colours;
+    const Colour selection = SelectionColour();
+    float r, g, b, a;
+    out.GetDiffuse(r, g, b, a);
+    TintTowards(r, g, b, selection, 0.6f);
+    out.SetDiffuse(r, g, b, a);
+    out.GetAmbient(r, g, b, a);
+    TintTowards(r, g, b, selection, 0.6f);
+    out.SetAmbient(r, g, b, a);
+    // The glow keeps faces turned from the light (and vertex-coloured meshes, whose colours
+    // replace the diffuse one) tinted too.
+    out.GetEmissive(r, g, b, a);
+    out.SetEmissive(r + 0.25f * selection.rgba[0], g + 0.25f * selection.rgba[1], b + 0.25f * selection.rgba[2], a);
+    return out;
+}
+
+uint32_t SelectionTinted(uint32_t packed, bool selected)
+{
+    if (!selected)
+        return packed;
+    float rgba[4] = {(packed & 0xFF) / 255.f, (packed >> 8 & 0xFF) / 255.f, (packed >> 16 & 0xFF) / 255.f,
+                     (packed >> 24 & 0xFF) / 255.f};
+    TintTowards(rgba[0], rgba[1], rgba[2], SelectionColour(), 0.6f);
+    return PackColorRGBA(rgba);
 }
 
 PartRenderSet MakePartRenderSet(Part* part)
@@ -221,7 +266,10 @@ void PartRenderer::Render(IRenderingContext* context, IDataItem* item)
         Render3D(context, part, set);
     else
         RenderOverlay(context, part, set);
-    const MMaterial& colours = GetOrCreatePartMaterial(*part)->GetColors();
+    const bool selected = part->IsSelected();
+    const MMaterial colours = SelectionTinted(GetOrCreatePartMaterial(*part)->GetColors(), selected);
+    const Colour selection = SelectionColour();
+    const float* highlight = selected ? selection.rgba : nullptr;
     // The section planes are the data set's: a part that came after they were switched on (or
     // moved in from another set) draws them all the same.
     SectionData* sections = part->GetDataSet() ? GetOrCreateSectionData(*part->GetDataSet()) : nullptr;
@@ -232,7 +280,7 @@ void PartRenderer::Render(IRenderingContext* context, IDataItem* item)
             info->SetSectionData(sections);
             info->InvalidateAllSections();
         }
-        DrawSectionInfo(context, *info, colours);
+        DrawSectionInfo(context, *info, colours, highlight);
     };
     if (set.drawPart)
         draw(part->GetSectionInfo());
@@ -274,11 +322,13 @@ void PartRenderer::Render3D(IRenderingContext* context, Part* part, const PartRe
 
     PartMaterial* material = GetOrCreatePartMaterial(*part);
     const bool distinctBack = ApplyPartBackFaces(renderer, *material);
-    const IVMaterial colours = ToRenderMaterial(material->GetColors());
+    const bool selected = part->IsSelected();
+    const IVMaterial colours = ToRenderMaterial(SelectionTinted(material->GetColors(), selected));
     renderer->SetFrontMaterial(colours);
     renderer->SetBackMaterial(colours);
     uint32_t packed = 0;
     if (GetPartMaterialColor(part->GetObject(), packed)) {
+        packed = SelectionTinted(packed, selected);
         renderer->SetMaterialColor(packed);
         renderer->SetBackMaterialColor(packed);
     }
@@ -314,6 +364,10 @@ void PartRenderer::Render3D(IRenderingContext* context, Part* part, const PartRe
         model.Reapply();
     }
     if (lattrix || mode == Material::Wireframe || mode == Material::ShadedWireframe) {
+        // The sharp edges alone leave a smooth part (a sphere) with next to nothing drawn:
+        // the wireframe display shows every triangle edge under them.
+        if (!lattrix && mode == Material::Wireframe)
+            DrawTriangleEdges(context, part, set);
         DrawWireframe(context, part, set);
         model.Reapply();
     }
@@ -350,7 +404,7 @@ void PartRenderer::DrawFeatureEdges(IRenderingContext* context, Part* part, cons
 
 void PartRenderer::DrawWireframe(IRenderingContext* context, Part* part, const PartRenderSet& set)
 {
-    Colour colour = StlColour(L"wireframe", MColor(0, 0, 0, 1));
+    Colour colour = part->IsSelected() ? SelectionColour() : StlColour(L"wireframe", MColor(0, 0, 0, 1));
     if (IsLattrixPreview(part))
         colour.rgba[0] = colour.rgba[1] = colour.rgba[2] = 1.f;
     if (set.drawPart) {
@@ -358,6 +412,27 @@ void PartRenderer::DrawWireframe(IRenderingContext* context, Part* part, const P
         CacheOf(part)->DrawWireframe(context, colour.rgba);
     }
     ForEachSubPart(set, [&](SubPartRenderer& r, SubPart* s) { r.DrawWireframe(s, context, colour.rgba); });
+}
+
+void PartRenderer::DrawTriangleEdges(IRenderingContext* context, Part* part, const PartRenderSet& set)
+{
+    PartMaterial* material = GetOrCreatePartMaterial(*part);
+    StlMaterial options;
+    options.SetRenderFlag(StlMaterial::kFaces, false);
+    options.SetRenderFlag(StlMaterial::kEdges, true);
+    options.SetBaseColor(Diffuse(*material).rgba);
+    const Colour edges = part->IsSelected() ? SelectionColour()
+                                            : StlColour(L"triangles_border", MColor(0.196f, 0, 0.196f, 1));
+    options.SetEdgeColor(edges.rgba);
+    // The software back-end fills lit plain triangles whatever the fill switch says; it
+    // leaves out the faces of coloured ones.
+    if (set.drawPart) {
+        if (IsSoftwareRenderer(context->GetRenderer()))
+            CacheOf(part)->DrawColored(context, options);
+        else
+            CacheOf(part)->DrawPlain(context, options);
+    }
+    ForEachSubPart(set, [&](SubPartRenderer& r, SubPart* s) { r.DrawShaded(s, context, options); });
 }
 
 void PartRenderer::DrawPoints(IRenderingContext* context, Part* part, const PartRenderSet& set)

@@ -39,6 +39,8 @@ public:
     virtual void DrawShaded(IRenderingContext* context, Part* part, const PartRenderSet& set);
     virtual void DrawFeatureEdges(IRenderingContext* context, Part* part, const PartRenderSet& set);
     virtual void DrawWireframe(IRenderingContext* context, Part* part, const PartRenderSet& set);
+    // Every triangle edge, without the faces.
+    virtual void DrawTriangleEdges(IRenderingContext* context, Part* part, const PartRenderSet& set);
     virtual void DrawPoints(IRenderingContext* context, Part* part, const PartRenderSet& set);
     virtual void DrawMarkedBorders(IRenderingContext* context, Part* part, const PartRenderSet& set);
     virtual void DrawTextureBorders(IRenderingContext* context, Part* part, const PartRenderSet& set);
@@ -68,6 +70,9 @@ void DrawCentreDot(IRenderingContext* context, const IntegerBox& box, COLORREF c
 
 // The property "lattrix_preview_mode" holds true.
 bool IsLattrixPreview(const Part* part);
+// The part's colours as drawn: a selected part's tinted towards the selection colour.
+MMaterial SelectionTinted(const MMaterial& colours, bool selected);
+uint32_t SelectionTinted(uint32_t packedRgba, bool selected);
 // The renderer's material from the model's one.
 IVMaterial ToRenderMaterial(const MMaterial& material);
 

@@ -62,12 +62,13 @@ private:
 
 } // namespace
 
-void DrawSectionInfo(IRenderingContext* context, MStlSectionInfo& info, const MMaterial& colours)
+void DrawSectionInfo(IRenderingContext* context, MStlSectionInfo& info, const MMaterial& colours,
+                     const float* highlight)
 {
     if (!context)
         return;
     if (!context->GetRenderer()) {
-        DrawSectionContours(context, info, colours);
+        DrawSectionContours(context, info, colours, highlight);
         return;
     }
     const SectionData* sections = info.GetSectionData();
@@ -75,7 +76,8 @@ void DrawSectionInfo(IRenderingContext* context, MStlSectionInfo& info, const MM
         DrawSectionFaces(context, info, colours);
 }
 
-void DrawSectionContours(IRenderingContext* context, MStlSectionInfo& info, const MMaterial& colours)
+void DrawSectionContours(IRenderingContext* context, MStlSectionInfo& info, const MMaterial& colours,
+                         const float* highlight)
 {
     SectionData* sections = info.GetSectionData();
     CDC* dc = context ? context->GetDC() : nullptr;
@@ -92,7 +94,9 @@ void DrawSectionContours(IRenderingContext* context, MStlSectionInfo& info, cons
         if (!section.Enable)
             continue;
         COLORREF colour;
-        if (asPart) {
+        if (highlight) {
+            colour = RGB(RoundedByte(highlight[0]), RoundedByte(highlight[1]), RoundedByte(highlight[2]));
+        } else if (asPart) {
             float r, g, b, a;
             colours.GetDiffuse(r, g, b, a);
             colour = RGB(TruncatedByte(r), TruncatedByte(g), TruncatedByte(b));
@@ -100,8 +104,9 @@ void DrawSectionContours(IRenderingContext* context, MStlSectionInfo& info, cons
             colour = RGB(RoundedByte(section.Color.red), RoundedByte(section.Color.green),
                          RoundedByte(section.Color.blue));
         }
-        CPen thin(PS_SOLID, 1, colour);
-        CPen thick(PS_SOLID, 3, colour);
+        const int widen = highlight ? 2 : 0;
+        CPen thin(PS_SOLID, 1 + widen, colour);
+        CPen thick(PS_SOLID, 3 + widen, colour);
         // The drawer keeps a copy of the pen it is given, and a new copy flushes what it
         // holds: the width is only handed over when it changes.
         int width = 1;

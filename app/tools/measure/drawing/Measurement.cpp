@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/MUserUnit.h"
 #include "measure/features/CoordinateSystem.h"
 #include "measure/parameters/ParameterSets.h"
 #include "platform/win/gdi/Gdi.h"
@@ -179,6 +180,14 @@ std::wstring MMeasurement::FormatValue(double x) const
     y = y >= 0 ? y + 0.5 : y - 0.5;
     const double n = std::trunc(y);
     return FormatLabelNumber(n / double(f), m_precision);
+}
+
+std::wstring MMeasurement::WithLengthUnit(const std::wstring& text) const
+{
+    if (text.empty() || (overruled && GetLabelTemplate().find(L"%t") != std::wstring::npos))
+        return text;
+    const std::wstring unit = MUserUnit::GetInstance().GetAbbreviation();
+    return unit.empty() ? text : text + L" " + unit;
 }
 
 bool MMeasurement::ExpandPlaceholder(std::wstring& text, size_t p) const

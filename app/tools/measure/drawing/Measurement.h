@@ -33,6 +33,9 @@ public:
                             const MPoint& p2, const RPCoordinateSystem& view) const;
     virtual double GetValue() const { return 0.0; }
     virtual std::wstring GetLabelText() const { return BuildLabelText(); }
+    // A length's label as shown: the value followed by the display's length unit ("2.34 mm"),
+    // unless the user typed the text instead.
+    std::wstring WithLengthUnit(const std::wstring& text) const;
     virtual std::wstring GetUpperToleranceText() const;
     virtual std::wstring GetLowerToleranceText() const;
     bool HasRealLifeValue() const { return m_realLife > 0; }

@@ -27,6 +27,7 @@ public:
     // Length in model units and the component magnitudes, axes that do not count left out.
     void GetComponents(double& length, double& dx, double& dy, double& dz, const ICoordinateSystem* target = nullptr) const;
     double GetValue() const override { return GetDistance(); }
+    std::wstring GetLabelText() const override { return WithLengthUnit(MMeasurement::GetLabelText()); }
     MPoint GetExtensionVectorFrom(const ICoordinateSystem* target = nullptr) const;
     MPoint GetExtensionVectorTo(const ICoordinateSystem* target = nullptr) const;
     void SetExtensionVectors(const MPoint& from, const MPoint& to)

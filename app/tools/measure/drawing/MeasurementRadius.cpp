@@ -176,7 +176,7 @@ double MMeasurementRadius::GetValue() const
 std::wstring MMeasurementRadius::GetLabelText() const
 {
     const std::wstring text = MMeasurement::GetLabelText();
-    return overruled ? text : GetPrefix() + text;
+    return overruled ? text : GetPrefix() + WithLengthUnit(text);
 }
 
 MMArc MMeasurementRadius::MainArc() const

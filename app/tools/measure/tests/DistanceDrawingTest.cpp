@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "common/MUserUnit.h"
+#include "common/strings/LoadResourceText.h"
 #include "measure/drawing/MeasurementDistance.h"
 #include "measure/features/MeasurementFeatures.h"
 #include "measure/tests/DrawingTestSupport.h"
@@ -67,6 +69,30 @@ TEST(MeasurementLabels, TemplatesExpandTheirPlaceholders)
     EXPECT_EQ(pair.distance.BuildLabelText(), L"12.35") << "a new measurement shows %v at two decimals";
     pair.distance.SetLabelTemplate(L"%%v = %v");
     EXPECT_EQ(pair.distance.BuildLabelText(), L"%v = 12.35");
+}
+
+TEST(MeasurementLabels, ALengthShowsTheDisplayUnitATypedTextDoesNot)
+{
+    MUserUnit& units = MUserUnit::GetInstance();
+    const MUserUnit::UNIT_TYPE kept = units.GetUnit();
+    {
+        ResourceTextTable texts; // the units' abbreviations
+        texts.Set(672, L"mm");
+        texts.Set(674, L"in");
+        ScopedResourceTextProvider provider(&texts);
+        PointPair pair({0, 0, 0}, {12.346, 0, 0});
+        units.SetUnit(MUserUnit::UNIT_INCH);
+        const std::wstring inches = pair.distance.GetLabelText();
+        EXPECT_EQ(inches.substr(inches.size() - 3), L" in") << inches;
+        units.SetUnit(MUserUnit::UNIT_MM);
+        EXPECT_EQ(pair.distance.GetLabelText(), L"12.35 mm");
+        pair.distance.overruled = true;
+        pair.distance.overruledText = L"gap";
+        pair.distance.SetLabelTemplate(L"%t");
+        EXPECT_EQ(pair.distance.GetLabelText(), L"gap");
+    }
+    // Taken again without the table: the other tests see the units they had.
+    units.SetUnit(kept);
 }
 
 TEST(MeasurementValues, RoundOffAndPrecisionFormatTheValue)

@@ -74,6 +74,7 @@ void MMouseMeasureFeatures::Reset()
     m_features = {};
     m_preview.reset();
     m_state = WAIT_FIRST;
+    m_labelShown = false;
     ResetPicks();
     if (CorvanCore::DataSetView* view = GetOwnerView())
         view->RequestOverlayRedraw();
@@ -90,6 +91,13 @@ void MMouseMeasureFeatures::OnActivate(bool active)
     MMousePick::OnActivate(active);
     if (active) {
         ToolingModes::RefreshOverlays();
+        return;
+    }
+    // Left for another tool (another measuring tab, Done) while its label still follows the
+    // pointer: the measurement was made, and stays where its label was last shown, listed
+    // and drawn.
+    if (IsSuspendedByTool() && m_state == WAIT_LABEL && m_preview && m_labelShown) {
+        Commit(m_labelAt);
         return;
     }
     // Suspended under a view mode (rotating, zooming) the picks stay for when it returns.
@@ -229,6 +237,8 @@ void MMouseMeasureFeatures::DragLabel(POINT at)
     const RPCoordinateSystem system(view->GetViewPoint());
     drawing->SetHandleState(2);
     drawing->DragLabel(at.x, at.y, system, nullptr);
+    m_labelAt = at;
+    m_labelShown = true;
 }
 
 void MMouseMeasureFeatures::CopyLook(const RPMeasurement& preview, RPMeasurement& item, POINT) const

@@ -78,6 +78,9 @@ protected:
 
 private:
     bool m_inClick = false;
+    // Where the preview's label was last dragged to.
+    POINT m_labelAt{0, 0};
+    bool m_labelShown = false;
 };
 
 // Whether measurements wait for a click that places their label.

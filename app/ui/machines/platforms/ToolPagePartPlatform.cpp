@@ -481,6 +481,11 @@ void CToolPagePartPlatform::ShowPartMenu(CPoint screen)
     CWnd* main = AfxGetMainWnd();
     if (!main || !menu.LoadMenu(kPartMenu))
         return;
+    // The menu's commands work on the active platform: the one of the part pointed at, so
+    // that Paste puts the copied parts onto it.
+    if (Database* database = PlatformPageDatabase())
+        if (DataSet* platform = PlatformOf(item); platform && platform != database->GetActiveDataSet())
+            platform_tree::Activate(*database, platform);
     if (CMenu* popup = menu.GetSubMenu(0))
         popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, main);
 }

@@ -483,7 +483,7 @@ TEST(FixedToolbars, ACaptionIsTheGivenTextWholeOrTheCommandsTooltipPart)
     const Case cases[] = {
         {41516, 0, L"Platform"},  // prompt, line feed, tooltip
         {41516, 41534, L"Build"}, // a given text as it is
-        {32781, 0, L"Wireframe"},
+        {32781, 0, L"Wireframe (all edges)"},
         {41534, 0, L"Build"},     // no line feed: the whole string
         {32778, 0, L""},          // no string at all
     };

@@ -299,8 +299,41 @@ void MMouseSelect::OnLButtonDblClk(UINT, POINT point)
 
 void MMouseSelect::OnRButtonUp(UINT, POINT point)
 {
-    if (CWnd* owner = GetOwner(); owner && owner->GetSafeHwnd())
-        DocumentHooks::GetCommandHost().ShowSelectionContextMenu(owner->GetSafeHwnd(), point.x, point.y);
+    CWnd* owner = GetOwner();
+    if (!owner || !owner->GetSafeHwnd())
+        return;
+    // The menu holds the commands for the selection. Over an item the selection takes it
+    // when it is not part of it yet, so that they work on what was pointed at; over empty
+    // space with nothing selected they could do nothing, and the view's own menu comes.
+    std::vector<CorvanCore::ISelectable*> hits;
+    CorvanCore::DataSet* set = DataSet();
+    if (set)
+        CollectHits(RECT{point.x, point.y, point.x, point.y}, true, hits);
+    if (hits.empty()) {
+        const bool anySelected =
+            set && std::any_of(set->GetItems().begin(), set->GetItems().end(), [](IDataItem* item) {
+                const CorvanCore::ISelectable* selectable = Selectable(item);
+                return selectable && selectable->IsSelected();
+            });
+        if (anySelected)
+            DocumentHooks::GetCommandHost().ShowSelectionContextMenu(owner->GetSafeHwnd(), point.x, point.y);
+        else
+            DocumentHooks::GetCommandHost().ShowViewContextMenu(owner->GetSafeHwnd(), point.x, point.y);
+        return;
+    }
+    if (!hits.front()->IsSelected()) {
+        const bool replacing = m_replaceSelection, click = m_isClick;
+        m_replaceSelection = true;
+        m_isClick = true;
+        if (SelectInRect(RECT{point.x, point.y, point.x, point.y}))
+            DocumentHooks::GetCommandHost().RefreshAllViewOverlays();
+        m_replaceSelection = replacing;
+        m_isClick = click;
+        // A lone part is not chosen by clicks: it is taken here all the same.
+        if (!hits.front()->IsSelected())
+            hits.front()->SetSelected(true);
+    }
+    DocumentHooks::GetCommandHost().ShowSelectionContextMenu(owner->GetSafeHwnd(), point.x, point.y);
 }
 
 void MMouseSelect::OnCancel()

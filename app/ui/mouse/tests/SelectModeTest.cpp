@@ -121,11 +121,12 @@ TEST_F(SelectMode, BandsEitherWayAndTheLoneItem)
     EXPECT_FALSE(part->IsSelected()) << "one boxed item is never chosen by the mouse";
 }
 
-// Records the context menus the frame would show.
+// Records the context menus the frame would show: the selection's, and the view's own.
 class MenuHost : public mousetest::QuietCommandHost {
 public:
     void ShowSelectionContextMenu(HWND__*, int32_t x, int32_t y) override { menus.push_back({x, y}); }
-    std::vector<POINT> menus;
+    void ShowViewContextMenu(HWND__*, int32_t x, int32_t y) override { viewMenus.push_back({x, y}); }
+    std::vector<POINT> menus, viewMenus;
 };
 
 TEST(SelectModeMenu, ARightClickShowsTheMenuARightDragRotates)
@@ -136,20 +137,40 @@ TEST(SelectModeMenu, ARightClickShowsTheMenuARightDragRotates)
     DocumentHooks::InstallCommandHost(&host);
     {
         SceneView view;
+        CorvanCore::Part* left = view.AddSquare(5, -50, 0); // centre at pixel (100, 150)
+        CorvanCore::Part* right = view.AddSquare(5, 50, 0); // (200, 150)
+        right->SetSelected(true);
         MMouseManager manager;
         manager.RegisterViewModes(&view);
         manager.ActivateMode(MouseModeIndex::Select);
 
         ASSERT_TRUE(manager.BoundRButtonDown(MK_RBUTTON, {40, 40}));
         manager.OnRButtonUp(0, {80, 40});
-        EXPECT_TRUE(host.menus.empty()) << "a drag rotates";
+        EXPECT_TRUE(host.menus.empty() && host.viewMenus.empty()) << "a drag rotates";
         EXPECT_NE(view.Angles(), (std::vector<double>{0, 0, 0}));
+        view.GetDataSet()->GetViewPoint().SetAngles(0, 0, 0); // the pixels of the parts above again
 
         ASSERT_TRUE(manager.BoundRButtonDown(MK_RBUTTON, {40, 40}));
         manager.OnRButtonUp(0, {40, 40});
-        ASSERT_EQ(host.menus.size(), 1u);
+        ASSERT_EQ(host.menus.size(), 1u) << "empty space with a selection: the selection's menu";
         EXPECT_EQ(host.menus[0].x, 40);
         EXPECT_EQ(host.menus[0].y, 40);
+        EXPECT_TRUE(host.viewMenus.empty());
+        EXPECT_TRUE(right->IsSelected() && !left->IsSelected()) << "the menu leaves the selection";
+
+        ASSERT_TRUE(manager.BoundRButtonDown(MK_RBUTTON, {100, 150}));
+        manager.OnRButtonUp(0, {100, 150});
+        ASSERT_EQ(host.menus.size(), 2u) << "over a part: the selection's menu";
+        EXPECT_EQ(host.menus[1].x, 100);
+        EXPECT_EQ(host.menus[1].y, 150);
+        EXPECT_TRUE(left->IsSelected() && !right->IsSelected()) << "the part pointed at is the selection";
+
+        left->SetSelected(false);
+        ASSERT_TRUE(manager.BoundRButtonDown(MK_RBUTTON, {40, 40}));
+        manager.OnRButtonUp(0, {40, 40});
+        ASSERT_EQ(host.viewMenus.size(), 1u) << "empty space, nothing selected: the view's menu";
+        EXPECT_EQ(host.viewMenus[0].x, 40);
+        EXPECT_EQ(host.menus.size(), 2u);
         EXPECT_EQ(manager.GetActiveModeIndex(), MouseModeIndex::Select);
         manager.UnregisterViewModes(&view);
     }

@@ -316,8 +316,20 @@ void PartList::OnLButtonDown(UINT flags, CPoint point)
     m_controller->SortList(this);
 }
 
-// A right click neither changes the highlight nor opens a menu.
-void PartList::OnRButtonDown(UINT, CPoint) {}
+// A right click on a row shows the selection's menu, as a right click on a part in the view
+// does; an unchecked row is checked first, so that the commands work on what was pointed at.
+// It leaves the highlight as it is.
+void PartList::OnRButtonDown(UINT, CPoint point)
+{
+    int row = -1, column = -1;
+    RECT cell{};
+    if (!HitTestEx(point, row, column, cell) || row < 0)
+        return;
+    if (const PartListController::Row* r = RowAt(row); r && !r->source->IsSelected(r->item))
+        if (m_controller->SetRowSelectedByCheck(row, true))
+            DocumentHooks::GetCommandHost().RefreshAllViewOverlays();
+    DocumentHooks::GetCommandHost().ShowSelectionContextMenu(m_hWnd, point.x, point.y);
+}
 
 bool PartList::TextFitsWidth(const wchar_t* text, int width) const
 {

@@ -193,6 +193,16 @@ BOOL CToolPageView::OnInitDialog()
     m_flippedMenu.CREATE(module, kFlippedMenu, this);
     m_flippedMenu.AddToolBar(module, L"POPUP::FLIPPED_TRIANGLES", L"POPUP::FLIPPED_TRIANGLES", nullptr, 18, 18);
 
+    for (MPopupMenu* popup : {&m_shadingMenu, &m_badEdgesMenu, &m_flippedMenu})
+        if (CMenu* menu = popup->GetMenu(); menu && menu->m_hMenu) {
+            CMenu* items = menu->GetSubMenu(0) ? menu->GetSubMenu(0) : menu;
+            for (UINT i = 0, n = items->GetMenuItemCount(); i < n; ++i) {
+                CString text;
+                const UINT id = items->GetMenuItemID(int(i));
+                if (id != 0 && id != UINT(-1) && items->GetMenuString(i, text, MF_BYPOSITION) > 0)
+                    m_menuTexts.emplace(id, text);
+            }
+        }
     m_shadingFrame = -1; // the first update shows its frame and text
     UpdateShadingState();
     UpdateBadEdgesState();
@@ -225,6 +235,8 @@ CString CToolPageView::GetControlText(UINT id) const
 
 CString CToolPageView::MenuText(UINT command)
 {
+    if (const auto found = m_menuTexts.find(command); found != m_menuTexts.end())
+        return found->second;
     CString text;
     for (MPopupMenu* popup : {&m_shadingMenu, &m_badEdgesMenu, &m_flippedMenu})
         if (CMenu* menu = popup->GetMenu(); menu && menu->m_hMenu &&

@@ -5,6 +5,7 @@
 // follows the active data set: the buttons show its parts' common state, the cube the
 // current direction.
 #include <functional>
+#include <map>
 
 #include "guicontrols/buttons/MButtonBitmap.h"
 #include "guicontrols/menus/MPopupMenu.h"
@@ -79,6 +80,9 @@ private:
     MButtonMenuHotSpot m_cube;
     MButtonBitmap m_shadingButton, m_badEdgesButton, m_flippedButton;
     MPopupMenu m_shadingMenu, m_badEdgesMenu, m_flippedMenu;
+    // The menus' item texts as loaded: a menu that has been shown draws its items itself and
+    // no longer gives them.
+    std::map<UINT, CString> m_menuTexts;
     int m_shadingFrame = kNoPartsFrame;
     int m_commonMode = 0;
     int m_badEdges = 0;

@@ -75,6 +75,34 @@ struct Scene {
     FixedRenderingContext context3d, overlay;
 };
 
+// A selected part's colours move towards the selection colour (orange by default) in the
+// shaded and wireframe displays; the triangle edges of the wireframe take it whole.
+TEST(PartRenderer, ASelectedPartIsTintedAllOver)
+{
+    for (const int32_t mode : {1, 3}) {
+        std::vector<std::string> materials[2];
+        uint32_t edges[2] = {0, 0};
+        for (const bool selected : {false, true}) {
+            Scene s;
+            s.SetMode(mode);
+            s.part->SetSelected(selected);
+            s.part->Render(&s.context3d);
+            for (const std::string& call : s.backEnd.log.calls)
+                if (call.rfind("front-material", 0) == 0)
+                    materials[selected].push_back(call);
+            for (const auto& b : s.backEnd.log.batches)
+                if (b.kind == 't' && b.wire)
+                    edges[selected] = b.wireColour;
+        }
+        ASSERT_FALSE(materials[1].empty()) << mode;
+        EXPECT_NE(materials[0].front(), materials[1].front()) << mode;
+        if (mode == 3) {
+            EXPECT_EQ(edges[0], 0xFF320032u) << "\"triangles_border\"";
+            EXPECT_EQ(edges[1], 0xFF008CFFu) << "\"selected_parts\" 1, 0.55, 0";
+        }
+    }
+}
+
 int CountOps(const std::vector<hvn::win::DrawRecord>& log, const char* op)
 {
     int n = 0;
@@ -91,8 +119,10 @@ TEST(PartRenderer, ViewModes)
         int lines;
         bool edges;
         int overlayLines; // the dimension box of the box mode
+        bool fill = true;
     };
-    const Case cases[] = {{1, 1, 0, false, 0}, {2, 1, 1, false, 0}, {3, 0, 1, false, 0},
+    // The wireframe: every triangle edge without the faces, the sharp edges over them.
+    const Case cases[] = {{1, 1, 0, false, 0}, {2, 1, 1, false, 0}, {3, 1, 1, true, 0, false},
                           {4, 1, 0, true, 0},  {5, 0, 0, false, 12}, {6, 0, 0, false, 0}};
     for (const Case& c : cases) {
         Scene s;
@@ -103,6 +133,7 @@ TEST(PartRenderer, ViewModes)
         for (const auto& b : s.backEnd.log.batches)
             if (b.kind == 't') {
                 EXPECT_EQ(b.wire, c.edges) << c.mode;
+                EXPECT_EQ(b.fill, c.fill) << c.mode;
                 if (c.edges)
                     EXPECT_EQ(b.wireColour, 0xFF320032u); // "triangles_border" 0.196, 0, 0.196
             }

@@ -129,6 +129,17 @@ TEST(SectionDrawing, ContoursInThePlaneColourThroughPlacementAndView)
     EXPECT_EQ(wide[0].counts.size(), contourPoints);
     EXPECT_EQ(wide[1].penWidth, 1);
     EXPECT_EQ(wide[0].pen, RGB(254, 127, 51));
+
+    // A selected item's contours: the highlight colour, two pixels wider.
+    const float highlight[4] = {1, 0.55f, 0, 1};
+    RecordingDC third;
+    overlay.dc = &third.dc;
+    DrawSectionContours(&overlay, s.info, s.material, highlight);
+    const auto selected = third.Log();
+    ASSERT_EQ(selected.size(), 2u);
+    EXPECT_EQ(selected[0].penWidth, 5);
+    EXPECT_EQ(selected[1].penWidth, 3);
+    EXPECT_EQ(selected[0].pen, RGB(255, 140, 0));
 }
 
 TEST(SectionDrawing, FacesOnlyWhereTheFrontIsHiddenOrSectionsOnly)

@@ -106,6 +106,28 @@ TEST_F(DistanceMode, PointsThenTheLabelClickAddOneDistanceAsOneStep)
     EXPECT_TRUE(view.Items<IMeasurementFeature>().empty());
 }
 
+TEST_F(DistanceMode, LeftWhileItsLabelFollowsTheMeasurementStays)
+{
+    mode->Configure(MMouseMeasureDistance::KIND_POINT, MMouseMeasureDistance::KIND_POINT, 0, {true, true, true});
+    MoveAndClick(kLowLeft);
+    MoveAndClick(kLowRight);
+    ASSERT_EQ(mode->GetState(), MMouseMeasureDistance::WAIT_LABEL);
+    Move({150, 240});
+    // Another measuring tab: its mode takes over from this one.
+    mode->OnActivate(false);
+    const std::vector<RPMeasurement*> items = view.Items<RPMeasurement>();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_DOUBLE_EQ(Length(*items[0]), 100.0);
+    EXPECT_EQ(Kinds(), std::vector<int32_t>{MMouseMeasureDistance::kUndoKind});
+    EXPECT_EQ(mode->GetState(), MMouseMeasureDistance::WAIT_FIRST);
+
+    // A pick without a measurement yet makes none.
+    mode->OnActivate(true);
+    MoveAndClick(kLowLeft);
+    mode->OnActivate(false);
+    EXPECT_EQ(view.Items<RPMeasurement>().size(), 1u);
+}
+
 // Without immediate snapping a move looks for nothing: no feature follows the cursor until
 // the click, which still snaps to the corner under it; with the button held it snaps again.
 TEST_F(DistanceMode, WithoutImmediateSnappingOnlyTheClickSnaps)
