@@ -1570,237 +1570,6 @@ TEST(Journeys, n_section_cut)
             h.Key("Ctrl+Z");
             h.WaitForThing("the part list does not count one part again", "window", {{"text", "1 parts"}});
         });
-
-// A smooth ball of 20 mm radius, 32 slices by 16 stacks: no two neighbouring faces meet at
-// a sharp angle, so the sharp edges alone draw nothing of it.
-void WriteBall(const std::string& path)
-{
-    constexpr int kSlices = 32, kStacks = 16;
-    constexpr double kPi = 3.14159265358979323846, kRadius = 20;
-    const auto at = [&](int stack, int slice) {
-        const double theta = kPi * stack / kStacks, phi = 2 * kPi * slice / kSlices;
-        return std::array<float, 3>{float(kRadius + kRadius * std::sin(theta) * std::cos(phi)),
-                                    float(kRadius + kRadius * std::sin(theta) * std::sin(phi)),
-                                    float(kRadius + kRadius * std::cos(theta))};
-    };
-    std::vector<std::array<float, 3>> triangles;
-    for (int i = 0; i < kStacks; ++i)
-        for (int j = 0; j < kSlices; ++j) {
-            const auto a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
-            if (i > 0)
-                triangles.insert(triangles.end(), {a, b, d});
-            if (i < kStacks - 1)
-                triangles.insert(triangles.end(), {d, b, c});
-        }
-    std::ofstream out(path, std::ios::binary);
-    char header[80] = "Corvan journey ball";
-    out.write(header, 80);
-    const std::uint32_t n = std::uint32_t(triangles.size() / 3);
-    out.write(reinterpret_cast<const char*>(&n), 4);
-    const float normal[3] = {0, 0, 0};
-    for (std::size_t t = 0; t < triangles.size(); t += 3) {
-        out.write(reinterpret_cast<const char*>(normal), 12);
-        for (std::size_t k = 0; k < 3; ++k)
-            out.write(reinterpret_cast<const char*>(triangles[t + k].data()), 12);
-        out.write("\0\0", 2);
-    }
-}
-
-// The pixels of `r` (a place in `view`) that differ from the view's background on their
-// row, sampled left of `r`: what is drawn there.
-int DrawnPixels(const Image& view, const Rect& r)
-{
-    int drawn = 0;
-    const int sampleX = std::max(0, r.x - 8);
-    for (int y = r.y; y < r.y + r.height && y < view.height; ++y) {
-        const std::uint32_t background = view.pixels[std::size_t(y) * std::size_t(view.width) + std::size_t(sampleX)];
-        for (int x = r.x; x < r.x + r.width && x < view.width; ++x) {
-            const std::uint32_t p = view.pixels[std::size_t(y) * std::size_t(view.width) + std::size_t(x)];
-            bool differs = false;
-            for (int shift : {16, 8, 0})
-                differs = differs || std::abs(int(p >> shift & 0xFF) - int(background >> shift & 0xFF)) > 24;
-            drawn += differs;
-        }
-    }
-    return drawn;
-}
-
-// The box of the rows and columns of `view` with more than 60 pixels that differ from the
-// background (its top left pixel): a part of any colour, without the thin axes beside it.
-Rect SolidBox(const Image& view)
-{
-    const std::uint32_t background = view.pixels.empty() ? 0 : view.pixels[0];
-    std::vector<int> rows(std::size_t(view.height), 0), columns(std::size_t(view.width), 0);
-    for (int y = 0; y < view.height; ++y)
-        for (int x = 0; x < view.width; ++x) {
-            const std::uint32_t p = view.pixels[std::size_t(y) * std::size_t(view.width) + std::size_t(x)];
-            bool differs = false;
-            for (int shift : {16, 8, 0})
-                differs = differs || std::abs(int(p >> shift & 0xFF) - int(background >> shift & 0xFF)) > 24;
-            rows[std::size_t(y)] += differs;
-            columns[std::size_t(x)] += differs;
-        }
-    const auto span = [](const std::vector<int>& counts, int& first, int& last) {
-        first = -1;
-        last = -1;
-        for (int i = 0; i < int(counts.size()); ++i)
-            if (counts[std::size_t(i)] > 60) {
-                first = first < 0 ? i : first;
-                last = i;
-            }
-    };
-    int x0, x1, y0, y1;
-    span(columns, x0, x1);
-    span(rows, y0, y1);
-    return x0 < 0 || y0 < 0 ? Rect{} : Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-}
-
-// The pixels that differ between two pictures of the same place.
-int ChangedPixels(const Image& a, const Image& b)
-{
-    if (a.width != b.width || a.height != b.height)
-        return a.width * a.height;
-    int n = 0;
-    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
-        bool differs = false;
-        for (int shift : {16, 8, 0})
-            differs = differs || std::abs(int(a.pixels[i] >> shift & 0xFF) - int(b.pixels[i] >> shift & 0xFF)) > 24;
-        n += differs;
-    }
-    return n;
-}
-
-// The view page's button that drops its display modes, and the modes' places in that menu.
-constexpr const char* kViewToolBox = "61440", *kShadingButton = "2939";
-constexpr int kShadedSharpEdges = 2, kWireframe = 1;
-// The part list's button that inverts the selection.
-constexpr const char* kInvertSelection = "Invert";
-
-// A pop-up that the right click at (x, y) opens: a window of the program not shown before.
-TopWindow RightClickMenu(Harness& h, int x, int y)
-{
-    std::vector<unsigned long> before;
-    for (const TopWindow& w : h.Windows())
-        before.push_back(w.id);
-    h.Click(x, y, 3);
-    TopWindow popup;
-    h.WaitFor("no menu pops up at the right click", [&] {
-        for (const TopWindow& w : h.Windows())
-            if (std::find(before.begin(), before.end(), w.id) == before.end()) {
-                popup = w;
-                return true;
-            }
-        return false;
-    });
-    return popup;
-}
-
-// The open pop-up's entry (counted from 0) clicked; a greyed one fails.
-void ClickPopupEntry(Harness& h, const std::string& what, int index)
-{
-    const Described entry =
-        h.WaitForThing("the menu has no " + what, "menu-item", {{"level", "0"}, {"index", std::to_string(index)}});
-    if (entry.Has("grayed")) {
-        h.Key("Escape");
-        h.Fail(what + " is greyed");
-    }
-    h.Click(entry.CentreX(), entry.CentreY());
-}
-
-// What a user sees of the part being worked on: the selection over the whole part, the
-// wireframe of a smooth part, and the menus of a right click in the select mode.
-TEST(Journeys, s_seeing)
-{
-    RunJourney("s", [](Harness& h) {
-        WriteBall(h.Fixtures() + "/ball.stl");
-        StartWith(h, "ball.stl");
-        const Rect area = WholeView(h.Main());
-        const Image first = h.Settled(area);
-        const Rect ball = SolidBox(first);
-        h.Step("the ball shows in the view", [&] {
-            if (ball.width < 60 || ball.height < 60)
-                h.Fail("the ball's box is " + std::to_string(ball.width) + "x" + std::to_string(ball.height));
-        });
-        const auto chooseDisplay = [&](const std::string& what, int entry) {
-            const Rect page = h.WaitForThing("there is no View tool box", "window", {{"id", kViewToolBox}}).Place();
-            const Described button = h.WaitForThing("the view page has no display button", "window",
-                                                    {{"class", "Button"}, {"id", kShadingButton}}, 10, &page);
-            h.Click(button.CentreX(), button.CentreY());
-            ClickPopupEntry(h, what, entry);
-        };
-        h.Step("the wireframe of the smooth ball draws its triangle edges all over it", [&] {
-            chooseDisplay("Wireframe", kWireframe);
-            h.WaitFor("the view does not change", [&] { return ChangedPixels(first, h.Shot(area)) > 1000; });
-            const Image wire = h.Settled(area);
-            const Rect inner{ball.x + ball.width / 4, ball.y + ball.height / 4, ball.width / 2, ball.height / 2};
-            const int drawn = DrawnPixels(wire, inner), all = inner.width * inner.height;
-            // Edges some pixels apart, not faces: more than a few, fewer than all.
-            if (drawn < all / 20 || drawn > all * 9 / 10)
-                h.Fail(std::to_string(drawn) + " of the ball's middle " + std::to_string(all) + " pixels are drawn");
-            chooseDisplay("Shaded, sharp edges", kShadedSharpEdges);
-            h.WaitFor("the shaded ball does not come back", [&] { return ChangedPixels(first, h.Shot(area)) < 100; });
-        });
-        // The measure page open at the start measures until Done.
-        h.Step("the measure page's Done gives the select mode", [&] {
-            const Described done = h.WaitForThing("the measure page has no Done", "window",
-                                                  {{"class", "Button"}, {"text", "Done"}});
-            h.Click(done.CentreX(), done.CentreY());
-        });
-        // A lone part is always the selection: a second one comes.
-        Import(h, "cube.stl");
-        const Image two = h.Settled(area);
-        h.Step("inverting the selection changes the parts all over, not a dot", [&] {
-            const Described invert = h.WaitForThing("the part list has no Invert button", "window",
-                                                    {{"class", "Button"}, {"text", kInvertSelection}});
-            h.Click(invert.CentreX(), invert.CentreY());
-            h.WaitFor("the view does not change", [&] { return ChangedPixels(two, h.Shot(area)) > 0; });
-            const int changed = ChangedPixels(two, h.Settled(area));
-            // The ball alone covers some hundred thousand pixels, the centre dots some fifty.
-            if (changed < ball.width * ball.height / 4)
-                h.Fail("only " + std::to_string(changed) + " pixels change, of the ball's " +
-                       std::to_string(ball.width * ball.height));
-            // A click elsewhere between, so that the second is no double click.
-            h.Click(invert.CentreX(), invert.Place().y - 30);
-            h.Click(invert.CentreX(), invert.CentreY());
-            h.WaitFor("the second inversion does not give the first picture back",
-                      [&] { return ChangedPixels(two, h.Shot(area)) < 100; });
-        });
-        h.Step("a click on empty space selects nothing; a right click there shows the view's menu, "
-               "whose Zoom to fit fits the zoomed view",
-               [&] {
-                   // The view's upper right, clear of the tool boxes' edge.
-                   const int x = area.x + area.width - 60, y = area.y + 12;
-                   h.Wheel(area.x + ball.x + ball.width / 2, area.y + ball.y + ball.height / 2, 3);
-                   h.WaitFor("the wheel does not zoom", [&] { return ChangedPixels(two, h.Shot(area)) > 1000; });
-                   const Image zoomed = h.Settled(area);
-                   h.Click(x, y);
-                   h.Settled(area);
-                   RightClickMenu(h, x, y);
-                   ClickPopupEntry(h, "Zoom to fit", 0);
-                   h.WaitFor("Zoom to fit does not change the zoomed view",
-                             [&] { return ChangedPixels(zoomed, h.Shot(area)) > 1000; });
-               });
-        h.Step("a right click on a part shows the selection's menu; Move opens the interactive move", [&] {
-            // A part's pixel: along the middle row of what is drawn, a little inside its first.
-            const Image fitted = h.Settled(area);
-            const Rect parts = SolidBox(fitted);
-            const int row = parts.y + parts.height / 2;
-            int x = parts.x;
-            while (x < parts.x + parts.width &&
-                   DrawnPixels(fitted, Rect{x, row, 1, 1}) == 0)
-                ++x;
-            RightClickMenu(h, area.x + x + 10, area.y + row);
-            ClickPopupEntry(h, "Move", 0);
-            h.WaitForWindow("Translate");
-        });
-        h.Step("a right click on the part list's row shows the selection's menu; Rotate opens the interactive turn",
-               [&] {
-                   const Described row = h.WaitForThing("the part list has no first row", "item",
-                                                         {{"class", "SysListView32"}, {"index", "0"}});
-                   RightClickMenu(h, row.CentreX(), row.CentreY());
-                   ClickPopupEntry(h, "Rotate", 1);
-                   h.WaitForWindow("Rotate");
-               });
         h.Step("exit without saving", [&] { h.ExitProgram(true); });
     });
 }
@@ -2184,6 +1953,247 @@ TEST(Journeys, r_recovery)
                     h.Fail("Save asks where to save");
         });
         h.Step("exit, asking nothing", [&] { h.ExitProgram(); });
+    });
+}
+
+} // namespace
+} // namespace journeys
+namespace journeys {
+namespace {
+
+// A smooth ball of 20 mm radius, 32 slices by 16 stacks: no two neighbouring faces meet at
+// a sharp angle, so the sharp edges alone draw nothing of it.
+void WriteBall(const std::string& path)
+{
+    constexpr int kSlices = 32, kStacks = 16;
+    constexpr double kPi = 3.14159265358979323846, kRadius = 20;
+    const auto at = [&](int stack, int slice) {
+        const double theta = kPi * stack / kStacks, phi = 2 * kPi * slice / kSlices;
+        return std::array<float, 3>{float(kRadius + kRadius * std::sin(theta) * std::cos(phi)),
+                                    float(kRadius + kRadius * std::sin(theta) * std::sin(phi)),
+                                    float(kRadius + kRadius * std::cos(theta))};
+    };
+    std::vector<std::array<float, 3>> triangles;
+    for (int i = 0; i < kStacks; ++i)
+        for (int j = 0; j < kSlices; ++j) {
+            const auto a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            if (i > 0)
+                triangles.insert(triangles.end(), {a, b, d});
+            if (i < kStacks - 1)
+                triangles.insert(triangles.end(), {d, b, c});
+        }
+    std::ofstream out(path, std::ios::binary);
+    char header[80] = "Corvan journey ball";
+    out.write(header, 80);
+    const std::uint32_t n = std::uint32_t(triangles.size() / 3);
+    out.write(reinterpret_cast<const char*>(&n), 4);
+    const float normal[3] = {0, 0, 0};
+    for (std::size_t t = 0; t < triangles.size(); t += 3) {
+        out.write(reinterpret_cast<const char*>(normal), 12);
+        for (std::size_t k = 0; k < 3; ++k)
+            out.write(reinterpret_cast<const char*>(triangles[t + k].data()), 12);
+        out.write("\0\0", 2);
+    }
+}
+
+// The pixels of `r` (a place in `view`) that differ from the view's background on their
+// row, sampled left of `r`: what is drawn there.
+int DrawnPixels(const Image& view, const Rect& r)
+{
+    int drawn = 0;
+    const int sampleX = std::max(0, r.x - 8);
+    for (int y = r.y; y < r.y + r.height && y < view.height; ++y) {
+        const std::uint32_t background = view.pixels[std::size_t(y) * std::size_t(view.width) + std::size_t(sampleX)];
+        for (int x = r.x; x < r.x + r.width && x < view.width; ++x) {
+            const std::uint32_t p = view.pixels[std::size_t(y) * std::size_t(view.width) + std::size_t(x)];
+            bool differs = false;
+            for (int shift : {16, 8, 0})
+                differs = differs || std::abs(int(p >> shift & 0xFF) - int(background >> shift & 0xFF)) > 24;
+            drawn += differs;
+        }
+    }
+    return drawn;
+}
+
+// The box of the rows and columns of `view` with more than 60 pixels that differ from the
+// background (its top left pixel): a part of any colour, without the thin axes beside it.
+Rect SolidBox(const Image& view)
+{
+    const std::uint32_t background = view.pixels.empty() ? 0 : view.pixels[0];
+    std::vector<int> rows(std::size_t(view.height), 0), columns(std::size_t(view.width), 0);
+    for (int y = 0; y < view.height; ++y)
+        for (int x = 0; x < view.width; ++x) {
+            const std::uint32_t p = view.pixels[std::size_t(y) * std::size_t(view.width) + std::size_t(x)];
+            bool differs = false;
+            for (int shift : {16, 8, 0})
+                differs = differs || std::abs(int(p >> shift & 0xFF) - int(background >> shift & 0xFF)) > 24;
+            rows[std::size_t(y)] += differs;
+            columns[std::size_t(x)] += differs;
+        }
+    const auto span = [](const std::vector<int>& counts, int& first, int& last) {
+        first = -1;
+        last = -1;
+        for (int i = 0; i < int(counts.size()); ++i)
+            if (counts[std::size_t(i)] > 60) {
+                first = first < 0 ? i : first;
+                last = i;
+            }
+    };
+    int x0, x1, y0, y1;
+    span(columns, x0, x1);
+    span(rows, y0, y1);
+    return x0 < 0 || y0 < 0 ? Rect{} : Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// The pixels that differ between two pictures of the same place.
+int ChangedPixels(const Image& a, const Image& b)
+{
+    if (a.width != b.width || a.height != b.height)
+        return a.width * a.height;
+    int n = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        bool differs = false;
+        for (int shift : {16, 8, 0})
+            differs = differs || std::abs(int(a.pixels[i] >> shift & 0xFF) - int(b.pixels[i] >> shift & 0xFF)) > 24;
+        n += differs;
+    }
+    return n;
+}
+
+// The view page's button that drops its display modes, and the modes' places in that menu.
+constexpr const char* kViewToolBox = "61440", *kShadingButton = "2939";
+constexpr int kShadedSharpEdges = 2, kWireframe = 1;
+// The part list's button that inverts the selection.
+constexpr const char* kInvertSelection = "Invert";
+
+// A pop-up that the right click at (x, y) opens: a window of the program not shown before.
+TopWindow RightClickMenu(Harness& h, int x, int y)
+{
+    std::vector<unsigned long> before;
+    for (const TopWindow& w : h.Windows())
+        before.push_back(w.id);
+    h.Click(x, y, 3);
+    TopWindow popup;
+    h.WaitFor("no menu pops up at the right click", [&] {
+        for (const TopWindow& w : h.Windows())
+            if (std::find(before.begin(), before.end(), w.id) == before.end()) {
+                popup = w;
+                return true;
+            }
+        return false;
+    });
+    return popup;
+}
+
+// The open pop-up's entry (counted from 0) clicked; a greyed one fails.
+void ClickPopupEntry(Harness& h, const std::string& what, int index)
+{
+    const Described entry =
+        h.WaitForThing("the menu has no " + what, "menu-item", {{"level", "0"}, {"index", std::to_string(index)}});
+    if (entry.Has("grayed")) {
+        h.Key("Escape");
+        h.Fail(what + " is greyed");
+    }
+    h.Click(entry.CentreX(), entry.CentreY());
+}
+
+// What a user sees of the part being worked on: the selection over the whole part, the
+// wireframe of a smooth part, and the menus of a right click in the select mode.
+TEST(Journeys, s_seeing)
+{
+    RunJourney("s", [](Harness& h) {
+        WriteBall(h.Fixtures() + "/ball.stl");
+        StartWith(h, "ball.stl");
+        const Rect area = WholeView(h.Main());
+        const Image first = h.Settled(area);
+        const Rect ball = SolidBox(first);
+        h.Step("the ball shows in the view", [&] {
+            if (ball.width < 60 || ball.height < 60)
+                h.Fail("the ball's box is " + std::to_string(ball.width) + "x" + std::to_string(ball.height));
+        });
+        const auto chooseDisplay = [&](const std::string& what, int entry) {
+            const Rect page = h.WaitForThing("there is no View tool box", "window", {{"id", kViewToolBox}}).Place();
+            const Described button = h.WaitForThing("the view page has no display button", "window",
+                                                    {{"class", "Button"}, {"id", kShadingButton}}, 10, &page);
+            h.Click(button.CentreX(), button.CentreY());
+            ClickPopupEntry(h, what, entry);
+        };
+        h.Step("the wireframe of the smooth ball draws its triangle edges all over it", [&] {
+            chooseDisplay("Wireframe", kWireframe);
+            h.WaitFor("the view does not change", [&] { return ChangedPixels(first, h.Shot(area)) > 1000; });
+            const Image wire = h.Settled(area);
+            const Rect inner{ball.x + ball.width / 4, ball.y + ball.height / 4, ball.width / 2, ball.height / 2};
+            const int drawn = DrawnPixels(wire, inner), all = inner.width * inner.height;
+            // Edges some pixels apart, not faces: more than a few, fewer than all.
+            if (drawn < all / 20 || drawn > all * 9 / 10)
+                h.Fail(std::to_string(drawn) + " of the ball's middle " + std::to_string(all) + " pixels are drawn");
+            chooseDisplay("Shaded, sharp edges", kShadedSharpEdges);
+            h.WaitFor("the shaded ball does not come back", [&] { return ChangedPixels(first, h.Shot(area)) < 100; });
+        });
+        // The measure page open at the start measures until Done.
+        h.Step("the measure page's Done gives the select mode", [&] {
+            const Described done = h.WaitForThing("the measure page has no Done", "window",
+                                                  {{"class", "Button"}, {"text", "Done"}});
+            h.Click(done.CentreX(), done.CentreY());
+        });
+        // A lone part is always the selection: a second one comes.
+        Import(h, "cube.stl");
+        const Image two = h.Settled(area);
+        h.Step("inverting the selection changes the parts all over, not a dot", [&] {
+            const Described invert = h.WaitForThing("the part list has no Invert button", "window",
+                                                    {{"class", "Button"}, {"text", kInvertSelection}});
+            h.Click(invert.CentreX(), invert.CentreY());
+            h.WaitFor("the view does not change", [&] { return ChangedPixels(two, h.Shot(area)) > 0; });
+            const int changed = ChangedPixels(two, h.Settled(area));
+            // The ball alone covers some hundred thousand pixels, the centre dots some fifty.
+            if (changed < ball.width * ball.height / 4)
+                h.Fail("only " + std::to_string(changed) + " pixels change, of the ball's " +
+                       std::to_string(ball.width * ball.height));
+            // A click elsewhere between, so that the second is no double click.
+            h.Click(invert.CentreX(), invert.Place().y - 30);
+            h.Click(invert.CentreX(), invert.CentreY());
+            h.WaitFor("the second inversion does not give the first picture back",
+                      [&] { return ChangedPixels(two, h.Shot(area)) < 100; });
+        });
+        h.Step("a click on empty space selects nothing; a right click there shows the view's menu, "
+               "whose Zoom to fit fits the zoomed view",
+               [&] {
+                   // The view's upper right, clear of the tool boxes' edge.
+                   const int x = area.x + area.width - 60, y = area.y + 12;
+                   h.Wheel(area.x + ball.x + ball.width / 2, area.y + ball.y + ball.height / 2, 3);
+                   h.WaitFor("the wheel does not zoom", [&] { return ChangedPixels(two, h.Shot(area)) > 1000; });
+                   const Image zoomed = h.Settled(area);
+                   h.Click(x, y);
+                   h.Settled(area);
+                   RightClickMenu(h, x, y);
+                   ClickPopupEntry(h, "Zoom to fit", 0);
+                   h.WaitFor("Zoom to fit does not change the zoomed view",
+                             [&] { return ChangedPixels(zoomed, h.Shot(area)) > 1000; });
+               });
+        h.Step("a right click on a part shows the selection's menu; Move opens the interactive move", [&] {
+            // A part's pixel: along the middle row of what is drawn, a little inside its first.
+            const Image fitted = h.Settled(area);
+            const Rect parts = SolidBox(fitted);
+            const int row = parts.y + parts.height / 2;
+            int x = parts.x;
+            while (x < parts.x + parts.width &&
+                   DrawnPixels(fitted, Rect{x, row, 1, 1}) == 0)
+                ++x;
+            RightClickMenu(h, area.x + x + 10, area.y + row);
+            ClickPopupEntry(h, "Move", 0);
+            h.WaitForWindow("Translate");
+        });
+        h.Step("a right click on the part list's row shows the selection's menu; Rotate opens the interactive turn",
+               [&] {
+                   const Described row = h.WaitForThing("the part list has no first row", "item",
+                                                         {{"class", "SysListView32"}, {"index", "0"}});
+                   RightClickMenu(h, row.CentreX(), row.CentreY());
+                   ClickPopupEntry(h, "Rotate", 1);
+                   h.WaitForWindow("Rotate");
+               });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
+    });
+}
 
 // The measure pages' text of the last measurement.
 constexpr const char* kMeasureInfo = "4242";
