@@ -497,8 +497,16 @@ void CFrameWnd::SetMessageText(LPCWSTR text)
 void CFrameWnd::SetMessageText(UINT id)
 {
     CString text;
-    text.LoadString(id);
+    GetMessageString(id, text);
     SetMessageText(text);
+}
+
+void CFrameWnd::GetMessageString(UINT id, CString& text) const
+{
+    CString loaded;
+    loaded.LoadString(id);
+    const int feed = loaded.Find(L'\n');
+    text = feed >= 0 ? loaded.Left(feed) : loaded;
 }
 
 LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/modules/Resource.h"
 #include "platform/win/modules/TemplateReader.h"
@@ -170,6 +171,20 @@ int CToolBar::CommandToIndex(UINT id) const
 LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const LRESULT result = CControlBar::WindowProc(message, wParam, lParam);
+    // The frame's status bar tells the button under the pointer (a greyed one why), the
+    // idle text when the pointer leaves the buttons.
+    if ((message == WM_MOUSEMOVE || message == WM_MOUSELEAVE) && m_hWnd) {
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const int index = message == WM_MOUSELEAVE ? -1 : int(SendMessage(TB_HITTEST, 0, reinterpret_cast<LPARAM>(&at)));
+        const UINT id = index >= 0 ? GetItemID(index) : 0;
+        const int button = id ? index : -1;
+        if (button != m_statusButton) {
+            m_statusButton = button;
+            if (CFrameWnd* frame = GetParentFrame())
+                frame->SetMessageText(id ? id : UINT(AFX_IDS_IDLEMESSAGE));
+        }
+        return result;
+    }
     auto* header = reinterpret_cast<NMHDR*>(lParam);
     if (message != WM_NOTIFY || !header || header->code != UINT(TTN_NEEDTEXTW) || !m_hWnd ||
         header->hwndFrom != reinterpret_cast<HWND>(SendMessage(TB_GETTOOLTIPS)))

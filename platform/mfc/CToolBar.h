@@ -54,4 +54,6 @@ private:
     bool m_column = false;
     // The text the last tip pointed at.
     CString m_tipText;
+    // The button whose status text the frame shows while the pointer rests on it (-1: none).
+    int m_statusButton = -1;
 };

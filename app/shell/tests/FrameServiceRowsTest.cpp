@@ -4,6 +4,7 @@
 // run through the installed services.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <tuple>
@@ -62,6 +64,7 @@
 #include "ui/guiframework/MGuiRegistrar.h"
 #include "ui/guiframework/toolbars/CToolBarEx.h"
 #include "ui/guiframework/toolbars/CToolBarTabbed.h"
+#include "ui/mainframe/bars/MStatusBar.h"
 #include "ui/history/PartHistoryDialog.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -189,6 +192,51 @@ struct FrameServiceRows : ::testing::Test {
     std::unique_ptr<CCorvanApp> app;
     CMainFrame* frame = nullptr;
 };
+
+// The status bar tells the menu entry under the pointer: a greyed one why, in a sentence of
+// the language library, an enabled one what it does; the idle text once the menu closes.
+// The button's tooltip carries the reason after its own text.
+TEST_F(FrameServiceRows, AGreyedCommandSaysWhyInTheStatusBarAndItsTooltip)
+{
+    MGuiController* controller = MGuiManagement::GetController();
+    ASSERT_NE(controller, nullptr);
+    const MCommandInfo* enter = controller->GetRegistry()->FindCommandByName(L"Quotation.Enter");
+    ASSERT_NE(enter, nullptr);
+    const UINT greyed = UINT(enter->globalId), enabled = 38704; // the part list has no machine
+    ASSERT_EQ(Update(greyed), std::make_pair(false, std::wstring(CommandReason::kNoMachine)));
+    ASSERT_TRUE(Update(enabled).first);
+    MStatusBar* bar = frame->GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    const auto status = [&] {
+        CString text;
+        bar->GetWindowText(text);
+        return std::wstring(text.GetString());
+    };
+    const std::wstring sentence = ReasonSentence(CommandReason::kNoMachine);
+    EXPECT_EQ(sentence.rfind(L"Needs a machine: ", 0), 0u) << hvn::win::WideToUtf8(sentence);
+    const struct {
+        const char* what;
+        WPARAM select;
+        std::wstring expected;
+    } rows[] = {
+        {"a greyed entry", MAKEWPARAM(WORD(greyed), 0), sentence},
+        {"an enabled entry", MAKEWPARAM(WORD(enabled), 0), L""},
+        {"the menu closed", MAKEWPARAM(0, 0xFFFF), L"Ready"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        frame->SendMessage(WM_MENUSELECT, row.select, 0);
+        if (row.expected.empty()) {
+            EXPECT_NE(status(), sentence);
+            EXPECT_NE(status(), L"Ready");
+        } else {
+            EXPECT_EQ(status(), row.expected);
+        }
+    }
+    const std::wstring tip = frame->GetTooltipText(greyed);
+    EXPECT_NE(tip.find(sentence), std::wstring::npos) << hvn::win::WideToUtf8(tip);
+    EXPECT_EQ(frame->GetTooltipText(enabled).find(L"Needs"), std::wstring::npos);
+}
 
 // The menu's repair of shells unites the part's two shells as one undo step.
 TEST_F(FrameServiceRows, AutoFixShellsUnitesTheShellsAndUndoBringsThemBack)
@@ -745,6 +793,15 @@ std::string Matrix(const MMTransformMatrix& m)
     return text;
 }
 
+// A sentence a person reads: it begins with a capital and ends in a full stop, and no word
+// of it is a program's identifier (a dotted or joined name, an underscore).
+bool IsReadableSentence(const std::string& text)
+{
+    static const std::regex identifier(R"([A-Za-z]\.[A-Za-z]|[a-z][A-Z]|_)");
+    return !text.empty() && std::isupper(static_cast<unsigned char>(text.front())) && text.back() == '.' &&
+           !std::regex_search(text, identifier);
+}
+
 // What a command may change that a person could tell: each entry a part of the program's state.
 using StateRecord = std::map<std::string, std::string>;
 
@@ -961,7 +1018,7 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
         pump();
     };
 
-    std::set<std::string> pending, silent, quiet, pendingElsewhere;
+    std::set<std::string> pending, silent, quiet, pendingElsewhere, unreadable;
     std::set<UINT> sent;
     // One module's commands: every answer first, in the scene the module starts with; then
     // the enabled ones sent (with `once`, only those no module before has sent: the walk
@@ -977,7 +1034,9 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
                 enabledCommands.insert(command);
             else if (reason.empty())
                 silent.insert(prefix + line);
-            else if (reason.rfind(L"pending: ", 0) == 0)
+            else if (const std::string told = hvn::win::WideToUtf8(ReasonSentence(reason)); !IsReadableSentence(told))
+                unreadable.insert(prefix + line + " - " + told);
+            if (!enabled && reason.rfind(L"pending: ", 0) == 0)
                 (module ? pendingElsewhere : pending).insert(line + " - " + hvn::win::WideToUtf8(reason));
         }
         for (const auto& [command, line] : order) {
@@ -1040,6 +1099,7 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
             std::printf("  (another module) %s\n", line.c_str());
     EXPECT_GT(sent.size(), 100u);
     EXPECT_EQ(silent, std::set<std::string>{}) << "greyed without naming why";
+    EXPECT_EQ(unreadable, std::set<std::string>{}) << "a reason a person cannot read";
     // Enabled, sent, and nothing the record reads changed: only these, each for its reason.
     const std::map<std::string, const char*> unseen = {
         {"38350 PopupMenu.StlHybridState.Standard", "a part's memory state, not read by the record"},

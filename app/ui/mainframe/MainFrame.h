@@ -255,10 +255,12 @@ public:
     // The 3D mouse's motion events move the active view's camera; every message then takes
     // the usual way.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // The GUI's status prompt of the command first, else its string up to the line feed.
-    virtual void GetMessageString(UINT id, CString& text) const;
+    // A greyed command's reason sentence, else the GUI's status prompt of the command, else
+    // its string up to the line feed.
+    void GetMessageString(UINT id, CString& text) const override;
     // The command's tooltip: the GUI's text with its first key in brackets, else the part
-    // of its string after the line feed (the whole string without one).
+    // of its string after the line feed (the whole string without one); a greyed command's
+    // reason sentence after it.
     std::wstring GetTooltipText(UINT id) const;
     // The context a help request (869) opens: a given one as it is; without one, the local
     // id of the command under an open menu + 0x10000 (its module's help file becoming the
@@ -348,6 +350,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The wide tip last handed out: a reason sentence does not fit the request's own buffer.
+    std::wstring m_tipText;
     // The 3D mouse's link for this window (when a driver runs) and the measurement pages'
     // projections kept across the views' 2D mode.
     void StartLinks();

@@ -78,6 +78,12 @@ BOOL CMainFrame::PreTranslateMessage(MSG* msg)
 
 void CMainFrame::GetMessageString(UINT id, CString& text) const
 {
+    // A greyed command says why instead of what it would do. (Asking is an update request
+    // as the idle pass sends it: the frame's route stays the same, only the reason is kept.)
+    if (const std::wstring reason = GreyedReason(const_cast<CMainFrame&>(*this), id); !reason.empty()) {
+        text = ReasonSentence(reason).c_str();
+        return;
+    }
     std::wstring prompt;
     if (MGuiController* controller = GetController(); controller && controller->GetStatusPrompt(id, prompt)) {
         text = prompt.c_str();
@@ -106,10 +112,14 @@ std::wstring CMainFrame::GetTooltipText(UINT id) const
     if (info && controller->GetTooltip(uint32_t(command), text)) {
         if (!info->keys.empty())
             text += L" (" + MCommandInfoManager::GetKeyText(*info, 0) + L")";
-        return text;
+    } else {
+        const size_t feed = resource.find(L'\n');
+        text = feed == std::wstring::npos ? resource : resource.substr(feed + 1);
     }
-    const size_t feed = resource.find(L'\n');
-    return feed == std::wstring::npos ? resource : resource.substr(feed + 1);
+    // A greyed button's tip carries why, after what it does.
+    if (const std::wstring reason = GreyedReason(const_cast<CMainFrame&>(*this), id); !reason.empty())
+        text = text.empty() ? ReasonSentence(reason) : text + L" - " + ReasonSentence(reason);
+    return text;
 }
 
 BOOL CMainFrame::OnToolTipText(UINT, NMHDR* notification, LRESULT* result)
@@ -120,7 +130,14 @@ BOOL CMainFrame::OnToolTipText(UINT, NMHDR* notification, LRESULT* result)
     const std::wstring text = GetTooltipText(UINT(notification->idFrom));
     if (text.empty())
         return FALSE;
-    controller->SetTooltipText(notification, text);
+    if (notification->code == UINT(TTN_NEEDTEXTW)) {
+        m_tipText = text;
+        auto* wide = reinterpret_cast<NMTTDISPINFOW*>(notification);
+        wide->szText[0] = 0;
+        wide->lpszText = m_tipText.data();
+    } else {
+        controller->SetTooltipText(notification, text);
+    }
     if (result)
         *result = 0;
     return TRUE;
