@@ -64,7 +64,9 @@
 #include "ui/guiframework/MGuiRegistrar.h"
 #include "ui/guiframework/toolbars/CToolBarEx.h"
 #include "ui/guiframework/toolbars/CToolBarTabbed.h"
+#include "ui/controlkit/toolbars/FlowToolbar.h"
 #include "ui/mainframe/bars/MStatusBar.h"
+#include "ui/mainframe/toolbars/FixedToolbars.h"
 #include "ui/history/PartHistoryDialog.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -236,6 +238,55 @@ TEST_F(FrameServiceRows, AGreyedCommandSaysWhyInTheStatusBarAndItsTooltip)
     const std::wstring tip = frame->GetTooltipText(greyed);
     EXPECT_NE(tip.find(sentence), std::wstring::npos) << hvn::win::WideToUtf8(tip);
     EXPECT_EQ(frame->GetTooltipText(enabled).find(L"Needs"), std::wstring::npos);
+}
+
+// Every button of the fixed bars (the steps, their tools, the view toolbar) has a caption or
+// a tooltip, and neither is a command's registered name.
+TEST_F(FrameServiceRows, EveryFixedBarButtonHasACaptionOrATooltipInWords)
+{
+    MGuiController* controller = MGuiManagement::GetController();
+    ASSERT_NE(controller, nullptr);
+    std::set<std::wstring> names; // the dotted ones: "Parts" is a word as well
+    for (const auto& [id, info] : controller->GetRegistry()->GetCommands())
+        if (info->name.find(L'.') != std::wstring::npos)
+            names.insert(info->name);
+    std::vector<CSimpleToolbar*> bars;
+    for (CControlBar* bar : frame->GetControlBars())
+        if (auto* simple = dynamic_cast<CSimpleToolbar*>(bar)) {
+            bars.push_back(simple);
+            if (auto* flow = dynamic_cast<CFlowToolbar*>(simple))
+                for (UINT step : {FixedToolbars::kPlatformStep, FixedToolbars::kPartsStep, FixedToolbars::kPositionStep,
+                                  FixedToolbars::kVerifyStep, FixedToolbars::kReportStep})
+                    if (CSimpleToolbar* sub = flow->GetSubToolbar(step))
+                        bars.push_back(sub);
+        }
+    ASSERT_GE(bars.size(), 7u) << "the flow bar, its five steps' tools and the view toolbar";
+    std::set<std::string> wordless;
+    size_t buttons = 0;
+    for (CSimpleToolbar* bar : bars)
+        for (int i = 0; i < bar->GetCount(); ++i) {
+            TBBUTTON button{};
+            // The three-row bars' blank fillers and the flow bar's spacers stand for nothing.
+            if (!bar->GetButton(i, &button) || (button.fsStyle & TBSTYLE_SEP) || button.idCommand == 0 ||
+                (UINT(button.idCommand) >= CSimpleToolbar::kFirstFillerId &&
+                 UINT(button.idCommand) < CSimpleToolbar::kFirstFillerId + 16) ||
+                UINT(button.idCommand) >= CFlowToolbar::kFirstSpacerId)
+                continue;
+            wchar_t text[128] = {};
+            TBBUTTONINFOW info{};
+            info.cbSize = sizeof info;
+            info.dwMask = TBIF_TEXT | TBIF_BYINDEX;
+            info.pszText = text;
+            info.cchText = 128;
+            bar->SendMessage(TB_GETBUTTONINFOW, WPARAM(i), reinterpret_cast<LPARAM>(&info));
+            const std::wstring caption = text, tip = frame->GetTooltipText(UINT(button.idCommand));
+            ++buttons;
+            if ((caption.empty() && tip.empty()) || names.count(caption) || names.count(tip))
+                wordless.insert(std::to_string(button.idCommand) + " \"" + hvn::win::WideToUtf8(caption) + "\" \"" +
+                                hvn::win::WideToUtf8(tip) + "\"");
+        }
+    EXPECT_GT(buttons, 30u);
+    EXPECT_EQ(wordless, std::set<std::string>{}) << "a button with neither caption nor tooltip in words";
 }
 
 // The menu's repair of shells unites the part's two shells as one undo step.

@@ -653,24 +653,24 @@ Described SubMenuEntry(Harness& h, const std::string& what, int index)
                           {{"level", "1"}, {"index", std::to_string(index)}});
 }
 
-// Modules > Support > Enter generate chosen from the menus; a greyed entry fails.
+// Modules > Support > Generate supports chosen from the menus; a greyed entry fails.
 void ChooseEnterGenerate(Harness& h)
 {
     OpenMenu(h, "Alt+M");
-    ChooseEntry(h, 0); // Support: its sub-menu opens on Enter generate
-    const Described entry = SubMenuEntry(h, "Enter generate", 0);
+    ChooseEntry(h, 0); // Support: its sub-menu opens on Generate supports
+    const Described entry = SubMenuEntry(h, "Generate supports", 0);
     if (entry.Has("grayed")) {
         h.Key("Escape");
         h.Key("Escape");
-        h.Fail("Enter generate is greyed");
+        h.Fail("Generate supports is greyed");
     }
     h.Key("Return");
 }
 
-// The support module's File menu ends in its own Exit, back to the main module.
+// The support module's File menu ends in its own way back to the main module.
 void ExitSupportModule(Harness& h)
 {
-    h.Step("the module's File > Exit goes back to the platform's part list", [&] {
+    h.Step("the module's File > Back to the main module goes back to the platform's part list", [&] {
         OpenMenu(h, "Alt+F");
         ChooseEntry(h, -1);
         h.WaitForThing("the platform's part list does not come back", "window",
@@ -684,7 +684,7 @@ TEST(Journeys, f_supports)
         // The generation wants a machine: the part goes onto a platform first.
         Rect area, part;
         const Image before = PartOnPlatform(h, area, &part);
-        h.Step("Modules > Support > Enter generate draws supports under the part", [&] {
+        h.Step("Modules > Support > Generate supports draws supports under the part", [&] {
             ChooseEnterGenerate(h);
             // Entering the module builds its pages before anything is drawn: under load that
             // has taken over 10 s.
