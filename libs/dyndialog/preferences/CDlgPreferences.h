@@ -69,7 +69,8 @@ protected:
 
     bool m_singleExpand = false;
     bool m_expandOnInsert = true;
-    long m_treeWidth = 175;
+    // Wide enough for a chapter's name at the second level beside the scroll bar.
+    long m_treeWidth = 210;
 
     WCtrlSizing m_grip;
     CGridLayout m_layout;
