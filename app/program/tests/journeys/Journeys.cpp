@@ -531,7 +531,7 @@ Image PartOnPlatform(Harness& h, Rect& area, Rect* partBox = nullptr, const std:
         const Described item = ListsFiles(h, h.Fixtures(), {fixture});
         h.DoubleClick(item.CentreX(), item.CentreY());
         h.WaitUntilGone("Import");
-        h.WaitForThing("the platform's part list does not count the part", "window", {{"text", "1 parts"}});
+        h.WaitForThing("the platform's part list does not count the part", "window", {{"text", "1 part"}});
         h.WaitFor("the view does not change", [&] { return DifferentShare(platform, h.Shot(area)) > 0.001; });
         const Image withPart = h.Settled(area);
         // The part on a platform takes the platform's part colour: what changed is it.
