@@ -1017,5 +1017,40 @@ TEST(Journeys, i_help)
     });
 }
 
+// The things a person rests the pointer on say what they are and, greyed, why: a menu entry
+// its reason in the status bar, a toolbar button its tip, which leaves with the pointer.
+TEST(Journeys, k_words)
+{
+    RunJourney("k", [](Harness& h) {
+        StartWith(h, "cube.stl");
+        h.Step("Modules > Support > Generate supports, greyed without a machine, says why", [&] {
+            OpenMenu(h, "Alt+M");
+            ChooseEntry(h, 0); // Support: its sub-menu opens on Generate supports, highlighted
+            if (!SubMenuEntry(h, "Generate supports", 0).Has("grayed"))
+                h.Fail("Generate supports is not greyed on the part list, which has no machine");
+            h.WaitForThing("the status bar does not say what the entry needs", "window",
+                           {{"class", "msctls_statusbar32"}, {"text", "Needs a machine: "}});
+            h.Key("Escape");
+            h.Key("Escape");
+            h.WaitForThing("the status bar does not come back to Ready", "window",
+                           {{"class", "msctls_statusbar32"}, {"text", "Ready"}});
+        });
+        h.Step("the view toolbar's Rotate shows its tip, which leaves with the pointer", [&] {
+            const Described rotate = EnabledButton(h, "the view toolbar's Rotate", "32810");
+            h.MoveTo(rotate.CentreX(), rotate.CentreY());
+            h.WaitForThing("no tip over the button", "window", {{"class", "tooltips_class32"}, {"text", "Rotate the view"}});
+            const Rect view = WholeView(h.Main());
+            h.MoveTo(view.x + view.width / 2, view.y + view.height / 2);
+            h.WaitFor("the tip stays after the pointer left its button", [&] {
+                for (const Described& d : h.Describe())
+                    if (d.kind == "window" && d.Field("class") == "tooltips_class32")
+                        return false;
+                return true;
+            }, 2);
+        });
+        h.Step("exit", [&] { h.ExitProgram(); });
+    });
+}
+
 } // namespace
 } // namespace journeys
