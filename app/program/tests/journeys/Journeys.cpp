@@ -28,8 +28,13 @@ struct Expected {
     int step;
     const char* owner;
 };
-// Every journey passes now; a row goes here while a step waits for its owner.
-const std::vector<Expected> kExpectedToFail = {};
+// A row goes here while a step waits for its owner.
+const std::vector<Expected> kExpectedToFail = {
+    // A box whose chosen page differs in size takes another width, and its tabs another cut;
+    // the fix box's seven tabs in the docked column's width need a strip of two rows or
+    // short titles of their own.
+    {"k", 4, "tool boxes that keep their sizes, tabs readable in a narrow box"},
+};
 
 void PrintTable()
 {
@@ -1047,6 +1052,56 @@ TEST(Journeys, k_words)
                         return false;
                 return true;
             }, 2);
+        });
+        // The tabs of each tab strip, by the strip's handle.
+        const auto strips = [&] {
+            std::map<std::string, std::vector<Described>> tabs;
+            for (const Described& d : h.Describe())
+                if (d.kind == "item" && d.Field("class") == "SysTabControl32")
+                    tabs[d.Field("of")].push_back(d);
+            return tabs;
+        };
+        h.Step("the tool boxes' tabs keep their places when one is chosen", [&] {
+            std::map<std::string, std::vector<Described>> before;
+            h.WaitFor("no tab strip with two tabs or more", [&] {
+                before = strips();
+                for (const auto& [of, tabs] : before)
+                    if (tabs.size() >= 2)
+                        return true;
+                return false;
+            });
+            // A click on each strip's last tab that is not chosen: no tab of that strip moves.
+            for (const auto& strip : before) {
+                const std::string& of = strip.first;
+                const std::vector<Described>& tabs = strip.second;
+                if (tabs.size() < 2 || tabs.back().Has("selected"))
+                    continue;
+                const Described& last = tabs.back();
+                h.Click(last.CentreX(), last.CentreY());
+                h.WaitFor("the clicked tab is not chosen", [&] {
+                    const auto now = strips();
+                    const auto at = now.find(of);
+                    return at != now.end() && at->second.size() == tabs.size() && at->second.back().Has("selected");
+                });
+                // Along the strip (a folded box that a click opens moves up whole).
+                const std::vector<Described> after = strips()[of];
+                for (size_t i = 0; i < tabs.size(); ++i)
+                    if (after[i].Place().x != tabs[i].Place().x || after[i].Place().width != tabs[i].Place().width)
+                        h.Fail("the tab \"" + tabs[i].Field("text") + "\" moved from " + tabs[i].Field("rect") + " to " +
+                               after[i].Field("rect"));
+            }
+        });
+        h.Step("the tool boxes' tabs show readable titles", [&] {
+            std::string cut;
+            for (const auto& [of, tabs] : strips())
+                for (const Described& tab : tabs) {
+                    const std::string text = tab.Field("text");
+                    const size_t dots = text.rfind("..");
+                    if (dots != std::string::npos && dots + 2 == text.size() && dots < 4)
+                        cut += " \"" + text + "\"";
+                }
+            if (!cut.empty())
+                h.Fail("tabs cut to a letter or two:" + cut);
         });
         h.Step("exit", [&] { h.ExitProgram(); });
     });
