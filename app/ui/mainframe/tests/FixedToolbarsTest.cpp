@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "document/commands/CommandReasons.h"
+
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/system/SystemFacts.h"
@@ -459,6 +461,8 @@ TEST_F(FixedToolbarsTest, TheStepsFollowTheirRulesAndADisabledStepClosesItsSubTo
             EXPECT_EQ(flow->IsSubToolbarVisible(step), enabled) << step;
             EXPECT_EQ(Ticked(step), enabled) << step;
             EXPECT_EQ(SeparatorShown(step), enabled) << step;
+            // A greyed step names why (its status text and tip tell it).
+            EXPECT_EQ(GreyedReason(*frame, step).empty(), enabled) << step;
         }
     }
 }
