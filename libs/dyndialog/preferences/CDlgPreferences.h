@@ -69,8 +69,7 @@ protected:
 
     bool m_singleExpand = false;
     bool m_expandOnInsert = true;
-    // Wide enough for a chapter's name at the second level beside the scroll bar.
-    long m_treeWidth = 210;
+    long m_treeWidth = 175;
 
     WCtrlSizing m_grip;
     CGridLayout m_layout;

@@ -233,7 +233,7 @@ TEST_F(Preferences, ThePageFillsTheCellRightOfTheTreeAndLendsItsHelpIdentifier)
     RECT tree{}, shown{};
     GetWindowRect(Tree(), &tree);
     GetWindowRect(page->GetPageSafeHwnd(), &shown);
-    EXPECT_EQ(tree.right - tree.left, 210 - 4); // the tree column less its margins
+    EXPECT_EQ(tree.right - tree.left, 175 - 4); // the tree column less its margins
     // Its folders show expand boxes.
     EXPECT_TRUE(GetWindowLongW(Tree(), GWL_STYLE) & TVS_HASBUTTONS);
     EXPECT_GT(shown.left, tree.right);

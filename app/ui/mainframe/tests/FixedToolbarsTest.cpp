@@ -247,7 +247,7 @@ TEST_F(FixedToolbarsTest, TheFlowToolbarRunsStepsAndConnectorsAndEachStepHasAHid
     };
     const Entry filler1{41521, -1, 0, 0, L""}, filler2{41522, -1, 0, 0, L""};
     const Sub subs[] = {
-        {41516, 15, {{38574, 0, kOn, 0, L"New"}, {33387, 14, kOn, 0, L"Change machine"},
+        {41516, 15, {{38574, 0, kOn, 0, L"New"}, {33387, 14, kOn, 0, L"Machine"},
                     {41532, 13, kOn, 0, L"Load"}, {40534, 7, kOn, 0, L"Save"},
                     {38570, 3, kOn, 0, L"Unload"}, filler1}, {1, 3}},
         {41517, 13, {{32925, 7, kOn, 0, L"Load"}, {32879, 9, kOn, 0, L"Unload"}, {32865, 8, kOn, 0, L"Save"}}, {0, 1}},
