@@ -1171,14 +1171,13 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
         {"38678 Parts", "a sub-menu's header"},
         {"38680 Tools.Textures", "a sub-menu's header"},
         {"38843 File.Zirov3I", "a sub-menu's header"},
-        {"10297 Standard", "a bar's own entry in the menu"},
-        {"10298 &Mark", "a bar's own entry in the menu"},
-        {"module 1: 10297 Standard", "a bar's own entry in the menu"},
-        {"module 1: 10298 &Mark", "a bar's own entry in the menu"},
     };
+    // A bar's own entry in the menu: its id is handed out as the menus are built, which
+    // depends on what ran before in the process.
+    static const std::regex barEntry(R"(^(module \d+: )?\d+ (Standard|&Mark)$)");
     std::set<std::string> unexplained;
     for (const std::string& line : quiet)
-        if (!unseen.count(line))
+        if (!unseen.count(line) && !std::regex_match(line, barEntry))
             unexplained.insert(line);
     EXPECT_EQ(unexplained, std::set<std::string>{}) << "enabled, sent, and nothing a person could tell changed";
     EXPECT_EQ(ListedAsGreyedUntilTheirWorkLands(), pending) << "ARCHITECTURE.md's list of commands greyed pending";
