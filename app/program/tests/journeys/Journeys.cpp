@@ -30,9 +30,9 @@ struct Expected {
 };
 // A row goes here while a step waits for its owner.
 const std::vector<Expected> kExpectedToFail = {
-    // A box whose chosen page differs in size takes another width, and its tabs another cut;
-    // the fix box's seven tabs in the docked column's width need a strip of two rows or
-    // short titles of their own.
+    // The chosen tab keeps its whole title and the others give way, and a box whose chosen
+    // page differs in size takes another width; the fix box's seven tabs in the docked
+    // column's width need a strip of two rows or short titles of their own.
     {"k", 4, "tool boxes that keep their sizes, tabs readable in a narrow box"},
 };
 

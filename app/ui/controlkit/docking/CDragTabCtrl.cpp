@@ -176,13 +176,12 @@ void CDragTabCtrl::_AdjustTabs()
     CRect client;
     GetClientRect(&client);
     const int room = client.Width() - 4;
-    // The widest tabs give way first, the selected one as well: the titles share the room
-    // alike, and choosing another tab moves none.
+    const int selected = GetCurSel();
     if (total > room) {
         while (total >= room && widest >= 10) {
             bool changed = false;
             for (int i = 0; i < count && total >= room; ++i) {
-                if (TabWidth(i) < widest)
+                if (i == selected || TabWidth(i) < widest)
                     continue;
                 std::wstring text(_GetItemText(i).GetString());
                 if (text.size() >= 2 && text.compare(text.size() - 2, 2, L"..") == 0)

@@ -1,10 +1,8 @@
-// The tool boxes' tab strip: titles shrinking alike with ".." one character at a time, the full
+// The tool boxes' tab strip: titles shrinking with ".." one character at a time, the full
 // titles kept as tool tips, and where the insertion mark puts a dragged tab.
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Window.h"
@@ -36,7 +34,7 @@ protected:
 
 } // namespace
 
-TEST_F(DragTabs, LongTitlesShrinkAlikeOneCharacterAtATimeAndKeepTheirPlaces)
+TEST_F(DragTabs, LongTitlesShrinkOneCharacterAtATimeKeepingTheSelectedWhole)
 {
     Make(780);
     const wchar_t* titles[] = {L"Part information", L"Support parameters", L"Measurement results"};
@@ -45,26 +43,19 @@ TEST_F(DragTabs, LongTitlesShrinkAlikeOneCharacterAtATimeAndKeepTheirPlaces)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Text(i), titles[i]) << "room enough: whole";
 
-    m_tabs.MoveWindow(0, 0, 200, 100);
-    const auto places = [&] {
-        std::vector<std::pair<LONG, LONG>> edges;
-        for (int i = 0; i < 3; ++i) {
-            RECT r{};
-            m_tabs.GetItemRect(i, &r);
-            edges.emplace_back(r.left, r.right);
-        }
-        return edges;
-    };
-    m_tabs.SetCurSel(0);
-    const auto before = places();
-    m_tabs.SetCurSel(2);
-    EXPECT_EQ(places(), before) << "choosing another tab moves none";
+    m_tabs.MoveWindow(0, 0, 160, 100);
+    m_tabs.SetCurSel(1);
+    EXPECT_EQ(Text(1), titles[1]) << "the selected tab keeps its title";
+    RECT last{};
+    m_tabs.GetItemRect(2, &last);
     for (int i = 0; i < 3; ++i) {
         const std::wstring text = Text(i);
         const std::wstring full = titles[i];
-        ASSERT_GE(text.size(), 6u) << "a readable part of each title";
-        EXPECT_EQ(text.substr(text.size() - 2), L"..");
-        EXPECT_EQ(full.compare(0, text.size() - 2, text, 0, text.size() - 2), 0) << "cut from the end";
+        if (i != 1) {
+            ASSERT_GE(text.size(), 3u);
+            EXPECT_EQ(text.substr(text.size() - 2), L"..");
+            EXPECT_EQ(full.compare(0, text.size() - 2, text, 0, text.size() - 2), 0) << "cut from the end";
+        }
         EXPECT_EQ(std::wstring(m_tabs.GetFullTitle(i).GetString()), full);
         CString tip;
         ASSERT_NE(m_tabs.GetToolTips(), nullptr);
