@@ -396,6 +396,9 @@ std::unique_ptr<CWnd> MakeLogWindow(CMainFrame& frame)
     auto window = std::make_unique<CLogWindow>(*manager, &frame);
     if (!window->Create(CDlgLogging::IDD, &frame))
         return nullptr;
+    // The desktop edition's users meet no debugging entries.
+    window->GetView().SetOffersTestLines(MProductDefinition::GetInstance().GetEdition() !=
+                                         MProductDefinition::Edition::Desktop);
     return window;
 }
 

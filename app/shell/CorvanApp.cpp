@@ -501,12 +501,27 @@ bool CCorvanApp::HandleRegistrationSwitches()
     return false;
 }
 
+namespace {
+
+// An empty list's greyed entry says what it would list (the language library's texts).
+constexpr UINT kNoRecentProjectsText = 61921, kNoRecentPartsText = 61922;
+
+std::unique_ptr<CRecentFileList> MakeRecentList(UINT first, LPCWSTR section, LPCWSTR format, UINT emptyText)
+{
+    auto list = std::make_unique<CRecentFileList>(first, section, format, 4, 30);
+    CString text;
+    if (text.LoadString(emptyText))
+        list->m_strEmptyText = text;
+    return list;
+}
+
+} // namespace
+
 bool CCorvanApp::CreateRecentLists()
 {
-    m_recentProjects =
-        std::make_unique<CRecentFileList>(kFirstRecentProject, L"Recent Projects", L"Project%d", 4, 30);
+    m_recentProjects = MakeRecentList(kFirstRecentProject, L"Recent Projects", L"Project%d", kNoRecentProjectsText);
     m_recentProjects->ReadList();
-    m_recentParts = std::make_unique<CRecentFileList>(kFirstRecentPart, L"Recent Parts", L"Part%d", 4, 30);
+    m_recentParts = MakeRecentList(kFirstRecentPart, L"Recent Parts", L"Part%d", kNoRecentPartsText);
     m_recentParts->ReadList();
     return true;
 }
@@ -514,7 +529,7 @@ bool CCorvanApp::CreateRecentLists()
 void CCorvanApp::AddRecentPart(LPCWSTR path)
 {
     if (!m_recentParts)
-        m_recentParts = std::make_unique<CRecentFileList>(kFirstRecentPart, L"Recent Parts", L"Part%d", 4, 30);
+        m_recentParts = MakeRecentList(kFirstRecentPart, L"Recent Parts", L"Part%d", kNoRecentPartsText);
     m_recentParts->Add(path);
 }
 

@@ -506,7 +506,7 @@ void CFrameWnd::GetMessageString(UINT id, CString& text) const
     CString loaded;
     loaded.LoadString(id);
     const int feed = loaded.Find(L'\n');
-    text = feed < 0 ? loaded : loaded.Left(feed);
+    text = feed >= 0 ? loaded.Left(feed) : loaded;
 }
 
 LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam)

@@ -154,9 +154,9 @@ public:
     virtual void RecalcLayout(BOOL notify = TRUE);
     virtual void OnUpdateFrameTitle(BOOL addToTitle);
     void SetMessageText(LPCWSTR text);
-    // The command's prompt, as GetMessageString gives it.
+    // The status text of the id: its string's part before the line feed; a frame that knows
+    // more of a command (why it is greyed) tells it here.
     void SetMessageText(UINT id);
-    // The status text of a command: its string's part before the line feed.
     virtual void GetMessageString(UINT id, CString& text) const;
     // Loads the accelerators of the id (the resource chain) for PreTranslateMessage.
     BOOL LoadAccelTable(LPCWSTR name);

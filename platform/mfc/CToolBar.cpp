@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/modules/Resource.h"
 #include "platform/win/modules/TemplateReader.h"
@@ -167,28 +168,21 @@ int CToolBar::CommandToIndex(UINT id) const
     return int(SendMessage(TB_COMMANDTOINDEX, id));
 }
 
-void CToolBar::ShowFlyBy(UINT command)
-{
-    if (command == m_flyByCommand)
-        return;
-    m_flyByCommand = command;
-    if (CFrameWnd* frame = GetTopLevelFrame())
-        frame->SendMessage(WM_SETMESSAGESTRING, command ? command : AFX_IDS_IDLEMESSAGE);
-}
-
 LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const LRESULT result = CControlBar::WindowProc(message, wParam, lParam);
-    if ((message == WM_MOUSEMOVE || message == WM_MOUSELEAVE) && (m_dwStyle & CBRS_FLYBY) && m_hWnd) {
-        UINT command = 0;
-        if (message == WM_MOUSEMOVE) {
-            POINT at{short(LOWORD(lParam)), short(HIWORD(lParam))};
-            TBBUTTON button{};
-            const int index = int(SendMessage(TB_HITTEST, 0, reinterpret_cast<LPARAM>(&at)));
-            if (index >= 0 && GetButton(index, &button) && !(button.fsStyle & TBSTYLE_SEP))
-                command = UINT(button.idCommand);
+    // The frame's status bar tells the button under the pointer (a greyed one why), the
+    // idle text when the pointer leaves the buttons.
+    if ((message == WM_MOUSEMOVE || message == WM_MOUSELEAVE) && m_hWnd) {
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const int index = message == WM_MOUSELEAVE ? -1 : int(SendMessage(TB_HITTEST, 0, reinterpret_cast<LPARAM>(&at)));
+        const UINT id = index >= 0 ? GetItemID(index) : 0;
+        const int button = id ? index : -1;
+        if (button != m_statusButton) {
+            m_statusButton = button;
+            if (CFrameWnd* frame = GetParentFrame())
+                frame->SetMessageText(id ? id : UINT(AFX_IDS_IDLEMESSAGE));
         }
-        ShowFlyBy(command);
         return result;
     }
     auto* header = reinterpret_cast<NMHDR*>(lParam);

@@ -42,9 +42,7 @@ public:
 
 protected:
     // A tip the bar's owner left empty is the tooltip part of the button command's string
-    // ("prompt\ntip"); a string without that part gives no tip. A fly-by bar (CBRS_FLYBY)
-    // shows the prompt of the button under the pointer in its frame's status bar, the idle
-    // message again when the pointer leaves the buttons.
+    // ("prompt\ntip"); a string without that part gives no tip.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
@@ -56,7 +54,6 @@ private:
     bool m_column = false;
     // The text the last tip pointed at.
     CString m_tipText;
-    // The command whose prompt the status bar shows for this bar; 0 for none.
-    UINT m_flyByCommand = 0;
-    void ShowFlyBy(UINT command);
+    // The button whose status text the frame shows while the pointer rests on it (-1: none).
+    int m_statusButton = -1;
 };

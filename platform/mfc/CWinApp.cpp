@@ -198,7 +198,7 @@ void CRecentFileList::UpdateMenu(CCmdUI* cmdUI)
     for (int i = 0; i < m_nSize; ++i)
         menu->DeleteMenu(m_nStart + static_cast<UINT>(i), MF_BYCOMMAND);
     if (GetCount() == 0) {
-        menu->InsertMenu(cmdUI->m_nIndex, MF_BYPOSITION | MF_STRING | MF_GRAYED, m_nStart, L"Recent File");
+        menu->InsertMenu(cmdUI->m_nIndex, MF_BYPOSITION | MF_STRING | MF_GRAYED, m_nStart, m_strEmptyText);
         cmdUI->m_nIndexMax = menu->GetMenuItemCount();
         return;
     }

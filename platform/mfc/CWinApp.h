@@ -44,6 +44,8 @@ public:
     CString m_strEntryFormat;
     int m_nSize;
     int m_nMaxDisplayLength;
+    // The greyed entry an empty list shows.
+    CString m_strEmptyText = L"Recent File";
 
 private:
     std::vector<CString> m_files;

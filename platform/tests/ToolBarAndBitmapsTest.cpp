@@ -219,6 +219,66 @@ TEST(ToolBar, ATipShowsAfterTheHoverDelayWithTheOwnersTextElseTheCommandsTipPart
     hvn::win::UnregisterStringTable(module.Handle());
 }
 
+// A shown tip goes when the pointer leaves its button for another window (which relays no
+// move to the bar's tooltip), and at the latest after the autopop delay.
+TEST(ToolBar, ATipHidesWhenThePointerLeavesAndAfterTheAutopopDelay)
+{
+    hvn::win::VirtualClockScope clock;
+    hvn::win::RecordingWindow::Options options;
+    options.style = WS_OVERLAPPED | WS_VISIBLE;
+    options.rect = RECT{0, 0, 300, 200};
+    options.handler = [](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(l);
+        if (m == WM_NOTIFY && info->hdr.code == UINT(TTN_NEEDTEXTW))
+            std::wcscpy(info->szText, L"Tip");
+        return std::nullopt;
+    };
+    hvn::win::RecordingWindow owner(options, WM_NULL, WM_NULL);
+    CToolBar bar;
+    ASSERT_TRUE(bar.Create(CWnd::FromHandle(owner.Handle()), WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS));
+    const UINT ids[] = {301, 302};
+    ASSERT_TRUE(bar.SetButtons(ids, 2));
+    bar.SetWindowPos(nullptr, 0, 0, 300, 30, SWP_NOZORDER);
+    RECT r{};
+    bar.SendMessage(TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+    const LPARAM first = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    HWND tips = nullptr;
+    const auto showOverFirst = [&] {
+        POINT screen{GET_X_LPARAM(first), GET_Y_LPARAM(first)};
+        bar.ClientToScreen(&screen);
+        SetCursorPos(screen.x, screen.y);
+        bar.SendMessage(WM_MOUSELEAVE, 0, 0); // the pointer comes anew
+        bar.SendMessage(WM_MOUSEMOVE, 0, first);
+        tips = reinterpret_cast<HWND>(bar.SendMessage(TB_GETTOOLTIPS)); // made at the first move
+        clock.Advance(600);
+        hvn::win::PumpMessages();
+        return IsWindowVisible(tips) != FALSE;
+    };
+    const struct {
+        const char* what;
+        bool leave;
+        unsigned wait;
+        bool shown;
+    } rows[] = {
+        {"resting on the button, within the autopop delay", false, 4000, true},
+        {"resting past the autopop delay", false, 1200, false},
+        {"the pointer on the window below the bar", true, 150, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (!tips || !IsWindowVisible(tips))
+            ASSERT_TRUE(showOverFirst());
+        if (row.leave) {
+            POINT below{150, 150};
+            ClientToScreen(owner.Handle(), &below);
+            SetCursorPos(below.x, below.y);
+        }
+        clock.Advance(row.wait);
+        hvn::win::PumpMessages();
+        EXPECT_EQ(IsWindowVisible(tips) != FALSE, row.shown);
+    }
+}
+
 // Two quick clicks on a button are two clicks: the second press comes as a double click.
 TEST(ToolBar, EachOfTwoQuickClicksOnAButtonSendsItsCommand)
 {

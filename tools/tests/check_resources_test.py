@@ -46,6 +46,10 @@ TREE = {
 }
 
 
+# The tooltips of the toolbar fixtures' buttons.
+TIPS = 'strings\n  10 "First\\nFirst"\n  11 "Second\\nSecond"\n  20 "Show\\nShow"\n  21 "Hide\\nHide"\nend\n'
+
+
 class CheckResources(unittest.TestCase):
     def test_one_meaning_per_resource(self):
         base = 'bitmap 1007 "a/states.bmp"\nstrings\n  34544 "Close"\n  38891 "Mixed"\nend\n'
@@ -156,8 +160,35 @@ class CheckResources(unittest.TestCase):
         for source, mapped, text, code, report in cases:
             with self.subTest(report=report):
                 got, out = run_tree({**TREE, 'resources/lang/English/Bars.rc.txt': source,
+                                     'resources/lang/English/Tips.rc.txt': TIPS,
                                      'resources/icons/icons.map': mapped, 'README.md': text})
                 self.assertEqual(got, code, out)
+                self.assertIn(report, out)
+
+    def test_menus_and_buttons_have_words_and_no_command_names(self):
+        registrar = ('const Info kCommands[] = {\n    {30, L"Support.Tools.ConeSupport", 0},\n'
+                     '    {31, L"Support.File.Save", 0},\n    {32, L"View.Zoom.Window", 0},\n'
+                     '    {34, L"Tools.Slice.All", 0},\n    {35, L"File.Part.Import", 0},\n};\n')
+        cases = [
+            # (menu and toolbar source, expected exit code, text the report must hold)
+            ('menu 5\n  popup "Tools"\n    item "Add cone support" 30\n    item "Zoom window" 32\n  end\nend\n', 0, ''),
+            ('menu 5\n  popup "Tools"\n    item "" 30\n  end\nend\n', 1, 'menu item 30 has no text'),
+            ('menu 5\n  popup "Tools"\n    item "Tools cone support" 30\n  end\nend\n', 1,
+             'menu item "Tools cone support" is a command\'s name'),
+            ('menu 5\n  popup "File"\n    item "File &save\\tCtrl+S" 31\n  end\nend\n', 1,
+             'menu item "File &save\\tCtrl+S" is a command\'s name'),
+            ('menu 5\n  popup "File"\n    item "Support.File.Save" 31\n  end\nend\n', 1, 'is a command\'s name'),
+            ('strings\n  40 "Saves\\nSupport.File.Save"\nend\n', 1, 'string 40 "Support.File.Save" is a command\'s name'),
+            ('toolbar "TOOLBAR::T" 16 16\n  button 33\nend\n', 1, 'button 33 has no tooltip and no menu caption'),
+            ('toolbar "TOOLBAR::T" 16 16\n  button 33\n  button 30\nend\nstrings\n  33 "Does\\nDo"\nend\n'
+             'menu 5\n  popup "Tools"\n    item "Add cone support" 30\n  end\nend\n', 0, ''),
+        ]
+        for source, code, report in cases:
+            with self.subTest(report=report or source):
+                got, out = run_tree({**TREE, 'resources/lang/English/B.rc.txt': source,
+                                     'app/ui/Registrar.cpp': registrar})
+                got_lines = [l for l in out.splitlines() if 'TOOLBAR::T' not in l and 'toolbar T ' not in l]
+                self.assertEqual(any('B.rc.txt' in l for l in got_lines), code == 1, out)
                 self.assertIn(report, out)
 
     def test_a_picture_comes_from_the_folder_or_the_map_never_both(self):

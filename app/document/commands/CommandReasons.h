@@ -61,6 +61,16 @@ void EnableCommand(CCmdUI& ui, std::initializer_list<CommandCondition> condition
 bool RefuseWhileStepRuns(int code, void* extra, AFX_CMDHANDLERINFO* info,
                          const std::function<void(const wchar_t* status)>& tellRefused);
 
+// The sentence a person reads for a greyed command's reason, in the status bar while the
+// pointer rests on its entry or button and in the button's tooltip: the shared reasons
+// have sentences of their own (what is missing and how to get it), a command whose work is
+// not built yet says so, any other reason is told as what is missing now. The texts are
+// the language library's; empty for an empty reason.
+std::wstring ReasonSentence(const std::wstring& reason);
+// Why `target`'s route greys the command, asked as the idle pass asks it; empty when it is
+// enabled or nobody answers.
+std::wstring GreyedReason(CCmdTarget& target, UINT command);
+
 // The reasons the shared rules give, so that every rule names a failed fact alike.
 namespace CommandReason {
 inline constexpr const wchar_t* kNoPartSelected = L"no part selected";

@@ -129,7 +129,7 @@ TEST(ApplicationCommands, AboutBoxShowsVersionAndMemoryInMiB)
     EXPECT_EQ(CDlgAbout::FormatMemory(0), CString(L"0 MB"));
 
     std::wstring product, title, memory;
-    int bigWidth = 0, smallWidth = 0;
+    int bigWidth = 0, smallWidth = 0, labels = 0;
     hvn::win::PromptStep step;
     step.action = [&](HWND dialog) {
         // The program's icon in both sizes, from the language library's group 128.
@@ -144,6 +144,9 @@ TEST(ApplicationCommands, AboutBoxShowsVersionAndMemoryInMiB)
         title = buffer;
         GetDlgItemTextW(dialog, CDlgAbout::IDC_TOTAL_MEMORY, buffer, 512);
         memory = buffer;
+        // Each value has its label.
+        for (const wchar_t* label : {L"System:", L"Processor:", L"Memory:", L"Free memory:", L"Free swap space:"})
+            labels += FindWindowExW(dialog, nullptr, L"Static", label) ? 1 : 0;
     };
     hvn::win::PromptStep ok;
     ok.answer = IDOK;
@@ -158,6 +161,7 @@ TEST(ApplicationCommands, AboutBoxShowsVersionAndMemoryInMiB)
     EXPECT_EQ(product.find(L"CAD converter"), std::wstring::npos);
     ASSERT_GE(memory.size(), 4u);
     EXPECT_EQ(memory.substr(memory.size() - 3), L" MB");
+    EXPECT_EQ(labels, 5);
     AfxSetResourceHandle(nullptr);
 }
 

@@ -1533,6 +1533,21 @@ std::wstring UpdateRecentMenu(CCorvanApp& app, CMenu& menu, UINT first)
     return ui.GetReason();
 }
 
+// A fresh start has no recent files: each list's one greyed entry says what it would list.
+TEST_F(Startup, EmptyRecentListsSayWhatTheyWouldList)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    for (const auto& [first, text] : {std::pair{38339u, L"No recent projects"}, std::pair{38343u, L"No recent parts"}}) {
+        CMenu menu;
+        EXPECT_FALSE(UpdateRecentMenu(*app, menu, first).empty());
+        ASSERT_EQ(menu.GetMenuItemCount(), 1u);
+        CString shown;
+        menu.GetMenuString(0, shown, MF_BYPOSITION);
+        EXPECT_EQ(std::wstring(shown.GetString()), text);
+        EXPECT_TRUE(menu.GetMenuState(0, MF_BYPOSITION) & MF_GRAYED);
+    }
+}
+
 // A recent project would replace the scene under the item a held drag still moves: the
 // File menu greys every entry and the command, sent without the update, does nothing.
 TEST_F(Startup, RecentProjectsWaitForAHeldDrag)

@@ -4,6 +4,7 @@
 // run through the installed services.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <tuple>
@@ -62,6 +64,9 @@
 #include "ui/guiframework/MGuiRegistrar.h"
 #include "ui/guiframework/toolbars/CToolBarEx.h"
 #include "ui/guiframework/toolbars/CToolBarTabbed.h"
+#include "ui/controlkit/toolbars/FlowToolbar.h"
+#include "ui/mainframe/bars/MStatusBar.h"
+#include "ui/mainframe/toolbars/FixedToolbars.h"
 #include "ui/history/PartHistoryDialog.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -189,6 +194,100 @@ struct FrameServiceRows : ::testing::Test {
     std::unique_ptr<CCorvanApp> app;
     CMainFrame* frame = nullptr;
 };
+
+// The status bar tells the menu entry under the pointer: a greyed one why, in a sentence of
+// the language library, an enabled one what it does; the idle text once the menu closes.
+// The button's tooltip carries the reason after its own text.
+TEST_F(FrameServiceRows, AGreyedCommandSaysWhyInTheStatusBarAndItsTooltip)
+{
+    MGuiController* controller = MGuiManagement::GetController();
+    ASSERT_NE(controller, nullptr);
+    const MCommandInfo* enter = controller->GetRegistry()->FindCommandByName(L"Quotation.Enter");
+    ASSERT_NE(enter, nullptr);
+    const UINT greyed = UINT(enter->globalId), enabled = 38704; // the part list has no machine
+    ASSERT_EQ(Update(greyed), std::make_pair(false, std::wstring(CommandReason::kNoMachine)));
+    ASSERT_TRUE(Update(enabled).first);
+    MStatusBar* bar = frame->GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    const auto status = [&] {
+        CString text;
+        bar->GetWindowText(text);
+        return std::wstring(text.GetString());
+    };
+    const std::wstring sentence = ReasonSentence(CommandReason::kNoMachine);
+    EXPECT_EQ(sentence.rfind(L"Needs a machine: ", 0), 0u) << hvn::win::WideToUtf8(sentence);
+    const struct {
+        const char* what;
+        WPARAM select;
+        std::wstring expected;
+    } rows[] = {
+        {"a greyed entry", MAKEWPARAM(WORD(greyed), 0), sentence},
+        {"an enabled entry", MAKEWPARAM(WORD(enabled), 0), L""},
+        {"the menu closed", MAKEWPARAM(0, 0xFFFF), L"Ready"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        frame->SendMessage(WM_MENUSELECT, row.select, 0);
+        if (row.expected.empty()) {
+            EXPECT_NE(status(), sentence);
+            EXPECT_NE(status(), L"Ready");
+        } else {
+            EXPECT_EQ(status(), row.expected);
+        }
+    }
+    const std::wstring tip = frame->GetTooltipText(greyed);
+    EXPECT_NE(tip.find(sentence), std::wstring::npos) << hvn::win::WideToUtf8(tip);
+    EXPECT_EQ(frame->GetTooltipText(enabled).find(L"Needs"), std::wstring::npos);
+}
+
+// Every button of the fixed bars (the steps, their tools, the view toolbar) has a caption or
+// a tooltip, and neither is a command's registered name.
+TEST_F(FrameServiceRows, EveryFixedBarButtonHasACaptionOrATooltipInWords)
+{
+    MGuiController* controller = MGuiManagement::GetController();
+    ASSERT_NE(controller, nullptr);
+    std::set<std::wstring> names; // the dotted ones: "Parts" is a word as well
+    for (const auto& [id, info] : controller->GetRegistry()->GetCommands())
+        if (info->name.find(L'.') != std::wstring::npos)
+            names.insert(info->name);
+    std::vector<CSimpleToolbar*> bars;
+    for (CControlBar* bar : frame->GetControlBars())
+        if (auto* simple = dynamic_cast<CSimpleToolbar*>(bar)) {
+            bars.push_back(simple);
+            if (auto* flow = dynamic_cast<CFlowToolbar*>(simple))
+                for (UINT step : {FixedToolbars::kPlatformStep, FixedToolbars::kPartsStep, FixedToolbars::kPositionStep,
+                                  FixedToolbars::kVerifyStep, FixedToolbars::kReportStep})
+                    if (CSimpleToolbar* sub = flow->GetSubToolbar(step))
+                        bars.push_back(sub);
+        }
+    ASSERT_GE(bars.size(), 7u) << "the flow bar, its five steps' tools and the view toolbar";
+    std::set<std::string> wordless;
+    size_t buttons = 0;
+    for (CSimpleToolbar* bar : bars)
+        for (int i = 0; i < bar->GetCount(); ++i) {
+            TBBUTTON button{};
+            // The three-row bars' blank fillers and the flow bar's spacers stand for nothing.
+            if (!bar->GetButton(i, &button) || (button.fsStyle & TBSTYLE_SEP) || button.idCommand == 0 ||
+                (UINT(button.idCommand) >= CSimpleToolbar::kFirstFillerId &&
+                 UINT(button.idCommand) < CSimpleToolbar::kFirstFillerId + 16) ||
+                UINT(button.idCommand) >= CFlowToolbar::kFirstSpacerId)
+                continue;
+            wchar_t text[128] = {};
+            TBBUTTONINFOW info{};
+            info.cbSize = sizeof info;
+            info.dwMask = TBIF_TEXT | TBIF_BYINDEX;
+            info.pszText = text;
+            info.cchText = 128;
+            bar->SendMessage(TB_GETBUTTONINFOW, WPARAM(i), reinterpret_cast<LPARAM>(&info));
+            const std::wstring caption = text, tip = frame->GetTooltipText(UINT(button.idCommand));
+            ++buttons;
+            if ((caption.empty() && tip.empty()) || names.count(caption) || names.count(tip))
+                wordless.insert(std::to_string(button.idCommand) + " \"" + hvn::win::WideToUtf8(caption) + "\" \"" +
+                                hvn::win::WideToUtf8(tip) + "\"");
+        }
+    EXPECT_GT(buttons, 30u);
+    EXPECT_EQ(wordless, std::set<std::string>{}) << "a button with neither caption nor tooltip in words";
+}
 
 // The menu's repair of shells unites the part's two shells as one undo step.
 TEST_F(FrameServiceRows, AutoFixShellsUnitesTheShellsAndUndoBringsThemBack)
@@ -745,6 +844,15 @@ std::string Matrix(const MMTransformMatrix& m)
     return text;
 }
 
+// A sentence a person reads: it begins with a capital and ends in a full stop, and no word
+// of it is a program's identifier (a dotted or joined name, an underscore).
+bool IsReadableSentence(const std::string& text)
+{
+    static const std::regex identifier(R"([A-Za-z]\.[A-Za-z]|[a-z][A-Z]|_)");
+    return !text.empty() && std::isupper(static_cast<unsigned char>(text.front())) && text.back() == '.' &&
+           !std::regex_search(text, identifier);
+}
+
 // What a command may change that a person could tell: each entry a part of the program's state.
 using StateRecord = std::map<std::string, std::string>;
 
@@ -961,7 +1069,7 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
         pump();
     };
 
-    std::set<std::string> pending, silent, quiet, pendingElsewhere;
+    std::set<std::string> pending, silent, quiet, pendingElsewhere, unreadable;
     std::set<UINT> sent;
     // One module's commands: every answer first, in the scene the module starts with; then
     // the enabled ones sent (with `once`, only those no module before has sent: the walk
@@ -977,7 +1085,9 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
                 enabledCommands.insert(command);
             else if (reason.empty())
                 silent.insert(prefix + line);
-            else if (reason.rfind(L"pending: ", 0) == 0)
+            else if (const std::string told = hvn::win::WideToUtf8(ReasonSentence(reason)); !IsReadableSentence(told))
+                unreadable.insert(prefix + line + " - " + told);
+            if (!enabled && reason.rfind(L"pending: ", 0) == 0)
                 (module ? pendingElsewhere : pending).insert(line + " - " + hvn::win::WideToUtf8(reason));
         }
         for (const auto& [command, line] : order) {
@@ -1040,6 +1150,7 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
             std::printf("  (another module) %s\n", line.c_str());
     EXPECT_GT(sent.size(), 100u);
     EXPECT_EQ(silent, std::set<std::string>{}) << "greyed without naming why";
+    EXPECT_EQ(unreadable, std::set<std::string>{}) << "a reason a person cannot read";
     // Enabled, sent, and nothing the record reads changed: only these, each for its reason.
     const std::map<std::string, const char*> unseen = {
         {"38350 PopupMenu.StlHybridState.Standard", "a part's memory state, not read by the record"},
@@ -1060,14 +1171,13 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
         {"38678 Parts", "a sub-menu's header"},
         {"38680 Tools.Textures", "a sub-menu's header"},
         {"38843 File.Zirov3I", "a sub-menu's header"},
-        {"10297 Standard", "a bar's own entry in the menu"},
-        {"10298 &Mark", "a bar's own entry in the menu"},
-        {"module 1: 10297 Standard", "a bar's own entry in the menu"},
-        {"module 1: 10298 &Mark", "a bar's own entry in the menu"},
     };
+    // A bar's own entry in the menu: its id is handed out as the menus are built, which
+    // depends on what ran before in the process.
+    static const std::regex barEntry(R"(^(module \d+: )?\d+ (Standard|&Mark)$)");
     std::set<std::string> unexplained;
     for (const std::string& line : quiet)
-        if (!unseen.count(line))
+        if (!unseen.count(line) && !std::regex_match(line, barEntry))
             unexplained.insert(line);
     EXPECT_EQ(unexplained, std::set<std::string>{}) << "enabled, sent, and nothing a person could tell changed";
     EXPECT_EQ(ListedAsGreyedUntilTheirWorkLands(), pending) << "ARCHITECTURE.md's list of commands greyed pending";

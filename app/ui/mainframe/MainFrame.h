@@ -255,17 +255,13 @@ public:
     // The 3D mouse's motion events move the active view's camera; every message then takes
     // the usual way.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // The GUI's status prompt of the command first, else its string up to the line feed; a
-    // greyed command's ends with the sentence that says why.
+    // A greyed command's reason sentence, else the GUI's status prompt of the command, else
+    // its string up to the line feed.
     void GetMessageString(UINT id, CString& text) const override;
-    // The command's tooltip (CommandTooltip); a greyed command's ends with the sentence that
-    // says why.
+    // The command's tooltip: the GUI's text with its first key in brackets, else the part
+    // of its string after the line feed (the whole string without one); a greyed command's
+    // reason sentence after it.
     std::wstring GetTooltipText(UINT id) const;
-    // The GUI's text with its first key in brackets, else the part of its string after the
-    // line feed (the whole string without one).
-    std::wstring CommandTooltip(UINT id) const;
-    // The sentence the command's update route greys it for; empty when it is enabled.
-    std::wstring GreyedReason(UINT id) const;
     // The context a help request (869) opens: a given one as it is; without one, the local
     // id of the command under an open menu + 0x10000 (its module's help file becoming the
     // application's), else the last prompt + 0x20000; 0 for nothing.
@@ -354,8 +350,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The last tooltip too long for the request's buffer, which points here.
-    std::wstring m_longTooltip;
+    // The wide tip last handed out: a reason sentence does not fit the request's own buffer.
+    std::wstring m_tipText;
     // The 3D mouse's link for this window (when a driver runs) and the measurement pages'
     // projections kept across the views' 2D mode.
     void StartLinks();

@@ -1,7 +1,6 @@
 // The frame's command routing, its texts (prompts, tooltips, help) and its answers to the
 // managed GUI's hooks.
 #include <cwchar>
-#include <iterator>
 #include <string>
 
 #include "document/GuiProfileCorvan.h"
@@ -77,39 +76,27 @@ BOOL CMainFrame::PreTranslateMessage(MSG* msg)
     return CFrameWnd::PreTranslateMessage(msg);
 }
 
-std::wstring CMainFrame::GreyedReason(UINT id) const
-{
-    return id == 0 ? std::wstring() : ToldReason(*const_cast<CMainFrame*>(this), id);
-}
-
 void CMainFrame::GetMessageString(UINT id, CString& text) const
 {
+    // A greyed command says why instead of what it would do. (Asking is an update request
+    // as the idle pass sends it: the frame's route stays the same, only the reason is kept.)
+    if (const std::wstring reason = GreyedReason(const_cast<CMainFrame&>(*this), id); !reason.empty()) {
+        text = ReasonSentence(reason).c_str();
+        return;
+    }
     std::wstring prompt;
-    if (MGuiController* controller = GetController(); !controller || !controller->GetStatusPrompt(id, prompt)) {
-        // The string's part before its line feed.
-        CString loaded;
-        loaded.LoadString(id);
-        const std::wstring whole = loaded.GetString();
-        prompt = whole.substr(0, whole.find(L'\n'));
+    if (MGuiController* controller = GetController(); controller && controller->GetStatusPrompt(id, prompt)) {
+        text = prompt.c_str();
+        return;
     }
-    // A greyed command says why after what it does.
-    if (const std::wstring reason = GreyedReason(id); !reason.empty()) {
-        if (!prompt.empty())
-            prompt += prompt.back() == L'.' ? L" " : L". ";
-        prompt += reason;
-    }
-    text = prompt.c_str();
+    // The string's part before its line feed.
+    CString loaded;
+    loaded.LoadString(id);
+    const std::wstring whole = loaded.GetString();
+    text = whole.substr(0, whole.find(L'\n')).c_str();
 }
 
 std::wstring CMainFrame::GetTooltipText(UINT id) const
-{
-    std::wstring text = CommandTooltip(id);
-    if (const std::wstring reason = GreyedReason(id); !reason.empty())
-        text = text.empty() ? reason : text + L": " + reason;
-    return text;
-}
-
-std::wstring CMainFrame::CommandTooltip(UINT id) const
 {
     MGuiController* controller = GetController();
     // The language library's string, as the GUI loads its texts.
@@ -125,10 +112,14 @@ std::wstring CMainFrame::CommandTooltip(UINT id) const
     if (info && controller->GetTooltip(uint32_t(command), text)) {
         if (!info->keys.empty())
             text += L" (" + MCommandInfoManager::GetKeyText(*info, 0) + L")";
-        return text;
+    } else {
+        const size_t feed = resource.find(L'\n');
+        text = feed == std::wstring::npos ? resource : resource.substr(feed + 1);
     }
-    const size_t feed = resource.find(L'\n');
-    return feed == std::wstring::npos ? resource : resource.substr(feed + 1);
+    // A greyed button's tip carries why, after what it does.
+    if (const std::wstring reason = GreyedReason(const_cast<CMainFrame&>(*this), id); !reason.empty())
+        text = text.empty() ? ReasonSentence(reason) : text + L" - " + ReasonSentence(reason);
+    return text;
 }
 
 BOOL CMainFrame::OnToolTipText(UINT, NMHDR* notification, LRESULT* result)
@@ -139,14 +130,13 @@ BOOL CMainFrame::OnToolTipText(UINT, NMHDR* notification, LRESULT* result)
     const std::wstring text = GetTooltipText(UINT(notification->idFrom));
     if (text.empty())
         return FALSE;
-    controller->SetTooltipText(notification, text);
-    // A tip longer than the request's own buffer (a greyed command's reason after its name)
-    // is handed over whole from here.
-    if (notification->code == UINT(TTN_NEEDTEXTW) && text.size() >= std::size(NMTTDISPINFOW{}.szText)) {
-        m_longTooltip = text;
-        auto* info = reinterpret_cast<NMTTDISPINFOW*>(notification);
-        info->lpszText = m_longTooltip.data();
-        info->szText[0] = L'\0';
+    if (notification->code == UINT(TTN_NEEDTEXTW)) {
+        m_tipText = text;
+        auto* wide = reinterpret_cast<NMTTDISPINFOW*>(notification);
+        wide->szText[0] = 0;
+        wide->lpszText = m_tipText.data();
+    } else {
+        controller->SetTooltipText(notification, text);
     }
     if (result)
         *result = 0;
@@ -371,7 +361,7 @@ std::wstring CMainFrame::GetProfileFolder() const
     wchar_t appData[MAX_PATH] = {};
     if (!SHGetSpecialFolderPathW(nullptr, appData, CSIDL_APPDATA, FALSE) || !appData[0])
         return std::wstring();
-    return hvn::win::JoinPath(appData, L"Harrowgrove/Corvan/GuiProfiles");
+    return std::wstring(appData) + L"\\Harrowgrove\\Corvan\\GuiProfiles";
 }
 
 std::wstring CMainFrame::GetProfileFileName() const

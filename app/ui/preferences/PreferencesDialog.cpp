@@ -138,6 +138,9 @@ CDlgPreferencesRP::CDlgPreferencesRP(CWnd* parent) : CDlgPreferences(Text(36268)
 {
     m_singleExpand = true;
     m_expandOnInsert = false;
+    // Wide enough for a chapter's name at the second level ("Measurement quality") beside the
+    // scroll bar.
+    m_treeWidth = 210;
 }
 
 IPreferencesPage* MakePreferencePage(UINT caption)

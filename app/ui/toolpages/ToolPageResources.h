@@ -58,4 +58,5 @@ constexpr uint32_t kPartListPage = 774;
 constexpr uint32_t kPartListPictures = 452;
 constexpr uint32_t kMachineCaption = 33811;
 constexpr uint32_t kPartCountFormat = 37605;
+constexpr uint32_t kOnePartText = 61920;
 } // namespace ToolPageResources

@@ -69,7 +69,9 @@ BOOL CDlgPreferences::OnInitDialog()
     GetClientRect(&area);
     area.DeflateRect(2, 2);
     CGridItem* treeColumn = m_layout.AddColumn(main, m_treeWidth, 0.0f, kMargin);
-    const DWORD style = WS_CHILD | WS_BORDER | WS_TABSTOP | TVS_TRACKSELECT | (m_singleExpand ? TVS_SINGLEEXPAND : 0);
+    // Folders show their expand boxes: a click opens them, not only a double click or Right.
+    const DWORD style = WS_CHILD | WS_BORDER | WS_TABSTOP | TVS_TRACKSELECT | TVS_HASBUTTONS | TVS_HASLINES |
+                        TVS_LINESATROOT | (m_singleExpand ? TVS_SINGLEEXPAND : 0);
     m_tree.Create(style, CRect(0, 0, m_treeWidth, 100), this, kTree);
     m_tree.ShowWindow(SW_SHOW);
     m_tree.SendMessage(TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(m_images.m_hImageList));

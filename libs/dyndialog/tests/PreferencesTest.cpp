@@ -234,6 +234,8 @@ TEST_F(Preferences, ThePageFillsTheCellRightOfTheTreeAndLendsItsHelpIdentifier)
     GetWindowRect(Tree(), &tree);
     GetWindowRect(page->GetPageSafeHwnd(), &shown);
     EXPECT_EQ(tree.right - tree.left, 175 - 4); // the tree column less its margins
+    // Its folders show expand boxes.
+    EXPECT_TRUE(GetWindowLongW(Tree(), GWL_STYLE) & TVS_HASBUTTONS);
     EXPECT_GT(shown.left, tree.right);
     EXPECT_GT(shown.right - shown.left, 300);
     EXPECT_TRUE(page->CanResetToDefaults());

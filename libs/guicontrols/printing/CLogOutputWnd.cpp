@@ -475,7 +475,7 @@ void CLogOutputWnd::_RunCommand(UINT id)
             m_manager->PickOptions();
         return;
     case ID_TEST:
-        if (m_manager)
+        if (m_manager && m_offersTestLines)
             m_manager->PutTestLog();
         return;
     default:
@@ -524,7 +524,8 @@ void CLogOutputWnd::_TrackMenu(CPoint screen)
     menu.AppendMenu(MF_STRING | ((show & SHOW_LEVEL) ? MF_CHECKED : 0), ID_TOGGLE_LEVEL, L"Toggle copy t&ype");
     menu.AppendMenu(MF_SEPARATOR);
     menu.AppendMenu(MF_STRING, ID_OPTIONS, L"&Log options...");
-    menu.AppendMenu(MF_STRING, ID_TEST, L"&Test");
+    if (m_offersTestLines)
+        menu.AppendMenu(MF_STRING, ID_TEST, L"&Test");
 
     auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
     const BOOL autoEnable = frame ? frame->m_bAutoMenuEnable : FALSE;

@@ -52,6 +52,8 @@ public:
     void CreateList();
     void UpdateContent();
     void SetEnabledMenu(bool on) { m_menuEnabled = on; }
+    // The menu's entry that writes a line of each level, for those who test the log.
+    void SetOffersTestLines(bool on) { m_offersTestLines = on; }
     bool GetEnabledMenu() const { return m_menuEnabled; }
     // Forgets a manager that went before the window, so that the window does not call it.
     void DetachManager() { m_manager = nullptr; }
@@ -109,6 +111,7 @@ private:
     MLogManager* m_manager;
     [[maybe_unused]] MLogPlugIn* m_plugIn;
     bool m_menuEnabled = true;
+    bool m_offersTestLines = true;
     HFONT m_font = nullptr;
     // The show flags as the manager last gave them (it asks the window while one is open,
     // so the window cannot ask the manager back).

@@ -299,6 +299,19 @@ TEST_F(LogWndTest, TheContextMenuOffersTheCommandsWithTheirChecks)
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(items.size(), expected.size());
 
+    // A window that offers no test lines leaves their entry out.
+    hvn::win::Prompter::SetResponder([&](const hvn::win::Prompt& prompt) {
+        items.clear();
+        auto* menu = static_cast<HMENU>(prompt.subject);
+        for (int k = 0; k < GetMenuItemCount(menu); ++k)
+            items.push_back({GetMenuItemID(menu, k), L"", 0});
+        return 0;
+    });
+    window.SetOffersTestLines(false);
+    window.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+    ASSERT_EQ(items.size(), expected.size() - 1);
+    EXPECT_EQ(items.back().id, UINT(CLogOutputWnd::ID_OPTIONS));
+
     // A disabled menu asks nothing.
     items.clear();
     window.SetEnabledMenu(false);

@@ -379,6 +379,43 @@ TEST_F(ControlsScreenTest, EscapeCancelsAModalDialogAndAMessageBoxTakesItsAnswer
     EXPECT_FALSE(log.back().scripted);
 }
 
+// A long message wraps at a readable width (240 dialog units, some sixty characters) instead
+// of running across the screen on one line.
+TEST_F(ControlsScreenTest, ALongMessageWrapsAtAReadableWidth)
+{
+    Script script;
+    Owner owner(script);
+    auto box = [] { return FindWindowW(WC_DIALOG, L"Unreadable part"); };
+    script.abort = [&] {
+        if (box())
+            EndDialog(box(), -99);
+    };
+    RECT label{}, readable{0, 0, 240, 0};
+    int lineHeight = 0;
+    script.Then("the box shows", [&] { return box() && Mapped(box()); }, [&] {
+        GetWindowRect(GetDlgItem(box(), 0xFFFF), &label);
+        MapDialogRect(box(), &readable);
+        TEXTMETRICW metrics{};
+        HDC dc = GetDC(box());
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box(), WM_GETFONT, 0, 0)));
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(box(), dc);
+        lineHeight = metrics.tmHeight;
+        FocusOnScreen(box());
+        Key(XK_Return);
+    });
+    std::wstring text;
+    for (int i = 0; i < 30; ++i)
+        text += L"The part could not be read. ";
+    EXPECT_EQ(MessageBoxW(owner.Handle(), text.c_str(), L"Unreadable part", MB_OK | MB_ICONERROR), IDOK);
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_GT(label.right - label.left, readable.right / 2);
+    EXPECT_LE(label.right - label.left, readable.right);
+    ASSERT_GT(lineHeight, 0);
+    EXPECT_GE(label.bottom - label.top, 5 * lineHeight) << "several lines";
+}
+
 TEST_F(ControlsScreenTest, ClosingTheOwnerEndsAQuestionWithTheAnswerThatChangesNothing)
 {
     Script script;

@@ -785,11 +785,34 @@ int ToolAt(const TooltipData& d, HWND window, POINT at)
     return -1;
 }
 
+// A shown tip ends after the autopop delay; between, it looks every little while whether
+// the pointer still rests on its tool: a pointer that left for another window sends the
+// tool's window no move to relay.
+constexpr UINT_PTR kPopTimer = 0x7155;
+constexpr UINT_PTR kLeaveTimer = 0x7156;
+constexpr UINT kLeaveCheck = 100;
+
 void HideTip(HWND hwnd, TooltipData& d)
 {
     d.current = -1;
+    KillTimer(hwnd, kPopTimer);
+    KillTimer(hwnd, kLeaveTimer);
     if (IsWindowVisible(hwnd))
         ShowWindow(hwnd, SW_HIDE);
+}
+
+// Whether the pointer is still over the current tool's area.
+bool PointerOnCurrentTool(const TooltipData& d)
+{
+    if (d.current < 0 || static_cast<size_t>(d.current) >= d.tools.size())
+        return false;
+    const TOOLINFOW& t = d.tools[static_cast<size_t>(d.current)].info;
+    HWND window = (t.uFlags & TTF_IDISHWND) ? reinterpret_cast<HWND>(t.uId) : t.hwnd;
+    POINT at{};
+    if (!window || !IsWindow(window) || !IsWindowVisible(window) || !GetCursorPos(&at))
+        return false;
+    ScreenToClient(window, &at);
+    return ToolAt(d, window, at) == d.current;
 }
 
 // The current tool's text becomes the tip's window text; the tip shows just below the
@@ -810,6 +833,8 @@ void ShowTip(HWND hwnd, TooltipData& d, HWND window, POINT at)
     }
     SetWindowPos(hwnd, HWND_TOPMOST, at.x, at.y + GetSystemMetrics(SM_CYCURSOR) / 2, extent.cx + 8, extent.cy + 4,
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetTimer(hwnd, kPopTimer, d.delays[TTDT_AUTOPOP], nullptr);
+    SetTimer(hwnd, kLeaveTimer, kLeaveCheck, nullptr);
 }
 
 // A mouse message relayed from a tool's window: a move over a tool shows its tip (taking
@@ -968,6 +993,18 @@ LRESULT TooltipProc(HWND hwnd, TooltipData& d, UINT message, WPARAM wParam, LPAR
     }
     case WM_NCHITTEST:
         return HTTRANSPARENT;
+    case WM_TIMER:
+        if (wParam == kPopTimer || (wParam == kLeaveTimer && !PointerOnCurrentTool(d))) {
+            HideTip(hwnd, d);
+            return 0;
+        }
+        if (wParam == kLeaveTimer)
+            return 0;
+        break;
+    case WM_DESTROY:
+        KillTimer(hwnd, kPopTimer);
+        KillTimer(hwnd, kLeaveTimer);
+        break;
     default:
         break;
     }

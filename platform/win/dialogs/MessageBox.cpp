@@ -21,6 +21,7 @@ using hvn::win::Prompt;
 
 constexpr int kIconId = 0x7F00;
 constexpr int kTextId = 0xFFFF;
+constexpr int kReadableLine = 240; // dialog units
 
 struct Box {
     const Prompt* prompt = nullptr;
@@ -85,7 +86,8 @@ void DrawIcon(HDC dc, const RECT& r, UINT icon)
 }
 
 // Lays the box out in its font: margins and buttons in dialog units, the text as wide as it
-// needs up to two thirds of the screen.
+// needs up to a readable line (kReadableLine dialog units, about sixty characters; less on a
+// narrow screen), wrapped at words beyond.
 void Layout(HWND dialog, Box& box)
 {
     const Prompt& p = *box.prompt;
@@ -98,7 +100,10 @@ void Layout(HWND dialog, Box& box)
     MapDialogRect(dialog, &gapUnits);
     const int gap = gapUnits.left;
     const int iconSize = p.icon ? MulDiv(32, hvn::win::ScreenDpi(), 96) : 0;
-    const int maxText = std::max(200, GetSystemMetrics(SM_CXSCREEN) * 2 / 3 - 3 * margin - iconSize);
+    RECT readable{0, 0, kReadableLine, 0};
+    MapDialogRect(dialog, &readable);
+    const int maxText =
+        std::max(200, std::min<int>(readable.right, GetSystemMetrics(SM_CXSCREEN) * 2 / 3 - 3 * margin - iconSize));
     RECT text{0, 0, maxText, 0};
     DrawTextW(dc, p.text.c_str(), static_cast<int>(p.text.size()), &text, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX |
                                                                                DT_EXPANDTABS);

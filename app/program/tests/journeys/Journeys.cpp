@@ -29,8 +29,13 @@ struct Expected {
     int step;
     const char* owner;
 };
-// Every journey passes now; a row goes here while a step waits for its owner.
-const std::vector<Expected> kExpectedToFail = {};
+// A row goes here while a step waits for its owner.
+const std::vector<Expected> kExpectedToFail = {
+    // The chosen tab keeps its whole title and the others give way, and a box whose chosen
+    // page differs in size takes another width; the fix box's seven tabs in the docked
+    // column's width need a strip of two rows or short titles of their own.
+    {"u", 4, "tool boxes that keep their sizes, tabs readable in a narrow box"},
+};
 
 void PrintTable()
 {
@@ -664,7 +669,7 @@ Image PartOnPlatform(Harness& h, Rect& area, Rect* partBox = nullptr, const std:
         const Described item = ListsFiles(h, h.Fixtures(), {fixture});
         h.DoubleClick(item.CentreX(), item.CentreY());
         h.WaitUntilGone("Import");
-        h.WaitForThing("the platform's part list does not count the part", "window", {{"text", "1 parts"}});
+        h.WaitForThing("the platform's part list does not count the part", "window", {{"text", "1 part"}});
         h.WaitFor("the view does not change", [&] { return DifferentShare(platform, h.Shot(area)) > 0.001; });
         const Image withPart = h.Settled(area);
         // The part on a platform takes the platform's part colour: what changed is it.
@@ -886,24 +891,24 @@ TEST(Journeys, b_information)
     });
 }
 
-// Modules > Support > Enter generate chosen from the menus; a greyed entry fails.
+// Modules > Support > Generate supports chosen from the menus; a greyed entry fails.
 void ChooseEnterGenerate(Harness& h)
 {
     OpenMenu(h, "Alt+M");
-    ChooseEntry(h, 0); // Support: its sub-menu opens on Enter generate
-    const Described entry = SubMenuEntry(h, "Enter generate", 0);
+    ChooseEntry(h, 0); // Support: its sub-menu opens on Generate supports
+    const Described entry = SubMenuEntry(h, "Generate supports", 0);
     if (entry.Has("grayed")) {
         h.Key("Escape");
         h.Key("Escape");
-        h.Fail("Enter generate is greyed");
+        h.Fail("Generate supports is greyed");
     }
     h.Key("Return");
 }
 
-// The support module's File menu ends in its own Exit, back to the main module.
+// The support module's File menu ends in its own way back to the main module.
 void ExitSupportModule(Harness& h, const std::string& machine = kJourneyMachine)
 {
-    h.Step("the module's File > Exit goes back to the platform's part list", [&] {
+    h.Step("the module's File > Back to the main module goes back to the platform's part list", [&] {
         OpenMenu(h, "Alt+F");
         ChooseEntry(h, -1);
         h.WaitForThing("the platform's part list does not come back", "window", {{"text", "Machine: " + machine}});
@@ -916,7 +921,7 @@ TEST(Journeys, f_supports)
         // The generation wants a machine: the part goes onto a platform first.
         Rect area, part;
         const Image before = PartOnPlatform(h, area, &part);
-        h.Step("Modules > Support > Enter generate draws supports under the part", [&] {
+        h.Step("Modules > Support > Generate supports draws supports under the part", [&] {
             ChooseEnterGenerate(h);
             // Entering the module builds its pages before anything is drawn: under load that
             // has taken over 10 s.
@@ -2241,5 +2246,95 @@ TEST(Journeys, t_measure)
     });
 }
 
+} // namespace
+} // namespace journeys
+
+namespace journeys {
+namespace {
+
+// The things a person rests the pointer on say what they are and, greyed, why: a menu entry
+// its reason in the status bar, a toolbar button its tip, which leaves with the pointer.
+TEST(Journeys, u_words)
+{
+    RunJourney("u", [](Harness& h) {
+        StartWith(h, "cube.stl");
+        h.Step("Modules > Support > Generate supports, greyed without a machine, says why", [&] {
+            OpenMenu(h, "Alt+M");
+            ChooseEntry(h, 0); // Support: its sub-menu opens on Generate supports, highlighted
+            if (!SubMenuEntry(h, "Generate supports", 0).Has("grayed"))
+                h.Fail("Generate supports is not greyed on the part list, which has no machine");
+            h.WaitForThing("the status bar does not say what the entry needs", "window",
+                           {{"class", "msctls_statusbar32"}, {"text", "Needs a machine: "}});
+            h.Key("Escape");
+            h.Key("Escape");
+            h.WaitForThing("the status bar does not come back to Ready", "window",
+                           {{"class", "msctls_statusbar32"}, {"text", "Ready"}});
+        });
+        h.Step("the view toolbar's Rotate shows its tip, which leaves with the pointer", [&] {
+            const Described rotate = EnabledButton(h, "the view toolbar's Rotate", "32810");
+            h.MoveTo(rotate.CentreX(), rotate.CentreY());
+            h.WaitForThing("no tip over the button", "window", {{"class", "tooltips_class32"}, {"text", "Rotate the view"}});
+            const Rect view = WholeView(h.Main());
+            h.MoveTo(view.x + view.width / 2, view.y + view.height / 2);
+            h.WaitFor("the tip stays after the pointer left its button", [&] {
+                for (const Described& d : h.Describe())
+                    if (d.kind == "window" && d.Field("class") == "tooltips_class32")
+                        return false;
+                return true;
+            }, 2);
+        });
+        // The tabs of each tab strip, by the strip's handle.
+        const auto strips = [&] {
+            std::map<std::string, std::vector<Described>> tabs;
+            for (const Described& d : h.Describe())
+                if (d.kind == "item" && d.Field("class") == "SysTabControl32")
+                    tabs[d.Field("of")].push_back(d);
+            return tabs;
+        };
+        h.Step("the tool boxes' tabs keep their places when one is chosen", [&] {
+            std::map<std::string, std::vector<Described>> before;
+            h.WaitFor("no tab strip with two tabs or more", [&] {
+                before = strips();
+                for (const auto& [of, tabs] : before)
+                    if (tabs.size() >= 2)
+                        return true;
+                return false;
+            });
+            // A click on each strip's last tab that is not chosen: no tab of that strip moves.
+            for (const auto& strip : before) {
+                const std::string& of = strip.first;
+                const std::vector<Described>& tabs = strip.second;
+                if (tabs.size() < 2 || tabs.back().Has("selected"))
+                    continue;
+                const Described& last = tabs.back();
+                h.Click(last.CentreX(), last.CentreY());
+                h.WaitFor("the clicked tab is not chosen", [&] {
+                    const auto now = strips();
+                    const auto at = now.find(of);
+                    return at != now.end() && at->second.size() == tabs.size() && at->second.back().Has("selected");
+                });
+                // Along the strip (a folded box that a click opens moves up whole).
+                const std::vector<Described> after = strips()[of];
+                for (size_t i = 0; i < tabs.size(); ++i)
+                    if (after[i].Place().x != tabs[i].Place().x || after[i].Place().width != tabs[i].Place().width)
+                        h.Fail("the tab \"" + tabs[i].Field("text") + "\" moved from " + tabs[i].Field("rect") + " to " +
+                               after[i].Field("rect"));
+            }
+        });
+        h.Step("the tool boxes' tabs show readable titles", [&] {
+            std::string cut;
+            for (const auto& [of, tabs] : strips())
+                for (const Described& tab : tabs) {
+                    const std::string text = tab.Field("text");
+                    const size_t dots = text.rfind("..");
+                    if (dots != std::string::npos && dots + 2 == text.size() && dots < 4)
+                        cut += " \"" + text + "\"";
+                }
+            if (!cut.empty())
+                h.Fail("tabs cut to a letter or two:" + cut);
+        });
+        h.Step("exit", [&] { h.ExitProgram(); });
+    });
+}
 } // namespace
 } // namespace journeys

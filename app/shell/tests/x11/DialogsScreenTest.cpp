@@ -1035,10 +1035,10 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
                                      HWND view = GetDlgItem(log, CDlgLogging::IDC_LOG_VIEW);
                                      AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(view)), 3);
                                  }},
-                                // "Log options..." is the last entry but one.
+                                // "Log options..." is the last entry: the desktop edition's
+                                // menu has no Test.
                                 {"the context menu", [] { return AppScreenHarness::MenuPopup() != nullptr; },
                                  [] {
-                                     AppScreenHarness::Key(XK_Up);
                                      AppScreenHarness::Key(XK_Up);
                                      AppScreenHarness::Key(XK_Return);
                                  }},
@@ -1361,6 +1361,8 @@ TEST_F(DialogsScreenTest, TheLogWindowsMenuCopiesSavesClearsAndItsOptionsMoveThe
              },
              [&] {
                  manager->SetShow((show & ~LONG(7)) | 7);
+                 // The main edition's menu, with Test, whose lines the walk below reads.
+                 view->SetOffersTestLines(true);
                  rightClick();
              }},
             // The last entry: Up from the top wraps to it.
@@ -1478,6 +1480,8 @@ TEST_F(DialogsScreenTest, TheLogWindowsMenuCopiesSavesClearsAndItsOptionsMoveThe
         },
         8);
     EXPECT_EQ(stuck, "");
+    if (view)
+        view->SetOffersTestLines(false);
     manager->SetShow(show);
     if (logging)
         manager->OpenLogFile(MFileName(logFile.c_str()), true);

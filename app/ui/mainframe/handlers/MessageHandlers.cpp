@@ -30,10 +30,13 @@ LRESULT OnExitMenuLoop(CMainFrame&, WPARAM, LPARAM)
 }
 // The high word holds the item's flags, 0xFFFF when the menu closes; a pop-up's item is
 // named by its position, not a command.
-LRESULT OnMenuSelect(CMainFrame&, WPARAM wParam, LPARAM)
+// The status bar tells the entry under the pointer (a greyed one why), the idle text over a
+// sub-menu's entry and when the menu closes.
+LRESULT OnMenuSelect(CMainFrame& frame, WPARAM wParam, LPARAM)
 {
     const UINT flags = HIWORD(wParam);
     g_menuLoop.commandUnderCursor = (flags == 0xFFFF || (flags & (MF_POPUP | MF_SEPARATOR))) ? 0 : LOWORD(wParam);
+    frame.SetMessageText(g_menuLoop.commandUnderCursor ? g_menuLoop.commandUnderCursor : UINT(AFX_IDS_IDLEMESSAGE));
     return 0;
 }
 

@@ -117,10 +117,24 @@ void OnRun(CMainFrame&)
 {
     S().Run(A, Argument);
 }
+// What a person misses when the fact fails (the fact's own name is the log's).
+constexpr const wchar_t* MissingFor(Fact fact)
+{
+    switch (fact) {
+    case Fact::ActiveMachine:
+        return CommandReason::kNoMachine;
+    case Fact::QuotationLinked:
+        return L"the quotation is linked to no Excel document";
+    case Fact::QuotationAnalysis:
+        return L"the quotation has no analysis yet";
+    default:
+        return L"the program is not ready for it";
+    }
+}
 template <Fact F>
 void OnUpdateFact(CMainFrame&, CCmdUI& ui)
 {
-    Enable(ui, S().GetFact(F) != 0, NameOf(F));
+    Enable(ui, S().GetFact(F) != 0, MissingFor(F));
 }
 
 // The technologies and materials edited are the quotation's: without one there is nothing.

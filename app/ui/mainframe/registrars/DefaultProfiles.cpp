@@ -246,9 +246,9 @@ void BuildDesktopDefaultProfile(MGuiProfile& profile, MGuiRegistrarCorvan& regis
                        L"Quotation.TakeSnapshot", L"Quotation.CurrencyRates", kSeparator,
                        L"Quotation.Spreadsheet.Standard", L"Quotation.Spreadsheet.Template",
                        L"Quotation.Reports.Folder", kSeparator, L"Holdrex.Enter"});
-    AddItems(*mode.GetOrCreateMenu(L"Options"),
-             {L"Options.Main.Customize.All", L"Options.Options", kSeparator, L"Development.Crash",
-              L"Development.Hang"});
+    // Crash and Hang are the developers' (their hot keys and the main edition's menu), not
+    // the desktop user's.
+    AddItems(*mode.GetOrCreateMenu(L"Options"), {L"Options.Main.Customize.All", L"Options.Options"});
     AddItems(*mode.GetOrCreateMenu(L"Help"), {L"Help.Manual", L"Help.Tutorial", kSeparator, L"Help.UserCommunity",
                                               L"Help.Mendwick", kSeparator, L"Help.About"});
 

@@ -121,6 +121,8 @@ TEST(DefaultProfile, EveryModeOfAnEmptyProfileMatchesTheGoldenDump)
     if (const char* out = std::getenv("CORVAN_WRITE_GOLDEN"))
         std::ofstream(out) << dump;
     EXPECT_EQ(dump, Golden());
+    // The developers' commands are in no menu of the desktop edition.
+    EXPECT_EQ(dump.find("Development."), std::string::npos);
 }
 
 TEST(DefaultProfile, KeysComeFromTheLanguagesTableOfTheLibraryLoadedOnce)

@@ -540,7 +540,7 @@ TEST(DesktopRegistrar, TheEnglishLibraryGivesEveryToolbarItsImagesAndTheMenusThe
         EXPECT_GT(images, 100);
         EXPECT_EQ(registry.GetImageList(3)->GetItemCount(), images) << "a large image for each";
         EXPECT_EQ(registry.GetImageList(7)->GetItemCount(), images) << "a small image for each";
-        EXPECT_EQ(registry.FindCommandByName(L"Edit.SelectedHide")->caption, L"Selected Hide");
+        EXPECT_EQ(registry.FindCommandByName(L"Edit.SelectedHide")->caption, L"Hide selected");
         EXPECT_EQ(registry.FindCommandByName(L"MultiPlatform.NewPlatform")->caption, L"New Platform");
         EXPECT_FALSE(registry.FindCommandByName(L"File.Project.New")->caption.empty()) << "from the frame's menu";
     }

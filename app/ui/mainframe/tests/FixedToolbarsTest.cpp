@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "document/commands/CommandReasons.h"
+
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/system/SystemFacts.h"
@@ -205,7 +207,7 @@ TEST_F(FixedToolbarsTest, TheFlowToolbarRunsStepsAndConnectorsAndEachStepHasAHid
         {41516, 1, kOn, 0, L"Platform"}, {60000, 0, kHiddenSep, kSep, L""}, {60001, 0, 0, kConnector, L""},
         {41517, 2, kOn, 0, L"Parts"},    {60002, 0, kHiddenSep, kSep, L""}, {60003, 0, 0, kConnector, L""},
         {41518, 3, kOn, 0, L"Position"}, {60004, 0, kHiddenSep, kSep, L""}, {60005, 0, 0, kConnector, L""},
-        {41513, 4, kOn, 0, L""},         {60006, 0, 0, kConnector, L""},
+        {41513, 4, kOn, 0, L"Analyse"},  {60006, 0, 0, kConnector, L""},
         {41519, 5, kOn, 0, L"Verify"},   {60007, 0, kHiddenSep, kSep, L""}, {60008, 0, 0, kConnector, L""},
         {41520, 6, kOn, 0, L"Report"},   {60009, 0, kHiddenSep, kSep, L""}, {60010, 0, 0, kConnector, L""},
         {38845, 7, kOn, 0, L"Build"}};
@@ -245,11 +247,11 @@ TEST_F(FixedToolbarsTest, TheFlowToolbarRunsStepsAndConnectorsAndEachStepHasAHid
     };
     const Entry filler1{41521, -1, 0, 0, L""}, filler2{41522, -1, 0, 0, L""};
     const Sub subs[] = {
-        {41516, 15, {{38574, 0, kOn, 0, L"New"}, {33387, 14, kOn, 0, L""},
+        {41516, 15, {{38574, 0, kOn, 0, L"New"}, {33387, 14, kOn, 0, L"Machine"},
                     {41532, 13, kOn, 0, L"Load"}, {40534, 7, kOn, 0, L"Save"},
                     {38570, 3, kOn, 0, L"Unload"}, {38577, 1, kOn, 0, L""}}, {1, 3}},
         {41517, 13, {{32925, 7, kOn, 0, L"Load"}, {32879, 9, kOn, 0, L"Unload"}, {32865, 8, kOn, 0, L"Save"}}, {0, 1}},
-        {41518, 7, {{38822, 0, kOn, 0, L"Move"}, {32778, 3, kOn, 0, L""}, {32891, 6, kOn, 0, L""},
+        {41518, 7, {{38822, 0, kOn, 0, L"Move"}, {32778, 3, kOn, 0, L"Rescale"}, {32891, 6, kOn, 0, L"Duplicate"},
                     {38823, 1, kOn, 0, L"Rotate"}, {32944, 4, kOn, 0, L"mm to inch"}, filler1,
                     {32889, 2, kOn, 0, L"Bottom plane"}, {32945, 5, kOn, 0, L"inch to mm"}, filler2}, {2, 5}},
         // The image table lists 41515 first.
@@ -375,8 +377,9 @@ TEST_F(FixedToolbarsTest, AButtonRestedOnShowsItsTipFromTheFrame)
     };
     const Case cases[] = {
         {flow, kPlatformStep, L"Platform"},
-        {verify, 41514, L"Real-life measurement"},
-        {view, 33377, nullptr}, // the English texts have no string for it
+        // Greyed (nothing opens the measurement here): the tip says why after what it is.
+        {verify, 41514, L"Real-life measurement - Not available now: the real-life measurement is not there."},
+        {view, 33377, L"Copy the view"}, // a button with a picture only
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -391,8 +394,8 @@ TEST_F(FixedToolbarsTest, AButtonRestedOnShowsItsTipFromTheFrame)
         const HWND tips = reinterpret_cast<HWND>(c.bar->SendMessage(TB_GETTOOLTIPS));
         ASSERT_NE(tips, nullptr);
         EXPECT_EQ(IsWindowVisible(tips) != FALSE, c.tip != nullptr);
-        wchar_t text[128] = {};
-        ::GetWindowTextW(tips, text, 128);
+        wchar_t text[256] = {};
+        ::GetWindowTextW(tips, text, 256);
         EXPECT_EQ(std::wstring(text), c.tip ? c.tip : L"");
         c.bar->SendMessage(WM_MOUSELEAVE);
         EXPECT_FALSE(IsWindowVisible(tips));
@@ -458,6 +461,8 @@ TEST_F(FixedToolbarsTest, TheStepsFollowTheirRulesAndADisabledStepClosesItsSubTo
             EXPECT_EQ(flow->IsSubToolbarVisible(step), enabled) << step;
             EXPECT_EQ(Ticked(step), enabled) << step;
             EXPECT_EQ(SeparatorShown(step), enabled) << step;
+            // A greyed step names why (its status text and tip tell it).
+            EXPECT_EQ(GreyedReason(*frame, step).empty(), enabled) << step;
         }
     }
 }
@@ -485,7 +490,7 @@ TEST(FixedToolbars, ACaptionIsTheGivenTextWholeOrTheCommandsTooltipPart)
         {41516, 41534, L"Build"}, // a given text as it is
         {32781, 0, L"Wireframe (all edges)"},
         {41534, 0, L"Build"},     // no line feed: the whole string
-        {32778, 0, L""},          // no string at all
+        {38704, 0, L""},          // no string at all
     };
     for (const Case& c : cases)
         EXPECT_EQ(CSimpleToolbar::CaptionFor(c.command, c.text), c.caption) << c.command << " " << c.text;

@@ -70,10 +70,11 @@ CFlowToolbar* FlowOf(CCmdTarget& target, CCmdUI& ui)
     return FindFlowToolbar(target);
 }
 
-void UpdateStep(CCmdTarget& target, CCmdUI& ui, bool enabled)
+// A step that cannot be used is greyed for `reason`.
+void UpdateStep(CCmdTarget& target, CCmdUI& ui, bool enabled, const wchar_t* reason = nullptr)
 {
     CFlowToolbar* flow = FlowOf(target, ui);
-    ui.Enable(enabled ? TRUE : FALSE);
+    EnableCommand(ui, enabled, reason);
     // A step that cannot be used keeps no sub-toolbar open.
     if (!enabled && flow && flow->IsSubToolbarVisible(ui.m_nID))
         flow->ShowSubToolbar(ui.m_nID, false);
@@ -243,7 +244,7 @@ void UpdateFlowStep(CCmdTarget& target, CCmdUI& ui)
 
 void UpdateFlowStepParts(CCmdTarget& target, CCmdUI& ui)
 {
-    UpdateStep(target, ui, FrameHandling::PartsPresent() > 0);
+    UpdateStep(target, ui, FrameHandling::PartsPresent() > 0, CommandReason::kNoPart);
 }
 
 void UpdateFlowStepDataSets(CCmdTarget& target, CCmdUI& ui)
@@ -251,7 +252,8 @@ void UpdateFlowStepDataSets(CCmdTarget& target, CCmdUI& ui)
     FrameHandling::IFrameServices& services = FrameHandling::Services();
     UpdateStep(target, ui,
                services.GetFact(FrameHandling::Fact::DataSetsListed) > 0 ||
-                   services.GetFact(FrameHandling::Fact::ActiveIsMainDataSet) != 0);
+                   services.GetFact(FrameHandling::Fact::ActiveIsMainDataSet) != 0,
+               L"no platform or part list to bring parts to");
 }
 
 } // namespace FixedToolbars

@@ -194,7 +194,7 @@ TEST_F(RotationPages, ThePointPageHidesItsCopyOptionOnRequestAndLogsItsCentre)
         EXPECT_FLOAT_EQ(page.centre[0], 1.5f);
         EXPECT_FLOAT_EQ(page.centre[1], -2.0f);
         const std::wstring text = page.BuildLogText();
-        EXPECT_EQ(text.rfind(L"Rotation centre\r\n", 0), 0u) << text;
+        EXPECT_EQ(text.rfind(L"Rotation angles about the axes\r\n", 0), 0u) << text;
         EXPECT_NE(text.find(L"[X] = 1.5"), std::wstring::npos) << text;
         page.DestroyWindow();
     }

@@ -256,9 +256,9 @@ void CToolPagePartList::UpdateHeaderTexts()
         caption.LoadString(ToolPageResources::kMachineCaption);
         m_machineText = caption + L": " + CString(machine->GetName().c_str());
     }
-    CString format;
-    format.LoadString(ToolPageResources::kPartCountFormat);
     const uint32_t parts = set ? CorvanCore::DataSet::CountParts(set, false) : 0;
+    CString format;
+    format.LoadString(parts == 1 ? ToolPageResources::kOnePartText : ToolPageResources::kPartCountFormat);
     m_partCountText = hvn::win::FormatW(format.GetString(), parts).c_str();
 }
 

@@ -95,8 +95,11 @@ TEST_F(PartListPageTest, AnEmptyDataSetCountsNoPartsAndDisablesTheActions)
         EXPECT_FALSE(State(id).first) << id;
     EXPECT_FALSE(p.GetDlgItem(int(CToolPagePartList::kRandomColoursButton))->IsWindowVisible());
 
-    // A notification fills the rows, counts them and enables the actions at once.
+    // A notification fills the rows, counts them and enables the actions at once; one part
+    // is counted in the singular.
     AddPart(L"a");
+    Announce(0x5);
+    EXPECT_EQ(p.GetPartCountText(), L"1 part");
     AddPart(L"b");
     Announce(0x5);
     EXPECT_EQ(p.GetList()->GetItemCount(), 2);

@@ -155,7 +155,7 @@ TEST_F(FixedToolbarsScreen, CaptionsAreDrawnBelowOrBesideTheImages)
         {flow, FixedToolbars::kBuildCommand, false, true}, // "Build"
         {sub, 38574, true, true},                          // "New"
         {sub, 40534, true, true},                          // "Save"
-        {sub, 33387, true, false},                         // MultiPlatform.ChangeMachine: no text
+        {sub, 33387, true, true},                          // "Machine"
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
