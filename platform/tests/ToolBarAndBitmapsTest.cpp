@@ -641,7 +641,7 @@ public:
 
 } // namespace
 
-TEST(ToolBar, AFlyByBarShowsThePromptOfTheButtonUnderThePointerThenTheIdleMessage)
+TEST(ToolBar, ABarShowsThePromptOfTheButtonUnderThePointerThenTheIdleMessage)
 {
     for (const bool flyBy : {true, false}) {
         // A frame deletes itself when its window goes.
@@ -662,8 +662,8 @@ TEST(ToolBar, AFlyByBarShowsThePromptOfTheButtonUnderThePointerThenTheIdleMessag
         over(1);
         over(2);
         bar.SendMessage(WM_MOUSELEAVE, 0, 0);
-        const std::vector<UINT> expected =
-            flyBy ? std::vector<UINT>{101, AFX_IDS_IDLEMESSAGE, 102, AFX_IDS_IDLEMESSAGE} : std::vector<UINT>{};
+        // Every bar tells its frame, fly-by style or not: a greyed button's reason is read there.
+        const std::vector<UINT> expected{101, AFX_IDS_IDLEMESSAGE, 102, AFX_IDS_IDLEMESSAGE};
         EXPECT_EQ(frame->asked, expected) << flyBy;
         bar.DestroyWindow();
         frame->DestroyWindow();
