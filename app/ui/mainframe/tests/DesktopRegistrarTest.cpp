@@ -59,6 +59,7 @@ MultiPlatform.NewPlatform 38574
 MultiPlatform.AddPartToPlatform 38577
 MultiPlatform.CreatePlatfromFromPartlist 38693
 Help 38621 hidden
+Help.Manual 38828
 Help.Tutorial 32952
 Help.About 57664
 Help.UserCommunity 38249
