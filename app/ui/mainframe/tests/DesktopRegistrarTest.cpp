@@ -388,7 +388,7 @@ TEST(DesktopRegistrar, EveryCommandIsRegisteredInOrderWithItsFlags)
     Built gui;
     const std::vector<const MCommandInfo*> records = gui.Records();
     const std::vector<Expected> expected = ExpectedRecords();
-    ASSERT_EQ(expected.size(), 298u);
+    ASSERT_EQ(expected.size(), 299u);
     ASSERT_EQ(records.size(), expected.size() + 1);
     EXPECT_EQ(records[0]->name, L"Gui.Separator");
     EXPECT_EQ(records[0]->localId, 0);
@@ -414,7 +414,7 @@ TEST(DesktopRegistrar, WithoutTheMakersProgramItsLaunchCommandDoesNotExist)
 {
     MakerProgram absent(false);
     Built gui;
-    EXPECT_EQ(gui.Records().size(), 1u + 297u);
+    EXPECT_EQ(gui.Records().size(), 1u + 298u);
     EXPECT_EQ(gui.registrar->GetCommandName(33634), L"");
     EXPECT_EQ(gui.Registry().FindCommandByName(L"Vantrel.Launch"), nullptr);
     EXPECT_EQ(gui.registrar->GetCommandName(38693), L"MultiPlatform.CreatePlatfromFromPartlist");
