@@ -1010,6 +1010,7 @@ TEST(Journeys, i_help)
         const std::string guide = "/help/Manual.html";
         const Entry entries[] = {
             {"Help > Manual", [&] { OpenMenu(h, "Alt+H"), ChooseEntry(h, 0); }, guide, true},
+            {"F1", [&] { h.FocusMain(), h.Key("F1"); }, guide, true},
             {"Help > Tutorial", [&] { OpenMenu(h, "Alt+H"), ChooseEntry(h, 1); }, guide + "#first-session", true},
             {"the fix wizard's Help",
              [&] {
