@@ -1060,10 +1060,10 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
         {"38678 Parts", "a sub-menu's header"},
         {"38680 Tools.Textures", "a sub-menu's header"},
         {"38843 File.Zirov3I", "a sub-menu's header"},
-        {"10297 Standard", "a bar's own entry in the menu"},
-        {"10298 &Mark", "a bar's own entry in the menu"},
-        {"module 1: 10297 Standard", "a bar's own entry in the menu"},
-        {"module 1: 10298 &Mark", "a bar's own entry in the menu"},
+        {"10298 Standard", "a bar's own entry in the menu"},
+        {"10299 &Mark", "a bar's own entry in the menu"},
+        {"module 1: 10298 Standard", "a bar's own entry in the menu"},
+        {"module 1: 10299 &Mark", "a bar's own entry in the menu"},
     };
     std::set<std::string> unexplained;
     for (const std::string& line : quiet)
