@@ -75,12 +75,18 @@ bool Visible(ToolDialog dialog)
 
 void OpenTutorial()
 {
-    OpenHelpDocument(L"Corvan_RP_Tutorial.chm");
+    // The tutorial is the guide's first session.
+    OpenGuide(L"first-session");
 }
 
 bool OpenWebPage(const wchar_t* address)
 {
-    return OPEN_URL(address);
+    if (OPEN_URL(address))
+        return true;
+    // Nothing here opens web pages: the address, to be copied into a browser elsewhere.
+    const std::wstring message = hvn::win::FormatW(Text(1460).GetString(), address);
+    MessageBoxW(nullptr, message.c_str(), nullptr, MB_OK | MB_ICONINFORMATION);
+    return false;
 }
 
 void OpenUserCommunityPage()

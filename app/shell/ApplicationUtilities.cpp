@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
@@ -12,11 +14,13 @@
 #include "model/scene/items/MachineLayer.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Format.h"
+#include "platform/win/files/Paths.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/controls/Controls.h"
 #include "platform/win/shell/Shell.h"
+#include "platform/win/shell/WebBrowser.h"
 #include "platform/win/window/Window.h"
 #include "shell/startup/LanguageLibrary.h"
 
@@ -157,10 +161,30 @@ void OpenHelpDocument(const wchar_t* name)
 {
     const std::wstring folder = hvn::win::Utf8ToWide(hvn::win::ProgramFolder()) + L"/help/";
     if (!name || !*name) {
-        OpenFileWithShell(CString((folder + L"Manual.html").c_str()), 1463);
+        OpenGuide(nullptr);
         return;
     }
     OpenFileWithShell(CString((folder + name).c_str()), 1463);
+}
+
+void OpenGuide(const wchar_t* place)
+{
+    const std::wstring guide = hvn::win::Utf8ToWide(hvn::win::ProgramFolder()) + L"/help/Manual.html";
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(hvn::win::ToFsPath(std::wstring_view(guide)), error)) {
+        const std::wstring message = hvn::win::FormatW(Text(1456).GetString(), Text(1463).GetString());
+        MessageBoxW(nullptr, message.c_str(), nullptr, MB_OK | MB_ICONERROR);
+        return;
+    }
+    // The desktop's browser first; it is given the file alone, as openers drop a place
+    // after a file's name.
+    if (reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", guide.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32)
+        return;
+    const std::wstring page = place && *place ? guide + L"#" + place : guide;
+    if (hvn::win::ShowHelpPageWindow(page))
+        return;
+    const std::wstring message = hvn::win::FormatW(Text(1458).GetString(), Text(1463).GetString());
+    MessageBoxW(nullptr, message.c_str(), nullptr, MB_OK | MB_ICONERROR);
 }
 
 bool EnumerateRegistrySubKeys(DWORD access, const std::function<bool(HKEY key, const std::wstring& name)>& visitor,

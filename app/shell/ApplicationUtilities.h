@@ -46,8 +46,12 @@ CString GetUserUnitVolumeName();
 // folder); failures show message 1456 (not found: the display name of `nameId`), 1457 (no
 // program: the extension) or 1458.
 void OpenFileWithShell(const CString& path, UINT nameId);
-// "<program folder>/help/" and the name, "Manual.html" (display name 1463) without one.
+// "<program folder>/help/" and the name; the guide (OpenGuide) without one.
 void OpenHelpDocument(const wchar_t* name);
+// The program's guide, <program folder>/help/Manual.html: with the desktop's browser, else
+// in the program's own page window at `place` (an anchor of the guide; null: its start).
+// A missing guide says so (1456), a guide no window could show too (1458).
+void OpenGuide(const wchar_t* place);
 
 // Visits the sub-keys of HKEY_LOCAL_MACHINE\<path> (opened with `access`), each opened with
 // the same rights and handed over with its name, while the visitor answers true. False

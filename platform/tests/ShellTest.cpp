@@ -210,6 +210,46 @@ TEST_F(Launching, TheOpenerTakesAddressesAndDocumentsAndRefusesPrograms)
     EXPECT_EQ(hvn::win::WideToUtf8(found), m_dir + "/tool.sh");
 }
 
+// An opener that ends with an error at once found nothing to open with; one that ends well
+// or keeps running handed over; a missing opener opens nothing.
+TEST_F(Launching, TheOpenerSaysWhenTheDesktopOpensNothing)
+{
+    struct EndingLauncher : hvn::win::ILauncher {
+        bool running = false;
+        DWORD code = 0;
+        bool Launch(const hvn::win::LaunchRequest&, std::shared_ptr<hvn::win::IProcess>& p, DWORD&) override
+        {
+            auto process = std::make_shared<FakeProcess>();
+            process->running = running;
+            process->code = code;
+            p = process;
+            return true;
+        }
+    } launcher;
+    hvn::win::SetLauncherForTesting(&launcher);
+    Touch("/page.html", 0644);
+    const std::wstring page = W(m_dir + "/page.html");
+    struct Case {
+        bool running;
+        DWORD code;
+        bool opener;
+        intptr_t result;
+    } cases[] = {{false, 0, true, 42}, {true, 0, true, 42}, {false, 3, true, SE_ERR_NOASSOC},
+                 {false, 0, false, SE_ERR_NOASSOC}};
+    for (const Case& c : cases) {
+        launcher.running = c.running;
+        launcher.code = c.code;
+        hvn::win::SetProgramPath(L"xdg-open", c.opener ? "/usr/bin/xdg-open" : "");
+        EXPECT_EQ(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, L"open", page.c_str(), nullptr, nullptr, 1)),
+                  c.result)
+            << "running " << c.running << ", exit " << c.code << ", opener " << c.opener;
+        EXPECT_EQ(reinterpret_cast<intptr_t>(
+                      ShellExecuteW(nullptr, L"open", L"https://example.invalid/", nullptr, nullptr, 1)),
+                  c.result);
+    }
+    hvn::win::SetProgramPath(L"xdg-open", "/usr/bin/xdg-open");
+}
+
 TEST_F(Launching, ConfiguredNamesStartThroughTheLauncher)
 {
     RecordingLauncher launcher;

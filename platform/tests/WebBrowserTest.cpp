@@ -145,4 +145,35 @@ TEST_F(WebBrowserWindow, ThePagePaintsTextOnTheWindowColourAndKeepsTheWheel)
         EXPECT_NE(m.message, static_cast<UINT>(WM_MOUSEWHEEL)) << "the page's own";
 }
 
+// A "#name" after the file starts the view at that element; the wheel and the keys move
+// through the page, never past its ends, and a window that is no browser answers 0.
+TEST_F(WebBrowserWindow, AnAnchorStartsThePageThereAndTheWheelAndKeysMoveThrough)
+{
+    folder.Write("guide.html", "<h1>Guide</h1><p>Start.</p><h2 id=\"steps\">Steps</h2><p>One.</p>"
+                               "<p><a name=\"keys\">Keys</a></p><p>Ctrl+Z</p>");
+    const std::wstring page = L"file://" + folder.WFile("guide.html");
+    const struct {
+        std::wstring anchor;
+        size_t top;
+    } anchors[] = {{L"", 0}, {L"#steps", 2}, {L"#keys", 4}, {L"#missing", 0}};
+    for (const auto& a : anchors) {
+        ASSERT_TRUE(hvn::win::WebBrowserNavigate(browser, page + a.anchor));
+        EXPECT_EQ(hvn::win::WebBrowserTop(browser), a.top) << hvn::win::WideToUtf8(a.anchor);
+        EXPECT_EQ(hvn::win::WebBrowserPage(browser).size(), 6u) << "the whole page is there";
+    }
+    ASSERT_TRUE(hvn::win::WebBrowserNavigate(browser, page + L"#steps"));
+    const struct {
+        UINT message;
+        WPARAM wParam;
+        size_t top;
+    } moves[] = {{WM_KEYDOWN, VK_DOWN, 3},  {WM_KEYDOWN, VK_UP, 2},  {WM_KEYDOWN, VK_END, 5},
+                 {WM_KEYDOWN, VK_NEXT, 5},  {WM_KEYDOWN, VK_HOME, 0}, {WM_KEYDOWN, VK_PRIOR, 0},
+                 {WM_MOUSEWHEEL, WPARAM(DWORD(-WHEEL_DELTA) << 16), 3}, {WM_MOUSEWHEEL, WPARAM(WHEEL_DELTA << 16), 0}};
+    for (const auto& m : moves) {
+        SendMessageW(browser, m.message, m.wParam, 0);
+        EXPECT_EQ(hvn::win::WebBrowserTop(browser), m.top) << m.message << " " << m.wParam;
+    }
+    EXPECT_EQ(hvn::win::WebBrowserTop(parent->Handle()), 0u);
+}
+
 } // namespace

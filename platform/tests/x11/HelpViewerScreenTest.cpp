@@ -12,6 +12,7 @@
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/shell/HtmlHelp.h"
+#include "platform/win/shell/WebBrowser.h"
 #include "platform/win/system/Process.h"
 #include "platform/win/window/Display.h"
 #include "platform/win/window/Prompter.h"
@@ -19,10 +20,11 @@
 namespace {
 
 struct EndedProcess : hvn::win::IProcess {
+    DWORD code = 0;
     DWORD Id() const override { return 4343; }
     bool Ended(DWORD& exitCode) override
     {
-        exitCode = 0;
+        exitCode = code;
         return true;
     }
     bool Wait(DWORD) override { return true; }
@@ -31,10 +33,13 @@ struct EndedProcess : hvn::win::IProcess {
 
 struct OpenerRecord : hvn::win::ILauncher {
     std::vector<std::string> opened; // the last argument of each start: the page
+    DWORD exitCode = 0;              // 3: the desktop has nothing to open the page with
     bool Launch(const hvn::win::LaunchRequest& r, std::shared_ptr<hvn::win::IProcess>& p, DWORD&) override
     {
         opened.push_back(r.arguments.empty() ? std::string() : r.arguments.back());
-        p = std::make_shared<EndedProcess>();
+        auto process = std::make_shared<EndedProcess>();
+        process->code = exitCode;
+        p = process;
         return true;
     }
 };
@@ -104,6 +109,43 @@ TEST_F(HelpViewerOnDisplay, AHelpFileOpensItsPageElseTheFallbackElseSaysThereIsN
         ASSERT_FALSE(requests.empty()) << "the request is recorded";
         EXPECT_EQ(requests.back().shown, shown != nullptr);
     }
+}
+
+// A desktop that opens no page: the page shows in the program's own window, titled by the
+// page, its text in the browser window inside; a second request uses the same window.
+TEST_F(HelpViewerOnDisplay, WhereTheDesktopOpensNoPageTheProgramsOwnWindowShowsIt)
+{
+    std::ofstream(temp.File("Help/guide.html"))
+        << "<html><head><title>The guide</title></head><body><h1>Guide</h1><p>Start.</p></body></html>";
+    opener.exitCode = 3;
+    auto& viewer = hvn::win::HelpViewer::Instance();
+    viewer.SetFallbackPage(W("manual.html"), L"There is no help.");
+    HWND window = nullptr;
+    for (const char* file : {"Help/Guide.chm", "Help/Other.chm"}) {
+        SCOPED_TRACE(file);
+        EXPECT_NE(HtmlHelpW(nullptr, W(file).c_str(), HH_DISPLAY_TOPIC, 0), nullptr);
+        ASSERT_EQ(opener.opened.size(), 1u) << "the desktop is asked first";
+        opener.opened.clear();
+        const HWND shown = hvn::win::HelpPageWindow();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(IsWindowVisible(shown));
+        if (window)
+            EXPECT_EQ(shown, window) << "one window for every page";
+        window = shown;
+        EXPECT_TRUE(messages.empty());
+        EXPECT_TRUE(viewer.Requests().back().shown);
+    }
+    wchar_t title[64] = {};
+    GetWindowTextW(window, title, 64);
+    EXPECT_EQ(std::wstring(title), L"") << "manual.html has no title";
+    EXPECT_EQ(hvn::win::WebBrowserUrl(GetWindow(window, GW_CHILD)), L"file://" + W("manual.html"));
+    ASSERT_NE(HtmlHelpW(nullptr, W("Help/Guide.chm").c_str(), HH_DISPLAY_TOPIC, 0), nullptr);
+    GetWindowTextW(window, title, 64);
+    EXPECT_EQ(std::wstring(title), L"The guide");
+    const std::vector<hvn::win::WebPageBlock> page{{L"Guide", true}, {L"Start.", false}};
+    EXPECT_EQ(hvn::win::WebBrowserPage(GetWindow(window, GW_CHILD)), page);
+    DestroyWindow(window);
+    EXPECT_EQ(hvn::win::HelpPageWindow(), nullptr);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/shell/Shell.h"
+#include "platform/win/shell/WebBrowser.h"
 #include "platform/win/window/Display.h"
 #include "platform/win/window/Prompter.h"
 
@@ -165,10 +166,13 @@ extern "C" HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR dat
         if (page.empty() && !fallback.empty() && std::filesystem::is_regular_file(fallback, error))
             page = fallback;
         shown = false;
-        if (!page.empty())
+        if (!page.empty()) {
             shown = reinterpret_cast<intptr_t>(
                         ShellExecuteW(caller, L"open", page.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
-        else if (!missing.empty())
+            // A desktop that opens no page still has the program's own window for it.
+            if (!shown)
+                shown = hvn::win::ShowHelpPageWindow(page) != nullptr;
+        } else if (!missing.empty())
             MessageBoxW(caller, missing.c_str(), nullptr, MB_OK | MB_ICONINFORMATION);
     }
     guard.lock();

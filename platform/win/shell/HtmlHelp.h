@@ -4,7 +4,8 @@
 // holds (a file without a script holds everything). On a display a topic or context opens
 // the help file's HTML page (<folder>/<stem>.html, the folders matched ignoring letter case;
 // a relative file lies in the program's folder), else the fallback page, with the desktop's
-// opener; with neither it shows the missing-help message once per request. It answers null
+// opener, or in the program's own page window (WebBrowser.h) where the desktop opens none;
+// with neither page it shows the missing-help message once per request. It answers null
 // whenever nothing opened.
 #include <string>
 #include <utility>

@@ -65,6 +65,9 @@ bool IsProgram(const std::string& path, const struct stat& st)
     return false;
 }
 
+// How long the opener is given to say it found nothing to open with.
+constexpr DWORD kOpenerVerdictMs = 1500;
+
 // What the opener may open: an address or an existing document or folder; the
 // ShellExecute code otherwise.
 int Classify(const std::wstring& target, std::string& what)
@@ -244,7 +247,13 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR, LPCWSTR, INT 
     if (refused)
         return Code(refused);
     (void)show;
-    if (!hvn::win::StartProgram(L"xdg-open", {L"xdg-open", hvn::win::Utf8ToWide(what)}, L""))
+    std::shared_ptr<hvn::win::IProcess> opener;
+    if (!hvn::win::StartProgram(L"xdg-open", {L"xdg-open", hvn::win::Utf8ToWide(what)}, L"", &opener))
+        return Code(SE_ERR_NOASSOC);
+    // An opener that finds nothing to open with (no browser, no handler) gives up at once
+    // with an error; one that hands over to a program ends well or stays with it.
+    DWORD exitCode = 0;
+    if (opener && opener->Wait(kOpenerVerdictMs) && opener->Ended(exitCode) && exitCode != 0)
         return Code(SE_ERR_NOASSOC);
     return Code(42);
 }

@@ -5,7 +5,9 @@
 // The opener is deliberately narrow: http, https and mailto addresses, existing documents
 // and folders. Programs and scripts are refused (SE_ERR_ACCESSDENIED 5), other address
 // schemes and verbs have no association (SE_ERR_NOASSOC 31), a missing file gives
-// SE_ERR_FNF (2) and a missing folder SE_ERR_PNF (3). Success answers a value above 32.
+// SE_ERR_FNF (2) and a missing folder SE_ERR_PNF (3). An opener that is missing, or ends
+// with an error within a moment (nothing on this desktop opens the target), gives
+// SE_ERR_NOASSOC. Success answers a value above 32.
 #include <string>
 #include <vector>
 

@@ -9,6 +9,7 @@
 #include "platform/win/controls/ControlSupport.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiText.h"
+#include "platform/win/window/Input.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ constexpr int kMargin = 8;
 struct BrowserData {
     std::wstring url;
     std::vector<WebPageBlock> page;
+    size_t first = 0; // the paragraph at the window's top
 };
 
 bool StartsWithNoCase(std::wstring_view text, std::wstring_view start)
@@ -79,21 +81,49 @@ bool ReadPageFile(const std::wstring& path, std::string& bytes)
     return bool(in.read(bytes.data(), size)) || size == 0;
 }
 
-// What the window shows for an address: the text of a readable HTML file behind a file:
-// address, else one line naming the address.
-std::vector<WebPageBlock> PageFor(const std::wstring& url)
+// Where the element named `anchor` (its id or name) begins in the page, npos when none does.
+size_t AnchorAt(std::wstring_view html, const std::wstring& anchor)
 {
+    for (const std::wstring attribute : {L"id=\"", L"name=\""}) {
+        const std::wstring wanted = attribute + anchor + L"\"";
+        for (size_t at = html.find(wanted); at != std::wstring_view::npos; at = html.find(wanted, at + 1)) {
+            // Only an attribute inside a tag: the tag's start is the place.
+            const size_t open = html.rfind(L'<', at);
+            if (open != std::wstring_view::npos && html.find(L'>', open) > at)
+                return open;
+        }
+    }
+    return std::wstring_view::npos;
+}
+
+// What the window shows for an address: the text of a readable HTML file behind a file:
+// address, else one line naming the address. A "#name" after the file names the paragraph
+// shown at the top.
+std::vector<WebPageBlock> PageFor(const std::wstring& url, size_t& first)
+{
+    first = 0;
     if (StartsWithNoCase(url, L"file://")) {
-        std::wstring path = url.substr(7);
+        std::wstring path = url.substr(7), anchor;
         if (StartsWithNoCase(path, L"localhost/"))
             path.erase(0, 9);
+        if (const size_t hash = path.rfind(L'#'); hash != std::wstring::npos) {
+            anchor = path.substr(hash + 1);
+            path.erase(hash);
+        }
         if (EndsWithNoCase(path, L".html") || EndsWithNoCase(path, L".htm")) {
             std::string bytes;
             // The address as given first: a folder name may hold a '%' of its own.
             if (ReadPageFile(path, bytes) || ReadPageFile(PercentDecoded(path), bytes)) {
-                std::vector<WebPageBlock> page = hvn::win::HtmlTextBlocks(hvn::win::Utf8ToWide(bytes));
-                if (!page.empty())
+                const std::wstring html = hvn::win::Utf8ToWide(bytes);
+                std::vector<WebPageBlock> page = hvn::win::HtmlTextBlocks(html);
+                if (!page.empty()) {
+                    // The paragraphs before the anchor's element are those above it.
+                    if (const size_t at = anchor.empty() ? std::wstring::npos : AnchorAt(html, anchor);
+                        at != std::wstring::npos)
+                        first = std::min(hvn::win::HtmlTextBlocks(std::wstring_view(html).substr(0, at)).size(),
+                                         page.size() - 1);
                     return page;
+                }
             }
         }
     }
@@ -127,7 +157,8 @@ void Paint(HWND hwnd, const BrowserData& data)
     GetTextMetricsW(dc, &metrics);
     const int gap = std::max<int>(metrics.tmHeight / 2, 2);
     int top = client.top + kMargin;
-    for (const WebPageBlock& block : data.page) {
+    for (size_t i = data.first; i < data.page.size(); ++i) {
+        const WebPageBlock& block = data.page[i];
         if (top >= client.bottom)
             break;
         SelectObject(dc, block.heading && bold ? bold : font);
@@ -149,6 +180,25 @@ BrowserData* DataOfWindow(HWND hwnd)
     return reinterpret_cast<BrowserData*>(GetWindowLongPtrW(hwnd, 0));
 }
 
+// The program's own page window while it is open (ShowHelpPageWindow).
+HWND g_pageWindow = nullptr;
+
+bool IsPageWindow(HWND window)
+{
+    return window && window == g_pageWindow;
+}
+
+// Moves the top by `by` paragraphs, never past the first or the last.
+void Scroll(HWND hwnd, BrowserData& data, long by)
+{
+    const long last = data.page.empty() ? 0 : long(data.page.size()) - 1;
+    const size_t first = size_t(std::clamp(long(data.first) + by, 0L, last));
+    if (first != data.first) {
+        data.first = first;
+        InvalidateRect(hwnd, nullptr, FALSE);
+    }
+}
+
 LRESULT BrowserProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -157,7 +207,7 @@ LRESULT BrowserProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         if (create && create->lpszName) {
             data->url = create->lpszName;
-            data->page = PageFor(data->url);
+            data->page = PageFor(data->url, data->first);
         }
         SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(data));
         break;
@@ -179,9 +229,36 @@ LRESULT BrowserProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     case WM_MOUSEWHEEL:
-    case WM_MOUSEHWHEEL:
-        // The page's own: a window under it never hears it.
+        // A notch moves three paragraphs; the page's own: a window under it never hears it.
+        if (BrowserData* data = DataOfWindow(hwnd))
+            Scroll(hwnd, *data, -3 * GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA);
         return 0;
+    case WM_MOUSEHWHEEL:
+        return 0;
+    case WM_LBUTTONDOWN:
+        SetFocus(hwnd);
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+    case WM_KEYDOWN:
+        if (BrowserData* data = DataOfWindow(hwnd)) {
+            const long all = long(data->page.size());
+            switch (wParam) {
+            case VK_UP: Scroll(hwnd, *data, -1); return 0;
+            case VK_DOWN: Scroll(hwnd, *data, 1); return 0;
+            case VK_PRIOR: Scroll(hwnd, *data, -5); return 0;
+            case VK_NEXT: Scroll(hwnd, *data, 5); return 0;
+            case VK_HOME: Scroll(hwnd, *data, -all); return 0;
+            case VK_END: Scroll(hwnd, *data, all); return 0;
+            case VK_ESCAPE:
+                // Escape closes the program's own page window, as it closes a dialog.
+                if (IsPageWindow(GetParent(hwnd)))
+                    PostMessageW(GetParent(hwnd), WM_CLOSE, 0, 0);
+                return 0;
+            default: break;
+            }
+        }
+        break;
     default:
         break;
     }
@@ -387,7 +464,9 @@ bool WebBrowserNavigate(HWND browser, const std::wstring& url)
     if (!data)
         return false;
     data->url = url;
-    data->page = PageFor(url);
+    data->page = PageFor(url, data->first);
+    // The window's name stays the address, as at its creation.
+    DefWindowProcW(browser, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(url.c_str()));
     InvalidateRect(browser, nullptr, FALSE);
     return true;
 }
@@ -402,6 +481,95 @@ std::vector<WebPageBlock> WebBrowserPage(HWND browser)
 {
     BrowserData* data = DataOf(browser);
     return data ? data->page : std::vector<WebPageBlock>();
+}
+
+size_t WebBrowserTop(HWND browser)
+{
+    BrowserData* data = DataOf(browser);
+    return data ? data->first : 0;
+}
+
+namespace {
+constexpr wchar_t kPageWindowClass[] = L"HvnHelpPageWindow";
+
+LRESULT PageWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SIZE:
+        if (HWND browser = GetWindow(hwnd, GW_CHILD))
+            MoveWindow(browser, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+        return 0;
+    case WM_SETFOCUS:
+        if (HWND browser = GetWindow(hwnd, GW_CHILD))
+            SetFocus(browser);
+        return 0;
+    case WM_NCDESTROY:
+        if (g_pageWindow == hwnd)
+            g_pageWindow = nullptr;
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// The text of the page's <title>, empty when it has none.
+std::wstring PageTitle(const std::wstring& path)
+{
+    std::string bytes;
+    if (!ReadPageFile(path, bytes))
+        return {};
+    const std::wstring html = Utf8ToWide(bytes);
+    const size_t open = html.find(L"<title>"), close = html.find(L"</title>");
+    if (open == std::wstring::npos || close == std::wstring::npos || close < open)
+        return {};
+    std::vector<WebPageBlock> blocks = HtmlTextBlocks(std::wstring_view(html).substr(open + 7, close - open - 7));
+    return blocks.empty() ? std::wstring() : blocks.front().text;
+}
+} // namespace
+
+HWND ShowHelpPageWindow(const std::wstring& page)
+{
+    const std::wstring path = page.substr(0, page.rfind(L'#'));
+    std::string bytes;
+    if (!ReadPageFile(path, bytes))
+        return nullptr;
+    RegisterWebBrowserClass();
+    static std::once_flag once;
+    std::call_once(once, [] {
+        WNDCLASSW type{};
+        type.lpfnWndProc = PageWindowProc;
+        type.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+        type.lpszClassName = kPageWindowClass;
+        RegisterClassW(&type);
+    });
+    const std::wstring url = L"file://" + page;
+    const std::wstring title = PageTitle(path);
+    if (!g_pageWindow || !IsWindow(g_pageWindow)) {
+        g_pageWindow = CreateWindowExW(0, kPageWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                       CW_USEDEFAULT, 640, 560, nullptr, nullptr, nullptr, nullptr);
+        if (!g_pageWindow)
+            return nullptr;
+        RECT client{};
+        GetClientRect(g_pageWindow, &client);
+        if (!CreateWindowExW(0, WC_WEBBROWSERW, url.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0,
+                             client.right, client.bottom, g_pageWindow, nullptr, nullptr, nullptr)) {
+            DestroyWindow(g_pageWindow);
+            return nullptr;
+        }
+    } else {
+        SetWindowTextW(g_pageWindow, title.c_str());
+        WebBrowserNavigate(GetWindow(g_pageWindow, GW_CHILD), url);
+    }
+    ShowWindow(g_pageWindow, SW_SHOWNORMAL);
+    SetForegroundWindow(g_pageWindow);
+    SetFocus(GetWindow(g_pageWindow, GW_CHILD));
+    return g_pageWindow;
+}
+
+HWND HelpPageWindow()
+{
+    return g_pageWindow && IsWindow(g_pageWindow) ? g_pageWindow : nullptr;
 }
 
 } // namespace hvn::win

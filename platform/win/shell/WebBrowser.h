@@ -4,7 +4,9 @@
 // window name at creation, then each navigation) and shows it as plain text in the window
 // colours and the GUI font, word-wrapped: for a file: address of an HTML file the file's
 // text (tags dropped, blocks as paragraphs, headings bold), else one line naming the
-// address. The wheel stays with the page.
+// address. A "#name" after a file's address starts the view at the element of that id or
+// name. The wheel (three paragraphs a notch) and the arrow and page keys move through the
+// page; they stay with it.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +33,16 @@ struct WebPageBlock {
 };
 // The paragraphs the window shows; empty for a window that is not a browser.
 HVN_PLATFORM_API std::vector<WebPageBlock> WebBrowserPage(HWND browser);
+// The index of the paragraph at the window's top; 0 for a window that is not a browser.
+HVN_PLATFORM_API size_t WebBrowserTop(HWND browser);
+
+// The program's own window for a help page, for a desktop that cannot open it: a top-level
+// window titled with the page's title whose browser window fills it. `page` is a local
+// HTML file's path, "#name" after it for a place in it. One window serves every page: a
+// later call shows its page there and brings it forward. Null when the file cannot be read.
+HVN_PLATFORM_API HWND ShowHelpPageWindow(const std::wstring& page);
+// That window while it is open, else null.
+HVN_PLATFORM_API HWND HelpPageWindow();
 // An HTML text's paragraphs: what head, script, style and comments hold is dropped, the
 // other tags too; block tags end a paragraph, headings are marked, blanks are folded into
 // one and the common character references are decoded.

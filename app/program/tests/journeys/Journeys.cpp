@@ -1219,7 +1219,8 @@ void RecordOpenedPages(Harness& h, const std::string& record)
         << "[Default Applications]\ntext/html=journey-page.desktop\n";
 }
 
-// The top bar's Help opens the manual beside the program with the desktop's opener. The
+// The top bar's Help opens the manual beside the program with the desktop's opener; on a
+// desktop without a browser each help entry shows the guide or the address itself. The
 // about box, the Help menu's last entry, tells which program this is and shows its picture;
 // OK closes it. (The information page of an empty start leaves only a few commands open,
 // the about box not among them: the journey starts from a part.)
@@ -1240,6 +1241,68 @@ TEST(Journeys, i_help)
             if (!std::filesystem::exists(page))
                 h.Fail("the manual " + page + " is not there");
         });
+        h.Step("the desktop loses its browser", [&] {
+            std::filesystem::remove(h.Folder() + "/xdg/config/mimeapps.list");
+            std::filesystem::remove(h.Folder() + "/xdg/data/applications/journey-page.desktop");
+        });
+        // Without a browser every help entry still shows something: the guide in the
+        // program's own window (at the entry's place), or the web address to copy.
+        struct Entry {
+            const char* name;
+            std::function<void()> open;
+            std::string shows; // the guide's address in the help window, or the message's text
+            bool window;
+        };
+        TopWindow wizard;
+        const std::string guide = "/help/Manual.html";
+        const Entry entries[] = {
+            {"Help > Manual", [&] { OpenMenu(h, "Alt+H"), ChooseEntry(h, 0); }, guide, true},
+            {"F1", [&] { h.FocusMain(), h.Key("F1"); }, guide, true},
+            {"Help > Tutorial", [&] { OpenMenu(h, "Alt+H"), ChooseEntry(h, 1); }, guide + "#first-session", true},
+            {"the fix wizard's Help",
+             [&] {
+                 h.FocusMain();
+                 h.Key("F6");
+                 wizard = h.WaitForWindow("Fix Wizard");
+                 const Described help = DialogButton(h, wizard, "Help");
+                 h.Click(help.CentreX(), help.CentreY());
+             },
+             guide, true},
+            {"Help > Online help", [&] { OpenMenu(h, "Alt+H"), ChooseEntry(h, 3); }, "https://www.mendora.com", false},
+        };
+        for (const Entry& entry : entries) {
+            h.Step(std::string(entry.name) + " without a browser", [&] {
+                entry.open();
+                if (entry.window) {
+                    const TopWindow shown = h.WaitForWindow("Corvan manual");
+                    const Described page = h.WaitForThing(
+                        "the help window does not show " + entry.shows, "window",
+                        {{"class", "Shell.Explorer.2"}, {"text", entry.shows}}, 10, &shown.rect);
+                    if (!page.Field("text").ends_with(entry.shows))
+                        h.Fail("the help window shows " + page.Field("text"));
+                    h.MoveTo(shown.rect.x + shown.rect.width / 2, shown.rect.y + shown.rect.height / 2);
+                    h.Key("Escape");
+                    h.WaitUntilGone("Corvan manual");
+                } else {
+                    const Described message =
+                        h.WaitForThing("no message gives the address " + entry.shows, "window", {{"text", entry.shows}});
+                    h.MoveTo(message.CentreX(), message.CentreY());
+                    h.Key("Return");
+                    h.WaitFor("the message stays", [&] {
+                        for (const Described& d : h.Describe())
+                            if (d.Field("text").find(entry.shows) != std::string::npos)
+                                return false;
+                        return true;
+                    });
+                }
+                if (wizard.id) {
+                    const Described close = DialogButton(h, wizard, "Close");
+                    h.Click(close.CentreX(), close.CentreY());
+                    h.WaitUntilGone("Fix Wizard");
+                    wizard = {};
+                }
+            });
+        }
         TopWindow about;
         h.Step("Help > About shows the about box", [&] {
             about = OpenDialog(h, "Alt+H", -1, "About Corvan");

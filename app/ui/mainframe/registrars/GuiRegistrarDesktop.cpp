@@ -43,6 +43,7 @@ const RegistrarCommand kCommands[] = {
     {38693, L"MultiPlatform.CreatePlatfromFromPartlist", 0},
     // help
     {38621, L"Help", kHidden},
+    {38828, L"Help.Manual", 0},
     {32952, L"Help.Tutorial", 0},
     {57664, L"Help.About", 0},
     {38249, L"Help.UserCommunity", 0},

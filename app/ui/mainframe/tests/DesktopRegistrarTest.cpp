@@ -59,6 +59,7 @@ MultiPlatform.NewPlatform 38574
 MultiPlatform.AddPartToPlatform 38577
 MultiPlatform.CreatePlatfromFromPartlist 38693
 Help 38621 hidden
+Help.Manual 38828
 Help.Tutorial 32952
 Help.About 57664
 Help.UserCommunity 38249
@@ -390,7 +391,7 @@ TEST(DesktopRegistrar, EveryCommandIsRegisteredInOrderWithItsFlags)
     Built gui;
     const std::vector<const MCommandInfo*> records = gui.Records();
     const std::vector<Expected> expected = ExpectedRecords();
-    ASSERT_EQ(expected.size(), 301u);
+    ASSERT_EQ(expected.size(), 302u);
     ASSERT_EQ(records.size(), expected.size() + 1);
     EXPECT_EQ(records[0]->name, L"Gui.Separator");
     EXPECT_EQ(records[0]->localId, 0);
@@ -416,7 +417,7 @@ TEST(DesktopRegistrar, WithoutTheMakersProgramItsLaunchCommandDoesNotExist)
 {
     MakerProgram absent(false);
     Built gui;
-    EXPECT_EQ(gui.Records().size(), 1u + 300u);
+    EXPECT_EQ(gui.Records().size(), 1u + 301u);
     EXPECT_EQ(gui.registrar->GetCommandName(33634), L"");
     EXPECT_EQ(gui.Registry().FindCommandByName(L"Vantrel.Launch"), nullptr);
     EXPECT_EQ(gui.registrar->GetCommandName(38693), L"MultiPlatform.CreatePlatfromFromPartlist");
