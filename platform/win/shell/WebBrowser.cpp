@@ -465,8 +465,6 @@ bool WebBrowserNavigate(HWND browser, const std::wstring& url)
         return false;
     data->url = url;
     data->page = PageFor(url, data->first);
-    // The window's name stays the address, as at its creation.
-    DefWindowProcW(browser, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(url.c_str()));
     InvalidateRect(browser, nullptr, FALSE);
     return true;
 }
@@ -559,7 +557,10 @@ HWND ShowHelpPageWindow(const std::wstring& page)
         }
     } else {
         SetWindowTextW(g_pageWindow, title.c_str());
-        WebBrowserNavigate(GetWindow(g_pageWindow, GW_CHILD), url);
+        // The help window's page is named by its address, as at its creation.
+        const HWND browser = GetWindow(g_pageWindow, GW_CHILD);
+        WebBrowserNavigate(browser, url);
+        SetWindowTextW(browser, url.c_str());
     }
     ShowWindow(g_pageWindow, SW_SHOWNORMAL);
     SetForegroundWindow(g_pageWindow);

@@ -1643,7 +1643,7 @@ TEST(Journeys, n_section_cut)
         h.Step("Ctrl+Z makes the pieces one part again", [&] {
             h.FocusMain();
             h.Key("Ctrl+Z");
-            h.WaitForThing("the part list does not count one part again", "window", {{"text", "1 parts"}});
+            h.WaitForThing("the part list does not count one part again", "window", {{"text", "1 part"}});
         });
         h.Step("exit without saving", [&] { h.ExitProgram(true); });
     });
@@ -1666,7 +1666,7 @@ TEST(Journeys, l_failed_cut)
             const Described ok =
                 h.WaitForThing("the message has no OK", "window", {{"class", "Button"}, {"text", "OK"}});
             h.Click(ok.CentreX(), ok.CentreY());
-            h.WaitForThing("the part list does not count the one part", "window", {{"text", "1 parts"}});
+            h.WaitForThing("the part list does not count the one part", "window", {{"text", "1 part"}});
             h.WaitFor("the log has no \"Cut and Punch\" followed by \"Failed\"", [&] {
                 const std::string log = h.SessionLog();
                 const std::size_t cut = log.find("Cut and Punch");
