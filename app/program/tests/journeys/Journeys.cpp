@@ -478,8 +478,18 @@ void MeasureOnFixInformation(Harness& h)
     h.Click(tab.CentreX(), tab.CentreY());
     const Described box = h.WaitForThing("the Fix information page has no Bad edges box", "window",
                                          {{"class", "Button"}, {"id", "1141"}});
-    if (!box.Has("checked"))
+    if (!box.Has("checked")) {
         h.Click(box.CentreX(), box.CentreY());
+        // A busy program takes the click a while after the tab's switch: Update counts only
+        // what is ticked.
+        if (!h.Poll([&] {
+                for (const Described& d : h.Describe())
+                    if (d.kind == "window" && d.Field("class") == "Button" && d.Field("id") == "1141")
+                        return d.Has("checked");
+                return false;
+            }))
+            h.Fail("the Bad edges box does not tick");
+    }
     const Described update = h.WaitForThing("the Fix information page has no Update button", "window",
                                             {{"class", "Button"}, {"id", "3255"}});
     h.Click(update.CentreX(), update.CentreY());
