@@ -476,6 +476,9 @@ void MeasureOnFixInformation(Harness& h)
     const Described tab =
         h.WaitForThing("no Fix information tab", "item", {{"class", "SysTabControl32"}, {"text", "Fix inform"}});
     h.Click(tab.CentreX(), tab.CentreY());
+    // The tool boxes lay themselves out again for the page: its controls' places are read
+    // once they stand still.
+    h.Settled(h.Main().rect);
     const Described box = h.WaitForThing("the Fix information page has no Bad edges box", "window",
                                          {{"class", "Button"}, {"id", "1141"}});
     if (!box.Has("checked")) {
@@ -1434,18 +1437,20 @@ TEST(Journeys, m_first_job)
         h.Step("Enter generate again says the supports are kept, not that nothing hangs", [&] {
             const unsigned long main = h.Main().id;
             ChooseEnterGenerate(h);
-            // The message box: a window of the program beside the main one.
+            // The message box: the window of the program beside the main one that holds the
+            // text (a tooltip may stand beside it too).
+            const Described text =
+                h.WaitForThing("the message does not say the supports are kept", "window", {{"text", "are kept"}}, 30);
             TopWindow box;
             h.WaitFor("no message comes", [&] {
                 for (const TopWindow& w : h.Windows())
-                    if (w.id != main && w.rect.width > 100) {
+                    if (w.id != main && text.CentreX() >= w.rect.x && text.CentreX() < w.rect.x + w.rect.width &&
+                        text.CentreY() >= w.rect.y && text.CentreY() < w.rect.y + w.rect.height) {
                         box = w;
                         return true;
                     }
                 return false;
-            }, 30);
-            h.WaitForThing("the message does not say the supports are kept", "window", {{"text", "are kept"}}, 10,
-                           &box.rect);
+            });
             const Described ok = DialogButton(h, box, "OK");
             h.Click(ok.CentreX(), ok.CentreY());
             h.WaitFor("the message stays", [&] {
