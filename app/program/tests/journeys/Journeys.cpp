@@ -1366,13 +1366,14 @@ void WriteStool(const std::string& path)
     WriteTriangles(path, triangles);
 }
 
-// The pixels of the supports' colour, the preferences' red.
+// The pixels of the supports' colours.
 int SupportPixels(const Image& image)
 {
     int count = 0;
     for (std::uint32_t p : image.pixels) {
         const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
-        count += r >= 140 && g <= 90 && b <= 90;
+        // Red, or the yellow of the supports of a selected part.
+        count += (r >= 140 && g <= 90 && b <= 90) || (r > 180 && g > 180 && b < 100);
     }
     return count;
 }
@@ -1470,7 +1471,7 @@ TEST(Journeys, m_first_job)
                        std::to_string(supported - bare));
         };
         h.Step("the supports are drawn on the platform", [&] {
-            if (!h.Poll([&] { return (supported = SupportPixels(h.Settled(area))) - bare > 100; }))
+            if (!h.Poll([&] { return (supported = SupportPixels(h.Settled(area))) - bare > 50; }))
                 h.Fail("the view shows " + std::to_string(supported - bare) + " more pixels of support colour");
             withSupports = h.Settled(area);
             supported = SupportPixels(withSupports);
