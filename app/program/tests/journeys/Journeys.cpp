@@ -1158,6 +1158,25 @@ TEST(Journeys, g_slices)
     });
 }
 
+// File > Save project as, typed `stem` in the journey's folder (the dialog's type, projects,
+// gives the extension), waited for until the project file is written.
+void SaveProjectAs(Harness& h, const std::string& stem)
+{
+    const std::string project = h.Folder() + "/" + stem + ".corvan";
+    OpenMenu(h, "Alt+F");
+    ChooseEntry(h, kSaveProjectAs);
+    const TopWindow dialog = h.WaitForWindow("Save As");
+    h.MoveTo(dialog.rect.x + dialog.rect.width / 2, dialog.rect.y + dialog.rect.height / 2);
+    h.Type(h.Folder() + "/" + stem);
+    h.Key("Return");
+    h.WaitUntilGone("Save As");
+    h.WaitFor("no " + project + " is written", [&] {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(project, ec);
+        return !ec && size > 0;
+    });
+}
+
 TEST(Journeys, h_project)
 {
     RunJourney("h", [](Harness& h) {
@@ -1165,18 +1184,7 @@ TEST(Journeys, h_project)
         // Typed without an extension: the dialog's file type, projects, gives it.
         const std::string project = h.Folder() + "/saved.corvan";
         h.Step("Save As offers projects and writes the file", [&] {
-            OpenMenu(h, "Alt+F");
-            ChooseEntry(h, kSaveProjectAs);
-            const TopWindow dialog = h.WaitForWindow("Save As");
-            h.MoveTo(dialog.rect.x + dialog.rect.width / 2, dialog.rect.y + dialog.rect.height / 2);
-            h.Type(h.Folder() + "/saved");
-            h.Key("Return");
-            h.WaitUntilGone("Save As");
-            h.WaitFor("no " + project + " is written", [&] {
-                std::error_code ec;
-                const auto size = std::filesystem::file_size(project, ec);
-                return !ec && size > 0;
-            });
+            SaveProjectAs(h, "saved");
         });
         const Image saved = h.Settled(ViewArea(h.Main()));
         h.Step("exit", [&] { h.ExitProgram(); });
@@ -1519,18 +1527,7 @@ TEST(Journeys, m_first_job)
         Image saved;
         h.Step("Save As writes the project", [&] {
             saved = h.Settled(area);
-            OpenMenu(h, "Alt+F");
-            ChooseEntry(h, kSaveProjectAs);
-            const TopWindow dialog = h.WaitForWindow("Save As");
-            h.MoveTo(dialog.rect.x + dialog.rect.width / 2, dialog.rect.y + dialog.rect.height / 2);
-            h.Type(h.Folder() + "/first-job");
-            h.Key("Return");
-            h.WaitUntilGone("Save As");
-            h.WaitFor("no " + project + " is written", [&] {
-                std::error_code ec;
-                const auto size = std::filesystem::file_size(project, ec);
-                return !ec && size > 0;
-            });
+            SaveProjectAs(h, "first-job");
         });
         h.Step("exit", [&] { h.ExitProgram(); });
         h.Step("a new start asks nothing", [&] { h.StartProgram(); });
@@ -1951,17 +1948,7 @@ TEST(Journeys, r_recovery)
         StartWith(h, "cube.stl");
         const std::string project = h.Folder() + "/work.corvan";
         h.Step("Save As writes work.corvan", [&] {
-            OpenMenu(h, "Alt+F");
-            ChooseEntry(h, kSaveProjectAs);
-            const TopWindow dialog = h.WaitForWindow("Save As");
-            h.MoveTo(dialog.rect.x + dialog.rect.width / 2, dialog.rect.y + dialog.rect.height / 2);
-            h.Type(h.Folder() + "/work");
-            h.Key("Return");
-            h.WaitUntilGone("Save As");
-            h.WaitFor("no " + project + " is written", [&] {
-                std::error_code ec;
-                return std::filesystem::file_size(project, ec) > 0 && !ec;
-            });
+            SaveProjectAs(h, "work");
         });
         h.Step("Translate dX 10, Apply: the recovery point names the project", [&] {
             const TopWindow dialog = OpenDialog(h, "Alt+T", kTranslate, "Translate");
