@@ -1793,6 +1793,26 @@ TEST(Journeys, p_undo)
             h.Key("Ctrl+Z");
             ViewShows(h, area, open, true, "two undos");
         });
+        h.Step("Ctrl+Y twice brings both Fix presses back, each logged as done", [&] {
+            const std::size_t logged = h.SessionLog().size();
+            const auto count = [&](const char* what) {
+                const std::string log = h.SessionLog();
+                int n = 0;
+                for (std::size_t at = log.find(what, logged); at != std::string::npos; at = log.find(what, at + 1))
+                    ++n;
+                return n;
+            };
+            h.Key("Ctrl+Y");
+            ViewShows(h, area, mended, false, "one redo");
+            h.Key("Ctrl+Y");
+            h.WaitFor("the log tells of no two redos", [&] { return count("|Redo - ") >= 2; });
+            ViewShows(h, area, mended, false, "two redos");
+            if (const int failed = count("Failed"))
+                h.Fail(std::to_string(failed) + " redo(s) logged as failed:\n" + h.SessionLog().substr(logged));
+            h.Key("Ctrl+Z");
+            h.Key("Ctrl+Z");
+            ViewShows(h, area, open, true, "the redone presses undone again");
+        });
 
         struct Row {
             const char* what;
