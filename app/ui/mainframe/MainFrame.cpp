@@ -171,6 +171,13 @@ CMainFrame::CMainFrame() : MGuiManagedWnd(this)
                 if (c != L'&')
                     name += c;
             }
+        // A command of a control (a part list cell) is named by its text resource.
+        if (!info)
+            for (const wchar_t c : LoadResourceText(id)) {
+                if (c == L'\n')
+                    break;
+                name += c;
+            }
         while (!name.empty() && (name.back() == L'.' || name.back() == L' '))
             name.pop_back();
         return name;

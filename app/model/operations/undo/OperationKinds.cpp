@@ -76,11 +76,11 @@ const std::vector<CaptionRow> kCaptions = {
 constexpr uint32_t kUnknownKindCaption = 35210;
 
 // Kinds the caption rows leave out that a person still meets as undo steps: the add-parts,
-// unload, duplicate, boolean, hollow, import and prop steps, the part list's mesh flags and
-// the wizards' steps. Without these rows their step would read "Operation 60".
+// unload, duplicate, boolean, hollow, import and prop steps, the part list's mesh flags,
+// names, transparency and wireframe angles, and the wizards' steps. Without these rows their step would read "Operation 60".
 const std::vector<CaptionRow> kOwnCaptions = {
     {7, 7, 35060},       {9, 9, 35062},       {32, 32, 35077},       {50, 50, 35092},     {60, 60, 48100},
-    {62, 62, 35104},     {1046, 1046, 35060}, {1065, 1065, 1450},    {2101, 2101, 48101}, {2102, 2102, 48102},
+    {62, 62, 35104},     {1046, 1046, 35060}, {1065, 1065, 1450},    {2101, 2101, 48101}, {2102, 2102, 48102}, {2103, 2105, 48106},
     {3001, 3003, 48103}};
 
 uint32_t CaptionIdIn(const std::vector<CaptionRow>& rows, int32_t kind)

@@ -1935,6 +1935,13 @@ TEST(Journeys, q_part_list)
             if (h.SessionLog().find("could not be completed") != std::string::npos)
                 h.Fail("the log tells of a command that could not be completed");
         });
+        h.Step("Ctrl+Z takes the tick back, a second one the eye's click: each cell edit is a step", [&] {
+            h.FocusMain();
+            h.Key("Ctrl+Z");
+            h.WaitFor("the closed cube is not hidden again", [&] { return RedPixels(h.Shot(area)) > 1000; });
+            h.Key("Ctrl+Z");
+            h.WaitFor("the closed cube does not come back", [&] { return RedPixels(h.Shot(area)) < 100; });
+        });
         h.Step("exit", [&] { h.ExitProgram(true); });
     });
 }
