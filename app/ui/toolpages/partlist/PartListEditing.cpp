@@ -178,8 +178,16 @@ BOOL PartList::OnCellChanging(NMHDR* header, LRESULT* result)
             if (only && !(part && part->HasSubPartData())) {
                 *result = 1;
             } else if (IsLast(nm)) {
-                CorvanCore::UndoableActionScope action(PartListController::kSelectionKind);
-                CorvanCore::OperationFake::LogExtendedInfo(L"Selected/Unselected Part via clicking on Part list");
+                // The step is recorded under the box's command; a tick whose step fails is refused.
+                bool recorded = false;
+                AfxRunCommandHandler(CellCommand(bit), CN_COMMAND, nullptr, [&]() -> BOOL {
+                    CorvanCore::UndoableActionScope action(PartListController::kSelectionKind);
+                    CorvanCore::OperationFake::LogExtendedInfo(L"Selected/Unselected Part via clicking on Part list");
+                    recorded = true;
+                    return TRUE;
+                });
+                if (!recorded)
+                    *result = 1;
             }
         } else if ((bit == int(PartListColumn::kVisible) || bit == int(PartListColumn::kShading)) && rows == 1) {
             *result = 1;
