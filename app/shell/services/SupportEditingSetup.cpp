@@ -20,6 +20,7 @@
 #include "support/editing/pages/SupportSurfaceInfoPage.h"
 #include "support/editing/pages/SupportSurfaceListPage.h"
 #include "support/editing/pages/SupportViewModePage.h"
+#include "support/editing/parameters/SupportParameterSubPages.h"
 #include "support/editing/parameters/SupportParametersManager.h"
 #include "support/editing/edit2d/DlgEdit2D.h"
 #include "support/editing/edit2d/DlgVolumeEdit2D.h"
@@ -73,6 +74,7 @@ void InstallSupportParameterPages(bool install)
         if (!ParametersManager())
             ParametersManager() =
                 std::make_unique<CorvanSupportParametersManager>(CorvanSupportParametersManager::DefaultLibraryFile());
+        ParametersManager()->SetSubPageMaker(&AddStandardSupportSubPages);
         CToolSheetManager::SetSupportParameterPages(&relay);
         return;
     }
