@@ -335,10 +335,11 @@ void StorePagesIntoSurface(const std::map<int32_t, CDockToolPage*>& pages, MSupp
         surface.TakeSurfaceOffsets();
         surface.Rebuild();
     }
+    SupportGeneration::RefreshAfterSupportEdit(surface.owner ? surface.owner->mesh : nullptr);
+    // After the refresh, which measures the surface again (its centre is a parameter too).
     for (const auto& [number, page] : pages)
         if (auto* grouped = dynamic_cast<CToolPageSupportParameters*>(page))
             grouped->TakeShownState();
-    SupportGeneration::RefreshAfterSupportEdit(surface.owner ? surface.owner->mesh : nullptr);
 }
 
 } // namespace
