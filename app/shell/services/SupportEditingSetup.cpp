@@ -226,6 +226,9 @@ void InstallSupportEditingServices(bool install)
         // The support windows show the support as the step left it (the volume outlines come
         // again from the surface: the question about unapplied ones came before the step).
         SupportGeneration::RefreshSupportEditors(true, false);
+        // The surface list shows the rows of the support the step left, not blank ones.
+        if (CToolPageSupportSurfaceList* list = CToolPageSupportSurfaceList::Instance(); list && list->m_hWnd)
+            list->Reload();
         // After redo the whole support fits in the window of the current surface's kind.
         if (redo != 0) {
             MSupport* support = SupportGeneration::GetPartSupport(SupportGeneration::GetFirstPart());
