@@ -61,6 +61,7 @@ CDlgEdit2D::CDlgEdit2D(CWnd* parent) : CDialogCorvan(kTemplate, parent)
     circleSegments = Edit2DIntSetting(L"m_edit2d_num_circle_segments", 32);
     cornerLines = Edit2DIntSetting(L"m_edit2d_num_reinforcement_corner_lines", 3);
     cornerDistance = Edit2DFloatSetting(L"m_edit2d_reinforcement_corner_distance", 5.0f);
+    m_cornerMm = MUserUnit::GetInstance().ConvertFromUIToMm(cornerDistance);
     gussetToBlock = Edit2DSetting(L"m_edit2d_gusset_to_block", false) ? 1 : 0;
     g_edit2DInstance = this;
 }
@@ -232,6 +233,8 @@ void CDlgEdit2D::DoDataExchange(CDataExchange* dx)
         DDV_MinMaxFloat(dx, distance, 0.0f, inch ? 8000.0f : 200000.0f);
     circleSegments = segments;
     cornerLines = lines;
+    if (distance != cornerDistance)
+        m_cornerMm = MUserUnit::GetInstance().ConvertFromUIToMm(distance);
     cornerDistance = distance;
     SetEdit2DIntSetting(L"m_edit2d_num_circle_segments", circleSegments);
     SetEdit2DIntSetting(L"m_edit2d_num_reinforcement_corner_lines", cornerLines);
@@ -239,6 +242,17 @@ void CDlgEdit2D::DoDataExchange(CDataExchange* dx)
     SetEdit2DSetting(L"m_edit2d_gusset_to_block", gussetToBlock != 0);
     if (!dx->m_bSaveAndValidate)
         AppendUnitToLabel();
+}
+
+void CDlgEdit2D::OnUserUnitChanged()
+{
+    cornerDistance = float(MUserUnit::GetInstance().ConvertFromMmToUI(m_cornerMm));
+    SetEdit2DFloatSetting(L"m_edit2d_reinforcement_corner_distance", cornerDistance);
+    if (m_hWnd) {
+        CDataExchange show(this, FALSE);
+        DDX_Text(&show, int(kCornerDistance), cornerDistance);
+        AppendUnitToLabel();
+    }
 }
 
 void CDlgEdit2D::AppendUnitToLabel()

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/MUserUnit.h"
+
 #include "Edit2DTestSupport.h"
 #include "common/strings/LoadResourceText.h"
 #include "platform/mfc/CWinApp.h"
@@ -406,6 +408,28 @@ TEST_F(EditWindowScene, ToolsShowTheirRowOfSettingsWhichReachThePreferences)
     EXPECT_NE(text.find(L" ("), std::wstring::npos);
     EXPECT_EQ(text.back(), L')');
     EXPECT_EQ(text.find(L"()"), std::wstring::npos) << "a unit is named";
+}
+
+// The corner distance is a length: a unit switch shows the same distance in the new unit and
+// back again, and the label names the new unit.
+TEST_F(EditWindowScene, TheCornerDistanceKeepsItsLengthThroughUnitSwitches)
+{
+    ASSERT_TRUE(dialog && dialog->m_hWnd);
+    MUserUnit& unit = MUserUnit::GetInstance();
+    unit.SetUnit(MUserUnit::UNIT_MM);
+    ::SetWindowTextW(Item(CDlgEdit2D::kCornerDistance), L"5");
+    ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(CDlgEdit2D::kCornerDistance, EN_KILLFOCUS),
+                   LPARAM(Item(CDlgEdit2D::kCornerDistance)));
+    unit.SetUnit(MUserUnit::UNIT_INCH);
+    EXPECT_NEAR(dialog->cornerDistance, 5.0 / 25.4, 1e-6);
+    wchar_t text[64] = {};
+    ::GetWindowTextW(Item(CDlgEdit2D::kCornerDistance), text, 64);
+    EXPECT_NEAR(std::wcstod(text, nullptr), 5.0 / 25.4, 1e-4);
+    ::GetWindowTextW(Item(CDlgEdit2D::kCornerDistanceLabel), text, 64);
+    EXPECT_NE(std::wstring(text).find(L"(" + std::wstring(unit.GetName()) + L")"), std::wstring::npos);
+    unit.SetUnit(MUserUnit::UNIT_MM);
+    EXPECT_EQ(dialog->cornerDistance, 5.0f);
+    EXPECT_EQ(PreferenceValue<float>(L"Module_Settings/Support", L"m_edit2d_reinforcement_corner_distance", 0.f), 5.0f);
 }
 
 // The buttons name what they do in their tooltips; the view buttons show their pictures of the
