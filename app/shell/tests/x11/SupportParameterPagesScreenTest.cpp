@@ -623,3 +623,26 @@ TEST_F(SupportParameterPagesScreen, EachParameterPageShowsItsFieldsAndApplyKeeps
     const std::string stuck = harness->Run(steps);
     EXPECT_TRUE(stuck.empty()) << stuck;
 }
+
+// Tab takes the keyboard focus out of the surface list, to the page's next control.
+TEST_F(SupportParameterPagesScreen, TabLeavesTheSurfaceList)
+{
+    CorvanCore::Part* part = nullptr;
+    MSupport* support = nullptr;
+    CToolPageSupportSurfaceList* page = nullptr;
+    const std::string stuck = harness->Run({
+        ThreeSurfacesInTheSupportModule(*harness, frame, part, support),
+        {"the surface list with three rows", [&] { return TheListShowsThreeRows(page); },
+         [&] {
+             RECT r{};
+             page->List().GetItemRect(0, &r, LVIR_BOUNDS);
+             const RECT screen = AppScreenHarness::ScreenRect(page->List().m_hWnd);
+             AppScreenHarness::Click(POINT{screen.left + r.left + 20, screen.top + (r.top + r.bottom) / 2});
+         }},
+        {"the list focused", [&] { return ::GetFocus() == page->List().m_hWnd; },
+         [&] { AppScreenHarness::Key(XK_Tab); }},
+        {"the focus out of the list", [&] { return ::GetFocus() && ::GetFocus() != page->List().m_hWnd; },
+         [&] { LeaveTheSupportModule(*harness, frame, *page, *part); }},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}
