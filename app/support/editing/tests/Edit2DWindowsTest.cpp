@@ -432,9 +432,9 @@ TEST_F(EditWindowScene, TheCornerDistanceKeepsItsLengthThroughUnitSwitches)
     EXPECT_EQ(PreferenceValue<float>(L"Module_Settings/Support", L"m_edit2d_reinforcement_corner_distance", 0.f), 5.0f);
 }
 
-// The buttons name what they do in their tooltips; the view buttons show their pictures of the
-// main view's strip, the others (whose strips the resources lack) keep their captions.
-TEST_F(EditWindowScene, ButtonsCarryTheirTooltipsAndTheViewButtonsTheirPictures)
+// The buttons name what they do in their tooltips and show their pictures: the view buttons
+// those of the main view's strip, the tool buttons those of the 2D tools' strip.
+TEST_F(EditWindowScene, ButtonsCarryTheirTooltipsAndPictures)
 {
     ASSERT_TRUE(dialog && dialog->m_hWnd);
     std::unique_ptr<CWnd> volumeWindow = MakeVolumeEdit2DWindow(nullptr);
@@ -445,6 +445,7 @@ TEST_F(EditWindowScene, ButtonsCarryTheirTooltipsAndTheViewButtonsTheirPictures)
         size_t buttons;
     } windows[] = {{dialog, 21}, {volume, 14}}; // the template has no second view button (2615)
     for (const auto& w : windows) {
+        EXPECT_NE(::SendMessageW(w.window->m_hWnd, WM_GETICON, 0, 0), 0) << "the window's small icon";
         const auto& buttons = w.window == dialog ? dialog->GetToolButtons() : volume->GetToolButtons();
         ASSERT_EQ(buttons.size(), w.buttons);
         for (const auto& button : buttons) {
@@ -453,9 +454,7 @@ TEST_F(EditWindowScene, ButtonsCarryTheirTooltipsAndTheViewButtonsTheirPictures)
             SCOPED_TRACE(id);
             EXPECT_EQ(CWnd::FromHandlePermanent(::GetDlgItem(w.window->m_hWnd, int(id))), button.get());
             EXPECT_FALSE(button->GetToolTipText().empty()) << button->GetToolTipId();
-            const bool view = id == CDlgEdit2D::kZoomWindow || id == CDlgEdit2D::kFit || id == CDlgEdit2D::kZoomIn ||
-                              id == CDlgEdit2D::kZoomOut;
-            EXPECT_EQ((button->GetStyle() & BS_TYPEMASK) == BS_OWNERDRAW, view) << "a picture for the view buttons";
+            EXPECT_EQ(button->GetStyle() & BS_TYPEMASK, UINT(BS_OWNERDRAW)) << "a picture";
         }
     }
     volumeWindow->DestroyWindow();
