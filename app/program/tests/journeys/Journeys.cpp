@@ -2414,3 +2414,48 @@ TEST(Journeys, u_words)
 }
 } // namespace
 } // namespace journeys
+
+namespace journeys {
+namespace {
+
+// The support module's Tools menu: Regenerate supports is offered and keeps the supports;
+// Delete a range of supports is greyed (its reason tells how surfaces are deleted).
+constexpr int kRegenerate = 4, kDeleteRange = 5;
+
+TEST(Journeys, x_support_tools)
+{
+    RunJourney("x", [](Harness& h) {
+        Rect area, part;
+        PartOnPlatform(h, area, &part);
+        h.Step("Modules > Support > Generate supports lists the surface under the cube", [&] {
+            ChooseEnterGenerate(h);
+            h.WaitForThing("the surface list does not count the surface under the cube", "window",
+                           {{"text", "1 surfaces"}}, 30);
+        });
+        h.Step("Tools offers Regenerate supports and greys Delete a range of supports", [&] {
+            OpenMenu(h, "Alt+T");
+            // The entries' places: Mark, a line, Add cone support, a line, then these two.
+            const Described range = h.WaitForThing("the Tools menu has no Delete a range of supports", "menu-item",
+                                                   {{"level", "0"}, {"index", std::to_string(kDeleteRange)}});
+            if (!range.Has("grayed"))
+                h.Fail("Delete a range of supports is offered, though it deletes nothing");
+            const Described regenerate = h.WaitForThing("the Tools menu has no Regenerate supports", "menu-item",
+                                                        {{"level", "0"}, {"index", std::to_string(kRegenerate)}});
+            if (regenerate.Has("grayed"))
+                h.Fail("Regenerate supports is greyed");
+            h.Click(regenerate.CentreX(), regenerate.CentreY());
+            h.WaitFor("the menu stays open", [&] {
+                for (const Described& d : h.Describe())
+                    if (d.kind == "menu-item")
+                        return false;
+                return true;
+            });
+            h.WaitForThing("the supports went with the regeneration", "window", {{"text", "1 surfaces"}});
+        });
+        ExitSupportModule(h);
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
+    });
+}
+
+} // namespace
+} // namespace journeys
