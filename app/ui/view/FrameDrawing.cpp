@@ -37,6 +37,7 @@
 #include "ui/view/SlicePreviewCuts.h"
 #include "slicing/layers/M2DSlice.h"
 #include "support/MSupport.h"
+#include "support/slicing/SupportSlicing.h"
 
 using CorvanCore::DataSet;
 using CorvanCore::IntegerBox;
@@ -167,6 +168,28 @@ std::vector<CorvanCore::SliceRenderer::Polyline> SupportSectionLines(CorvanCore:
     return out;
 }
 
+// The box grown by the part's supports as placed (unchanged without supports).
+void ExtendBySupports(CorvanCore::Part& part, IntegerBox& box)
+{
+    MStlBase* mesh = part.GetStl();
+    MSupport* supports = mesh ? SupportAttachment::Get(mesh)->support : nullptr;
+    if (!supports)
+        return;
+    IntegerBox own;
+    GetSupportsBoundingBox(*supports, own.v);
+    if (!own.IsNonEmpty())
+        return;
+    CorvanCore::TransformIntegerBox(own, part.GetTransformation());
+    if (!box.IsNonEmpty()) {
+        box = own;
+        return;
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        box.v[2 * axis] = std::min(box.v[2 * axis], own.v[2 * axis]);
+        box.v[2 * axis + 1] = std::max(box.v[2 * axis + 1], own.v[2 * axis + 1]);
+    }
+}
+
 // The slice preview's display: while the preview window shows, the view hands it the parts'
 // lowest and highest point and, on a platform with a machine, draws every visible part's cut
 // at the preview's height in the preview's colours, with its categories and hatch lines as
@@ -190,6 +213,10 @@ void DrawSlicePreviewContours(IRenderingContext& context, DataSet& set)
         for (CorvanCore::Part* part : parts) {
             IntegerBox box;
             part->GetBoundingBox(box, true, MMTransformMatrix());
+            // Supports shown, the preview reaches down to them: a lifted part's supports
+            // stand below it.
+            if (preview.supports)
+                ExtendBySupports(*part, box);
             if (box.v[4] > box.v[5])
                 continue;
             lowest = any ? std::min(lowest, box.v[4]) : box.v[4];

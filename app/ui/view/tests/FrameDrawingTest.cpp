@@ -762,9 +762,20 @@ TEST(FrameSlicePreview, SupportsAreCutInTheirColourWhereTheyStandUnlessSwitchedO
     database.MoveItemToDataSet(&set, part, false);
     MSupport* support = SupportAttachment::Create(nullptr, part->GetStl())->support;
     // A support block 0.5 mm wide beside the part, from the platform up to the part.
-    support->NewSurface(0)->meshes.AddItem()->raw.reset(doctest_support::CubeMesh(5000, 20000, 0, 0));
+    MSupportSurface* surface = support->NewSurface(0);
+    surface->meshes.AddItem()->raw.reset(doctest_support::CubeMesh(5000, 20000, 0, 0));
+    // The box a surface's rebuild gives it.
+    surface->box.Extend(20000, 0, 0);
+    surface->box.Extend(25000, 5000, 5000);
+    support->boxDirty = true;
     CorvanCore::SlicePreviewPlane preview{true, false, 2500, false};
     CorvanCore::SetSlicePreviewPlaneSlot([&] { return preview; });
+    // The preview reaches from the supports' foot while they are shown, else from the part's.
+    int32_t lowest = -1, highest = -1;
+    CorvanCore::SetSlicePreviewSpanSlot([&](bool any, int32_t low, int32_t high) {
+        lowest = any ? low : -1;
+        highest = any ? high : -1;
+    });
     scenetest::RecordingBackEnd backEnd;
     // The drawn span along x of the lines in the support colour; empty when none.
     const auto supportLines = [&] {
@@ -787,12 +798,16 @@ TEST(FrameSlicePreview, SupportsAreCutInTheirColourWhereTheyStandUnlessSwitchedO
         double height;
         bool supports;
         bool drawn;
+        int32_t lowest;
     };
-    for (const Case& c : {Case{"above the block, in the part", 15000, true, false},
-                          Case{"switched off", 2500, false, false}, Case{"switched on again", 2500, true, true}}) {
+    for (const Case& c : {Case{"above the block, in the part", 15000, true, false, 0},
+                          Case{"switched off", 2500, false, false, 10000},
+                          Case{"switched on again", 2500, true, true, 0}}) {
         preview.height = c.height;
         preview.supports = c.supports;
         EXPECT_EQ(!supportLines().empty(), c.drawn) << c.what;
+        EXPECT_EQ(lowest, c.lowest) << c.what;
+        EXPECT_EQ(highest, 20000) << c.what;
     }
     // Moved along x with its part, the cut moves too.
     MMTransformMatrix shift;
@@ -803,6 +818,7 @@ TEST(FrameSlicePreview, SupportsAreCutInTheirColourWhereTheyStandUnlessSwitchedO
     EXPECT_NE(moved, standing);
     EXPECT_EQ(moved.size(), standing.size());
     CorvanCore::SetSlicePreviewPlaneSlot(nullptr);
+    CorvanCore::SetSlicePreviewSpanSlot(nullptr);
     SupportAttachment::Remove(part->GetStl(), nullptr);
     ShutdownSupports();
 }
