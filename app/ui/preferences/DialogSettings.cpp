@@ -433,6 +433,7 @@ CPreferencesRPDialogSettings::CPreferencesRPDialogSettings() : CPreferencesChapt
     FillMoldSetup(*Make(L"Mold_Setup"));
     CPreferencesChapterRP* previewSlicer = Make(L"Preview_Slicer");
     previewSlicer->AddSimple(L"show_stl", true);
+    previewSlicer->AddSimple(L"show_supports", true);
     for (const wchar_t* tag : {L"hide_front", L"show_hatchings", L"razedaz_izozo"})
         previewSlicer->AddSimple(tag, false);
     slicerProperties = Make<CPreferencesRPDialogSettingsSlicerProperties>();

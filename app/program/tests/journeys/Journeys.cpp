@@ -2441,3 +2441,79 @@ TEST(Journeys, u_words)
 }
 } // namespace
 } // namespace journeys
+
+namespace journeys {
+namespace {
+
+// The support module's Tools menu: Regenerate supports is offered and keeps the supports;
+// Delete a range of supports is greyed (its reason tells how surfaces are deleted). The slice
+// preview cuts the supports too, unless its Show supports box is cleared.
+constexpr int kRegenerate = 4, kDeleteRange = 5;
+// The slice viewer's default colour of support slices.
+constexpr std::uint32_t kSupportSlice = 0xFF16F6;
+
+TEST(Journeys, x_support_tools)
+{
+    RunJourney("x", [](Harness& h) {
+        Rect area, part;
+        PartOnPlatform(h, area, &part);
+        h.Step("Modules > Support > Generate supports lists the surface under the cube", [&] {
+            ChooseEnterGenerate(h);
+            h.WaitForThing("the surface list does not count the surface under the cube", "window",
+                           {{"text", "1 surfaces"}}, 30);
+        });
+        h.Step("Tools offers Regenerate supports and greys Delete a range of supports", [&] {
+            OpenMenu(h, "Alt+T");
+            // The entries' places: Mark, a line, Add cone support, a line, then these two.
+            const Described range = h.WaitForThing("the Tools menu has no Delete a range of supports", "menu-item",
+                                                   {{"level", "0"}, {"index", std::to_string(kDeleteRange)}});
+            if (!range.Has("grayed"))
+                h.Fail("Delete a range of supports is offered, though it deletes nothing");
+            const Described regenerate = h.WaitForThing("the Tools menu has no Regenerate supports", "menu-item",
+                                                        {{"level", "0"}, {"index", std::to_string(kRegenerate)}});
+            if (regenerate.Has("grayed"))
+                h.Fail("Regenerate supports is greyed");
+            h.Click(regenerate.CentreX(), regenerate.CentreY());
+            h.WaitFor("the menu stays open", [&] {
+                for (const Described& d : h.Describe())
+                    if (d.kind == "menu-item")
+                        return false;
+                return true;
+            });
+            h.WaitForThing("the supports went with the regeneration", "window", {{"text", "1 surfaces"}});
+        });
+        ExitSupportModule(h);
+        h.Step("the slice preview cuts the supports in their colour until Show supports is cleared", [&] {
+            h.FocusMain();
+            h.Key("F8");
+            const TopWindow preview = h.WaitForWindow("Slice");
+            h.Settled(preview.rect);
+            // The slider has the focus: up from the supports' foot, layer by layer, to one
+            // where they stand.
+            h.Key("Home");
+            const auto cut = [&] { return ColourPixels(h.Shot(ViewArea(h.Main())), kSupportSlice); };
+            int pixels = 0;
+            for (int i = 0; i < 20 && !h.Poll([&] { return (pixels = cut()) > 40; }, 1); ++i)
+                h.Key("Right");
+            if (pixels <= 40)
+                h.Fail("no height up the supports shows more than " + std::to_string(pixels) +
+                       " pixels of the support colour");
+            const Described box = h.WaitForThing("the preview has no Show supports box", "window",
+                                                 {{"text", "Show supports"}}, 10, &preview.rect);
+            h.Click(box.CentreX(), box.CentreY());
+            if (!h.Poll([&] { return (pixels = cut()) < 5; }))
+                h.Fail("with Show supports cleared the view still shows " + std::to_string(pixels) +
+                       " pixels of the support colour");
+            // Checked again for the next opening.
+            h.Click(box.CentreX(), box.CentreY());
+            if (!h.Poll([&] { return cut() > 40; }))
+                h.Fail("checked again, the supports' cut does not come back");
+            h.Key("Escape");
+            h.WaitUntilGone("Slice");
+        });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
+    });
+}
+
+} // namespace
+} // namespace journeys
