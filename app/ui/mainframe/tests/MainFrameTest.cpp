@@ -402,6 +402,31 @@ TEST_F(MainFrameTest, EmptyToolBoxesOfTheModeGoOthersStay)
     EXPECT_TRUE(filled->IsVisible());
 }
 
+// A page whose command its module refuses (the order information without the order system's
+// connection) is greyed with the module's sentence and not made by its command; once nothing
+// refuses it, the command makes and shows it.
+TEST_F(MainFrameTest, ARefusedPagesCommandIsGreyedWithItsSentenceAndMakesNothing)
+{
+    ASSERT_TRUE(Make());
+    CToolSheetManager& sheets = *frame->GetToolSheetManager();
+    constexpr UINT kOrderInformation = 38306;
+    const std::wstring sentence = L"The order system is not installed.";
+    CToolSheetManager::RegisterPageFactory(CToolSheetManager::PartOrdrixInfo, [] {
+        return new CDockToolPage(CToolSheetManager::GetSheetName(CToolSheetManager::PartOrdrixInfo));
+    });
+    for (bool refused : {true, false}) {
+        CToolSheetManager::RegisterPageRefusal(CToolSheetManager::PartOrdrixInfo, [refused, sentence] {
+            return refused ? sentence : std::wstring();
+        });
+        EXPECT_EQ(ToldReason(*frame, kOrderInformation), refused ? sentence : std::wstring()) << refused;
+        EXPECT_EQ(GreyedReason(*frame, kOrderInformation).empty(), !refused) << refused;
+        frame->SendMessage(WM_COMMAND, kOrderInformation, 0);
+        EXPECT_EQ(sheets.GetToolPageByCommand(kOrderInformation) != nullptr, !refused) << refused;
+    }
+    CToolSheetManager::RegisterPageRefusal(CToolSheetManager::PartOrdrixInfo, nullptr);
+    CToolSheetManager::RegisterPageFactory(CToolSheetManager::PartOrdrixInfo, nullptr);
+}
+
 // ---- routing -----------------------------------------------------------------------------------------
 
 class Blocker : public ICommandBlocker {
