@@ -101,6 +101,9 @@ void PumpMessagesUntil(const std::function<bool()>& done)
                 quitCode = int(message.wParam);
                 continue;
             }
+            // Modeless windows keep their dialog keys while the converter works.
+            if (hvn::win::PreTranslate(message))
+                continue;
             ::TranslateMessage(&message);
             ::DispatchMessageW(&message);
         }
