@@ -26,6 +26,7 @@
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "document/commands/CommandReasons.h"
+#include "exchange/ordrix/OrdrixBridge.h"
 #include "platform/mfc/CMenu.h"
 #include "document/project/ProjectFile.h"
 #include "ui/mainframe/handlers/FrameServices.h"
@@ -1187,6 +1188,26 @@ TEST_F(Startup, TheSmallPagesAreMadeByTheirSheetNames)
         CDockToolPage* page = sheets->GetPage(c.kind);
         EXPECT_TRUE(page && c.isPage(page)) << CString(c.sheet).GetString();
     }
+}
+
+// Ordrix information without the order system's connection is greyed with the sentence that
+// says so, and with the connection nothing refuses it.
+TEST_F(Startup, OrderInformationIsGreyedWithItsReasonWithoutTheOrderSystem)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    CString sentence;
+    ASSERT_TRUE(sentence.LoadString(49403));
+    LoadAPartFromTheInformationPage();
+    const Ordrix::ProxyAccess kept = Ordrix::Proxy();
+    for (bool installed : {false, true}) {
+        Ordrix::Proxy().probe = [installed] { return installed; };
+        Ordrix::ForgetProbe();
+        EXPECT_EQ(ToldReason(*frame, 38306) == sentence.GetString(), !installed) << installed;
+    }
+    Ordrix::Proxy() = kept;
+    Ordrix::ForgetProbe();
 }
 
 // The top bar runs along the frame's top above the flow toolbar, its last button at its

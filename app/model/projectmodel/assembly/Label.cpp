@@ -1,5 +1,7 @@
 #include "model/projectmodel/assembly/Label.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "common/MInternalUnits.h"
@@ -119,6 +121,17 @@ bool LabelParameters::ReadUndo()
     z1 = z[0];
     z2 = z[1];
     return true;
+}
+
+LabelTextSpan TextSpanOf(const LabelParameters& p)
+{
+    const int32_t low = std::min(p.z1, p.z2);
+    const int32_t high = std::max(p.z1, p.z2);
+    if (p.mode3D != LabelMode3D::Raised)
+        return {low, high};
+    // Turned through the surface; the most negative bound has no positive twin.
+    const auto negated = [](int32_t v) { return v == INT32_MIN ? INT32_MAX : -v; };
+    return {negated(high), negated(low)};
 }
 
 // ---------------------------------------------------------------------------------------

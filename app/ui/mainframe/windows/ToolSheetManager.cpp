@@ -108,6 +108,15 @@ std::array<CToolSheetManager::PageFactory, CToolSheetManager::KindCount>& Factor
     return factories;
 }
 
+std::array<CToolSheetManager::PageRefusal, CToolSheetManager::KindCount>& Refusals()
+{
+    static std::array<CToolSheetManager::PageRefusal, CToolSheetManager::KindCount> refusals;
+    return refusals;
+}
+
+// The sentence that refuses the page a command toggles; empty when nothing refuses it.
+std::wstring RefusalOfCommand(UINT command);
+
 ISupportParameterPages* g_supportPages = nullptr;
 // The help file a dialog set stays alive for the application's pointer.
 std::wstring g_helpFile;
@@ -186,6 +195,12 @@ void CToolSheetManager::RegisterPageFactory(Kind kind, PageFactory factory)
 {
     if (kind >= 0 && kind < KindCount)
         Factories()[kind] = std::move(factory);
+}
+
+void CToolSheetManager::RegisterPageRefusal(Kind kind, PageRefusal refusal)
+{
+    if (kind >= 0 && kind < KindCount)
+        Refusals()[kind] = std::move(refusal);
 }
 
 void CToolSheetManager::SetSupportParameterPages(ISupportParameterPages* pages)
@@ -698,10 +713,20 @@ int MadeKindOfCommand(UINT command)
     return CToolSheetManager::KindCount;
 }
 
+std::wstring RefusalOfCommand(UINT command)
+{
+    for (int kind = 0; kind < CToolSheetManager::KindCount; ++kind)
+        if (command != 0 && kSheets[kind].command == command && Refusals()[size_t(kind)])
+            return Refusals()[size_t(kind)]();
+    return {};
+}
+
 } // namespace
 
 void CToolSheetManager::ToggleToolPageCommand(UINT command)
 {
+    if (!RefusalOfCommand(command).empty())
+        return;
     CDockToolPage* page = GetToolPageByCommand(command);
     if (!page) {
         // A page no layout holds is made at its first command, in a box of its name (as a tool
@@ -773,6 +798,10 @@ void CToolSheetManager::UpdateToolPageCommand(CCmdUI* ui) const
 {
     if (!ui)
         return;
+    if (const std::wstring refused = RefusalOfCommand(ui->m_nID); !refused.empty()) {
+        GreyCommandTelling(*ui, refused);
+        return;
+    }
     const CDockToolPage* page = GetToolPageByCommand(ui->m_nID);
     if (!page && MadeKindOfCommand(ui->m_nID) != KindCount) {
         // Made by the command itself.

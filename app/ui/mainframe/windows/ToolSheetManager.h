@@ -64,6 +64,10 @@ public:
 
     // The module of a page kind registers how its page is made (null: none).
     static void RegisterPageFactory(Kind kind, PageFactory factory);
+    // Why a page kind's command cannot be used now, a sentence for the status bar and the
+    // tooltip (empty: it can); a refused command is greyed and does nothing.
+    using PageRefusal = std::function<std::wstring()>;
+    static void RegisterPageRefusal(Kind kind, PageRefusal refusal);
     // Not owned; null: none.
     static void SetSupportParameterPages(ISupportParameterPages* pages);
     static const wchar_t* GetSheetName(Kind kind);
