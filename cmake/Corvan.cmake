@@ -84,7 +84,7 @@ endfunction()
 # Screen-test programs some of whose cases still pass only after the cases written before
 # them (found with the seeds of tools/run-gtest --shuffle); they run in their written order
 # until those cases set up what they need themselves.
-set(CORVAN_ORDERED_SCREEN_TESTS shell_x11 shell_view_x11)
+set(CORVAN_ORDERED_SCREEN_TESTS shell_x11)
 
 # corvan_tests(<prefix> [FOLDER <folder>] [CASES_PER_SHARD n] LIBS <targets...>)
 # All tests/*.cpp of the calling folder (or all *.cpp of FOLDER) make one GoogleTest

@@ -499,6 +499,17 @@ TEST_F(ViewScreenTest, AClickOnAPartTurnsItsDotGreenAndTheOthersGrey)
     // The parts selected before are the only ones selected after: a right press on a part the
     // case left selected would open its context menu in the case after it.
     const app_screen::PartSelectionKept selection;
+    // And the view's mode is the one it found: a right release in the selection mode opens the
+    // selection's menu, which would hold up a later case's right press.
+    struct ModeKept {
+        const bool wasSelect = CorvanCore::IMouseManager::GetInstance()->IsModeActive(CorvanCore::MouseModes::Select);
+        ~ModeKept()
+        {
+            CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
+            if (!wasSelect && mouse->IsModeActive(CorvanCore::MouseModes::Select))
+                mouse->PopMode(true);
+        }
+    } mode;
     const POINT blockDot{int(start.CentreX()), int(start.CentreY())};
     const POINT cubeDot{start.box.left + start.box.Width() / 8, int(start.CentreY())};
     const auto dots = [](POINT at) {
