@@ -18,7 +18,8 @@ public:
     static bool IsOperationRunning();
 
     // Reserves a file in the folder (empty: the user's private clipboard folder under the
-    // temporary folder); without one the clipboard commands stay disabled.
+    // temporary folder); without one the clipboard commands stay disabled. The file goes
+    // with the manager, and the private folder too when it is left empty.
     explicit ClipboardManager(const std::wstring& folder = std::wstring());
     virtual ~ClipboardManager();
     ClipboardManager(const ClipboardManager&) = delete;
@@ -48,6 +49,9 @@ private:
     CCorvanDoc* Document() const;
 
     std::wstring m_fileName;
+    // The private folder the file was reserved in, removed with the file when no other
+    // instance keeps one there (empty: a folder the caller gave).
+    std::wstring m_privateFolder;
     // The file the clipboard named at its change count (empty: none, or no file drop), so
     // that the clipboard is opened again only once it changed.
     mutable bool m_pasteKnown = false;

@@ -1037,7 +1037,11 @@ TEST_F(Startup, EveryModuleSwitchShowsItsModesMenusKeysAndToolBoxes)
         {
             ModuleSwitchShowsItsMode();
             TearDown();
-            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+            // The child leaves through exit(), past the fixture's destructor: its folder goes here.
+            const int code = ::testing::Test::HasFailure() ? 1 : 0;
+            std::error_code ignored;
+            std::filesystem::remove_all(temp.Path(), ignored);
+            std::exit(code);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -1790,9 +1794,10 @@ TEST_F(Startup, ToolingLoadFileHandsTheWorkBackToItsCallerWhenTheFrameCloses)
     app->ExitInstance();
     app.reset();
 
-    // The caller records its arguments and keeps the command file it was given.
+    // The caller records its arguments and takes the command file it was given (it is the
+    // caller's from then on, as a caller that reads it removes it).
     const std::string caller = temp.File("caller.sh");
-    std::ofstream(caller) << "#!/bin/sh\ncp \"$2\" '" << temp.File("received.xml") << "'\nprintf '%s\\n' \"$@\" > '"
+    std::ofstream(caller) << "#!/bin/sh\nmv \"$2\" '" << temp.File("received.xml") << "'\nprintf '%s\\n' \"$@\" > '"
                           << temp.File("args.part") << "'\nmv '" << temp.File("args.part") << "' '"
                           << temp.File("args.txt") << "'\n";
     std::filesystem::permissions(caller, std::filesystem::perms::owner_all);

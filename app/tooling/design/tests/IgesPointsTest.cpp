@@ -13,6 +13,7 @@
 #include "tooling/design/igespoints/IgesPointExport.h"
 #include "tooling/design/igespoints/IgesPointList.h"
 #include "tooling/design/igespoints/MillMacro.h"
+#include "platform/tests/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace IgesPoints;
@@ -23,7 +24,8 @@ class TempFolder {
 public:
     TempFolder()
     {
-        char pattern[] = "/tmp/igespointsXXXXXX";
+        std::string patternText = testsupport::TempPattern("igespoints");
+        char* pattern = patternText.data();
         path = mkdtemp(pattern);
     }
     ~TempFolder() { fs::remove_all(path); }

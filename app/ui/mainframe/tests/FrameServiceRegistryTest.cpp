@@ -15,6 +15,7 @@
 #include "base/logging/MLogManager.h"
 #include "document/commands/CommandReasons.h"
 #include "platform/mfc/CString.h"
+#include "platform/tests/TempFolder.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
@@ -230,8 +231,8 @@ TEST_F(FrameServiceRegistry, AnUnfilledNeedGreysWithItsReasonBeforeTheRuleRuns)
 // failed, the log gets the line, the next command runs; a status rule that throws greys.
 TEST_F(FrameServiceRegistry, AThrowingCommandIsReportedAndAThrowingStatusGreysAndTheFrameGoesOn)
 {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "frame-command-failure.log";
-    std::filesystem::remove(file);
+    const testsupport::TempFolder folder{"frame-command-failure-"};
+    const std::filesystem::path file = folder.File("failure.log");
     MLogManager log;
     ASSERT_TRUE(log.OpenLogFile(MFileName(file.wstring().c_str()), false));
     hvn::win::Prompter::ClearLog();
