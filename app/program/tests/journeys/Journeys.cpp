@@ -2414,3 +2414,93 @@ TEST(Journeys, u_words)
 }
 } // namespace
 } // namespace journeys
+
+namespace journeys {
+namespace {
+
+// The fixture module's Modules menu: its base-plates page is the fourth entry.
+constexpr int kFixtureBasePlatesEntry = 3;
+
+// Modules > Fixture design (the menu's last entry): the menu bar becomes the module's, whose
+// Modules menu is the third.
+void EnterFixtureModule(Harness& h)
+{
+    h.Step("Modules > Fixture design enters the fixture module", [&] {
+        OpenMenu(h, "Alt+M");
+        ChooseEntry(h, -1);
+        h.WaitForThing("the menu bar is not the fixture module's", "bar-item", {{"index", "2"}, {"text", "&Modules"}});
+    });
+}
+
+// The rows of the list view `id`.
+std::vector<Described> ListRows(Harness& h, const std::string& id)
+{
+    std::string of;
+    std::vector<Described> rows;
+    for (const Described& d : h.Describe()) {
+        if (d.kind == "window" && d.Field("class") == "SysListView32" && d.Field("id") == id)
+            of = d.Field("hwnd");
+        else if (!of.empty() && d.kind == "item" && d.Field("of") == of)
+            rows.push_back(d);
+    }
+    return rows;
+}
+
+// A fresh home finds the shipped base-plate types: New... on the base-plates page lists them,
+// and the plate made stands in the page's list and in the view under the part.
+TEST(Journeys, za_fixtures)
+{
+    RunJourney("za", [](Harness& h) {
+        StartWith(h, "cube.stl");
+        EnterFixtureModule(h);
+        h.Step("Modules > Base plates shows the base-plates page", [&] {
+            OpenMenu(h, "Alt+M");
+            ChooseEntry(h, kFixtureBasePlatesEntry);
+            h.WaitForThing("the page has no New... button", "window", {{"class", "Button"}, {"id", "3805"}});
+        });
+        const Rect area = WholeView(h.Main());
+        const Image before = h.Settled(area);
+        h.Step("New... lists the shipped base-plate types; OK makes a plate", [&] {
+            const Described button = h.WaitForThing("no New... button", "window", {{"class", "Button"}, {"id", "3805"}});
+            h.Click(button.CentreX(), button.CentreY());
+            const TopWindow dialog = h.WaitForWindow("Base plate");
+            h.WaitForThing("the dialog lists no shipped type", "item",
+                           {{"class", "ComboBox"}, {"text", "Plate 650 x 325 mm, grid 25 mm"}}, 10, &dialog.rect);
+            const Described ok = DialogButton(h, dialog, "OK");
+            h.Click(ok.CentreX(), ok.CentreY());
+            h.WaitUntilGone("Base plate");
+        });
+        h.Step("the plate stands in the page's list and in the view", [&] {
+            h.WaitFor("the base-plates page lists no plate", [&] { return !ListRows(h, "1340").empty(); });
+            h.WaitFor("the view does not change", [&] { return DifferentShare(before, h.Shot(area)) > 0.01; });
+        });
+        h.Step("Fit to the parts... offers the shipped types; Next, Automatic, Finish add plates", [&] {
+            const std::size_t plates = ListRows(h, "1340").size();
+            const Described fit = h.WaitForThing("no Fit to the parts... button", "window", {{"class", "Button"}, {"id", "4630"}});
+            h.Click(fit.CentreX(), fit.CentreY());
+            const TopWindow wizard = h.WaitForWindow("Base-plate set-up");
+            h.WaitForThing("the wizard lists no shipped type", "item",
+                           {{"class", "ComboBox"}, {"text", "Plate 650 x 325 mm, grid 25 mm"}}, 10, &wizard.rect);
+            // The sheet's Next and Finish (ID_WIZNEXT, ID_WIZFINISH).
+            const auto press = [&](const std::string& what, const std::string& id) {
+                const Described button = EnabledThing(h, "the wizard's " + what, [&](const Described& d) {
+                    return d.kind == "window" && d.Field("class") == "Button" && d.Field("id") == id &&
+                           d.Field("state").find("hidden") == std::string::npos;
+                });
+                h.Click(button.CentreX(), button.CentreY());
+            };
+            press("Next", "12324");
+            const Described automatic = h.WaitForThing("the wizard shows no fit page", "window",
+                                                       {{"class", "Button"}, {"id", "4630"}, {"name", "Automatic"}}, 10,
+                                                       &wizard.rect);
+            h.Click(automatic.CentreX(), automatic.CentreY());
+            press("Finish", "12325");
+            h.WaitUntilGone("Base-plate set-up");
+            h.WaitFor("the page lists no more plates than before", [&] { return ListRows(h, "1340").size() > plates; });
+        });
+        h.Step("exit", [&] { h.ExitProgram(); });
+    });
+}
+
+} // namespace
+} // namespace journeys
