@@ -2502,5 +2502,50 @@ TEST(Journeys, za_fixtures)
     });
 }
 
+
+// Tools > User coordinate systems (the menu's last entry but one) shows its window, drawn.
+TopWindow OpenCoordinateSystems(Harness& h)
+{
+    return OpenDialog(h, "Alt+T", -2, "User coordinate systems");
+}
+
+// A user coordinate system made in its window is drawn in the view, goes with the saved
+// project and comes back with it.
+TEST(Journeys, zb_alignment)
+{
+    RunJourney("zb", [](Harness& h) {
+        StartWith(h, "cube.stl");
+        const Rect area = WholeView(h.Main());
+        // The window's rows: the world's system, then the user's.
+        std::size_t made = 0;
+        h.Step("Tools > User coordinate systems, New: the list and the view show the new system", [&] {
+            const Image before = h.Settled(area);
+            const TopWindow window = OpenCoordinateSystems(h);
+            const std::size_t systems = ListRows(h, "1340").size();
+            const Described create = DialogButton(h, window, "New");
+            h.Click(create.CentreX(), create.CentreY());
+            h.WaitFor("the window lists no new system", [&] { return ListRows(h, "1340").size() > systems; });
+            made = ListRows(h, "1340").size();
+            const Described ok = DialogButton(h, window, "OK");
+            h.Click(ok.CentreX(), ok.CentreY());
+            h.WaitUntilGone("User coordinate systems");
+            h.WaitFor("the view does not show the new system", [&] { return DifferentShare(before, h.Shot(area)) > 0.001; });
+        });
+        h.Step("Save As writes the project", [&] { SaveProjectAs(h, "systems"); });
+        h.Step("exit", [&] { h.ExitProgram(); });
+        h.Step("the saved project opened again lists the system", [&] {
+            h.StartProgram({h.Folder() + "/systems.corvan"});
+            h.WaitFor("the log has no \"Load project succeeded\"", [&] {
+                return h.SessionLog().find("Load project succeeded") != std::string::npos;
+            });
+            OpenCoordinateSystems(h);
+            h.WaitFor("the window does not list the " + std::to_string(made) + " systems it had", [&] {
+                return ListRows(h, "1340").size() == made;
+            });
+            h.Key("Escape");
+        });
+        h.Step("exit again", [&] { h.ExitProgram(); });
+    });
+}
 } // namespace
 } // namespace journeys
