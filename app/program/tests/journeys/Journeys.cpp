@@ -2555,5 +2555,39 @@ TEST(Journeys, zb_alignment)
         h.Step("exit again", [&] { h.ExitProgram(); });
     });
 }
+
+// The command line's -mod: a module named there is entered at the start and left for the
+// whole program as usual; a name the program does not know is told in the status bar.
+TEST(Journeys, zc_front_end)
+{
+    RunJourney("zc", [](Harness& h) {
+        h.Step("-mod hj starts in the fixture module", [&] {
+            h.StartProgram({h.Fixtures() + "/cube.stl", "-mod", "hj"});
+            h.WaitForThing("the menu bar is not the fixture module's", "bar-item", {{"index", "2"}, {"text", "&Modules"}});
+        });
+        h.Step("Modules > Leave returns to the whole program", [&] {
+            OpenMenu(h, "Alt+M");
+            ChooseEntry(h, -1);
+            h.WaitForThing("the menu bar is not the whole program's", "bar-item", {{"index", "3"}, {"text", "&Tools"}});
+        });
+        h.Step("exit", [&] { h.ExitProgram(); });
+        h.Step("-mod with an unknown name starts the whole program and says why in the status bar", [&] {
+            h.StartProgram({h.Fixtures() + "/cube.stl", "-mod", "xy"});
+            h.WaitForThing("the menu bar is not the whole program's", "bar-item", {{"index", "3"}, {"text", "&Tools"}});
+            h.WaitForThing("the status bar does not name the unknown module", "item",
+                           {{"class", "msctls_statusbar32"}, {"index", "0"}, {"text", "unknown module (-mod xy)"}});
+            if (h.SessionLog().find("unknown module (-mod xy)") == std::string::npos)
+                h.Fail("the log does not name the unknown module");
+        });
+        h.Step("exit again", [&] { h.ExitProgram(); });
+        h.Step("-mod pq without a machine stays in the whole program and says why", [&] {
+            h.StartProgram({h.Fixtures() + "/cube.stl", "-mod", "pq"});
+            h.WaitForThing("the menu bar is not the whole program's", "bar-item", {{"index", "3"}, {"text", "&Tools"}});
+            h.WaitForThing("the status bar does not say why the quotation is not entered", "item",
+                           {{"class", "msctls_statusbar32"}, {"index", "0"}, {"text", "(-mod pq) cannot be entered: "}});
+        });
+        h.Step("exit a third time", [&] { h.ExitProgram(); });
+    });
+}
 } // namespace
 } // namespace journeys
