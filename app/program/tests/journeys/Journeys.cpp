@@ -2531,6 +2531,15 @@ TEST(Journeys, zb_alignment)
             h.WaitUntilGone("User coordinate systems");
             h.WaitFor("the view does not show the new system", [&] { return DifferentShare(before, h.Shot(area)) > 0.001; });
         });
+        h.Step("Modules > Alignment opens the alignment window for the selected part; Cancel closes it", [&] {
+            // The desktop Modules menu's last entry but one.
+            const TopWindow window = OpenDialog(h, "Alt+M", -2, "Alignment");
+            DialogButton(h, window, "Add constraint...");
+            const Described cancel = DialogButton(h, window, "Cancel");
+            h.Click(cancel.CentreX(), cancel.CentreY());
+            h.WaitUntilGone("Alignment");
+            h.WaitForThing("the menu bar is not the whole program's", "bar-item", {{"index", "3"}, {"text", "&Tools"}});
+        });
         h.Step("Save As writes the project", [&] { SaveProjectAs(h, "systems"); });
         h.Step("exit", [&] { h.ExitProgram(); });
         h.Step("the saved project opened again lists the system", [&] {

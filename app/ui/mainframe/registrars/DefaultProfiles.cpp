@@ -246,7 +246,7 @@ void BuildDesktopDefaultProfile(MGuiProfile& profile, MGuiRegistrarCorvan& regis
                        kSeparator, L"Quotation.Pricing", L"Quotation.Window", L"Quotation.Snapshots",
                        L"Quotation.TakeSnapshot", L"Quotation.CurrencyRates", kSeparator,
                        L"Quotation.Spreadsheet.Standard", L"Quotation.Spreadsheet.Template",
-                       L"Quotation.Reports.Folder", kSeparator, L"Holdrex.Enter"});
+                       L"Quotation.Reports.Folder", kSeparator, L"Alignment.Enter", L"Holdrex.Enter"});
     // Crash and Hang are the developers' (their hot keys and the main edition's menu), not
     // the desktop user's.
     AddItems(*mode.GetOrCreateMenu(L"Options"), {L"Options.Main.Customize.All", L"Options.Options"});

@@ -161,6 +161,7 @@ const RegistrarCommand kCommands[] = {
     {32976, L"Tools.Slice.Selected", 0},
     // modules
     {38608, L"Modules", kHidden},
+    {33441, L"Alignment.Enter", 0},
     {38253, L"VudezorIri.Enter", 0},
     {38617, L"Vod", kHidden},
     {38047, L"Vod.Launch.RpTools", 0},
