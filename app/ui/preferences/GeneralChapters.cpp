@@ -145,14 +145,10 @@ void CPreferencesRPWorkingFolders::CopyShippedMachines(const std::wstring& shipp
 void CPreferencesRPWorkingFolders::ReadChosenHoldrexFolder()
 {
     COXRegistry registry;
-    if (!registry.Connect(HKEY_CURRENT_USER) || !registry.OpenKey(kCorvanRegistryKey, KEY_READ))
-        return;
-    wchar_t text[1024] = {};
-    DWORD type = 0, size = sizeof(text) - sizeof(wchar_t);
-    if (RegQueryValueExW(registry.GetKey(), kHoldrexFolderValue, nullptr, &type, reinterpret_cast<LPBYTE>(text),
-                         &size) == ERROR_SUCCESS &&
-        type == REG_SZ && text[0])
-        m_holdrexFolder->SetValue(text);
+    CString text;
+    if (registry.Connect(HKEY_CURRENT_USER) && registry.OpenKey(kCorvanRegistryKey, KEY_READ) &&
+        registry.GetStringValue(kHoldrexFolderValue, text) && !text.IsEmpty())
+        m_holdrexFolder->SetValue(text.GetString());
 }
 
 bool CPreferencesRPWorkingFolders::ChooseHoldrexFolder(const std::wstring& folder)
@@ -167,8 +163,7 @@ bool CPreferencesRPWorkingFolders::ChooseHoldrexFolder(const std::wstring& folde
         RegDeleteValueW(registry.GetKey(), kHoldrexFolderValue);
         return true;
     }
-    return RegSetValueExW(registry.GetKey(), kHoldrexFolderValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                          DWORD((folder.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    return registry.SetStringValue(kHoldrexFolderValue, folder.c_str()) != FALSE;
 }
 
 void CPreferencesRPWorkingFolders::ResetToDefaults()
