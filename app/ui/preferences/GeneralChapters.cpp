@@ -20,6 +20,7 @@ namespace {
 const wchar_t* const kUndefined = L"-undefined-";
 const wchar_t* const kUndoKey = L"SOFTWARE\\Harrowgrove\\CorvanV\\Undo";
 const wchar_t* const kDivazozKey = L"SOFTWARE\\Harrowgrove\\CorvanV\\DivazozOdire";
+const wchar_t* const kHoldrexFolderValue = L"HoldrexFolder";
 
 void Compute(PreferenceText& folder, const std::wstring& value)
 {
@@ -78,6 +79,11 @@ CPreferencesRPWorkingFolders::CPreferencesRPWorkingFolders() : CPreferencesChapt
     Compute(*m_profilesFolder, hvn::win::JoinPath(shared, L"Settings/GUI Profiles"));
     Compute(*fixProfiles, hvn::win::JoinPath(shared, L"Settings/Fix Profiles"));
     Compute(*m_holdrexFolder, hvn::win::JoinPath(shared, L"Holdrex"));
+    // The fixture module writes its bases beside the plates, so the shipped plate types go
+    // into the writable default folder rather than being read from beside the program.
+    hvn::win::CopyMissingFiles(hvn::win::JoinPath(program, L"Holdrex/baseplates"),
+                               hvn::win::JoinPath(m_holdrexFolder->GetValue(), L"baseplates"));
+    ReadChosenHoldrexFolder();
     Compute(*application, documents);
     Compute(*jewelryProject, hvn::win::JoinPath(documents, L"Corvan Gemvale"));
     Compute(*jewelryResult, jewelryProject->GetValue());
@@ -132,6 +138,32 @@ void CPreferencesRPWorkingFolders::CopyShippedMachines(const std::wstring& shipp
     // Without the key the copy runs at every start; skipping existing files keeps that
     // from undoing the user's edits.
     hvn::win::CopyMissingFiles(shipped, machinesUserFolder->GetValue());
+}
+
+// The fixture folder is not part of the saved set (it belongs to the installation), so a folder
+// the user picks in the preferences is kept beside the program's other per-user values.
+void CPreferencesRPWorkingFolders::ReadChosenHoldrexFolder()
+{
+    COXRegistry registry;
+    CString text;
+    if (registry.Connect(HKEY_CURRENT_USER) && registry.OpenKey(kCorvanRegistryKey, KEY_READ) &&
+        registry.GetStringValue(kHoldrexFolderValue, text) && !text.IsEmpty())
+        m_holdrexFolder->SetValue(text.GetString());
+}
+
+bool CPreferencesRPWorkingFolders::ChooseHoldrexFolder(const std::wstring& folder)
+{
+    const bool isDefault = folder.empty() || folder == m_holdrexFolder->GetDefault();
+    m_holdrexFolder->SetValue(isDefault ? m_holdrexFolder->GetDefault() : folder);
+    COXRegistry registry;
+    if (!registry.Connect(HKEY_CURRENT_USER) || !registry.OpenKey(kCorvanRegistryKey, KEY_READ | KEY_WRITE))
+        return false;
+    if (isDefault) {
+        // A value that is not there is already the default.
+        RegDeleteValueW(registry.GetKey(), kHoldrexFolderValue);
+        return true;
+    }
+    return registry.SetStringValue(kHoldrexFolderValue, folder.c_str()) != FALSE;
 }
 
 void CPreferencesRPWorkingFolders::ResetToDefaults()

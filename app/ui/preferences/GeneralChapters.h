@@ -36,6 +36,9 @@ public:
     PreferenceText& ProfilesName() { return *m_profilesName; }
     PreferenceText& HoldrexFolder() { return *m_holdrexFolder; }
     PreferenceText& MachinesLibraryFolder() { return *m_machinesLibraryFolder; }
+    // The fixture module's folder the user picked (empty or the default: the shipped one),
+    // kept for the next start; false when it could not be kept.
+    bool ChooseHoldrexFolder(const std::wstring& folder);
 
     // Never saved: the folder chosen last in this session (folder mode 1).
     std::wstring lastUsedFolder;
@@ -44,6 +47,7 @@ private:
     // Once per user the shipped machine definitions go into the user's machine folder;
     // files already there are the user's and are never overwritten.
     void CopyShippedMachines(const std::wstring& shipped);
+    void ReadChosenHoldrexFolder();
 
     std::unique_ptr<PreferenceText> m_profilesFolder;
     std::unique_ptr<PreferenceText> m_profilesName;

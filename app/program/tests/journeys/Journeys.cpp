@@ -2515,5 +2515,177 @@ TEST(Journeys, x_support_tools)
     });
 }
 
+// The fixture module's Modules menu: its base-plates page is the fourth entry.
+constexpr int kFixtureBasePlatesEntry = 3;
+
+// Modules > Fixture design (the menu's last entry): the menu bar becomes the module's, whose
+// Modules menu is the third.
+void EnterFixtureModule(Harness& h)
+{
+    h.Step("Modules > Fixture design enters the fixture module", [&] {
+        OpenMenu(h, "Alt+M");
+        ChooseEntry(h, -1);
+        h.WaitForThing("the menu bar is not the fixture module's", "bar-item", {{"index", "2"}, {"text", "&Modules"}});
+    });
+}
+
+// The rows of the list view `id`.
+std::vector<Described> ListRows(Harness& h, const std::string& id)
+{
+    std::string of;
+    std::vector<Described> rows;
+    for (const Described& d : h.Describe()) {
+        if (d.kind == "window" && d.Field("class") == "SysListView32" && d.Field("id") == id)
+            of = d.Field("hwnd");
+        else if (!of.empty() && d.kind == "item" && d.Field("of") == of)
+            rows.push_back(d);
+    }
+    return rows;
+}
+
+// A fresh home finds the shipped base-plate types: New... on the base-plates page lists them,
+// and the plate made stands in the page's list and in the view under the part.
+TEST(Journeys, za_fixtures)
+{
+    RunJourney("za", [](Harness& h) {
+        StartWith(h, "cube.stl");
+        EnterFixtureModule(h);
+        h.Step("Modules > Base plates shows the base-plates page", [&] {
+            OpenMenu(h, "Alt+M");
+            ChooseEntry(h, kFixtureBasePlatesEntry);
+            h.WaitForThing("the page has no New... button", "window", {{"class", "Button"}, {"id", "3805"}});
+        });
+        const Rect area = WholeView(h.Main());
+        const Image before = h.Settled(area);
+        h.Step("New... lists the shipped base-plate types; OK makes a plate", [&] {
+            const Described button = h.WaitForThing("no New... button", "window", {{"class", "Button"}, {"id", "3805"}});
+            h.Click(button.CentreX(), button.CentreY());
+            const TopWindow dialog = h.WaitForWindow("Base plate");
+            h.WaitForThing("the dialog lists no shipped type", "item",
+                           {{"class", "ComboBox"}, {"text", "Plate 650 x 325 mm, grid 25 mm"}}, 10, &dialog.rect);
+            const Described ok = DialogButton(h, dialog, "OK");
+            h.Click(ok.CentreX(), ok.CentreY());
+            h.WaitUntilGone("Base plate");
+        });
+        h.Step("the plate stands in the page's list and in the view", [&] {
+            h.WaitFor("the base-plates page lists no plate", [&] { return !ListRows(h, "1340").empty(); });
+            h.WaitFor("the view does not change", [&] { return DifferentShare(before, h.Shot(area)) > 0.01; });
+        });
+        h.Step("Fit to the parts... offers the shipped types; Next, Automatic, Finish add plates", [&] {
+            const std::size_t plates = ListRows(h, "1340").size();
+            const Described fit = h.WaitForThing("no Fit to the parts... button", "window", {{"class", "Button"}, {"id", "4630"}});
+            h.Click(fit.CentreX(), fit.CentreY());
+            const TopWindow wizard = h.WaitForWindow("Base-plate set-up");
+            h.WaitForThing("the wizard lists no shipped type", "item",
+                           {{"class", "ComboBox"}, {"text", "Plate 650 x 325 mm, grid 25 mm"}}, 10, &wizard.rect);
+            // The sheet's Next and Finish (ID_WIZNEXT, ID_WIZFINISH).
+            const auto press = [&](const std::string& what, const std::string& id) {
+                const Described button = EnabledThing(h, "the wizard's " + what, [&](const Described& d) {
+                    return d.kind == "window" && d.Field("class") == "Button" && d.Field("id") == id &&
+                           d.Field("state").find("hidden") == std::string::npos;
+                });
+                h.Click(button.CentreX(), button.CentreY());
+            };
+            press("Next", "12324");
+            const Described automatic = h.WaitForThing("the wizard shows no fit page", "window",
+                                                       {{"class", "Button"}, {"id", "4630"}, {"name", "Automatic"}}, 10,
+                                                       &wizard.rect);
+            h.Click(automatic.CentreX(), automatic.CentreY());
+            press("Finish", "12325");
+            h.WaitUntilGone("Base-plate set-up");
+            h.WaitFor("the page lists no more plates than before", [&] { return ListRows(h, "1340").size() > plates; });
+        });
+        h.Step("exit", [&] { h.ExitProgram(); });
+    });
+}
+
+
+// Tools > User coordinate systems (the menu's last entry but one) shows its window, drawn.
+TopWindow OpenCoordinateSystems(Harness& h)
+{
+    return OpenDialog(h, "Alt+T", -2, "User coordinate systems");
+}
+
+// A user coordinate system made in its window is drawn in the view, goes with the saved
+// project and comes back with it.
+TEST(Journeys, zb_alignment)
+{
+    RunJourney("zb", [](Harness& h) {
+        StartWith(h, "cube.stl");
+        const Rect area = WholeView(h.Main());
+        // The window's rows: the world's system, then the user's.
+        std::size_t made = 0;
+        h.Step("Tools > User coordinate systems, New: the list and the view show the new system", [&] {
+            const Image before = h.Settled(area);
+            const TopWindow window = OpenCoordinateSystems(h);
+            const std::size_t systems = ListRows(h, "1340").size();
+            const Described create = DialogButton(h, window, "New");
+            h.Click(create.CentreX(), create.CentreY());
+            h.WaitFor("the window lists no new system", [&] { return ListRows(h, "1340").size() > systems; });
+            made = ListRows(h, "1340").size();
+            const Described ok = DialogButton(h, window, "OK");
+            h.Click(ok.CentreX(), ok.CentreY());
+            h.WaitUntilGone("User coordinate systems");
+            h.WaitFor("the view does not show the new system", [&] { return DifferentShare(before, h.Shot(area)) > 0.001; });
+        });
+        h.Step("Modules > Alignment opens the alignment window for the selected part; Cancel closes it", [&] {
+            // The desktop Modules menu's last entry but one.
+            const TopWindow window = OpenDialog(h, "Alt+M", -2, "Alignment");
+            DialogButton(h, window, "Add constraint...");
+            const Described cancel = DialogButton(h, window, "Cancel");
+            h.Click(cancel.CentreX(), cancel.CentreY());
+            h.WaitUntilGone("Alignment");
+            h.WaitForThing("the menu bar is not the whole program's", "bar-item", {{"index", "3"}, {"text", "&Tools"}});
+        });
+        h.Step("Save As writes the project", [&] { SaveProjectAs(h, "systems"); });
+        h.Step("exit", [&] { h.ExitProgram(); });
+        h.Step("the saved project opened again lists the system", [&] {
+            h.StartProgram({h.Folder() + "/systems.corvan"});
+            h.WaitFor("the log has no \"Load project succeeded\"", [&] {
+                return h.SessionLog().find("Load project succeeded") != std::string::npos;
+            });
+            OpenCoordinateSystems(h);
+            h.WaitFor("the window does not list the " + std::to_string(made) + " systems it had", [&] {
+                return ListRows(h, "1340").size() == made;
+            });
+            h.Key("Escape");
+        });
+        h.Step("exit again", [&] { h.ExitProgram(); });
+    });
+}
+
+// The command line's -mod: a module named there is entered at the start and left for the
+// whole program as usual; a name the program does not know is told in the status bar.
+TEST(Journeys, zc_front_end)
+{
+    RunJourney("zc", [](Harness& h) {
+        h.Step("-mod hj starts in the fixture module", [&] {
+            h.StartProgram({h.Fixtures() + "/cube.stl", "-mod", "hj"});
+            h.WaitForThing("the menu bar is not the fixture module's", "bar-item", {{"index", "2"}, {"text", "&Modules"}});
+        });
+        h.Step("Modules > Leave returns to the whole program", [&] {
+            OpenMenu(h, "Alt+M");
+            ChooseEntry(h, -1);
+            h.WaitForThing("the menu bar is not the whole program's", "bar-item", {{"index", "3"}, {"text", "&Tools"}});
+        });
+        h.Step("exit", [&] { h.ExitProgram(); });
+        h.Step("-mod with an unknown name starts the whole program and says why in the status bar", [&] {
+            h.StartProgram({h.Fixtures() + "/cube.stl", "-mod", "xy"});
+            h.WaitForThing("the menu bar is not the whole program's", "bar-item", {{"index", "3"}, {"text", "&Tools"}});
+            h.WaitForThing("the status bar does not name the unknown module", "item",
+                           {{"class", "msctls_statusbar32"}, {"index", "0"}, {"text", "unknown module (-mod xy)"}});
+            if (h.SessionLog().find("unknown module (-mod xy)") == std::string::npos)
+                h.Fail("the log does not name the unknown module");
+        });
+        h.Step("exit again", [&] { h.ExitProgram(); });
+        h.Step("-mod pq without a machine stays in the whole program and says why", [&] {
+            h.StartProgram({h.Fixtures() + "/cube.stl", "-mod", "pq"});
+            h.WaitForThing("the menu bar is not the whole program's", "bar-item", {{"index", "3"}, {"text", "&Tools"}});
+            h.WaitForThing("the status bar does not say why the quotation is not entered", "item",
+                           {{"class", "msctls_statusbar32"}, {"index", "0"}, {"text", "(-mod pq) cannot be entered: "}});
+        });
+        h.Step("exit a third time", [&] { h.ExitProgram(); });
+    });
+}
 } // namespace
 } // namespace journeys
