@@ -28,6 +28,26 @@ namespace {
 // User direction (the direction window), horizontal (the height window) and freeform (its
 // parameter dialog) are filled when their window or dialog ends, not here.
 bool NeedsMissingWindow(int32_t type) { return type == 3 || type == 4 || type == 7; }
+
+// A horizontal surface whose border a height edit leaves level is moved to that height: its
+// fill would otherwise stay at the plane's old height until the horizontal fill ran again.
+void FollowLevelBorder(MtlPartingSurface& surface)
+{
+    if (surface.fillType != 4)
+        return;
+    const MtlPartingBorderPoint* first = nullptr;
+    for (const MtlPartingBorderContour* c = surface.Border().head; c; c = c->next) {
+        const MtlPartingBorderPoint* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = p->next) {
+            if (!first)
+                first = p;
+            else if (p->data.height != first->data.height)
+                return;
+        }
+    }
+    if (first && surface.plane[3] != double(first->data.height))
+        surface.SetHorizontalPlane(double(first->data.height), false);
+}
 } // namespace
 
 void PartingPlanesState::Snapshot(int32_t kind) const
@@ -439,6 +459,8 @@ bool PartingPlanesState::EditRange(int32_t kind, const std::function<void(MtlPar
     // Without autoFill a change of heights alone leaves the fill as it is: its undo brings
     // back the heights only, so the fill must not have moved either.
     const bool heightsOnly = kind == kRangeHeightKind || kind == kRangeSmoothKind || kind == kHeightsKind;
+    if (heightsOnly)
+        FollowLevelBorder(current);
     if (!heightsOnly || !current.field || current.field->GetAutoFill())
         FillSurface(current, true);
     Refresh();

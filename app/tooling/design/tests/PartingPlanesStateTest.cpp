@@ -200,6 +200,39 @@ TEST(PartingPlanesState, TheAutomaticSplitTakesACornerWithoutCutsAsItsFirstChord
     }
 }
 
+// A height change that leaves a horizontal surface's border level moves its plane there at
+// once, so that the fill follows; a border left uneven, or another fill, keeps the plane.
+TEST(PartingPlanesState, AHorizontalSurfaceFollowsItsBorderWhenTheBorderIsLevel)
+{
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    using Typed = PartingPlanesState::Typed;
+    struct Case {
+        const char* what;
+        int32_t fillType;
+        bool wholeContour;
+        double plane; // the plane's height afterwards, in mm
+    } cases[] = {
+        {"horizontal, the whole contour", 4, true, 7},
+        {"horizontal, part of the contour", 4, false, 3},
+        {"another fill", 1, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Page page(1);
+        page.field.SetAutoFill(false);
+        page.AddContourMm({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+        MtlPartingSurface& s = *page.state.Current();
+        s.SetHorizontalPlane(3.0 * mm, true);
+        s.fillType = c.fillType;
+        s.SetSelectionPosition(s.selection.start, 0, 0);
+        s.SetSelectionPosition(s.selection.end, 0, c.wholeContour ? 0 : 2);
+        s.selection.wholeContour = c.wholeContour;
+        ASSERT_TRUE(page.state.SetTypedHeight(Typed::Range, 7 * mm));
+        EXPECT_EQ(s.plane[3], c.plane * mm);
+        EXPECT_EQ(s.plane[2], 1.0);
+    }
+}
+
 // Heights typed on the page: the range's start, its end or the whole run, the points that
 // share an element on a neighbouring surface following; each one step of the height kind,
 // and nothing on a surface whose sides are not joined.
