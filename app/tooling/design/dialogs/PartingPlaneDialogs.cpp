@@ -324,6 +324,7 @@ BOOL CDlgValuePrompt<T>::OnInitDialog()
     CString title;
     title.LoadString(m_prompt);
     SetWindowText(title);
+    SetDlgItemText(IDC_LABEL, title);
     CString text;
     text.Format(L"%g", double(value));
     SetDlgItemText(IDC_VALUE, text);

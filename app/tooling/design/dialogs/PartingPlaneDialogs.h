@@ -165,7 +165,8 @@ private:
 template <class T>
 class CDlgValuePrompt : public CDialog {
 public:
-    enum { IDD = 805, IDC_VALUE = 4702 };
+    // The prompt stands in the title and, as the edit's label, above it.
+    enum { IDD = 805, IDC_VALUE = 4702, IDC_LABEL = 4703 };
     CDlgValuePrompt(UINT prompt, T value, CWnd* parent = nullptr);
     T value;
 

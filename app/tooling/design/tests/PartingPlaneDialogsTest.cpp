@@ -17,6 +17,7 @@
 #include "tooling/design/setup/MouldSetupDialog.h"
 #include "tooling/design/tests/EnglishDialogHost.h"
 #include "tooling/design/dialogs/PartingPlaneDialogs.h"
+#include "platform/win/CodePage.h"
 #include "tooling/design/dialogs/PartingPlaneWindows.h"
 #include "tooling/design/dialogs/ViewToolingDialogs.h"
 #include "tooling/design/modes/AutoProjectionMode.h"
@@ -161,6 +162,34 @@ TEST_F(PlaneDialogs, RefineRefusesALengthThatIsNotPositiveAndAMissingOperationGr
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgMouldPartingPlanesOffsetCut::IDC_ROUNDING, BN_CLICKED), 0);
     EXPECT_TRUE(Enabled(dialog, CDlgMouldPartingPlanesOffsetCut::IDC_RADIUS));
     Close(dialog);
+}
+
+// A value asked for has its words beside the box, not only in the title bar.
+TEST_F(PlaneDialogs, AValuePromptLabelsItsBox)
+{
+    ASSERT_NE(english, nullptr);
+    CDlgValuePrompt<double> prompt(36381, 2.5, &host);
+    ASSERT_TRUE(prompt.Create(CDlgValuePrompt<double>::IDD, &host));
+    EXPECT_EQ(Text(prompt, CDlgValuePrompt<double>::IDC_VALUE), L"2.5");
+    const std::wstring label = Text(prompt, CDlgValuePrompt<double>::IDC_LABEL);
+    EXPECT_EQ(label, Resource(36381));
+    EXPECT_FALSE(label.empty());
+    CRect box, words;
+    prompt.GetDlgItem(CDlgValuePrompt<double>::IDC_VALUE)->GetWindowRect(&box);
+    prompt.GetDlgItem(CDlgValuePrompt<double>::IDC_LABEL)->GetWindowRect(&words);
+    EXPECT_LE(words.bottom, box.top) << "the label stands above the box";
+    Close(prompt);
+}
+
+// The question before leaving the module tells what leaving does, the emptied undo list too,
+// and promises nothing it does not do.
+TEST_F(PlaneDialogs, TheLeavingQuestionSaysWhatLeavingDoes)
+{
+    ASSERT_NE(english, nullptr);
+    const std::wstring asked = Resource(3349);
+    for (const wchar_t* told : {L"Leave", L"undo list", L"project stays open"})
+        EXPECT_NE(asked.find(told), std::wstring::npos) << hvn::win::WideToUtf8(told);
+    EXPECT_EQ(asked.find(L"quit"), std::wstring::npos);
 }
 
 TEST_F(PlaneDialogs, ProjectionDirectionButtonsAndAngle)
