@@ -5,6 +5,9 @@
 #include <iterator>
 
 #include "kernel/field2d/M2dField.h"
+#include "kernel/field2d/M2dFieldBox.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/field2d/surfaces/MtlPartingBorder.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "model/operations/undo/OperationKinds.h"
@@ -13,6 +16,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "tooling/model/ToolingInformation.h"
+#include "tooling/kernel/calculation/MtlPartingLines.h"
 #include "tooling/kernel/calculation/MtlProjectionSplit.h"
 #include "tooling/kernel/editing/MtlOffsetCut.h"
 #include "tooling/kernel/editing/MtlProjection.h"
@@ -106,6 +110,35 @@ int32_t PartingPlanesState::Count() const
 }
 
 std::wstring PartingPlanesState::CountText() const { return L"# " + std::to_wstring(Count()); }
+
+std::vector<int32_t> PartingPlanesState::FeatureChoices() const
+{
+    std::vector<int32_t> choices;
+    MStlBase* mesh = m_field ? m_field->Root().GetMesh() : nullptr;
+    const size_t features = mesh ? mesh->GetSurfaceList().Features().Count() : 0;
+    if (features == 0)
+        return choices;
+    choices.push_back(-2);
+    for (size_t i = 0; i < features; ++i)
+        choices.push_back(int32_t(i));
+    return choices;
+}
+
+bool PartingPlanesState::PartFromFeature(int32_t index, MtlNearLineTable& nearLine)
+{
+    const std::vector<int32_t> choices = FeatureChoices();
+    if (std::find(choices.begin(), choices.end(), index) == choices.end())
+        return false;
+    M2dField& root = m_field->Root();
+    M2dFieldBox box;
+    if (!GetMouldBox(root, box))
+        return false;
+    Snapshot(kSearchKind);
+    const bool made = CalculatePartingLines(root, index, true, true, false, box, nearLine);
+    m_field->RootPartingSurfaces().SelectByNumber(1);
+    Refresh();
+    return made;
+}
 
 void PartingPlanesState::Refresh()
 {
