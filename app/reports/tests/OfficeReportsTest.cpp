@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -495,9 +496,10 @@ TEST_F(OfficeReports, AWrittenReportSaysWhereItWentAndOpensOnlyWithAViewer)
     ASSERT_TRUE(registered);
     const std::wstring word = Path("told.dotx");
     WriteWordTemplate(word, Para("%%Project%%"));
-    const std::wstring excel = Path("told.xltx");
+    const std::wstring excel = Path("told sheet.xltx");
     WriteExcelTemplate(excel, "<x:row r=\"1\">" + Cell("A1", "%%Project%%") + "</x:row>");
     ItemFactory factory(kThreeParts);
+    std::vector<std::string> opened;
     for (bool opens : {true, false}) {
         for (const std::wstring& templatePath : {word, excel}) {
             launcher.opens = opens;
@@ -525,7 +527,27 @@ TEST_F(OfficeReports, AWrittenReportSaysWhereItWentAndOpensOnlyWithAViewer)
             const std::wstring& told = status.lines.back();
             EXPECT_NE(told.find(output), std::wstring::npos) << hvn::win::WideToUtf8(told);
             EXPECT_EQ(told.find(L"not opened") != std::wstring::npos, !opens) << hvn::win::WideToUtf8(told);
+            if (opens)
+                opened.push_back(hvn::win::WideToUtf8(output));
         }
+    }
+    // LibreOffice, run headless, prints both to PDF with the value where the tag stood.
+    if (!office_readback::SofficePresent() || std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "soffice or pdftotext missing: the reports are not printed by LibreOffice";
+    const std::string pdfs = folder.Path() + "/pdf";
+    std::string convert = "soffice -env:UserInstallation=file://" + folder.Path() +
+                          "/office-profile --headless --convert-to pdf --outdir '" + pdfs + "'";
+    for (const std::string& file : opened)
+        convert += " '" + file + "'";
+    ASSERT_EQ(std::system((convert + " >/dev/null 2>&1").c_str()), 0);
+    for (const std::string& file : opened) {
+        const std::string stem = std::filesystem::path(file).stem().string();
+        const std::string text = folder.Path() + "/" + stem + ".txt";
+        ASSERT_EQ(std::system(("pdftotext '" + pdfs + "/" + stem + ".pdf' '" + text + "'").c_str()), 0) << file;
+        std::ifstream in(text);
+        const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(printed.find("demo"), std::string::npos) << file << ": " << printed;
+        EXPECT_EQ(printed.find("%%"), std::string::npos) << file << ": " << printed;
     }
 }
 
