@@ -141,12 +141,23 @@ int32_t SupportKindOfCommand(UINT command)
 // registers it.
 constexpr UINT kCommandLabels = 1601;
 
+// The fixture pages have no sheet command of their own: their tabs read as the commands that
+// show them.
+constexpr Sheet kLabelledByPageCommand[] = {
+    {L"Holdrex.View.Toolsheet.Fixtures", 33534},
+    {L"Holdrex.View.Toolsheet.Beams", 5173},
+    {L"Holdrex.View.Toolsheet.Baseplates", 161},
+};
+
 // The label of the command of a sheet name; empty when the name has no command.
 std::wstring SheetCommandLabel(const std::wstring& name)
 {
     UINT command = 0;
     for (const Sheet& sheet : kSheets)
         if (name == sheet.name)
+            command = sheet.command;
+    for (const Sheet& sheet : kLabelledByPageCommand)
+        if (command == 0 && name == sheet.name)
             command = sheet.command;
     return command == 0 ? std::wstring() : CToolSheetManager::GetCommandLabel(command);
 }
@@ -240,14 +251,17 @@ void CToolSheetManager::RegisterPage(CDockToolPage* page)
         return;
     m_registered.push_back(page);
     if (page->GetTitle().IsEmpty())
-        if (MGuiController* controller = MGuiManagement::GetController()) {
-            std::wstring title = controller->GetCommandCaption(page->GetCaption());
-            // An edition that registers no command for the sheet would leave the tab
-            // showing the sheet's internal name.
-            if (title.empty())
-                title = SheetCommandLabel(page->GetCaption());
+        if (const std::wstring title = GetPageTitle(page->GetCaption()); !title.empty())
             page->SetTitle(title.c_str());
-        }
+}
+
+std::wstring CToolSheetManager::GetPageTitle(const std::wstring& name)
+{
+    MGuiController* controller = MGuiManagement::GetController();
+    const std::wstring title = controller ? controller->GetCommandCaption(name) : std::wstring();
+    // An edition that registers no command for the sheet would leave the tab showing the
+    // sheet's internal name.
+    return title.empty() ? SheetCommandLabel(name) : title;
 }
 
 std::wstring CToolSheetManager::GetSheetCaption(const std::wstring& name, UINT command)

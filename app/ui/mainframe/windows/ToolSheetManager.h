@@ -78,6 +78,10 @@ public:
     // else the language library's label of the id, else the name itself (an untitled box
     // would be taken for any other untitled one).
     static std::wstring GetSheetCaption(const std::wstring& name, UINT command);
+    // What a page's tab reads: its command's caption where the edition registers the name,
+    // else the language library's label of the command that shows the page; empty when
+    // neither has words for it.
+    static std::wstring GetPageTitle(const std::wstring& name);
 
     // IToolsheetManager
     void RegisterPage(CDockToolPage* page) override;
