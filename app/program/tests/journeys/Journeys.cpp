@@ -2510,133 +2510,16 @@ TEST(Journeys, x_support_tools)
                 h.Fail("checked again, the supports' cut does not come back");
             h.Key("Escape");
             h.WaitUntilGone("Slice");
-namespace journeys {
-namespace {
-
-// The main edition's Modules entries below Support, and the tooling's own Modules menu.
-constexpr int kMouldSetup = 5, kToolingEndStep = 3;
-constexpr const char* kFillType = "3079";
-constexpr const char* kLowerCavity = "3027";
-constexpr const char* kUpperCavity = "3026";
-constexpr const char* kPartCount = "5638";
-
-// Whether the menu bar offers the main module's Tools menu, which the tooling's has not.
-bool MainMenuBar(Harness& h)
-{
-    for (const Described& d : h.Describe())
-        if (d.kind == "bar-item" && d.Field("text").find("Tools") != std::string::npos)
-            return true;
-    return false;
-}
-
-// The rows of the part list (its cells are drawn by the program: the rows have no texts).
-std::vector<Described> PartRows(Harness& h)
-{
-    std::vector<Described> rows;
-    for (const Described& d : h.Describe())
-        if (d.kind == "item" && d.Field("class") == "SysListView32")
-            rows.push_back(d);
-    return rows;
-}
-
-// An imported part taken through the mould tooling from the menus: the set-up searches its
-// parting line, a height dialog shows over the program's window, the end of the step makes
-// the cavities, which the part list shows, and leaving says what it does and gives the main
-// module back.
-TEST(Journeys, y_tooling)
-{
-    RunJourney("y", [](Harness& h) {
-        h.Step("start", [&] { h.StartProgram(); });
-        Import(h, "cube.stl");
-        TopWindow setup;
-        h.Step("Modules > Mould set-up opens the set-up of the part", [&] {
-            if (!MainMenuBar(h))
-                h.Fail("the main module's menu bar has no Tools menu");
-            OpenMenu(h, "Alt+M");
-            ChooseEntry(h, kMouldSetup);
-            setup = h.WaitForWindow("Mould Set-up");
-            h.MoveTo(setup.rect.x + setup.rect.width / 2, setup.rect.y + 8);
-        });
-        h.Step("OK with both cavities searched enters the tooling on the parting planes page", [&] {
-            for (const char* side : {kLowerCavity, kUpperCavity}) {
-                const Described box = h.WaitForThing("the set-up has no cavity box " + std::string(side), "window",
-                                                     {{"class", "Button"}, {"id", side}}, 10, &setup.rect);
-                if (!box.Has("checked"))
-                    h.Click(box.CentreX(), box.CentreY());
-            }
-            const Described ok = DialogButton(h, setup, "OK");
-            h.Click(ok.CentreX(), ok.CentreY());
-            h.WaitUntilGone("Mould Set-up", 20);
-            h.WaitForThing("no parting planes page with its fill choice", "window",
-                           {{"class", "ComboBox"}, {"id", kFillType}}, 20);
-            if (MainMenuBar(h))
-                h.Fail("the tooling keeps the main module's Tools menu");
-        });
-        h.Step("the horizontal fill's height dialog stands centred over the program's window, on the screen", [&] {
-            // The found plane may be horizontal already: it is filled along X first, so that
-            // choosing Horizontal is a change.
-            for (const char* type : {"X", "Horizontal"}) {
-                const Described fill =
-                    h.WaitForThing("no fill choice", "window", {{"class", "ComboBox"}, {"id", kFillType}});
-                h.Click(fill.CentreX(), fill.CentreY());
-                const Described item = h.WaitForThing("the fill choice does not drop its list", "item",
-                                                      {{"class", "ComboLBox"}, {"name", type}});
-                h.Click(item.CentreX(), item.CentreY());
-                h.WaitFor("the fill choice does not take " + std::string(type), [&] {
-                    return h.WaitForThing("no fill choice", "window", {{"class", "ComboBox"}, {"id", kFillType}})
-                               .Field("text") == type;
-                });
-            }
-            const TopWindow dialog = h.WaitForWindow("Horizontal Parting Plane");
-            const TopWindow main = h.Main();
-            const Image screen = h.Screen();
-            const auto centred = [](int from, int size, int inside, int span) {
-                return std::max(0, std::min(from + (size - inside) / 2, span - inside));
-            };
-            const int x = centred(main.rect.x, main.rect.width, dialog.rect.width, screen.width);
-            const int y = centred(main.rect.y, main.rect.height, dialog.rect.height, screen.height);
-            if (std::abs(dialog.rect.x - x) > 2 || std::abs(dialog.rect.y - y) > 2)
-                h.Fail("the dialog stands at " + std::to_string(dialog.rect.x) + "," + std::to_string(dialog.rect.y) +
-                       ", not centred over the window at " + std::to_string(x) + "," + std::to_string(y));
-            const Described cancel = DialogButton(h, dialog, "Cancel");
-            h.Click(cancel.CentreX(), cancel.CentreY());
-            h.WaitUntilGone("Horizontal Parting Plane");
-        });
-        h.Step("Modules > End step makes the cavities: the part list shows them and the log tells", [&] {
-            OpenMenu(h, "Alt+M");
-            ChooseEntry(h, kToolingEndStep);
-            // Each cavity is a part of its own beside the moulded cube: three rows, and the
-            // list's count says so.
-            h.WaitFor(
-                "the part list does not show the two cavities beside the cube", [&] { return PartRows(h).size() == 3; },
-                20);
-            h.WaitForThing("the part list's count does not say 3 parts", "window",
-                           {{"class", "Static"}, {"id", kPartCount}, {"text", "3 parts"}});
-            h.WaitFor("the log does not tell of the cavities",
-                      [&] { return h.SessionLog().find("Cavities created") != std::string::npos; });
-        });
-        h.Step("Modules > Leave asks what leaving does; Yes gives the main module back", [&] {
-            OpenMenu(h, "Alt+M");
-            ChooseEntry(h, -1);
-            const Described asked = h.WaitForThing("leaving asks nothing", "window",
-                                                   {{"class", "Static"}, {"text", "Leave the mould tooling?"}});
-            for (const char* words : {"cleared", "the project stays open", "undo list is emptied"})
-                if (asked.Field("text").find(words) == std::string::npos)
-                    h.Fail("the question \"" + asked.Field("text") + "\" does not say \"" + words + "\"");
-            const Described yes =
-                h.WaitForThing("the question has no Yes", "window", {{"class", "Button"}, {"name", "&Yes"}});
-            h.Click(yes.CentreX(), yes.CentreY());
-            h.WaitFor("the main module's menu bar does not come back", [&] { return MainMenuBar(h); });
-            h.WaitFor("the parting planes page stays", [&] {
-                for (const Described& d : h.Describe())
-                    if (d.kind == "window" && d.Field("id") == kFillType)
-                        return false;
-                return true;
-            });
         });
         h.Step("exit without saving", [&] { h.ExitProgram(true); });
     });
 }
+
+} // namespace
+} // namespace journeys
+
+namespace journeys {
+namespace {
 
 // The fixture module's Modules menu: its base-plates page is the fourth entry.
 constexpr int kFixtureBasePlatesEntry = 3;
@@ -2810,5 +2693,135 @@ TEST(Journeys, zc_front_end)
         h.Step("exit a third time", [&] { h.ExitProgram(); });
     });
 }
+} // namespace
+} // namespace journeys
+namespace journeys {
+namespace {
+
+// The main edition's Modules entries below Support, and the tooling's own Modules menu.
+constexpr int kMouldSetup = 5, kToolingEndStep = 3;
+constexpr const char* kFillType = "3079";
+constexpr const char* kLowerCavity = "3027";
+constexpr const char* kUpperCavity = "3026";
+constexpr const char* kPartCount = "5638";
+
+// Whether the menu bar offers the main module's Tools menu, which the tooling's has not.
+bool MainMenuBar(Harness& h)
+{
+    for (const Described& d : h.Describe())
+        if (d.kind == "bar-item" && d.Field("text").find("Tools") != std::string::npos)
+            return true;
+    return false;
+}
+
+// The rows of the part list (its cells are drawn by the program: the rows have no texts).
+std::vector<Described> PartRows(Harness& h)
+{
+    std::vector<Described> rows;
+    for (const Described& d : h.Describe())
+        if (d.kind == "item" && d.Field("class") == "SysListView32")
+            rows.push_back(d);
+    return rows;
+}
+
+// An imported part taken through the mould tooling from the menus: the set-up searches its
+// parting line, a height dialog shows over the program's window, the end of the step makes
+// the cavities, which the part list shows, and leaving says what it does and gives the main
+// module back.
+TEST(Journeys, y_tooling)
+{
+    RunJourney("y", [](Harness& h) {
+        h.Step("start", [&] { h.StartProgram(); });
+        Import(h, "cube.stl");
+        TopWindow setup;
+        h.Step("Modules > Mould set-up opens the set-up of the part", [&] {
+            if (!MainMenuBar(h))
+                h.Fail("the main module's menu bar has no Tools menu");
+            OpenMenu(h, "Alt+M");
+            ChooseEntry(h, kMouldSetup);
+            setup = h.WaitForWindow("Mould Set-up");
+            h.MoveTo(setup.rect.x + setup.rect.width / 2, setup.rect.y + 8);
+        });
+        h.Step("OK with both cavities searched enters the tooling on the parting planes page", [&] {
+            for (const char* side : {kLowerCavity, kUpperCavity}) {
+                const Described box = h.WaitForThing("the set-up has no cavity box " + std::string(side), "window",
+                                                     {{"class", "Button"}, {"id", side}}, 10, &setup.rect);
+                if (!box.Has("checked"))
+                    h.Click(box.CentreX(), box.CentreY());
+            }
+            const Described ok = DialogButton(h, setup, "OK");
+            h.Click(ok.CentreX(), ok.CentreY());
+            h.WaitUntilGone("Mould Set-up", 20);
+            h.WaitForThing("no parting planes page with its fill choice", "window",
+                           {{"class", "ComboBox"}, {"id", kFillType}}, 20);
+            if (MainMenuBar(h))
+                h.Fail("the tooling keeps the main module's Tools menu");
+        });
+        h.Step("the horizontal fill's height dialog stands centred over the program's window, on the screen", [&] {
+            // The found plane may be horizontal already: it is filled along X first, so that
+            // choosing Horizontal is a change.
+            for (const char* type : {"X", "Horizontal"}) {
+                const Described fill =
+                    h.WaitForThing("no fill choice", "window", {{"class", "ComboBox"}, {"id", kFillType}});
+                h.Click(fill.CentreX(), fill.CentreY());
+                const Described item = h.WaitForThing("the fill choice does not drop its list", "item",
+                                                      {{"class", "ComboLBox"}, {"name", type}});
+                h.Click(item.CentreX(), item.CentreY());
+                h.WaitFor("the fill choice does not take " + std::string(type), [&] {
+                    return h.WaitForThing("no fill choice", "window", {{"class", "ComboBox"}, {"id", kFillType}})
+                               .Field("text") == type;
+                });
+            }
+            const TopWindow dialog = h.WaitForWindow("Horizontal Parting Plane");
+            const TopWindow main = h.Main();
+            const Image screen = h.Screen();
+            const auto centred = [](int from, int size, int inside, int span) {
+                return std::max(0, std::min(from + (size - inside) / 2, span - inside));
+            };
+            const int x = centred(main.rect.x, main.rect.width, dialog.rect.width, screen.width);
+            const int y = centred(main.rect.y, main.rect.height, dialog.rect.height, screen.height);
+            if (std::abs(dialog.rect.x - x) > 2 || std::abs(dialog.rect.y - y) > 2)
+                h.Fail("the dialog stands at " + std::to_string(dialog.rect.x) + "," + std::to_string(dialog.rect.y) +
+                       ", not centred over the window at " + std::to_string(x) + "," + std::to_string(y));
+            const Described cancel = DialogButton(h, dialog, "Cancel");
+            h.Click(cancel.CentreX(), cancel.CentreY());
+            h.WaitUntilGone("Horizontal Parting Plane");
+        });
+        h.Step("Modules > End step makes the cavities: the part list shows them and the log tells", [&] {
+            OpenMenu(h, "Alt+M");
+            ChooseEntry(h, kToolingEndStep);
+            // Each cavity is a part of its own beside the moulded cube: three rows, and the
+            // list's count says so.
+            h.WaitFor(
+                "the part list does not show the two cavities beside the cube", [&] { return PartRows(h).size() == 3; },
+                20);
+            h.WaitForThing("the part list's count does not say 3 parts", "window",
+                           {{"class", "Static"}, {"id", kPartCount}, {"text", "3 parts"}});
+            h.WaitFor("the log does not tell of the cavities",
+                      [&] { return h.SessionLog().find("Cavities created") != std::string::npos; });
+        });
+        h.Step("Modules > Leave asks what leaving does; Yes gives the main module back", [&] {
+            OpenMenu(h, "Alt+M");
+            ChooseEntry(h, -1);
+            const Described asked = h.WaitForThing("leaving asks nothing", "window",
+                                                   {{"class", "Static"}, {"text", "Leave the mould tooling?"}});
+            for (const char* words : {"cleared", "the project stays open", "undo list is emptied"})
+                if (asked.Field("text").find(words) == std::string::npos)
+                    h.Fail("the question \"" + asked.Field("text") + "\" does not say \"" + words + "\"");
+            const Described yes =
+                h.WaitForThing("the question has no Yes", "window", {{"class", "Button"}, {"name", "&Yes"}});
+            h.Click(yes.CentreX(), yes.CentreY());
+            h.WaitFor("the main module's menu bar does not come back", [&] { return MainMenuBar(h); });
+            h.WaitFor("the parting planes page stays", [&] {
+                for (const Described& d : h.Describe())
+                    if (d.kind == "window" && d.Field("id") == kFillType)
+                        return false;
+                return true;
+            });
+        });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
+    });
+}
+
 } // namespace
 } // namespace journeys
