@@ -27,10 +27,13 @@ struct Held {
     pid_t owner = ::getpid();
 };
 
+Held* g_held = nullptr;
+std::once_flag g_heldMade;
+
 Held& H()
 {
-    static Held* held = new Held;
-    return *held;
+    std::call_once(g_heldMade, [] { g_held = new Held; });
+    return *g_held;
 }
 
 void Remember(const std::string& folder)
@@ -49,7 +52,10 @@ void Remember(const std::string& folder)
 // static objects' destructors among them.
 __attribute__((destructor)) void ReleaseAtEnd()
 {
-    ReleaseProcessSlots();
+    // A process that never claimed anything has nothing to give back; making the record
+    // now, as the library is unloaded, would only leave it behind unreachable.
+    if (g_held)
+        ReleaseProcessSlots();
 }
 
 // Makes the folder (when missing) and tells whether it is ours alone.

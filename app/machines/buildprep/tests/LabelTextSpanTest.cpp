@@ -125,7 +125,8 @@ TEST(LabelTextSpan, StoredBoundsKeepTheirSpanUnlessRaised)
         {HvnAM::LabelMode3D::Engraved, 400, -300, -300, 400},
         {HvnAM::LabelMode3D::Solid, -7000, 5000, -7000, 5000},
         {HvnAM::LabelMode3D::Raised, -7000, 5000, -5000, 7000},
-        {HvnAM::LabelMode3D::Raised, 400, -300, -400, 300},
+        {HvnAM::LabelMode3D::Raised, 400, -300, -300, 400},
+        {HvnAM::LabelMode3D::Raised, 1000, 0, 0, 1000},
         {HvnAM::LabelMode3D::Raised, INT32_MIN, 0, 0, INT32_MAX},
     };
     for (const Case& c : cases) {

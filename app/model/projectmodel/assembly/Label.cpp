@@ -127,9 +127,12 @@ LabelTextSpan TextSpanOf(const LabelParameters& p)
 {
     const int32_t low = std::min(p.z1, p.z2);
     const int32_t high = std::max(p.z1, p.z2);
-    if (p.mode3D != LabelMode3D::Raised)
+    // The label window keeps the depth asked for as a negative Z1 in every mode: for raised
+    // text that span is turned through the surface. A raised label whose Z1 is not negative
+    // already names the span outside the part, as files written by hand or elsewhere do.
+    if (p.mode3D != LabelMode3D::Raised || p.z1 >= 0)
         return {low, high};
-    // Turned through the surface; the most negative bound has no positive twin.
+    // The most negative bound has no positive twin.
     const auto negated = [](int32_t v) { return v == INT32_MIN ? INT32_MAX : -v; };
     return {negated(high), negated(low)};
 }
