@@ -1092,6 +1092,21 @@ bool ClickBarButton(Harness& h, const std::string& id)
     return false;
 }
 
+// View > Tool sheets > all part sheets, then the platforms page's tab.
+void ShowPlatformsPage(Harness& h)
+{
+    OpenMenu(h, "Alt+V");
+    for (int i = 0; i < kToolSheets; ++i)
+        h.Key("Down");
+    h.Key("Right");
+    SubMenuEntry(h, "all part sheets", kAllPartSheets);
+    ChooseEntry(h, kAllPartSheets);
+    // Its tab is named as the menus name it, and brings it to the front.
+    const Described tab = h.WaitForThing("no Multi platform tab", "item",
+                                         {{"class", "SysTabControl32"}, {"text", "Multi platform"}});
+    h.Click(tab.CentreX(), tab.CentreY());
+}
+
 TEST(Journeys, g_slices)
 {
     RunJourney("g", [](Harness& h) {
@@ -1112,16 +1127,7 @@ TEST(Journeys, g_slices)
             h.Key("Escape");
         });
         h.Step("View > Tool sheets > all part sheets show the platforms page", [&] {
-            OpenMenu(h, "Alt+V");
-            for (int i = 0; i < kToolSheets; ++i)
-                h.Key("Down");
-            h.Key("Right");
-            SubMenuEntry(h, "all part sheets", kAllPartSheets);
-            ChooseEntry(h, kAllPartSheets);
-            // Its tab is named as the menus name it, and brings it to the front.
-            const Described tab = h.WaitForThing("no Multi platform tab", "item",
-                                                 {{"class", "SysTabControl32"}, {"text", "Multi platform"}});
-            h.Click(tab.CentreX(), tab.CentreY());
+            ShowPlatformsPage(h);
             PageButton(h, "the platforms page's Export", kPlatformsPageExport);
         });
         const std::string project = h.Folder() + "/platform.corvan";
@@ -2484,15 +2490,7 @@ TEST(Journeys, v_platform_paste)
         Rect area;
         PartOnPlatform(h, area);
         h.Step("View > Tool sheets > all part sheets show the platform tree", [&] {
-            OpenMenu(h, "Alt+V");
-            for (int i = 0; i < kToolSheets; ++i)
-                h.Key("Down");
-            h.Key("Right");
-            SubMenuEntry(h, "all part sheets", kAllPartSheets);
-            ChooseEntry(h, kAllPartSheets);
-            const Described tab = h.WaitForThing("no Multi platform tab", "item",
-                                                 {{"class", "SysTabControl32"}, {"text", "Multi platform"}});
-            h.Click(tab.CentreX(), tab.CentreY());
+            ShowPlatformsPage(h);
             h.WaitForThing("the platform tree does not list the part", "item", {{"class", "SysTreeView32"}, {"text", "cube"}});
         });
         h.Step("the tree's New platform makes a second, empty platform of the machine", [&] {
