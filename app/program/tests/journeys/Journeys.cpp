@@ -646,6 +646,24 @@ void ChooseListedMachine(Harness& h, const std::string& machine = kJourneyPrinte
     h.WaitUntilGone("Select machine");
 }
 
+// The Parts step's Import brings `fixture` onto the active platform.
+void ImportOntoPlatform(Harness& h, const std::string& fixture)
+{
+    // A click on the chosen step would put its tools away.
+    const Described step = EnabledButton(h, "the step bar's Parts step", kPartsStep);
+    if (!step.Has("checked"))
+        h.Click(step.CentreX(), step.CentreY());
+    const Described import = EnabledButton(h, "the Parts step's Import", kImportButton);
+    const Image screen = h.Screen();
+    h.Click(import.CentreX(), import.CentreY());
+    const TopWindow dialog = h.WaitForWindow("Import");
+    WaitUntilDrawn(h, screen, dialog);
+    h.MoveTo(dialog.rect.x + dialog.rect.width / 2, dialog.rect.y + dialog.rect.height / 2);
+    const Described item = ListsFiles(h, h.Fixtures(), {fixture});
+    h.DoubleClick(item.CentreX(), item.CentreY());
+    h.WaitUntilGone("Import");
+}
+
 // The part brought onto a new platform of data/'s machine: the machine installed, the
 // program started with the part (it lies on the part list, which has no machine), the
 // Platform step's New with the machine, then the Parts step's Import. Gives the picture of
@@ -671,17 +689,7 @@ Image PartOnPlatform(Harness& h, Rect& area, Rect* partBox = nullptr, const std:
         platform = h.Settled(area);
     });
     h.Step("the Parts step's Import puts the part on the platform", [&] {
-        const Described step = EnabledButton(h, "the step bar's Parts step", kPartsStep);
-        h.Click(step.CentreX(), step.CentreY());
-        const Described import = EnabledButton(h, "the Parts step's Import", kImportButton);
-        const Image screen = h.Screen();
-        h.Click(import.CentreX(), import.CentreY());
-        const TopWindow dialog = h.WaitForWindow("Import");
-        WaitUntilDrawn(h, screen, dialog);
-        h.MoveTo(dialog.rect.x + dialog.rect.width / 2, dialog.rect.y + dialog.rect.height / 2);
-        const Described item = ListsFiles(h, h.Fixtures(), {fixture});
-        h.DoubleClick(item.CentreX(), item.CentreY());
-        h.WaitUntilGone("Import");
+        ImportOntoPlatform(h, fixture);
         h.WaitForThing("the platform's part list does not count the part", "window", {{"text", "1 part"}});
         h.WaitFor("the view does not change", [&] { return DifferentShare(platform, h.Shot(area)) > 0.001; });
         const Image withPart = h.Settled(area);
@@ -1084,6 +1092,21 @@ bool ClickBarButton(Harness& h, const std::string& id)
     return false;
 }
 
+// View > Tool sheets > all part sheets, then the platforms page's tab.
+void ShowPlatformsPage(Harness& h)
+{
+    OpenMenu(h, "Alt+V");
+    for (int i = 0; i < kToolSheets; ++i)
+        h.Key("Down");
+    h.Key("Right");
+    SubMenuEntry(h, "all part sheets", kAllPartSheets);
+    ChooseEntry(h, kAllPartSheets);
+    // Its tab is named as the menus name it, and brings it to the front.
+    const Described tab = h.WaitForThing("no Multi platform tab", "item",
+                                         {{"class", "SysTabControl32"}, {"text", "Multi platform"}});
+    h.Click(tab.CentreX(), tab.CentreY());
+}
+
 TEST(Journeys, g_slices)
 {
     RunJourney("g", [](Harness& h) {
@@ -1104,16 +1127,7 @@ TEST(Journeys, g_slices)
             h.Key("Escape");
         });
         h.Step("View > Tool sheets > all part sheets show the platforms page", [&] {
-            OpenMenu(h, "Alt+V");
-            for (int i = 0; i < kToolSheets; ++i)
-                h.Key("Down");
-            h.Key("Right");
-            SubMenuEntry(h, "all part sheets", kAllPartSheets);
-            ChooseEntry(h, kAllPartSheets);
-            // Its tab is named as the menus name it, and brings it to the front.
-            const Described tab = h.WaitForThing("no Multi platform tab", "item",
-                                                 {{"class", "SysTabControl32"}, {"text", "Multi platform"}});
-            h.Click(tab.CentreX(), tab.CentreY());
+            ShowPlatformsPage(h);
             PageButton(h, "the platforms page's Export", kPlatformsPageExport);
         });
         const std::string project = h.Folder() + "/platform.corvan";
@@ -2437,6 +2451,97 @@ TEST(Journeys, u_words)
                 h.Fail("tabs cut to a letter or two:" + cut);
         });
         h.Step("exit", [&] { h.ExitProgram(); });
+    });
+}
+} // namespace
+} // namespace journeys
+
+namespace journeys {
+namespace {
+
+// The platform tree's menu of a part: Copy takes the part of one platform, Paste puts it on
+// the platform of the part pointed at, and Edit > Undo names the paste and takes it back.
+// The tree's items from the top: the platforms, each followed by its parts.
+std::vector<Described> TreeItems(Harness& h)
+{
+    std::vector<Described> items;
+    for (const Described& d : h.Describe())
+        if (d.kind == "item" && d.Field("class") == "SysTreeView32")
+            items.push_back(d);
+    std::sort(items.begin(), items.end(), [](const Described& a, const Described& b) { return a.Place().y < b.Place().y; });
+    return items;
+}
+
+std::string TreeText(const std::vector<Described>& items)
+{
+    std::string text;
+    for (const Described& d : items)
+        text += " \"" + d.Field("text") + "\"";
+    return text;
+}
+
+// The platforms page's New platform, and the Copy and Paste of its part menu.
+constexpr const char* kNewPlatformOnPage = "1039";
+constexpr int kTreeCopy = 1, kTreePaste = 2;
+
+TEST(Journeys, v_platform_paste)
+{
+    RunJourney("v", [](Harness& h) {
+        Rect area;
+        PartOnPlatform(h, area);
+        h.Step("View > Tool sheets > all part sheets show the platform tree", [&] {
+            ShowPlatformsPage(h);
+            h.WaitForThing("the platform tree does not list the part", "item", {{"class", "SysTreeView32"}, {"text", "cube"}});
+        });
+        h.Step("the tree's New platform makes a second, empty platform of the machine", [&] {
+            OpenMachineList(h, PageButton(h, "the platforms page's New platform", kNewPlatformOnPage));
+            ChooseListedMachine(h);
+            h.WaitFor("the tree does not show two platforms", [&] { return TreeItems(h).size() == 2; });
+        });
+        h.Step("the Parts step's Import puts a part on the second platform", [&] {
+            ImportOntoPlatform(h, "cube.stl");
+            h.WaitFor("the tree does not list the part under the second platform", [&] { return TreeItems(h).size() == 3; });
+        });
+        h.Step("the first platform, chosen and opened, lists its part", [&] {
+            const Described first = TreeItems(h).front();
+            h.Click(first.CentreX(), first.CentreY());
+            h.Key("Right");
+            h.WaitFor("the tree does not list both platforms' parts", [&] { return TreeItems(h).size() == 4; });
+        });
+        h.Step("Copy from the menu of the first platform's part", [&] {
+            const Described part = TreeItems(h)[1];
+            RightClickMenu(h, part.CentreX(), part.CentreY());
+            ClickPopupEntry(h, "Copy", kTreeCopy);
+        });
+        h.Step("Paste from the menu of the second platform's part puts the copy on the second platform", [&] {
+            const std::size_t logged = h.SessionLog().size();
+            const Described part = TreeItems(h)[3];
+            RightClickMenu(h, part.CentreX(), part.CentreY());
+            ClickPopupEntry(h, "Paste", kTreePaste);
+            std::vector<Described> items;
+            h.WaitFor("the tree does not list the copy under the second platform", [&] {
+                return (items = TreeItems(h)).size() == 5;
+            });
+            // Below the second platform, after its own part; the first keeps its part.
+            if (items[0].Field("text") != "Journey printer (1)" || items[2].Field("text") != "Journey printer (2)" ||
+                items[1].Field("text") != "cube_1" || items[4].Field("text").rfind("cube_1", 0) != 0)
+                h.Fail("the tree lists" + TreeText(items));
+            const std::string log = h.SessionLog().substr(logged);
+            const std::size_t load = log.find("Load project");
+            if (load == std::string::npos || log.find("Succeeded", load) == std::string::npos)
+                h.Fail("the log tells of no paste that succeeded: " + log);
+        });
+        h.Step("Edit > Undo takes the paste back", [&] {
+            const std::size_t logged = h.SessionLog().size();
+            OpenMenu(h, "Alt+E");
+            ChooseEntry(h, 0);
+            h.WaitFor("the copy stays in the tree", [&] { return TreeItems(h).size() == 4; });
+            if (TreeText(TreeItems(h)) != " \"Journey printer (1)\" \"cube_1\" \"Journey printer (2)\" \"cube_2\"")
+                h.Fail("the tree lists" + TreeText(TreeItems(h)));
+            if (h.SessionLog().find("|Undo - Import Parts", logged) == std::string::npos)
+                h.Fail("the log names no undo of the paste: " + h.SessionLog().substr(logged));
+        });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
     });
 }
 } // namespace
