@@ -1355,7 +1355,9 @@ void M2dBoolean::WalkWindings(M2dGraphPoint* start)
     queue.clear();
     PointSet(start, POINT_REACHED);
     queue.push_back(start);
-    constexpr size_t D = PREFETCH_DISTANCE;
+    // A step of the walk is short and its points lie anywhere: fetched twice as far ahead
+    // as the passes in list order fetch.
+    constexpr size_t D = 2 * PREFETCH_DISTANCE;
     for (size_t taken = 0; taken < queue.size(); ++taken) {
         // The point first, so that reading its array's address a step later does not wait.
         if (taken + 3 * D < queue.size())
