@@ -30,7 +30,7 @@
 #include "tooling/design/PartsIntoMemory.h"
 #include "tools/advanced/parttools/RefineAndSmooth.h"
 #include "tools/creation/cut/CutRun.h"
-#include "tools/modification/MarkingHost.h"
+#include "tools/modification/marking/MarkingHost.h"
 #include "shell/services/ModificationToolsSetup.h"
 #include "ui/machines/MachineFiles.h"
 #include "ui/mainframe/MainFrame.h"

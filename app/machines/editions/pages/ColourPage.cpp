@@ -14,7 +14,7 @@
 #include "model/scene/parts/StlMarking.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CommonDialogs.h"
-#include "tools/modification/PaintPartDialog.h"
+#include "tools/modification/marking/PaintPartDialog.h"
 #include "ui/mouse/MouseManager.h"
 
 namespace Corvan::Editions {

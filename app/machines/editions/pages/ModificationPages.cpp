@@ -28,7 +28,7 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
-#include "tools/modification/Hollow.h"
+#include "tools/modification/mesh/Hollow.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
 #include "ui/preferences/EditionChapters.h"

@@ -25,7 +25,7 @@
 #include "model/scene/core/OperationContract.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/StlMarking.h"
-#include "tools/modification/PaintPartDialog.h"
+#include "tools/modification/marking/PaintPartDialog.h"
 #include "ui/preferences/PreferenceLookup.h"
 #include "platform/win/window/Prompter.h"
 

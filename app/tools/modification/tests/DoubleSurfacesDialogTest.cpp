@@ -4,7 +4,7 @@
 
 #include "ModificationTestSupport.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
-#include "tools/modification/DoubleSurfacesDialog.h"
+#include "tools/modification/repair/DoubleSurfacesDialog.h"
 #include "ui/preferences/PreferenceLookup.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "ModificationTestSupport.h"
 #include "model/scene/parts/StlMarking.h"
-#include "tools/modification/PaintPartDialog.h"
+#include "tools/modification/marking/PaintPartDialog.h"
 #include "ui/preferences/PreferenceLookup.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "common/progress/MProgress.h"
 #include "model/scene/parts/StlMarking.h"
 #include "platform/win/controls/CommCtrl.h"
-#include "tools/modification/TriangleReduction.h"
-#include "tools/modification/TriangleReductionDialog.h"
+#include "tools/modification/mesh/TriangleReduction.h"
+#include "tools/modification/mesh/TriangleReductionDialog.h"
 #include "ui/preferences/PreferenceLookup.h"
 
 namespace {

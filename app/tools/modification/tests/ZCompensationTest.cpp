@@ -8,7 +8,7 @@
 
 #include "ModificationTestSupport.h"
 #include "platform/win/window/Input.h"
-#include "tools/modification/ZCompensationDialog.h"
+#include "tools/modification/transform/ZCompensationDialog.h"
 #include "ui/preferences/PreferenceLookup.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/modification/SmoothingDialog.h"
+#include "tools/modification/mesh/SmoothingDialog.h"
 
 #include "guicontrols/input/MEdit.h"
 #include "model/operations/manager/OperationManager.h"

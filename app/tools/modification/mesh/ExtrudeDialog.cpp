@@ -1,4 +1,4 @@
-#include "tools/modification/ExtrudeDialog.h"
+#include "tools/modification/mesh/ExtrudeDialog.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "tools/modification/DoubleSurfacesDialog.h"
+#include "tools/modification/repair/DoubleSurfacesDialog.h"
 
 #include <cmath>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "tools/modification/TriangleReductionDialog.h"
+#include "tools/modification/mesh/TriangleReductionDialog.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +12,7 @@
 #include "model/scene/parts/StlMarking.h"
 #include "platform/mfc/CWinApp.h"
 #include "tools/modification/ToolSupport.h"
-#include "tools/modification/TriangleReduction.h"
+#include "tools/modification/mesh/TriangleReduction.h"
 #include "ui/preferences/PreferenceLookup.h"
 #include "ui/tooldialogs/DialogHelpers.h"
 

@@ -1,4 +1,4 @@
-#include "tools/modification/Hollow.h"
+#include "tools/modification/mesh/Hollow.h"
 
 #include <algorithm>
 #include <climits>

@@ -13,7 +13,7 @@
 #include "model/operations/parts/OperationRescale.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/items/ItemInterfaces.h"
-#include "tools/modification/RescaleValues.h"
+#include "tools/modification/transform/RescaleValues.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 #include "ui/controlkit/dialogs/CGradientTabDialog.h"
 #include "ui/controlkit/dialogs/DialogWithLog.h"

@@ -1,4 +1,4 @@
-#include "tools/modification/RescaleLibrary.h"
+#include "tools/modification/transform/RescaleLibrary.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "platform/mfc/CString.h"
 #include "platform/win/Format.h"
 #include "platform/win/window/Prompter.h"
-#include "tools/modification/RescaleDialog.h"
+#include "tools/modification/transform/RescaleDialog.h"
 #include "ui/preferences/DialogSettings.h"
 #include "ui/preferences/PreferenceLookup.h"
 #include "ui/tooldialogs/DialogHelpers.h"

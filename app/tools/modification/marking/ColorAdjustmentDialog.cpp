@@ -1,4 +1,4 @@
-#include "tools/modification/ColorAdjustmentDialog.h"
+#include "tools/modification/marking/ColorAdjustmentDialog.h"
 
 #include <algorithm>
 #include <vector>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/modification/RescaleValues.h"
+#include "tools/modification/transform/RescaleValues.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 
 // In collection order; empty without the collection.

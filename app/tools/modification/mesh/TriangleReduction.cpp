@@ -1,4 +1,4 @@
-#include "tools/modification/TriangleReduction.h"
+#include "tools/modification/mesh/TriangleReduction.h"
 
 #include <cmath>
 #include <limits>

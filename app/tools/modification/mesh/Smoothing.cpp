@@ -1,4 +1,4 @@
-#include "tools/modification/Smoothing.h"
+#include "tools/modification/mesh/Smoothing.h"
 
 #include "common/progress/MProgress.h"
 #include "common/strings/LoadResourceText.h"

@@ -1,4 +1,4 @@
-#include "tools/modification/OffsetDialog.h"
+#include "tools/modification/mesh/OffsetDialog.h"
 
 #include <algorithm>
 #include <cmath>

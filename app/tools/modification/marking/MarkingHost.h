@@ -19,7 +19,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "tools/modification/ToolSupport.h"
-#include "tools/modification/TriangleReductionDialog.h"
+#include "tools/modification/mesh/TriangleReductionDialog.h"
 #include "ui/controlkit/controls/SmallControls.h"
 
 namespace MarkingHostSupport {

@@ -1,4 +1,4 @@
-#include "tools/modification/HollowDialog.h"
+#include "tools/modification/mesh/HollowDialog.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "tools/modification/AdvancedTranslateDialog.h"
+#include "tools/modification/transform/AdvancedTranslateDialog.h"
 
 #include "common/MUserUnit.h"
 #include "tools/modification/ToolSupport.h"

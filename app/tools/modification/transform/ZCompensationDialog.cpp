@@ -1,4 +1,4 @@
-#include "tools/modification/ZCompensationDialog.h"
+#include "tools/modification/transform/ZCompensationDialog.h"
 
 #include <cmath>
 #include <cstdio>

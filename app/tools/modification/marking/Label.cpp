@@ -1,4 +1,4 @@
-#include "tools/modification/Label.h"
+#include "tools/modification/marking/Label.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "tools/modification/RescaleDialog.h"
+#include "tools/modification/transform/RescaleDialog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
 #include "platform/win/window/Input.h"
-#include "tools/modification/RescaleLibrary.h"
+#include "tools/modification/transform/RescaleLibrary.h"
 #include "tools/modification/ToolSupport.h"
 #include "ui/preferences/DialogSettings.h"
 #include "ui/preferences/PreferenceLookup.h"

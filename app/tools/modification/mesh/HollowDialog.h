@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "document/DocumentHooks.h"
-#include "tools/modification/Hollow.h"
+#include "tools/modification/mesh/Hollow.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 #include "ui/controlkit/dialogs/DialogWithLog.h"
 

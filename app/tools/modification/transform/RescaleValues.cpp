@@ -1,4 +1,4 @@
-#include "tools/modification/RescaleValues.h"
+#include "tools/modification/transform/RescaleValues.h"
 
 #include <atomic>
 #include <iomanip>

@@ -1,4 +1,4 @@
-#include "tools/modification/MirrorDialog.h"
+#include "tools/modification/transform/MirrorDialog.h"
 
 #include <cmath>
 

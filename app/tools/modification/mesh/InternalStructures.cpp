@@ -1,4 +1,4 @@
-#include "tools/modification/InternalStructures.h"
+#include "tools/modification/mesh/InternalStructures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "platform/mfc/AfxControls.h"
 #include "platform/win/Format.h"
 #include "platform/win/files/Paths.h"
-#include "tools/modification/Hollow.h"
+#include "tools/modification/mesh/Hollow.h"
 
 namespace InternalStructures {
 

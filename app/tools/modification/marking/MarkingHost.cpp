@@ -1,4 +1,4 @@
-#include "tools/modification/MarkingHost.h"
+#include "tools/modification/marking/MarkingHost.h"
 
 #include <algorithm>
 #include <utility>

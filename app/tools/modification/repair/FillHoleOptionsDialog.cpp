@@ -1,4 +1,4 @@
-#include "tools/modification/FillHoleOptionsDialog.h"
+#include "tools/modification/repair/FillHoleOptionsDialog.h"
 
 #include <cmath>
 

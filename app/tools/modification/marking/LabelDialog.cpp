@@ -1,4 +1,4 @@
-#include "tools/modification/LabelDialog.h"
+#include "tools/modification/marking/LabelDialog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +24,7 @@
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/win/Format.h"
 #include "platform/win/window/Input.h"
-#include "tools/modification/Label.h"
+#include "tools/modification/marking/Label.h"
 #include "tools/modification/ToolSupport.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/tooling/DrawingModes.h"

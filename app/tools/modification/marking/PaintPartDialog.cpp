@@ -1,4 +1,4 @@
-#include "tools/modification/PaintPartDialog.h"
+#include "tools/modification/marking/PaintPartDialog.h"
 
 #include <algorithm>
 #include <cmath>
