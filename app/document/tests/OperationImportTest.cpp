@@ -30,7 +30,7 @@
 #include "model/scene/parts/UniquePart.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/PreferenceChapters.h"
+#include "ui/preferences/chapters/PreferenceChapters.h"
 
 using namespace doctest_support;
 

@@ -25,7 +25,7 @@
 #include "tools/modification/UnloadQuestion.h"
 #include "tools/modification/transform/ZCompensationDialog.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/PreferenceChapters.h"
+#include "ui/preferences/chapters/PreferenceChapters.h"
 #include "tools/creation/CreatePartDialog.h"
 #include "tools/creation/DuplicateDialog.h"
 #include "tools/creation/cut/CutDialog.h"

@@ -13,7 +13,7 @@
 #include "model/scene/parts/UniquePartNames.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/system/Environment.h"
-#include "ui/preferences/TalbrookChapter.h"
+#include "ui/preferences/chapters/TalbrookChapter.h"
 
 namespace Talbrook {
 

@@ -14,7 +14,7 @@
 #include "platform/win/shell/PathChecks.h"
 #include "platform/win/shell/Shell.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/GeneralChapters.h"
+#include "ui/preferences/chapters/GeneralChapters.h"
 
 namespace Corvan::Editions {
 

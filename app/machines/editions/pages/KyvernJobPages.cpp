@@ -39,7 +39,7 @@
 #include "machines/editions/tray/KyvernMachineCorrector.h"
 #include "platform/mfc/AfxOle.h"
 #include "platform/mfc/CWinApp.h"
-#include "ui/preferences/EditionChapters.h"
+#include "ui/preferences/chapters/EditionChapters.h"
 
 namespace Corvan::Editions {
 

@@ -34,7 +34,7 @@
 #include "ui/machines/MachineCatalogue.h"
 #include "ui/machines/MachineSelectionDialog.h"
 #include "model/scene/core/Notifications.h"
-#include "ui/preferences/EditionChapters.h"
+#include "ui/preferences/chapters/EditionChapters.h"
 
 namespace Corvan::Editions {
 

@@ -16,7 +16,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "model/scene/core/Notifications.h"
 #include "ui/mouse/MouseManager.h"
-#include "ui/preferences/EditionChapters.h"
+#include "ui/preferences/chapters/EditionChapters.h"
 
 namespace Corvan::Editions {
 

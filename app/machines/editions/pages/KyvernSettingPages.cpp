@@ -25,7 +25,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/tooldialogs/parttools/BottomPlaneDialog.h"
-#include "ui/preferences/EditionChapters.h"
+#include "ui/preferences/chapters/EditionChapters.h"
 
 namespace Corvan::Editions {
 

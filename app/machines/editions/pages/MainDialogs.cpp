@@ -20,7 +20,7 @@
 #include "model/scene/parts/UniquePart.h"
 #include "platform/mfc/CWinApp.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/GeneralChapters.h"
+#include "ui/preferences/chapters/GeneralChapters.h"
 
 namespace Corvan::Editions {
 

@@ -31,7 +31,7 @@
 #include "tools/modification/mesh/Hollow.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
-#include "ui/preferences/EditionChapters.h"
+#include "ui/preferences/chapters/EditionChapters.h"
 
 namespace Corvan::Editions {
 

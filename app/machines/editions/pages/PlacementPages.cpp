@@ -27,7 +27,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
-#include "ui/preferences/EditionChapters.h"
+#include "ui/preferences/chapters/EditionChapters.h"
 
 namespace Corvan::Editions {
 

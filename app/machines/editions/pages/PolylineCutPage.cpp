@@ -10,7 +10,7 @@
 #include "tools/creation/cut/CutRun.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/construct/CutModes.h"
-#include "ui/preferences/EditionChapters.h"
+#include "ui/preferences/chapters/EditionChapters.h"
 
 namespace Corvan::Editions {
 

@@ -8,7 +8,7 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/core/Notifications.h"
 #include "tools/creation/cut/CutRun.h"
-#include "ui/preferences/EditionChapters.h"
+#include "ui/preferences/chapters/EditionChapters.h"
 
 namespace Corvan::Editions {
 

@@ -21,7 +21,7 @@
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/GeneralChapters.h"
+#include "ui/preferences/chapters/GeneralChapters.h"
 
 using namespace Corvan::Editions;
 

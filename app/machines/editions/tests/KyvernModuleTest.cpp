@@ -16,7 +16,7 @@
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/KyvernProperties.h"
 #include "ui/machines/MachineCatalogue.h"
-#include "ui/preferences/EditionChapters.h"
+#include "ui/preferences/chapters/EditionChapters.h"
 
 using namespace Corvan::Editions;
 

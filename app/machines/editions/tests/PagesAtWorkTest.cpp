@@ -31,7 +31,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/EditionChapters.h"
+#include "ui/preferences/chapters/EditionChapters.h"
 
 using namespace Corvan::Editions;
 using CorvanCore::Part;

@@ -26,7 +26,7 @@
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/StlMarking.h"
 #include "tools/modification/marking/PaintPartDialog.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "platform/win/window/Prompter.h"
 
 using namespace Corvan::Editions;

@@ -31,7 +31,7 @@
 #include "platform/win/window/Window.h"
 #include "tools/modification/marking/LabelDialog.h"
 #include "tools/modification/ToolSupport.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 using app_screen::AppScreenHarness;
 using app_screen::Centre;

@@ -16,7 +16,7 @@
 #include "platform/win/gdi/RasterDC.h"
 #include "tools/modification/ToolSupport.h"
 #include "ui/mouse/MouseManager.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "tools/modification/ToolSupport.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/tooling/DirectionModes.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/tooldialogs/DialogHelpers.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
 #include "tools/modification/ToolSupport.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/tooldialogs/DialogHelpers.h"
 
 BEGIN_MESSAGE_MAP(CDlgStlSmoothenerTab, CGradientTabDialog)

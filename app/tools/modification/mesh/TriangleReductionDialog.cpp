@@ -13,7 +13,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "tools/modification/ToolSupport.h"
 #include "tools/modification/mesh/TriangleReduction.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/tooldialogs/DialogHelpers.h"
 
 namespace {

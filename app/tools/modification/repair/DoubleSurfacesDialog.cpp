@@ -18,7 +18,7 @@
 #include "platform/win/controls/Menu.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "tools/modification/ToolSupport.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 BEGIN_MESSAGE_MAP(CDlgDoubleSurfaces, CDialogCorvan)
     ON_BN_CLICKED(CDlgDoubleSurfaces::kShowColour, OnShowColour)

@@ -21,7 +21,7 @@
 #include "ModificationTestSupport.h"
 #include "tools/modification/transform/AdvancedTranslateDialog.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

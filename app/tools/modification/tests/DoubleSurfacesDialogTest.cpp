@@ -5,7 +5,7 @@
 #include "ModificationTestSupport.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "tools/modification/repair/DoubleSurfacesDialog.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

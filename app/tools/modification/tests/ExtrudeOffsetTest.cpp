@@ -13,7 +13,7 @@
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/MouseModeFactory.h"
 #include "ui/mouse/tooling/ToolingServices.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

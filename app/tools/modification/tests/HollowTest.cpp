@@ -20,7 +20,7 @@
 #include "platform/win/window/Prompter.h"
 #include "tools/modification/mesh/Hollow.h"
 #include "tools/modification/mesh/HollowDialog.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "ModificationTestSupport.h"
 #include "tools/modification/transform/MirrorDialog.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "ModificationTestSupport.h"
 #include "model/scene/parts/StlMarking.h"
 #include "tools/modification/marking/PaintPartDialog.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "tools/modification/transform/RescaleLibrary.h"
 #include "tools/modification/transform/RescaleValues.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/DialogSettings.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/chapters/DialogSettings.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

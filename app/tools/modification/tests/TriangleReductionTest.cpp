@@ -11,7 +11,7 @@
 #include "platform/win/controls/CommCtrl.h"
 #include "tools/modification/mesh/TriangleReduction.h"
 #include "tools/modification/mesh/TriangleReductionDialog.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

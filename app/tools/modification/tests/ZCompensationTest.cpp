@@ -9,7 +9,7 @@
 #include "ModificationTestSupport.h"
 #include "platform/win/window/Input.h"
 #include "tools/modification/transform/ZCompensationDialog.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "model/scene/parts/Part.h"
 #include "model/operations/parts/PartCollection.h"
 #include "platform/mfc/CWinApp.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/construct/SectionMode.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "platform/win/window/Input.h"
 #include "tools/modification/transform/RescaleLibrary.h"
 #include "tools/modification/ToolSupport.h"
-#include "ui/preferences/DialogSettings.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/chapters/DialogSettings.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/tooldialogs/DialogHelpers.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "platform/win/Format.h"
 #include "platform/win/window/Prompter.h"
 #include "tools/modification/transform/RescaleDialog.h"
-#include "ui/preferences/DialogSettings.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/chapters/DialogSettings.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/tooldialogs/DialogHelpers.h"
 
 namespace {

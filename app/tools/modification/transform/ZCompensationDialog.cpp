@@ -12,8 +12,8 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/DialogSettings.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/chapters/DialogSettings.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/tooldialogs/DialogHelpers.h"
 
 namespace {
