@@ -28,7 +28,7 @@
 #include "shell/ApplicationUtilities.h"
 #include "shell/startup/LanguageLibrary.h"
 #include "shell/startup/MProductDefinition.h"
-#include "ui/preferences/PreferenceChapters.h"
+#include "ui/preferences/chapters/PreferenceChapters.h"
 #include "ui/preferences/PreferencesDialog.h"
 
 namespace Corvan {

@@ -9,7 +9,7 @@
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/machines/MachineSelectionDialog.h"
 #include "machines/buildprep/MachineChoices.h"
-#include "machines/editions/pages/BottomPlaneCopies.h"
+#include "machines/editions/pages/platform/BottomPlaneCopies.h"
 #include "machines/buildprep/connector/ConnectorExport.h"
 #include "machines/buildprep/preparation/HatchProfileDialog.h"
 #include "machines/buildprep/preparation/SlicePreviewDialog.h"

@@ -149,7 +149,7 @@
 #include "shell/external/PreviewRendererServer.h"
 #include "shell/startup/RecentAndPlatforms.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "tools/modification/ExtrudeDialog.h"
+#include "tools/modification/mesh/ExtrudeDialog.h"
 #include "reports/engine/office/OfficeStandIns.h"
 #include "tools/creation/export/ExportTestHarness.h"
 #include "shell/startup/ReportTags.h"

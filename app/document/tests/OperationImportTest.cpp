@@ -35,7 +35,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/PreferenceChapters.h"
+#include "ui/preferences/chapters/PreferenceChapters.h"
 
 using namespace doctest_support;
 

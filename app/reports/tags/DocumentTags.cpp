@@ -19,7 +19,7 @@
 #include "reports/engine/template/HeaderTags.h"
 #include "reports/engine/template/TagTable.h"
 #include "reports/tags/UserValueDialog.h"
-#include "ui/preferences/MeasurementChapter.h"
+#include "ui/preferences/chapters/MeasurementChapter.h"
 
 namespace reports {
 

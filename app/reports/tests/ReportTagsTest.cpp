@@ -22,7 +22,7 @@
 #include "reports/tags/DocumentTags.h"
 #include "reports/tags/PartTags.h"
 #include "reports/tags/UserValueDialog.h"
-#include "ui/preferences/MeasurementChapter.h"
+#include "ui/preferences/chapters/MeasurementChapter.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "measure/items/NameTagItem.h"
 #include "measure/parameters/ParameterSets.h"
 
-#include "ui/preferences/MeasurementChapter.h"
+#include "ui/preferences/chapters/MeasurementChapter.h"
 
 #include <algorithm>
 #include <iterator>

@@ -32,7 +32,7 @@
 #include "ui/mainframe/commands/MainToolsMenu.h"
 #include "kernel/mesh/regions/MStlWireframe.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/preferences/PreferencesDialog.h"
 #include "ui/mainframe/registrars/GuiRegistrarDesktop.h"
 #include "ui/mainframe/registrars/GuiRegistrarFluxmere.h"

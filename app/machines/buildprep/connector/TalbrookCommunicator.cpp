@@ -22,7 +22,7 @@
 #include "platform/win/modules/Module.h"
 #include "platform/win/shell/ShellFolders.h"
 #include "platform/win/system/Process.h"
-#include "ui/preferences/TalbrookChapter.h"
+#include "ui/preferences/chapters/TalbrookChapter.h"
 
 namespace Talbrook {
 

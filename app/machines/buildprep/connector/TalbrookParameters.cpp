@@ -18,7 +18,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/system/Environment.h"
-#include "ui/preferences/TalbrookChapter.h"
+#include "ui/preferences/chapters/TalbrookChapter.h"
 
 namespace Talbrook {
 

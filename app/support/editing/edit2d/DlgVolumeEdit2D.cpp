@@ -18,7 +18,7 @@
 #include "support/editing/edit2d/ItemView.h"
 #include "support/editing/edit2d/VolumeMode.h"
 #include "ui/controlkit/controls/SmallControls.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

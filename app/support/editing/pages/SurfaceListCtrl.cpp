@@ -20,7 +20,7 @@
 #include "support/editing/parameters/SupportParametersPage.h"
 #include "support/editing/parameters/SupportParametersTypePage.h"
 #include "support/editing/view/SupportDrawing.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

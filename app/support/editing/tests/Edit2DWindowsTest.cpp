@@ -31,7 +31,7 @@
 #include "platform/win/window/Prompter.h"
 #include "ui/mouse/MouseModeFactory.h"
 #include "ui/mouse/camera/CameraPanZoom.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "support/editing/parameters/SupportParametersManager.h"
 #include "support/editing/parameters/SupportParametersPage.h"
 #include "support/editing/parameters/SupportParametersTypePage.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {

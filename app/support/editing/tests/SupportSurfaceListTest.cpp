@@ -33,7 +33,7 @@
 #include "platform/win/window/Window.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/RasterDC.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {

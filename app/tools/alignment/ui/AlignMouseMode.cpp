@@ -11,7 +11,7 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/mouse/MouseModeFactory.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace Alignment {
 

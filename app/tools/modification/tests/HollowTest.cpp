@@ -18,9 +18,9 @@
 #include "kernel/mesh/elements/MStlElements.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Prompter.h"
-#include "tools/modification/Hollow.h"
-#include "tools/modification/HollowDialog.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "tools/modification/mesh/Hollow.h"
+#include "tools/modification/mesh/HollowDialog.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

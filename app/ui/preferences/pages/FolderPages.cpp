@@ -8,8 +8,8 @@
 #include "platform/win/files/Paths.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/pages/FileAssociations.h"
-#include "ui/preferences/GeneralChapters.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/chapters/GeneralChapters.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/preferences/PreferencesDialog.h"
 #include "ui/preferences/pages/PreferencesPageRPQuality.h"
 
