@@ -2718,7 +2718,7 @@ TopWindow OpenCoordinateSystems(Harness& h)
 }
 
 // A user coordinate system made in its window is drawn in the view, goes with the saved
-// project and comes back with it.
+// project and comes back with it; a point constraint picked on the cube moves it.
 TEST(Journeys, zb_alignment)
 {
     RunJourney("zb", [](Harness& h) {
@@ -2747,6 +2747,46 @@ TEST(Journeys, zb_alignment)
             h.Click(cancel.CentreX(), cancel.CentreY());
             h.WaitUntilGone("Alignment");
             h.WaitForThing("the menu bar is not the whole program's", "bar-item", {{"index", "3"}, {"text", "&Tools"}});
+        });
+        h.Step("Add constraint: a point picked on the cube's face made to meet another point moves the part", [&] {
+            const Image before = h.Settled(area);
+            const TopWindow window = OpenDialog(h, "Alt+M", -2, "Alignment");
+            const std::size_t constraints = ListRows(h, "1004").size();
+            const Described add = DialogButton(h, window, "Add constraint...");
+            h.Click(add.CentreX(), add.CentreY());
+            const TopWindow constraint = h.WaitForWindow("Add constraint");
+            // The window's own handle: its menu buttons are its children.
+            const std::string parent = h.WaitForThing("no Add constraint window", "window",
+                                                      {{"class", "#32770"}, {"text", "Add constraint"}})
+                                           .Field("hwnd");
+            // A press on a menu button's face runs its current entry: a point, for both entities.
+            const auto press = [&](const std::string& what, const std::string& id) {
+                const Described button = EnabledThing(h, "the window's " + what + " button", [&](const Described& d) {
+                    return d.kind == "window" && d.Field("parent") == parent && d.Field("id") == id;
+                });
+                const Rect r = button.Place();
+                h.Click(r.x + r.width / 4, r.y + r.height / 2);
+            };
+            const int x = area.x + area.width / 2, y = area.y + area.height / 2;
+            press("Entity", "1000");
+            h.Click(x, y);
+            press("Reference", "1002");
+            h.Click(x + 12, y + 12);
+            press("Operation", "1001");
+            const Described ok = EnabledThing(h, "the window's OK", [&](const Described& d) {
+                const Rect& r = constraint.rect;
+                return d.kind == "window" && d.Field("class") == "Button" && d.Field("id") == "1" &&
+                       d.CentreX() >= r.x && d.CentreX() < r.x + r.width && d.CentreY() >= r.y &&
+                       d.CentreY() < r.y + r.height;
+            });
+            h.Click(ok.CentreX(), ok.CentreY());
+            h.WaitUntilGone("Add constraint");
+            h.WaitFor("the alignment window lists no new constraint",
+                      [&] { return ListRows(h, "1004").size() > constraints; });
+            const Described apply = DialogButton(h, window, "OK");
+            h.Click(apply.CentreX(), apply.CentreY());
+            h.WaitUntilGone("Alignment");
+            h.WaitFor("the part does not move in the view", [&] { return DifferentShare(before, h.Shot(area)) > 0.001; });
         });
         h.Step("Save As writes the project", [&] { SaveProjectAs(h, "systems"); });
         h.Step("exit", [&] { h.ExitProgram(); });
