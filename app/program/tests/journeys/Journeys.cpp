@@ -31,10 +31,6 @@ struct Expected {
 };
 // A row goes here while a step waits for its owner.
 const std::vector<Expected> kExpectedToFail = {
-    // The chosen tab keeps its whole title and the others give way, and a box whose chosen
-    // page differs in size takes another width; the fix box's seven tabs in the docked
-    // column's width need a strip of two rows or short titles of their own.
-    {"u", 4, "tool boxes that keep their sizes, tabs readable in a narrow box"},
 };
 
 void PrintTable()
