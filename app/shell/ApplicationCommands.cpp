@@ -81,11 +81,16 @@ void OpenTutorial()
 
 bool OpenWebPage(const wchar_t* address)
 {
-    if (OPEN_URL(address))
-        return true;
     // Nothing here opens web pages: the address, to be copied into a browser elsewhere.
-    const std::wstring message = hvn::win::FormatW(Text(1460).GetString(), address);
-    MessageBoxW(nullptr, message.c_str(), nullptr, MB_OK | MB_ICONINFORMATION);
+    const std::wstring text = address ? address : L"";
+    const auto tellAddress = [text] {
+        const std::wstring message = hvn::win::FormatW(Text(1460).GetString(), text.c_str());
+        MessageBoxW(nullptr, message.c_str(), nullptr, MB_OK | MB_ICONINFORMATION);
+    };
+    // The desktop's opener answers later; its failure brings the message then.
+    if (hvn::win::OpenWithDesktop(text, tellAddress) || OPEN_URL(address))
+        return true;
+    tellAddress();
     return false;
 }
 

@@ -176,4 +176,76 @@ TEST_F(WebBrowserWindow, AnAnchorStartsThePageThereAndTheWheelAndKeysMoveThrough
     EXPECT_EQ(hvn::win::WebBrowserTop(parent->Handle()), 0u);
 }
 
+// A page's links: the characters of their text in their paragraph and their address, read
+// from href only, entities decoded; a link that spans paragraphs is one in each.
+TEST(WebBrowser, APagesLinksAreReadWithTheirTextAndAddress)
+{
+    using hvn::win::WebPageLink;
+    struct Case {
+        const wchar_t* html;
+        std::vector<WebPageLink> links;
+    };
+    const Case cases[] = {
+        {L"<p>See <a href=\"#keys\">the keys</a> and <A HREF='other.html#x'>more</A>.</p>",
+         {{0, 4, 12, L"#keys"}, {0, 17, 21, L"other.html#x"}}},
+        {L"<ul><li><a href=\"#a\">A</a></li><li><a href=https://example.invalid/?a=1&amp;b=2>B</a></li></ul>",
+         {{0, 2, 3, L"#a"}, {1, 2, 3, L"https://example.invalid/?a=1&b=2"}}},
+        {L"<p><a name=\"here\">no address</a> <a href=\"\">empty</a></p>", {}},
+        {L"<a href=\"#x\"><h2>Up</h2>tail</a>", {{0, 0, 2, L"#x"}, {1, 0, 4, L"#x"}}},
+        {L"<p><a href=\"#open\">never closed", {{0, 0, 12, L"#open"}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<WebPageLink> links;
+        hvn::win::HtmlTextBlocks(c.html, &links);
+        EXPECT_EQ(links, c.links) << hvn::win::WideToUtf8(c.html);
+    }
+}
+
+// A click on a link follows it: an anchor of the page, another page beside it, and an
+// outside address that goes to the opener set for it; a click beside the links stays.
+TEST_F(WebBrowserWindow, AClickOnALinkFollowsItInsideTheGuideOrHandsTheAddressOver)
+{
+    folder.Write("guide.html", "<h1><a href=\"#keys\">Keys</a></h1><p><a href=\"other.html#end\">Other</a></p>"
+                               "<p><a href=\"https://example.invalid/\">Web</a></p><p>Plain text here.</p>"
+                               "<h2 id=\"keys\">Keys</h2><p>Ctrl+Z</p>");
+    folder.Write("other.html", "<p>First.</p><p id=\"end\">End.</p>");
+    const std::wstring guide = L"file://" + folder.WFile("guide.html");
+    std::vector<std::wstring> outside;
+    hvn::win::SetOutsideLinkOpener([&](const std::wstring& address) { outside.push_back(address); });
+    // The first line of each of the first paragraphs, by the window's own layout.
+    const auto clickLine = [&](int line) {
+        HDC dc = GetDC(browser);
+        SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        ReleaseDC(browser, dc);
+        const int step = metrics.tmHeight + std::max<int>(metrics.tmHeight / 2, 2);
+        const int y = 8 + line * step + metrics.tmHeight / 2;
+        SendMessageW(browser, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, y));
+        SendMessageW(browser, WM_LBUTTONUP, 0, MAKELPARAM(10, y));
+    };
+    const struct {
+        int line;
+        std::wstring url;
+        size_t top;
+        size_t outside;
+    } clicks[] = {
+        {0, guide + L"#keys", 4, 0},
+        {1, L"file://" + folder.WFile("other.html") + L"#end", 1, 0},
+        {2, guide, 0, 1},
+        {3, guide, 0, 0},
+    };
+    for (const auto& c : clicks) {
+        outside.clear();
+        ASSERT_TRUE(hvn::win::WebBrowserNavigate(browser, guide));
+        clickLine(c.line);
+        EXPECT_EQ(hvn::win::WebBrowserUrl(browser), c.url) << c.line;
+        EXPECT_EQ(hvn::win::WebBrowserTop(browser), c.top) << c.line;
+        ASSERT_EQ(outside.size(), c.outside) << c.line;
+        if (c.outside)
+            EXPECT_EQ(outside[0], L"https://example.invalid/");
+    }
+    hvn::win::SetOutsideLinkOpener(nullptr);
+}
+
 } // namespace

@@ -272,9 +272,9 @@ void CDlgPreferencesRP::OnGetMinMaxInfo(MINMAXINFO* info)
 
 void CDlgPreferencesRP::OnHelpButton()
 {
-    // The active page gave the dialog its help id when it was activated.
-    if (CWinApp* app = AfxGetApp(); app && m_nIDHelp)
-        app->WinHelp(m_nIDHelp + CPreferencesToCustomizeHelp::kDialogHelpBase, HH_HELP_CONTEXT);
+    // The guide answers for the dialog as a whole: its title's id names it.
+    if (CWinApp* app = AfxGetApp())
+        app->WinHelp(kHelpContext, HH_HELP_CONTEXT);
 }
 
 void CDlgPreferencesRP::OnOK()

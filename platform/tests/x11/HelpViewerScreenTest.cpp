@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "XServer.h"
@@ -13,7 +15,9 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/shell/WebBrowser.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/system/Process.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/Display.h"
 #include "platform/win/window/Prompter.h"
 
@@ -68,6 +72,16 @@ protected:
         hvn::win::HelpViewer::Instance().Reset();
     }
     std::wstring W(const std::string& name) { return hvn::win::Utf8ToWide(temp.File(name)); }
+    // The desktop's verdict comes among the thread's messages, the own window after it.
+    bool PumpUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 400 && !done(); ++i) {
+            hvn::win::PumpMessages();
+            if (!done())
+                Sleep(5);
+        }
+        return done();
+    }
 
     testsupport::TempFolder temp;
     OpenerRecord opener;
@@ -121,11 +135,17 @@ TEST_F(HelpViewerOnDisplay, WhereTheDesktopOpensNoPageTheProgramsOwnWindowShowsI
     auto& viewer = hvn::win::HelpViewer::Instance();
     viewer.SetFallbackPage(W("manual.html"), L"There is no help.");
     HWND window = nullptr;
-    for (const char* file : {"Help/Guide.chm", "Help/Other.chm"}) {
+    for (const auto& [file, page] : {std::pair<const char*, const char*>{"Help/Guide.chm", "Help/guide.html"},
+                                     {"Help/Other.chm", "manual.html"}}) {
         SCOPED_TRACE(file);
         EXPECT_NE(HtmlHelpW(nullptr, W(file).c_str(), HH_DISPLAY_TOPIC, 0), nullptr);
         ASSERT_EQ(opener.opened.size(), 1u) << "the desktop is asked first";
         opener.opened.clear();
+        const std::wstring url = L"file://" + W(page);
+        EXPECT_TRUE(PumpUntil([&] {
+            const HWND shown = hvn::win::HelpPageWindow();
+            return shown && hvn::win::WebBrowserUrl(GetWindow(shown, GW_CHILD)) == url;
+        }));
         const HWND shown = hvn::win::HelpPageWindow();
         ASSERT_NE(shown, nullptr);
         EXPECT_TRUE(IsWindowVisible(shown));
@@ -140,10 +160,21 @@ TEST_F(HelpViewerOnDisplay, WhereTheDesktopOpensNoPageTheProgramsOwnWindowShowsI
     EXPECT_EQ(std::wstring(title), L"") << "manual.html has no title";
     EXPECT_EQ(hvn::win::WebBrowserUrl(GetWindow(window, GW_CHILD)), L"file://" + W("manual.html"));
     ASSERT_NE(HtmlHelpW(nullptr, W("Help/Guide.chm").c_str(), HH_DISPLAY_TOPIC, 0), nullptr);
+    const HWND browser = GetWindow(window, GW_CHILD);
+    const std::wstring guide = L"file://" + W("Help/guide.html");
+    ASSERT_TRUE(PumpUntil([&] { return hvn::win::WebBrowserUrl(browser) == guide; }));
     GetWindowTextW(window, title, 64);
     EXPECT_EQ(std::wstring(title), L"The guide");
     const std::vector<hvn::win::WebPageBlock> page{{L"Guide", true}, {L"Start.", false}};
-    EXPECT_EQ(hvn::win::WebBrowserPage(GetWindow(window, GW_CHILD)), page);
+    EXPECT_EQ(hvn::win::WebBrowserPage(browser), page);
+    // A dialog's help context opens the page at the place that belongs to it, any other
+    // context at its start.
+    viewer.SetContextAnchors({{0x20005, L"start"}});
+    for (const auto& asked : {std::pair<DWORD, std::wstring>{0x20005, L"#start"}, {0x20006, L""}}) {
+        ASSERT_NE(HtmlHelpW(nullptr, W("Help/Guide.chm").c_str(), HH_HELP_CONTEXT, asked.first), nullptr);
+        EXPECT_TRUE(PumpUntil([&] { return hvn::win::WebBrowserUrl(browser) == guide + asked.second; }))
+            << asked.first;
+    }
     DestroyWindow(window);
     EXPECT_EQ(hvn::win::HelpPageWindow(), nullptr);
 }
