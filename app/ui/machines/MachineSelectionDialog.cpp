@@ -68,6 +68,47 @@ void CDlgMachineSelection::Show()
     ::SetDlgItemTextW(window, IDC_PROGRESS, m_selection->ProgressText().c_str());
     ::ShowWindow(::GetDlgItem(window, IDC_PROGRESS), m_selection->ProgressVisible() ? SW_SHOW : SW_HIDE);
     ::EnableWindow(::GetDlgItem(window, IDOK), m_selection->OkEnabled() ? TRUE : FALSE);
+    FitToTexts();
+}
+
+void CDlgMachineSelection::FitToTexts()
+{
+    // The texts under the machine's list take a line only when they say something, and the
+    // buttons follow them: no empty area under a lone drop-down.
+    const HWND window = GetSafeHwnd();
+    const auto place = [window](int id) {
+        RECT r{};
+        ::GetWindowRect(::GetDlgItem(window, id), &r);
+        ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    // The first text's place under the list is where the texts start (it never moves).
+    const int gap = 6;
+    int y = int(place(IDC_MATERIAL).top);
+    const bool progress = m_selection && m_selection->ProgressVisible();
+    for (const int id : {int(IDC_MATERIAL), int(IDC_COMMENTS), int(IDC_PROGRESS)}) {
+        const HWND label = ::GetDlgItem(window, id);
+        const bool says = ::GetWindowTextLengthW(label) > 0 && (id != IDC_PROGRESS || progress);
+        ::ShowWindow(label, says ? SW_SHOW : SW_HIDE);
+        if (!says)
+            continue;
+        const RECT r = place(id);
+        ::SetWindowPos(label, nullptr, r.left, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        y += int(r.bottom - r.top) + gap;
+    }
+    y += gap;
+    int bottom = y;
+    for (const int id : {int(IDOK), int(IDCANCEL)}) {
+        const RECT r = place(id);
+        ::SetWindowPos(::GetDlgItem(window, id), nullptr, r.left, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        bottom = y + int(r.bottom - r.top);
+    }
+    RECT client{}, frame{};
+    ::GetClientRect(window, &client);
+    ::GetWindowRect(window, &frame);
+    const int height = int(frame.bottom - frame.top) - int(client.bottom) + bottom + 2 * gap;
+    ::SetWindowPos(window, nullptr, 0, 0, int(frame.right - frame.left), height,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CDlgMachineSelection::OnSelectionChange()

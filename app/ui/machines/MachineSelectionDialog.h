@@ -48,6 +48,8 @@ protected:
 
 private:
     void Show();
+    // Hides the texts that say nothing and moves the buttons and the dialog's end up to them.
+    void FitToTexts();
 
     IMachineCatalogue& m_catalogue;
     CorvanCore::DataSet* m_platform;

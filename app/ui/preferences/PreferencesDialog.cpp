@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/files/Paths.h"
@@ -196,8 +197,16 @@ void CDlgPreferencesRP::AddApplicationPages()
         IPreferencesPage* page = hooks.makePage ? hooks.makePage(entry.caption) : nullptr;
         if (!page)
             page = MakePreferencePage(entry.caption);
-        if (!page)
-            page = new CPreferencesPageRPEmpty;
+        if (!page) {
+            // A folder: its page names the chapters under it.
+            auto* folder = new CPreferencesPageRPEmpty;
+            std::vector<CString> chapters;
+            for (const PageEntry& child : kPages)
+                if (child.parent == entry.caption)
+                    chapters.push_back(Text(child.caption));
+            folder->SetChapters(chapters);
+            page = folder;
+        }
         const CString caption = Text(entry.caption);
         const CString parent = entry.parent ? Text(entry.parent) : CString();
         AddPage(caption.GetString(), page, caption.GetString(), entry.parent ? parent.GetString() : nullptr);
