@@ -3,10 +3,13 @@
 // window paints in the window colours and keeps the wheel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
 #include "TempFolder.h"
+#include "platform/gdiplus/ImageEncode.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/shell/WebBrowser.h"
@@ -41,6 +44,9 @@ TEST(WebBrowser, AnHtmlTextGivesItsParagraphsWithHeadingsMarked)
         {L"text<script>never", {{L"text", false}}},
         {L"", {}},
         {L"<p> </p><div>\n</div>", {}},
+        // A picture is a paragraph of its own with its alt text; one without an address is none.
+        {L"<p>Before <img class=x src=\"pics/a%20b.png\" alt=\"The &amp; bar\">after</p><img alt=\"none\">",
+         {{L"Before", false}, {L"The & bar", false, L"pics/a%20b.png"}, {L"after", false}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(hvn::win::HtmlTextBlocks(c.html), c.blocks) << std::wstring(c.html).c_str();
@@ -246,6 +252,57 @@ TEST_F(WebBrowserWindow, AClickOnALinkFollowsItInsideTheGuideOrHandsTheAddressOv
             EXPECT_EQ(outside[0], L"https://example.invalid/");
     }
     hvn::win::SetOutsideLinkOpener(nullptr);
+}
+
+// Pictures beside the page take their place in the flow: their own size when they fit, scaled
+// down to the window's width with their proportions when wider; one that cannot be read
+// shows its alt text as a line of text.
+TEST_F(WebBrowserWindow, APictureTakesItsHeightInTheFlowScaledToTheWidth)
+{
+    const auto writePicture = [&](const std::string& name, uint32_t width, uint32_t height, uint32_t colour) {
+        hvn::gdiplus::DecodedImage picture{width, height, std::vector<uint32_t>(size_t(width) * height, colour)};
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(hvn::gdiplus::EncodePng(picture, true, bytes));
+        folder.Write(name, std::string(bytes.begin(), bytes.end()));
+    };
+    writePicture("wide.png", 568, 100, 0xFFE01010u);
+    writePicture("small.png", 20, 10, 0xFF10E010u);
+    folder.Write("broken.png", "not a picture");
+    folder.Write("page.html", "<p>Top</p><img src=\"wide.png\" alt=\"Wide\"><img src=./small.png>"
+                              "<img src=\"broken.png\" alt=\"Missing\"><p>End</p>");
+    ASSERT_TRUE(hvn::win::WebBrowserNavigate(browser, L"file://" + folder.WFile("page.html")));
+    const std::vector<RECT> places = hvn::win::WebBrowserBlockRects(browser);
+    ASSERT_EQ(places.size(), 5u);
+    const int line = places[0].bottom - places[0].top, gap = places[1].top - places[0].bottom;
+    EXPECT_GT(line, 0);
+    EXPECT_GT(gap, 0);
+    const struct {
+        int width, height;
+    } expected[] = {{284, 50}, {20, 10}, {284, line}, {284, line}};
+    for (size_t i = 1; i < places.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(places[i].left, 8);
+        EXPECT_EQ(places[i].top, places[i - 1].bottom + gap) << "each below the one before";
+        EXPECT_EQ(places[i].right - places[i].left, expected[i - 1].width);
+        EXPECT_EQ(places[i].bottom - places[i].top, expected[i - 1].height);
+    }
+    EXPECT_EQ(hvn::win::WebBrowserPage(browser)[3], (WebPageBlock{L"Missing", false, L"broken.png"}));
+    // The pictures' own colours are painted, each over the room it was given.
+    const auto pixelsOf = [&](uint32_t colour) {
+        InvalidateRect(browser, nullptr, TRUE);
+        UpdateWindow(browser);
+        BITMAPINFO info = TopDownInfo32(300, 200);
+        std::vector<uint32_t> pixels(300 * 200);
+        HDC dc = CreateCompatibleDC(nullptr);
+        EXPECT_EQ(GetDIBits(dc, hvn::win::GetClientSurface(browser), 0, 200, pixels.data(), &info, DIB_RGB_COLORS), 200);
+        DeleteDC(dc);
+        return int(std::count_if(pixels.begin(), pixels.end(),
+                                 [&](uint32_t p) { return (p & 0xFFFFFFu) == (colour & 0xFFFFFFu); }));
+    };
+    EXPECT_EQ(pixelsOf(0xE01010u), 284 * 50);
+    EXPECT_EQ(pixelsOf(0x10E010u), 20 * 10);
+    EXPECT_EQ(hvn::win::WebPagePictureSize(10, 3000, 5).cy, 1500);
+    EXPECT_EQ(hvn::win::WebPagePictureSize(3000, 1, 100).cy, 1) << "never thinner than a pixel";
 }
 
 } // namespace

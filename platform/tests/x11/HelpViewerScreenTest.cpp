@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "XServer.h"
+#include "platform/gdiplus/ImageEncode.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/shell/HtmlHelp.h"
@@ -177,6 +178,44 @@ TEST_F(HelpViewerOnDisplay, WhereTheDesktopOpensNoPageTheProgramsOwnWindowShowsI
     }
     DestroyWindow(window);
     EXPECT_EQ(hvn::win::HelpPageWindow(), nullptr);
+}
+
+// A guide with a picture beside it shows the picture in the program's own window, on the
+// screen, scaled down to the window's width.
+TEST_F(HelpViewerOnDisplay, TheProgramsOwnWindowShowsTheGuidesPictures)
+{
+    hvn::gdiplus::DecodedImage picture{900, 60, std::vector<uint32_t>(900 * 60, 0xFF2080E0u)};
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(hvn::gdiplus::EncodePng(picture, false, bytes));
+    std::filesystem::create_directories(temp.File("Help/pictures"));
+    std::ofstream(temp.File("Help/pictures/bar.png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(temp.File("Help/guide.html"))
+        << "<html><body><h1>Guide</h1><p>The bar:</p><img src=\"pictures/bar.png\" alt=\"The bar\"><p>End.</p>"
+           "</body></html>";
+    const HWND window = hvn::win::ShowHelpPageWindow(W("Help/guide.html"));
+    ASSERT_NE(window, nullptr);
+    const HWND browser = GetWindow(window, GW_CHILD);
+    ASSERT_TRUE(x11_test::PumpUntil([&] { return x11_test::Mapped(window); }));
+    const std::vector<RECT> places = hvn::win::WebBrowserBlockRects(browser);
+    ASSERT_GE(places.size(), 3u);
+    RECT client{};
+    GetClientRect(browser, &client);
+    const RECT shown = places[2];
+    EXPECT_EQ(shown.right - shown.left, client.right - 16) << "scaled down to the window's width";
+    EXPECT_EQ(shown.bottom - shown.top, (60 * (client.right - 16) + 450) / 900);
+    POINT corner{shown.left, shown.top};
+    ClientToScreen(browser, &corner);
+    // The picture's colour across its room on the screen, and none of it above.
+    const auto colourAt = [&](int x, int y) { return x11_test::ScreenPixel(corner.x + x, corner.y + y) & 0xFFFFFFul; };
+    EXPECT_TRUE(x11_test::PumpUntil([&] { return colourAt(2, 2) == 0x2080E0ul; }));
+    const int width = shown.right - shown.left, height = shown.bottom - shown.top;
+    for (const POINT at : {POINT{0, 0}, POINT{width - 1, 0}, POINT{width / 2, height / 2}, POINT{0, height - 1},
+                           POINT{width - 1, height - 1}})
+        EXPECT_EQ(colourAt(at.x, at.y), 0x2080E0ul) << at.x << "," << at.y;
+    EXPECT_NE(colourAt(width / 2, -4), 0x2080E0ul);
+    EXPECT_NE(colourAt(width / 2, height + 2), 0x2080E0ul);
+    DestroyWindow(window);
 }
 
 } // namespace

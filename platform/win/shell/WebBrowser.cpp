@@ -4,8 +4,10 @@
 #include <cwctype>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 
+#include "platform/gdiplus/ImageDecode.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/controls/ControlSupport.h"
 #include "platform/win/gdi/Gdi.h"
@@ -19,6 +21,8 @@ using hvn::win::WebPageBlock;
 
 // Larger files are no page this window reads.
 constexpr std::streamoff kLargestPage = 4 << 20;
+// Nor is a larger file a picture of one.
+constexpr std::streamoff kLargestPicture = 32 << 20;
 constexpr int kMargin = 8;
 
 struct BrowserData {
@@ -26,6 +30,8 @@ struct BrowserData {
     std::vector<WebPageBlock> page;
     std::vector<hvn::win::WebPageLink> links;
     size_t first = 0; // the paragraph at the window's top
+    // The page's pictures that could be read, by their address in the page.
+    std::map<std::wstring, hvn::gdiplus::DecodedImage> pictures;
 };
 
 // Where the program's own page window sends an address that is no page of its own.
@@ -78,13 +84,13 @@ std::wstring PercentDecoded(const std::wstring& text)
 }
 
 // The file's bytes; false when it cannot be read or is too large to be a page.
-bool ReadPageFile(const std::wstring& path, std::string& bytes)
+bool ReadPageFile(const std::wstring& path, std::string& bytes, std::streamoff largest = kLargestPage)
 {
     std::ifstream in(hvn::win::WideToUtf8(path), std::ios::binary | std::ios::ate);
     if (!in)
         return false;
     const std::streamoff size = in.tellg();
-    if (size < 0 || size > kLargestPage)
+    if (size < 0 || size > largest)
         return false;
     bytes.resize(size_t(size));
     in.seekg(0);
@@ -162,6 +168,66 @@ bool WholeLink(const BrowserData& data, size_t block)
     });
 }
 
+// The picture a paragraph shows, null for text and for a picture that could not be read.
+const hvn::gdiplus::DecodedImage* PictureOf(const BrowserData& data, const WebPageBlock& block)
+{
+    if (block.picture.empty())
+        return nullptr;
+    const auto found = data.pictures.find(block.picture);
+    return found == data.pictures.end() ? nullptr : &found->second;
+}
+
+// The paragraphs' places from the top one on, as far as the client area reaches; `dc`
+// holds `font` and its bold face is `bold`, and is left holding `font`.
+std::vector<RECT> Layout(HDC dc, const RECT& client, const BrowserData& data, HFONT font, HFONT bold)
+{
+    SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const int gap = std::max<int>(metrics.tmHeight / 2, 2);
+    const int left = client.left + kMargin, room = std::max(1, int(client.right - client.left) - 2 * kMargin);
+    std::vector<RECT> places;
+    int top = client.top + kMargin;
+    for (size_t i = data.first; i < data.page.size() && top < client.bottom; ++i) {
+        const WebPageBlock& block = data.page[i];
+        RECT place{left, top, left + room, top};
+        if (const hvn::gdiplus::DecodedImage* picture = PictureOf(data, block)) {
+            const SIZE size = hvn::win::WebPagePictureSize(picture->width, picture->height, room);
+            place.right = left + size.cx;
+            place.bottom = top + size.cy;
+        } else {
+            SelectObject(dc, block.heading && bold ? bold : font);
+            DrawTextW(dc, block.text.c_str(), int(block.text.size()), &place,
+                      DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_LEFT);
+            place.right = std::max<LONG>(place.right, left + room);
+        }
+        places.push_back(place);
+        top = place.bottom + gap;
+    }
+    SelectObject(dc, font);
+    return places;
+}
+
+// The picture drawn over the window colour where it is not opaque.
+void DrawPicture(HDC dc, const RECT& place, const hvn::gdiplus::DecodedImage& picture)
+{
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const uint32_t under[3] = {GetRValue(window), GetGValue(window), GetBValue(window)};
+    std::vector<uint32_t> bits(picture.pixels.size());
+    for (size_t i = 0; i < bits.size(); ++i) {
+        const uint32_t p = picture.pixels[i], alpha = p >> 24;
+        uint32_t out = 0;
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t value = (p >> (16 - 8 * c)) & 0xFF;
+            out |= ((value * alpha + under[c] * (255 - alpha) + 127) / 255) << (16 - 8 * c);
+        }
+        bits[i] = out;
+    }
+    const BITMAPINFO info = TopDownInfo32(int(picture.width), int(picture.height));
+    StretchDIBits(dc, place.left, place.top, place.right - place.left, place.bottom - place.top, 0, 0,
+                  int(picture.width), int(picture.height), bits.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+}
+
 void Paint(HWND hwnd, const BrowserData& data)
 {
     PAINTSTRUCT ps;
@@ -173,23 +239,18 @@ void Paint(HWND hwnd, const BrowserData& data)
     HFONT bold = BoldOf(font);
     HGDIOBJ previous = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    const int gap = std::max<int>(metrics.tmHeight / 2, 2);
-    int top = client.top + kMargin;
-    for (size_t i = data.first; i < data.page.size(); ++i) {
+    const std::vector<RECT> places = Layout(dc, client, data, font, bold);
+    for (size_t n = 0; n < places.size(); ++n) {
+        const size_t i = data.first + n;
         const WebPageBlock& block = data.page[i];
-        if (top >= client.bottom)
-            break;
+        RECT line = places[n];
+        if (const hvn::gdiplus::DecodedImage* picture = PictureOf(data, block)) {
+            DrawPicture(dc, line, *picture);
+            continue;
+        }
         SelectObject(dc, block.heading && bold ? bold : font);
         SetTextColor(dc, GetSysColor(WholeLink(data, i) ? COLOR_HOTLIGHT : COLOR_WINDOWTEXT));
-        RECT line{client.left + kMargin, top, std::max(client.left + kMargin + 1, client.right - kMargin), top};
-        DrawTextW(dc, block.text.c_str(), int(block.text.size()), &line,
-                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_LEFT);
-        line.right = std::max(line.right, client.right - kMargin);
         DrawTextW(dc, block.text.c_str(), int(block.text.size()), &line, DT_WORDBREAK | DT_NOPREFIX | DT_LEFT);
-        top = line.bottom + gap;
     }
     SelectObject(dc, previous);
     if (bold)
@@ -242,25 +303,24 @@ const hvn::win::WebPageLink* LinkAt(HWND hwnd, const BrowserData& data, POINT po
     HGDIOBJ previous = SelectObject(dc, font);
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
-    const int gap = std::max<int>(metrics.tmHeight / 2, 2);
     const int width = std::max(1, int(client.right - client.left) - 2 * kMargin);
     const hvn::win::WebPageLink* found = nullptr;
-    int top = client.top + kMargin;
-    for (size_t i = data.first; i < data.page.size() && top < client.bottom && point.y >= top; ++i) {
+    const std::vector<RECT> places = Layout(dc, client, data, font, bold);
+    for (size_t n = 0; n < places.size() && point.y >= places[n].top; ++n) {
+        const size_t i = data.first + n;
         const WebPageBlock& block = data.page[i];
-        SelectObject(dc, block.heading && bold ? bold : font);
-        RECT line{client.left + kMargin, top, client.left + kMargin + width, top};
-        DrawTextW(dc, block.text.c_str(), int(block.text.size()), &line,
-                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_LEFT);
-        if (point.y < line.bottom) {
-            const size_t at = CharacterAt(dc, block.text, width, POINT{point.x - line.left, point.y - top},
+        if (point.y < places[n].bottom) {
+            if (PictureOf(data, block))
+                break;
+            SelectObject(dc, block.heading && bold ? bold : font);
+            const size_t at = CharacterAt(dc, block.text, width,
+                                          POINT{point.x - places[n].left, point.y - places[n].top},
                                           std::max<int>(1, metrics.tmHeight));
             for (const hvn::win::WebPageLink& link : data.links)
                 if (link.block == i && at != std::wstring::npos && at >= link.start && at < link.end)
                     found = &link;
             break;
         }
-        top = line.bottom + gap;
     }
     SelectObject(dc, previous);
     if (bold)
@@ -298,6 +358,31 @@ std::wstring LinkTarget(const std::wstring& url, const std::wstring& href, bool&
     return folder + L"/" + rest;
 }
 
+// Shows the page at data.url: its paragraphs, links and the pictures that can be read
+// beside it (an outside address is no picture of this window's).
+void Load(BrowserData& data)
+{
+    data.page = PageFor(data.url, data.first, data.links);
+    data.pictures.clear();
+    for (const WebPageBlock& block : data.page) {
+        if (block.picture.empty() || data.pictures.count(block.picture))
+            continue;
+        bool outside = false;
+        const std::wstring target = LinkTarget(data.url, block.picture, outside);
+        if (outside || !StartsWithNoCase(target, L"file://"))
+            continue;
+        const std::wstring path = target.substr(7, target.find(L'#') == std::wstring::npos ? std::wstring::npos
+                                                                                          : target.find(L'#') - 7);
+        std::string bytes;
+        if (!ReadPageFile(path, bytes, kLargestPicture) && !ReadPageFile(PercentDecoded(path), bytes, kLargestPicture))
+            continue;
+        hvn::gdiplus::DecodedImage picture;
+        if (hvn::gdiplus::DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), picture) &&
+            picture.width > 0 && picture.height > 0)
+            data.pictures.emplace(block.picture, std::move(picture));
+    }
+}
+
 bool IsPageWindow(HWND window);
 
 // Follows a link: a page of its own in this window (the program's own page window renames
@@ -317,7 +402,7 @@ void Follow(HWND hwnd, BrowserData& data, const hvn::win::WebPageLink& link)
         hvn::win::ShowHelpPageWindow(target.substr(7)))
         return;
     data.url = target;
-    data.page = PageFor(target, data.first, data.links);
+    Load(data);
     SetWindowTextW(hwnd, target.c_str());
     InvalidateRect(hwnd, nullptr, FALSE);
 }
@@ -354,7 +439,7 @@ LRESULT BrowserProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         if (create && create->lpszName) {
             data->url = create->lpszName;
-            data->page = PageFor(data->url, data->first, data->links);
+            Load(*data);
         }
         SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(data));
         break;
@@ -658,7 +743,16 @@ std::vector<WebPageBlock> HtmlTextBlocks(std::wstring_view html, std::vector<Web
             }
             continue;
         }
-        if (name == L"a") {
+        if (name == L"img" && !closing) {
+            // A paragraph of its own, its alt text kept for where the picture cannot be read.
+            const std::wstring_view tag = html.substr(tagBegin, i - tagBegin);
+            std::wstring source = AttributeOf(tag, L"src");
+            if (!source.empty()) {
+                endBlock();
+                const std::vector<WebPageBlock> alt = HtmlTextBlocks(AttributeOf(tag, L"alt"));
+                blocks.push_back(WebPageBlock{alt.empty() ? std::wstring() : alt.front().text, false, std::move(source)});
+            }
+        } else if (name == L"a") {
             endLink();
             href = closing ? std::wstring() : AttributeOf(html.substr(tagBegin, i - tagBegin), L"href");
         } else if (IsHeadingTag(name)) {
@@ -686,7 +780,7 @@ bool WebBrowserNavigate(HWND browser, const std::wstring& url)
     if (!data)
         return false;
     data->url = url;
-    data->page = PageFor(url, data->first, data->links);
+    Load(*data);
     InvalidateRect(browser, nullptr, FALSE);
     return true;
 }
@@ -712,6 +806,34 @@ std::vector<WebPageLink> WebBrowserLinks(HWND browser)
 void SetOutsideLinkOpener(std::function<void(const std::wstring& address)> opener)
 {
     OutsideOpener() = std::move(opener);
+}
+
+SIZE WebPagePictureSize(uint32_t width, uint32_t height, int room)
+{
+    room = std::max(room, 1);
+    if (width <= uint32_t(room))
+        return SIZE{LONG(width), LONG(height)};
+    const uint64_t scaled = (uint64_t(height) * uint64_t(room) + width / 2) / width;
+    return SIZE{room, LONG(std::max<uint64_t>(scaled, 1))};
+}
+
+std::vector<RECT> WebBrowserBlockRects(HWND browser)
+{
+    BrowserData* data = DataOf(browser);
+    if (!data)
+        return {};
+    RECT client{};
+    GetClientRect(browser, &client);
+    HDC dc = GetDC(browser);
+    auto* font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    HFONT bold = BoldOf(font);
+    HGDIOBJ previous = SelectObject(dc, font);
+    std::vector<RECT> places = Layout(dc, client, *data, font, bold);
+    SelectObject(dc, previous);
+    if (bold)
+        DeleteObject(bold);
+    ReleaseDC(browser, dc);
+    return places;
 }
 
 size_t WebBrowserTop(HWND browser)

@@ -8,7 +8,10 @@
 // name. A click on a link follows it: another place or page is shown here, an outside
 // address goes to the desktop (SetOutsideLinkOpener); a paragraph that is one link shows in
 // the link colour. The wheel (three paragraphs a notch) and the arrow and page keys move through the
-// page; they stay with it.
+// page; they stay with it. An <img> is a paragraph of its own: the picture (BMP, PNG or
+// JPEG beside the page) in the text's flow, scaled down to the window's width when wider,
+// else its alt text where it cannot be read.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,10 +35,18 @@ HVN_PLATFORM_API std::wstring WebBrowserUrl(HWND browser);
 struct WebPageBlock {
     std::wstring text;
     bool heading = false;
+    // A picture's address as the page gives it; `text` is then its alt text.
+    std::wstring picture;
     bool operator==(const WebPageBlock&) const = default;
 };
 // The paragraphs the window shows; empty for a window that is not a browser.
 HVN_PLATFORM_API std::vector<WebPageBlock> WebBrowserPage(HWND browser);
+// The size a picture is drawn at in a page `room` pixels wide: its own, or scaled down to
+// the room with its proportions kept (never below a pixel either way).
+HVN_PLATFORM_API SIZE WebPagePictureSize(uint32_t width, uint32_t height, int room);
+// Where the window lays out the paragraphs from its top one on, in client coordinates, as
+// far as they reach into the window.
+HVN_PLATFORM_API std::vector<RECT> WebBrowserBlockRects(HWND browser);
 // The index of the paragraph at the window's top; 0 for a window that is not a browser.
 HVN_PLATFORM_API size_t WebBrowserTop(HWND browser);
 
