@@ -31,10 +31,6 @@ struct Expected {
 };
 // A row goes here while a step waits for its owner.
 const std::vector<Expected> kExpectedToFail = {
-    // The chosen tab keeps its whole title and the others give way, and a box whose chosen
-    // page differs in size takes another width; the fix box's seven tabs in the docked
-    // column's width need a strip of two rows or short titles of their own.
-    {"u", 4, "tool boxes that keep their sizes, tabs readable in a narrow box"},
 };
 
 void PrintTable()
@@ -1302,7 +1298,7 @@ TEST(Journeys, i_help)
                  const Described help = DialogButton(h, wizard, "Help");
                  h.Click(help.CentreX(), help.CentreY());
              },
-             guide, true},
+             guide + "#dialog-fix-wizard", true},
             {"Help > Online help", [&] { OpenMenu(h, "Alt+H"), ChooseEntry(h, 3); }, "https://www.mendora.com", false},
         };
         for (const Entry& entry : entries) {
@@ -1338,6 +1334,32 @@ TEST(Journeys, i_help)
                 }
             });
         }
+        h.Step("a link of the guide's contents, clicked in the help window, shows its section", [&] {
+            OpenMenu(h, "Alt+H"), ChooseEntry(h, 0);
+            const TopWindow shown = h.WaitForWindow("Corvan manual");
+            const Described page = h.WaitForThing("the help window shows no guide", "window",
+                                                  {{"class", "Shell.Explorer.2"}, {"text", guide}}, 10, &shown.rect);
+            // The first line drawn in the link colour is the contents' first entry.
+            const Rect area = page.Place();
+            const Image seen = h.Settled(area);
+            int linkX = -1, linkY = -1;
+            for (int y = 0; y < seen.height && linkY < 0; ++y)
+                for (int x = 0; x < seen.width; ++x) {
+                    const std::uint32_t p = seen.pixels[size_t(y) * size_t(seen.width) + size_t(x)];
+                    if ((p >> 16 & 0xFF) < 90 && (p >> 8 & 0xFF) > 60 && (p >> 8 & 0xFF) < 150 && (p & 0xFF) > 160) {
+                        linkX = x, linkY = y;
+                        break;
+                    }
+                }
+            if (linkY < 0)
+                h.Fail("the help window shows no link");
+            h.Click(area.x + linkX + 2, area.y + linkY + 2);
+            h.WaitForThing("the link does not lead to its section", "window",
+                           {{"class", "Shell.Explorer.2"}, {"text", guide + "#main-window"}}, 10, &shown.rect);
+            h.MoveTo(shown.rect.x + shown.rect.width / 2, shown.rect.y + shown.rect.height / 2);
+            h.Key("Escape");
+            h.WaitUntilGone("Corvan manual");
+        });
         TopWindow about;
         h.Step("Help > About shows the about box", [&] {
             about = OpenDialog(h, "Alt+H", -1, "About Corvan");

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "common/MInternalUnits.h"
+#include "common/MUserUnit.h"
 #include "common/progress/MProgress.h"
 #include "common/strings/LoadResourceText.h"
 #include "dyndialog/progress/MProgressController.h"
@@ -63,6 +64,18 @@ bool EstimateHollowMemory(float detailMm, bool reduceCore, const int32_t extents
     bytes += out.triangles * kBytesPerTriangle;
     out.bytes = bytes;
     return true;
+}
+
+double WallLeavingAHollow(double wallMm, const int32_t extents[3])
+{
+    int32_t thinnest = 0;
+    for (int a = 0; a < 3; ++a)
+        if (extents[a] > 0 && (thinnest == 0 || extents[a] < thinnest))
+            thinnest = extents[a];
+    if (thinnest == 0)
+        return wallMm;
+    const double sideMm = MUnit::ConvertFromStlUnitsToMm(thinnest);
+    return 2.0 * wallMm < sideMm ? wallMm : sideMm / 4.0;
 }
 
 HollowReference ChooseHollowReference(const std::vector<Part*>& parts)

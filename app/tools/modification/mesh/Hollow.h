@@ -48,6 +48,11 @@ struct HollowReference {
 };
 HollowReference ChooseHollowReference(const std::vector<CorvanCore::Part*>& parts);
 
+// A wall (mm) that leaves a hollow in a box of `extents` (internal units): the wall as it
+// is when two of it are less than the box's thinnest side, else a quarter of that side, so
+// that the hollow keeps half of it. An empty box keeps the wall.
+double WallLeavingAHollow(double wallMm, const int32_t extents[3]);
+
 // The step on one mesh: the wall grows inwards from the surface (first direction) or
 // outwards around it (the surface becomes the cavity); keeping only the core leaves the
 // inward-offset solid. `stop`, when given, is told how far the pass is (0 to 1) every few

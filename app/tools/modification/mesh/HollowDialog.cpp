@@ -113,6 +113,14 @@ BOOL CDlgHollowPart::OnInitDialog()
     // Filling the edits is no typing.
     m_busy = true;
     LoadSettings();
+    // The wall offered leaves a hollow in the part the estimate is for (a 2 mm wall would
+    // fill a 3 mm part).
+    if (m_reference.index >= 0) {
+        const MUserUnit& unit = MUserUnit::GetInstance();
+        const double wall = unit.ConvertFromUIToMm(wallThickness);
+        if (const double fitting = WallLeavingAHollow(wall, m_reference.extents); fitting != wall)
+            wallThickness = std::max(LeastHollowLength(), float(unit.ConvertFromMmToUI(fitting)));
+    }
     for (UINT text : kAlgorithmTexts)
         ::SendMessageW(::GetDlgItem(m_hWnd, int(kAlgorithm)), CB_ADDSTRING, 0,
                        LPARAM(HollowText(text).c_str()));

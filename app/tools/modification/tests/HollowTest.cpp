@@ -31,6 +31,25 @@ using modtest::AddCube;
 using modtest::ClosedAndOriented;
 using modtest::SignedVolume;
 
+// The wall offered leaves a hollow: kept while two walls are thinner than the box's thinnest
+// side, else a quarter of it; sides of no length do not count.
+TEST(HollowWall, TheWallOfferedLeavesAHollowInThinParts)
+{
+    const struct {
+        const char* name;
+        int32_t extents[3];
+        double wall, offered;
+    } cases[] = {
+        {"2 mm in a 100 mm cube", {1000000, 1000000, 1000000}, 2.0, 2.0},
+        {"2 mm in a 3 mm plate", {1000000, 30000, 1000000}, 2.0, 0.75},
+        {"1.5 mm in a 3 mm plate fills it", {1000000, 1000000, 30000}, 1.5, 0.75},
+        {"a flat part's thinnest side is the next", {1000000, 0, 30000}, 2.0, 0.75},
+        {"an empty box keeps the wall", {0, 0, 0}, 2.0, 2.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(WallLeavingAHollow(c.wall, c.extents), c.offered, 1e-9) << c.name;
+}
+
 TEST(HollowEstimate, FiguresAndGuards)
 {
     const int32_t cube[3] = {1000000, 1000000, 1000000}; // 100 mm
