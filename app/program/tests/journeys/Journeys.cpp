@@ -2123,18 +2123,7 @@ void WriteBall(const std::string& path)
             if (i < kStacks - 1)
                 triangles.insert(triangles.end(), {d, b, c});
         }
-    std::ofstream out(path, std::ios::binary);
-    char header[80] = "Corvan journey ball";
-    out.write(header, 80);
-    const std::uint32_t n = std::uint32_t(triangles.size() / 3);
-    out.write(reinterpret_cast<const char*>(&n), 4);
-    const float normal[3] = {0, 0, 0};
-    for (std::size_t t = 0; t < triangles.size(); t += 3) {
-        out.write(reinterpret_cast<const char*>(normal), 12);
-        for (std::size_t k = 0; k < 3; ++k)
-            out.write(reinterpret_cast<const char*>(triangles[t + k].data()), 12);
-        out.write("\0\0", 2);
-    }
+    WriteTriangles(path, triangles);
 }
 
 // The pixels of `r` (a place in `view`) that differ from the view's background on their
