@@ -115,7 +115,12 @@ std::wstring ClipboardManager::ReservedName(const std::wstring& folder, uint32_t
         hex[--at] = L"0123456789abcdef"[counter & 0xFu];
         counter >>= 4;
     } while (counter);
-    return folder + L".\\cvx" + std::wstring(hex + at) + GetProjectExtension();
+    // The name is shown in the log and the undo list: a plain name inside the folder, no
+    // ".\\" of a Windows relative path.
+    std::wstring name = folder;
+    if (!name.empty() && name.back() != L'/' && name.back() != L'\\')
+        name += L'/';
+    return name + L"cvx" + std::wstring(hex + at) + GetProjectExtension();
 }
 
 std::wstring ClipboardManager::PrivateFolder()
