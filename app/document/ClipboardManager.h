@@ -25,7 +25,7 @@ public:
     ClipboardManager(const ClipboardManager&) = delete;
     ClipboardManager& operator=(const ClipboardManager&) = delete;
 
-    // The name a counter gives in the folder: ".\cvx", the counter in lower-case hex and
+    // The name a counter gives in the folder: "cvx", the counter in lower-case hex and
     // the project extension.
     static std::wstring ReservedName(const std::wstring& folder, uint32_t counter);
     // The folder only this user may enter, made when missing; empty when it cannot be made
