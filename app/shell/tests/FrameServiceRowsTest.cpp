@@ -782,10 +782,10 @@ TEST_F(FrameServiceRows, EnteringTheQuotationBindsTheSelectedPartAndLeavingRelea
     EXPECT_EQ(document.GetQuotationData(), nullptr);
 }
 
-// ARCHITECTURE.md's list of the commands greyed until their work lands, one "- " line each.
+// The shell README's list of the commands greyed until their work lands, one "- " line each.
 std::set<std::string> ListedAsGreyedUntilTheirWorkLands()
 {
-    std::ifstream notes(CORVAN_TEST_DATA "/../../../../ARCHITECTURE.md");
+    std::ifstream notes(CORVAN_TEST_DATA "/../../README.md");
     std::set<std::string> listed;
     bool inside = false;
     for (std::string line; std::getline(notes, line);) {
@@ -1203,7 +1203,7 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
         if (!unseen.count(line) && !std::regex_match(line, barEntry))
             unexplained.insert(line);
     EXPECT_EQ(unexplained, std::set<std::string>{}) << "enabled, sent, and nothing a person could tell changed";
-    EXPECT_EQ(ListedAsGreyedUntilTheirWorkLands(), pending) << "ARCHITECTURE.md's list of commands greyed pending";
+    EXPECT_EQ(ListedAsGreyedUntilTheirWorkLands(), pending) << "app/shell/README.md's list of commands greyed pending";
 }
 
 // The commands that end the program or stop it answering, sent in a child process of the
