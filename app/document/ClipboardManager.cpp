@@ -14,6 +14,8 @@
 #include "document/parts/OperationImport.h"
 #include "document/project/ProjectFile.h"
 #include "document/project/ProjectInformation.h"
+#include "common/strings/LoadResourceText.h"
+#include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/Application.h"
@@ -36,6 +38,8 @@ constexpr int32_t kCutParts = 154;
 // The measurements follow parts that an operation took away.
 constexpr int32_t kPartsRemoved = 9;
 constexpr UINT kTwoProjects = 40581;
+// The undo step of a paste, whichever loading it runs.
+constexpr UINT kPasteStepText = 50500;
 constexpr UINT kHistoryQuestion = 40622;
 // Enough names for every instance a user runs; past them the clipboard stays off.
 constexpr uint32_t kMaxTries = 4096;
@@ -277,6 +281,8 @@ void ClipboardManager::Paste()
     if (IsClipboardFormatAvailable(CF_HDROP) && OpenClipboard(MainWindow())) {
         if (HANDLE block = GetClipboardData(CF_HDROP)) {
             GlobalLock(block);
+            // The person pasted: the load of the clipboard's project is a Paste to undo.
+            CorvanCore::OneUndoStep step(GetGlobalOperationManager(), LoadResourceText(kPasteStepText));
             ImportFiles(reinterpret_cast<HDROP>(block), false);
             GlobalUnlock(block);
         }

@@ -183,10 +183,9 @@ void OpenGuide(const wchar_t* place)
         const std::wstring message = hvn::win::FormatW(Text(1458).GetString(), Text(1463).GetString());
         MessageBoxW(nullptr, message.c_str(), nullptr, MB_OK | MB_ICONERROR);
     };
-    // The desktop's browser first; it is given the file alone, as openers drop a place
-    // after a file's name. Whether it opened anything is learnt later: the program's own
-    // window comes then.
-    if (!hvn::win::OpenWithDesktop(guide, ownWindow))
+    // The desktop's browser first, at the place too. Whether it opened anything is learnt
+    // later: the program's own window comes then.
+    if (!hvn::win::OpenWithDesktop(hvn::win::DesktopPageFor(page), ownWindow))
         ownWindow();
 }
 

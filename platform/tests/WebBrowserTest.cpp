@@ -44,9 +44,13 @@ TEST(WebBrowser, AnHtmlTextGivesItsParagraphsWithHeadingsMarked)
         {L"text<script>never", {{L"text", false}}},
         {L"", {}},
         {L"<p> </p><div>\n</div>", {}},
-        // A picture is a paragraph of its own with its alt text; one without an address is none.
-        {L"<p>Before <img class=x src=\"pics/a%20b.png\" alt=\"The &amp; bar\">after</p><img alt=\"none\">",
-         {{L"Before", false}, {L"The & bar", false, L"pics/a%20b.png"}, {L"after", false}}},
+        // A picture inside a line is a word of its paragraph; alone it is a paragraph of its own
+        // with its alt text and the pixel sizes asked for (a share of the window is none); one
+        // without an address is none.
+        {L"<p>Before <img class=x src=\"pics/a%20b.png\" alt=\"The &amp; bar\" width=12>after</p><img alt=\"none\">",
+         {{L"Before \uFFFCafter", false, L"", 0, 0, {{L"pics/a%20b.png", L"The & bar", 12, 0}}}}},
+        {L"<p> <img src=a.png width=\"40px\" height=50%> </p><h2>Up <img src=b.png height=7></h2>",
+         {{L"", false, L"a.png", 40, 0}, {L"Up \uFFFC", true, L"", 0, 0, {{L"b.png", L"", 0, 7}}}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(hvn::win::HtmlTextBlocks(c.html), c.blocks) << std::wstring(c.html).c_str();
@@ -89,6 +93,38 @@ protected:
         for (uint32_t p : pixels)
             text += (p & 0xFFFFFFu) != background;
         return text;
+    }
+
+    // A PNG of one colour beside the page.
+    void WritePicture(const std::string& name, uint32_t width, uint32_t height, uint32_t colour)
+    {
+        hvn::gdiplus::DecodedImage picture{width, height, std::vector<uint32_t>(size_t(width) * height, colour)};
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(hvn::gdiplus::EncodePng(picture, true, bytes));
+        folder.Write(name, std::string(bytes.begin(), bytes.end()));
+    }
+    // The painted pixels of the colour and the box they lie in.
+    int PixelsOf(uint32_t colour, RECT* box = nullptr)
+    {
+        InvalidateRect(browser, nullptr, TRUE);
+        UpdateWindow(browser);
+        BITMAPINFO info = TopDownInfo32(300, 200);
+        std::vector<uint32_t> pixels(300 * 200);
+        HDC dc = CreateCompatibleDC(nullptr);
+        EXPECT_EQ(GetDIBits(dc, hvn::win::GetClientSurface(browser), 0, 200, pixels.data(), &info, DIB_RGB_COLORS), 200);
+        DeleteDC(dc);
+        RECT found{300, 200, 0, 0};
+        int n = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                if ((pixels[size_t(y) * 300 + size_t(x)] & 0xFFFFFFu) == (colour & 0xFFFFFFu)) {
+                    ++n;
+                    found = RECT{std::min<LONG>(found.left, x), std::min<LONG>(found.top, y),
+                                 std::max<LONG>(found.right, x + 1), std::max<LONG>(found.bottom, y + 1)};
+                }
+        if (box)
+            *box = found;
+        return n;
     }
 
     testsupport::TempFolder folder{"corvan browser %41 "};
@@ -259,17 +295,12 @@ TEST_F(WebBrowserWindow, AClickOnALinkFollowsItInsideTheGuideOrHandsTheAddressOv
 // shows its alt text as a line of text.
 TEST_F(WebBrowserWindow, APictureTakesItsHeightInTheFlowScaledToTheWidth)
 {
-    const auto writePicture = [&](const std::string& name, uint32_t width, uint32_t height, uint32_t colour) {
-        hvn::gdiplus::DecodedImage picture{width, height, std::vector<uint32_t>(size_t(width) * height, colour)};
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(hvn::gdiplus::EncodePng(picture, true, bytes));
-        folder.Write(name, std::string(bytes.begin(), bytes.end()));
-    };
-    writePicture("wide.png", 568, 100, 0xFFE01010u);
-    writePicture("small.png", 20, 10, 0xFF10E010u);
+    WritePicture("wide.png", 568, 100, 0xFFE01010u);
+    WritePicture("small.png", 20, 10, 0xFF10E010u);
     folder.Write("broken.png", "not a picture");
-    folder.Write("page.html", "<p>Top</p><img src=\"wide.png\" alt=\"Wide\"><img src=./small.png>"
-                              "<img src=\"broken.png\" alt=\"Missing\"><p>End</p>");
+    // Each alone in its paragraph (side by side they would share a line).
+    folder.Write("page.html", "<p>Top</p><p><img src=\"wide.png\" alt=\"Wide\"></p><div><img src=./small.png></div>"
+                              "<p><img src=\"broken.png\" alt=\"Missing\"></p><p>End</p>");
     ASSERT_TRUE(hvn::win::WebBrowserNavigate(browser, L"file://" + folder.WFile("page.html")));
     const std::vector<RECT> places = hvn::win::WebBrowserBlockRects(browser);
     ASSERT_EQ(places.size(), 5u);
@@ -288,21 +319,44 @@ TEST_F(WebBrowserWindow, APictureTakesItsHeightInTheFlowScaledToTheWidth)
     }
     EXPECT_EQ(hvn::win::WebBrowserPage(browser)[3], (WebPageBlock{L"Missing", false, L"broken.png"}));
     // The pictures' own colours are painted, each over the room it was given.
-    const auto pixelsOf = [&](uint32_t colour) {
-        InvalidateRect(browser, nullptr, TRUE);
-        UpdateWindow(browser);
-        BITMAPINFO info = TopDownInfo32(300, 200);
-        std::vector<uint32_t> pixels(300 * 200);
-        HDC dc = CreateCompatibleDC(nullptr);
-        EXPECT_EQ(GetDIBits(dc, hvn::win::GetClientSurface(browser), 0, 200, pixels.data(), &info, DIB_RGB_COLORS), 200);
-        DeleteDC(dc);
-        return int(std::count_if(pixels.begin(), pixels.end(),
-                                 [&](uint32_t p) { return (p & 0xFFFFFFu) == (colour & 0xFFFFFFu); }));
-    };
-    EXPECT_EQ(pixelsOf(0xE01010u), 284 * 50);
-    EXPECT_EQ(pixelsOf(0x10E010u), 20 * 10);
+    EXPECT_EQ(PixelsOf(0xE01010u), 284 * 50);
+    EXPECT_EQ(PixelsOf(0x10E010u), 20 * 10);
     EXPECT_EQ(hvn::win::WebPagePictureSize(10, 3000, 5).cy, 1500);
     EXPECT_EQ(hvn::win::WebPagePictureSize(3000, 1, 100).cy, 1) << "never thinner than a pixel";
+}
+
+// A picture inside a line of text flows in the line after the words before it, at the size
+// its attributes ask for, and its height sets the line's; the words after it follow on the
+// same line. Sizes: both attributes, one keeping the proportions, none, too wide.
+TEST_F(WebBrowserWindow, APictureInsideALineFlowsInItAndItsAttributesSizeIt)
+{
+    WritePicture("small.png", 20, 10, 0xFF10E010u);
+    folder.Write("page.html", "<p>End</p><p>Before <img src=\"small.png\" width=40 height=30> after</p><p>End</p>");
+    ASSERT_TRUE(hvn::win::WebBrowserNavigate(browser, L"file://" + folder.WFile("page.html")));
+    ASSERT_EQ(hvn::win::WebBrowserPage(browser).size(), 3u) << "one paragraph, not three";
+    const std::vector<RECT> places = hvn::win::WebBrowserBlockRects(browser);
+    ASSERT_EQ(places.size(), 3u);
+    const int line = places[0].bottom - places[0].top;
+    const int flowed = places[1].bottom - places[1].top;
+    EXPECT_GE(flowed, 30) << "the picture's height sets the line's";
+    EXPECT_LT(flowed, 30 + line) << "the words after it stay on its line";
+    RECT box{};
+    EXPECT_EQ(PixelsOf(0x10E010u, &box), 40 * 30);
+    EXPECT_GT(box.left, places[1].left + 10) << "after the words before it";
+    EXPECT_GE(box.top, places[1].top);
+    EXPECT_LE(box.bottom, places[1].bottom);
+    EXPECT_GT(places[1].bottom, box.bottom) << "it stands on the text's baseline, above the line's foot";
+    const struct {
+        SIZE wanted;
+        int room;
+        SIZE size;
+    } sizes[] = {{{40, 30}, 284, {40, 30}}, {{40, 0}, 284, {40, 20}}, {{0, 5}, 284, {10, 5}},
+                 {{0, 0}, 284, {20, 10}}, {{600, 30}, 300, {300, 15}}};
+    for (const auto& s : sizes) {
+        const SIZE got = hvn::win::WebPagePictureSize(20, 10, s.wanted, s.room);
+        EXPECT_EQ(got.cx, s.size.cx) << s.wanted.cx << "x" << s.wanted.cy;
+        EXPECT_EQ(got.cy, s.size.cy) << s.wanted.cx << "x" << s.wanted.cy;
+    }
 }
 
 } // namespace

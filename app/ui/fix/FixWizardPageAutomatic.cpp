@@ -192,6 +192,7 @@ void CDlgFixWizardPageAutomaticImpl::Fix()
             SetWizardState(kWizardStateNone);
     };
     step.historyType = 14;
+    step.stepName = 35130;
     RunFixStep(step, [this] { ShowProfileStitchDistance(); });
 }
 
@@ -232,6 +233,7 @@ void CDlgFixWizardPageAutomaticImpl::RunCustomFix()
     step.historyText = [this] {
         return FormatParameterLineText(LoadResourceText(36451), L"custom") + BuildLogText();
     };
+    step.stepName = 50501;
     // The fix step runs Deactivate again, which keeps what was checked above.
     RunFixStep(step);
 }

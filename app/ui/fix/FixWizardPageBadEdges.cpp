@@ -124,6 +124,7 @@ void CDlgFixWizardPageBadEdgesImpl::Fix()
     step.countsRuns = true;
     step.fields = [](MStlBaseOperatorFixerProfile& p) { p.badEdges.selfEstimate = true; };
     step.historyType = 8;
+    step.stepName = 50502;
     RunFixStep(step, [this] { ShowProfileStitchDistance(); });
 }
 
@@ -134,6 +135,7 @@ void CDlgFixWizardPageBadEdgesImpl::StitchWithEnteredDistance()
     step.countsRuns = true;
     step.fields = [](MStlBaseOperatorFixerProfile& p) { p.badEdges.selfEstimate = false; };
     step.historyType = 6;
+    step.stepName = 50503;
     step.historyText = [] {
         std::wstring lines;
         const MStlBaseOperatorFixerProfile* p = GetCurrentFixProfile();

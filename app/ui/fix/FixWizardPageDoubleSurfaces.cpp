@@ -173,6 +173,7 @@ void CDlgFixWizardPageDoubleSurfacesImpl::Fix()
     step.flags = kStepUnify | kStepNoiseShellsAfterFilter;
     step.fields = [](MStlBaseOperatorFixerProfile& p) { p.triangles.conditionalUnify = true; };
     step.historyType = 12;
+    step.stepName = 50505;
     RunFixStep(step, [part] {
         auto operation = std::make_unique<OperationNoiseShells>();
         operation->SetMesh(part->GetStl());

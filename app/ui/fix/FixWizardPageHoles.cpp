@@ -370,6 +370,7 @@ void CDlgFixWizardPageHolesImpl::Fix()
         h.treatAsOneHole = h.onlyFlaggedBorders = false;
     };
     step.historyType = 9;
+    step.stepName = 35132;
     // The fill overrode the page's settings: the page shows what the profile now holds.
     RunFixStep(step, [this] { Activate(); });
 }
@@ -383,6 +384,7 @@ void CDlgFixWizardPageHolesImpl::FillWithSettings()
         p.holes.conditional = false;
     };
     step.historyType = 32;
+    step.stepName = 50504;
     step.historyText = [this] { return BuildLogText(); };
     RunFixStep(step, [this] {
         // The guided states of the wizard advance by the fill type the user has tried.

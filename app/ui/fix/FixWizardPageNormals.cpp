@@ -78,6 +78,7 @@ void CDlgFixWizardPageNormalsImpl::Fix()
     step.flags = kStepNormals;
     step.countsRuns = true;
     step.historyType = 7;
+    step.stepName = 35120;
     // The page's own undo step: the runner opens none (kind 0), and the log of the action
     // ends with the scope, also when the run leaves by an exception.
     step.run = [](CorvanCore::Part& part, MStlBaseOperatorFixerProfile& profile) {

@@ -179,7 +179,8 @@ bool CDlgFixWizardRepairPage::RunFixStep(const FixStep& step, const std::functio
     if (step.countsRuns)
         CountFixRun();
     // One press of Fix is one undo step, however many runs the step makes.
-    CorvanCore::OneUndoStep oneStep(GetGlobalOperationManager());
+    CorvanCore::OneUndoStep oneStep(GetGlobalOperationManager(),
+                                    step.stepName ? LoadResourceText(step.stepName) : std::wstring());
     SetAutomaticSteps(*profile, step.flags);
     if (step.fields)
         step.fields(*profile);

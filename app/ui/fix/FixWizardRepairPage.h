@@ -67,6 +67,9 @@ struct FixStep {
     std::function<std::wstring()> historyText;
     // Empty: the document's run under undo kind 95.
     std::function<void(CorvanCore::Part&, MStlBaseOperatorFixerProfile&)> run;
+    // The text naming the undo step in the page's words ("Fill holes"); 0: the names of the
+    // operations the step runs.
+    unsigned stepName = 0;
 };
 
 // The run of a fix step under the undo kind through the current document; false when there

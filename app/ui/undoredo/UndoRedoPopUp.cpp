@@ -48,10 +48,7 @@ std::vector<std::wstring> CollectUndoRedoSteps(const CorvanCore::OperationManage
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         if ((*it)->IsGroupedWithPrevious())
             continue;
-        std::wstring name;
-        if (CorvanCore::IOperation* op = (*it)->GetOperation())
-            op->GetName(name);
-        names.push_back(name);
+        names.push_back((*it)->GetName());
     }
     return names;
 }

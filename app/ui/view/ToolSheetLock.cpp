@@ -39,14 +39,14 @@ ToolSheetLock::ToolSheetLock(const std::vector<std::wstring>& freeSheets)
                     return IsFreeSheet(sheets->GetSheetNameOfPage(page), freeSheets);
                 }))
                 continue;
-            m_boxes.push_back({box->m_hWnd, box->IsMinimized(), box->IsWindowEnabled() != FALSE});
-            box->SetMinimized(true);
+            // Greyed where it stands: folding would re-stack the column under the person.
+            m_boxes.push_back({box->m_hWnd, box->IsWindowEnabled() != FALSE});
             box->EnableWindow(FALSE);
         }
     auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
     auto* view = frame ? dynamic_cast<CCorvanView*>(frame->GetActiveView()) : nullptr;
     if (CWnd* strip = view ? view->GetTabStrip() : nullptr; strip && strip->m_hWnd) {
-        m_tabs = {strip->m_hWnd, false, strip->IsWindowEnabled() != FALSE};
+        m_tabs = {strip->m_hWnd, strip->IsWindowEnabled() != FALSE};
         strip->EnableWindow(FALSE);
     }
 }
@@ -54,10 +54,8 @@ ToolSheetLock::ToolSheetLock(const std::vector<std::wstring>& freeSheets)
 ToolSheetLock::~ToolSheetLock()
 {
     for (const Held& held : m_boxes)
-        if (CDockToolBox* box = LiveBox(held.window)) {
+        if (CDockToolBox* box = LiveBox(held.window))
             box->EnableWindow(held.enabled ? TRUE : FALSE);
-            box->SetMinimized(held.minimized);
-        }
     if (CWnd* strip = m_tabs.window && ::IsWindow(m_tabs.window) ? CWnd::FromHandlePermanent(m_tabs.window) : nullptr)
         strip->EnableWindow(m_tabs.enabled ? TRUE : FALSE);
 }

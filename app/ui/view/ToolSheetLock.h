@@ -1,7 +1,8 @@
 #pragma once
 // While a step needs the person's whole attention on the view (a wizard page that turns the
-// scene, say), the docked tool boxes are folded away and greyed, and the active view's
-// scene tabs with them; the lock's end gives each back as it was. A box stays as it is
+// scene, say), the docked tool boxes are greyed where they stand, open or folded as the
+// person left them, and the active view's scene tabs with them; the lock's end gives each
+// back as it was. A box stays as it is
 // while one of its tabs is a free sheet: one named in the list, or under one of its names
 // ("View.Toolsheet.View" frees "View.Toolsheet.View.Section"). Boxes and strips closed
 // meanwhile are left alone.
@@ -18,13 +19,13 @@ public:
     ToolSheetLock(const ToolSheetLock&) = delete;
     ToolSheetLock& operator=(const ToolSheetLock&) = delete;
 
-    // The boxes the lock folded and greyed.
+    // The boxes the lock greyed.
     size_t GetLockedCount() const { return m_boxes.size(); }
 
 private:
     struct Held {
         HWND window = nullptr;
-        bool minimized = false, enabled = true;
+        bool enabled = true;
     };
     std::vector<Held> m_boxes;
     Held m_tabs;

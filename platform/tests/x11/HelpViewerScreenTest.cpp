@@ -3,8 +3,10 @@
 // neither it shows the missing-help message, and the answer says whether anything opened.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,7 +16,9 @@
 #include "platform/gdiplus/ImageEncode.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/files/Paths.h"
 #include "platform/win/shell/HtmlHelp.h"
+#include "platform/win/shell/Shell.h"
 #include "platform/win/shell/WebBrowser.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/system/Process.h"
@@ -124,6 +128,50 @@ TEST_F(HelpViewerOnDisplay, AHelpFileOpensItsPageElseTheFallbackElseSaysThereIsN
         ASSERT_FALSE(requests.empty()) << "the request is recorded";
         EXPECT_EQ(requests.back().shown, shown != nullptr);
     }
+}
+
+// A desktop's browser reaches a dialog's place in the guide too: the opener, which would drop
+// the place after the file's name, is given a page of the user's cache folder that forwards
+// to it; a context without a place opens the page itself.
+TEST_F(HelpViewerOnDisplay, TheDesktopsBrowserIsSentToTheDialogsPlace)
+{
+    const std::string root = temp.File("home with space");
+    const char* before = getenv("CORVAN_SHELL_ROOT");
+    const std::string kept = before ? before : "";
+    setenv("CORVAN_SHELL_ROOT", root.c_str(), 1);
+    auto& viewer = hvn::win::HelpViewer::Instance();
+    viewer.SetContextAnchors({{0x20005, L"fix-wizard"}});
+    const struct {
+        DWORD context;
+        std::string place; // empty: the page itself
+    } cases[] = {{0x20005, "fix-wizard"}, {0x20006, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.context);
+        opener.opened.clear();
+        ASSERT_NE(HtmlHelpW(nullptr, W("Help/Guide.chm").c_str(), HH_HELP_CONTEXT, c.context), nullptr);
+        ASSERT_EQ(opener.opened.size(), 1u);
+        if (c.place.empty()) {
+            EXPECT_EQ(opener.opened[0], temp.File("Help/guide.html"));
+            continue;
+        }
+        EXPECT_EQ(opener.opened[0], root + "/.cache/corvan-help/" + c.place + ".html");
+        std::ifstream in(opener.opened[0]);
+        const std::string forwarder((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string address = "file://" + temp.File("Help/guide.html") + "#" + c.place;
+        EXPECT_NE(forwarder.find("http-equiv=\"refresh\" content=\"0; url=" + address + "\""), std::string::npos)
+            << forwarder;
+        EXPECT_NE(forwarder.find("<a href=\"" + address + "\">"), std::string::npos) << forwarder;
+    }
+    // A place is written as an address: a blank or a quote cannot end the attribute.
+    const std::wstring odd = hvn::win::DesktopPageFor(W("Help/guide.html") + L"#a b\"c");
+    std::ifstream in(hvn::win::ToFsPath(std::wstring_view(odd)));
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("#a%20b%22c\""), std::string::npos) << text;
+    EXPECT_EQ(hvn::win::DesktopPageFor(L"/a/b.html#"), L"/a/b.html");
+    if (before)
+        setenv("CORVAN_SHELL_ROOT", kept.c_str(), 1);
+    else
+        unsetenv("CORVAN_SHELL_ROOT");
 }
 
 // A desktop that opens no page: the page shows in the program's own window, titled by the

@@ -184,15 +184,16 @@ extern "C" HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR dat
             page = fallback;
         shown = false;
         if (!page.empty()) {
-            // The place that belongs to the asking dialog, for the program's own window (a
-            // desktop's opener drops what follows a file's name).
+            // The place that belongs to the asking dialog, for the desktop's browser and the
+            // program's own window.
             std::wstring place = page;
             if (command == HH_HELP_CONTEXT)
                 if (const std::wstring anchor = hvn::win::HelpViewer::Instance().AnchorOf(static_cast<DWORD>(data));
                     !anchor.empty())
                     place += L"#" + anchor;
             // A desktop that opens no page still has the program's own window for it.
-            shown = hvn::win::OpenWithDesktop(page, [place] { hvn::win::ShowHelpPageWindow(place); }) ||
+            shown = hvn::win::OpenWithDesktop(hvn::win::DesktopPageFor(place),
+                                              [place] { hvn::win::ShowHelpPageWindow(place); }) ||
                     hvn::win::ShowHelpPageWindow(place) != nullptr;
         } else if (!missing.empty())
             MessageBoxW(caller, missing.c_str(), nullptr, MB_OK | MB_ICONINFORMATION);

@@ -1,9 +1,11 @@
 #include "platform/win/shell/Shell.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <cwctype>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <thread>
 #include <sys/stat.h>
@@ -13,6 +15,7 @@
 #include "platform/win/Errors.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/files/Paths.h"
+#include "platform/win/shell/ShellFolders.h"
 #include "platform/win/system/Process.h"
 #include "platform/win/system/Threads.h"
 #include "platform/win/window/DisplayBackend.h"
@@ -335,6 +338,58 @@ void DragAcceptFiles(HWND window, BOOL accept)
 } // extern "C"
 
 namespace hvn::win {
+
+namespace {
+
+// Every byte but the unreserved ones and '/' as %XX: the address reads the same in any
+// browser, and nothing in it can end the page's quoted attribute.
+std::string PercentEncoded(const std::string& text)
+{
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::wstring DesktopPageFor(const std::wstring& place)
+{
+    const size_t hash = place.find(L'#');
+    const std::wstring page = place.substr(0, hash);
+    if (hash == std::wstring::npos || hash + 1 == place.size())
+        return page;
+    const std::string section = WideToUtf8(place.substr(hash + 1));
+    wchar_t cache[MAX_PATH] = {};
+    if (!SHGetSpecialFolderPathW(nullptr, cache, CSIDL_INTERNET_CACHE, TRUE) || !cache[0])
+        return page;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path folder = fs::path(ToFsPath(std::wstring_view(cache))) / "corvan-help";
+    fs::create_directories(folder, error);
+    // One page per place: two places asked for at once do not take each other's page.
+    const fs::path forwarder = folder / (PercentEncoded(section) + ".html");
+    const std::string address = "file://" + PercentEncoded(ToFsPath(std::wstring_view(page))) + "#" +
+                                PercentEncoded(section);
+    {
+        std::ofstream out(forwarder, std::ios::binary | std::ios::trunc);
+        out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+            << "<meta http-equiv=\"refresh\" content=\"0; url=" << address << "\">"
+            << "<script>location.replace(\"" << address << "\");</script></head>\n"
+            << "<body><p><a href=\"" << address << "\">" << address << "</a></p></body></html>\n";
+        if (!out.flush())
+            return page;
+    }
+    return Utf8ToWide(forwarder.string());
+}
 
 bool OpenWithDesktop(const std::wstring& target, std::function<void()> failed)
 {

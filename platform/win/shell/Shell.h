@@ -52,6 +52,12 @@ namespace hvn::win {
 // the calling thread (among its messages) if the opener gives up within a moment.
 HVN_PLATFORM_API bool OpenWithDesktop(const std::wstring& target, std::function<void()> failed);
 
+// What to give the desktop's opener for a local page at a place ("/a/Manual.html#holes"):
+// openers and browsers' launchers drop what follows a file's name, so a small page of our
+// own in the user's cache folder ("corvan-help", one per place) forwards the browser to the
+// place. The page alone when there is no place or the forwarding page cannot be written.
+HVN_PLATFORM_API std::wstring DesktopPageFor(const std::wstring& place);
+
 // A DROPFILES block of UTF-16LE names (owned by the caller: GlobalFree or DragFinish).
 HVN_PLATFORM_API HGLOBAL MakeDropFiles(const std::vector<std::wstring>& files, POINT point, bool nonClient = false);
 // Test hook: files dropped at a point of the window's client area. The window, or the

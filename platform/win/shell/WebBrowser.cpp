@@ -177,6 +177,105 @@ const hvn::gdiplus::DecodedImage* PictureOf(const BrowserData& data, const WebPa
     return found == data.pictures.end() ? nullptr : &found->second;
 }
 
+// A word of a paragraph's lines (characters [begin, end) of its text) or a picture, at its
+// place in client coordinates.
+struct FlowPiece {
+    size_t begin = 0, end = 0;
+    RECT place{};
+    const hvn::gdiplus::DecodedImage* picture = nullptr;
+    // What a word draws: its characters, or the alt text of a picture that cannot be read.
+    std::wstring text;
+};
+
+// A paragraph with pictures in its text, its words and pictures laid into lines `room` wide
+// from (left, top) in the font `dc` holds: a line breaks between words, a picture stands on
+// the line's baseline and the tallest one sets how far the line reaches down. The bottom of
+// the last line; `pieces` gets the words and pictures when given.
+int FlowParagraph(HDC dc, const BrowserData& data, const WebPageBlock& block, int left, int top, int room,
+                  std::vector<FlowPiece>* pieces)
+{
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const auto extent = [&](const std::wstring& s) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, s.c_str(), int(s.size()), &size);
+        return int(size.cx);
+    };
+    const int spaceWidth = extent(L" ");
+    struct Token {
+        FlowPiece piece;
+        bool spaceBefore = false;
+        SIZE size{};
+    };
+    std::vector<Token> tokens;
+    const std::wstring& text = block.text;
+    size_t seen = 0;
+    bool space = false;
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == L' ') {
+            space = true;
+            ++i;
+            continue;
+        }
+        Token token;
+        token.spaceBefore = space;
+        token.piece.begin = i;
+        if (text[i] == hvn::win::kWebPagePictureMark) {
+            const hvn::win::WebPageInlinePicture* in = seen < block.inlines.size() ? &block.inlines[seen] : nullptr;
+            ++seen;
+            const auto found = in ? data.pictures.find(in->picture) : data.pictures.end();
+            if (found != data.pictures.end()) {
+                token.piece.picture = &found->second;
+                token.size = hvn::win::WebPagePictureSize(found->second.width, found->second.height,
+                                                          SIZE{in->width, in->height}, room);
+            } else {
+                token.piece.text = in ? in->alt : std::wstring();
+                token.size = SIZE{extent(token.piece.text), metrics.tmHeight};
+            }
+            token.piece.end = ++i;
+        } else {
+            size_t end = i;
+            while (end < text.size() && text[end] != L' ' && text[end] != hvn::win::kWebPagePictureMark)
+                ++end;
+            token.piece.text = text.substr(i, end - i);
+            token.piece.end = end;
+            token.size = SIZE{extent(token.piece.text), metrics.tmHeight};
+            i = end;
+        }
+        space = false;
+        tokens.push_back(std::move(token));
+    }
+    int y = top;
+    for (size_t at = 0; at < tokens.size();) {
+        size_t end = at;
+        int width = 0, tallest = 0;
+        for (; end < tokens.size(); ++end) {
+            const int gap = end > at && tokens[end].spaceBefore ? spaceWidth : 0;
+            if (end > at && width + gap + tokens[end].size.cx > room)
+                break;
+            width += gap + tokens[end].size.cx;
+            if (tokens[end].piece.picture)
+                tallest = std::max<int>(tallest, tokens[end].size.cy);
+        }
+        const int baseline = y + std::max<int>(metrics.tmAscent, tallest);
+        int x = left;
+        for (size_t n = at; n < end; ++n) {
+            Token& token = tokens[n];
+            if (n > at && token.spaceBefore)
+                x += spaceWidth;
+            if (pieces) {
+                const int pieceTop = token.piece.picture ? baseline - token.size.cy : baseline - metrics.tmAscent;
+                token.piece.place = RECT{x, pieceTop, x + token.size.cx, pieceTop + token.size.cy};
+                pieces->push_back(std::move(token.piece));
+            }
+            x += token.size.cx;
+        }
+        y = baseline + metrics.tmDescent;
+        at = end;
+    }
+    return y;
+}
+
 // The paragraphs' places from the top one on, as far as the client area reaches; `dc`
 // holds `font` and its bold face is `bold`, and is left holding `font`.
 std::vector<RECT> Layout(HDC dc, const RECT& client, const BrowserData& data, HFONT font, HFONT bold)
@@ -192,9 +291,13 @@ std::vector<RECT> Layout(HDC dc, const RECT& client, const BrowserData& data, HF
         const WebPageBlock& block = data.page[i];
         RECT place{left, top, left + room, top};
         if (const hvn::gdiplus::DecodedImage* picture = PictureOf(data, block)) {
-            const SIZE size = hvn::win::WebPagePictureSize(picture->width, picture->height, room);
+            const SIZE size =
+                hvn::win::WebPagePictureSize(picture->width, picture->height, SIZE{block.width, block.height}, room);
             place.right = left + size.cx;
             place.bottom = top + size.cy;
+        } else if (!block.inlines.empty()) {
+            SelectObject(dc, block.heading && bold ? bold : font);
+            place.bottom = FlowParagraph(dc, data, block, left, top, room, nullptr);
         } else {
             SelectObject(dc, block.heading && bold ? bold : font);
             DrawTextW(dc, block.text.c_str(), int(block.text.size()), &place,
@@ -249,6 +352,22 @@ void Paint(HWND hwnd, const BrowserData& data)
             continue;
         }
         SelectObject(dc, block.heading && bold ? bold : font);
+        if (!block.inlines.empty()) {
+            std::vector<FlowPiece> pieces;
+            FlowParagraph(dc, data, block, line.left, line.top, int(line.right - line.left), &pieces);
+            for (const FlowPiece& piece : pieces) {
+                if (piece.picture) {
+                    DrawPicture(dc, piece.place, *piece.picture);
+                    continue;
+                }
+                const bool linked = std::any_of(data.links.begin(), data.links.end(), [&](const hvn::win::WebPageLink& l) {
+                    return l.block == i && piece.begin >= l.start && piece.begin < l.end;
+                });
+                SetTextColor(dc, GetSysColor(linked ? COLOR_HOTLIGHT : COLOR_WINDOWTEXT));
+                TextOutW(dc, piece.place.left, piece.place.top, piece.text.c_str(), int(piece.text.size()));
+            }
+            continue;
+        }
         SetTextColor(dc, GetSysColor(WholeLink(data, i) ? COLOR_HOTLIGHT : COLOR_WINDOWTEXT));
         DrawTextW(dc, block.text.c_str(), int(block.text.size()), &line, DT_WORDBREAK | DT_NOPREFIX | DT_LEFT);
     }
@@ -313,9 +432,17 @@ const hvn::win::WebPageLink* LinkAt(HWND hwnd, const BrowserData& data, POINT po
             if (PictureOf(data, block))
                 break;
             SelectObject(dc, block.heading && bold ? bold : font);
-            const size_t at = CharacterAt(dc, block.text, width,
-                                          POINT{point.x - places[n].left, point.y - places[n].top},
-                                          std::max<int>(1, metrics.tmHeight));
+            size_t at = std::wstring::npos;
+            if (!block.inlines.empty()) {
+                std::vector<FlowPiece> pieces;
+                FlowParagraph(dc, data, block, places[n].left, places[n].top, width, &pieces);
+                for (const FlowPiece& piece : pieces)
+                    if (PtInRect(&piece.place, point))
+                        at = piece.begin;
+            } else {
+                at = CharacterAt(dc, block.text, width, POINT{point.x - places[n].left, point.y - places[n].top},
+                                 std::max<int>(1, metrics.tmHeight));
+            }
             for (const hvn::win::WebPageLink& link : data.links)
                 if (link.block == i && at != std::wstring::npos && at >= link.start && at < link.end)
                     found = &link;
@@ -364,11 +491,17 @@ void Load(BrowserData& data)
 {
     data.page = PageFor(data.url, data.first, data.links);
     data.pictures.clear();
+    std::vector<std::wstring> addresses;
     for (const WebPageBlock& block : data.page) {
-        if (block.picture.empty() || data.pictures.count(block.picture))
+        addresses.push_back(block.picture);
+        for (const hvn::win::WebPageInlinePicture& in : block.inlines)
+            addresses.push_back(in.picture);
+    }
+    for (const std::wstring& address : addresses) {
+        if (address.empty() || data.pictures.count(address))
             continue;
         bool outside = false;
-        const std::wstring target = LinkTarget(data.url, block.picture, outside);
+        const std::wstring target = LinkTarget(data.url, address, outside);
         if (outside || !StartsWithNoCase(target, L"file://"))
             continue;
         const std::wstring path = target.substr(7, target.find(L'#') == std::wstring::npos ? std::wstring::npos
@@ -379,7 +512,7 @@ void Load(BrowserData& data)
         hvn::gdiplus::DecodedImage picture;
         if (hvn::gdiplus::DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), picture) &&
             picture.width > 0 && picture.height > 0)
-            data.pictures.emplace(block.picture, std::move(picture));
+            data.pictures.emplace(address, std::move(picture));
     }
 }
 
@@ -640,6 +773,23 @@ std::wstring AttributeOf(std::wstring_view tag, std::wstring_view attribute)
     return {};
 }
 
+// A size attribute in pixels ("40", "40px"); 0 when there is none or it is a share of the
+// window ("50%"), which says nothing of the picture's own size.
+int PixelAttribute(std::wstring_view tag, std::wstring_view attribute)
+{
+    const std::wstring value = AttributeOf(tag, attribute);
+    size_t i = 0;
+    while (i < value.size() && IsSpace(value[i]))
+        ++i;
+    int n = 0;
+    size_t digits = 0;
+    for (; i < value.size() && value[i] >= L'0' && value[i] <= L'9'; ++i, ++digits)
+        n = std::min(n * 10 + int(value[i] - L'0'), 100000);
+    if (digits == 0 || (i < value.size() && value[i] == L'%'))
+        return 0;
+    return std::min(n, 10000);
+}
+
 } // namespace
 
 namespace hvn::win {
@@ -648,6 +798,8 @@ std::vector<WebPageBlock> HtmlTextBlocks(std::wstring_view html, std::vector<Web
 {
     std::vector<WebPageBlock> blocks;
     std::wstring text;
+    // The pictures of the paragraph being read, one for each picture mark in `text`.
+    std::vector<WebPageInlinePicture> pictures;
     bool heading = false, space = false;
     // The link being read: its address, and where its text began (npos: none yet).
     std::wstring href;
@@ -663,8 +815,16 @@ std::vector<WebPageBlock> HtmlTextBlocks(std::wstring_view html, std::vector<Web
         // A link that goes on past the paragraph's end starts again in the next one.
         const bool open = !href.empty();
         endLink();
-        if (!text.empty())
-            blocks.push_back(WebPageBlock{text, heading});
+        if (text.size() == 1 && text[0] == kWebPagePictureMark && pictures.size() == 1) {
+            // Alone in its paragraph: a paragraph of its own, which no link covers.
+            if (links && !links->empty() && links->back().block == blocks.size())
+                links->pop_back();
+            WebPageInlinePicture& alone = pictures.front();
+            blocks.push_back(WebPageBlock{alone.alt, false, std::move(alone.picture), alone.width, alone.height});
+        } else if (!text.empty()) {
+            blocks.push_back(WebPageBlock{text, heading, std::wstring(), 0, 0, std::move(pictures)});
+        }
+        pictures.clear();
         if (!open)
             href.clear();
         text.clear();
@@ -744,13 +904,20 @@ std::vector<WebPageBlock> HtmlTextBlocks(std::wstring_view html, std::vector<Web
             continue;
         }
         if (name == L"img" && !closing) {
-            // A paragraph of its own, its alt text kept for where the picture cannot be read.
+            // A word of its paragraph (or the whole paragraph), its alt text kept for where
+            // the picture cannot be read.
             const std::wstring_view tag = html.substr(tagBegin, i - tagBegin);
             std::wstring source = AttributeOf(tag, L"src");
             if (!source.empty()) {
-                endBlock();
                 const std::vector<WebPageBlock> alt = HtmlTextBlocks(AttributeOf(tag, L"alt"));
-                blocks.push_back(WebPageBlock{alt.empty() ? std::wstring() : alt.front().text, false, std::move(source)});
+                if (space)
+                    text += L' ';
+                space = false;
+                if (!href.empty() && linkStart == std::wstring::npos)
+                    linkStart = text.size();
+                text += kWebPagePictureMark;
+                pictures.push_back(WebPageInlinePicture{std::move(source), alt.empty() ? std::wstring() : alt.front().text,
+                                                        PixelAttribute(tag, L"width"), PixelAttribute(tag, L"height")});
             }
         } else if (name == L"a") {
             endLink();
@@ -815,6 +982,22 @@ SIZE WebPagePictureSize(uint32_t width, uint32_t height, int room)
         return SIZE{LONG(width), LONG(height)};
     const uint64_t scaled = (uint64_t(height) * uint64_t(room) + width / 2) / width;
     return SIZE{room, LONG(std::max<uint64_t>(scaled, 1))};
+}
+
+SIZE WebPagePictureSize(uint32_t width, uint32_t height, SIZE wanted, int room)
+{
+    uint64_t w = width, h = height;
+    if (wanted.cx > 0 && wanted.cy > 0) {
+        w = uint64_t(wanted.cx);
+        h = uint64_t(wanted.cy);
+    } else if (wanted.cx > 0 && width > 0) {
+        w = uint64_t(wanted.cx);
+        h = std::max<uint64_t>((uint64_t(height) * w + width / 2) / width, 1);
+    } else if (wanted.cy > 0 && height > 0) {
+        h = uint64_t(wanted.cy);
+        w = std::max<uint64_t>((uint64_t(width) * h + height / 2) / height, 1);
+    }
+    return WebPagePictureSize(uint32_t(std::min<uint64_t>(w, 1u << 20)), uint32_t(std::min<uint64_t>(h, 1u << 20)), room);
 }
 
 std::vector<RECT> WebBrowserBlockRects(HWND browser)

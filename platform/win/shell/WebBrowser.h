@@ -8,9 +8,11 @@
 // name. A click on a link follows it: another place or page is shown here, an outside
 // address goes to the desktop (SetOutsideLinkOpener); a paragraph that is one link shows in
 // the link colour. The wheel (three paragraphs a notch) and the arrow and page keys move through the
-// page; they stay with it. An <img> is a paragraph of its own: the picture (BMP, PNG or
-// JPEG beside the page) in the text's flow, scaled down to the window's width when wider,
-// else its alt text where it cannot be read.
+// page; they stay with it. An <img> alone in its paragraph is a paragraph of its own: the
+// picture (BMP, PNG or JPEG beside the page) in the text's flow; one inside a line of text
+// flows in the line like a word, its height setting the line's. Either is drawn at the size
+// its width and height attributes give (one of them keeps the proportions), scaled down
+// to the window's width when wider, and is its alt text where it cannot be read.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -31,12 +33,25 @@ HVN_PLATFORM_API bool WebBrowserNavigate(HWND browser, const std::wstring& url);
 // The address shown, empty for a window that is not a browser.
 HVN_PLATFORM_API std::wstring WebBrowserUrl(HWND browser);
 
+// The character that stands for a picture inside a paragraph's text.
+constexpr wchar_t kWebPagePictureMark = L'\uFFFC';
+// A picture of a line of text: its address as the page gives it, its alt text and the
+// size its attributes ask for (0: not given).
+struct WebPageInlinePicture {
+    std::wstring picture, alt;
+    int width = 0, height = 0;
+    bool operator==(const WebPageInlinePicture&) const = default;
+};
 // One paragraph of a page as the window shows it.
 struct WebPageBlock {
     std::wstring text;
     bool heading = false;
     // A picture's address as the page gives it; `text` is then its alt text.
     std::wstring picture;
+    // The size the picture's attributes ask for (0: not given).
+    int width = 0, height = 0;
+    // The pictures of the text's lines, one for each picture mark in `text`, in order.
+    std::vector<WebPageInlinePicture> inlines;
     bool operator==(const WebPageBlock&) const = default;
 };
 // The paragraphs the window shows; empty for a window that is not a browser.
@@ -44,6 +59,9 @@ HVN_PLATFORM_API std::vector<WebPageBlock> WebBrowserPage(HWND browser);
 // The size a picture is drawn at in a page `room` pixels wide: its own, or scaled down to
 // the room with its proportions kept (never below a pixel either way).
 HVN_PLATFORM_API SIZE WebPagePictureSize(uint32_t width, uint32_t height, int room);
+// The size a picture of `width` x `height` pixels is drawn at when its attributes ask for
+// `wanted` (0 for a side not given: it follows the other's scale), then fitted to the room.
+HVN_PLATFORM_API SIZE WebPagePictureSize(uint32_t width, uint32_t height, SIZE wanted, int room);
 // Where the window lays out the paragraphs from its top one on, in client coordinates, as
 // far as they reach into the window.
 HVN_PLATFORM_API std::vector<RECT> WebBrowserBlockRects(HWND browser);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <log4cxx/logger.h>
@@ -73,6 +74,20 @@ OperationManagerBase::OperationEntry::OperationEntry(std::unique_ptr<IOperation>
 }
 
 OperationManagerBase::OperationEntry::~OperationEntry() = default;
+
+std::wstring OperationManagerBase::OperationEntry::GetName() const
+{
+    std::wstring name = m_stepName;
+    if (name.empty() && m_operation)
+        m_operation->GetName(name);
+    return name;
+}
+
+std::wstring OperationManagerBase::SetStepName(std::wstring name)
+{
+    std::swap(m_stepName, name);
+    return name;
+}
 
 uint64_t OperationManagerBase::OperationEntry::GetUndoDataSize() const
 {
@@ -218,7 +233,7 @@ bool OperationManagerBase::Execute(std::unique_ptr<IOperation>& operation)
     const int32_t kind = op->GetKind();
     if (kind != 0) {
         RecordUndoState(entry);
-        log.Begin(op, entry->GetSequenceNumber());
+        log.Begin(op, entry->GetSequenceNumber(), entry->GetName());
     }
     const DWORD t2 = GetTickCount();
     bool ok = false;
@@ -258,6 +273,8 @@ void OperationManagerBase::RecordUndoState(const EntryPointer& entry)
     if (!entry)
         return;
     entry->SetSequenceNumber(++m_sequenceCounter);
+    if (!m_stepName.empty())
+        entry->SetStepName(m_stepName);
     IOperation* op = entry->GetOperation();
     IUndoProvider* provider = op ? op->GetUndoProvider() : nullptr;
     if (!provider || !provider->IsEnabled())
@@ -466,7 +483,7 @@ bool OperationManagerBase::UndoEntry(const EntryPointer& entry, bool logged)
     if (!logged)
         return op->RestoreStateBefore();
     LogUtilities::ScopedLogOperation log(LogUtilities::ScopedLogOperation::Undo);
-    log.Begin(op, entry->GetSequenceNumber());
+    log.Begin(op, entry->GetSequenceNumber(), entry->GetName());
     const bool ok = op->RestoreStateBefore();
     log.End(ok);
     return ok;
@@ -565,7 +582,7 @@ bool OperationManagerBase::Redo()
         IOperation* op = entry->GetOperation();
         {
             LogUtilities::ScopedLogOperation log(LogUtilities::ScopedLogOperation::Redo);
-            log.Begin(op, entry->GetSequenceNumber());
+            log.Begin(op, entry->GetSequenceNumber(), entry->GetName());
             const bool restored = op->RestoreStateAfter();
             log.End(restored);
             ok = restored && ok;
@@ -592,10 +609,7 @@ namespace {
 
 std::wstring NameOf(const OperationManagerBase::OperationEntry* entry)
 {
-    std::wstring name;
-    if (entry && entry->GetOperation())
-        entry->GetOperation()->GetName(name);
-    return name;
+    return entry ? entry->GetName() : std::wstring();
 }
 
 } // namespace

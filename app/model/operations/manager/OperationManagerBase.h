@@ -46,12 +46,17 @@ public:
         const std::set<UndoReference>& GetRemovedItems() const { return m_removed; }
         // Bytes of undo data its operation holds.
         uint64_t GetUndoDataSize() const;
+        // The words of the command that recorded the entry when it ran inside a named step
+        // (a paste runs an import), else the operation's own name.
+        std::wstring GetName() const;
+        void SetStepName(std::wstring name) { m_stepName = std::move(name); }
 
     private:
         friend class OperationManagerBase;
         std::unique_ptr<IOperation> m_operation;
         bool m_grouped;
         int32_t m_sequenceNumber = 0;
+        std::wstring m_stepName;
         std::set<UndoReference> m_added;
         std::set<UndoReference> m_removed;
     };
@@ -160,6 +165,11 @@ public:
     // the windows that must wait for a step listen here. Empty: nobody.
     static void SetRunningObserver(std::function<void(bool running)> observer);
 
+    // The name every entry recorded from now on carries (empty: their operations' own);
+    // the previous one is returned. OneUndoStep sets and restores it.
+    std::wstring SetStepName(std::wstring name);
+    const std::wstring& GetStepName() const { return m_stepName; }
+
 private:
     bool UndoStep(bool discard);
     // The restore's result; `logged` writes the undo's lines.
@@ -191,20 +201,31 @@ private:
     // For each operation or undo step now running, innermost last: the newest sequence
     // number it stands on. Only entries made after it may be undone meanwhile.
     std::vector<int32_t> m_runFloors;
+    std::wstring m_stepName;
 };
 
 // While alive, what one command records is one undo step: the entries recorded meanwhile
 // are grouped when it ends (nothing happens without a manager or without new entries).
+// Given a name, the step carries it in the undo list, the Edit menu and the log, whatever
+// operations the command runs; a step inside a named one keeps the outer name, as the
+// person gave the outer command.
 class OneUndoStep {
 public:
-    explicit OneUndoStep(OperationManagerBase* manager)
+    explicit OneUndoStep(OperationManagerBase* manager, const std::wstring& name = std::wstring())
         : m_manager(manager), m_after(manager ? manager->GetSequenceCounter() : 0)
     {
+        if (m_manager && !name.empty() && m_manager->GetStepName().empty()) {
+            m_manager->SetStepName(name);
+            m_named = true;
+        }
     }
     ~OneUndoStep()
     {
-        if (m_manager)
-            m_manager->GroupEntriesRecordedAfter(m_after);
+        if (!m_manager)
+            return;
+        if (m_named)
+            m_manager->SetStepName(std::wstring());
+        m_manager->GroupEntriesRecordedAfter(m_after);
     }
     OneUndoStep(const OneUndoStep&) = delete;
     OneUndoStep& operator=(const OneUndoStep&) = delete;
@@ -212,6 +233,7 @@ public:
 private:
     OperationManagerBase* m_manager;
     int32_t m_after;
+    bool m_named = false;
 };
 
 } // namespace CorvanCore

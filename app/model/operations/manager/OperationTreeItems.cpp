@@ -60,11 +60,8 @@ bool TreeItemOperationEntry::IsSameAs(const ITreeItem* other) const
 
 std::wstring TreeItemOperationEntry::GetLabel() const
 {
-    std::wstring name;
-    if (auto entry = m_entry.lock())
-        if (IOperation* op = entry->GetOperation())
-            op->GetName(name);
-    return name;
+    auto entry = m_entry.lock();
+    return entry ? entry->GetName() : std::wstring();
 }
 
 const std::set<UndoReference>* TreeItemOperationItemSet::Set() const

@@ -404,6 +404,45 @@ TEST_F(ManagerTest, WhatOneCommandRecordsIsOneStepNamedByItsFirstEntry)
     EXPECT_TRUE(manager.GetUndoList().empty());
 }
 
+// A command that runs another's operations (a paste runs an import) names its step in its
+// own words: the Edit menu's names, the undo list and the log lines say them, undo and redo
+// too; a named step inside it keeps the outer name, and the name ends with the command.
+TEST_F(ManagerTest, ANamedCommandNamesItsStepWhateverOperationsItRuns)
+{
+    testlog::Capture log("Log");
+    {
+        OneUndoStep paste(&manager, L"Paste");
+        Run("Import Parts", 7);
+        {
+            OneUndoStep inner(&manager, L"Inner");
+            Run("Load", 8);
+        }
+    }
+    Run("Rotate", 41);
+    {
+        OneUndoStep unnamed(&manager, L"");
+        Run("Fill Hole", 97);
+    }
+    std::vector<std::wstring> names;
+    for (const auto& entry : manager.GetUndoList())
+        names.push_back(entry->GetName());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Paste", L"Paste", L"Rotate", L"Fill Hole"}));
+    EXPECT_TRUE(manager.GetStepName().empty());
+    manager.Undo();
+    manager.Undo();
+    EXPECT_EQ(manager.GetUndoStepName(), L"Paste");
+    manager.Undo();
+    EXPECT_EQ(manager.GetRedoStepName(), L"Paste");
+    manager.Redo();
+    std::vector<std::string> lines;
+    for (const auto& event : log.Events())
+        if (event.type == "D" || event.type == "U" || event.type == "R")
+            lines.push_back(event.message);
+    EXPECT_EQ(lines, (Strings{"1|Paste", "2|Paste", "3|Rotate", "4|Fill Hole", "4|Undo - Fill Hole",
+                              "3|Undo - Rotate", "2|Undo - Paste", "1|Undo - Paste", "1|Redo - Paste",
+                              "2|Redo - Paste"}));
+}
+
 // A progress window pumps messages, so Undo or Redo can arrive while an operation or an
 // undo step is still running. Stepping over what it stands on would free the model under it.
 TEST_F(ManagerTest, UndoAndRedoWaitForTheRunningStepButItsOwnNewerEntriesMayGo)

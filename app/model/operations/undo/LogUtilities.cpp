@@ -73,7 +73,7 @@ ScopedLogOperation::~ScopedLogOperation()
     }
 }
 
-void ScopedLogOperation::Begin(IOperation* operation, int32_t sequenceNumber)
+void ScopedLogOperation::Begin(IOperation* operation, int32_t sequenceNumber, const std::wstring& stepName)
 {
     if (!operation)
         return;
@@ -83,8 +83,9 @@ void ScopedLogOperation::Begin(IOperation* operation, int32_t sequenceNumber)
     g_lastLoggedKind = kind;
     m_sequenceNumber = sequenceNumber;
     PushOperation(kind);
-    std::wstring name;
-    operation->GetName(name);
+    std::wstring name = stepName;
+    if (name.empty())
+        operation->GetName(name);
     switch (m_mode) {
     case Execution:
         LogOperation(L"D", name);

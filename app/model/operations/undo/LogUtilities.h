@@ -26,8 +26,9 @@ public:
     virtual ~ScopedLogOperation();
 
     // The begin line ("D", "U" with "Undo - ", "R" with "Redo - " before the name). A
-    // mergeable operation of the kind logged last writes nothing and stays inactive.
-    void Begin(IOperation* operation, int32_t sequenceNumber);
+    // mergeable operation of the kind logged last writes nothing and stays inactive. A name
+    // given stands for the operation's own (the step's name when a command named it).
+    void Begin(IOperation* operation, int32_t sequenceNumber, const std::wstring& name = std::wstring());
     // "Succeeded" ("S") or "Failed" ("F") when active.
     void End(bool ok);
     // "Cancelled" ("C") when active.

@@ -38,7 +38,7 @@ void RegisterUndoableAction(int32_t kind, LogUtilities::ScopedLogOperation& scop
     if (!manager)
         return;
     manager->RecordUndoState(entry);
-    scope.Begin(entry->GetOperation(), entry->GetSequenceNumber());
+    scope.Begin(entry->GetOperation(), entry->GetSequenceNumber(), entry->GetName());
     // The action lasts as long as its scope: its recovery point follows the scope's end.
     manager->BeginOperation();
     scope.CallAtEnd([manager] { manager->EndOperation(); });

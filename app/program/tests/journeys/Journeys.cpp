@@ -1821,8 +1821,10 @@ TEST(Journeys, p_undo)
         h.Step("Ctrl+Z takes back the second Fix only: the cube stays mended", [&] {
             h.FocusMain();
             h.Key("Ctrl+Z");
-            // The undone step is logged; the picture must not change with it.
+            // The undone step is logged under the page's words; the picture must not change with it.
             h.WaitFor("the log tells of no undo", [&] { return h.SessionLog().find("|Undo - ") != std::string::npos; });
+            if (h.SessionLog().find("|Undo - Fill holes") == std::string::npos)
+                h.Fail("the undo is not logged as Fill holes: " + h.SessionLog());
             ViewShows(h, area, mended, false, "one undo");
         });
         h.Step("a second Ctrl+Z takes back the first: the hole is back", [&] {
@@ -1842,6 +1844,8 @@ TEST(Journeys, p_undo)
             ViewShows(h, area, mended, false, "one redo");
             h.Key("Ctrl+Y");
             h.WaitFor("the log tells of no two redos", [&] { return count("|Redo - ") >= 2; });
+            if (count("|Redo - Fill holes") < 2)
+                h.Fail("the redos are not logged as Fill holes:\n" + h.SessionLog().substr(logged));
             ViewShows(h, area, mended, false, "two redos");
             if (const int failed = count("Failed"))
                 h.Fail(std::to_string(failed) + " redo(s) logged as failed:\n" + h.SessionLog().substr(logged));
@@ -2493,7 +2497,7 @@ std::string TreeText(const std::vector<Described>& items)
 
 // The platforms page's New platform, and the Copy and Paste of its part menu.
 constexpr const char* kNewPlatformOnPage = "1039";
-constexpr int kTreeCopy = 1, kTreePaste = 2;
+constexpr int kTreeCopy = 1, kTreePaste = 2, kPlatformPaste = 0;
 
 TEST(Journeys, v_platform_paste)
 {
@@ -2549,8 +2553,40 @@ TEST(Journeys, v_platform_paste)
             h.WaitFor("the copy stays in the tree", [&] { return TreeItems(h).size() == 4; });
             if (TreeText(TreeItems(h)) != " \"Journey printer (1)\" \"cube_1\" \"Journey printer (2)\" \"cube_2\"")
                 h.Fail("the tree lists" + TreeText(TreeItems(h)));
-            if (h.SessionLog().find("|Undo - Import Parts", logged) == std::string::npos)
+            if (h.SessionLog().find("|Undo - Paste", logged) == std::string::npos)
                 h.Fail("the log names no undo of the paste: " + h.SessionLog().substr(logged));
+        });
+        h.Step("a third, empty platform's own entry offers Paste and takes the copy", [&] {
+            const std::size_t logged = h.SessionLog().size();
+            OpenMachineList(h, PageButton(h, "the platforms page's New platform", kNewPlatformOnPage));
+            ChooseListedMachine(h);
+            const auto third = [&](std::vector<Described>& items) {
+                items = TreeItems(h);
+                for (size_t i = 0; i < items.size(); ++i)
+                    if (items[i].Field("text") == "Journey printer (3)")
+                        return i;
+                return items.size();
+            };
+            std::vector<Described> items;
+            h.WaitFor("the tree does not show a third platform", [&] { return third(items) < items.size(); });
+            const Described empty = items[third(items)];
+            RightClickMenu(h, empty.CentreX(), empty.CentreY());
+            ClickPopupEntry(h, "Paste", kPlatformPaste);
+            // Opened, the third platform lists the copy.
+            h.WaitFor("the tree does not list the copy under the third platform", [&] {
+                const size_t at = third(items);
+                if (at >= items.size())
+                    return false;
+                if (at + 1 < items.size() && items[at + 1].Field("text").rfind("cube_1", 0) == 0)
+                    return true;
+                h.Click(items[at].CentreX(), items[at].CentreY());
+                h.Key("Right");
+                return false;
+            });
+            // The step is named as the person gave it, not by the loading it ran.
+            const std::string log = h.SessionLog().substr(logged);
+            if (log.find("|Paste") == std::string::npos || log.find("Import Parts") != std::string::npos)
+                h.Fail("the paste's step is not logged as Paste: " + log);
         });
         h.Step("exit without saving", [&] { h.ExitProgram(true); });
     });

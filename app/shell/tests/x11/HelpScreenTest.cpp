@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,7 +155,13 @@ TEST_F(HelpScreenTest, ThePreferencesHelpOpensTheManualBesideTheProgram)
     const hvn::win::LaunchRequest& request = opener.requests.front();
     EXPECT_NE(request.program.find("xdg-open"), std::string::npos) << request.program;
     ASSERT_GE(request.arguments.size(), 2u);
-    EXPECT_EQ(request.arguments.back(), manual);
+    // The browser is sent to the preferences' place in the manual by a page that forwards
+    // there (an opener would drop the place after the file's name).
+    const std::string& given = request.arguments.back();
+    EXPECT_NE(given.find("/corvan-help/"), std::string::npos) << given;
+    std::ifstream in(given);
+    const std::string forwarder((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(forwarder.find("url=file://" + manual + "#"), std::string::npos) << forwarder;
 }
 
 // The program as installed in a folder of its own whose help folder was renamed: the

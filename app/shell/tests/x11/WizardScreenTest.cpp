@@ -220,7 +220,9 @@ TEST(WizardScreenTest, TheLattrixLabelPageWritesThePartListAndTheLastStepCutsIt)
              ASSERT_NE(label, nullptr);
              for (const BoxState& box : dockedBoxes()) {
                  EXPECT_FALSE(box.enabled) << "every docked box is greyed";
-                 EXPECT_TRUE(box.minimized) << "and folded";
+                 for (const BoxState& was : boxesBefore)
+                     if (was.window == box.window)
+                         EXPECT_EQ(box.minimized, was.minimized) << "where it stands, open or folded as it was";
              }
              EXPECT_FALSE(::IsWindowEnabled(tabStrip())) << "the scene tabs are greyed";
              const wchar_t face[] = L"Corvan Fixed Metrics";

@@ -475,14 +475,14 @@ void CToolPagePartPlatform::ShowPartMenu(CPoint screen)
         tree->ScreenToClient(&at);
         item = tree->HitTest(at);
     }
-    if (!PartOf(item))
+    if (!PlatformOf(item))
         return;
     CMenu menu;
     CWnd* main = AfxGetMainWnd();
-    if (!main || !menu.LoadMenu(kPartMenu))
+    if (!main || !menu.LoadMenu(PartOf(item) ? kPartMenu : kPlatformMenu))
         return;
-    // The menu's commands work on the active platform: the one of the part pointed at, so
-    // that Paste puts the copied parts onto it.
+    // The menu's commands work on the active platform: the one pointed at or of the part
+    // pointed at, so that Paste puts the copied parts onto it.
     if (Database* database = PlatformPageDatabase())
         if (DataSet* platform = PlatformOf(item); platform && platform != database->GetActiveDataSet())
             platform_tree::Activate(*database, platform);

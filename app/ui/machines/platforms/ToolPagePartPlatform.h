@@ -33,6 +33,8 @@ public:
     static constexpr UINT kExportButton = 1381;
     static constexpr UINT kColumnTitle = 37240;
     static constexpr UINT kPartMenu = 1326;
+    // A platform's own entry: Paste onto that platform.
+    static constexpr UINT kPlatformMenu = 50510;
     // The main window's commands the last three buttons send.
     static constexpr UINT kCmdAddParts = 38577;
     static constexpr UINT kCmdNewPlatform = 38574;

@@ -356,7 +356,7 @@ TEST_F(MultiPlatformPage, APartDraggedOntoAPlatformMovesThereAndWithCtrlIsCopied
     EXPECT_EQ(Names(platforms[1]), (std::vector<std::wstring>{L"c", L"a", L"b"}));
 }
 
-TEST_F(MultiPlatformPage, APartsContextMenuBelongsToTheMainWindowAndAPlatformHasNone)
+TEST_F(MultiPlatformPage, TheTreesMenusBelongToTheMainWindowAndMakeTheirPlatformActive)
 {
     const auto rightClick = [&](HTREEITEM item) {
         CRect r;
@@ -381,7 +381,6 @@ TEST_F(MultiPlatformPage, APartsContextMenuBelongsToTheMainWindowAndAPlatformHas
     const std::wstring items = hvn::win::DescribeMenu(menu.GetSubMenu(0)->m_hMenu);
     for (const wchar_t* command : {L"Cut", L"Copy", L"Paste"})
         EXPECT_NE(items.find(command), std::wstring::npos) << items;
-    EXPECT_TRUE(rightClick(page->FindItem(platforms[0])).empty());
     // Paste works on the active platform: the menu of a part on another platform makes that
     // platform the active one first, so the copied parts land beside the part pointed at.
     ASSERT_EQ(db.GetActiveDataSet(), platforms[0]);
@@ -392,6 +391,19 @@ TEST_F(MultiPlatformPage, APartsContextMenuBelongsToTheMainWindowAndAPlatformHas
     EXPECT_EQ(db.GetActiveDataSet(), platforms[1]);
     EXPECT_EQ(rightClick(page->FindItem(a)).size(), 1u);
     EXPECT_EQ(db.GetActiveDataSet(), platforms[0]) << "and back with a part of the first";
+    // A platform's own entry, empty or not, offers Paste onto that platform.
+    CMenu platformMenu;
+    ASSERT_TRUE(platformMenu.LoadMenu(Page::kPlatformMenu));
+    CMenu* paste = platformMenu.GetSubMenu(0);
+    ASSERT_NE(paste, nullptr);
+    ASSERT_EQ(paste->GetMenuItemCount(), 1u);
+    EXPECT_EQ(paste->GetMenuItemID(0), 57637u);
+    for (int i : {1, 0}) {
+        const auto onPlatform = rightClick(page->FindItem(platforms[i]));
+        ASSERT_EQ(onPlatform.size(), 1u) << i;
+        EXPECT_EQ(onPlatform[0].owner, frame.m_hWnd);
+        EXPECT_EQ(db.GetActiveDataSet(), platforms[i]);
+    }
 }
 
 TEST_F(MultiPlatformPage, ButtonsSendTheirCommandsAndGreyWhileTheShellingDialogIsOpen)

@@ -488,6 +488,16 @@ void PutToolbox(MGuiProfileMode& mode, MGuiProfileMenu* menu, MGuiProfileToolbox
 {
     auto& boxes = mode.m_toolboxes;
     const uint32_t id = toolbox->m_toolboxId;
+    // The box as the person left it (a profile stored at the last exit): its pages are made
+    // anew, its fold, chosen tab and size are kept.
+    for (const auto& held : boxes)
+        if (held->m_toolboxId == id) {
+            toolbox->m_minimized = held->m_minimized;
+            if (held->m_activeTab < toolbox->GetToolsheets().size())
+                toolbox->m_activeTab = held->m_activeTab;
+            toolbox->m_width = held->m_width;
+            toolbox->m_height = held->m_height;
+        }
     boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [&](const auto& held) { return held->m_toolboxId == id; }),
                 boxes.end());
     mode.AddToolbox(menu, toolbox);

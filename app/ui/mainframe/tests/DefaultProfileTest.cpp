@@ -258,6 +258,17 @@ TEST(DefaultProfile, ARebuildKeepsTheUsersPartsAndReplacesWhatItMakes)
     main.m_toolbars.push_back(std::make_unique<MGuiProfileToolbar>());
     main.m_toolbars.back()->m_id = L"Own";
     main.m_toolbars.back()->m_commands = {L"Own.Command"};
+    const auto boxOf = [&](uint32_t id) -> MGuiProfileToolbox* {
+        for (const auto& box : main.m_toolboxes)
+            if (box->m_toolboxId == id)
+                return box.get();
+        return nullptr;
+    };
+    // The Fix box as the person left it: opened, its third tab chosen, resized.
+    ASSERT_NE(boxOf(61441), nullptr);
+    boxOf(61441)->m_minimized = 0;
+    boxOf(61441)->m_activeTab = 2;
+    boxOf(61441)->m_height = 333;
     auto* ownBox = new MGuiProfileToolbox(L"Own");
     ownBox->m_toolboxId = 61450;
     main.AddToolbox(nullptr, ownBox);
@@ -282,6 +293,12 @@ TEST(DefaultProfile, ARebuildKeepsTheUsersPartsAndReplacesWhatItMakes)
     // One tool box per id: the user's own stays, the four made again replace theirs.
     ASSERT_EQ(main.m_toolboxes.size(), 5u);
     EXPECT_EQ(main.m_toolboxes[0]->m_toolboxId, 61450u);
+    // A box made again keeps how it was left: fold, chosen tab and size.
+    ASSERT_NE(boxOf(61441), nullptr);
+    EXPECT_EQ(boxOf(61441)->m_minimized, 0);
+    EXPECT_EQ(boxOf(61441)->m_activeTab, 2u);
+    EXPECT_EQ(boxOf(61441)->m_height, 333);
+    EXPECT_EQ(boxOf(61442)->m_height, -1) << "a box never sized stays so";
     // Bar records by id: replaced in place, the user's own kept, the screen unchanged.
     EXPECT_EQ(state.GetStoredScreenSize(), CSize(1920, 1080));
     ASSERT_EQ(state.m_arrBarInfo.size(), 8u);

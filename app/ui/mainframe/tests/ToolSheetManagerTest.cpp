@@ -18,8 +18,10 @@
 #include "platform/mfc/CDocView.h"
 #include "ui/controlkit/docking/CDockBarEx.h"
 #include "ui/controlkit/docking/GroupedDockPage.h"
+#include "ui/guiframework/MGuiProfileRecords.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
 #include "ui/view/CorvanView.h"
+#include "ui/view/ToolSheetLock.h"
 
 namespace {
 
@@ -295,6 +297,80 @@ TEST_F(ToolSheets, ABoxWithNoRoomToDockBesideTheViewStacksAndTheColumnFoldsTheOt
     for (CDockToolBox* box : boxes)
         folded += box->IsMinimized() ? 1 : 0;
     EXPECT_GE(folded, 1) << "others of its column fold to make room";
+}
+
+// A page that follows its box's size, as the part list does.
+class SizedPage : public Page {
+public:
+    explicit SizedPage(const std::wstring& name) : Page(name) { SetAutoResizable(true); }
+};
+
+// A box whose page follows its size comes back at the height its record stored; a box never
+// sized (a fresh home, or a layout of an older version that stored no height) takes the
+// room the other boxes of its column leave, whatever the others' heights.
+TEST_F(ToolSheets, AStoredBoxHeightIsReadBackAndANeverSizedBoxTakesTheRoomLeft)
+{
+    CDockBarEx::FrameEnableDocking(&frame, CBRS_ALIGN_ANY, true, false, 0);
+    CDockToolBox* fixed = BoxOf({new Page(L"fixed")}, L"Fixed");
+    CDockToolBox* sized = BoxOf({new SizedPage(L"sized")}, L"Sized");
+    frame.RecalcLayout();
+    const int start = sized->GetHeight();
+    for (const int stored : {-1, 260, -1}) {
+        SCOPED_TRACE(stored);
+        MGuiProfileToolbox record(L"Sized");
+        record.m_height = stored;
+        sized->SetToolBoxInfo(&record);
+        manager->RestoreToolPages();
+        frame.RecalcLayout();
+        CDockBarEx* column = sized->GetDockBarEx();
+        ASSERT_NE(column, nullptr);
+        if (stored > 0) {
+            EXPECT_EQ(sized->GetHeight(), stored);
+            continue;
+        }
+        EXPECT_GT(sized->GetHeight(), start);
+        EXPECT_EQ(column->_CalculateBottomPosition(sized), column->_GetSizeMax()) << "the column ends at the side's end";
+        CRect a, b;
+        fixed->GetWindowRect(&a);
+        sized->GetWindowRect(&b);
+        EXPECT_GE(b.top, a.bottom) << "below the other box";
+    }
+}
+
+// While a step holds the tool sheets' lock, the docked boxes are greyed where they stand: an
+// open box stays open, a folded one folded, nothing moves; a box showing a free sheet stays
+// usable; the lock's end gives each back its state.
+TEST_F(ToolSheets, TheLockGreysTheBoxesWhereTheyStandAndItsEndGivesThemBack)
+{
+    CDockBarEx::FrameEnableDocking(&frame, CBRS_ALIGN_ANY, true, false, 0);
+    CDockToolBox* open = BoxOf({Make(Kind::View)}, L"Open");
+    CDockToolBox* folded = BoxOf({Make(Kind::Section)}, L"Folded");
+    CDockToolBox* free = BoxOf({Make(Kind::Draft)}, L"Free");
+    folded->SetMinimized(true);
+    frame.RecalcLayout();
+    const auto places = [&] {
+        std::vector<CRect> r(3);
+        open->GetWindowRect(&r[0]);
+        folded->GetWindowRect(&r[1]);
+        free->GetWindowRect(&r[2]);
+        return r;
+    };
+    const std::vector<CRect> before = places();
+    {
+        ToolSheetLock lock({CToolSheetManager::GetSheetName(Kind::Draft)});
+        frame.RecalcLayout();
+        EXPECT_EQ(lock.GetLockedCount(), 2u);
+        EXPECT_FALSE(open->IsMinimized());
+        EXPECT_TRUE(folded->IsMinimized());
+        EXPECT_FALSE(open->IsWindowEnabled());
+        EXPECT_FALSE(folded->IsWindowEnabled());
+        EXPECT_TRUE(free->IsWindowEnabled());
+        EXPECT_EQ(places(), before) << "no box moves or folds";
+    }
+    EXPECT_TRUE(open->IsWindowEnabled());
+    EXPECT_TRUE(folded->IsWindowEnabled());
+    EXPECT_FALSE(open->IsMinimized());
+    EXPECT_TRUE(folded->IsMinimized());
 }
 
 // The document's Edit commands for the part list reach its page through the manager once

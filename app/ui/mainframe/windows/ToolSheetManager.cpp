@@ -365,9 +365,32 @@ void CToolSheetManager::RestoreToolPages()
         g_supportPages->RestoreVisibility();
     for (CDockToolBox* box : m_boxes) {
         HideEmptyBox(box);
-        if (box->GetTabCount() > 0)
-            box->Resize(box->GetHeight(), true);
+        if (box->GetTabCount() == 0)
+            continue;
+        // A box whose page follows its box's size comes back as tall as it was left; the
+        // height stored is its chosen page's, which the record chooses again. Layouts of
+        // older versions store none.
+        const int stored = box->GetStoredHeight();
+        box->Resize(stored > 0 && box->IsAutoResizable() ? stored : box->GetHeight(), true);
     }
+    // Never sized (a fresh home): such a box takes the room the other boxes of its column
+    // leave, so that the part list does not start as a strip of a few rows.
+    bool grown = false;
+    for (CDockToolBox* box : m_boxes) {
+        if (box->GetTabCount() == 0 || box->GetStoredHeight() > 0 || !box->IsAutoResizable() || !box->IsDocked() ||
+            !box->IsVisible() || box->IsMinimized() || box->IsPushpined())
+            continue;
+        CDockBarEx* column = box->GetDockBarEx();
+        const int bottom = column ? column->_CalculateBottomPosition(box) : -1;
+        if (bottom < 0)
+            continue;
+        if (const int room = column->_GetSizeMax() - bottom; room > 0) {
+            box->Resize(box->GetHeight() + room, true);
+            grown = true;
+        }
+    }
+    if (grown && m_frame && m_frame->m_hWnd)
+        m_frame->RecalcLayout();
 }
 
 CDockToolPage* CToolSheetManager::CreateToolPageByName(const std::wstring& name, bool lookUpOnly)
