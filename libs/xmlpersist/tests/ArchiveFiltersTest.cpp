@@ -117,6 +117,42 @@ TEST(ArchiveFilters, ZlibRoundTripAtEveryLevel)
     }
 }
 
+// An entry of many megabytes, as a large mesh makes, is compressed in pieces side by side:
+// still one zlib stream that zlib restores, however it was handed over, and about as small
+// as one run makes it.
+TEST(ArchiveFilters, LargeEntriesStayOneZlibStream)
+{
+    ByteVector data;
+    for (unsigned seed = 0; data.size() < (size_t(9) << 19); ++seed)
+        data = Concat(data, seed % 3 == 0 ? ByteVector(70001, static_cast<unsigned char>(seed)) : Pattern(90007, seed));
+    const struct {
+        int level;
+        size_t piece;
+    } cases[] = {{0, data.size()}, {1, (size_t(1) << 20) + 7}, {6, 65536}, {-1, 333333}};
+    for (const auto& c : cases) {
+        GZipEncodingFilter enc(static_cast<ESAXCompressionLevel>(c.level));
+        const ByteVector packed = RunFilter(enc, data, c.piece);
+        std::vector<unsigned char> plain(data.size() + 1);
+        uLongf length = static_cast<uLongf>(plain.size());
+        ASSERT_EQ(uncompress(plain.data(), &length, packed.data(), static_cast<uLong>(packed.size())), Z_OK) << c.level;
+        plain.resize(length);
+        EXPECT_EQ(plain, data) << c.level;
+        GZipDecodingFilter dec;
+        EXPECT_EQ(RunFilter(dec, packed, 100000), data) << c.level;
+        if (c.level != 0) {
+            std::vector<unsigned char> once(compressBound(static_cast<uLong>(data.size())));
+            uLongf onceLength = static_cast<uLongf>(once.size());
+            ASSERT_EQ(compress2(once.data(), &onceLength, data.data(), static_cast<uLong>(data.size()), c.level), Z_OK);
+            EXPECT_LT(packed.size(), onceLength + onceLength / 10 + 1024) << c.level;
+        }
+        // Reset starts a new stream that owes nothing to the last.
+        enc.Reset();
+        const ByteVector again = RunFilter(enc, Pattern(1000), 1000);
+        GZipDecodingFilter small;
+        EXPECT_EQ(RunFilter(small, again, 10), Pattern(1000)) << c.level;
+    }
+}
+
 TEST(ArchiveFilters, ZlibEdgeCases)
 {
     GZipEncodingFilter enc;
