@@ -1,5 +1,6 @@
 #include "xmlpersist/archive/ArchiveFilters.h"
 
+#include <pthread.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "platform/win/files/Paths.h"
@@ -171,8 +173,17 @@ namespace {
 constexpr size_t kPiece = size_t(256) << 10;
 constexpr size_t kWindow = size_t(32) << 10;
 
+// A child forked from a process with threads of its own (crash recovery forks) has only
+// the thread that forked: locks those others held stay taken, so the child compresses on
+// its own thread.
+std::atomic<bool> g_forkedChild{false};
+[[maybe_unused]] const bool g_watchesForks =
+    pthread_atfork(nullptr, nullptr, [] { g_forkedChild.store(true, std::memory_order_relaxed); }) == 0;
+
 size_t PieceWorkers()
 {
+    if (g_forkedChild.load(std::memory_order_relaxed))
+        return 1;
     const unsigned n = std::thread::hardware_concurrency();
     return std::clamp<size_t>(n, 1, 16);
 }
@@ -223,8 +234,13 @@ void DeflatePieces(std::vector<Piece>& pieces, int level, bool lastIsFinal)
     const size_t helpers = std::min(PieceWorkers(), pieces.size()) - 1;
     std::vector<std::thread> threads;
     threads.reserve(helpers);
-    for (size_t t = 0; t < helpers; ++t)
-        threads.emplace_back(work);
+    // Helpers live for this call only; where the system starts no more of them, the pieces
+    // left go to this thread.
+    try {
+        for (size_t t = 0; t < helpers; ++t)
+            threads.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
     work();
     for (std::thread& t : threads)
         t.join();

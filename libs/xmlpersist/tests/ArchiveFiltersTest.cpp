@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -151,6 +153,27 @@ TEST(ArchiveFilters, LargeEntriesStayOneZlibStream)
         GZipDecodingFilter small;
         EXPECT_EQ(RunFilter(small, again, 10), Pattern(1000)) << c.level;
     }
+}
+
+// A child forked while the parent has threads (crash recovery forks) compresses a large
+// entry on its own thread, into the very bytes the parent's pieces on all cores make.
+TEST(ArchiveFilters, AForkedChildCompressesLargeEntriesAlone)
+{
+    ByteVector data;
+    for (unsigned seed = 0; data.size() < (size_t(5) << 20); ++seed)
+        data = Concat(data, Pattern(90007, seed));
+    GZipEncodingFilter parent(static_cast<ESAXCompressionLevel>(1));
+    const ByteVector expected = RunFilter(parent, data, 100000);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::alarm(60); // a compression that waits for threads that never come ends by the alarm
+        GZipEncodingFilter child(static_cast<ESAXCompressionLevel>(1));
+        ::_exit(RunFilter(child, data, 100000) == expected ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST(ArchiveFilters, ZlibEdgeCases)
