@@ -7,6 +7,7 @@
 #include "kernel/mesh/tracking/MStlDependency.h"
 #include "kernel/formats/MStlDependencyParsers.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
+#include "kernel/mesh/elements/MStlPointRuns.h"
 #include "kernel/mesh/core/MStlPosition.h"
 #include "kernel/mesh/tracking/MStlRevision.h"
 #include "kernel/mesh/features/MStlSurface.h"
@@ -22,6 +23,32 @@
 #include "xmlpersist/SAXStreamBinary.h"
 
 namespace {
+
+// A long point list's coordinates laid out side by side in the list's stretches on all cores
+// (the walk is a cache miss a point on one thread), then written at once. False, nothing
+// written, for a short list or stretches that do not join up.
+bool LayOutLongPointList(const MStlPointContainer& points, MeshXmlBlobOut& out, uint32_t& n)
+{
+    std::vector<MStlPointRun> runs = points.Runs(kPointRunSize);
+    if (runs.size() < 2)
+        return false;
+    std::vector<size_t> at(runs.size(), 0);
+    for (size_t r = 1; r < runs.size(); ++r)
+        at[r] = at[r - 1] + 12 * size_t(runs[r - 1].count);
+    std::vector<uint8_t> bytes(at.back() + 12 * size_t(runs.back().count));
+    const bool joined = WalkPointRuns(runs, [&at, &bytes](size_t r, MStlPoint* p) {
+        uint8_t* to = bytes.data() + at[r];
+        PutLE(to, uint32_t(p->x));
+        PutLE(to + 4, uint32_t(p->y));
+        PutLE(to + 8, uint32_t(p->z));
+        at[r] += 12;
+    });
+    if (!joined)
+        return false;
+    out.PutBytes(bytes.data(), bytes.size());
+    n = uint32_t(bytes.size() / 12);
+    return true;
+}
 
 std::atomic<MeshXmlTextureHandlerFactory> g_textureFactory{&CreateMeshXmlTextureHandler};
 
@@ -206,7 +233,8 @@ bool MSaxStlBase::Write(MSAXWriter& writer) const
         uint32_t n = 0;
         if (!compressed && blob) {
             MeshXmlBlobOut out(blob->GetStream());
-            if (state == MStlStorageState::Standard) {
+            if (state == MStlStorageState::Standard && LayOutLongPointList(mesh->GetPointContainer(), out, n)) {
+            } else if (state == MStlStorageState::Standard) {
                 for (MStlPoint* p = mesh->GetPointContainer().GetHead(); p; p = p->Next(), ++n) {
                     out.PutI32(p->x);
                     out.PutI32(p->y);

@@ -1,11 +1,15 @@
 #include "xmlpersist/archive/ArchiveFilters.h"
 
+#include <pthread.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "platform/win/files/Paths.h"
 
@@ -18,6 +22,12 @@ struct ZlibState {
     z_stream stream{};
     bool open = false;
     bool ended = false; // zlib reported the end of the stream
+    // The encoder's input not compressed yet, and what the stream has so far: once the
+    // input outgrows one piece, pieces are compressed side by side into one zlib stream.
+    ByteVector pending;
+    ByteVector window; // the last input compressed, the next piece's dictionary
+    bool started = false;
+    uLong adler = 1;
 };
 
 namespace {
@@ -130,10 +140,9 @@ GZipEncodingFilter::~GZipEncodingFilter()
 
 void GZipEncodingFilter::_End()
 {
-    if (m_zlib && m_zlib->open) {
-        deflateEnd(&m_zlib->stream);
+    // Every run opens and ends its own zlib state; nothing stays open between calls.
+    if (m_zlib)
         m_zlib->open = false;
-    }
 }
 
 void GZipEncodingFilter::_Start()
@@ -143,14 +152,153 @@ void GZipEncodingFilter::_Start()
     _End();
     m_zlib->stream = z_stream{};
     m_zlib->ended = false;
-    if (deflateInit2(&m_zlib->stream, m_level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::runtime_error("Failed to initialize zlib encoder");
+    m_zlib->pending.clear();
+    m_zlib->window.clear();
+    m_zlib->started = false;
+    m_zlib->adler = adler32(0L, Z_NULL, 0);
     m_zlib->open = true;
 }
 
 void GZipEncodingFilter::Reset()
 {
     _Start();
+}
+
+namespace {
+
+// A large entry (a mesh of millions of triangles is tens of megabytes) is cut into pieces
+// that all cores compress at once. Each piece is a raw deflate run primed with the 32 KB
+// before it and ended on a byte boundary, so that the pieces joined, between the usual
+// header and the checksum of the whole, are one ordinary zlib stream any reader inflates.
+constexpr size_t kPiece = size_t(256) << 10;
+constexpr size_t kWindow = size_t(32) << 10;
+
+// A child forked from a process with threads of its own (crash recovery forks) has only
+// the thread that forked: locks those others held stay taken, so the child compresses on
+// its own thread.
+std::atomic<bool> g_forkedChild{false};
+[[maybe_unused]] const bool g_watchesForks =
+    pthread_atfork(nullptr, nullptr, [] { g_forkedChild.store(true, std::memory_order_relaxed); }) == 0;
+
+size_t PieceWorkers()
+{
+    if (g_forkedChild.load(std::memory_order_relaxed))
+        return 1;
+    const unsigned n = std::thread::hardware_concurrency();
+    return std::clamp<size_t>(n, 1, 16);
+}
+
+struct Piece {
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+    const unsigned char* dictionary = nullptr;
+    size_t dictionarySize = 0;
+    ByteVector packed;
+    uLong adler = 1;
+};
+
+// False when zlib refuses; the caller throws on the filter's thread.
+bool DeflatePiece(Piece& piece, int level, bool last)
+{
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    bool ok = true;
+    if (piece.dictionarySize > 0)
+        ok = deflateSetDictionary(&z, piece.dictionary, static_cast<uInt>(piece.dictionarySize)) == Z_OK;
+    // Room for the worst case and the flush marker, so that one call does it.
+    piece.packed.resize(deflateBound(&z, static_cast<uLong>(piece.size)) + 64);
+    z.next_in = const_cast<Bytef*>(piece.data);
+    z.avail_in = static_cast<uInt>(piece.size);
+    z.next_out = piece.packed.data();
+    z.avail_out = static_cast<uInt>(piece.packed.size());
+    if (ok) {
+        const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+        ok = last ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0);
+    }
+    piece.packed.resize(piece.packed.size() - z.avail_out);
+    deflateEnd(&z);
+    piece.adler = adler32(adler32(0L, Z_NULL, 0), piece.data, static_cast<uInt>(piece.size));
+    return ok;
+}
+
+void DeflatePieces(std::vector<Piece>& pieces, int level, bool lastIsFinal)
+{
+    std::atomic<bool> failed{false};
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < pieces.size(); i = next++)
+            if (!DeflatePiece(pieces[i], level, lastIsFinal && i + 1 == pieces.size()))
+                failed = true;
+    };
+    const size_t helpers = std::min(PieceWorkers(), pieces.size()) - 1;
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    // Helpers live for this call only; where the system starts no more of them, the pieces
+    // left go to this thread.
+    try {
+        for (size_t t = 0; t < helpers; ++t)
+            threads.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
+    work();
+    for (std::thread& t : threads)
+        t.join();
+    if (failed)
+        throw std::runtime_error("zlib encoder failed");
+}
+
+void PutZlibHeader(ByteVector& out, int level)
+{
+    const unsigned cmf = 0x78;
+    const unsigned flevel = level == Z_DEFAULT_COMPRESSION ? 2 : level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    unsigned flg = flevel << 6;
+    flg += 31 - (cmf * 256 + flg) % 31;
+    out.push_back(static_cast<unsigned char>(cmf));
+    out.push_back(static_cast<unsigned char>(flg));
+}
+
+} // namespace
+
+void GZipEncodingFilter::_Compress(ByteVector& output, bool final)
+{
+    ZlibState& s = *m_zlib;
+    const size_t whole = final ? s.pending.size() : s.pending.size() / kPiece * kPiece;
+    std::vector<Piece> pieces;
+    for (size_t at = 0; at < whole; at += kPiece) {
+        Piece p;
+        p.data = s.pending.data() + at;
+        p.size = std::min(kPiece, whole - at);
+        if (at > 0) {
+            p.dictionary = p.data - kWindow;
+            p.dictionarySize = kWindow;
+        } else if (!s.window.empty()) {
+            p.dictionary = s.window.data();
+            p.dictionarySize = s.window.size();
+        }
+        pieces.push_back(p);
+    }
+    // The stream's last block: the end marker alone when no input is left.
+    if (final && pieces.empty())
+        pieces.emplace_back();
+    DeflatePieces(pieces, m_level, final);
+    if (!s.started) {
+        PutZlibHeader(output, m_level);
+        s.started = true;
+    }
+    for (const Piece& p : pieces) {
+        output.insert(output.end(), p.packed.begin(), p.packed.end());
+        s.adler = adler32_combine(s.adler, p.adler, static_cast<z_off_t>(p.size));
+    }
+    if (whole > 0) {
+        const size_t keep = std::min(kWindow, whole);
+        s.window.assign(s.pending.begin() + static_cast<std::ptrdiff_t>(whole - keep),
+                        s.pending.begin() + static_cast<std::ptrdiff_t>(whole));
+    }
+    s.pending.erase(s.pending.begin(), s.pending.begin() + static_cast<std::ptrdiff_t>(whole));
+    if (final)
+        for (int shift = 24; shift >= 0; shift -= 8)
+            output.push_back(static_cast<unsigned char>(s.adler >> shift));
 }
 
 void GZipEncodingFilter::Process(ByteVector& output, ConstByteBuffer input)
@@ -160,20 +308,11 @@ void GZipEncodingFilter::Process(ByteVector& output, ConstByteBuffer input)
     output.clear();
     if (!m_zlib || !m_zlib->open || m_zlib->ended)
         throw std::runtime_error("zlib encoder is not ready");
-    z_stream& z = m_zlib->stream;
-    z.next_in = const_cast<Bytef*>(input.begin());
-    z.avail_in = input.size();
-    do {
-        size_t before;
-        z.next_out = GrowForPass(output, before);
-        z.avail_out = kZlibPass;
-        const int rc = deflate(&z, Z_NO_FLUSH);
-        output.resize(before + (kZlibPass - z.avail_out));
-        if (rc == Z_STREAM_ERROR)
-            throw std::runtime_error("zlib encoder failed");
-        if (rc == Z_BUF_ERROR)
-            break; // no progress possible
-    } while (z.avail_out == 0 || z.avail_in > 0);
+    ZlibState& s = *m_zlib;
+    s.pending.insert(s.pending.end(), input.begin(), input.begin() + input.size());
+    // Compressed when every core gets a piece, and one more byte shows the stream goes on.
+    if (s.pending.size() > PieceWorkers() * kPiece)
+        _Compress(output, false);
 }
 
 void GZipEncodingFilter::Finish(ByteVector& output)
@@ -181,22 +320,29 @@ void GZipEncodingFilter::Finish(ByteVector& output)
     output.clear();
     if (!m_zlib || !m_zlib->open || m_zlib->ended)
         return;
-    z_stream& z = m_zlib->stream;
-    z.next_in = nullptr;
-    z.avail_in = 0;
-    for (;;) {
-        size_t before;
-        z.next_out = GrowForPass(output, before);
-        z.avail_out = kZlibPass;
+    ZlibState& s = *m_zlib;
+    if (s.started || s.pending.size() > kPiece) {
+        _Compress(output, true);
+    } else {
+        // A small entry is one plain zlib run, as it always was.
+        z_stream z{};
+        if (deflateInit2(&z, m_level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::runtime_error("Failed to initialize zlib encoder");
+        output.resize(deflateBound(&z, static_cast<uLong>(s.pending.size())) + 64);
+        z.next_in = s.pending.data();
+        z.avail_in = static_cast<uInt>(s.pending.size());
+        z.next_out = output.data();
+        z.avail_out = static_cast<uInt>(output.size());
         const int rc = deflate(&z, Z_FINISH);
-        output.resize(before + (kZlibPass - z.avail_out));
-        if (rc == Z_STREAM_END) {
-            m_zlib->ended = true;
-            return;
-        }
-        if (rc != Z_OK && rc != Z_BUF_ERROR)
+        output.resize(output.size() - z.avail_out);
+        deflateEnd(&z);
+        if (rc != Z_STREAM_END)
             throw std::runtime_error("zlib encoder failed");
     }
+    s.pending.clear();
+    s.pending.shrink_to_fit();
+    s.window.clear();
+    m_zlib->ended = true;
 }
 
 ByteVector GZipEncodingFilter::Save() const

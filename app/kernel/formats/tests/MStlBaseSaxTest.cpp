@@ -18,6 +18,7 @@
 #include "kernel/mesh/features/MStlCurve.h"
 #include "kernel/mesh/features/MStlGraph.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
+#include "kernel/mesh/elements/MStlPointRuns.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/mesh/regions/MStlNamedMaskList.h"
 #include "kernel/mesh/regions/MStlNamedMasks.h"
@@ -243,6 +244,34 @@ INSTANTIATE_TEST_SUITE_P(
                       StorageCase{MStlStorageState::OnDisk, 0, MStlStorageState::OnDisk, false},
                       StorageCase{MStlStorageState::OnDisk, 2, MStlStorageState::Compact, true},
                       StorageCase{MStlStorageState::Compact, 3, MStlStorageState::OnDisk, false}));
+
+// A mesh long enough that its vertices are laid out in stretches on several threads: the
+// file holds them in list order, as the triangles that refer to them expect.
+TEST(MStlBaseSax, LongPointListsRoundTrip)
+{
+    Scratch dir;
+    MStlBase source;
+    constexpr int kSide = 300;
+    std::vector<MStlPoint*> grid;
+    for (int i = 0; i < kSide; ++i)
+        for (int j = 0; j < kSide; ++j)
+            grid.push_back(source.AddPoint(i * 10, j * 10, (i * 7 + j * 3) % 50));
+    const auto at = [&](int i, int j) { return grid[size_t(i * kSide + j)]; };
+    for (int i = 0; i + 1 < kSide; ++i)
+        for (int j = 0; j + 1 < kSide; ++j) {
+            source.AddTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            source.AddTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    ASSERT_GT(source.GetPointContainer().Runs(kPointRunSize).size(), 1u);
+    const std::vector<Tri> expected = Triangles(source);
+    for (const bool zip : {false, true}) {
+        ASSERT_TRUE(WriteMesh(dir.File(zip ? "long.zip" : "long.x"), source, MeshXmlSettings(), zip));
+        MStlBase target;
+        ReadMesh(dir.File(zip ? "long.zip" : "long.x"), target, MeshXmlSettings());
+        EXPECT_EQ(target.CountPoints(), source.CountPoints()) << zip;
+        EXPECT_EQ(Triangles(target), expected) << zip;
+    }
+}
 
 struct CompressionCase {
     int32_t mode;

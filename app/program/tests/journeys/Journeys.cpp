@@ -3017,3 +3017,83 @@ TEST(Journeys, y_tooling)
 
 } // namespace
 } // namespace journeys
+
+namespace journeys {
+namespace {
+
+// A torus of `u` x `v` quads, two triangles each, as a binary STL in millimetres.
+void WriteTorus(const std::string& path, int u, int v)
+{
+    constexpr double kPi = 3.14159265358979323846, kR = 40, kr = 15;
+    const auto at = [&](int i, int j) {
+        const double a = 2 * kPi * (i % u) / u, b = 2 * kPi * (j % v) / v;
+        return std::array<float, 3>{float(60 + (kR + kr * std::cos(b)) * std::cos(a)),
+                                    float(60 + (kR + kr * std::cos(b)) * std::sin(a)), float(kr + kr * std::sin(b))};
+    };
+    std::ofstream out(path, std::ios::binary);
+    char header[80] = "Corvan journey torus";
+    out.write(header, 80);
+    const std::uint32_t n = std::uint32_t(2 * u * v);
+    out.write(reinterpret_cast<const char*>(&n), 4);
+    const float normal[3] = {0, 0, 0};
+    const auto facet = [&](const std::array<float, 3>& a, const std::array<float, 3>& b, const std::array<float, 3>& c) {
+        out.write(reinterpret_cast<const char*>(normal), 12);
+        for (const auto* p : {&a, &b, &c})
+            out.write(reinterpret_cast<const char*>(p->data()), 12);
+        out.write("\0\0", 2);
+    };
+    for (int i = 0; i < u; ++i)
+        for (int j = 0; j < v; ++j) {
+            const auto p = at(i, j), q = at(i + 1, j), r = at(i + 1, j + 1), s = at(i, j + 1);
+            facet(p, q, r);
+            facet(p, r, s);
+        }
+}
+
+// A right-drag over a large part turns the view while the mouse moves: the screen shows
+// several different pictures during the drag, not one at its end.
+TEST(Journeys, o_big_part)
+{
+    RunJourney("o", [](Harness& h) {
+        WriteTorus(h.Fixtures() + "/torus.stl", 400, 250);
+        StartWith(h, "torus.stl");
+        const Rect area = WholeView(h.Main());
+        const Image start = h.Settled(area, 30);
+        h.Step("the large part shows in the view", [&] {
+            if (SolidBox(start).width < 60)
+                h.Fail("the torus's box is " + std::to_string(SolidBox(start).width) + " pixels wide");
+        });
+        h.Step("a right-drag turns the view in several pictures while the mouse moves", [&] {
+            const int x = area.x + area.width / 2, y = area.y + area.height / 2;
+            const auto pause = [&](double seconds) { h.Poll([] { return false; }, seconds); };
+            h.MoveTo(x, y);
+            pause(0.2);
+            h.Button(3, true);
+            pause(0.05);
+            // The pointer goes on moving, the button held, until a few pictures came or a
+            // generous time passed: a slow build draws fewer frames, never only the last.
+            constexpr int kPictures = 4;
+            std::vector<Image> seen{start};
+            const auto begun = std::chrono::steady_clock::now();
+            for (int i = 1; int(seen.size()) < kPictures &&
+                            std::chrono::steady_clock::now() - begun < std::chrono::seconds(40);
+                 ++i) {
+                const int along = i % 120 < 60 ? i % 60 : 60 - i % 60;
+                h.MoveTo(x + along * 5, y + along * 2);
+                pause(0.03);
+                const Image now = h.Shot(area);
+                if (ChangedPixels(seen.back(), now) > 500)
+                    seen.push_back(now);
+            }
+            h.Button(3, false);
+            if (int(seen.size()) < kPictures)
+                h.Fail("only " + std::to_string(seen.size() - 1) +
+                       " different pictures showed while the mouse moved with the button held");
+            h.Settled(area, 30);
+        });
+        h.Step("exit", [&] { h.ExitProgram(); });
+    });
+}
+
+} // namespace
+} // namespace journeys
