@@ -15,7 +15,7 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
-#include "tools/modification/TriangleReduction.h"
+#include "tools/modification/mesh/TriangleReduction.h"
 
 namespace {
 

@@ -81,6 +81,11 @@ function(corvan_optimize_under_sanitizers target)
   endif()
 endfunction()
 
+# Screen-test programs some of whose cases still pass only after the cases written before
+# them (found with the seeds of tools/run-gtest --shuffle); they run in their written order
+# until those cases set up what they need themselves.
+set(CORVAN_ORDERED_SCREEN_TESTS shell_x11)
+
 # corvan_tests(<prefix> [FOLDER <folder>] [CASES_PER_SHARD n] LIBS <targets...>)
 # All tests/*.cpp of the calling folder (or all *.cpp of FOLDER) make one GoogleTest
 # program, <prefix>_tests, registered with CTest by corvan_gtest. Helpers of a test file
@@ -103,10 +108,16 @@ function(corvan_tests prefix)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     CORVAN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  # The screen tests run in an order of their own every run: a case may not lean on
+  # what the case before it left on the screen.
+  set(shuffle)
+  if(prefix MATCHES "x11" AND NOT prefix IN_LIST CORVAN_ORDERED_SCREEN_TESTS)
+    set(shuffle SHUFFLE)
+  endif()
   if(T_CASES_PER_SHARD)
-    corvan_gtest(${name} WHOLE_SUITES CASES_PER_SHARD ${T_CASES_PER_SHARD})
+    corvan_gtest(${name} WHOLE_SUITES ${shuffle} CASES_PER_SHARD ${T_CASES_PER_SHARD})
   else()
-    corvan_gtest(${name})
+    corvan_gtest(${name} ${shuffle})
   endif()
   # Once the folder is read, so that properties set on single sources afterwards count.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL corvan_unity_tests [[${name}]])")
@@ -527,17 +538,21 @@ endfunction()
 # CTest runs side by side.
 set(CORVAN_TEST_SHARD_CASES 60 CACHE STRING "About how many test cases one CTest test runs")
 
-# corvan_gtest(<target> [CASES_PER_SHARD n] [WHOLE_SUITES] [TIMEOUT s])
+# corvan_gtest(<target> [CASES_PER_SHARD n] [WHOLE_SUITES] [SHUFFLE] [TIMEOUT s])
 # Registers a GoogleTest program with CTest through tools/run-gtest: one process per
 # program, or per shard of a larger one (by the number of cases its sources declare), each
 # failing case named in the output and in Testing/failed-cases.txt. CASES_PER_SHARD 1 makes
 # every case its own test (cases that each hold a whole program run side by side);
-# WHOLE_SUITES keeps each suite's cases together and in order in one shard.
+# WHOLE_SUITES keeps each suite's cases together in one shard; SHUFFLE runs the cases of each
+# process in a random order, its seed printed (CORVAN_TEST_SEED gives one).
 function(corvan_gtest target)
-  cmake_parse_arguments(G "WHOLE_SUITES" "CASES_PER_SHARD;TIMEOUT" "" ${ARGN})
+  cmake_parse_arguments(G "WHOLE_SUITES;SHUFFLE" "CASES_PER_SHARD;TIMEOUT" "" ${ARGN})
   set(split)
   if(G_WHOLE_SUITES)
     set(split --whole-suites)
+  endif()
+  if(G_SHUFFLE)
+    list(APPEND split --shuffle)
   endif()
   set(per_shard ${CORVAN_TEST_SHARD_CASES})
   if(G_CASES_PER_SHARD)

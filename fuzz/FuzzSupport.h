@@ -3,8 +3,11 @@
 // a persisted object may ask of the reader.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 #include "platform/win/CodePage.h"
@@ -14,9 +17,28 @@
 
 namespace fuzz {
 
+// The process's own folder under $TMPDIR (or /tmp), made by mkdtemp and removed with what
+// the targets wrote in it when the process ends; ends with '/'.
+inline const std::string& ScratchFolder()
+{
+    // Never destroyed: the removal at the end reads it after the static objects are gone.
+    static const std::string* folder = [] {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/corvan-fuzz-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            return new std::string();
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(ScratchFolder(), ignored);
+        });
+        return new std::string(pattern + "/");
+    }();
+    return *folder;
+}
+
 inline const std::string& InputPath()
 {
-    static const std::string path = "/tmp/corvan-fuzz-input-" + std::to_string(getpid());
+    static const std::string path = ScratchFolder() + "input";
     return path;
 }
 

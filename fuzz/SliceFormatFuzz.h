@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FuzzSupport.h"
 #include "slicing/formats/MSliceFormat.h"
 #include "slicing/layers/M2DSlice.h"
 
@@ -17,7 +18,7 @@ namespace fuzz {
 inline const std::string& SideFolder()
 {
     static const std::string folder = [] {
-        std::string f = "/tmp/corvan-fuzz-side-" + std::to_string(getpid());
+        std::string f = ScratchFolder() + "side";
         mkdir(f.c_str(), 0700);
         return f + "/";
     }();

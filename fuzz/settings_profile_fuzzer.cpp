@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 const fs::path& Sandbox()
 {
-    static const fs::path path = "/tmp/corvan-fuzz-profile-" + std::to_string(getpid());
+    static const fs::path path = fuzz::ScratchFolder() + "profile";
     return path;
 }
 

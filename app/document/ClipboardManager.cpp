@@ -115,7 +115,12 @@ std::wstring ClipboardManager::ReservedName(const std::wstring& folder, uint32_t
         hex[--at] = L"0123456789abcdef"[counter & 0xFu];
         counter >>= 4;
     } while (counter);
-    return folder + L".\\cvx" + std::wstring(hex + at) + GetProjectExtension();
+    // The name is shown in the log and the undo list: a plain name inside the folder, no
+    // ".\\" of a Windows relative path.
+    std::wstring name = folder;
+    if (!name.empty() && name.back() != L'/' && name.back() != L'\\')
+        name += L'/';
+    return name + L"cvx" + std::wstring(hex + at) + GetProjectExtension();
 }
 
 std::wstring ClipboardManager::PrivateFolder()
@@ -136,9 +141,11 @@ std::wstring ClipboardManager::PrivateFolder()
 
 ClipboardManager::ClipboardManager(const std::wstring& folder)
 {
-    const std::wstring base = folder.empty() ? PrivateFolder() : folder;
+    const bool own = folder.empty();
+    std::wstring base = own ? PrivateFolder() : folder;
     if (base.empty())
         return;
+    bool remade = false;
     for (uint32_t counter = 0; counter < kMaxTries; ++counter) {
         const std::wstring name = ReservedName(base, counter);
         HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -146,9 +153,21 @@ ClipboardManager::ClipboardManager(const std::wstring& folder)
         if (file != INVALID_HANDLE_VALUE) {
             CloseHandle(file);
             m_fileName = name;
+            if (own)
+                m_privateFolder = base;
             return;
         }
-        if (GetLastError() != ERROR_FILE_EXISTS)
+        const DWORD error = GetLastError();
+        // The private folder went as the last other instance ended, just after we made it.
+        if (own && !remade && (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND)) {
+            remade = true;
+            base = PrivateFolder();
+            if (base.empty())
+                return;
+            --counter;
+            continue;
+        }
+        if (error != ERROR_FILE_EXISTS)
             return;
     }
 }
@@ -157,6 +176,9 @@ ClipboardManager::~ClipboardManager()
 {
     if (!m_fileName.empty())
         DeleteFileW(m_fileName.c_str());
+    // Another instance's file keeps the folder.
+    if (!m_privateFolder.empty())
+        ::rmdir(hvn::win::ToFsPath(m_privateFolder).c_str());
 }
 
 CCorvanDoc* ClipboardManager::Document() const

@@ -18,13 +18,14 @@ public:
     static bool IsOperationRunning();
 
     // Reserves a file in the folder (empty: the user's private clipboard folder under the
-    // temporary folder); without one the clipboard commands stay disabled.
+    // temporary folder); without one the clipboard commands stay disabled. The file goes
+    // with the manager, and the private folder too when it is left empty.
     explicit ClipboardManager(const std::wstring& folder = std::wstring());
     virtual ~ClipboardManager();
     ClipboardManager(const ClipboardManager&) = delete;
     ClipboardManager& operator=(const ClipboardManager&) = delete;
 
-    // The name a counter gives in the folder: ".\cvx", the counter in lower-case hex and
+    // The name a counter gives in the folder: "cvx", the counter in lower-case hex and
     // the project extension.
     static std::wstring ReservedName(const std::wstring& folder, uint32_t counter);
     // The folder only this user may enter, made when missing; empty when it cannot be made
@@ -48,6 +49,9 @@ private:
     CCorvanDoc* Document() const;
 
     std::wstring m_fileName;
+    // The private folder the file was reserved in, removed with the file when no other
+    // instance keeps one there (empty: a folder the caller gave).
+    std::wstring m_privateFolder;
     // The file the clipboard named at its change count (empty: none, or no file drop), so
     // that the clipboard is opened again only once it changed.
     mutable bool m_pasteKnown = false;

@@ -1,7 +1,7 @@
 #include "document/GuiProfileCorvan.h"
 
 #include "document/project/PreferenceChapterSax.h"
-#include "ui/preferences/PreferenceElements.h"
+#include "ui/preferences/elements/PreferenceElements.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 

@@ -28,7 +28,7 @@
 #include "shell/ApplicationUtilities.h"
 #include "shell/startup/LanguageLibrary.h"
 #include "shell/startup/MProductDefinition.h"
-#include "ui/preferences/PreferenceChapters.h"
+#include "ui/preferences/chapters/PreferenceChapters.h"
 #include "ui/preferences/PreferencesDialog.h"
 
 namespace Corvan {
@@ -81,11 +81,16 @@ void OpenTutorial()
 
 bool OpenWebPage(const wchar_t* address)
 {
-    if (OPEN_URL(address))
-        return true;
     // Nothing here opens web pages: the address, to be copied into a browser elsewhere.
-    const std::wstring message = hvn::win::FormatW(Text(1460).GetString(), address);
-    MessageBoxW(nullptr, message.c_str(), nullptr, MB_OK | MB_ICONINFORMATION);
+    const std::wstring text = address ? address : L"";
+    const auto tellAddress = [text] {
+        const std::wstring message = hvn::win::FormatW(Text(1460).GetString(), text.c_str());
+        MessageBoxW(nullptr, message.c_str(), nullptr, MB_OK | MB_ICONINFORMATION);
+    };
+    // The desktop's opener answers later; its failure brings the message then.
+    if (hvn::win::OpenWithDesktop(text, tellAddress) || OPEN_URL(address))
+        return true;
+    tellAddress();
     return false;
 }
 
@@ -290,10 +295,19 @@ void CDlgAbout::OnDrawItem(int id, LPDRAWITEMSTRUCT item)
         CDialog::OnDrawItem(id, item);
         return;
     }
-    const COLORREF previous = SetTextColor(item->hDC, RGB(0, 0, 255));
+    // The address on the dialog's own face, in its font: nothing of the control is left
+    // unpainted (it showed as a black bar).
+    FillRect(item->hDC, &item->rcItem, GetSysColorBrush(COLOR_BTNFACE));
+    auto* dialogFont = reinterpret_cast<HGDIOBJ>(SendMessage(WM_GETFONT));
+    HGDIOBJ font = dialogFont ? SelectObject(item->hDC, dialogFont) : nullptr;
+    const int mode = SetBkMode(item->hDC, TRANSPARENT);
+    const COLORREF previous = SetTextColor(item->hDC, GetSysColor(COLOR_HOTLIGHT));
     const std::wstring address = Corvan::kMakerHomePage;
-    TextOutW(item->hDC, 0, 0, address.c_str(), int(address.size()));
+    TextOutW(item->hDC, item->rcItem.left, item->rcItem.top, address.c_str(), int(address.size()));
     SetTextColor(item->hDC, previous);
+    SetBkMode(item->hDC, mode);
+    if (font)
+        SelectObject(item->hDC, font);
 }
 
 BOOL CDlgAbout::OnSetCursor(CWnd* window, UINT hitTest, UINT message)

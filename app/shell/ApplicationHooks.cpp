@@ -1,5 +1,8 @@
 #include "shell/ApplicationHooks.h"
 
+#include <map>
+#include <vector>
+
 #include "automation/bindings/AutoTestFactories.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
@@ -9,7 +12,7 @@
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/machines/MachineSelectionDialog.h"
 #include "machines/buildprep/MachineChoices.h"
-#include "machines/editions/pages/BottomPlaneCopies.h"
+#include "machines/editions/pages/platform/BottomPlaneCopies.h"
 #include "machines/buildprep/connector/ConnectorExport.h"
 #include "machines/buildprep/preparation/HatchProfileDialog.h"
 #include "machines/buildprep/preparation/SlicePreviewDialog.h"
@@ -29,6 +32,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/shell/HtmlHelp.h"
+#include "platform/win/shell/WebBrowser.h"
 #include "platform/win/window/Input.h"
 #include "shell/CorvanApp.h"
 #include "shell/external/CorvanApiProvider.h"
@@ -52,6 +56,7 @@
 #include "render/RenderFactory.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/PreferencesDialog.h"
+#include "ui/machines/MachinePropertiesDialog.h"
 #include "ui/view/CorvanView.h"
 #include "ui/view/ViewPictures.h"
 #include "ui/controlkit/dialogs/XMessageBox.h"
@@ -558,6 +563,36 @@ void InstallAssemblyConversion(bool install)
 // The message a help request shows when neither its page nor the manual is there.
 constexpr UINT kNoHelpText = 1459;
 
+namespace {
+
+// The guide's section for each dialog family whose Help button asks for its dialog's help
+// context (the dialog's id above the dialogs' base).
+std::map<DWORD, std::wstring> GuidePlaces()
+{
+    constexpr DWORD kDialogs = 0x20000;
+    const struct {
+        const wchar_t* anchor;
+        std::vector<DWORD> dialogs;
+    } families[] = {
+        {L"dialog-fix-wizard", {966, 1397, 4947, 4948, 4949, 4950, 4951, 4967, 4968, 4969, 4971, 4972}},
+        {L"dialog-customize", {2002, 2010, 2012, 2017, 2020, 2023}},
+        {L"dialog-refine", {1368, 1374}},
+        {L"dialog-build-preparation", {668, 721}},
+        {L"dialog-export", {1376}},
+        {L"dialog-slice-viewer", {5588}},
+        {L"dialog-quotation", {43250}},
+    };
+    std::map<DWORD, std::wstring> places;
+    for (const auto& family : families)
+        for (const DWORD dialog : family.dialogs)
+            places[kDialogs + dialog] = family.anchor;
+    places[CDlgPreferencesRP::kHelpContext] = L"dialog-preferences";
+    places[machines_ui::CDlgMachineProperties::kHelpContext] = L"dialog-machine";
+    return places;
+}
+
+} // namespace
+
 void InstallApplicationHooks(const bool* startingUp, std::function<void()> destroySplash)
 {
     InstallFrameHooks(true);
@@ -619,6 +654,9 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
             frame->RefreshSupportSurfaceList();
     };
     CString noHelp;
+    hvn::win::HelpViewer::Instance().SetContextAnchors(GuidePlaces());
+    // A web address of the guide goes to the browser, else its message gives the address.
+    hvn::win::SetOutsideLinkOpener([](const std::wstring& address) { OpenWebPage(address.c_str()); });
     hvn::win::HelpViewer::Instance().SetFallbackPage(hvn::win::Utf8ToWide(hvn::win::ProgramFolder()) +
                                                          L"/help/Manual.html",
                                                      LoadResourceString(noHelp, kNoHelpText).GetString());

@@ -176,15 +176,18 @@ void OpenGuide(const wchar_t* place)
         MessageBoxW(nullptr, message.c_str(), nullptr, MB_OK | MB_ICONERROR);
         return;
     }
-    // The desktop's browser first; it is given the file alone, as openers drop a place
-    // after a file's name.
-    if (reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", guide.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32)
-        return;
     const std::wstring page = place && *place ? guide + L"#" + place : guide;
-    if (hvn::win::ShowHelpPageWindow(page))
-        return;
-    const std::wstring message = hvn::win::FormatW(Text(1458).GetString(), Text(1463).GetString());
-    MessageBoxW(nullptr, message.c_str(), nullptr, MB_OK | MB_ICONERROR);
+    const auto ownWindow = [page] {
+        if (hvn::win::ShowHelpPageWindow(page))
+            return;
+        const std::wstring message = hvn::win::FormatW(Text(1458).GetString(), Text(1463).GetString());
+        MessageBoxW(nullptr, message.c_str(), nullptr, MB_OK | MB_ICONERROR);
+    };
+    // The desktop's browser first; it is given the file alone, as openers drop a place
+    // after a file's name. Whether it opened anything is learnt later: the program's own
+    // window comes then.
+    if (!hvn::win::OpenWithDesktop(guide, ownWindow))
+        ownWindow();
 }
 
 bool EnumerateRegistrySubKeys(DWORD access, const std::function<bool(HKEY key, const std::wstring& name)>& visitor,

@@ -22,7 +22,10 @@
 #include <stdexcept>
 
 #include "common/MUserUnit.h"
+#include "common/strings/LoadResourceText.h"
 #include "common/strings/ResStringHooks.h"
+#include "base/logging/MLogManager.h"
+#include "base/logging/MLogPlugIn.h"
 #include "document/commands/CommandReasons.h"
 #include "document/CoordinateSystemServices.h"
 #include "document/CorvanDoc.h"
@@ -146,7 +149,7 @@
 #include "shell/external/PreviewRendererServer.h"
 #include "shell/startup/RecentAndPlatforms.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "tools/modification/ExtrudeDialog.h"
+#include "tools/modification/mesh/ExtrudeDialog.h"
 #include "reports/engine/office/OfficeStandIns.h"
 #include "tools/creation/export/ExportTestHarness.h"
 #include "shell/startup/ReportTags.h"
@@ -1096,13 +1099,49 @@ bool CCorvanApp::RunCommandLineCommandFile()
     return true;
 }
 
+namespace {
+
+// Said in the status bar, where the person who started the program looks, and in the log.
+void TellModuleKeyword(const std::wstring& text)
+{
+    MLogPlugIn& logger = MLogManager::GetPlugIn();
+    if (logger.CanWarning())
+        logger.Warning(text.c_str());
+    PostStandingStatusNote(text);
+}
+
+} // namespace
+
 void CCorvanApp::ApplyModuleKeyword()
 {
-    // The tooling, fixture, concept-machine and quotation modules come with their own
-    // subsystems; until then every keyword leaves the main module.
+    // Each keyword runs the frame's own command for its module, which the module's leave
+    // command ends as usual; the concept-machine module is not part of this program.
+    struct ModuleKeyword {
+        const wchar_t* keyword;
+        UINT command;
+    };
+    static constexpr ModuleKeyword kModules[] = {{L"tl", 33146}, {L"hj", 33536}, {L"pq", 33680}};
     const CString& keyword = m_commandLine.m_module;
-    if (keyword == L"tl" || keyword == L"hj" || keyword == L"concept" || keyword == L"pq")
+    if (keyword.IsEmpty() || !m_pMainWnd)
         return;
+    for (const ModuleKeyword& module : kModules) {
+        if (keyword != module.keyword)
+            continue;
+        ReasonRecordingCmdUI ui;
+        ui.m_nID = module.command;
+        ui.m_bEnabled = TRUE;
+        m_pMainWnd->OnCmdMsg(module.command, int(CN_UPDATE_COMMAND_UI), &ui, nullptr);
+        if (!ui.m_bEnabled) {
+            std::wstring why = ReasonSentence(ui.GetReason());
+            if (why.empty())
+                why = LoadResourceText(50405);
+            TellModuleKeyword(hvn::win::FormatW(LoadResourceText(50403).c_str(), keyword.GetString(), why.c_str()));
+            return;
+        }
+        m_pMainWnd->SendMessage(WM_COMMAND, MAKEWPARAM(module.command, 0), 0);
+        return;
+    }
+    TellModuleKeyword(hvn::win::FormatW(LoadResourceText(50404).c_str(), keyword.GetString()));
 }
 
 void CCorvanApp::CreateStartupEvent()

@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "exchange/ordrix/OrdrixBridge.h"
 #include "exchange/tags/PartTagsPage.h"
 #include "exchange/tags/QuenlyPartTags.h"
 #include "measure/ui/AllInOnePage.h"
@@ -70,6 +71,8 @@ using InfoPageAccess = MeasurePageAccess<Measure::CToolPageMeasureInfo, ToolPage
 using AnnotationPageAccess =
     MeasurePageAccess<Measure::CToolPageMeasureAnnotation, ToolPages::IMeasurePage::Kind::Annotation>;
 
+constexpr UINT kNoOrderSystemText = 49403;
+
 } // namespace
 
 void InstallSmallToolPageFactories(bool install)
@@ -79,6 +82,17 @@ void InstallSmallToolPageFactories(bool install)
                                            SmallPageFactory<CToolPageRealMeasurements>(install));
     CToolSheetManager::RegisterPageFactory(CToolSheetManager::PartOrdrixInfo,
                                            SmallPageFactory<CToolPagePartORDRIXInfo>(install));
+    // The page shows what the order system tells of a part; without its connection there is
+    // nothing to show, and the command says so.
+    CToolSheetManager::RegisterPageRefusal(CToolSheetManager::PartOrdrixInfo,
+                                           install ? CToolSheetManager::PageRefusal([] {
+                                               if (Ordrix::IsProxyInstalled())
+                                                   return std::wstring();
+                                               CString why;
+                                               why.LoadString(kNoOrderSystemText);
+                                               return std::wstring(why.GetString());
+                                           })
+                                                   : CToolSheetManager::PageRefusal());
     CToolSheetManager::RegisterPageFactory(CToolSheetManager::PartTags,
                                            SmallPageFactory<PartTags::CToolPageQuenlyPartTags>(install));
     PartTags::InstallPartTagsProperty(install);

@@ -315,6 +315,8 @@ void MSupportSurface::PlanePassOne()
     MProgress progress(0, double(planes.Count()));
     if (GetSupportContext().newTrimmer) {
         for (const auto& p : planes) {
+            if (PlaneBuildStopped(*this))
+                return;
             progress.Increment();
             AlternativeStageA(*p);
         }
@@ -331,6 +333,9 @@ void MSupportSurface::PlanePassOne()
         if (p->type == 10 || p->type == 11)
             ApplyOwnSurfaceCeilings(*p);
     }
+    // Every stage ends where a stop is heard: the next one is not worth starting.
+    if (PlaneBuildStopped(*this))
+        return;
     for (const auto& p : planes) {
         const SegmentApplier apply = ApplierFor(*p);
         EndTreatment(*p, apply);
@@ -358,9 +363,13 @@ void MSupportSurface::PlanePassTwo()
         }
     else
         for (const auto& p : planes) {
+            if (PlaneBuildStopped(*this))
+                return;
             progress.Increment();
             AlternativeStageB(*p);
         }
+    if (PlaneBuildStopped(*this))
+        return;
     FilterShortDips(*this, parameters.common.FilterShortSegments);
     // The planes are measured here.
     if (owner && owner->selectionParameters.PlatformSupportOnly)
@@ -368,7 +377,11 @@ void MSupportSurface::PlanePassTwo()
     const float tolerance = MergeTolerance();
     for (const auto& p : planes)
         MergeSpans(*p, tolerance);
+    if (PlaneBuildStopped(*this))
+        return;
     ClipRings(*this, MakeRadiusRings(*this), tolerance);
+    if (PlaneBuildStopped(*this))
+        return;
     for (const auto& p : planes)
         Sink(*p);
     ToothContext upperTeeth, lowerTeeth;

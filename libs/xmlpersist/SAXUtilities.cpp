@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include "platform/win/CodePage.h"
+#include "platform/win/Errors.h"
+#include "platform/win/files/LockFile.h"
 #include "platform/win/files/Paths.h"
 
 std::wstring HvnSAXUtilities::GetWindowsTempDirectory()
@@ -133,18 +135,22 @@ void TempSAXDirectory::_Initialize()
 {
     m_path.clear();
     const std::string base = BaseFolder();
-    if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST)
-        return;
-    if (!IsOwnPrivateFolder(base))
-        return;
+    bool remade = false;
     for (int n = 0; n < kMaxTries; ++n) {
+        if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST)
+            return;
+        if (!IsOwnPrivateFolder(base))
+            return;
         const std::string name = "Hvn_Writing_" + std::to_string(n);
         const std::string lockPath = base + "/" + name + ".lock";
-        const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0)
-            continue;
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            close(fd);
+        DWORD error = 0;
+        const int fd = hvn::win::OpenLockFile(hvn::win::Utf8ToWide(lockPath), error);
+        if (fd < 0) {
+            // The base folder went with the end of the last writer, just after we made it.
+            if ((error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND) && !remade) {
+                remade = true;
+                --n;
+            }
             continue;
         }
         const std::string folder = base + "/" + name;
@@ -154,10 +160,11 @@ void TempSAXDirectory::_Initialize()
         else if (errno == EEXIST)
             taken = IsOwnPrivateFolder(folder) && DeleteFilesIn(folder);
         if (!taken) {
-            close(fd);
+            hvn::win::CloseLockFile(fd);
             continue;
         }
         m_lockFd = fd;
+        m_lockPath = lockPath;
         m_path = hvn::win::Utf8ToWide(folder + "/");
         return;
     }
@@ -175,8 +182,12 @@ void TempSAXDirectory::CleanUp()
             rmdir(folder.c_str());
         m_path.clear();
     }
-    close(m_lockFd);
+    // The lock file goes while it is held, and then the base folder when no other writer
+    // keeps a file in it: a program that is done leaves nothing in the temporary folder.
+    hvn::win::ReleaseLockFile(hvn::win::Utf8ToWide(m_lockPath), m_lockFd);
     m_lockFd = -1;
+    rmdir(m_lockPath.substr(0, m_lockPath.rfind('/')).c_str());
+    m_lockPath.clear();
 }
 
 } // namespace HvnSAX

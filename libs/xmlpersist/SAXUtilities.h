@@ -29,7 +29,8 @@ HVN_FILEIO_API void AppendDecimal(std::wstring& out, int64_t value);
 // A private staging folder "Hvn_Writing_<n>" under a per-user base folder (mode 0700,
 // owner checked, no symbolic links followed). The number is held by a lock file kept
 // locked with flock for the object's life, so no two writers of any process share a
-// folder, and a folder left behind by a crashed writer is emptied and reused.
+// folder, and a folder left behind by a crashed writer is emptied and reused. The clean-up
+// removes the folder, its lock file and the base folder when no other writer uses it.
 class HVN_FILEIO_API TempSAXDirectory {
 public:
     TempSAXDirectory();
@@ -50,6 +51,7 @@ private:
     void _Initialize();
 
     std::wstring m_path;
+    std::string m_lockPath;
     int m_lockFd;
 };
 

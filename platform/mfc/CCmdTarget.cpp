@@ -338,8 +338,11 @@ void CCmdUI::SetText(LPCWSTR text)
     m_bTextSet = true;
     if (m_pMenu && !m_pSubMenu) {
         const UINT state = m_pMenu->GetMenuState(m_nIndex, MF_BYPOSITION);
-        m_pMenu->ModifyMenu(m_nIndex, MF_BYPOSITION | MF_STRING | (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)), m_nID,
-                            text);
+        // Only the text changes: an entry routed to another command for its state (a
+        // module's own Undo answered by the document's) keeps the command it sends.
+        const UINT own = m_pMenu->GetMenuItemID(int(m_nIndex));
+        m_pMenu->ModifyMenu(m_nIndex, MF_BYPOSITION | MF_STRING | (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)),
+                            own != UINT(-1) ? own : m_nID, text);
     } else if (m_pOther) {
         m_pOther->SetWindowText(text);
     }

@@ -16,6 +16,7 @@
 #include "platform/mfc/CommandFailure.h"
 #include "platform/win/dialogs/Dialog.h"
 #include "platform/win/window/Input.h"
+#include "platform/win/window/Placement.h"
 #include "platform/win/shell/Shell.h"
 #include "platform/win/system/SystemFacts.h"
 
@@ -1049,14 +1050,10 @@ void CWnd::CenterWindow(CWnd* alternateOwner)
     } else {
         area = screen;
     }
-    const int w = own.right - own.left, h = own.bottom - own.top;
-    int x = area.left + (area.right - area.left - w) / 2, y = area.top + (area.bottom - area.top - h) / 2;
-    // A top-level window stays on the screen, its top-left corner first.
-    if (!child) {
-        x = std::max(std::min(x, int(screen.right) - w), int(screen.left));
-        y = std::max(std::min(y, int(screen.bottom) - h), int(screen.top));
-    }
-    ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const SIZE size{own.right - own.left, own.bottom - own.top};
+    // A top-level window stays on the screen, its top-left corner first; a child may stand out.
+    const POINT at = hvn::win::CentredInside(area, size, child ? RECT{-32768, -32768, 32767, 32767} : screen);
+    ::SetWindowPos(m_hWnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* placement) const

@@ -601,6 +601,25 @@ TEST_F(ControlsTest, TrackbarsAskTheirParentAboutChannelTicksAndThumbWhenItAsksF
                                  {CDDS_ITEMPREPAINT, TBCD_THUMB}}));
 }
 
+// The wheel moves a slider's thumb a line a notch, forward toward the start, part notches
+// adding up, within the range.
+TEST_F(ControlsTest, TheWheelMovesATrackbarsThumb)
+{
+    HWND slider = Child(TRACKBAR_CLASSW, 0, 10, RECT{10, 10, 210, 40});
+    SendMessageW(slider, TBM_SETRANGE, TRUE, MAKELPARAM(0, 10));
+    SendMessageW(slider, TBM_SETLINESIZE, 0, 2);
+    SendMessageW(slider, TBM_SETPOS, TRUE, 5);
+    const struct {
+        short delta;
+        LRESULT pos;
+    } turns[] = {{WHEEL_DELTA, 3}, {-WHEEL_DELTA, 5}, {-2 * WHEEL_DELTA, 9}, {WHEEL_DELTA / 2, 9},
+                 {WHEEL_DELTA / 2, 7}, {-4 * WHEEL_DELTA, 10}, {20 * WHEEL_DELTA, 0}};
+    for (const auto& t : turns) {
+        SendMessageW(slider, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(t.delta)), MAKELPARAM(50, 20));
+        EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), t.pos) << t.delta;
+    }
+}
+
 TEST_F(ControlsTest, UpDownStepsAskFirstAndUpdateTheBuddy)
 {
     HWND buddy = Child(WC_EDITW, 0, 60);

@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "platform/tests/TempFolder.h"
+
 namespace picture_test {
 
 inline void Put16(std::vector<uint8_t>& b, uint32_t v)
@@ -219,14 +221,14 @@ inline std::vector<uint8_t> EncodeJpeg(uint32_t w, uint32_t h, int components, c
     return out;
 }
 
-// A file under the test's temporary folder, removed again at the end of the scope.
+// A file in a private folder of its own under the test's temporary folder; the folder goes
+// with everything in it (what the code under test wrote beside the file too) at the end of
+// the scope.
 class TempFile {
 public:
     explicit TempFile(const std::vector<uint8_t>& bytes, const std::string& suffix = ".img")
+        : m_path(m_folder.File("picture" + suffix))
     {
-        static int counter = 0;
-        m_path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/corvan-picture-" +
-                 std::to_string(::getpid()) + "-" + std::to_string(counter++) + suffix;
         FILE* f = std::fopen(m_path.c_str(), "wb");
         if (f) {
             if (!bytes.empty())
@@ -234,13 +236,13 @@ public:
             std::fclose(f);
         }
     }
-    ~TempFile() { std::remove(m_path.c_str()); }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     const std::string& Path() const { return m_path; }
     std::wstring WidePath() const { return std::wstring(m_path.begin(), m_path.end()); }
 
 private:
+    testsupport::TempFolder m_folder{"corvan-picture-"};
     std::string m_path;
 };
 

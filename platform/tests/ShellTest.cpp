@@ -1,5 +1,6 @@
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +13,9 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
 #include "platform/win/files/FileHandle.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/system/Process.h"
+#include "platform/win/system/Threads.h"
 #include "platform/win/window/RecordingWindow.h"
 #include "platform/win/shell/Shell.h"
 #include "platform/win/gdi/Gdi.h"
@@ -248,6 +251,63 @@ TEST_F(Launching, TheOpenerSaysWhenTheDesktopOpensNothing)
                   c.result);
     }
     hvn::win::SetProgramPath(L"xdg-open", "/usr/bin/xdg-open");
+}
+
+// The desktop's opener gives its verdict later: the call returns while the opener still
+// decides, and only a failure brings the caller's fallback, on the caller's own thread.
+TEST_F(Launching, TheDesktopOpenerAnswersLaterOnTheCallersThread)
+{
+    struct Pending : FakeProcess {
+        std::promise<void> go;
+        std::shared_future<void> decided = go.get_future().share();
+        bool Wait(DWORD) override
+        {
+            decided.wait();
+            return !running;
+        }
+    };
+    struct PendingLauncher : hvn::win::ILauncher {
+        std::shared_ptr<Pending> last;
+        bool Launch(const hvn::win::LaunchRequest&, std::shared_ptr<hvn::win::IProcess>& p, DWORD&) override
+        {
+            last = std::make_shared<Pending>();
+            p = last;
+            return true;
+        }
+    } launcher;
+    hvn::win::SetLauncherForTesting(&launcher);
+    hvn::win::SetProgramPath(L"xdg-open", "/usr/bin/xdg-open");
+    Touch("/page.html", 0644);
+    Touch("/tool.sh", 0755);
+    const DWORD caller = GetCurrentThreadId();
+    for (const DWORD code : {DWORD(3), DWORD(0)}) {
+        bool failed = false;
+        DWORD ranOn = 0;
+        ASSERT_TRUE(hvn::win::OpenWithDesktop(W(m_dir + "/page.html"), [&] {
+            failed = true;
+            ranOn = GetCurrentThreadId();
+        }));
+        ASSERT_NE(launcher.last, nullptr);
+        EXPECT_FALSE(failed) << "nothing is known before the opener ends";
+        launcher.last->running = false;
+        launcher.last->code = code;
+        launcher.last->go.set_value();
+        MSG msg;
+        // A failure comes within a second; a success is given a tenth of that to show none.
+        for (int i = 0; i < (code ? 200 : 20) && !failed; ++i) {
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&msg);
+            if (!failed)
+                Sleep(5);
+        }
+        EXPECT_EQ(failed, code != 0) << "exit " << code;
+        if (failed)
+            EXPECT_EQ(ranOn, caller);
+        launcher.last.reset();
+    }
+    EXPECT_FALSE(hvn::win::OpenWithDesktop(W(m_dir + "/tool.sh"), [] {}));
+    EXPECT_FALSE(hvn::win::OpenWithDesktop(L"javascript:alert(1)", [] {}));
+    EXPECT_EQ(launcher.last, nullptr) << "a refused target starts nothing";
 }
 
 TEST_F(Launching, ConfiguredNamesStartThroughTheLauncher)

@@ -14,13 +14,19 @@
 
 namespace testsupport {
 
+// A mkdtemp pattern under $TMPDIR (or /tmp): the base folder, `stem` and "XXXXXX".
+inline std::string TempPattern(const std::string& stem)
+{
+    const char* base = std::getenv("TMPDIR");
+    return std::string(base && *base ? base : "/tmp") + "/" + stem + "XXXXXX";
+}
+
 class TempFolder {
 public:
     // The folder's name is `stem` followed by six random characters.
     explicit TempFolder(const std::string& stem = "corvan-test-")
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + stem + "XXXXXX";
+        std::string pattern = TempPattern(stem);
         if (::mkdtemp(pattern.data()))
             m_path = pattern;
     }

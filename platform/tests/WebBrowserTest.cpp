@@ -3,10 +3,13 @@
 // window paints in the window colours and keeps the wheel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
 #include "TempFolder.h"
+#include "platform/gdiplus/ImageEncode.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/shell/WebBrowser.h"
@@ -41,6 +44,9 @@ TEST(WebBrowser, AnHtmlTextGivesItsParagraphsWithHeadingsMarked)
         {L"text<script>never", {{L"text", false}}},
         {L"", {}},
         {L"<p> </p><div>\n</div>", {}},
+        // A picture is a paragraph of its own with its alt text; one without an address is none.
+        {L"<p>Before <img class=x src=\"pics/a%20b.png\" alt=\"The &amp; bar\">after</p><img alt=\"none\">",
+         {{L"Before", false}, {L"The & bar", false, L"pics/a%20b.png"}, {L"after", false}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(hvn::win::HtmlTextBlocks(c.html), c.blocks) << std::wstring(c.html).c_str();
@@ -174,6 +180,129 @@ TEST_F(WebBrowserWindow, AnAnchorStartsThePageThereAndTheWheelAndKeysMoveThrough
         EXPECT_EQ(hvn::win::WebBrowserTop(browser), m.top) << m.message << " " << m.wParam;
     }
     EXPECT_EQ(hvn::win::WebBrowserTop(parent->Handle()), 0u);
+}
+
+// A page's links: the characters of their text in their paragraph and their address, read
+// from href only, entities decoded; a link that spans paragraphs is one in each.
+TEST(WebBrowser, APagesLinksAreReadWithTheirTextAndAddress)
+{
+    using hvn::win::WebPageLink;
+    struct Case {
+        const wchar_t* html;
+        std::vector<WebPageLink> links;
+    };
+    const Case cases[] = {
+        {L"<p>See <a href=\"#keys\">the keys</a> and <A HREF='other.html#x'>more</A>.</p>",
+         {{0, 4, 12, L"#keys"}, {0, 17, 21, L"other.html#x"}}},
+        {L"<ul><li><a href=\"#a\">A</a></li><li><a href=https://example.invalid/?a=1&amp;b=2>B</a></li></ul>",
+         {{0, 2, 3, L"#a"}, {1, 2, 3, L"https://example.invalid/?a=1&b=2"}}},
+        {L"<p><a name=\"here\">no address</a> <a href=\"\">empty</a></p>", {}},
+        {L"<a href=\"#x\"><h2>Up</h2>tail</a>", {{0, 0, 2, L"#x"}, {1, 0, 4, L"#x"}}},
+        {L"<p><a href=\"#open\">never closed", {{0, 0, 12, L"#open"}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<WebPageLink> links;
+        hvn::win::HtmlTextBlocks(c.html, &links);
+        EXPECT_EQ(links, c.links) << hvn::win::WideToUtf8(c.html);
+    }
+}
+
+// A click on a link follows it: an anchor of the page, another page beside it, and an
+// outside address that goes to the opener set for it; a click beside the links stays.
+TEST_F(WebBrowserWindow, AClickOnALinkFollowsItInsideTheGuideOrHandsTheAddressOver)
+{
+    folder.Write("guide.html", "<h1><a href=\"#keys\">Keys</a></h1><p><a href=\"other.html#end\">Other</a></p>"
+                               "<p><a href=\"https://example.invalid/\">Web</a></p><p>Plain text here.</p>"
+                               "<h2 id=\"keys\">Keys</h2><p>Ctrl+Z</p>");
+    folder.Write("other.html", "<p>First.</p><p id=\"end\">End.</p>");
+    const std::wstring guide = L"file://" + folder.WFile("guide.html");
+    std::vector<std::wstring> outside;
+    hvn::win::SetOutsideLinkOpener([&](const std::wstring& address) { outside.push_back(address); });
+    // The first line of each of the first paragraphs, by the window's own layout.
+    const auto clickLine = [&](int line) {
+        HDC dc = GetDC(browser);
+        SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        ReleaseDC(browser, dc);
+        const int step = metrics.tmHeight + std::max<int>(metrics.tmHeight / 2, 2);
+        const int y = 8 + line * step + metrics.tmHeight / 2;
+        SendMessageW(browser, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, y));
+        SendMessageW(browser, WM_LBUTTONUP, 0, MAKELPARAM(10, y));
+    };
+    const struct {
+        int line;
+        std::wstring url;
+        size_t top;
+        size_t outside;
+    } clicks[] = {
+        {0, guide + L"#keys", 4, 0},
+        {1, L"file://" + folder.WFile("other.html") + L"#end", 1, 0},
+        {2, guide, 0, 1},
+        {3, guide, 0, 0},
+    };
+    for (const auto& c : clicks) {
+        outside.clear();
+        ASSERT_TRUE(hvn::win::WebBrowserNavigate(browser, guide));
+        clickLine(c.line);
+        EXPECT_EQ(hvn::win::WebBrowserUrl(browser), c.url) << c.line;
+        EXPECT_EQ(hvn::win::WebBrowserTop(browser), c.top) << c.line;
+        ASSERT_EQ(outside.size(), c.outside) << c.line;
+        if (c.outside)
+            EXPECT_EQ(outside[0], L"https://example.invalid/");
+    }
+    hvn::win::SetOutsideLinkOpener(nullptr);
+}
+
+// Pictures beside the page take their place in the flow: their own size when they fit, scaled
+// down to the window's width with their proportions when wider; one that cannot be read
+// shows its alt text as a line of text.
+TEST_F(WebBrowserWindow, APictureTakesItsHeightInTheFlowScaledToTheWidth)
+{
+    const auto writePicture = [&](const std::string& name, uint32_t width, uint32_t height, uint32_t colour) {
+        hvn::gdiplus::DecodedImage picture{width, height, std::vector<uint32_t>(size_t(width) * height, colour)};
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(hvn::gdiplus::EncodePng(picture, true, bytes));
+        folder.Write(name, std::string(bytes.begin(), bytes.end()));
+    };
+    writePicture("wide.png", 568, 100, 0xFFE01010u);
+    writePicture("small.png", 20, 10, 0xFF10E010u);
+    folder.Write("broken.png", "not a picture");
+    folder.Write("page.html", "<p>Top</p><img src=\"wide.png\" alt=\"Wide\"><img src=./small.png>"
+                              "<img src=\"broken.png\" alt=\"Missing\"><p>End</p>");
+    ASSERT_TRUE(hvn::win::WebBrowserNavigate(browser, L"file://" + folder.WFile("page.html")));
+    const std::vector<RECT> places = hvn::win::WebBrowserBlockRects(browser);
+    ASSERT_EQ(places.size(), 5u);
+    const int line = places[0].bottom - places[0].top, gap = places[1].top - places[0].bottom;
+    EXPECT_GT(line, 0);
+    EXPECT_GT(gap, 0);
+    const struct {
+        int width, height;
+    } expected[] = {{284, 50}, {20, 10}, {284, line}, {284, line}};
+    for (size_t i = 1; i < places.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(places[i].left, 8);
+        EXPECT_EQ(places[i].top, places[i - 1].bottom + gap) << "each below the one before";
+        EXPECT_EQ(places[i].right - places[i].left, expected[i - 1].width);
+        EXPECT_EQ(places[i].bottom - places[i].top, expected[i - 1].height);
+    }
+    EXPECT_EQ(hvn::win::WebBrowserPage(browser)[3], (WebPageBlock{L"Missing", false, L"broken.png"}));
+    // The pictures' own colours are painted, each over the room it was given.
+    const auto pixelsOf = [&](uint32_t colour) {
+        InvalidateRect(browser, nullptr, TRUE);
+        UpdateWindow(browser);
+        BITMAPINFO info = TopDownInfo32(300, 200);
+        std::vector<uint32_t> pixels(300 * 200);
+        HDC dc = CreateCompatibleDC(nullptr);
+        EXPECT_EQ(GetDIBits(dc, hvn::win::GetClientSurface(browser), 0, 200, pixels.data(), &info, DIB_RGB_COLORS), 200);
+        DeleteDC(dc);
+        return int(std::count_if(pixels.begin(), pixels.end(),
+                                 [&](uint32_t p) { return (p & 0xFFFFFFu) == (colour & 0xFFFFFFu); }));
+    };
+    EXPECT_EQ(pixelsOf(0xE01010u), 284 * 50);
+    EXPECT_EQ(pixelsOf(0x10E010u), 20 * 10);
+    EXPECT_EQ(hvn::win::WebPagePictureSize(10, 3000, 5).cy, 1500);
+    EXPECT_EQ(hvn::win::WebPagePictureSize(3000, 1, 100).cy, 1) << "never thinner than a pixel";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/RecordingWindow.h"
 #include "platform/win/system/SystemFacts.h"
+#include "platform/win/window/Placement.h"
 #include "platform/win/window/Window.h"
 
 using hvn::win::RecordedMessage;
@@ -289,3 +290,26 @@ TEST(WindowPos, FrameDecidesTheClientArea)
 }
 
 } // namespace
+
+TEST(WindowPlacement, CentredOverTheOwnerAndKeptWhollyOnTheScreen)
+{
+    const RECT screen{0, 0, 1280, 1024};
+    struct Case {
+        const char* what;
+        RECT over;
+        SIZE size;
+        POINT expected;
+    };
+    const Case cases[] = {
+        {"inside", {100, 100, 500, 400}, {200, 100}, {200, 200}},
+        {"owner off the right and bottom", {1100, 900, 1500, 1300}, {300, 200}, {980, 824}},
+        {"owner off the left and top", {-400, -300, 100, 100}, {300, 200}, {0, 0}},
+        {"over the whole screen", screen, {1280, 1024}, {0, 0}},
+        {"bigger than the screen keeps its top-left corner on it", {0, 0, 1280, 1024}, {1500, 1200}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        const POINT at = hvn::win::CentredInside(c.over, c.size, screen);
+        EXPECT_EQ(at.x, c.expected.x) << c.what;
+        EXPECT_EQ(at.y, c.expected.y) << c.what;
+    }
+}

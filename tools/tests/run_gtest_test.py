@@ -92,6 +92,21 @@ class RunGtestTest(unittest.TestCase):
             seen += started
         self.assertEqual(sorted(seen), sorted(CASES))
 
+    def test_shuffle_prints_its_seed_and_that_seed_gives_the_order_again(self):
+        code, out, first, reported = run('--shuffle', values={'CORVAN_TEST_SEED': '4242'})
+        self.assertEqual(code, 0, out)
+        self.assertIn('CORVAN_TEST_SEED=4242', out)
+        self.assertEqual(sorted(first), sorted(CASES))
+        code, out, again, reported = run('--shuffle', values={'CORVAN_TEST_SEED': '4242'})
+        self.assertEqual(again, first)
+        orders = {tuple(run('--shuffle', values={'CORVAN_TEST_SEED': str(seed)})[2]) for seed in (1, 2, 3, 4)}
+        self.assertGreater(len(orders), 1, 'seeds give orders of their own')
+        # A failure names the seed that gave its order; a crash still runs the cases after it.
+        code, out, started, reported = run('--shuffle', PROBE_CRASH=1, values={'CORVAN_TEST_SEED': '7'})
+        self.assertEqual(code, 1)
+        self.assertEqual(sorted(started), sorted(CASES))
+        self.assertIn('CORVAN_TEST_SEED=7', reported)
+
 
 if __name__ == '__main__':
     PROBE = os.path.abspath(sys.argv.pop(1))

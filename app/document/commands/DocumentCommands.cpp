@@ -8,6 +8,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "model/operations/manager/OperationManager.h"
+#include "platform/mfc/CString.h"
 
 namespace {
 
@@ -247,8 +248,30 @@ void RegisterDocumentCommandHandlers(MFCA::CmdMessageDispatcher& dispatcher)
     }
 }
 
+namespace {
+
+// Commands that stay without work, with the sentence that tells a person why and what to do
+// instead.
+constexpr struct {
+    unsigned int id;
+    UINT sentence;
+} kToldReasons[] = {
+    {33776, 48880}, // New surface: "... mark the part's triangles and choose Add to surface."
+    {33778, 48881}, // Remove from surface: "... delete the surface in the surface list ..."
+};
+
+} // namespace
+
 void CCorvanDoc::OnUpdatePendingCommand(CCmdUI* ui)
 {
+    for (const auto& told : kToldReasons)
+        if (told.id == ui->m_nID) {
+            CString sentence;
+            if (sentence.LoadString(told.sentence)) {
+                GreyCommandTelling(*ui, sentence.GetString());
+                return;
+            }
+        }
     const wchar_t* owner = GetPendingCommandOwner(ui->m_nID);
     GreyCommand(*ui, CommandReason::Pending(owner ? owner : L"its owner"));
 }

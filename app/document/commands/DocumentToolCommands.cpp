@@ -33,7 +33,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CDialog.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/PreferenceChapters.h"
+#include "ui/preferences/chapters/PreferenceChapters.h"
 
 namespace {
 

@@ -64,6 +64,7 @@ BOOL CDlgTextEntry::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
     SetWindowText(m_caption);
+    SetDlgItemText(IDC_LABEL, m_caption);
     return TRUE;
 }
 

@@ -16,7 +16,8 @@ bool ShowTextEntryDialog(const CString& caption, CString& text);
 
 class CDlgTextEntry : public CDialogCorvan {
 public:
-    enum { IDD = 805, IDC_VALUE = 4702 };
+    // The caption stands in the title and, as the edit's label, above it.
+    enum { IDD = 805, IDC_VALUE = 4702, IDC_LABEL = 4703 };
     CDlgTextEntry(const CString& caption, const CString& value, CWnd* parent = nullptr);
     CString m_caption;
     CString m_value;

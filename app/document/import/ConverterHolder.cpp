@@ -6,6 +6,8 @@
 #include <chrono>
 
 #include "common/MUserUnit.h"
+#include "common/progress/MProgress.h"
+#include "document/DocumentHooks.h"
 #include "exchange/converter/InstalledConverters.h"
 #include "model/operations/undo/LogUtilities.h"
 #include "platform/mfc/CDialog.h"
@@ -99,6 +101,9 @@ void PumpMessagesUntil(const std::function<bool()>& done)
                 quitCode = int(message.wParam);
                 continue;
             }
+            // Modeless windows keep their dialog keys while the converter works.
+            if (hvn::win::PreTranslate(message))
+                continue;
             ::TranslateMessage(&message);
             ::DispatchMessageW(&message);
         }
@@ -128,6 +133,7 @@ std::wstring ResourceText(unsigned id)
 }
 
 constexpr unsigned kNoConverter = 41447;
+constexpr unsigned kConvertingText = 49401;
 
 } // namespace
 
@@ -450,7 +456,21 @@ int ConverterHolder::RunConversion(const std::wstring& inputPath)
     HWND window = main ? main->GetSafeHwnd() : nullptr;
     if (window)
         ::EnableWindow(window, FALSE);
-    ImportExport::PumpMessagesUntil([this] { return m_callback.IsDone(); });
+    {
+        // A converter that stops answering must not hold the program: the waiting window's
+        // Cancel ends it (its reply limit does so too, later).
+        const std::unique_ptr<DocumentHooks::IOpenDialog> waiting =
+            DocumentHooks::GetApplicationHost().OpenElapsedTimeDialog(ResourceText(kConvertingText));
+        // The Cancel is raised on the waiting window's own thread; the tick lets this loop see it.
+        const UINT_PTR tick = ::SetTimer(nullptr, 0, 200, nullptr);
+        ImportExport::PumpMessagesUntil([this, client] {
+            if (MProgress::GetAbortFlag())
+                client->Cancel();
+            return m_callback.IsDone();
+        });
+        if (tick)
+            ::KillTimer(nullptr, tick);
+    }
     if (window)
         ::EnableWindow(window, TRUE);
     return m_callback.resultCode;

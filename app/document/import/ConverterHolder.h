@@ -114,8 +114,9 @@ public:
     std::vector<std::wstring> GetParameterSetNames() const override { return m_installedVersions; }
     void SelectParameterSet(const std::wstring& name) override { SetChosenVersion(name); }
 
-    // Converts the file for the import while the user interface pumps its messages; the
-    // result code (0 success, 1 without converter, which is told to the user).
+    // Converts the file for the import while the user interface pumps its messages and the
+    // elapsed-time window offers a Cancel; the result code (0 success, 1 without converter,
+    // which is told to the user, 9 when the converter stopped answering, 10 on Cancel).
     int RunConversion(const std::wstring& inputPath);
     // Tells the user that the file cannot come in without a converter.
     static void WarnNoConverter(const std::wstring& path);

@@ -66,6 +66,7 @@ constexpr UINT kTitle = 37051;
 constexpr UINT kHistoryWarning = 40622;
 constexpr UINT kPlacingParts = 34897;
 constexpr UINT kCadFailed = 34998;
+constexpr UINT kConverterSilent = 49400, kConversionCancelled = 49402;
 constexpr UINT kNoConverterText = 41447;
 constexpr UINT kUnreadable = 34826;
 constexpr UINT kNoExchangeFile = 37872;
@@ -225,6 +226,21 @@ bool ImportCad(const std::wstring& file, bool intoActive, bool cancelled)
         // Only the result file itself goes; its folder is the converter client's.
         std::error_code ignored;
         std::filesystem::remove(std::filesystem::path(done.resultPath), ignored);
+    }
+    if (code == MHvnConvertInterface3::eTimedOut) {
+        MHvnConvertInterface3* client = holder->GetConverter();
+        const unsigned seconds = client ? (client->ReplyLimit() + 999) / 1000 : 0;
+        CString text;
+        text.Format(ResourceText(kConverterSilent).c_str(), seconds);
+        LogUtilities::LogMultilineMessage(std::wstring(text.GetString()) + L" " + file, log4cxx::Level::ERROR_INT);
+        AfxMessageBox((std::wstring(text.GetString()) + L"\n\n" + file).c_str(), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (code == MHvnConvertInterface3::eCancelled) {
+        const std::wstring text = ResourceText(kConversionCancelled);
+        LogUtilities::LogMultilineMessage(text + L" " + file, log4cxx::Level::WARN_INT);
+        PostStandingStatusNote(text);
+        return false;
     }
     // An unreadable or empty result is a failure the user hears of too.
     if (made == 0 && !cancelled) {

@@ -5,6 +5,7 @@
 #include "document/project/ModuleItemsSax.h"
 #include "document/project/ProjectDatabaseSax.h"
 #include "measure/items/MeasurementKinds.h"
+#include "measure/items/NameTagItem.h"
 #include "measure/persist/AnnotationSax.h"
 #include "measure/persist/MeasurementSax.h"
 
@@ -15,6 +16,10 @@ void InstallMeasurementItemFiles()
     ModuleItemSlots& slots = GetModuleItemSlots();
     slots.measurementWriter = [](CorvanCore::IDataItem* item, std::wstring& element) -> ISAXPersist* {
         auto* measurement = dynamic_cast<Measure::RPMeasurement*>(item);
+        // A name tag is made again from its part by the tag switches; a saved copy would come
+        // back as a plain text beside the new tag.
+        if (measurement && measurement->IsNameTag())
+            return nullptr;
         const wchar_t* name = !measurement                       ? nullptr
                               : measurement->GetDrawing()         ? measurement->GetTypeName()
                               : Measure::IsScreenAnnotation(*measurement) ? Measure::MeasurementTypeName(measurement->kind)
@@ -26,7 +31,7 @@ void InstallMeasurementItemFiles()
     };
     slots.measurementFeatureWriter = [](CorvanCore::IDataItem* item, std::wstring& element) -> ISAXPersist* {
         auto* feature = dynamic_cast<Measure::IMeasurementFeature*>(item);
-        if (!feature)
+        if (!feature || Measure::IsNameTagAnchor(*feature))
             return nullptr;
         element = feature->GetTypeName();
         return new SAXIDataItem<CorvanSAXMeasurementFeature>(feature);

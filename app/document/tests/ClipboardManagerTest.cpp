@@ -82,9 +82,10 @@ TEST_F(Clipboard, TheReservedNameCountsInLowerCaseHexPastTakenNames)
     const struct {
         uint32_t counter;
         const wchar_t* name;
-    } cases[] = {{0, L".\\cvx0.corvan"}, {26, L".\\cvx1a.corvan"}, {255, L".\\cvxff.corvan"}, {4096, L".\\cvx1000.corvan"}};
+    } cases[] = {{0, L"cvx0.corvan"}, {26, L"cvx1a.corvan"}, {255, L"cvxff.corvan"}, {4096, L"cvx1000.corvan"}};
     for (const auto& c : cases)
         EXPECT_EQ(ClipboardManager::ReservedName(L"/t/", c.counter), std::wstring(L"/t/") + c.name);
+    EXPECT_EQ(ClipboardManager::ReservedName(L"/t", 0), L"/t/cvx0.corvan") << "a folder without its slash";
 
     for (uint32_t taken = 0; taken < 26; ++taken)
         WriteFile(hvn::win::ToFsPath(ClipboardManager::ReservedName(Folder(), taken)), "x");
@@ -92,7 +93,7 @@ TEST_F(Clipboard, TheReservedNameCountsInLowerCaseHexPastTakenNames)
     {
         ClipboardManager clipboard(Folder());
         reserved = clipboard.GetFileName();
-        EXPECT_EQ(reserved, Folder() + L".\\cvx1a.corvan");
+        EXPECT_EQ(reserved, Folder() + L"cvx1a.corvan");
         struct stat info {};
         EXPECT_EQ(::stat(hvn::win::ToFsPath(reserved).c_str(), &info), 0);
     }

@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "DocumentFixture.h"
 #include "document/DocumentHooks.h"
@@ -16,6 +17,7 @@
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/PartUtilities.h"
 #include "platform/mfc/CCmdTarget.h"
+#include "platform/mfc/CString.h"
 
 namespace {
 
@@ -226,6 +228,21 @@ TEST_F(FurtherCommands, TranslateToDefaultPositionMovesEachUnitInOneUndoableStep
 
     ASSERT_TRUE(manager.Undo());
     EXPECT_EQ(before, CorvanCore::GetExactPartBox(a));
+}
+
+// New surface and Remove from surface have no work: greyed with a sentence that tells the
+// person how to get there instead, with a part present or not.
+TEST_F(FurtherCommands, WorklessSurfaceCommandsTellWhyTheyAreGreyed)
+{
+    for (bool withPart : {false, true}) {
+        if (withPart)
+            AddPart(0, 0, 0)->SetSelected(true);
+        for (const auto& [id, sentence] : {std::pair<unsigned, UINT>{33776, 48880}, {33778, 48881}}) {
+            CString text;
+            ASSERT_TRUE(text.LoadString(sentence));
+            EXPECT_EQ(ToldReason(*document, id), text.GetString()) << id << " part " << withPart;
+        }
+    }
 }
 
 TEST_F(FurtherCommands, PendingCommandsGreyWithTheirOwnerWhateverTheirRuleSays)

@@ -483,27 +483,42 @@ TEST_F(MeasurementProject, CalipersComeBackWithTheirKindAndType)
     EXPECT_NE(values[0], values[1]);
 }
 
-// A part's name tag is saved as the text it shows and comes back as a plain text on its part:
-// the view's tag switches, which make tags, are not kept in projects.
-TEST_F(MeasurementProject, ANameTagComesBackAsTheTextItShowed)
+// A part's name tag is made from its part by the tag switches, not kept in the project: a
+// reopened project with the switches on shows one tag per part, with them off none, and no
+// stray anchor point comes back; a plain text beside it is kept.
+TEST_F(MeasurementProject, ANameTagIsMadeAgainAfterALoadNotReadBackAsASecondLabel)
 {
     MeasurementsManager manager(db);
     GetPartTagDisplay() = PartTagDisplay{false, true, false};
     ASSERT_NE(manager.AddNameTag(*b), nullptr);
+    auto* note = new RPAnnotationText();
+    note->CreateTextObject(Feature(new RPMeasurementPoint({1, 1, 1}), a));
+    note->GetText()->SetLabelTemplate(L"note");
+    db->MoveItemToDataSet(set, note, false);
     GetPartTagDisplay() = PartTagDisplay{};
 
     ProjectFileWriteContext context(db);
     ASSERT_TRUE(SaveTo(context, "t.corvan"));
-    ASSERT_TRUE(LoadFrom("t.corvan"));
-    const std::vector<RPAnnotationText*> texts = MeasuredItemsOf<RPAnnotationText>(target.GetMainDataSet());
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_FALSE(texts[0]->IsNameTag());
-    ASSERT_NE(texts[0]->GetText(), nullptr);
-    EXPECT_EQ(texts[0]->GetText()->GetLabelTemplate(), L"2.b.stl");
-    ASSERT_NE(texts[0]->features[0], nullptr);
-    const auto* on = dynamic_cast<const Part*>(texts[0]->features[0]->pickedItem.get());
-    ASSERT_NE(on, nullptr);
-    EXPECT_EQ(on->GetName(), L"b.stl");
+    for (bool switchesOn : {false, true}) {
+        target.Clear();
+        ASSERT_TRUE(LoadFrom("t.corvan")) << switchesOn;
+        MeasurementsManager reopened(&target);
+        GetPartTagDisplay() = PartTagDisplay{false, switchesOn, false};
+        reopened.RebuildTagNames(switchesOn);
+        GetPartTagDisplay() = PartTagDisplay{};
+        size_t tags = 0, texts = 0;
+        for (RPAnnotationText* text : MeasuredItemsOf<RPAnnotationText>(target.GetMainDataSet())) {
+            ++(text->IsNameTag() ? tags : texts);
+            if (!text->IsNameTag()) {
+                ASSERT_NE(text->GetText(), nullptr);
+                EXPECT_EQ(text->GetText()->GetLabelTemplate(), L"note");
+            }
+        }
+        EXPECT_EQ(texts, 1u) << switchesOn;
+        EXPECT_EQ(tags, switchesOn ? 2u : 0u) << "one per part: " << switchesOn;
+        const size_t points = MeasuredItemsOf<RPMeasurementPoint>(target.GetMainDataSet()).size();
+        EXPECT_EQ(points, switchesOn ? 3u : 1u) << "the note's point and the new tags' anchors";
+    }
 }
 
 // A quarter of the circle of radius 50 about (100, 100, 0), and a ball of radius 4.

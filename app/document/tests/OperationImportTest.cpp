@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "DocumentFixture.h"
 #include "common/MInternalUnits.h"
+#include "common/progress/MProgress.h"
 #include "document/import/ConverterHolder.h"
 #include "document/import/ImportFileFilter.h"
 #include "document/parts/OperationImport.h"
@@ -28,9 +31,11 @@
 #include "model/scene/items/Material.h"
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/UniquePart.h"
+#include "platform/mfc/CString.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/PreferenceChapters.h"
+#include "ui/preferences/chapters/PreferenceChapters.h"
 
 using namespace doctest_support;
 
@@ -307,6 +312,51 @@ TEST_F(CadImport, AFailedConversionIsReportedAndBringsNothing)
         EXPECT_EQ(messages[0].rfind(Text(34998), 0), 0u);
         EXPECT_TRUE(Parts().empty());
         EXPECT_EQ(UndoSteps(), steps);
+    }
+}
+
+// A converter that stops answering ends the import after its reply limit with a message, or
+// at the waiting window's Cancel with a note; nothing comes in, and the next import works.
+TEST_F(CadImport, ASilentConverterEndsTheImportAndTheNextImportWorks)
+{
+    const struct {
+        bool cancel;
+        size_t messages;
+    } cases[] = {{false, 1}, {true, 0}};
+    for (const auto& c : cases) {
+        WriteFile(script + "/interactive-convert.delay-ms", "60000");
+        MHvnConvertInterface3* client = holder->GetConverter();
+        ASSERT_NE(client, nullptr);
+        client->SetReplyLimit(c.cancel ? MHvnConvertInterface3::kReplyMs : 400);
+        MProgress::SetAbortFlag(false);
+        std::thread cancel;
+        if (c.cancel)
+            cancel = std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                MProgress::SetAbortFlag(true);
+            });
+        const size_t steps = UndoSteps();
+        const auto start = std::chrono::steady_clock::now();
+        hvn::win::Prompter::ClearLog();
+        RunCommand(IDOK, iges, {Answer(IDOK)});
+        if (cancel.joinable())
+            cancel.join();
+        MProgress::SetAbortFlag(false);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+        const std::vector<std::wstring> messages = Messages();
+        ASSERT_EQ(messages.size(), c.messages) << "cancel " << c.cancel;
+        if (!messages.empty()) {
+            CString told;
+            told.Format(Text(49400).c_str(), 1u);
+            EXPECT_EQ(messages[0].rfind(told.GetString(), 0), 0u) << hvn::win::WideToUtf8(messages[0]);
+        }
+        EXPECT_TRUE(Parts().empty());
+        EXPECT_EQ(UndoSteps(), steps);
+
+        std::filesystem::remove(script + "/interactive-convert.delay-ms");
+        RunCommand(IDOK, iges);
+        EXPECT_EQ(Parts().size(), 2u) << "the converter serves the next import";
+        manager.Undo();
     }
 }
 

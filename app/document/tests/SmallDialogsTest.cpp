@@ -54,10 +54,11 @@ protected:
 TEST_F(SmallDialogs, TextEntryTakesTheValueOnlyOnOk)
 {
     for (const int button : {IDOK, IDCANCEL}) {
-        std::wstring shown, caption;
+        std::wstring shown, caption, label;
         DialogStep step;
         step.inspect = [&](HWND d) {
             shown = ItemText(d, CDlgTextEntry::IDC_VALUE);
+            label = ItemText(d, CDlgTextEntry::IDC_LABEL);
             wchar_t title[64] = {};
             GetWindowTextW(d, title, 64);
             caption = title;
@@ -70,6 +71,7 @@ TEST_F(SmallDialogs, TextEntryTakesTheValueOnlyOnOk)
         EXPECT_EQ(button == IDOK ? L"new value" : L"old", std::wstring(text.GetString()));
         EXPECT_EQ(L"old", shown);
         EXPECT_EQ(L"Part name", caption);
+        EXPECT_EQ(L"Part name", label) << "the box has its words beside it";
     }
 }
 

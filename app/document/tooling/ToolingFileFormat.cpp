@@ -317,6 +317,16 @@ bool MPricoraData::Load(std::wstring& error, MFileTagged& file, const std::wstri
 
 // ---- the part tag ----
 
+unsigned char ToolingPartFlags(const Part& part)
+{
+    // What the part is of its own: a view that shows a twin in its place or sees through it
+    // changes the part only for the while it shows.
+    const CorvanCore::PartOwnDisplay own = part.GetOwnDisplay();
+    const bool visible = own.visible.value_or(part.IsVisible());
+    const bool selected = own.selected.value_or(part.IsSelected());
+    return (visible ? 1 : 0) | (selected ? 2 : 0);
+}
+
 bool WriteToolingPart(MFileTagged& file, Part* part)
 {
     if (!part || !part->GetStl())
@@ -329,7 +339,7 @@ bool WriteToolingPart(MFileTagged& file, Part* part)
     io.stream = &file;
     if (io.Write() != MStlGlobalFileIO::RESULT_OK)
         return false;
-    const unsigned char flags = (part->IsVisible() ? 1 : 0) | (part->IsSelected() ? 2 : 0);
+    const unsigned char flags = ToolingPartFlags(*part);
     return hvn::detail::WriteUtf8Record(file, name) && file.WRITE(&flags, 1) == 1;
 }
 

@@ -84,7 +84,7 @@ bool WriteWorkFlags(MFileTagged& file, const MToolingGlobal& tooling)
         const int slots[3] = {0, 2, 1};
         for (int i = 0; i < 3; ++i)
             if (Part* part = tooling.GetPart(slots[i]))
-                flags[i] = (part->IsVisible() ? 1 : 0) | (part->IsSelected() ? 2 : 0);
+                flags[i] = ToolingPartFlags(*part);
         return file.WRITE(flags, 3) == 3;
     });
 }

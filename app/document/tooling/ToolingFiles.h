@@ -168,5 +168,7 @@ std::string ToolingTagName(bool peKind, const char* suffix);
 // (bit 0 visible, bit 1 selected). False for a name longer than 65535 bytes or a failed
 // write; nothing of the part is written for a null part.
 bool WriteToolingPart(MFileTagged& file, CorvanCore::Part* part);
+// The part's flag byte (1 visible, 2 selected) as the part is of its own, not as a view shows it.
+unsigned char ToolingPartFlags(const CorvanCore::Part& part);
 // A new part from the tag's content; null when the mesh or the name cannot be read.
 CorvanCore::Part* ReadToolingPart(MFileTagged& file, const MTag& tag, bool& visible, bool& selected);

@@ -307,8 +307,9 @@ bool MHvnConvertInterface3::WriteMessage(Instance& instance, const std::wstring&
 
 int MHvnConvertInterface3::SendCommand(const std::wstring& commandLine)
 {
+    m_silence = eCommunicationFailure;
     DWORD code = 0;
-    if (m_current.process && m_current.process->Ended(code)) {
+    if (m_current.Empty() || (m_current.process && m_current.process->Ended(code))) {
         m_current.process.reset();
         m_current.pipe.reset();
         m_greeted = false;
@@ -321,20 +322,36 @@ int MHvnConvertInterface3::SendCommand(const std::wstring& commandLine)
     if (!m_current.process || !m_current.pipe)
         return -1;
     std::shared_ptr<hvn::win::IProcess> process = m_current.process;
-    const auto alive = [process] {
+    const auto alive = [this, process] {
         DWORD ended = 0;
-        return !process->Ended(ended);
+        return !m_cancel && !process->Ended(ended);
+    };
+    // The limit counts from each wait's start: a converter that answers its greeting late
+    // still gets the whole limit for the command.
+    const auto silent = [this](bool read) {
+        if (read)
+            return false;
+        if (m_cancel)
+            m_silence = eCancelled;
+        else if (DWORD ended = 0; !m_current.process->Ended(ended))
+            m_silence = eTimedOut;
+        else
+            return true;
+        DropSilentCopy();
+        return true;
     };
     std::string message;
     if (!m_greeted) {
-        if (!m_current.pipe->Read(message, kGreetingLimit, INFINITE, alive))
+        if (silent(m_current.pipe->Read(message, kGreetingLimit, m_replyMs, alive)))
             return -1;
         m_greeted = true;
     }
     int result = -1;
-    if (WriteMessage(m_current, commandLine) && WriteMessage(m_current, L"\n") &&
-        m_current.pipe->Read(message, kReplyLimit, INFINITE, alive))
-        result = ParseReply(hvn::win::Utf16LEToWide(message.substr(0, message.size() & ~size_t(1))));
+    if (!WriteMessage(m_current, commandLine) || !WriteMessage(m_current, L"\n"))
+        return -1;
+    if (silent(m_current.pipe->Read(message, kReplyLimit, m_replyMs, alive)))
+        return -1;
+    result = ParseReply(hvn::win::Utf16LEToWide(message.substr(0, message.size() & ~size_t(1))));
 
     // A spare that died while waiting would never greet; it is replaced like an empty one.
     if (m_spare.process && m_spare.process->Ended(code)) {
@@ -352,6 +369,18 @@ int MHvnConvertInterface3::SendCommand(const std::wstring& commandLine)
         m_greeted = false;
     }
     return result;
+}
+
+void MHvnConvertInterface3::DropSilentCopy()
+{
+    if (m_current.process) {
+        m_current.process->Terminate(1);
+        m_current.process->Wait(kCloseMs);
+    }
+    m_current.process.reset();
+    m_current.pipe.reset();
+    m_greeted = false;
+    std::swap(m_current, m_spare);
 }
 
 void MHvnConvertInterface3::CloseHvnConvert(Instance& instance)
@@ -658,7 +687,7 @@ void MHvnConvertInterface3::ConvertForImport(MConversionReporterInterface& repor
     try {
         Convert(L"qvkn", WorkFile(L"result.qvkn"), inputPath, reporter);
     } catch (const MException&) {
-        reporter.ConversionFailed(eCommunicationFailure);
+        reporter.ConversionFailed(static_cast<EResultCode>(m_silence.load()));
     }
 }
 
@@ -672,6 +701,7 @@ void MHvnConvertInterface3::StartConversion(const std::wstring& inputPath, MConv
     if (m_conversion.joinable())
         m_conversion.join();
     m_busy = true;
+    m_cancel = false;
     try {
         m_conversion = std::thread([this, inputPath, &reporter] {
             ReporterWrapper wrapper(m_busy, reporter);

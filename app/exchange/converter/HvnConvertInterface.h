@@ -27,6 +27,10 @@ public:
         eUnableToWriteBatchParametersFile = 6,
         eBusy = 7,
         eCommunicationFailure = 8,
+        // The converter stayed silent longer than the reply limit; that copy was ended.
+        eTimedOut = 9,
+        // Cancel was asked while the converter worked; that copy was ended.
+        eCancelled = 10,
     };
 
     class MException : public std::runtime_error {
@@ -142,6 +146,13 @@ public:
     // then. Without converter, or while busy, the final report comes at once.
     void StartConversion(const std::wstring& inputPath, MConversionReporterInterface& reporter);
     bool IsBusy() const { return m_busy; }
+    // Ends the wait of the conversion StartConversion began (from any thread): the working
+    // copy is ended and the conversion fails with eCancelled.
+    void Cancel() { m_cancel = true; }
+    // The longest the converter may stay silent on one command before its copy is ended and
+    // the command fails with eTimedOut.
+    void SetReplyLimit(unsigned ms) { m_replyMs = ms; }
+    unsigned ReplyLimit() const { return m_replyMs; }
 
     // Writes the configuration file of the capabilities (UTF-16 with its byte-order mark);
     // throws MExceptionCommunicationFailure when it cannot be written whole.
@@ -160,6 +171,9 @@ public:
     // How long a starting converter may take to connect, and a closing one to end.
     static constexpr unsigned kConnectMs = 60000;
     static constexpr unsigned kCloseMs = 5000;
+    // The default reply limit: long enough for a large model and a person in the
+    // converter's own dialog, short enough that a hung converter does not hold the program.
+    static constexpr unsigned kReplyMs = 600000;
 
 private:
     struct Instance {
@@ -172,6 +186,9 @@ private:
     int SendCommand(const std::wstring& commandLine);
     bool WriteMessage(Instance& instance, const std::wstring& text);
     void CloseHvnConvert(Instance& instance);
+    // A copy that stopped answering is ended without the close request it would not read;
+    // the warm spare, when there is one, takes its place.
+    void DropSilentCopy();
     // The entry checks every query makes; false with the result set when it must not go on.
     bool MayStart(EResultCode* result) const;
     std::wstring WorkFile(const wchar_t* name) const;
@@ -184,6 +201,10 @@ private:
     Instance m_spare;
     bool m_greeted = false;
     std::atomic<bool> m_busy{false};
+    std::atomic<bool> m_cancel{false};
+    std::atomic<unsigned> m_replyMs{kReplyMs};
+    // Why the last command got no reply: eTimedOut, eCancelled, else eCommunicationFailure.
+    std::atomic<int> m_silence{eCommunicationFailure};
     std::wstring m_workFolder;
     unsigned m_pipeSerial = 0;
     std::thread m_conversion;

@@ -20,7 +20,7 @@
 #include "platform/win/system/Environment.h"
 #include "platform/win/system/Process.h"
 #include "platform/win/window/Prompter.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "xmlpersist/xml/MXMLWriter.h"
 
 namespace JobTool {

@@ -259,14 +259,15 @@ bool MStlBase::WriteStlFile(double unitsPerFileUnit, const wchar_t* fileName)
 {
     if (!(unitsPerFileUnit > 0) || !std::isfinite(unitsPerFileUnit) || !fileName)
         return false;
-    // The mesh is scaled for the write and put back exactly afterwards.
-    const double f = 1.0 / unitsPerFileUnit;
-    const double scale[16] = {f, 0, 0, 0, 0, f, 0, 0, 0, 0, f, 0, 0, 0, 0, 1};
-    MStlTempTransformation scaled(this, scale);
+    // The writer scales each coordinate as it writes it: scaling the mesh's whole-number points
+    // first would make neighbouring points fall together at large factors.
     MFile file(262144);
     if (!file.OPEN_WRITE(MFileName(fileName)))
         return false;
-    const bool ok = WriteBinaryStl(file, true);
+    MStlBinaryWriter writer(&file, true);
+    const bool ok = writer.WriteMesh(this, unitsPerFileUnit);
+    const bool counted = writer.WriteFacetCount();
+    writer.Close();
     file.CLOSE();
-    return ok && file.GET_RESULT() == 0;
+    return ok && counted && file.GET_RESULT() == 0;
 }

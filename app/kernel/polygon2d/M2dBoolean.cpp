@@ -824,21 +824,19 @@ void M2dBoolean::AddLinesToPoints(MScratchVector<uint64_t>& entries)
         ++start[(e >> 32) + 1];
     for (size_t k = 1; k < start.size(); ++k)
         start[k] += start[k - 1];
-    MScratchVector<uint32_t> sorted(entries.size());
+    // The lines are looked up while the entries are read in the order they were made,
+    // which is mostly the order of the lines' ids: the id table is read in steps rather
+    // than at random, as it would be point by point.
+    MScratchVector<M2dGraphLine*> sorted(entries.size());
     {
         MScratchVector<uint32_t> at(start.begin(), start.end() - 1);
         for (const uint64_t e : entries)
-            sorted[at[e >> 32]++] = uint32_t(e);
+            sorted[at[e >> 32]++] = GetLine(uint32_t(e));
     }
-    MScratchVector<M2dGraphLine*> group;
     for (uint32_t id = 0; id <= maxId; ++id) {
         const uint32_t b = start[id], e = start[id + 1];
-        if (b == e)
-            continue;
-        group.clear();
-        for (uint32_t k = b; k < e; ++k)
-            group.push_back(GetLine(sorted[k]));
-        AppendLinesToPoint(GetPoint(id), group.data(), uint32_t(group.size()));
+        if (b != e)
+            AppendLinesToPoint(GetPoint(id), sorted.data() + b, e - b);
     }
 }
 
@@ -1357,7 +1355,9 @@ void M2dBoolean::WalkWindings(M2dGraphPoint* start)
     queue.clear();
     PointSet(start, POINT_REACHED);
     queue.push_back(start);
-    constexpr size_t D = PREFETCH_DISTANCE;
+    // A step of the walk is short and its points lie anywhere: fetched twice as far ahead
+    // as the passes in list order fetch.
+    constexpr size_t D = 2 * PREFETCH_DISTANCE;
     for (size_t taken = 0; taken < queue.size(); ++taken) {
         // The point first, so that reading its array's address a step later does not wait.
         if (taken + 3 * D < queue.size())

@@ -29,6 +29,9 @@ def check(ok, detail):
 # links beside the program.
 machines = sorted(os.path.splitext(f)[0] for f in os.listdir(os.path.join(root, "resources", "machines")))
 check(len(machines) >= 3, f"shipped machines: {machines}")
+# The base-plate types of the fixture module, reached the same way.
+plates = sorted(os.listdir(os.path.join(root, "resources", "baseplates")))
+check(any(p.endswith(".bpd") for p in plates), f"shipped base plates: {plates}")
 env = dict(os.environ, DESTDIR=destdir)
 done = subprocess.run(["cmake", "--install", build, "--prefix", prefix], env=env, capture_output=True, text=True)
 check(done.returncode == 0, f"install: exit {done.returncode}\n{done.stdout}\n{done.stderr}")
@@ -40,7 +43,8 @@ for relative in (["bin/corvan", "lib/corvan/Corvan", "lib/corvan/Corvan.mpd", "l
                  + [f"share/corvan/MyMachines/{m}.mdf" for m in machines]
                  + [f"share/corvan/MachineLibrary/{m}.mmcf" for m in machines]
                  + [f"lib/corvan/MyMachines/{m}.mdf" for m in machines]
-                 + [f"lib/corvan/MachineLibrary/{m}.mmcf" for m in machines]):
+                 + [f"lib/corvan/MachineLibrary/{m}.mmcf" for m in machines]
+                 + [f"lib/corvan/Holdrex/baseplates/{p}" for p in plates]):
     check(os.path.isfile(os.path.join(base, relative)), f"not installed: {relative}")
 check(os.access(os.path.join(base, "bin", "corvan"), os.X_OK), "the launcher is not executable")
 # No test library or test program goes with the product.

@@ -21,6 +21,8 @@ int32_t& LoopOutputMode()
     return mode;
 }
 
+// The report tells of the parts a person sees: hidden parts are left out of the loop as
+// they are of the summary's count, size and volume, and keep their row numbers.
 IDocGenLoopParser* MakePartLoop(IDocGenPlainParser* next, CorvanCore::DataSet* set)
 {
     std::vector<CorvanCore::Part*> parts;
@@ -28,15 +30,20 @@ IDocGenLoopParser* MakePartLoop(IDocGenPlainParser* next, CorvanCore::DataSet* s
     if (const auto& listed = GetReportServices().partListRows) {
         const std::vector<CorvanCore::IDataItem*> items = listed(set);
         for (size_t row = 0; row < items.size(); ++row) {
-            if (auto* part = dynamic_cast<CorvanCore::Part*>(items[row])) {
+            auto* part = dynamic_cast<CorvanCore::Part*>(items[row]);
+            if (part && part->IsVisible()) {
                 parts.push_back(part);
                 rows.push_back(int32_t(row));
             }
         }
     } else if (set) {
-        CorvanCore::CollectPartsOfDataSet(parts, set);
-        for (size_t row = 0; row < parts.size(); ++row)
-            rows.push_back(int32_t(row));
+        std::vector<CorvanCore::Part*> all;
+        CorvanCore::CollectPartsOfDataSet(all, set);
+        for (size_t row = 0; row < all.size(); ++row)
+            if (all[row]->IsVisible()) {
+                parts.push_back(all[row]);
+                rows.push_back(int32_t(row));
+            }
     }
     return new MDocGenStlLoopParser(next, std::move(parts), std::move(rows), set, LoopOutputMode());
 }

@@ -658,7 +658,7 @@ bool MExcelDocReportImpl::RunStartTemplate(const std::wstring& templatePath)
     if (SaveAsFormat(path, kWorkbookFormat)) {
         m_output = path;
         Guarded([&] { m_application.SetProperty(excelid::kAppVisible, VT_BOOL, TRUE); });
-        ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        TellAndOpenReport(path);
         m_sheet.ReleaseDispatch();
         m_workbook.ReleaseDispatch();
         ReleaseApplication();

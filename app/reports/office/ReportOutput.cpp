@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include "base/logging/MLogManager.h"
+#include "document/StatusMessages.h"
+#include "platform/mfc/CString.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/shell/Shell.h"
@@ -57,8 +60,26 @@ bool LeaveReportForUser(CMSOfficeDocModel& model, const std::wstring& templatePa
     path = ReportOutputPath(templatePath, extension);
     if (path.empty() || !model.SaveAsFormat(path, fileFormat))
         return false;
-    ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    TellAndOpenReport(path);
     return true;
+}
+
+bool TellAndOpenReport(const std::wstring& path)
+{
+    const bool opened =
+        reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+    CString format, text;
+    format.LoadString(opened ? kReportSavedText : kReportSavedNotOpenedText);
+    text.Format(format.GetString(), path.c_str());
+    PostStandingStatusNote(text.GetString());
+    MLogPlugIn& logger = MLogManager::GetPlugIn();
+    if (opened ? logger.CanInfo() : logger.CanWarning()) {
+        if (opened)
+            logger.Info(text.GetString());
+        else
+            logger.Warning(text.GetString());
+    }
+    return opened;
 }
 
 } // namespace reports

@@ -5,7 +5,7 @@
 #include "reports/printing/DlgPrint.h"
 #include "reports/printing/MPrintView.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/PreferenceElements.h"
+#include "ui/preferences/elements/PreferenceElements.h"
 #include "ui/view/CorvanView.h"
 
 namespace {

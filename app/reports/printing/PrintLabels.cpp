@@ -5,7 +5,7 @@
 #include "document/parts/PartColumns.h"
 #include "platform/mfc/CString.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/GeneralChapters.h"
+#include "ui/preferences/chapters/GeneralChapters.h"
 
 namespace PrintLabels {
 

@@ -91,8 +91,12 @@ bool EnsureConsumptionEstimate(ConsumptionCache& cache, CorvanCore::DataSet* set
                                 : 0;
     cache.hours = int32_t(seconds / 3600);
     cache.minutes = int32_t((seconds / 60) % 60);
+    // The quality is the data set's own choice, else its printer's; nothing in the program
+    // has to set it for the amounts and the time to be told.
     std::wstring quality;
-    if (TextProperty(*set, L"KyvernDriver.PrintQuality", quality)) {
+    const auto& printerProperty = GetReportServices().printerProperty;
+    if (TextProperty(*set, L"KyvernDriver.PrintQuality", quality) ||
+        (printerProperty && printerProperty(nullptr, set, L"KyvernDriver.PrintQuality", quality) && !quality.empty())) {
         if (quality == L"HighQuality")
             cache.buildStyle = ReportText(kHighQualityText);
         else if (quality == L"HighSpeed")
@@ -100,8 +104,6 @@ bool EnsureConsumptionEstimate(ConsumptionCache& cache, CorvanCore::DataSet* set
         else
             cache.buildStyle = quality;
     }
-    if (cache.buildStyle.empty())
-        return false;
     cache.state = ConsumptionCache::Computed;
     return true;
 }
@@ -152,6 +154,8 @@ bool ConsumptionTagValue(ConsumptionCache& cache, CorvanCore::DataSet* set, cons
     if (tags::EqualNoCase(name, L"ModelResin")) {
         value = Joined(cache.resinNames);
     } else if (tags::EqualNoCase(name, L"BuildStyle")) {
+        if (cache.buildStyle.empty())
+            return false;
         value = cache.buildStyle;
     } else if (tags::EqualNoCase(name, L"EstimatedModel")) {
         std::vector<std::wstring> amounts;

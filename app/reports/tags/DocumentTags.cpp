@@ -19,7 +19,7 @@
 #include "reports/engine/template/HeaderTags.h"
 #include "reports/engine/template/TagTable.h"
 #include "reports/tags/UserValueDialog.h"
-#include "ui/preferences/MeasurementChapter.h"
+#include "ui/preferences/chapters/MeasurementChapter.h"
 
 namespace reports {
 
@@ -324,7 +324,8 @@ bool MDocGen::DocumentTagValue(const std::wstring& name, std::wstring& value)
         return true;
     }
     if (tags::EqualNoCase(name, L"NumOfStl")) {
-        value = hvn::win::FormatW(L"%d", int32_t(CorvanCore::DataSet::CountParts(m_set, false)));
+        // The parts the size and volume tags measure: the visible ones.
+        value = hvn::win::FormatW(L"%d", int32_t(VisibleParts(m_set).size()));
         return true;
     }
     if (MachineLayer::IMachine* machine = m_set ? MachineLayer::GetMachine(m_set) : nullptr) {

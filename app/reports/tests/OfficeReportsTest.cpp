@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include "../../model/scene/tests/SceneTestSupport.h"
 #include "base/files/MTag.h"
 #include "common/files/MFileName.h"
+#include "document/DocumentHooks.h"
 #include "document/tooling/ToolingFiles.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
@@ -92,15 +94,44 @@ private:
     std::string m_folder;
 };
 
+// The desktop's opener as it ends: at once, with its exit code.
+class EndedOpener final : public hvn::win::IProcess {
+public:
+    explicit EndedOpener(DWORD code) : m_code(code) {}
+    DWORD Id() const override { return 1; }
+    bool Ended(DWORD& exitCode) override { return exitCode = m_code, true; }
+    bool Wait(DWORD) override { return true; }
+    bool Terminate(UINT) override { return true; }
+
+private:
+    DWORD m_code;
+};
+
 // Opening a finished report starts the desktop's opener: recorded, never run.
 class RecordingLauncher : public hvn::win::ILauncher {
 public:
-    bool Launch(const hvn::win::LaunchRequest& request, std::shared_ptr<hvn::win::IProcess>&, DWORD&) override
+    bool Launch(const hvn::win::LaunchRequest& request, std::shared_ptr<hvn::win::IProcess>& process, DWORD&) override
     {
         requests.push_back(request);
+        // Without a program for the file the opener gives up with an error code.
+        process = std::make_shared<EndedOpener>(opens ? 0 : 3);
         return true;
     }
     std::vector<hvn::win::LaunchRequest> requests;
+    // False: the desktop has no program for the file.
+    bool opens = true;
+};
+
+// The status bar's texts, as the main frame would get them.
+class RecordingStatus : public DocumentHooks::IStatusMessages {
+public:
+    RecordingStatus() { DocumentHooks::InstallStatusMessages(this); }
+    ~RecordingStatus() override { DocumentHooks::InstallStatusMessages(nullptr); }
+    void BeginStatusMessage(const std::wstring& text) override { lines.push_back(text); }
+    void SetStatusMessage(const std::wstring& text) override { lines.push_back(text); }
+    void PostIdleStatusMessage() override {}
+    void PostStatusMessage(const std::wstring& text) override { lines.push_back(text); }
+    std::vector<std::wstring> lines;
 };
 
 class OfficeReports : public ::testing::Test {
@@ -231,6 +262,34 @@ TEST_F(OfficeReports, AWordReportFillsBlocksTablesAndPicturesAndIsLeftForTheUser
     ASSERT_TRUE(second.GenerateFromTemplate(again, templatePath));
     again->DestroyChain();
     EXPECT_EQ(second.GetOutputPath(), Path("Documents/parts report 2.docx"));
+}
+
+// Tables that touch, with no paragraph between them, are filled as they are when a paragraph
+// stands between them: plain tags in each, the part rows repeated in their own table.
+TEST_F(OfficeReports, AdjacentWordTablesAreFilledAsSeparateOnes)
+{
+    ASSERT_TRUE(registered);
+    for (const std::string between : {std::string(), Para("between")}) {
+        SCOPED_TRACE(between.empty() ? "adjacent" : "separated");
+        const std::wstring templatePath = Path(between.empty() ? "adjacent.dotx" : "separated.dotx");
+        WriteWordTemplate(templatePath, Para("start") + Table({"first %%Project%%"}) + between +
+                                            Table({"%%StlName%%", "after %%Project%%"}) + Table({"third %%Project%%"}) +
+                                            Para("end %%Project%%"));
+        ItemFactory factory(kThreeParts);
+        SetWordLoopParserFactory(&factory);
+        auto* document = new TestDocument({{L"Project", L"demo"}}, new ItemLoop(kThreeParts, nullptr), folder.Path());
+        MWordDocReport report;
+        ASSERT_TRUE(report.GenerateFromTemplate(document, templatePath)) << report.GetErrorText();
+        document->DestroyChain();
+        const std::wstring output = report.GetOutputPath();
+        const std::u16string text = office::WordDocument::Open(output, true)->StoryText();
+        const std::string shown = hvn::win::WideToUtf8(hvn::win::Utf16ToWide(text));
+        EXPECT_EQ(text.find(u"%%"), std::u16string::npos) << shown;
+        EXPECT_NE(text.find(u"gear\raxle\rcam\rafter demo\rthird demo\rend demo"), std::u16string::npos) << shown;
+        EXPECT_NE(text.find(u"first demo\r"), std::u16string::npos) << shown;
+        CheckOutside(output);
+        ReadBackInOffice(hvn::win::WideToUtf8(output), {"first demo", "gear axle cam after demo third demo end demo"});
+    }
 }
 
 // Blocks that cannot repeat: over an empty list the block stays with its tags; without its
@@ -428,6 +487,68 @@ TEST_F(OfficeReports, AnExcelReportFillsCellsRunsLoopsAndMovesFormulas)
     EXPECT_NE(bad.find(L" in formula \"=SUM((\""), std::wstring::npos) << bad;
     CheckOutside(output);
     ReadBackInOffice(hvn::win::WideToUtf8(output), {"Made by Ann on today", ",gear,, ,axle,beside, ,cam,, ,below,,", "0,gear,axle,cam"});
+}
+
+// A written report is told in the status bar with its path, then handed to the desktop's
+// opener; without an opener the text says it was not opened. Word and Excel alike.
+TEST_F(OfficeReports, AWrittenReportSaysWhereItWentAndOpensOnlyWithAViewer)
+{
+    ASSERT_TRUE(registered);
+    const std::wstring word = Path("told.dotx");
+    WriteWordTemplate(word, Para("%%Project%%"));
+    const std::wstring excel = Path("told sheet.xltx");
+    WriteExcelTemplate(excel, "<x:row r=\"1\">" + Cell("A1", "%%Project%%") + "</x:row>");
+    ItemFactory factory(kThreeParts);
+    std::vector<std::string> opened;
+    for (bool opens : {true, false}) {
+        for (const std::wstring& templatePath : {word, excel}) {
+            launcher.opens = opens;
+            launcher.requests.clear();
+            RecordingStatus status;
+            auto* document =
+                new TestDocument({{L"Project", L"demo"}}, new ItemLoop(kThreeParts, nullptr), folder.Path());
+            std::wstring output;
+            if (templatePath == word) {
+                MWordDocReport report;
+                ASSERT_TRUE(report.GenerateFromTemplate(document, templatePath)) << report.GetErrorText();
+                output = report.GetOutputPath();
+            } else {
+                MExcelDocReport report;
+                ASSERT_TRUE(report.EnsureApplication());
+                report.SetLoopParserFactory(&factory);
+                ASSERT_TRUE(report.GenerateFromTemplate(document, templatePath)) << report.GetErrorText();
+                output = report.GetOutputPath();
+            }
+            document->DestroyChain();
+            ASSERT_FALSE(output.empty());
+            EXPECT_TRUE(std::filesystem::is_regular_file(hvn::win::ToFsPath(output)));
+            ASSERT_EQ(launcher.requests.size(), 1u) << "the opener is asked once";
+            ASSERT_FALSE(status.lines.empty());
+            const std::wstring& told = status.lines.back();
+            EXPECT_NE(told.find(output), std::wstring::npos) << hvn::win::WideToUtf8(told);
+            EXPECT_EQ(told.find(L"not opened") != std::wstring::npos, !opens) << hvn::win::WideToUtf8(told);
+            if (opens)
+                opened.push_back(hvn::win::WideToUtf8(output));
+        }
+    }
+    // LibreOffice, run headless, prints both to PDF with the value where the tag stood.
+    if (!office_readback::SofficePresent() || std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "soffice or pdftotext missing: the reports are not printed by LibreOffice";
+    const std::string pdfs = folder.Path() + "/pdf";
+    std::string convert = "soffice -env:UserInstallation=file://" + folder.Path() +
+                          "/office-profile --headless --convert-to pdf --outdir '" + pdfs + "'";
+    for (const std::string& file : opened)
+        convert += " '" + file + "'";
+    ASSERT_EQ(std::system((convert + " >/dev/null 2>&1").c_str()), 0);
+    for (const std::string& file : opened) {
+        const std::string stem = std::filesystem::path(file).stem().string();
+        const std::string text = folder.Path() + "/" + stem + ".txt";
+        ASSERT_EQ(std::system(("pdftotext '" + pdfs + "/" + stem + ".pdf' '" + text + "'").c_str()), 0) << file;
+        std::ifstream in(text);
+        const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(printed.find("demo"), std::string::npos) << file << ": " << printed;
+        EXPECT_EQ(printed.find("%%"), std::string::npos) << file << ": " << printed;
+    }
 }
 
 TEST(OfficeReportFormulas, RelativeReferencesMoveAndNamesAndTextStay)
@@ -794,6 +915,13 @@ TEST_F(PartsReport, TheStartTemplateIsProvidedOnceAndReportsThePlatform)
     for (const auto& [name, bytes] : written.Parts())
         pictures += name.rfind("word/media/", 0) == 0;
     EXPECT_EQ(pictures, 3) << "the platform and each part";
+    // Each part's caption stands under its own picture: picture, caption, picture, caption.
+    const size_t platform = text.find('\x01'), first = text.find('\x01', platform + 1),
+                 second = text.find('\x01', first + 1);
+    ASSERT_NE(second, std::string::npos) << text;
+    EXPECT_LT(first, text.find("Part gear"));
+    EXPECT_LT(text.find("Part gear"), second);
+    EXPECT_LT(second, text.find("Part axle"));
     CheckOutside(output);
     // LibreOffice lays the report out on the template's A4 pages (595.3 by 841.9 points, drawn
     // whole at 72 dots per inch), the pictures within them.

@@ -22,7 +22,7 @@
 #include "reports/tags/DocumentTags.h"
 #include "reports/tags/PartTags.h"
 #include "reports/tags/UserValueDialog.h"
-#include "ui/preferences/MeasurementChapter.h"
+#include "ui/preferences/chapters/MeasurementChapter.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {
@@ -93,10 +93,26 @@ TEST(BuildEstimates, DurationsAndConsumptionTexts)
         return true;
     };
     {
+        // No print quality anywhere: the amounts and the time are still told, the style is not.
         ConsumptionCache noStyle;
-        EXPECT_FALSE(ConsumptionTagValue(noStyle, &set, L"EstimatedBuildingTime", text))
-            << "a printer without the print-quality property gives no consumption tags";
-        EXPECT_EQ(noStyle.state, ConsumptionCache::NotAvailable);
+        ASSERT_TRUE(ConsumptionTagValue(noStyle, &set, L"EstimatedBuildingTime", text));
+        EXPECT_EQ(text, L"1:02");
+        EXPECT_TRUE(ConsumptionTagValue(noStyle, &set, L"ModelResin", text));
+        EXPECT_EQ(text, L"Resin A, Resin B");
+        EXPECT_FALSE(ConsumptionTagValue(noStyle, &set, L"BuildStyle", text));
+        EXPECT_EQ(noStyle.state, ConsumptionCache::Computed);
+    }
+    {
+        // The printer's quality stands in for the data set's.
+        GetReportServices().printerProperty = [](CorvanCore::Part* part, CorvanCore::DataSet*,
+                                                 const std::wstring& name, std::wstring& value) {
+            value = !part && name == L"KyvernDriver.PrintQuality" ? L"HighSpeed" : L"";
+            return !value.empty();
+        };
+        ConsumptionCache printers;
+        ASSERT_TRUE(ConsumptionTagValue(printers, &set, L"BuildStyle", text));
+        EXPECT_EQ(text, ReportText(kHighSpeedText));
+        GetReportServices().printerProperty = nullptr;
     }
     set.SetProperty(L"KyvernDriver.PrintQuality", new CorvanCore::SimplePropertyValue<std::wstring>(L"HighQuality"));
     ConsumptionCache cache;
@@ -124,7 +140,7 @@ TEST_F(ReportScene, DocumentTagsOverTheVisibleParts)
         const wchar_t* tag;
         const wchar_t* value;
     } cases[] = {
-        {L"NumOfStl", L"3"},          // all parts, hidden ones too
+        {L"NumOfStl", L"2"},          // the parts measured: the visible ones
         {L"NumOfTriangles", L"24"},   // the visible ones only
         {L"NumOfPoints", L"16"},
         {L"VolumeMM", L"3048.383"}, // 1000 + 12.7^3 mm³
@@ -279,6 +295,31 @@ TEST_F(ReportScene, TheChainHoldsThePartLoopAndTheBlocksGetTheOutputMode)
     EXPECT_EQ(blockParts->GetOutputMode(), kOutputSpreadsheet);
     EXPECT_EQ(LoopKindOfSection(L"Base_Plate"), kLoopKindBasePlates);
     EXPECT_EQ(LoopKindOfSection(L"other"), 0);
+}
+
+// The part loop walks the parts the summary counts: hidden ones are left out, in the data
+// set's order and in the part list's, and the rows keep their numbers.
+TEST_F(ReportScene, ThePartLoopLeavesHiddenPartsOutAsTheSummaryDoes)
+{
+    CorvanCore::Part* one = Add(scenetest::Cube(kMm), L"One");
+    CorvanCore::Part* hidden = Add(scenetest::Cube(kMm), L"Hidden", false);
+    CorvanCore::Part* three = Add(scenetest::Cube(2 * kMm), L"Three");
+    for (bool listed : {false, true}) {
+        if (listed)
+            GetReportServices().partListRows = [&](CorvanCore::DataSet*) {
+                return std::vector<CorvanCore::IDataItem*>{three, hidden, one};
+            };
+        MDocGenLoopParserFactory factory;
+        std::unique_ptr<IDocGenLoopParser> loop(factory.CreateLoopParser(kLoopKindParts, nullptr));
+        std::vector<std::wstring> names;
+        for (; !loop->AtEnd(); loop->Advance())
+            names.push_back(Resolve(*loop, L"StlName"));
+        const std::vector<std::wstring> expected =
+            listed ? std::vector<std::wstring>{L"Three", L"One"} : std::vector<std::wstring>{L"One", L"Three"};
+        EXPECT_EQ(names, expected);
+        MDocGen document(nullptr, nullptr, set, kOutputSpreadsheet);
+        EXPECT_EQ(Resolve(document, L"NumOfStl"), L"2");
+    }
 }
 
 TEST(PictureHelpers, AxesPlacementAndProjection)

@@ -102,6 +102,51 @@ TEST_F(ToolingReportFile, KindPartTagAndFlags)
     }
 }
 
+// A part a view hides behind its twin (or shows selected for the while) is written as it is
+// of its own: the file read back shows it as the person left it.
+TEST_F(ToolingReportFile, APartIsWrittenAsItIsOfItsOwn)
+{
+    const struct {
+        const char* what;
+        bool ownVisible, ownSelected, shownVisible;
+    } cases[] = {
+        {"hidden behind a twin", true, true, false},
+        {"hidden of its own", false, false, false},
+        {"shown by a view", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CorvanCore::Part part(scenetest::Cube(10));
+        part.SetName(L"Quoted");
+        part.SetVisible(c.ownVisible);
+        part.SetSelected(c.ownSelected);
+        auto held = std::make_shared<CorvanCore::PartOwnDisplay>();
+        held->visible = part.IsVisible();
+        held->selected = part.IsSelected();
+        part.HoldOwnDisplay(held);
+        part.SetVisible(c.shownVisible);
+        part.SetSelected(false);
+        EXPECT_EQ(ToolingPartFlags(part), (c.ownVisible ? 1 : 0) | (c.ownSelected ? 2 : 0));
+        fs::remove(fs::path(path));
+        {
+            MFileTagged file;
+            ASSERT_TRUE(file.OPEN_WRITE(MFileName(path.c_str())));
+            MPricoraData data;
+            std::wstring error;
+            ASSERT_TRUE(data.Save(file, error, path, false)) << error;
+            ASSERT_TRUE(WriteToolingTag(file, ToolingTagName(true, "STLF"), 7, 2, [&] { return WriteToolingPart(file, &part); }));
+            file.CLOSE();
+        }
+        reports::MDocGenCorvanDoc document;
+        bool loaded = false;
+        const std::vector<CorvanCore::Part*> parts = Load(document, loaded);
+        ASSERT_TRUE(loaded);
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_EQ(parts[0]->IsVisible(), c.ownVisible);
+        EXPECT_EQ(parts[0]->IsSelected(), c.ownVisible && c.ownSelected);
+    }
+}
+
 TEST_F(ToolingReportFile, NoQuotationIsRefusedWithAnError)
 {
     Write(false, true, true, true, false);

@@ -291,9 +291,10 @@ void NewQuotation(bool bindSelected)
     quotation->fileName = selected.front()->GetName() + L".mte";
 }
 
-// The quotation loosed from its part, then bound to the first selected part, or to the
-// first part when none is selected. Only the binding changes: the snapshots the user took
-// stay (each alignment step relinks, and would otherwise throw them away).
+// The quotation bound to the first selected part, or to the first part when none is
+// selected. Only the binding changes: the snapshots the user took stay (each alignment step
+// relinks, and would otherwise throw them away), and so do the measures and results of a
+// part bound again as it was; a part moved or changed since is measured anew.
 void RelinkQuotation()
 {
     CCorvanDoc* document = CCorvanDoc::GetCurrent();
@@ -301,14 +302,18 @@ void RelinkQuotation()
     if (!quotation)
         return;
     const CorvanCore::Part* before = quotation->currentPart;
-    quotation->currentPart = nullptr;
     CorvanCore::Database* database = TheDatabase();
-    if (!database)
+    if (!database) {
+        quotation->currentPart = nullptr;
         return;
+    }
     std::vector<CorvanCore::Part*> parts;
     CorvanCore::CollectSelectedPartsOfDataSet(parts, database->GetActiveDataSet());
     if (parts.empty())
         CorvanCore::CollectPartsOfDataSet(parts, database->GetActiveDataSet());
+    const bool samePart = !parts.empty() && parts.front() == before;
+    if (!samePart || quotation->QuotedPartChanged())
+        quotation->currentPart = nullptr;
     if (!parts.empty())
         quotation->Link(parts.front(), true);
     quotationshell::QuotedPartRebound(before);

@@ -18,7 +18,7 @@
 #include "tooling/quotation/ui/technology/TechnologyEditing.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameServices.h"
-#include "ui/preferences/PricoraChapters.h"
+#include "ui/preferences/chapters/PricoraChapters.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "support/editing/pages/SupportSurfaceInfoPage.h"
 #include "support/editing/pages/SupportSurfaceListPage.h"
 #include "support/editing/pages/SupportViewModePage.h"
+#include "support/editing/parameters/SupportParameterSubPages.h"
 #include "support/editing/parameters/SupportParametersManager.h"
 #include "support/editing/edit2d/DlgEdit2D.h"
 #include "support/editing/edit2d/DlgVolumeEdit2D.h"
@@ -73,6 +74,7 @@ void InstallSupportParameterPages(bool install)
         if (!ParametersManager())
             ParametersManager() =
                 std::make_unique<CorvanSupportParametersManager>(CorvanSupportParametersManager::DefaultLibraryFile());
+        ParametersManager()->SetSubPageMaker(&AddStandardSupportSubPages);
         CToolSheetManager::SetSupportParameterPages(&relay);
         return;
     }
@@ -224,6 +226,9 @@ void InstallSupportEditingServices(bool install)
         // The support windows show the support as the step left it (the volume outlines come
         // again from the surface: the question about unapplied ones came before the step).
         SupportGeneration::RefreshSupportEditors(true, false);
+        // The surface list shows the rows of the support the step left, not blank ones.
+        if (CToolPageSupportSurfaceList* list = CToolPageSupportSurfaceList::Instance(); list && list->m_hWnd)
+            list->Reload();
         // After redo the whole support fits in the window of the current surface's kind.
         if (redo != 0) {
             MSupport* support = SupportGeneration::GetPartSupport(SupportGeneration::GetFirstPart());

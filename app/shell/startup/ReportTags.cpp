@@ -1,6 +1,7 @@
 #include "shell/startup/ReportTags.h"
 
 #include "exchange/ordrix/OrdrixBridge.h"
+#include "machines/buildprep/ReportBuildTime.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/parts/Part.h"
@@ -62,6 +63,8 @@ void RegisterProgramReportTags()
     };
     // The View and StlView tags and the measurement loop's pictures.
     reports::InstallReportPictures();
+    // The time tags ask the data set's machine.
+    buildprep::InstallReportBuildTime(true);
     // The order system's part and platform pictures are drawn like the reports' pictures.
     Ordrix::PlatformPictureWriter() = [](CorvanCore::DataSet* set, const std::wstring& path,
                                          const Ordrix::PictureParameters& asked) {
@@ -82,6 +85,7 @@ void UnregisterProgramReportTags()
     CCorvanView::FrameLayers().orientationIndicator = nullptr;
     reports::GetReportServices().renderPartPicture = nullptr;
     reports::GetReportServices().renderPlatformPicture = nullptr;
+    buildprep::InstallReportBuildTime(false);
     Ordrix::PlatformPictureWriter() = nullptr;
     Ordrix::PartPictureWriter() = nullptr;
     Measure::ReportPictureRendererFactory() = nullptr;

@@ -32,7 +32,7 @@
 #include "shell/startup/LanguageLibrary.h"
 #include "shell/startup/MProductDefinition.h"
 #include "shell/status/LogOptionsDialogs.h"
-#include "ui/preferences/GeneralChapters.h"
+#include "ui/preferences/chapters/GeneralChapters.h"
 
 namespace {
 

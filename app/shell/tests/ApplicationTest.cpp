@@ -26,6 +26,7 @@
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "document/commands/CommandReasons.h"
+#include "exchange/ordrix/OrdrixBridge.h"
 #include "platform/mfc/CMenu.h"
 #include "document/project/ProjectFile.h"
 #include "ui/mainframe/handlers/FrameServices.h"
@@ -1036,7 +1037,11 @@ TEST_F(Startup, EveryModuleSwitchShowsItsModesMenusKeysAndToolBoxes)
         {
             ModuleSwitchShowsItsMode();
             TearDown();
-            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+            // The child leaves through exit(), past the fixture's destructor: its folder goes here.
+            const int code = ::testing::Test::HasFailure() ? 1 : 0;
+            std::error_code ignored;
+            std::filesystem::remove_all(temp.Path(), ignored);
+            std::exit(code);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -1187,6 +1192,26 @@ TEST_F(Startup, TheSmallPagesAreMadeByTheirSheetNames)
         CDockToolPage* page = sheets->GetPage(c.kind);
         EXPECT_TRUE(page && c.isPage(page)) << CString(c.sheet).GetString();
     }
+}
+
+// Ordrix information without the order system's connection is greyed with the sentence that
+// says so, and with the connection nothing refuses it.
+TEST_F(Startup, OrderInformationIsGreyedWithItsReasonWithoutTheOrderSystem)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    CString sentence;
+    ASSERT_TRUE(sentence.LoadString(49403));
+    LoadAPartFromTheInformationPage();
+    const Ordrix::ProxyAccess kept = Ordrix::Proxy();
+    for (bool installed : {false, true}) {
+        Ordrix::Proxy().probe = [installed] { return installed; };
+        Ordrix::ForgetProbe();
+        EXPECT_EQ(ToldReason(*frame, 38306) == sentence.GetString(), !installed) << installed;
+    }
+    Ordrix::Proxy() = kept;
+    Ordrix::ForgetProbe();
 }
 
 // The top bar runs along the frame's top above the flow toolbar, its last button at its
@@ -1769,9 +1794,10 @@ TEST_F(Startup, ToolingLoadFileHandsTheWorkBackToItsCallerWhenTheFrameCloses)
     app->ExitInstance();
     app.reset();
 
-    // The caller records its arguments and keeps the command file it was given.
+    // The caller records its arguments and takes the command file it was given (it is the
+    // caller's from then on, as a caller that reads it removes it).
     const std::string caller = temp.File("caller.sh");
-    std::ofstream(caller) << "#!/bin/sh\ncp \"$2\" '" << temp.File("received.xml") << "'\nprintf '%s\\n' \"$@\" > '"
+    std::ofstream(caller) << "#!/bin/sh\nmv \"$2\" '" << temp.File("received.xml") << "'\nprintf '%s\\n' \"$@\" > '"
                           << temp.File("args.part") << "'\nmv '" << temp.File("args.part") << "' '"
                           << temp.File("args.txt") << "'\n";
     std::filesystem::permissions(caller, std::filesystem::perms::owner_all);

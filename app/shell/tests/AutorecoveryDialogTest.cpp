@@ -17,6 +17,7 @@
 #include "platform/win/window/Prompter.h"
 #include "shell/services/CorvanRecoveryClient.h"
 #include "shell/startup/LanguageLibrary.h"
+#include "platform/tests/TempFolder.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ PromptStep Answer(int answer, const std::wstring& text = L"")
 struct AutorecoveryDialog : ::testing::Test {
     AutorecoveryDialog()
     {
-        char folder[] = "/tmp/autorecoveryXXXXXX";
+        std::string folderText = testsupport::TempPattern("autorecovery");
+        char* folder = folderText.data();
         root = mkdtemp(folder);
         previous = hvn::win::SetMailTransport(&transport);
         Prompter::SetOverrunHandler([](const hvn::win::Prompt&) { ADD_FAILURE() << "unexpected question"; });

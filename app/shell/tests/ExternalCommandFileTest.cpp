@@ -300,6 +300,8 @@ struct RecordingLauncher : hvn::win::ILauncher {
 
 TEST_F(CommandFile, HandOverPassesAnArgumentVectorAndAPrivateFile)
 {
+    // The handed-over file goes below the case's own folder, which goes also when the case fails.
+    const testsupport::ScopedEnvironment temporary("TMP", temp.Path());
     RecordingLauncher launcher;
     hvn::win::SetLauncherForTesting(&launcher);
     MExternalCommandFile out;

@@ -746,6 +746,29 @@ TEST_F(FrameServiceRows, RelinkingAnotherPartStartsTheToolingAnewAndTheSamePartK
     EXPECT_EQ(tooling.GetMainPart(), other);
 }
 
+// Relinking the part the quotation holds, as it was, keeps what was found for it; the same
+// part moved since, or another part, has its results dropped and is measured anew.
+TEST_F(FrameServiceRows, RelinkingKeepsTheResultsUnlessThePartChanged)
+{
+    FrameHandling::IFrameServices& services = FrameHandling::Services();
+    CCorvanDoc& document = *CCorvanDoc::GetCurrent();
+    services.Run(Action::NewQuotation, 1);
+    MPricoraData* quotation = document.GetQuotationData();
+    ASSERT_NE(quotation, nullptr);
+    ASSERT_EQ(quotation->currentPart, Part());
+    quotation->projectedSurface = 12.5;
+    services.Run(Action::RelinkQuotation);
+    EXPECT_EQ(quotation->currentPart, Part());
+    EXPECT_EQ(quotation->projectedSurface, 12.5) << "the same part, unchanged";
+    Part()->Translate(50000, 0, 0);
+    services.Run(Action::RelinkQuotation);
+    EXPECT_EQ(quotation->currentPart, Part());
+    EXPECT_EQ(quotation->projectedSurface, 0.0) << "moved: found again";
+    quotation->projectedSurface = 3;
+    services.Run(Action::RelinkQuotation);
+    EXPECT_EQ(quotation->projectedSurface, 3.0) << "unchanged since the last relink";
+}
+
 // The frame's enter command quotes the selected part; leaving releases the data.
 TEST_F(FrameServiceRows, EnteringTheQuotationBindsTheSelectedPartAndLeavingReleasesIt)
 {

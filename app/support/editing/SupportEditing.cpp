@@ -11,6 +11,7 @@
 #include "document/project/ModuleItemsSax.h"
 #include "model/operations/undo/OperationKinds.h"
 #include "model/scene/core/IMouseManager.h"
+#include "model/scene/items/MachineLayer.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/editing/commands/SupportCommands.h"
@@ -149,7 +150,23 @@ void FillPlacementCommands(bool install)
 // The view's commands that step through the first part's support surfaces (32991 next,
 // 32992 previous) and delete the selected ones (33010): the view hands them here.
 constexpr UINT kNextSurface = 32991, kPreviousSurface = 32992, kDeleteSelectedSurfaces = 33010;
+// Regenerate (33115) gives the platform's machine its own settings again: the data set hears
+// the machine changed and every support stands on the platform anew.
+constexpr UINT kRegenerate = 33115;
 bool g_selectionCommands = false;
+
+void RegenerateSupports()
+{
+    CorvanCore::DataSet* set = SupportGeneration::ActiveSupportDataSet();
+    auto* machine = dynamic_cast<MachineLayer::MachineBase*>(MachineLayer::GetMachine(set));
+    if (!machine)
+        return;
+    const MSAXMachine copy = machine->GetMachineDefinition();
+    machine->SetMachineDefinition(copy);
+    if (machine->NeedsUpdate())
+        machine->UpdateIfNeeded(false);
+    CorvanCore::RedrawAllViews();
+}
 
 bool InSupportModule()
 {
@@ -175,6 +192,13 @@ void UpdateSelectionCommand(CCmdUI& ui)
                        {!deleting || (support && SelectedSurfaces(*support) > 0), L"no support surface selected"}});
 }
 
+void UpdateRegenerate(CCmdUI& ui)
+{
+    EnableCommand(ui, {{InSupportModule(), CommandReason::kNotInModule},
+                       {MachineLayer::GetMachine(SupportGeneration::ActiveSupportDataSet()) != nullptr,
+                        CommandReason::kNoMachine}});
+}
+
 // Chained once in front of what the view's delegated commands reached before; they act only
 // while the support editing is installed.
 void ChainSelectionCommands()
@@ -188,6 +212,8 @@ void ChainSelectionCommands()
             SupportGeneration::StepCurrentSurface(id == kNextSurface);
         else if (g_selectionCommands && id == kDeleteSelectedSurfaces)
             SupportGeneration::DeleteSelectedSurfaces();
+        else if (g_selectionCommands && id == kRegenerate)
+            RegenerateSupports();
         else if (command)
             command(id);
     };
@@ -196,6 +222,8 @@ void ChainSelectionCommands()
         const UINT id = ui.m_nID;
         if (g_selectionCommands && (id == kNextSurface || id == kPreviousSurface || id == kDeleteSelectedSurfaces))
             UpdateSelectionCommand(ui);
+        else if (g_selectionCommands && id == kRegenerate)
+            UpdateRegenerate(ui);
         else if (update)
             update(ui);
         else

@@ -395,7 +395,12 @@ void ReleaseMouldedOperand(MToolingGlobal& tooling)
 
 void ForgetCavityResults(MToolingGlobal& tooling)
 {
-    TakeResultParts(tooling);
+    // The results hid the moulded part and the previews hid results; once the parts are no
+    // longer the tooling's nothing would show them again.
+    for (CorvanCore::Part* part : TakeResultParts(tooling))
+        part->SetVisible(true);
+    if (CorvanCore::Part* moulded = tooling.GetMainPart())
+        moulded->SetVisible(true);
     ReleaseMouldedOperand(tooling);
     RefillFeaturesPage(tooling);
 }

@@ -28,7 +28,8 @@ void RemoveCavityResults(MToolingGlobal& tooling);
 // for too.
 void ForgetVanishedParts(MToolingGlobal& tooling, bool mouldedPart = false);
 // A new set-up's start: the earlier work's result parts stay in the scene as parts of
-// their own, no longer the tooling's; their operands and the operations on them go.
+// their own, no longer the tooling's, each shown; their operands and the operations on
+// them go.
 void ForgetCavityResults(MToolingGlobal& tooling);
 // The preview's cavities switch came on: the parting planes made into the field part
 // ("Creating Cavities ..."), which takes the place of the part the tooling showed there.

@@ -9,7 +9,7 @@
 #include "tooling/quotation/NumberText.h"
 #include "tooling/quotation/QuotationPrompts.h"
 #include "tooling/quotation/TextRules.h"
-#include "ui/preferences/PricoraChapters.h"
+#include "ui/preferences/chapters/PricoraChapters.h"
 
 namespace quotation {
 

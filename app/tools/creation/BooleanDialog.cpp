@@ -20,7 +20,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
 #include "platform/win/window/Input.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/tooldialogs/DialogHelpers.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/win/Format.h"
 #include "platform/win/window/Prompter.h"
 #include "tools/creation/CreatePartOperation.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/tooldialogs/DialogHelpers.h"
 
 using CreatePart::GetShape;

@@ -7,7 +7,7 @@
 #include "measure/items/NameTagItem.h"
 #include "measure/parameters/ParameterSets.h"
 
-#include "ui/preferences/MeasurementChapter.h"
+#include "ui/preferences/chapters/MeasurementChapter.h"
 
 #include <algorithm>
 #include <iterator>
@@ -234,12 +234,14 @@ void MeasurementsManager::Relabel(const CorvanCore::DataSet& set)
 }
 
 uint32_t MeasurementsManager::UpdateAfterOperation(int32_t operation, CorvanCore::Part* part,
-                                                   CorvanCore::DataSet* set, const MMTransformMatrix*)
+                                                   CorvanCore::DataSet* set, const MMTransformMatrix*,
+                                                   CorvanCore::Part* replacement)
 {
     constexpr int32_t kDividedIntoShells = 9;
-    constexpr int32_t kMerged = 55;
-    if (!part || (operation != kDividedIntoShells && operation != kMerged))
+    if (!part || (operation != kDividedIntoShells && operation != kPartReplaced))
         return 0;
+    if (operation == kPartReplaced && replacement && replacement != part)
+        return RebindToReplacement(*part, set, replacement);
     return UnlinkFeaturesOf(*part, set, m_database);
 }
 

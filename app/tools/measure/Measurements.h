@@ -233,10 +233,12 @@ public:
     // After an operation on the part (its code, the data set it lay in, the placement
     // change when it moved): measurements hold values only, so what is left to keep
     // right is the link of the features that lay on the part. A part the operation takes
-    // away (dividing into shells: 9, merging: 55) leaves its features unlinked, never
-    // pointing at a removed part. Returns how many features lost their link.
+    // away (dividing into shells: 9) leaves its features unlinked, never pointing at a
+    // removed part; a part replaced by its result (55) hands them over as the operations'
+    // own report does (RebindToReplacement), or leaves them unlinked without a result.
+    // Returns how many features lost their link or moved.
     uint32_t UpdateAfterOperation(int32_t operation, CorvanCore::Part* part, CorvanCore::DataSet* set,
-                                  const MMTransformMatrix* transform);
+                                  const MMTransformMatrix* transform, CorvanCore::Part* replacement = nullptr);
 
     // With `create` every part of every data set without a tag gets one in its own data
     // set, and tags whose part left their data set or that repeat a part's tag go; without

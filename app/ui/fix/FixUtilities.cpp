@@ -4,7 +4,7 @@
 #include "kernel/repair/profile/AutomaticFix.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
 #include "model/operations/parts/OperationNoiseShells.h"
-#include "ui/preferences/PreferenceChapters.h"
+#include "ui/preferences/chapters/PreferenceChapters.h"
 #include "ui/fix/FixCommands.h"
 #include "ui/fix/FixRunner.h"
 #include "ui/fix/FixWizardRecord.h"

@@ -31,7 +31,7 @@
 #include "ui/fix/FixWizardPageNoiseShells.h"
 #include "ui/fix/FixWizardPageNormals.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/DialogSettings.h"
+#include "ui/preferences/chapters/DialogSettings.h"
 
 using namespace Corvan::Fix;
 

@@ -24,7 +24,7 @@
 #include "ui/fix/FixRunner.h"
 #include "ui/fix/MarkingTools.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/DialogSettings.h"
+#include "ui/preferences/chapters/DialogSettings.h"
 
 namespace Corvan::Fix {
 

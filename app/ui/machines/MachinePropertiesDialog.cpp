@@ -223,9 +223,9 @@ void CDlgMachineProperties::OnOK()
 
 void CDlgMachineProperties::OnHelpButton()
 {
-    // The active page gave the dialog its help id when it was activated.
-    if (CWinApp* app = AfxGetApp(); app && m_nIDHelp)
-        app->WinHelp(m_nIDHelp + CPreferencesToCustomizeHelp::kDialogHelpBase, HH_HELP_CONTEXT);
+    // The guide answers for the dialog as a whole: its title's id names it.
+    if (CWinApp* app = AfxGetApp())
+        app->WinHelp(kHelpContext, HH_HELP_CONTEXT);
 }
 
 void CDlgMachineProperties::OnGetMinMaxInfo(MINMAXINFO* info)

@@ -42,6 +42,8 @@ std::function<void(CDlgMachineProperties&)>& MachinePropertyPages();
 
 class CDlgMachineProperties : public CDlgPreferences {
 public:
+    // The help context of the dialog's Help button (its title's id above the dialogs' base).
+    static constexpr DWORD kHelpContext = 0x20000 + 36812;
     enum : UINT {
         IDC_APPLY = 1321,
         IDC_GROUP = 5915,

@@ -1,5 +1,7 @@
 #include "ui/machines/MachineSelectionDialog.h"
 
+#include <algorithm>
+
 #include "document/commands/PlatformCommands.h"
 #include "machines/MSAXMachine.h"
 #include "ui/machines/MachinePropertiesDialog.h"
@@ -68,6 +70,64 @@ void CDlgMachineSelection::Show()
     ::SetDlgItemTextW(window, IDC_PROGRESS, m_selection->ProgressText().c_str());
     ::ShowWindow(::GetDlgItem(window, IDC_PROGRESS), m_selection->ProgressVisible() ? SW_SHOW : SW_HIDE);
     ::EnableWindow(::GetDlgItem(window, IDOK), m_selection->OkEnabled() ? TRUE : FALSE);
+    FitToTexts();
+}
+
+void CDlgMachineSelection::FitToTexts()
+{
+    // The texts under the machine's list take a line only when they say something, and the
+    // buttons follow them: no empty area under a lone drop-down.
+    const HWND window = GetSafeHwnd();
+    const auto place = [window](int id) {
+        RECT r{};
+        ::GetWindowRect(::GetDlgItem(window, id), &r);
+        ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    // The first text's place under the list is where the texts start (it never moves).
+    const int gap = 6;
+    int y = int(place(IDC_MATERIAL).top);
+    const bool progress = m_selection && m_selection->ProgressVisible();
+    const int labels[] = {int(IDC_MATERIAL), int(IDC_COMMENTS), int(IDC_PROGRESS)};
+    for (int i = 0; i < 3; ++i) {
+        const int id = labels[i];
+        const HWND label = ::GetDlgItem(window, id);
+        if (m_textRoom[i] == 0) {
+            const RECT r = place(id);
+            m_textRoom[i] = std::max(1, int(r.bottom - r.top));
+        }
+        const bool says = ::GetWindowTextLengthW(label) > 0 && (id != IDC_PROGRESS || progress);
+        ::ShowWindow(label, says ? SW_SHOW : SW_HIDE);
+        if (!says)
+            continue;
+        // As tall as its text wraps to, at most the room the template gave it.
+        const RECT r = place(id);
+        const int given = m_textRoom[i];
+        wchar_t text[1024] = {};
+        const int length = ::GetWindowTextW(label, text, 1024);
+        RECT needed{0, 0, r.right - r.left, 0};
+        HDC dc = ::GetDC(label);
+        HGDIOBJ font = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(label, WM_GETFONT, 0, 0)));
+        ::DrawTextW(dc, text, length, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        ::SelectObject(dc, font);
+        ::ReleaseDC(label, dc);
+        const int height = std::clamp(int(needed.bottom - needed.top), 1, std::max(1, given));
+        ::SetWindowPos(label, nullptr, r.left, y, int(r.right - r.left), height, SWP_NOZORDER | SWP_NOACTIVATE);
+        y += height + gap;
+    }
+    y += gap;
+    int bottom = y;
+    for (const int id : {int(IDOK), int(IDCANCEL)}) {
+        const RECT r = place(id);
+        ::SetWindowPos(::GetDlgItem(window, id), nullptr, r.left, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        bottom = y + int(r.bottom - r.top);
+    }
+    RECT client{}, frame{};
+    ::GetClientRect(window, &client);
+    ::GetWindowRect(window, &frame);
+    const int height = int(frame.bottom - frame.top) - int(client.bottom) + bottom + 2 * gap;
+    ::SetWindowPos(window, nullptr, 0, 0, int(frame.right - frame.left), height,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CDlgMachineSelection::OnSelectionChange()

@@ -48,6 +48,10 @@ protected:
 
 private:
     void Show();
+    // Hides the texts that say nothing and moves the buttons and the dialog's end up to them.
+    void FitToTexts();
+    // The heights the template gives the texts under the list, in pixels (0: not yet read).
+    int m_textRoom[3] = {0, 0, 0};
 
     IMachineCatalogue& m_catalogue;
     CorvanCore::DataSet* m_platform;

@@ -32,7 +32,7 @@
 #include "ui/mainframe/commands/MainToolsMenu.h"
 #include "kernel/mesh/regions/MStlWireframe.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/preferences/PreferencesDialog.h"
 #include "ui/mainframe/registrars/GuiRegistrarDesktop.h"
 #include "ui/mainframe/registrars/GuiRegistrarFluxmere.h"
@@ -170,6 +170,13 @@ CMainFrame::CMainFrame() : MGuiManagedWnd(this)
                     break;
                 if (c != L'&')
                     name += c;
+            }
+        // A command of a control (a part list cell) is named by its text resource.
+        if (!info)
+            for (const wchar_t c : LoadResourceText(id)) {
+                if (c == L'\n')
+                    break;
+                name += c;
             }
         while (!name.empty() && (name.back() == L'.' || name.back() == L' '))
             name.pop_back();

@@ -138,6 +138,7 @@ CorvanCore::SlicePreviewPlane CMainFrame::GetSlicePreviewPlane() const
     plane.kinds = display.kinds;
     plane.insideContours = display.insideContours;
     plane.insideOffset = display.insideOffset;
+    plane.supports = display.supports;
     auto* view = dynamic_cast<CorvanCore::DataSetView*>(GetActiveView());
     if (view && view->GetDataSet()) {
         MMPoint3d<double> up;

@@ -33,6 +33,18 @@ constexpr wchar_t kBlockedReason[] = L"the information page or an open window ho
 // The help file a registrar's module names stays alive for the application's pointer.
 std::wstring g_helpFilePath;
 
+// The frame's own keys that an edit field has too (undo, redo, select all): in a field they
+// are the field's, so Ctrl+Z takes back the typing there and the document's steps only
+// outside.
+bool IsKeyOfAnEditField(const MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN || (msg.wParam != 'Z' && msg.wParam != 'Y' && msg.wParam != 'A'))
+        return false;
+    wchar_t name[6] = {};
+    ::GetClassNameW(msg.hwnd, name, 6);
+    return ::wcscasecmp(name, L"edit") == 0;
+}
+
 } // namespace
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
@@ -73,6 +85,8 @@ BOOL CMainFrame::PreTranslateMessage(MSG* msg)
 {
     if (MGuiController* controller = GetController(); controller && controller->PreTranslateMessage(this, msg))
         return TRUE;
+    if (msg && IsKeyOfAnEditField(*msg))
+        return FALSE;
     return CFrameWnd::PreTranslateMessage(msg);
 }
 

@@ -5,7 +5,7 @@
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/DataSetView.h"
 #include "platform/mfc/AfxGdi.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

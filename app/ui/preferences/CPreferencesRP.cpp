@@ -1,12 +1,12 @@
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/EditionChapters.h"
-#include "ui/preferences/HoldrexChapters.h"
-#include "ui/preferences/MeasurementChapter.h"
-#include "ui/preferences/MouseModeShortcutChapters.h"
-#include "ui/preferences/NestingChapters.h"
-#include "ui/preferences/PricoraChapters.h"
-#include "ui/preferences/TalbrookChapter.h"
-#include "ui/preferences/ToolingChapters.h"
+#include "ui/preferences/chapters/EditionChapters.h"
+#include "ui/preferences/chapters/HoldrexChapters.h"
+#include "ui/preferences/chapters/MeasurementChapter.h"
+#include "ui/preferences/chapters/MouseModeShortcutChapters.h"
+#include "ui/preferences/chapters/NestingChapters.h"
+#include "ui/preferences/chapters/PricoraChapters.h"
+#include "ui/preferences/chapters/TalbrookChapter.h"
+#include "ui/preferences/chapters/ToolingChapters.h"
 
 namespace {
 CPreferencesRP* g_root = nullptr;

@@ -11,12 +11,12 @@
 
 #include "common/files/MFileName.h"
 #include "model/scene/core/IPreferences.h"
-#include "ui/preferences/DialogSettings.h"
-#include "ui/preferences/GeneralChapters.h"
-#include "ui/preferences/ImportExportChapters.h"
-#include "ui/preferences/ModuleChapters.h"
-#include "ui/preferences/PreferenceChapters.h"
-#include "ui/preferences/PreferenceElements.h"
+#include "ui/preferences/chapters/DialogSettings.h"
+#include "ui/preferences/chapters/GeneralChapters.h"
+#include "ui/preferences/chapters/ImportExportChapters.h"
+#include "ui/preferences/chapters/ModuleChapters.h"
+#include "ui/preferences/chapters/PreferenceChapters.h"
+#include "ui/preferences/elements/PreferenceElements.h"
 #include "xmlpersist/xml/PreferenceTree.h"
 
 // What the root learns from the program above it.

@@ -2,6 +2,8 @@
 // The application's preference pages: a page is a child dialog made from its template in
 // the language library, which never ends itself on Enter; the pages the customise dialog
 // also shows carry the help mix-in that opens their help topic.
+#include <vector>
+
 #include "dyndialog/preferences/IPreferencesPage.h"
 #include "dyndialog/preferences/IShowHelp.h"
 
@@ -35,10 +37,18 @@ private:
 class CPreferencesPageRPEmpty : public CPreferencesPageRP, public CPreferencesToCustomizeHelp {
 public:
     static constexpr UINT IDD = 830;
+    static constexpr UINT kChapters = 1001;
+    static constexpr UINT kChaptersText = 48400;
     CPreferencesPageRPEmpty() : CPreferencesPageRP(IDD), CPreferencesToCustomizeHelp(IDD) {}
     void ResetToDefaults() override {}
+    // A folder's page names the chapters it holds (none: it says nothing).
+    void SetChapters(const std::vector<CString>& names);
+    const CString& GetSentence() const { return m_sentence; }
 
 protected:
     bool _UpdateValues() override { return true; }
-    bool _UpdateControls() override { return true; }
+    bool _UpdateControls() override;
+
+private:
+    CString m_sentence;
 };

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/files/Paths.h"
@@ -12,11 +13,11 @@
 #include "model/scene/items/MachineLayer.h"
 #include "ui/controlkit/toolbars/SimpleToolbar.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/GeneralChapters.h"
+#include "ui/preferences/chapters/GeneralChapters.h"
 #include "ui/preferences/pages/ColourPages.h"
 #include "ui/preferences/pages/FileAssociations.h"
 #include "ui/preferences/pages/FolderPages.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/preferences/pages/PreferencesPageRPQuality.h"
 #include "ui/preferences/pages/JobToolPage.h"
 #include "ui/preferences/pages/TalbrookMachinesPage.h"
@@ -196,8 +197,16 @@ void CDlgPreferencesRP::AddApplicationPages()
         IPreferencesPage* page = hooks.makePage ? hooks.makePage(entry.caption) : nullptr;
         if (!page)
             page = MakePreferencePage(entry.caption);
-        if (!page)
-            page = new CPreferencesPageRPEmpty;
+        if (!page) {
+            // A folder: its page names the chapters under it.
+            auto* folder = new CPreferencesPageRPEmpty;
+            std::vector<CString> chapters;
+            for (const PageEntry& child : kPages)
+                if (child.parent == entry.caption)
+                    chapters.push_back(Text(child.caption));
+            folder->SetChapters(chapters);
+            page = folder;
+        }
         const CString caption = Text(entry.caption);
         const CString parent = entry.parent ? Text(entry.parent) : CString();
         AddPage(caption.GetString(), page, caption.GetString(), entry.parent ? parent.GetString() : nullptr);
@@ -272,9 +281,9 @@ void CDlgPreferencesRP::OnGetMinMaxInfo(MINMAXINFO* info)
 
 void CDlgPreferencesRP::OnHelpButton()
 {
-    // The active page gave the dialog its help id when it was activated.
-    if (CWinApp* app = AfxGetApp(); app && m_nIDHelp)
-        app->WinHelp(m_nIDHelp + CPreferencesToCustomizeHelp::kDialogHelpBase, HH_HELP_CONTEXT);
+    // The guide answers for the dialog as a whole: its title's id names it.
+    if (CWinApp* app = AfxGetApp())
+        app->WinHelp(kHelpContext, HH_HELP_CONTEXT);
 }
 
 void CDlgPreferencesRP::OnOK()

@@ -60,6 +60,8 @@ public:
     static constexpr UINT kResetPage = 5;
     static constexpr UINT kResetAll = 3326;
     static constexpr UINT kHelp = 57670;
+    // The help context of the dialog's Help button (its title's id above the dialogs' base).
+    static constexpr DWORD kHelpContext = 0x20000 + 36268;
     static constexpr UINT kFirstRootCaption = 36244;
     // The PNG of the tree's pictures, 16 x 16 each.
     static constexpr UINT kTreeImages = 192;

@@ -24,7 +24,7 @@
 #include "ui/sliceviewer/PreferencesColors.h"
 #include "ui/sliceviewer/SliceDrawing.h"
 #include "ui/sliceviewer/SlicePicking.h"
-#include "ui/preferences/PreferenceChapters.h"
+#include "ui/preferences/chapters/PreferenceChapters.h"
 
 namespace SliceViewer {
 

@@ -1,7 +1,7 @@
 #include "ui/sliceviewer/PreferencesColors.h"
 
-#include "ui/preferences/PreferenceChapters.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/chapters/PreferenceChapters.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace SliceViewer {
 

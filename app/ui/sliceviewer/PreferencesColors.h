@@ -3,7 +3,7 @@
 // ("Visualisation/Colors/SliceViewer"), and the preferences page that edits them.
 #include "guicontrols/buttons/MButtonColor.h"
 #include "common/MColor.h"
-#include "ui/preferences/PreferenceElements.h"
+#include "ui/preferences/elements/PreferenceElements.h"
 #include "ui/preferences/PreferencePageBase.h"
 
 namespace SliceViewer {

@@ -4,7 +4,7 @@
 
 #include "base/settings/COXRegistry.h"
 #include "model/scene/core/IPreferences.h"
-#include "ui/preferences/PreferenceElements.h"
+#include "ui/preferences/elements/PreferenceElements.h"
 #include "ui/tooldialogs/DialogHelpers.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/mfc/AfxControls.h"
 #include "platform/mfc/CDialog.h"
-#include "ui/preferences/DialogSettings.h"
+#include "ui/preferences/chapters/DialogSettings.h"
 
 namespace CorvanCore {
 class OperationManagerBase;

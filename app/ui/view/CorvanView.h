@@ -19,7 +19,7 @@
 #include "model/scene/database/DataSetView.h"
 #include "platform/mfc/CDocView.h"
 #include "document/ViewRulers.h"
-#include "ui/preferences/NestingDensityOverlay.h"
+#include "ui/preferences/overlays/NestingDensityOverlay.h"
 #include "ui/view/ICommandBlocker.h"
 #include "ui/view/ViewComposer.h"
 

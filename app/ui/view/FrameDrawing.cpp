@@ -35,6 +35,9 @@
 #include "ui/view/CorvanView.h"
 #include "ui/view/CutPreview.h"
 #include "ui/view/SlicePreviewCuts.h"
+#include "slicing/layers/M2DSlice.h"
+#include "support/MSupport.h"
+#include "support/slicing/SupportSlicing.h"
 
 using CorvanCore::DataSet;
 using CorvanCore::IntegerBox;
@@ -118,6 +121,75 @@ SlicePreviewCuts& PreviewCuts()
     return cuts;
 }
 
+// The part's supports cut at the scene height, as lines placed as the part is. Supports are
+// cut in their part's own frame, so only a placement that keeps z upright (a shift, a turn
+// about z) gives one flat layer; a tilted part's supports show no cut.
+std::vector<CorvanCore::SliceRenderer::Polyline> SupportSectionLines(CorvanCore::Part& part, double height)
+{
+    std::vector<CorvanCore::SliceRenderer::Polyline> out;
+    MStlBase* mesh = part.GetStl();
+    MSupport* supports = mesh ? SupportAttachment::Get(mesh)->support : nullptr;
+    if (!supports)
+        return out;
+    const MMTransformMatrix& placement = part.GetTransformation();
+    MMPoint3d<double> origin, ex, ey, ez;
+    placement.Transform(origin, MMPoint3d<double>(0, 0, 0), false);
+    placement.Transform(ex, MMPoint3d<double>(1, 0, 0), true);
+    placement.Transform(ey, MMPoint3d<double>(0, 1, 0), true);
+    placement.Transform(ez, MMPoint3d<double>(0, 0, 1), true);
+    constexpr double kFlat = 1e-9;
+    if (std::abs(ex.z) > kFlat || std::abs(ey.z) > kFlat || std::abs(ez.x) > kFlat || std::abs(ez.y) > kFlat ||
+        ez.z <= kFlat)
+        return out;
+    const double local = std::round((height - origin.z) / ez.z);
+    if (local < double(INT32_MIN) || local > double(INT32_MAX))
+        return out;
+    M2DSlice slice;
+    supports->SliceAt(int32_t(local), &slice, &slice);
+    const auto placed = [&](double x, double y) {
+        MMPoint3d<double> p;
+        placement.Transform(p, MMPoint3d<double>(x, y, local), false);
+        return p;
+    };
+    slice.LoadContours();
+    for (const M2DSliceContour* c = slice.GetContours().GetLayer().head; c; c = c->next) {
+        CorvanCore::SliceRenderer::Polyline line;
+        line.closed = c->closed;
+        const M2DSliceContourPoint* p = c->head;
+        for (uint32_t k = 0; k < c->pointCount; ++k, p = M2DSliceContour::Next(p))
+            line.points.push_back(placed(p->x, p->y));
+        if (!line.points.empty())
+            out.push_back(std::move(line));
+    }
+    slice.LoadVectors();
+    for (const M2DSliceVectorBlock* b = slice.GetVectors().GetLayer().head; b; b = b->next)
+        for (const M2DSliceVector& v : *b)
+            out.push_back({{placed(v.x1, v.y1), placed(v.x2, v.y2)}, false});
+    return out;
+}
+
+// The box grown by the part's supports as placed (unchanged without supports).
+void ExtendBySupports(CorvanCore::Part& part, IntegerBox& box)
+{
+    MStlBase* mesh = part.GetStl();
+    MSupport* supports = mesh ? SupportAttachment::Get(mesh)->support : nullptr;
+    if (!supports)
+        return;
+    IntegerBox own;
+    GetSupportsBoundingBox(*supports, own.v);
+    if (!own.IsNonEmpty())
+        return;
+    CorvanCore::TransformIntegerBox(own, part.GetTransformation());
+    if (!box.IsNonEmpty()) {
+        box = own;
+        return;
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        box.v[2 * axis] = std::min(box.v[2 * axis], own.v[2 * axis]);
+        box.v[2 * axis + 1] = std::max(box.v[2 * axis + 1], own.v[2 * axis + 1]);
+    }
+}
+
 // The slice preview's display: while the preview window shows, the view hands it the parts'
 // lowest and highest point and, on a platform with a machine, draws every visible part's cut
 // at the preview's height in the preview's colours, with its categories and hatch lines as
@@ -141,6 +213,10 @@ void DrawSlicePreviewContours(IRenderingContext& context, DataSet& set)
         for (CorvanCore::Part* part : parts) {
             IntegerBox box;
             part->GetBoundingBox(box, true, MMTransformMatrix());
+            // Supports shown, the preview reaches down to them: a lifted part's supports
+            // stand below it.
+            if (preview.supports)
+                ExtendBySupports(*part, box);
             if (box.v[4] > box.v[5])
                 continue;
             lowest = any ? std::min(lowest, box.v[4]) : box.v[4];
@@ -168,6 +244,14 @@ void DrawSlicePreviewContours(IRenderingContext& context, DataSet& set)
         for (const M2DSliceContourLayer* inside :
              PreviewCuts().Inside(source.part, preview.insideContours, preview.insideOffset))
             slices->Draw(&context, *inside, false);
+    if (preview.supports) {
+        const MColor c = CorvanCore::GetPreference<MColor>(L"Visualisation/Colors/SliceViewer", L"Support",
+                                                           MColor(1, 0.086f, 0.965f, 1));
+        const float colour[4] = {c.red, c.green, c.blue, 1};
+        for (CorvanCore::Part* part : parts)
+            if (part->IsVisible())
+                slices->DrawPolylines(&context, SupportSectionLines(*part, height), colour);
+    }
     slices->DropUnusedLayers();
 }
 

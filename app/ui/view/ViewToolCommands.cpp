@@ -74,19 +74,26 @@ void SupportSelection(CCmdTarget& target, CCmdUI& ui)
         GreyCommand(ui, CommandReason::Pending(L"support selection"));
 }
 
-// Deleting a range of supports has no tool to ask the range yet: greyed in every module.
+// Deleting a range of supports asks no range anywhere: greyed in every module with the way
+// a person deletes surfaces instead.
+constexpr UINT kNoSupportRange = 48871; // "... select them in the surface list ..."
 void SupportRange(CCmdTarget& target, CCmdUI& ui)
 {
     ViewOf(target);
-    GreyCommand(ui, CommandReason::Pending(L"support selection"));
+    CString sentence;
+    sentence.LoadString(kNoSupportRange);
+    GreyCommandTelling(ui, sentence.GetString());
 }
 
-// Regenerating the supports from the platform's machine settings has no owner yet: greyed in
-// every module for the same reason.
+// Regenerating the supports belongs to the support editing, which answers through the
+// delegated update.
 void SupportRegeneration(CCmdTarget& target, CCmdUI& ui)
 {
     ViewOf(target);
-    GreyCommand(ui, CommandReason::Pending(L"support regeneration"));
+    if (const auto& update = CCorvanView::Hooks().delegatedUpdate)
+        update(ui);
+    else
+        GreyCommand(ui, CommandReason::Pending(L"support regeneration"));
 }
 
 // "Tools.Mark" parameters: the tolerances of the preferences in the marking tools' units.

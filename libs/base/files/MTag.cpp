@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "platform/win/Errors.h"
 
@@ -579,8 +580,17 @@ void MFileTagged::CLOSE()
     if (_Mode() == MODE_WRITE && !m_backup_name.IS_EMPTY()) {
         MFile backup(DEFAULT_BUFFER_SIZE);
         if (backup.OPEN_READ(m_backup_name)) {
-            for (MTag* entry = m_first; entry && merged; entry = entry->m_next) {
+            // A kind of tag this save wrote is the save's own: the earlier file's other copies
+            // of it (a longer list, an older version) are stale, not someone else's data.
+            std::vector<std::string> written;
+            for (const MTag* entry = m_first; entry; entry = entry->m_next)
                 if (entry->m_written)
+                    written.emplace_back(entry->m_name);
+            const auto rewritten = [&written](const MTag& old) {
+                return std::find(written.begin(), written.end(), old.m_name) != written.end();
+            };
+            for (MTag* entry = m_first; entry && merged; entry = entry->m_next) {
+                if (entry->m_written || rewritten(*entry))
                     continue;
                 const __int64 oldData = entry->m_data_pos;
                 merged = entry->WRITE(*this) && backup.SEEK(oldData, 0) && COPY(backup, entry->m_skip) == entry->m_skip;

@@ -87,6 +87,39 @@ TEST_F(TaggedFileTest, RewritingKeepsUntouchedTagsInOldOrder)
     EXPECT_FALSE(Exists("t.bak"));
 }
 
+// A kind of tag the save writes replaces every copy the earlier file had of it: a shorter
+// list leaves no stale entries behind and a newer version no older one; kinds it does not
+// write are carried over in their order.
+TEST_F(TaggedFileTest, ARewrittenKindOfTagLeavesNoStaleCopies)
+{
+    const struct {
+        const char* name;
+        Bytes old;
+        std::vector<std::pair<unsigned char, Bytes>> written; // tag "A" of these versions
+        Bytes expected;
+    } cases[] = {
+        {"shorter list", Cat({kHead, Tag("A", 1, 0, {1}), Tag("A", 1, 0, {2}), Tag("A", 1, 0, {3}), Tag("B", 1, 0, {4})}),
+         {{1, {7}}, {1, {8}}},
+         Cat({kHead, Tag("A", 1, 0, {7}), Tag("A", 1, 0, {8}), Tag("B", 1, 0, {4})})},
+        {"newer version", Cat({kHead, Tag("A", 1, 0, {1}), Tag("B", 1, 0, {4})}),
+         {{2, {9}}},
+         Cat({kHead, Tag("A", 2, 0, {9}), Tag("B", 1, 0, {4})})},
+        {"nothing written", Cat({kHead, Tag("A", 1, 0, {1}), Tag("A", 1, 0, {2}), Tag("B", 1, 0, {4})}),
+         {},
+         Cat({kHead, Tag("A", 1, 0, {1}), Tag("A", 1, 0, {2}), Tag("B", 1, 0, {4})})},
+    };
+    for (const auto& c : cases) {
+        Write("t.hvn", c.old);
+        MFileTagged file;
+        ASSERT_TRUE(file.OPEN_WRITE(Name("t.hvn"))) << c.name;
+        for (const auto& [version, content] : c.written)
+            WriteTag(file, "A", version, 0, content);
+        file.CLOSE();
+        EXPECT_EQ(file.GET_RESULT(), 0u) << c.name;
+        EXPECT_EQ(Read("t.hvn"), c.expected) << c.name;
+    }
+}
+
 TEST_F(TaggedFileTest, RemovedTagsAreNotCarriedOver)
 {
     Write("t.hvn", Cat({kHead, Tag("A", 1, 0, {1}), Tag("B", 1, 0, {2}), Tag("B", 2, 0, {4}), Tag("C", 1, 0, {3})}));

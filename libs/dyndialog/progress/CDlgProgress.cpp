@@ -4,6 +4,7 @@
 #include "common/strings/ResStringHooks.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/dialogs/Dialog.h"
+#include "platform/win/window/Window.h"
 
 namespace {
 
@@ -205,6 +206,11 @@ void CDlgProgress::_Pump()
         // The operation's loop pumps here, not the program's: Escape on this window has to be
         // turned into its Cancel by the window itself.
         if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST && ::IsDialogMessageW(m_hWnd, &msg))
+            continue;
+        // The other windows' keys keep their meaning meanwhile: the thread's filters (the
+        // modeless windows' dialog keys among them) see each message as the program's loop
+        // would show it to them.
+        if (hvn::win::PreTranslate(msg))
             continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);

@@ -4,6 +4,7 @@
 #include "dyndialog/progress/CDlgProgress.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/system/Clock.h"
+#include "platform/win/window/Window.h"
 
 namespace {
 
@@ -17,6 +18,9 @@ void PumpThreadMessages()
 {
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        // The thread's filters (the modeless windows' dialog keys) first, as in the program's loop.
+        if (hvn::win::PreTranslate(msg))
+            continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }

@@ -175,6 +175,32 @@ TEST_F(Progress, CancelRaisesTheAbortFlagAndTheButtonFollowsMessage2028)
     dlg.DestroyWindow();
 }
 
+// While a step's progress window pumps, another window's keys still reach the thread's
+// filters (a modeless window's dialog keys), through the dialog's pump and, without a
+// dialog, the controller's; a key a filter takes is not dispatched again.
+TEST_F(Progress, OtherWindowsKeysReachTheirFiltersWhileTheProgressPumps)
+{
+    HWND other = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    std::vector<WPARAM> filtered;
+    hvn::win::PushMessageFilter([&filtered, other](MSG& msg) {
+        if (msg.hwnd != other || msg.message != WM_KEYDOWN)
+            return false;
+        filtered.push_back(msg.wParam);
+        return true;
+    });
+    for (bool withDialog : {true, false}) {
+        filtered.clear();
+        MProgressController controller(L"Step", false, false, true, withDialog, nullptr, false);
+        ASSERT_EQ(controller.GetDialog() && controller.GetDialog()->GetSafeHwnd(), withDialog);
+        PostMessageW(other, WM_KEYDOWN, VK_TAB, 0);
+        controller.Refresh();
+        EXPECT_EQ(filtered, std::vector<WPARAM>{VK_TAB}) << withDialog;
+    }
+    hvn::win::PopMessageFilter();
+    DestroyWindow(other);
+}
+
 // A slow step reports the same percentage for long: a Cancel click or Escape waiting in the
 // queue meanwhile must still be heard before the next per cent, also through an inner level
 // that has no bar of its own, and also before the first per cent.

@@ -134,9 +134,11 @@ void CGradientTabCtrl::_InvalidateHeader()
         return;
     CRect strip;
     GetWindowRect(&strip);
-    CRect first(0, 0, 0, 0);
+    // All rows of tabs of a strip that wraps.
+    CRect first(0, 0, 0, 0), last(0, 0, 0, 0);
     GetItemRect(0, &first);
-    strip.bottom = strip.top + first.Height();
+    GetItemRect(std::max(0, GetItemCount() - 1), &last);
+    strip.bottom = strip.top + std::max(first.Height(), int(last.bottom - first.top));
     strip.InflateRect(5, 5);
     parent->ScreenToClient(&strip);
     parent->InvalidateRect(&strip, TRUE);
@@ -199,10 +201,10 @@ void CGradientTabCtrl::OnPaint()
     // Nothing shows through a child window here: the strip beside the tabs is filled with
     // what the parent paints behind its controls, before the tabs are drawn over it.
     if (GetItemCount() > 0) {
-        CRect strip, first;
+        CRect strip, last;
         GetClientRect(&strip);
-        GetItemRect(0, &first);
-        strip.bottom = std::min<LONG>(strip.bottom, first.bottom + 2);
+        GetItemRect(GetItemCount() - 1, &last);
+        strip.bottom = std::min<LONG>(strip.bottom, last.bottom + 2);
         HBRUSH back = GetParent() ? reinterpret_cast<HBRUSH>(GetParent()->SendMessage(
                                         WM_CTLCOLORSTATIC, WPARAM(dc.m_hDC), LPARAM(m_hWnd)))
                                   : nullptr;
@@ -221,12 +223,16 @@ void CGradientTabCtrl::OnPaint()
     HGDIOBJ previousPen = SelectObject(dc.m_hDC, pen);
     wchar_t selectedText[256] = {0};
     TCITEMW selectedItem{};
-    CRect selectedRect(0, 0, 0, 0);
+    CRect selectedRect(0, 0, 0, 0), first(0, 0, 0, 0), last(0, 0, 0, 0);
+    if (count > 0) {
+        GetItemRect(0, &first);
+        GetItemRect(count - 1, &last);
+        // Below every row of a strip that wraps.
+        page.top += std::max(first.Height(), int(last.bottom - first.top));
+    }
     for (int i = 0; i < count; ++i) {
         CRect r;
         GetItemRect(i, &r);
-        if (i == 0)
-            page.top += r.Height();
         wchar_t text[256] = {0};
         TCITEMW item{};
         item.mask = TCIF_TEXT | TCIF_STATE;
@@ -245,8 +251,8 @@ void CGradientTabCtrl::OnPaint()
     }
     if (selected >= 0 && selected < count)
         _DrawItem(&dc, selectedItem, selectedRect);
-    // Without a selection the top edge is closed.
-    if (selected >= 0 && selected < count)
+    // Without a selection, or with one in a row above the last, the top edge is closed.
+    if (selected >= 0 && selected < count && selectedRect.bottom == last.bottom)
         _DrawDialogPlace(&dc, page, selectedRect.left - 1, selectedRect.Width() + 3);
     else
         _DrawDialogPlace(&dc, page, page.left, 0);

@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "XServer.h"
+#include "platform/gdiplus/ImageEncode.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/shell/WebBrowser.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/system/Process.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/Display.h"
 #include "platform/win/window/Prompter.h"
 
@@ -68,6 +73,16 @@ protected:
         hvn::win::HelpViewer::Instance().Reset();
     }
     std::wstring W(const std::string& name) { return hvn::win::Utf8ToWide(temp.File(name)); }
+    // The desktop's verdict comes among the thread's messages, the own window after it.
+    bool PumpUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 400 && !done(); ++i) {
+            hvn::win::PumpMessages();
+            if (!done())
+                Sleep(5);
+        }
+        return done();
+    }
 
     testsupport::TempFolder temp;
     OpenerRecord opener;
@@ -121,11 +136,17 @@ TEST_F(HelpViewerOnDisplay, WhereTheDesktopOpensNoPageTheProgramsOwnWindowShowsI
     auto& viewer = hvn::win::HelpViewer::Instance();
     viewer.SetFallbackPage(W("manual.html"), L"There is no help.");
     HWND window = nullptr;
-    for (const char* file : {"Help/Guide.chm", "Help/Other.chm"}) {
+    for (const auto& [file, page] : {std::pair<const char*, const char*>{"Help/Guide.chm", "Help/guide.html"},
+                                     {"Help/Other.chm", "manual.html"}}) {
         SCOPED_TRACE(file);
         EXPECT_NE(HtmlHelpW(nullptr, W(file).c_str(), HH_DISPLAY_TOPIC, 0), nullptr);
         ASSERT_EQ(opener.opened.size(), 1u) << "the desktop is asked first";
         opener.opened.clear();
+        const std::wstring url = L"file://" + W(page);
+        EXPECT_TRUE(PumpUntil([&] {
+            const HWND shown = hvn::win::HelpPageWindow();
+            return shown && hvn::win::WebBrowserUrl(GetWindow(shown, GW_CHILD)) == url;
+        }));
         const HWND shown = hvn::win::HelpPageWindow();
         ASSERT_NE(shown, nullptr);
         EXPECT_TRUE(IsWindowVisible(shown));
@@ -140,12 +161,61 @@ TEST_F(HelpViewerOnDisplay, WhereTheDesktopOpensNoPageTheProgramsOwnWindowShowsI
     EXPECT_EQ(std::wstring(title), L"") << "manual.html has no title";
     EXPECT_EQ(hvn::win::WebBrowserUrl(GetWindow(window, GW_CHILD)), L"file://" + W("manual.html"));
     ASSERT_NE(HtmlHelpW(nullptr, W("Help/Guide.chm").c_str(), HH_DISPLAY_TOPIC, 0), nullptr);
+    const HWND browser = GetWindow(window, GW_CHILD);
+    const std::wstring guide = L"file://" + W("Help/guide.html");
+    ASSERT_TRUE(PumpUntil([&] { return hvn::win::WebBrowserUrl(browser) == guide; }));
     GetWindowTextW(window, title, 64);
     EXPECT_EQ(std::wstring(title), L"The guide");
     const std::vector<hvn::win::WebPageBlock> page{{L"Guide", true}, {L"Start.", false}};
-    EXPECT_EQ(hvn::win::WebBrowserPage(GetWindow(window, GW_CHILD)), page);
+    EXPECT_EQ(hvn::win::WebBrowserPage(browser), page);
+    // A dialog's help context opens the page at the place that belongs to it, any other
+    // context at its start.
+    viewer.SetContextAnchors({{0x20005, L"start"}});
+    for (const auto& asked : {std::pair<DWORD, std::wstring>{0x20005, L"#start"}, {0x20006, L""}}) {
+        ASSERT_NE(HtmlHelpW(nullptr, W("Help/Guide.chm").c_str(), HH_HELP_CONTEXT, asked.first), nullptr);
+        EXPECT_TRUE(PumpUntil([&] { return hvn::win::WebBrowserUrl(browser) == guide + asked.second; }))
+            << asked.first;
+    }
     DestroyWindow(window);
     EXPECT_EQ(hvn::win::HelpPageWindow(), nullptr);
+}
+
+// A guide with a picture beside it shows the picture in the program's own window, on the
+// screen, scaled down to the window's width.
+TEST_F(HelpViewerOnDisplay, TheProgramsOwnWindowShowsTheGuidesPictures)
+{
+    hvn::gdiplus::DecodedImage picture{900, 60, std::vector<uint32_t>(900 * 60, 0xFF2080E0u)};
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(hvn::gdiplus::EncodePng(picture, false, bytes));
+    std::filesystem::create_directories(temp.File("Help/pictures"));
+    std::ofstream(temp.File("Help/pictures/bar.png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(temp.File("Help/guide.html"))
+        << "<html><body><h1>Guide</h1><p>The bar:</p><img src=\"pictures/bar.png\" alt=\"The bar\"><p>End.</p>"
+           "</body></html>";
+    const HWND window = hvn::win::ShowHelpPageWindow(W("Help/guide.html"));
+    ASSERT_NE(window, nullptr);
+    const HWND browser = GetWindow(window, GW_CHILD);
+    ASSERT_TRUE(x11_test::PumpUntil([&] { return x11_test::Mapped(window); }));
+    const std::vector<RECT> places = hvn::win::WebBrowserBlockRects(browser);
+    ASSERT_GE(places.size(), 3u);
+    RECT client{};
+    GetClientRect(browser, &client);
+    const RECT shown = places[2];
+    EXPECT_EQ(shown.right - shown.left, client.right - 16) << "scaled down to the window's width";
+    EXPECT_EQ(shown.bottom - shown.top, (60 * (client.right - 16) + 450) / 900);
+    POINT corner{shown.left, shown.top};
+    ClientToScreen(browser, &corner);
+    // The picture's colour across its room on the screen, and none of it above.
+    const auto colourAt = [&](int x, int y) { return x11_test::ScreenPixel(corner.x + x, corner.y + y) & 0xFFFFFFul; };
+    EXPECT_TRUE(x11_test::PumpUntil([&] { return colourAt(2, 2) == 0x2080E0ul; }));
+    const int width = shown.right - shown.left, height = shown.bottom - shown.top;
+    for (const POINT at : {POINT{0, 0}, POINT{width - 1, 0}, POINT{width / 2, height / 2}, POINT{0, height - 1},
+                           POINT{width - 1, height - 1}})
+        EXPECT_EQ(colourAt(at.x, at.y), 0x2080E0ul) << at.x << "," << at.y;
+    EXPECT_NE(colourAt(width / 2, -4), 0x2080E0ul);
+    EXPECT_NE(colourAt(width / 2, height + 2), 0x2080E0ul);
+    DestroyWindow(window);
 }
 
 } // namespace

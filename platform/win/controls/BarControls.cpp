@@ -1324,6 +1324,8 @@ LRESULT CALLBACK_Progress(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 struct TrackbarData : ControlBase {
     int min = 0, max = 100, pos = 0, page = 20, line = 1, tics = 1;
     bool dragging = false;
+    // Wheel turns smaller than a notch add up until they make one.
+    int wheel = 0;
 };
 
 // Where a position stands along the trackbar (the same proportion a press is read with).
@@ -1483,6 +1485,16 @@ LRESULT TrackbarProc(HWND hwnd, TrackbarData& d, UINT message, WPARAM wParam, LP
             break;
         }
         return 0;
+    case WM_MOUSEWHEEL: {
+        // The wheel over a slider moves its thumb a line a notch (forward toward the start),
+        // instead of scrolling what holds it.
+        d.wheel += GET_WHEEL_DELTA_WPARAM(wParam);
+        const int notches = d.wheel / WHEEL_DELTA;
+        d.wheel -= notches * WHEEL_DELTA;
+        if (notches != 0)
+            TrackMove(hwnd, d, d.pos - notches * d.line, notches > 0 ? TB_LINEUP : TB_LINEDOWN);
+        return 0;
+    }
     case WM_LBUTTONDOWN: {
         SetFocus(hwnd);
         RECT client;

@@ -1055,6 +1055,8 @@ struct TabData : ControlBase {
     HIMAGELIST images = nullptr;
     int fixedWidth = 0, fixedHeight = 0;
     int paddingX = 6, paddingY = 3;
+    // The width a row of tabs may take: set for a strip of several rows, 0 for one row.
+    int rowWidth = 0;
 };
 
 int TabHeight(const TabData& d)
@@ -1062,17 +1064,37 @@ int TabHeight(const TabData& d)
     return d.fixedHeight ? d.fixedHeight : LineHeight() + 2 * d.paddingY + 2;
 }
 
+// Rows fill from the top in tab order and never trade places, so a tab stays where it is
+// whichever is chosen.
 RECT TabRect(const TabData& d, int i)
 {
     const int charWidth = std::max(1, static_cast<int>(LOWORD(GetDialogBaseUnits())));
-    int x = 2;
+    int x = 2, row = 0;
     for (int k = 0; k <= i && k < static_cast<int>(d.items.size()); ++k) {
         const int w = d.fixedWidth ? d.fixedWidth : static_cast<int>(d.items[static_cast<size_t>(k)].text.size()) * charWidth + 2 * d.paddingX;
+        if (d.rowWidth > 0 && x > 2 && x + w > d.rowWidth - 2) {
+            x = 2;
+            ++row;
+        }
         if (k == i)
-            return RECT{x, 2, x + w, 2 + TabHeight(d)};
+            return RECT{x, 2 + row * TabHeight(d), x + w, 2 + (row + 1) * TabHeight(d)};
         x += w;
     }
     return RECT{0, 0, 0, 0};
+}
+
+int TabRows(const TabData& d)
+{
+    if (d.items.empty())
+        return 0;
+    const RECT last = TabRect(d, static_cast<int>(d.items.size()) - 1);
+    return (last.top - 2) / std::max(1, TabHeight(d)) + 1;
+}
+
+// The height of the tabs above the page.
+int TabBand(const TabData& d)
+{
+    return std::max(1, TabRows(d)) * TabHeight(d);
 }
 
 int TabHit(const TabData& d, POINT pt)
@@ -1095,7 +1117,7 @@ void PaintTabs(HWND hwnd, TabData& d, HDC dc)
     FillRect(dc, &client, colours.Brush());
     const bool ownerDraw = (GetWindowLongW(hwnd, GWL_STYLE) & TCS_OWNERDRAWFIXED) != 0;
     const bool focused = GetFocus() == hwnd, enabled = IsWindowEnabled(hwnd) != FALSE;
-    const int band = 2 + TabHeight(d);
+    const int band = 2 + TabBand(d);
     const RECT page{client.left, band, client.right, client.bottom};
     FrameSolid(dc, page, GetSysColor(COLOR_BTNSHADOW));
     for (int i = 0; i < static_cast<int>(d.items.size()); ++i) {
@@ -1148,6 +1170,13 @@ LRESULT TabProc(HWND hwnd, TabData& d, UINT message, WPARAM wParam, LPARAM lPara
 {
     const auto index = static_cast<intptr_t>(static_cast<int>(wParam));
     const bool valid = index >= 0 && static_cast<size_t>(index) < d.items.size();
+    if (GetWindowLongW(hwnd, GWL_STYLE) & TCS_MULTILINE) {
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        d.rowWidth = std::max(1, static_cast<int>(client.right - client.left));
+    } else {
+        d.rowWidth = 0;
+    }
     switch (message) {
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS;
@@ -1257,7 +1286,7 @@ LRESULT TabProc(HWND hwnd, TabData& d, UINT message, WPARAM wParam, LPARAM lPara
         auto* r = reinterpret_cast<RECT*>(lParam);
         if (!r)
             return 0;
-        const int band = d.items.empty() ? 0 : TabHeight(d) + 2;
+        const int band = d.items.empty() ? 0 : TabBand(d) + 2;
         if (wParam) { // display rectangle -> window rectangle
             r->left -= 4;
             r->right += 4;
@@ -1282,7 +1311,7 @@ LRESULT TabProc(HWND hwnd, TabData& d, UINT message, WPARAM wParam, LPARAM lPara
         d.paddingY = HIWORD(lParam);
         return 0;
     case TCM_GETROWCOUNT:
-        return d.items.empty() ? 0 : 1;
+        return TabRows(d);
     case TCM_SETIMAGELIST: {
         HIMAGELIST old = d.images;
         d.images = reinterpret_cast<HIMAGELIST>(lParam);

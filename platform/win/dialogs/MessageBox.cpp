@@ -13,6 +13,7 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/system/SystemFacts.h"
+#include "platform/win/window/Placement.h"
 #include "platform/win/window/Prompter.h"
 
 namespace {
@@ -135,15 +136,17 @@ void Layout(HWND dialog, Box& box)
         x += buttonWidth + gap;
     }
     hvn::win::SetClientSize(dialog, width, height);
-    // Over the owner's middle, or the screen's.
-    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    // Over the owner's middle, or the screen's, and wholly on the screen: an owner partly off
+    // the screen must not take the question's buttons with it.
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    RECT area = screen;
     if (p.owner && IsWindow(p.owner))
         GetWindowRect(GetAncestor(p.owner, GA_ROOT), &area);
     RECT whole;
     GetWindowRect(dialog, &whole);
-    const int w = whole.right - whole.left, h = whole.bottom - whole.top;
-    SetWindowPos(dialog, nullptr, area.left + (area.right - area.left - w) / 2, area.top + (area.bottom - area.top - h) / 2,
-                 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const POINT at =
+        hvn::win::CentredInside(area, SIZE{whole.right - whole.left, whole.bottom - whole.top}, screen);
+    SetWindowPos(dialog, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     SetFocus(GetDlgItem(dialog, box.defaultButton));
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Exclusive lock files: a file opened (created when missing) and held with flock, so the
 // lock ends when the holder closes it or its process dies. Another holder, in this process
-// or another, gets ERROR_SHARING_VIOLATION (32).
+// or another, gets ERROR_SHARING_VIOLATION (32). A holder that is done may remove the file
+// (ReleaseLockFile): whoever opened it just before still fails, or finds the name gone and
+// takes a fresh file, so no two holders ever share a name.
 #include <string>
 
 #include "platform/win/Export.h"
@@ -13,4 +15,7 @@ namespace hvn::win {
 HVN_PLATFORM_API int OpenLockFile(const std::wstring& path, DWORD& error);
 // 0, or the Windows error of the close.
 HVN_PLATFORM_API DWORD CloseLockFile(int fd);
+// Removes the file while its lock is still held (only when the name still is the held file),
+// then closes it; 0, or the Windows error of the close.
+HVN_PLATFORM_API DWORD ReleaseLockFile(const std::wstring& path, int fd);
 } // namespace hvn::win

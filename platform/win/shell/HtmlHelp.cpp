@@ -54,6 +54,7 @@ struct HelpViewer::Impl {
     std::map<std::wstring, std::set<DWORD>> scripts;
     std::vector<HelpRequest> requests;
     std::wstring fallbackPage, missingMessage;
+    std::map<DWORD, std::wstring> anchors;
 };
 
 std::wstring HelpViewer::PageFor(const std::wstring& file)
@@ -77,6 +78,21 @@ std::wstring HelpViewer::PageFor(const std::wstring& file)
     }
     std::error_code error;
     return std::filesystem::is_regular_file(found, error) ? found.wstring() : std::wstring();
+}
+
+void HelpViewer::SetContextAnchors(const std::map<DWORD, std::wstring>& anchors)
+{
+    Impl& impl = _Impl();
+    std::lock_guard<std::mutex> guard(impl.lock);
+    impl.anchors = anchors;
+}
+
+std::wstring HelpViewer::AnchorOf(DWORD context) const
+{
+    Impl& impl = _Impl();
+    std::lock_guard<std::mutex> guard(impl.lock);
+    const auto it = impl.anchors.find(context);
+    return it == impl.anchors.end() ? std::wstring() : it->second;
 }
 
 void HelpViewer::SetFallbackPage(const std::wstring& page, const std::wstring& missingMessage)
@@ -121,6 +137,7 @@ void HelpViewer::Reset()
     impl.requests.clear();
     impl.fallbackPage.clear();
     impl.missingMessage.clear();
+    impl.anchors.clear();
 }
 
 std::vector<HelpRequest> HelpViewer::Requests() const
@@ -167,11 +184,16 @@ extern "C" HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR dat
             page = fallback;
         shown = false;
         if (!page.empty()) {
-            shown = reinterpret_cast<intptr_t>(
-                        ShellExecuteW(caller, L"open", page.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+            // The place that belongs to the asking dialog, for the program's own window (a
+            // desktop's opener drops what follows a file's name).
+            std::wstring place = page;
+            if (command == HH_HELP_CONTEXT)
+                if (const std::wstring anchor = hvn::win::HelpViewer::Instance().AnchorOf(static_cast<DWORD>(data));
+                    !anchor.empty())
+                    place += L"#" + anchor;
             // A desktop that opens no page still has the program's own window for it.
-            if (!shown)
-                shown = hvn::win::ShowHelpPageWindow(page) != nullptr;
+            shown = hvn::win::OpenWithDesktop(page, [place] { hvn::win::ShowHelpPageWindow(place); }) ||
+                    hvn::win::ShowHelpPageWindow(place) != nullptr;
         } else if (!missing.empty())
             MessageBoxW(caller, missing.c_str(), nullptr, MB_OK | MB_ICONINFORMATION);
     }

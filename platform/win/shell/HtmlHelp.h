@@ -7,6 +7,7 @@
 // opener, or in the program's own page window (WebBrowser.h) where the desktop opens none;
 // with neither page it shows the missing-help message once per request. It answers null
 // whenever nothing opened.
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,6 +76,10 @@ public:
     // The page opened on a display when a help file has no HTML page of its own, and the
     // message shown when that page is missing too (empty: none set).
     void SetFallbackPage(const std::wstring& page, const std::wstring& missingMessage);
+    // The place (an anchor of the page) a help context opens at in the program's own
+    // window; a context without one opens the page's start.
+    void SetContextAnchors(const std::map<DWORD, std::wstring>& anchors);
+    std::wstring AnchorOf(DWORD context) const;
     // What SetFallbackPage set: the page and the message.
     std::pair<std::wstring, std::wstring> FallbackPage() const;
     // The HTML page a help file stands for on this disk, empty when there is none.

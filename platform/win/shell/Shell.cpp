@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include "platform/win/modules/Module.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/system/Process.h"
+#include "platform/win/system/Threads.h"
+#include "platform/win/window/DisplayBackend.h"
 
 namespace {
 
@@ -330,6 +333,30 @@ void DragAcceptFiles(HWND window, BOOL accept)
 }
 
 } // extern "C"
+
+namespace hvn::win {
+
+bool OpenWithDesktop(const std::wstring& target, std::function<void()> failed)
+{
+    std::string what;
+    if (target.empty() || Classify(target, what))
+        return false;
+    std::shared_ptr<IProcess> opener;
+    if (!StartProgram(L"xdg-open", {L"xdg-open", Utf8ToWide(what)}, L"", &opener))
+        return false;
+    if (!opener || !failed)
+        return true;
+    // The verdict is awaited beside the caller, whose window keeps answering meanwhile.
+    const DWORD caller = GetCurrentThreadId();
+    std::thread([opener, caller, failed = std::move(failed)]() mutable {
+        DWORD exitCode = 0;
+        if (opener->Wait(kOpenerVerdictMs) && opener->Ended(exitCode) && exitCode != 0)
+            detail::QueueCallForThread(caller, std::move(failed));
+    }).detach();
+    return true;
+}
+
+} // namespace hvn::win
 
 namespace hvn::win {
 

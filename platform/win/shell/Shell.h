@@ -8,6 +8,7 @@
 // SE_ERR_FNF (2) and a missing folder SE_ERR_PNF (3). An opener that is missing, or ends
 // with an error within a moment (nothing on this desktop opens the target), gives
 // SE_ERR_NOASSOC. Success answers a value above 32.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,11 @@ HVN_PLATFORM_API void DragAcceptFiles(HWND window, BOOL accept);
 }
 
 namespace hvn::win {
+
+// The desktop's opener for what ShellExecuteW would open, without waiting for its verdict:
+// false when the target is refused or no opener starts. Otherwise `failed` runs later on
+// the calling thread (among its messages) if the opener gives up within a moment.
+HVN_PLATFORM_API bool OpenWithDesktop(const std::wstring& target, std::function<void()> failed);
 
 // A DROPFILES block of UTF-16LE names (owned by the caller: GlobalFree or DragFinish).
 HVN_PLATFORM_API HGLOBAL MakeDropFiles(const std::vector<std::wstring>& files, POINT point, bool nonClient = false);

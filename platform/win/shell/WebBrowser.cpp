@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cwctype>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <mutex>
 
+#include "platform/gdiplus/ImageDecode.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/controls/ControlSupport.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiText.h"
+#include "platform/win/shell/Shell.h"
 #include "platform/win/window/Input.h"
 
 namespace {
@@ -17,13 +21,25 @@ using hvn::win::WebPageBlock;
 
 // Larger files are no page this window reads.
 constexpr std::streamoff kLargestPage = 4 << 20;
+// Nor is a larger file a picture of one.
+constexpr std::streamoff kLargestPicture = 32 << 20;
 constexpr int kMargin = 8;
 
 struct BrowserData {
     std::wstring url;
     std::vector<WebPageBlock> page;
+    std::vector<hvn::win::WebPageLink> links;
     size_t first = 0; // the paragraph at the window's top
+    // The page's pictures that could be read, by their address in the page.
+    std::map<std::wstring, hvn::gdiplus::DecodedImage> pictures;
 };
+
+// Where the program's own page window sends an address that is no page of its own.
+std::function<void(const std::wstring&)>& OutsideOpener()
+{
+    static std::function<void(const std::wstring&)> opener;
+    return opener;
+}
 
 bool StartsWithNoCase(std::wstring_view text, std::wstring_view start)
 {
@@ -68,13 +84,13 @@ std::wstring PercentDecoded(const std::wstring& text)
 }
 
 // The file's bytes; false when it cannot be read or is too large to be a page.
-bool ReadPageFile(const std::wstring& path, std::string& bytes)
+bool ReadPageFile(const std::wstring& path, std::string& bytes, std::streamoff largest = kLargestPage)
 {
     std::ifstream in(hvn::win::WideToUtf8(path), std::ios::binary | std::ios::ate);
     if (!in)
         return false;
     const std::streamoff size = in.tellg();
-    if (size < 0 || size > kLargestPage)
+    if (size < 0 || size > largest)
         return false;
     bytes.resize(size_t(size));
     in.seekg(0);
@@ -99,9 +115,10 @@ size_t AnchorAt(std::wstring_view html, const std::wstring& anchor)
 // What the window shows for an address: the text of a readable HTML file behind a file:
 // address, else one line naming the address. A "#name" after the file names the paragraph
 // shown at the top.
-std::vector<WebPageBlock> PageFor(const std::wstring& url, size_t& first)
+std::vector<WebPageBlock> PageFor(const std::wstring& url, size_t& first, std::vector<hvn::win::WebPageLink>& links)
 {
     first = 0;
+    links.clear();
     if (StartsWithNoCase(url, L"file://")) {
         std::wstring path = url.substr(7), anchor;
         if (StartsWithNoCase(path, L"localhost/"))
@@ -115,7 +132,7 @@ std::vector<WebPageBlock> PageFor(const std::wstring& url, size_t& first)
             // The address as given first: a folder name may hold a '%' of its own.
             if (ReadPageFile(path, bytes) || ReadPageFile(PercentDecoded(path), bytes)) {
                 const std::wstring html = hvn::win::Utf8ToWide(bytes);
-                std::vector<WebPageBlock> page = hvn::win::HtmlTextBlocks(html);
+                std::vector<WebPageBlock> page = hvn::win::HtmlTextBlocks(html, &links);
                 if (!page.empty()) {
                     // The paragraphs before the anchor's element are those above it.
                     if (const size_t at = anchor.empty() ? std::wstring::npos : AnchorAt(html, anchor);
@@ -141,6 +158,76 @@ HFONT BoldOf(HFONT font)
     return CreateFontIndirectW(&face);
 }
 
+// Whether the paragraph is one link from end to end (a bullet before it aside).
+bool WholeLink(const BrowserData& data, size_t block)
+{
+    const std::wstring& text = data.page[block].text;
+    const size_t start = text.rfind(L"\u2022 ", 0) == 0 ? 2 : 0;
+    return std::any_of(data.links.begin(), data.links.end(), [&](const hvn::win::WebPageLink& link) {
+        return link.block == block && link.start <= start && link.end >= text.size();
+    });
+}
+
+// The picture a paragraph shows, null for text and for a picture that could not be read.
+const hvn::gdiplus::DecodedImage* PictureOf(const BrowserData& data, const WebPageBlock& block)
+{
+    if (block.picture.empty())
+        return nullptr;
+    const auto found = data.pictures.find(block.picture);
+    return found == data.pictures.end() ? nullptr : &found->second;
+}
+
+// The paragraphs' places from the top one on, as far as the client area reaches; `dc`
+// holds `font` and its bold face is `bold`, and is left holding `font`.
+std::vector<RECT> Layout(HDC dc, const RECT& client, const BrowserData& data, HFONT font, HFONT bold)
+{
+    SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const int gap = std::max<int>(metrics.tmHeight / 2, 2);
+    const int left = client.left + kMargin, room = std::max(1, int(client.right - client.left) - 2 * kMargin);
+    std::vector<RECT> places;
+    int top = client.top + kMargin;
+    for (size_t i = data.first; i < data.page.size() && top < client.bottom; ++i) {
+        const WebPageBlock& block = data.page[i];
+        RECT place{left, top, left + room, top};
+        if (const hvn::gdiplus::DecodedImage* picture = PictureOf(data, block)) {
+            const SIZE size = hvn::win::WebPagePictureSize(picture->width, picture->height, room);
+            place.right = left + size.cx;
+            place.bottom = top + size.cy;
+        } else {
+            SelectObject(dc, block.heading && bold ? bold : font);
+            DrawTextW(dc, block.text.c_str(), int(block.text.size()), &place,
+                      DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_LEFT);
+            place.right = std::max<LONG>(place.right, left + room);
+        }
+        places.push_back(place);
+        top = place.bottom + gap;
+    }
+    SelectObject(dc, font);
+    return places;
+}
+
+// The picture drawn over the window colour where it is not opaque.
+void DrawPicture(HDC dc, const RECT& place, const hvn::gdiplus::DecodedImage& picture)
+{
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const uint32_t under[3] = {GetRValue(window), GetGValue(window), GetBValue(window)};
+    std::vector<uint32_t> bits(picture.pixels.size());
+    for (size_t i = 0; i < bits.size(); ++i) {
+        const uint32_t p = picture.pixels[i], alpha = p >> 24;
+        uint32_t out = 0;
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t value = (p >> (16 - 8 * c)) & 0xFF;
+            out |= ((value * alpha + under[c] * (255 - alpha) + 127) / 255) << (16 - 8 * c);
+        }
+        bits[i] = out;
+    }
+    const BITMAPINFO info = TopDownInfo32(int(picture.width), int(picture.height));
+    StretchDIBits(dc, place.left, place.top, place.right - place.left, place.bottom - place.top, 0, 0,
+                  int(picture.width), int(picture.height), bits.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+}
+
 void Paint(HWND hwnd, const BrowserData& data)
 {
     PAINTSTRUCT ps;
@@ -152,27 +239,172 @@ void Paint(HWND hwnd, const BrowserData& data)
     HFONT bold = BoldOf(font);
     HGDIOBJ previous = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    const int gap = std::max<int>(metrics.tmHeight / 2, 2);
-    int top = client.top + kMargin;
-    for (size_t i = data.first; i < data.page.size(); ++i) {
+    const std::vector<RECT> places = Layout(dc, client, data, font, bold);
+    for (size_t n = 0; n < places.size(); ++n) {
+        const size_t i = data.first + n;
         const WebPageBlock& block = data.page[i];
-        if (top >= client.bottom)
-            break;
+        RECT line = places[n];
+        if (const hvn::gdiplus::DecodedImage* picture = PictureOf(data, block)) {
+            DrawPicture(dc, line, *picture);
+            continue;
+        }
         SelectObject(dc, block.heading && bold ? bold : font);
-        RECT line{client.left + kMargin, top, std::max(client.left + kMargin + 1, client.right - kMargin), top};
-        DrawTextW(dc, block.text.c_str(), int(block.text.size()), &line,
-                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_LEFT);
-        line.right = std::max(line.right, client.right - kMargin);
+        SetTextColor(dc, GetSysColor(WholeLink(data, i) ? COLOR_HOTLIGHT : COLOR_WINDOWTEXT));
         DrawTextW(dc, block.text.c_str(), int(block.text.size()), &line, DT_WORDBREAK | DT_NOPREFIX | DT_LEFT);
-        top = line.bottom + gap;
     }
     SelectObject(dc, previous);
     if (bold)
         DeleteObject(bold);
     EndPaint(hwnd, &ps);
+}
+
+// The character of a paragraph drawn word-wrapped `width` wide at a point of it (relative
+// to its top left), npos when the point lies past the end of a line.
+size_t CharacterAt(HDC dc, const std::wstring& text, int width, POINT at, int lineHeight)
+{
+    const auto extent = [&](size_t from, size_t count) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str() + from, int(count), &size);
+        return int(size.cx);
+    };
+    size_t start = 0;
+    for (int top = 0; start < text.size(); top += lineHeight) {
+        // The line: as many words as fit, at least one.
+        size_t end = start, next = start;
+        while (next < text.size()) {
+            size_t word = text.find(L' ', next);
+            word = word == std::wstring::npos ? text.size() : word;
+            if (end > start && extent(start, word - start) > width)
+                break;
+            end = word;
+            next = word < text.size() ? word + 1 : word;
+        }
+        if (at.y < top + lineHeight) {
+            for (size_t i = start; i < end; ++i)
+                if (at.x < extent(start, i + 1 - start))
+                    return i;
+            return std::wstring::npos;
+        }
+        start = next;
+    }
+    return std::wstring::npos;
+}
+
+// The link under a point of the window, null when there is none.
+const hvn::win::WebPageLink* LinkAt(HWND hwnd, const BrowserData& data, POINT point)
+{
+    if (data.links.empty())
+        return nullptr;
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    HDC dc = GetDC(hwnd);
+    auto* font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    HFONT bold = BoldOf(font);
+    HGDIOBJ previous = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const int width = std::max(1, int(client.right - client.left) - 2 * kMargin);
+    const hvn::win::WebPageLink* found = nullptr;
+    const std::vector<RECT> places = Layout(dc, client, data, font, bold);
+    for (size_t n = 0; n < places.size() && point.y >= places[n].top; ++n) {
+        const size_t i = data.first + n;
+        const WebPageBlock& block = data.page[i];
+        if (point.y < places[n].bottom) {
+            if (PictureOf(data, block))
+                break;
+            SelectObject(dc, block.heading && bold ? bold : font);
+            const size_t at = CharacterAt(dc, block.text, width,
+                                          POINT{point.x - places[n].left, point.y - places[n].top},
+                                          std::max<int>(1, metrics.tmHeight));
+            for (const hvn::win::WebPageLink& link : data.links)
+                if (link.block == i && at != std::wstring::npos && at >= link.start && at < link.end)
+                    found = &link;
+            break;
+        }
+    }
+    SelectObject(dc, previous);
+    if (bold)
+        DeleteObject(bold);
+    ReleaseDC(hwnd, dc);
+    return found;
+}
+
+// Where a link of the page at `url` leads: the same page at an anchor, another page beside
+// it, or an address outside (returned with `outside` set).
+std::wstring LinkTarget(const std::wstring& url, const std::wstring& href, bool& outside)
+{
+    outside = false;
+    std::wstring page = url.substr(0, url.find(L'#'));
+    if (href.empty())
+        return page;
+    if (href[0] == L'#')
+        return page + href;
+    const size_t colon = href.find(L':');
+    if (colon != std::wstring::npos && colon > 1 && href.find(L'/') > colon && !StartsWithNoCase(href, L"file:")) {
+        outside = true;
+        return href;
+    }
+    if (StartsWithNoCase(href, L"file://") || href[0] == L'/')
+        return StartsWithNoCase(href, L"file://") ? href : L"file://" + href;
+    // Beside the page: its folder, with "../" taking one folder off.
+    std::wstring folder = page.substr(0, page.rfind(L'/'));
+    std::wstring rest = href;
+    while (rest.rfind(L"../", 0) == 0 && folder.size() > 7) {
+        folder.erase(folder.rfind(L'/'));
+        rest.erase(0, 3);
+    }
+    while (rest.rfind(L"./", 0) == 0)
+        rest.erase(0, 2);
+    return folder + L"/" + rest;
+}
+
+// Shows the page at data.url: its paragraphs, links and the pictures that can be read
+// beside it (an outside address is no picture of this window's).
+void Load(BrowserData& data)
+{
+    data.page = PageFor(data.url, data.first, data.links);
+    data.pictures.clear();
+    for (const WebPageBlock& block : data.page) {
+        if (block.picture.empty() || data.pictures.count(block.picture))
+            continue;
+        bool outside = false;
+        const std::wstring target = LinkTarget(data.url, block.picture, outside);
+        if (outside || !StartsWithNoCase(target, L"file://"))
+            continue;
+        const std::wstring path = target.substr(7, target.find(L'#') == std::wstring::npos ? std::wstring::npos
+                                                                                          : target.find(L'#') - 7);
+        std::string bytes;
+        if (!ReadPageFile(path, bytes, kLargestPicture) && !ReadPageFile(PercentDecoded(path), bytes, kLargestPicture))
+            continue;
+        hvn::gdiplus::DecodedImage picture;
+        if (hvn::gdiplus::DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), picture) &&
+            picture.width > 0 && picture.height > 0)
+            data.pictures.emplace(block.picture, std::move(picture));
+    }
+}
+
+bool IsPageWindow(HWND window);
+
+// Follows a link: a page of its own in this window (the program's own page window renames
+// itself after it), an outside address to the desktop.
+void Follow(HWND hwnd, BrowserData& data, const hvn::win::WebPageLink& link)
+{
+    bool outside = false;
+    const std::wstring target = LinkTarget(data.url, link.href, outside);
+    if (outside) {
+        if (OutsideOpener())
+            OutsideOpener()(target);
+        else
+            ShellExecuteW(hwnd, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        return;
+    }
+    if (IsPageWindow(GetParent(hwnd)) && StartsWithNoCase(target, L"file://") &&
+        hvn::win::ShowHelpPageWindow(target.substr(7)))
+        return;
+    data.url = target;
+    Load(data);
+    SetWindowTextW(hwnd, target.c_str());
+    InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 BrowserData* DataOfWindow(HWND hwnd)
@@ -207,7 +439,7 @@ LRESULT BrowserProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         if (create && create->lpszName) {
             data->url = create->lpszName;
-            data->page = PageFor(data->url, data->first);
+            Load(*data);
         }
         SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(data));
         break;
@@ -237,7 +469,22 @@ LRESULT BrowserProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_LBUTTONDOWN:
         SetFocus(hwnd);
+        if (BrowserData* data = DataOfWindow(hwnd))
+            if (const hvn::win::WebPageLink* link =
+                    LinkAt(hwnd, *data, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) {
+                const hvn::win::WebPageLink followed = *link; // the page it lives in may go
+                Follow(hwnd, *data, followed);
+            }
         return 0;
+    case WM_SETCURSOR:
+        if (BrowserData* data = DataOfWindow(hwnd)) {
+            POINT at{};
+            GetCursorPos(&at);
+            ScreenToClient(hwnd, &at);
+            SetCursor(LoadCursorW(nullptr, LinkAt(hwnd, *data, at) ? IDC_HAND : IDC_ARROW));
+            return TRUE;
+        }
+        break;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS;
     case WM_KEYDOWN:
@@ -352,20 +599,74 @@ size_t DecodeEntity(std::wstring_view html, size_t at, std::wstring& out)
     return at + 1;
 }
 
+// The value of a tag's attribute (quoted or not, entities decoded), empty when it has none.
+std::wstring AttributeOf(std::wstring_view tag, std::wstring_view attribute)
+{
+    size_t at = 0;
+    while ((at = tag.find(L'=', at)) != std::wstring_view::npos) {
+        size_t nameEnd = at;
+        while (nameEnd > 0 && IsSpace(tag[nameEnd - 1]))
+            --nameEnd;
+        size_t nameStart = nameEnd;
+        while (nameStart > 0 && (std::iswalnum(tag[nameStart - 1]) || tag[nameStart - 1] == L'-'))
+            --nameStart;
+        size_t value = at + 1;
+        while (value < tag.size() && IsSpace(tag[value]))
+            ++value;
+        size_t valueEnd = value;
+        const wchar_t quote = value < tag.size() && (tag[value] == L'"' || tag[value] == L'\'') ? tag[value] : 0;
+        if (quote) {
+            ++value;
+            valueEnd = tag.find(quote, value);
+            if (valueEnd == std::wstring_view::npos)
+                valueEnd = tag.size();
+        } else {
+            while (valueEnd < tag.size() && !IsSpace(tag[valueEnd]) && tag[valueEnd] != L'>')
+                ++valueEnd;
+        }
+        const std::wstring_view name = tag.substr(nameStart, nameEnd - nameStart);
+        if (name.size() == attribute.size() && StartsWithNoCase(name, attribute)) {
+            const std::wstring_view raw = tag.substr(value, valueEnd - value);
+            std::wstring decoded;
+            for (size_t i = 0; i < raw.size();)
+                if (raw[i] == L'&')
+                    i = DecodeEntity(raw, i, decoded);
+                else
+                    decoded += raw[i++];
+            return decoded;
+        }
+        at = valueEnd;
+    }
+    return {};
+}
+
 } // namespace
 
 namespace hvn::win {
 
-std::vector<WebPageBlock> HtmlTextBlocks(std::wstring_view html)
+std::vector<WebPageBlock> HtmlTextBlocks(std::wstring_view html, std::vector<WebPageLink>* links)
 {
     std::vector<WebPageBlock> blocks;
     std::wstring text;
     bool heading = false, space = false;
+    // The link being read: its address, and where its text began (npos: none yet).
+    std::wstring href;
+    size_t linkStart = std::wstring::npos;
+    const auto endLink = [&] {
+        if (links && !href.empty() && linkStart != std::wstring::npos && linkStart < text.size())
+            links->push_back(WebPageLink{blocks.size(), linkStart, text.size(), href});
+        linkStart = std::wstring::npos;
+    };
     const auto endBlock = [&] {
         while (!text.empty() && text.back() == L' ')
             text.pop_back();
+        // A link that goes on past the paragraph's end starts again in the next one.
+        const bool open = !href.empty();
+        endLink();
         if (!text.empty())
             blocks.push_back(WebPageBlock{text, heading});
+        if (!open)
+            href.clear();
         text.clear();
         space = false;
     };
@@ -377,6 +678,8 @@ std::vector<WebPageBlock> HtmlTextBlocks(std::wstring_view html)
         if (space)
             text += L' ';
         space = false;
+        if (!href.empty() && linkStart == std::wstring::npos)
+            linkStart = text.size();
         text += c;
     };
     size_t i = 0;
@@ -417,6 +720,7 @@ std::vector<WebPageBlock> HtmlTextBlocks(std::wstring_view html)
             }
         }
         const bool closing = html[i + 1] == L'/';
+        const size_t tagBegin = i;
         std::wstring name;
         for (size_t n = i + (closing ? 2 : 1); n < end && std::iswalnum(html[n]); ++n)
             name += wchar_t(std::towlower(html[n]));
@@ -439,7 +743,19 @@ std::vector<WebPageBlock> HtmlTextBlocks(std::wstring_view html)
             }
             continue;
         }
-        if (IsHeadingTag(name)) {
+        if (name == L"img" && !closing) {
+            // A paragraph of its own, its alt text kept for where the picture cannot be read.
+            const std::wstring_view tag = html.substr(tagBegin, i - tagBegin);
+            std::wstring source = AttributeOf(tag, L"src");
+            if (!source.empty()) {
+                endBlock();
+                const std::vector<WebPageBlock> alt = HtmlTextBlocks(AttributeOf(tag, L"alt"));
+                blocks.push_back(WebPageBlock{alt.empty() ? std::wstring() : alt.front().text, false, std::move(source)});
+            }
+        } else if (name == L"a") {
+            endLink();
+            href = closing ? std::wstring() : AttributeOf(html.substr(tagBegin, i - tagBegin), L"href");
+        } else if (IsHeadingTag(name)) {
             endBlock();
             heading = !closing;
         } else if (IsBlockTag(name)) {
@@ -464,7 +780,7 @@ bool WebBrowserNavigate(HWND browser, const std::wstring& url)
     if (!data)
         return false;
     data->url = url;
-    data->page = PageFor(url, data->first);
+    Load(*data);
     InvalidateRect(browser, nullptr, FALSE);
     return true;
 }
@@ -479,6 +795,45 @@ std::vector<WebPageBlock> WebBrowserPage(HWND browser)
 {
     BrowserData* data = DataOf(browser);
     return data ? data->page : std::vector<WebPageBlock>();
+}
+
+std::vector<WebPageLink> WebBrowserLinks(HWND browser)
+{
+    BrowserData* data = DataOf(browser);
+    return data ? data->links : std::vector<WebPageLink>();
+}
+
+void SetOutsideLinkOpener(std::function<void(const std::wstring& address)> opener)
+{
+    OutsideOpener() = std::move(opener);
+}
+
+SIZE WebPagePictureSize(uint32_t width, uint32_t height, int room)
+{
+    room = std::max(room, 1);
+    if (width <= uint32_t(room))
+        return SIZE{LONG(width), LONG(height)};
+    const uint64_t scaled = (uint64_t(height) * uint64_t(room) + width / 2) / width;
+    return SIZE{room, LONG(std::max<uint64_t>(scaled, 1))};
+}
+
+std::vector<RECT> WebBrowserBlockRects(HWND browser)
+{
+    BrowserData* data = DataOf(browser);
+    if (!data)
+        return {};
+    RECT client{};
+    GetClientRect(browser, &client);
+    HDC dc = GetDC(browser);
+    auto* font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    HFONT bold = BoldOf(font);
+    HGDIOBJ previous = SelectObject(dc, font);
+    std::vector<RECT> places = Layout(dc, client, *data, font, bold);
+    SelectObject(dc, previous);
+    if (bold)
+        DeleteObject(bold);
+    ReleaseDC(browser, dc);
+    return places;
 }
 
 size_t WebBrowserTop(HWND browser)

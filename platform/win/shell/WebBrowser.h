@@ -5,8 +5,14 @@
 // colours and the GUI font, word-wrapped: for a file: address of an HTML file the file's
 // text (tags dropped, blocks as paragraphs, headings bold), else one line naming the
 // address. A "#name" after a file's address starts the view at the element of that id or
-// name. The wheel (three paragraphs a notch) and the arrow and page keys move through the
-// page; they stay with it.
+// name. A click on a link follows it: another place or page is shown here, an outside
+// address goes to the desktop (SetOutsideLinkOpener); a paragraph that is one link shows in
+// the link colour. The wheel (three paragraphs a notch) and the arrow and page keys move through the
+// page; they stay with it. An <img> is a paragraph of its own: the picture (BMP, PNG or
+// JPEG beside the page) in the text's flow, scaled down to the window's width when wider,
+// else its alt text where it cannot be read.
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,10 +35,18 @@ HVN_PLATFORM_API std::wstring WebBrowserUrl(HWND browser);
 struct WebPageBlock {
     std::wstring text;
     bool heading = false;
+    // A picture's address as the page gives it; `text` is then its alt text.
+    std::wstring picture;
     bool operator==(const WebPageBlock&) const = default;
 };
 // The paragraphs the window shows; empty for a window that is not a browser.
 HVN_PLATFORM_API std::vector<WebPageBlock> WebBrowserPage(HWND browser);
+// The size a picture is drawn at in a page `room` pixels wide: its own, or scaled down to
+// the room with its proportions kept (never below a pixel either way).
+HVN_PLATFORM_API SIZE WebPagePictureSize(uint32_t width, uint32_t height, int room);
+// Where the window lays out the paragraphs from its top one on, in client coordinates, as
+// far as they reach into the window.
+HVN_PLATFORM_API std::vector<RECT> WebBrowserBlockRects(HWND browser);
 // The index of the paragraph at the window's top; 0 for a window that is not a browser.
 HVN_PLATFORM_API size_t WebBrowserTop(HWND browser);
 
@@ -43,8 +57,22 @@ HVN_PLATFORM_API size_t WebBrowserTop(HWND browser);
 HVN_PLATFORM_API HWND ShowHelpPageWindow(const std::wstring& page);
 // That window while it is open, else null.
 HVN_PLATFORM_API HWND HelpPageWindow();
+// Where an address no page of this window opens (http, mailto ...) goes when its link is
+// followed: the desktop's opener by default.
+HVN_PLATFORM_API void SetOutsideLinkOpener(std::function<void(const std::wstring& address)> opener);
+
+// A link of a page: the paragraph and the characters of its text, and its address.
+struct WebPageLink {
+    size_t block = 0, start = 0, end = 0;
+    std::wstring href;
+    bool operator==(const WebPageLink&) const = default;
+};
 // An HTML text's paragraphs: what head, script, style and comments hold is dropped, the
 // other tags too; block tags end a paragraph, headings are marked, blanks are folded into
-// one and the common character references are decoded.
-HVN_PLATFORM_API std::vector<WebPageBlock> HtmlTextBlocks(std::wstring_view html);
+// one and the common character references are decoded. `links` gets the page's links with
+// an address, in order.
+HVN_PLATFORM_API std::vector<WebPageBlock> HtmlTextBlocks(std::wstring_view html,
+                                                          std::vector<WebPageLink>* links = nullptr);
+// The links of the page the window shows; empty for a window that is not a browser.
+HVN_PLATFORM_API std::vector<WebPageLink> WebBrowserLinks(HWND browser);
 } // namespace hvn::win

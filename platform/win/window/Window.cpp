@@ -1,4 +1,5 @@
 #include "platform/win/window/Window.h"
+#include "platform/win/window/Placement.h"
 
 #include <algorithm>
 #include <chrono>
@@ -2354,6 +2355,14 @@ BOOL PostMessageWithPayload(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
                             std::shared_ptr<const void> payload)
 {
     return PostToWindow(hwnd, message, wParam, lParam, std::move(payload));
+}
+
+POINT CentredInside(const RECT& over, SIZE size, const RECT& screen)
+{
+    const LONG x = over.left + (over.right - over.left - size.cx) / 2;
+    const LONG y = over.top + (over.bottom - over.top - size.cy) / 2;
+    return POINT{std::max(std::min(x, screen.right - size.cx), screen.left),
+                 std::max(std::min(y, screen.bottom - size.cy), screen.top)};
 }
 
 BOOL PostMessageWithText(HWND hwnd, UINT message, WPARAM wParam, const std::wstring& text)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
@@ -366,6 +367,48 @@ TEST_F(StandInTest, ClientIsBusyWhileAConversionRunsOnItsThread)
     RecordingReporter without;
     none.StartConversion(L"/data/a.igs", without);
     EXPECT_EQ(without.Wait(), std::vector<std::string>{"Failed 1"});
+}
+
+// A converter that stops answering holds nothing: after the reply limit, or at Cancel, the
+// conversion fails with its own code, the silent copy is ended, and the next request is served.
+TEST_F(StandInTest, ASilentConverterIsEndedAfterTheLimitOrAtCancel)
+{
+    Script("interactive-convert.answer", "<log/>");
+    Script("get-version.answer", "<version>9.0</version>");
+    const struct {
+        bool cancel;
+        const char* final;
+    } cases[] = {{false, "Failed 9"}, {true, "Failed 10"}};
+    for (const auto& c : cases) {
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            if (entry.path().filename().string().rfind("copy-", 0) == 0)
+                fs::remove(entry.path());
+        Script("interactive-convert.delay-ms", "60000");
+        Client client(StandIn());
+        EXPECT_EQ(client.ReplyLimit(), Client::kReplyMs);
+        client.SetReplyLimit(c.cancel ? Client::kReplyMs : 300);
+        const auto start = std::chrono::steady_clock::now();
+        RecordingReporter reporter;
+        client.StartConversion(L"/data/a.igs", reporter);
+        if (c.cancel) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            client.Cancel();
+        }
+        EXPECT_EQ(reporter.Wait(), std::vector<std::string>{c.final}) << "cancel " << c.cancel;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        int asked = 0;
+        for (const auto& [pid, lines] : Copies())
+            for (const std::string& line : lines)
+                if (line.rfind("msg: interactive-convert", 0) == 0) {
+                    ++asked;
+                    EXPECT_NE(kill(pid, 0), 0) << "the silent copy still runs";
+                }
+        EXPECT_EQ(asked, 1);
+        fs::remove(m_dir / "interactive-convert.delay-ms");
+        Client::EResultCode result = Client::eBusy;
+        EXPECT_EQ(client.GetVersion(&result), L"9.0");
+        EXPECT_EQ(result, Client::eSuccess);
+    }
 }
 
 } // namespace

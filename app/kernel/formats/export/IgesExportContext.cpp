@@ -297,7 +297,9 @@ bool IGESExportContext::Write()
     }
 
     char counts[64];
-    std::snprintf(counts, sizeof counts, "S%7u G%7u D%7u P%7u ", m_s - 1, m_g - 1, m_d - 1, m_p - 1);
+    // Four 8-column fields, as every reader of the fixed form expects: the letter in the
+    // field's first column, the count right-aligned in the other seven.
+    std::snprintf(counts, sizeof counts, "S%7uG%7uD%7uP%7u", m_s - 1, m_g - 1, m_d - 1, m_p - 1);
     Lines(out, counts, 72, true, "", 'T', m_t);
 
     const size_t lineBytes = kLineWidth + 2;

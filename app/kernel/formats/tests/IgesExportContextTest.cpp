@@ -89,7 +89,9 @@ TEST(IgesExportContext, EmptyFileHasFixedLinesAndZeroCounts)
     EXPECT_TRUE(Section(lines, 'P').empty());
     const std::string& terminate = lines.back();
     EXPECT_EQ(terminate.substr(72), "T      1");
-    EXPECT_NE(terminate.find("D      0 P      0 "), std::string::npos) << terminate;
+    EXPECT_EQ(terminate.substr(0, 32), "S      1G      " + std::to_string(Section(lines, 'G').size()) + "D      0P      0")
+        << "four 8-column fields";
+    EXPECT_EQ(terminate.substr(32, 40), std::string(40, ' '));
 
     std::string global;
     for (const std::string& line : Section(lines, 'G'))

@@ -236,7 +236,7 @@ TEST(MStlTempTransformation, WriteStlFileWritesScaledValuesAndKeepsTheMesh)
     const std::filesystem::path dir = std::filesystem::temp_directory_path();
     const std::string path = (dir / ("temptransform-" + std::to_string(::getpid()) + ".stl")).string();
     MStlBase mesh;
-    const int32_t side = 30001; // odd: the halved coordinates are truncated
+    const int32_t side = 30001; // odd: the halved coordinates keep their half
     fixtures::AddCube(mesh, side, 1, 3, 5);
     const Snapshot before(mesh);
     ASSERT_TRUE(mesh.WriteStlFile(2.0, hvn::win::Utf8ToWide(path).c_str()));
@@ -256,9 +256,49 @@ TEST(MStlTempTransformation, WriteStlFileWritesScaledValuesAndKeepsTheMesh)
             maxX = std::max(maxX, x);
             minZ = std::min(minZ, z);
         }
-    EXPECT_EQ(maxX, float(((side + 1) / 2) / units)); // 30002 / 2
-    EXPECT_EQ(minZ, float((5 / 2) / units));         // 2.5 truncated to 2
+    EXPECT_EQ(maxX, float((side + 1) / (units * 2))); // 30002 / 2
+    EXPECT_EQ(minZ, float(5 / (units * 2)));          // 2.5, not truncated
 
     EXPECT_FALSE(mesh.WriteStlFile(2.0, L"/nonexistent-folder/x.stl"));
     ExpectUnchanged(before);
+}
+
+// Large factors keep every point apart: a cube of 0.5 mm written at 10000 units per file unit
+// still has its 8 corners and 12 facets, and another program reads it as the same solid.
+TEST(MStlTempTransformation, WriteStlFileAtLargeFactorsKeepsThePointsApart)
+{
+    char folder[] = "/tmp/stlwriteXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/cube.stl";
+    const double units = std::trunc(StdBase::MInternalUnits::Get());
+    for (const double factor : {1.0, 10.0, 10000.0, 1e6}) {
+        MStlBase mesh;
+        fixtures::AddCube(mesh, int32_t(units / 2), 0, 0, int32_t(units / 2));
+        ASSERT_TRUE(mesh.WriteStlFile(factor, hvn::win::Utf8ToWide(path).c_str())) << factor;
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(bytes.size(), 84u + 12u * 50u) << "no facet lost at " << factor;
+        std::vector<std::array<float, 3>> corners;
+        for (size_t r = 0; r < 12; ++r)
+            for (int k = 0; k < 3; ++k) {
+                std::array<float, 3> p;
+                std::memcpy(p.data(), bytes.data() + 84 + 50 * r + 12 + 12 * k, 12);
+                corners.push_back(p);
+            }
+        std::sort(corners.begin(), corners.end());
+        corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+        ASSERT_EQ(corners.size(), 8u) << factor;
+        EXPECT_EQ(corners.back()[0], float(0.5 / factor)) << factor;
+        EXPECT_EQ(corners.back()[2], float(1.0 / factor)) << factor;
+        if (factor == 10000.0 && std::system("command -v admesh >/dev/null 2>&1") == 0) {
+            const std::string report = path + ".txt";
+            ASSERT_EQ(std::system(("admesh '" + path + "' >'" + report + "' 2>&1").c_str()), 0);
+            std::ifstream text(report);
+            const std::string said((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+            for (const char* found : {"All facets connected.", "Number of parts       :     1 ",
+                                      "Degenerate facets     :     0", "Edges fixed           :     0"})
+                EXPECT_NE(said.find(found), std::string::npos) << found << " in " << said;
+        }
+    }
+    std::filesystem::remove_all(folder);
 }

@@ -24,6 +24,10 @@ class PrivateTemp : public ::testing::Environment {
 public:
     void SetUp() override
     {
+        // A death test's child runs the environment too but leaves through exit(), past the
+        // tear-down: it makes no folder it could not remove.
+        if (!GTEST_FLAG_GET(internal_run_death_test).empty())
+            return;
         m_folder = std::make_unique<testsupport::TempFolder>("stlslots");
         ASSERT_TRUE(m_folder->IsValid());
         g_tmp = m_folder->Path();

@@ -18,6 +18,7 @@
 #include "kernel/repair/profile/MStlAnalyser.h"
 #include "ModellingTestSupport.h"
 #include "TexturedCylinder.h"
+#include "TexturedSquare.h"
 
 namespace {
 
@@ -310,26 +311,6 @@ TEST(TextureLabel, TextFittedIntoTheRegion)
     EXPECT_EQ(nowhere.textOutline.contourCount, 0u) << "an empty region holds no text";
 }
 
-// A flat 20 mm square at z = 0 facing up, textured with (u, v) = (x, y) in internal units
-// over an image period of 10 mm.
-void AddTexturedSquare(MStlBase& mesh, MStlTexture*& texture, int type)
-{
-    MStlPoint* p[4] = {mesh.AddPoint(0, 0, 0), mesh.AddPoint(20 * mm, 0, 0), mesh.AddPoint(20 * mm, 20 * mm, 0),
-                       mesh.AddPoint(0, 20 * mm, 0)};
-    texture = mesh.GetTextureFactory().CreateTexture();
-    texture->m_bitmapSize[0] = texture->m_bitmapSize[1] = 10 * mm;
-    texture->m_type = type;
-    for (const auto& f : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
-        MStlTriangle* t = mesh.AddTriangle(p[f[0]], p[f[1]], p[f[2]]);
-        float uv[6];
-        for (int i = 0; i < 3; ++i) {
-            uv[i] = float(t->points[i]->x);
-            uv[i + 3] = float(t->points[i]->y);
-        }
-        texture->AddTriangle(t, uv, false);
-    }
-}
-
 TEST(TextureLabel, RegionFromTheTexturedTriangles)
 {
     struct Case {
@@ -345,7 +326,7 @@ TEST(TextureLabel, RegionFromTheTexturedTriangles)
         SCOPED_TRACE(c.name);
         MStlBase part, solid;
         TextureLabel label;
-        AddTexturedSquare(part, label.texture, c.type);
+        label.texture = modellingtest::AddTexturedSquare(part, c.type, 10 * mm);
         label.targetMesh = &solid;
         ASSERT_TRUE(PrepareLabelMeshes(label));
         EXPECT_EQ(label.regionMesh->CountTriangles(), 2u);

@@ -36,8 +36,8 @@
 #include "platform/win/window/Input.h"
 #include "tools/creation/export/ExportPlatform.h"
 #include "tools/creation/export/TalbrookDataHolder.h"
-#include "ui/preferences/PreferenceLookup.h"
-#include "ui/preferences/TalbrookChapter.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
+#include "ui/preferences/chapters/TalbrookChapter.h"
 
 namespace Talbrook {
 

@@ -22,7 +22,7 @@
 #include "platform/win/modules/Module.h"
 #include "platform/win/shell/ShellFolders.h"
 #include "platform/win/system/Process.h"
-#include "ui/preferences/TalbrookChapter.h"
+#include "ui/preferences/chapters/TalbrookChapter.h"
 
 namespace Talbrook {
 
@@ -200,6 +200,7 @@ bool RefreshResinTypes(TalbrookParameters& set, bool* reachable)
         const std::wstring transfer = Places().transferFolder + L"resin_types.xml";
         if (RunCommunicator({L"/load_resin_types", std::wstring(), transfer}))
             CopyBytes(transfer, local);
+        std::remove(Fs(transfer).c_str());
     }
     TalbrookXMLResinTypes resins;
     if (!resins.Load(local))

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/preferences/OwningComposite.h"
+#include "ui/preferences/elements/OwningComposite.h"
 
 namespace Talbrook {
 

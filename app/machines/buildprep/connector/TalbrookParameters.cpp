@@ -3,8 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <vector>
 
 #include "common/MUserUnit.h"
 #include "machines/MSAXMachine.h"
@@ -12,8 +16,9 @@
 #include "model/operations/DisplayNames.h"
 #include "model/scene/parts/UniquePartNames.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/files/Paths.h"
 #include "platform/win/system/Environment.h"
-#include "ui/preferences/TalbrookChapter.h"
+#include "ui/preferences/chapters/TalbrookChapter.h"
 
 namespace Talbrook {
 
@@ -253,6 +258,40 @@ void TalbrookParameters::ApplyJobTemplate(const TalbrookXMLParameters& job, MSAX
     machine.GetSlicer().slice.Thickness = UnitValueToFixed(MUserUnit::GetInstance(), defaultSliceProfile.layerThickness);
 }
 
+namespace {
+constexpr wchar_t kExportFolder[] = L"Pennox_Temp\\";
+
+// The folders handed out in this run, and the end of the run that removes them: the export
+// folder is made empty by every export anyway, and the folder itself goes when no other
+// running program keeps a file in it.
+std::vector<std::string>& FoldersHandedOut()
+{
+    static auto* folders = new std::vector<std::string>;
+    return *folders;
+}
+
+void RemoveFoldersAtEnd()
+{
+    for (const std::string& folder : FoldersHandedOut()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(hvn::win::ToFsPath(hvn::win::Utf8ToWide(folder) + L"/" + kExportFolder), ignored);
+        ::rmdir(folder.c_str());
+    }
+}
+
+void RememberFolder(const std::string& folder)
+{
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<std::string>& folders = FoldersHandedOut();
+    if (std::find(folders.begin(), folders.end(), folder) != folders.end())
+        return;
+    if (folders.empty())
+        std::atexit(RemoveFoldersAtEnd);
+    folders.push_back(folder);
+}
+} // namespace
+
 std::wstring PrivateTemporaryFolder()
 {
     wchar_t buffer[1024] = {};
@@ -271,6 +310,7 @@ std::wstring PrivateTemporaryFolder()
     if (::lstat(narrow.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
         (st.st_mode & 077) != 0)
         return std::wstring();
+    RememberFolder(narrow);
     return folder + L'/';
 }
 
@@ -279,7 +319,7 @@ std::wstring TalbrookParameters::OutputFolder() const
     if (destinationDisk)
         return destinationFolder;
     const std::wstring temp = PrivateTemporaryFolder();
-    return temp.empty() ? std::wstring() : temp + L"Pennox_Temp\\";
+    return temp.empty() ? std::wstring() : temp + kExportFolder;
 }
 
 } // namespace Talbrook

@@ -37,15 +37,10 @@ MStlTextureOperatorCreateLabelStl MakePreviewSettings(const HvnAM::Label& label,
     op.autoExpand = values.autoExpand;
     op.centerVertical = values.centerVertical;
     op.centerHorizontal = values.centerHorizontal;
-    // From the surface to the label's depth: outward for raised text, inward for engraved
-    // text, which the finished part has cut into its surface.
-    if (values.mode3D == HvnAM::LabelMode3D::Engraved) {
-        op.extentLow = std::min(0, values.z1);
-        op.extentHigh = std::max(0, values.z1);
-    } else {
-        op.extentLow = std::min(0, -values.z1);
-        op.extentHigh = std::max(0, -values.z1);
-    }
+    // The span the made mesh gets, so that what is shown is what the part receives.
+    const HvnAM::LabelTextSpan span = HvnAM::TextSpanOf(values);
+    op.extentLow = span.low;
+    op.extentHigh = span.high;
     op.maxEdge = int32_t(values.height * 0.1);
     op.scaleEdge = true;
     op.texture = nullptr;

@@ -144,6 +144,7 @@ BEGIN_MESSAGE_MAP(CDlgPreviewSlicer, CDialogCorvan)
     ON_BN_CLICKED(CDlgPreviewSlicer::IDC_HIDE_FRONT, OnOptionClicked)
     ON_BN_CLICKED(CDlgPreviewSlicer::IDC_FURTHER, OnOptionClicked)
     ON_BN_CLICKED(CDlgPreviewSlicer::IDC_HATCHINGS, OnOptionClicked)
+    ON_BN_CLICKED(CDlgPreviewSlicer::IDC_SUPPORTS, OnOptionClicked)
     ON_BN_CLICKED(CDlgPreviewSlicer::IDC_DOWN, OnDown)
     ON_BN_CLICKED(CDlgPreviewSlicer::IDC_UP, OnUp)
     ON_EN_KILLFOCUS(CDlgPreviewSlicer::IDC_HEIGHT, OnHeightKilled)
@@ -174,6 +175,7 @@ BOOL CDlgPreviewSlicer::OnInitDialog()
     m_options.showParts = GetPreference<bool>(kOptionsChapter, L"show_stl", true);
     m_options.hideFront = m_options.showParts && GetPreference<bool>(kOptionsChapter, L"hide_front", false);
     m_options.hatchings = GetPreference<bool>(kOptionsChapter, L"show_hatchings", false);
+    m_options.supports = GetPreference<bool>(kOptionsChapter, L"show_supports", true);
     ShowOptions();
     ShowValues();
     return TRUE;
@@ -342,6 +344,7 @@ void CDlgPreviewSlicer::ShowOptions()
     CheckDlgButton(int(IDC_HIDE_FRONT), m_options.hideFront ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(int(IDC_FURTHER), m_options.further ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(int(IDC_HATCHINGS), m_options.hatchings ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(int(IDC_SUPPORTS), m_options.supports ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(int(IDC_DIVAZOZ), m_mode == Mode::DivazozOdire ? BST_CHECKED : BST_UNCHECKED);
     if (CWnd* hide = GetDlgItem(int(IDC_HIDE_FRONT)))
         hide->EnableWindow(m_options.showParts);
@@ -364,6 +367,7 @@ void CDlgPreviewSlicer::OnOptionClicked()
     m_options.hideFront = m_options.showParts && IsDlgButtonChecked(int(IDC_HIDE_FRONT)) == BST_CHECKED;
     m_options.further = m_options.hideFront && IsDlgButtonChecked(int(IDC_FURTHER)) == BST_CHECKED;
     m_options.hatchings = m_mode != Mode::DivazozOdire && IsDlgButtonChecked(int(IDC_HATCHINGS)) == BST_CHECKED;
+    m_options.supports = IsDlgButtonChecked(int(IDC_SUPPORTS)) == BST_CHECKED;
     ShowOptions();
     Apply(m_options.hideFront != before.hideFront || m_options.further != before.further);
 }
@@ -463,6 +467,7 @@ FrameTools::SlicePreviewDisplay CDlgPreviewSlicer::GetDisplay() const
     display.hideFront = m_options.hideFront;
     display.hatchings = m_options.hatchings;
     display.showParts = m_options.showParts;
+    display.supports = m_options.supports;
     display.kinds = m_categories;
     if (m_mode == Mode::Zuduv) {
         // The machine draws its further contours by layer: the layer shown decides.
@@ -499,6 +504,7 @@ void CDlgPreviewSlicer::OnCancel()
     SaveOption(L"show_stl", m_options.showParts);
     SaveOption(L"hide_front", m_options.hideFront);
     SaveOption(L"show_hatchings", m_options.hatchings);
+    SaveOption(L"show_supports", m_options.supports);
     SaveOption(L"razedaz_izozo", m_mode == Mode::DivazozOdire);
     // Taken while it still shows, so that the next run opens it shown where it was.
     SaveWindowPlacement(this, kPlacementSection);

@@ -35,6 +35,8 @@ struct DisplayOptions {
     bool hideFront = false;
     bool further = false;
     bool hatchings = false;
+    // The parts' supports cut at the height as well.
+    bool supports = true;
 };
 
 // The preview's position, apart from its controls: every change leaves the height snapped.
@@ -97,6 +99,7 @@ public:
         IDC_DIVAZOZ = 1011,
         IDC_PROPERTIES = 1012,
         IDC_VIEW_OPTIONS = 1013,
+        IDC_SUPPORTS = 1014,
     };
     static constexpr UINT kLayersRangeText = 41380;
     enum class Mode { Plain, Zuduv, DivazozOdire };

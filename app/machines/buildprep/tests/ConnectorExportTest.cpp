@@ -34,7 +34,7 @@
 #include "tools/creation/export/Pylonix.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/machines/MachinePropertiesDialog.h"
-#include "ui/preferences/TalbrookChapter.h"
+#include "ui/preferences/chapters/TalbrookChapter.h"
 
 namespace {
 

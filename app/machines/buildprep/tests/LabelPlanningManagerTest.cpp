@@ -258,7 +258,7 @@ TEST_F(LabelPlanningDrawing, ABurstOfEditsEndsInOnePreviewOfTheLastValuesAndACan
     EXPECT_EQ(builder.runs[1].text, L"abc");
     EXPECT_EQ(notices, 1) << "the superseded build's meshes are discarded";
     const MStlTextureOperatorCreateLabelStl& op = builder.runs[1];
-    EXPECT_EQ(op.extentLow, 0);
+    EXPECT_EQ(op.extentLow, -values.z2) << "raised text reaches into the part as the made mesh does";
     EXPECT_EQ(op.extentHigh, 3000);
     EXPECT_EQ(op.maxEdge, 800);
     EXPECT_TRUE(op.scaleEdge);
@@ -357,11 +357,12 @@ TEST_F(LabelPlanningDrawing, EveryLabelIsPreviewedInTurnWithItsOwnValuesUntilThe
     drawAndWait();
     ASSERT_EQ(builder.Texts(), (std::vector<std::wstring>{L"one", L"two"})) << "nothing built again while unchanged";
     EXPECT_EQ(notices, 2);
-    // Raised text stands on the surface; engraved text goes into it, as the finished part.
-    EXPECT_EQ(builder.runs[0].extentLow, 0);
+    // Raised text stands out of the surface as high as its depth, engraved text goes as deep
+    // into it; each passes the surface by Z2 on the other side, as the made mesh does.
+    EXPECT_EQ(builder.runs[0].extentLow, -raised->GetParameters().z2);
     EXPECT_EQ(builder.runs[0].extentHigh, 3000);
     EXPECT_EQ(builder.runs[1].extentLow, -2000);
-    EXPECT_EQ(builder.runs[1].extentHigh, 0);
+    EXPECT_EQ(builder.runs[1].extentHigh, engraved->GetParameters().z2);
 
     // The dialog's values take the edited label's place until the dialog lets them go.
     manager.SelectLabel(raised, false);

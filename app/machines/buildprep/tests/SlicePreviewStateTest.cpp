@@ -219,6 +219,34 @@ TEST_F(SlicePreviewWindow, HidingTheFrontSnapsTheHeightOntoTheMovedParts)
     EXPECT_EQ(shown(), L"0.0500");
 }
 
+// The supports box: on at first, the view told each change, and kept for the next opening.
+TEST_F(SlicePreviewWindow, TheSupportsBoxTellsTheViewAndIsKeptForTheNextOpening)
+{
+    bool kept = true;
+    {
+        CDlgPreviewSlicer preview;
+        ASSERT_TRUE(preview.Create(nullptr));
+        preview.Open();
+        EXPECT_EQ(preview.IsDlgButtonChecked(int(CDlgPreviewSlicer::IDC_SUPPORTS)), UINT(BST_CHECKED));
+        EXPECT_TRUE(preview.GetDisplay().supports);
+        for (bool on : {false, true, false}) {
+            Click(preview, CDlgPreviewSlicer::IDC_SUPPORTS);
+            EXPECT_EQ(preview.GetDisplay().supports, on);
+            EXPECT_EQ(preview.Options().supports, on);
+        }
+        preview.SendMessage(WM_COMMAND, IDCANCEL, 0);
+        kept = preview.Options().supports;
+    }
+    EXPECT_FALSE(kept);
+    CDlgPreviewSlicer again;
+    ASSERT_TRUE(again.Create(nullptr));
+    again.Open();
+    EXPECT_FALSE(again.GetDisplay().supports) << "the cleared box is kept";
+    EXPECT_EQ(again.IsDlgButtonChecked(int(CDlgPreviewSlicer::IDC_SUPPORTS)), UINT(BST_UNCHECKED));
+    Click(again, CDlgPreviewSlicer::IDC_SUPPORTS);
+    again.SendMessage(WM_COMMAND, IDCANCEL, 0);
+}
+
 // A Zuduv machine's further contours reach the view by the layer shown, in Zuduv mode only.
 TEST_F(SlicePreviewWindow, TheViewDrawsTheZuduvMachinesFurtherContoursInZuduvModeOnly)
 {

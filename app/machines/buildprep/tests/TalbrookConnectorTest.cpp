@@ -18,7 +18,7 @@
 #include "platform/win/files/DriveRoots.h"
 #include "platform/win/CodePage.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/TalbrookChapter.h"
+#include "ui/preferences/chapters/TalbrookChapter.h"
 
 namespace {
 

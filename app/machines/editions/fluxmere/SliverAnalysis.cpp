@@ -12,7 +12,7 @@
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/mesh/storage/MStlOnDiskStore.h"
 #include "machines/editions/fluxmere/DesignLink.h"
-#include "machines/editions/pages/PageServices.h"
+#include "machines/editions/pages/subpages/PageServices.h"
 #include "model/operations/commands/MarkingOperations.h"
 #include "model/operations/manager/MemoryStates.h"
 #include "model/operations/manager/OperationManager.h"

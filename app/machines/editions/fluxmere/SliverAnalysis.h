@@ -10,7 +10,7 @@
 #include "model/operations/undo/OperationTemplates.h"
 #include "platform/win/Types.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
-#include "ui/preferences/DialogSettings.h"
+#include "ui/preferences/chapters/DialogSettings.h"
 
 struct MStlTriangle;
 

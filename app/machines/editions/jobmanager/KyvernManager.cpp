@@ -11,8 +11,8 @@
 #include "kernel/mesh/storage/MProcessSlots.h"
 #include "machines/MSAXMachine.h"
 #include "machines/editions/jobmanager/KyvernJobServer.h"
-#include "machines/editions/pages/KyvernModule.h"
-#include "machines/editions/pages/PageServices.h"
+#include "machines/editions/pages/kyvern/KyvernModule.h"
+#include "machines/editions/pages/subpages/PageServices.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/MachineLayer.h"
@@ -23,7 +23,7 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "ui/machines/MachineSelectionDialog.h"
-#include "ui/preferences/EditionChapters.h"
+#include "ui/preferences/chapters/EditionChapters.h"
 
 namespace Kyvern {
 

@@ -8,7 +8,7 @@
 
 #include "../../../document/tests/DocumentFixture.h"
 #include "common/MUserUnit.h"
-#include "machines/editions/pages/BottomPlaneCopies.h"
+#include "machines/editions/pages/platform/BottomPlaneCopies.h"
 #include "model/scene/core/IPreferences.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/mouse/marking/MarkPlane.h"

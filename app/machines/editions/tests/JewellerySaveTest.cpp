@@ -11,17 +11,17 @@
 #include "../../../document/tests/DocumentFixture.h"
 #include "document/project/DocumentProjects.h"
 #include "machines/editions/EditionFacts.h"
-#include "machines/editions/pages/JewelleryJobs.h"
-#include "machines/editions/pages/PlacementPages.h"
-#include "machines/editions/pages/SubPageDialog.h"
-#include "machines/editions/pages/SubPageTables.h"
+#include "machines/editions/pages/jewellery/JewelleryJobs.h"
+#include "machines/editions/pages/platform/PlacementPages.h"
+#include "machines/editions/pages/subpages/SubPageDialog.h"
+#include "machines/editions/pages/subpages/SubPageTables.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/UniquePart.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/GeneralChapters.h"
+#include "ui/preferences/chapters/GeneralChapters.h"
 
 using namespace Corvan::Editions;
 

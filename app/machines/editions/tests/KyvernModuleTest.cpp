@@ -8,15 +8,15 @@
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
 #include "machines/MSAXMachine.h"
-#include "machines/editions/pages/KyvernModule.h"
-#include "machines/editions/pages/KyvernPages.h"
-#include "machines/editions/pages/PageServices.h"
-#include "machines/editions/pages/SubPageTables.h"
+#include "machines/editions/pages/kyvern/KyvernModule.h"
+#include "machines/editions/pages/kyvern/KyvernPages.h"
+#include "machines/editions/pages/subpages/PageServices.h"
+#include "machines/editions/pages/subpages/SubPageTables.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/KyvernProperties.h"
 #include "ui/machines/MachineCatalogue.h"
-#include "ui/preferences/EditionChapters.h"
+#include "ui/preferences/chapters/EditionChapters.h"
 
 using namespace Corvan::Editions;
 

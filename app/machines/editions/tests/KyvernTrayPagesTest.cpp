@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "machines/editions/pages/KyvernJobPages.h"
-#include "machines/editions/pages/KyvernSettingPages.h"
+#include "machines/editions/pages/kyvern/KyvernJobPages.h"
+#include "machines/editions/pages/kyvern/KyvernSettingPages.h"
 #include "model/scene/items/ItemInterfaces.h"
 
 using namespace Corvan::Editions;

@@ -2,8 +2,8 @@
 // the first part's extents, the counts it refuses) and the rescale page's percentage.
 #include <gtest/gtest.h>
 
-#include "machines/editions/pages/DuplicateGrid.h"
-#include "machines/editions/pages/ModificationPages.h"
+#include "machines/editions/pages/platform/DuplicateGrid.h"
+#include "machines/editions/pages/tools/ModificationPages.h"
 
 using namespace Corvan::Editions;
 

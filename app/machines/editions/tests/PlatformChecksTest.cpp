@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "../../../model/scene/tests/SceneTestSupport.h"
-#include "machines/editions/pages/PlatformChecks.h"
+#include "machines/editions/pages/platform/PlatformChecks.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"

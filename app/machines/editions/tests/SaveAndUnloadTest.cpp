@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../../../model/scene/tests/SceneTestSupport.h"
-#include "machines/editions/pages/SaveAndUnload.h"
+#include "machines/editions/pages/platform/SaveAndUnload.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"

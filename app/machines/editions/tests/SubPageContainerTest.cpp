@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "machines/editions/pages/SubPageContainer.h"
+#include "machines/editions/pages/subpages/SubPageContainer.h"
 
 using namespace Corvan::Editions;
 

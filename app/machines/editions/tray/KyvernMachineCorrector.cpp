@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "document/CorvanDoc.h"
-#include "machines/editions/pages/KyvernSettingPages.h"
+#include "machines/editions/pages/kyvern/KyvernSettingPages.h"
 #include "machines/MSAXMachine.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/items/MachineLayer.h"

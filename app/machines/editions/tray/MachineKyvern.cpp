@@ -10,7 +10,7 @@
 #include "kernel/mesh/features/MStlTriangleColors.h"
 #include "machines/MSAXMachine.h"
 #include "ui/machines/MachineFiles.h"
-#include "ui/preferences/EditionChapters.h"
+#include "ui/preferences/chapters/EditionChapters.h"
 
 namespace Kyvern {
 

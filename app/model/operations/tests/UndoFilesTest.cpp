@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cwctype>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -31,7 +32,9 @@
 #include "model/operations/undo/PluginUndoProviders.h"
 #include "model/operations/undo/UndoRecoveryManager.h"
 #include "model/operations/undo/UndoableAction.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/win/files/Paths.h"
+#include "platform/win/modules/Module.h"
 #include "../../scene/tests/SceneTestSupport.h"
 
 using namespace CorvanCore;
@@ -103,6 +106,30 @@ TEST(KindTables, CaptionsWhole)
     GetOperationKindCaption(59, caption);
     EXPECT_EQ(caption, L"Reduce");
     EXPECT_EQ(OperationUndoFile<ParametersDummy>(59).IsMergeable(), false);
+}
+
+// Every kind the tables know names its step in words in the English library, so Edit > Undo
+// never reads a bare "Undo" nor "Operation 60".
+TEST(KindTables, EveryKindHasCaptionInWords)
+{
+    AfxSetResourceHandle(LoadLibraryW(L"Corvan_English.dll"));
+    const std::wstring fallback = LoadResourceText(35210);
+    ASSERT_FALSE(fallback.empty());
+    const std::wstring fallbackStem = fallback.substr(0, fallback.find(L'%'));
+    const std::vector<int32_t> kinds = UndoableOperationKinds();
+    ASSERT_TRUE(std::is_sorted(kinds.begin(), kinds.end()));
+    for (int32_t k : {0, 7, 9, 34, 60, 110, 424, 1067, 2101, 3001, 4000})
+        EXPECT_TRUE(std::binary_search(kinds.begin(), kinds.end(), k)) << k;
+    std::vector<int32_t> bare;
+    for (int32_t k : kinds) {
+        std::wstring caption;
+        GetOperationKindCaption(k, caption);
+        const bool words = std::any_of(caption.begin(), caption.end(), [](wchar_t c) { return iswalpha(c); });
+        if (!words || caption.rfind(fallbackStem, 0) == 0)
+            bare.push_back(k);
+    }
+    AfxSetResourceHandle(nullptr);
+    EXPECT_TRUE(bare.empty()) << "kinds without a caption, first " << (bare.empty() ? 0 : bare.front());
 }
 
 TEST(KindTables, FactoryKinds)

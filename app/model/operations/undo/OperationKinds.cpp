@@ -1,5 +1,6 @@
 #include "model/operations/undo/OperationKinds.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/strings/LoadResourceText.h"
@@ -73,6 +74,22 @@ const std::vector<CaptionRow> kCaptions = {
     {2005, 2005, 40589},   {3000, 3000, 41004},   {3004, 3006, 2177},    {4000, 4000, 1484}};
 
 constexpr uint32_t kUnknownKindCaption = 35210;
+
+// Kinds the caption rows leave out that a person still meets as undo steps: the add-parts,
+// unload, duplicate, boolean, hollow, import and prop steps, the part list's mesh flags,
+// names, transparency and wireframe angles, and the wizards' steps. Without these rows their step would read "Operation 60".
+const std::vector<CaptionRow> kOwnCaptions = {
+    {7, 7, 35060},       {9, 9, 35062},       {32, 32, 35077},       {50, 50, 35092},     {60, 60, 48100},
+    {62, 62, 35104},     {1046, 1046, 35060}, {1065, 1065, 1450},    {2101, 2101, 48101}, {2102, 2102, 48102}, {2103, 2105, 48106},
+    {3001, 3003, 48103}};
+
+uint32_t CaptionIdIn(const std::vector<CaptionRow>& rows, int32_t kind)
+{
+    for (const CaptionRow& r : rows)
+        if (kind >= r.first && kind <= r.last)
+            return r.base + uint32_t(kind - r.first);
+    return 0;
+}
 
 // Item sets of the scope rows: every data item (AI) or part (AP) of every data set, the
 // selected parts of the active data set (SP), SP with the other parts of their meshes
@@ -307,15 +324,33 @@ bool IsRecoveryPointKind(int32_t kind)
 
 uint32_t GetOperationKindCaptionId(int32_t kind)
 {
-    for (const CaptionRow& r : kCaptions)
-        if (kind >= r.first && kind <= r.last)
-            return r.base + uint32_t(kind - r.first);
-    return 0;
+    return CaptionIdIn(kCaptions, kind);
+}
+
+std::vector<int32_t> UndoableOperationKinds()
+{
+    std::vector<KindRange> ranges = kMergeable;
+    ranges.insert(ranges.end(), kRecoveryPoint.begin(), kRecoveryPoint.end());
+    for (const std::vector<CaptionRow>* rows : {&kCaptions, &kOwnCaptions})
+        for (const CaptionRow& r : *rows)
+            ranges.push_back({r.first, r.last});
+    for (const ScopeRow& row : ScopeRows())
+        ranges.insert(ranges.end(), row.kinds.begin(), row.kinds.end());
+    std::vector<int32_t> kinds;
+    for (const KindRange& r : ranges)
+        for (int32_t k = r.first; k <= r.last; ++k)
+            kinds.push_back(k);
+    std::sort(kinds.begin(), kinds.end());
+    kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
+    return kinds;
 }
 
 void GetOperationKindCaption(int32_t kind, std::wstring& caption)
 {
-    if (const uint32_t id = GetOperationKindCaptionId(kind)) {
+    uint32_t id = GetOperationKindCaptionId(kind);
+    if (!id)
+        id = CaptionIdIn(kOwnCaptions, kind);
+    if (id) {
         caption = LoadResourceText(id);
         return;
     }

@@ -23,8 +23,12 @@ bool IsMergeableKind(int32_t kind);
 bool IsRecoveryPointKind(int32_t kind);
 // The caption's text id, 0 for a kind without one.
 uint32_t GetOperationKindCaptionId(int32_t kind);
-// The caption text; a kind without one gets text 35210 formatted with the kind.
+// The caption text: the caption id's, else that of the kinds whose operations name
+// themselves; any other kind gets text 35210 formatted with the kind.
 void GetOperationKindCaption(int32_t kind, std::wstring& caption);
+// Every kind the tables above know (merging, recovery points, captions, undo scopes), in
+// ascending order: each is a step a person can take back, so each has a caption in words.
+std::vector<int32_t> UndoableOperationKinds();
 
 // Item kinds that other subsystems bring into the scene; each installs its test. Without
 // one, no item is of that kind (and no part has a support).

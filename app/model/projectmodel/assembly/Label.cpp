@@ -1,5 +1,7 @@
 #include "model/projectmodel/assembly/Label.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "common/MInternalUnits.h"
@@ -119,6 +121,20 @@ bool LabelParameters::ReadUndo()
     z1 = z[0];
     z2 = z[1];
     return true;
+}
+
+LabelTextSpan TextSpanOf(const LabelParameters& p)
+{
+    const int32_t low = std::min(p.z1, p.z2);
+    const int32_t high = std::max(p.z1, p.z2);
+    // The label window keeps the depth asked for as a negative Z1 in every mode: for raised
+    // text that span is turned through the surface. A raised label whose Z1 is not negative
+    // already names the span outside the part, as files written by hand or elsewhere do.
+    if (p.mode3D != LabelMode3D::Raised || p.z1 >= 0)
+        return {low, high};
+    // The most negative bound has no positive twin.
+    const auto negated = [](int32_t v) { return v == INT32_MIN ? INT32_MAX : -v; };
+    return {negated(high), negated(low)};
 }
 
 // ---------------------------------------------------------------------------------------

@@ -43,6 +43,19 @@ public:
     int32_t z2;
 };
 
+// The span of a label's text along the surface normal (internal units, low <= high), the
+// one the made mesh and the label planning preview both use. Label planning keeps the
+// depth asked for in Z1 as a negative value and leaves Z2 as the overlap on the other
+// side of the surface. Engraved text reaches from Z1 inside the part to Z2 out of it, so
+// that the cut opens the surface; raised text is that span turned outward, standing -Z1
+// above the surface with Z2 sunk into the part so that the two join. A solid label is the
+// plain span between the two bounds.
+struct LabelTextSpan {
+    int32_t low;
+    int32_t high;
+};
+LabelTextSpan TextSpanOf(const LabelParameters& parameters);
+
 class Label {
 public:
     // Default parameters; with a texture, linked to it (registered first when needed) and

@@ -445,8 +445,9 @@ void SetUpLabelOperator(MStlTextureOperatorCreateLabelStl& op, const Label& labe
     op.underline = p.underline;
     op.strikeout = p.strikeout;
     op.maxEdge = p.maxEdge;
-    op.extentLow = std::min(p.z1, p.z2);
-    op.extentHigh = std::max(p.z1, p.z2);
+    const LabelTextSpan span = TextSpanOf(p);
+    op.extentLow = span.low;
+    op.extentHigh = span.high;
 }
 
 PreprocessWork::PreprocessWork() = default;

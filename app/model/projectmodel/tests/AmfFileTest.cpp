@@ -475,11 +475,11 @@ TEST(AmfFile, SamplesOfOtherProgramsRead)
     ASSERT_FALSE(withMaterial.GetUniqueParts().empty());
     HvnAM::Database same;
     // Read as millimetres whatever its "unit" attribute says.
-    WriteBytes(fs::temp_directory_path() / "corvan-amf-unitless.amf",
+    const testsupport::TempFolder unitless{"amf-"};
+    WriteBytes(fs::path(unitless.File("unitless.amf")),
                std::regex_replace(ReadBytes(folder / "test_with_mat.amf"), std::regex("unit=\"[^\"]*\""), ""));
     reader.database = &same;
-    ASSERT_TRUE(reader.Read((fs::temp_directory_path() / "corvan-amf-unitless.amf").wstring()));
-    fs::remove(fs::temp_directory_path() / "corvan-amf-unitless.amf");
+    ASSERT_TRUE(reader.Read(unitless.WFile("unitless.amf")));
     EXPECT_EQ(same.GetUniquePart(0)->GetMesh()->GetPointContainer().GetHead()->x,
               withMaterial.GetUniquePart(0)->GetMesh()->GetPointContainer().GetHead()->x);
 }

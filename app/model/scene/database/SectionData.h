@@ -79,6 +79,8 @@ struct SlicePreviewPlane {
     // one to the next (internal units); none at 0.
     int32_t insideContours = 0;
     int32_t insideOffset = 0;
+    // The parts' supports cut at the height too, in the support colour.
+    bool supports = true;
 };
 
 // Filled by the main frame while it has a slice preview; empty: no such plane.

@@ -75,14 +75,17 @@ public:
             m_drawer.LineTo(Screen(c.head->x, c.head->y, z));
     }
 
-    void Polyline(const std::vector<MMPoint3d<double>>& points)
+    void Polyline(const std::vector<MMPoint3d<double>>& points) { Open(points, true); }
+
+    void Open(const std::vector<MMPoint3d<double>>& points, bool closed)
     {
         if (points.empty())
             return;
         m_drawer.MoveTo(Screen(points[0].x, points[0].y, points[0].z));
         for (size_t i = 1; i < points.size(); ++i)
             m_drawer.LineTo(Screen(points[i].x, points[i].y, points[i].z));
-        m_drawer.LineTo(Screen(points[0].x, points[0].y, points[0].z));
+        if (closed)
+            m_drawer.LineTo(Screen(points[0].x, points[0].y, points[0].z));
     }
 
     void Hatch(const std::vector<HatchSegment>& segments, double z, const float colour[4])
@@ -278,6 +281,17 @@ void SliceRenderer::Draw(IRenderingContext* context, const M2DSliceContourLayer&
     DrawContours(lines, *this, layer);
     if (hatch)
         lines.Hatch(Hatches(Convert(layer), kHatchSpacing), layer.height, GetColour(Hatchings));
+}
+
+void SliceRenderer::DrawPolylines(IRenderingContext* context, const std::vector<Polyline>& lines,
+                                  const float colour[4])
+{
+    if (lines.empty() || !CanDraw(context))
+        return;
+    ScreenLines screen(context, *context->GetViewPoint());
+    screen.Drawer().SetColor(colour, 1);
+    for (const Polyline& line : lines)
+        screen.Open(line.points, line.closed);
 }
 
 void SliceRenderer::DrawWithOptions(IRenderingContext* context, const M2DSliceContourLayer& layer, bool hatch,

@@ -71,6 +71,14 @@ public:
                          const SliceDisplayOptions& options, const ExtraContourSet* first,
                          const ExtraContourSet* second);
 
+    // Lines through scene points (internal units) in one colour, each polyline closed on
+    // request; for cuts that are no part's, such as a part's supports.
+    struct Polyline {
+        std::vector<MMPoint3d<double>> points;
+        bool closed = false;
+    };
+    void DrawPolylines(IRenderingContext* context, const std::vector<Polyline>& lines, const float colour[4]);
+
     // Forgets the layers not drawn since the last call: the view calls it after each frame,
     // so that only the layers it still shows stay worked out.
     void DropUnusedLayers();

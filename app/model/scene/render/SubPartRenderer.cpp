@@ -1,6 +1,8 @@
 #include "model/scene/render/SubPartRenderer.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -30,25 +32,37 @@ bool Drawable(const SubPart* subPart)
     return subPart && subPart->IsVisible() && subPart->GetOwner() && subPart->GetComponent() && subPart->GetStl();
 }
 
-// Calls f(cache, placement) once per instance, the instance's placement under the owner's
-// transformation loaded as the model matrix meanwhile.
+// Calls f(cache, placement) once per instance and shown shape, the placement under the
+// owner's transformation loaded as the model matrix meanwhile. What is shown of a component
+// is its render shapes (its own mesh, its preprocessed form, or the unit cells of its
+// structures' preview, each at its place); `ownMeshOnly` keeps to the component's mesh, for
+// what belongs to that mesh alone (its bad edges, its points).
 template <class F>
-void ForEachInstance(SubPart* subPart, IRenderingContext* context, F&& f)
+void ForEachInstance(SubPart* subPart, IRenderingContext* context, F&& f, bool ownMeshOnly = false)
 {
     HvnAM::AssemblyComponent* component = subPart->GetComponent();
-    MStlBase* mesh = subPart->GetStl();
+    std::vector<std::pair<MStlBase*, MMTransformMatrix>> shown;
+    if (!ownMeshOnly)
+        for (const std::shared_ptr<HvnAM::ShapeInstance>& shape : component->GetRenderShapes(true).items)
+            if (shape && shape->shape && shape->shape->GetMesh())
+                shown.emplace_back(shape->shape->GetMesh(), shape->transform);
+    if (shown.empty())
+        shown.emplace_back(subPart->GetStl(), MMTransformMatrix());
     AssemblyComponentRenderingData* caches = GetOrCreateAssemblyComponentRenderingData(*subPart);
-    MStlBase* meshes[] = {mesh};
+    std::vector<MStlBase*> meshes;
+    for (const auto& [mesh, at] : shown)
+        meshes.push_back(mesh);
     caches->Refresh(meshes);
-    StlRenderingData* cache = caches->GetRenderingData(mesh);
-    for (const std::shared_ptr<HvnAM::ShapeInstance>& instance : component->instances.items) {
-        MMTransformMatrix placement = subPart->GetOwner()->GetTransformation();
-        placement.PostMultiply(instance->transform, false);
-        ModelMatrixScope scope;
-        PushModelMatrix(scope, context, placement);
-        f(*cache, placement);
-        PopModelMatrix(scope);
-    }
+    for (const std::shared_ptr<HvnAM::ShapeInstance>& instance : component->instances.items)
+        for (const auto& [mesh, at] : shown) {
+            MMTransformMatrix placement = subPart->GetOwner()->GetTransformation();
+            placement.PostMultiply(instance->transform, false);
+            placement.PostMultiply(at, false);
+            ModelMatrixScope scope;
+            PushModelMatrix(scope, context, placement);
+            f(*caches->GetRenderingData(mesh), placement);
+            PopModelMatrix(scope);
+        }
 }
 
 } // namespace
@@ -93,8 +107,11 @@ void SubPartRenderer::DrawWireframe(SubPart* subPart, IRenderingContext* context
     if (!context || !context->GetRenderer() || !Drawable(subPart))
         return;
     subPart->GetStl()->EnsureWireframe();
-    ForEachInstance(subPart, context,
-                    [&](StlRenderingData& cache, const MMTransformMatrix&) { cache.DrawWireframe(context, colour); });
+    ForEachInstance(subPart, context, [&](StlRenderingData& cache, const MMTransformMatrix&) {
+        if (MStlBase* mesh = cache.GetMesh())
+            mesh->EnsureWireframe();
+        cache.DrawWireframe(context, colour);
+    });
 }
 
 void SubPartRenderer::DrawGraphs(SubPart* subPart, IRenderingContext* context, const float colour[4])
@@ -110,8 +127,9 @@ void SubPartRenderer::DrawPoints(SubPart* subPart, IRenderingContext* context)
     if (!context || !context->GetRenderer() || !Drawable(subPart))
         return;
     const MMTransformMatrix& owner = subPart->GetOwner()->GetTransformation();
-    ForEachInstance(subPart, context,
-                    [&](StlRenderingData& cache, const MMTransformMatrix&) { cache.DrawPoints(context, owner); });
+    ForEachInstance(
+        subPart, context, [&](StlRenderingData& cache, const MMTransformMatrix&) { cache.DrawPoints(context, owner); },
+        true);
 }
 
 void SubPartRenderer::DrawBadEdges(SubPart* subPart, IRenderingContext* context, const float colour[4],
@@ -131,7 +149,7 @@ void SubPartRenderer::DrawBadEdges(SubPart* subPart, IRenderingContext* context,
             DrawSurfaceBorderThick(context, &border, colour, selectedColour, placement, width);
         else
             DrawSurfaceBorderLines(context, &border, colour, selectedColour);
-    });
+    }, true);
 }
 
 void SubPartRenderer::DrawCenterDot(IRenderingContext* context, SubPart* subPart)

@@ -31,10 +31,6 @@ struct Expected {
 };
 // A row goes here while a step waits for its owner.
 const std::vector<Expected> kExpectedToFail = {
-    // The chosen tab keeps its whole title and the others give way, and a box whose chosen
-    // page differs in size takes another width; the fix box's seven tabs in the docked
-    // column's width need a strip of two rows or short titles of their own.
-    {"u", 4, "tool boxes that keep their sizes, tabs readable in a narrow box"},
 };
 
 void PrintTable()
@@ -646,6 +642,24 @@ void ChooseListedMachine(Harness& h, const std::string& machine = kJourneyPrinte
     h.WaitUntilGone("Select machine");
 }
 
+// The Parts step's Import brings `fixture` onto the active platform.
+void ImportOntoPlatform(Harness& h, const std::string& fixture)
+{
+    // A click on the chosen step would put its tools away.
+    const Described step = EnabledButton(h, "the step bar's Parts step", kPartsStep);
+    if (!step.Has("checked"))
+        h.Click(step.CentreX(), step.CentreY());
+    const Described import = EnabledButton(h, "the Parts step's Import", kImportButton);
+    const Image screen = h.Screen();
+    h.Click(import.CentreX(), import.CentreY());
+    const TopWindow dialog = h.WaitForWindow("Import");
+    WaitUntilDrawn(h, screen, dialog);
+    h.MoveTo(dialog.rect.x + dialog.rect.width / 2, dialog.rect.y + dialog.rect.height / 2);
+    const Described item = ListsFiles(h, h.Fixtures(), {fixture});
+    h.DoubleClick(item.CentreX(), item.CentreY());
+    h.WaitUntilGone("Import");
+}
+
 // The part brought onto a new platform of data/'s machine: the machine installed, the
 // program started with the part (it lies on the part list, which has no machine), the
 // Platform step's New with the machine, then the Parts step's Import. Gives the picture of
@@ -671,17 +685,7 @@ Image PartOnPlatform(Harness& h, Rect& area, Rect* partBox = nullptr, const std:
         platform = h.Settled(area);
     });
     h.Step("the Parts step's Import puts the part on the platform", [&] {
-        const Described step = EnabledButton(h, "the step bar's Parts step", kPartsStep);
-        h.Click(step.CentreX(), step.CentreY());
-        const Described import = EnabledButton(h, "the Parts step's Import", kImportButton);
-        const Image screen = h.Screen();
-        h.Click(import.CentreX(), import.CentreY());
-        const TopWindow dialog = h.WaitForWindow("Import");
-        WaitUntilDrawn(h, screen, dialog);
-        h.MoveTo(dialog.rect.x + dialog.rect.width / 2, dialog.rect.y + dialog.rect.height / 2);
-        const Described item = ListsFiles(h, h.Fixtures(), {fixture});
-        h.DoubleClick(item.CentreX(), item.CentreY());
-        h.WaitUntilGone("Import");
+        ImportOntoPlatform(h, fixture);
         h.WaitForThing("the platform's part list does not count the part", "window", {{"text", "1 part"}});
         h.WaitFor("the view does not change", [&] { return DifferentShare(platform, h.Shot(area)) > 0.001; });
         const Image withPart = h.Settled(area);
@@ -1084,6 +1088,21 @@ bool ClickBarButton(Harness& h, const std::string& id)
     return false;
 }
 
+// View > Tool sheets > all part sheets, then the platforms page's tab.
+void ShowPlatformsPage(Harness& h)
+{
+    OpenMenu(h, "Alt+V");
+    for (int i = 0; i < kToolSheets; ++i)
+        h.Key("Down");
+    h.Key("Right");
+    SubMenuEntry(h, "all part sheets", kAllPartSheets);
+    ChooseEntry(h, kAllPartSheets);
+    // Its tab is named as the menus name it, and brings it to the front.
+    const Described tab = h.WaitForThing("no Multi platform tab", "item",
+                                         {{"class", "SysTabControl32"}, {"text", "Multi platform"}});
+    h.Click(tab.CentreX(), tab.CentreY());
+}
+
 TEST(Journeys, g_slices)
 {
     RunJourney("g", [](Harness& h) {
@@ -1104,16 +1123,7 @@ TEST(Journeys, g_slices)
             h.Key("Escape");
         });
         h.Step("View > Tool sheets > all part sheets show the platforms page", [&] {
-            OpenMenu(h, "Alt+V");
-            for (int i = 0; i < kToolSheets; ++i)
-                h.Key("Down");
-            h.Key("Right");
-            SubMenuEntry(h, "all part sheets", kAllPartSheets);
-            ChooseEntry(h, kAllPartSheets);
-            // Its tab is named as the menus name it, and brings it to the front.
-            const Described tab = h.WaitForThing("no Multi platform tab", "item",
-                                                 {{"class", "SysTabControl32"}, {"text", "Multi platform"}});
-            h.Click(tab.CentreX(), tab.CentreY());
+            ShowPlatformsPage(h);
             PageButton(h, "the platforms page's Export", kPlatformsPageExport);
         });
         const std::string project = h.Folder() + "/platform.corvan";
@@ -1288,7 +1298,7 @@ TEST(Journeys, i_help)
                  const Described help = DialogButton(h, wizard, "Help");
                  h.Click(help.CentreX(), help.CentreY());
              },
-             guide, true},
+             guide + "#dialog-fix-wizard", true},
             {"Help > Online help", [&] { OpenMenu(h, "Alt+H"), ChooseEntry(h, 3); }, "https://www.mendora.com", false},
         };
         for (const Entry& entry : entries) {
@@ -1324,6 +1334,32 @@ TEST(Journeys, i_help)
                 }
             });
         }
+        h.Step("a link of the guide's contents, clicked in the help window, shows its section", [&] {
+            OpenMenu(h, "Alt+H"), ChooseEntry(h, 0);
+            const TopWindow shown = h.WaitForWindow("Corvan manual");
+            const Described page = h.WaitForThing("the help window shows no guide", "window",
+                                                  {{"class", "Shell.Explorer.2"}, {"text", guide}}, 10, &shown.rect);
+            // The first line drawn in the link colour is the contents' first entry.
+            const Rect area = page.Place();
+            const Image seen = h.Settled(area);
+            int linkX = -1, linkY = -1;
+            for (int y = 0; y < seen.height && linkY < 0; ++y)
+                for (int x = 0; x < seen.width; ++x) {
+                    const std::uint32_t p = seen.pixels[size_t(y) * size_t(seen.width) + size_t(x)];
+                    if ((p >> 16 & 0xFF) < 90 && (p >> 8 & 0xFF) > 60 && (p >> 8 & 0xFF) < 150 && (p & 0xFF) > 160) {
+                        linkX = x, linkY = y;
+                        break;
+                    }
+                }
+            if (linkY < 0)
+                h.Fail("the help window shows no link");
+            h.Click(area.x + linkX + 2, area.y + linkY + 2);
+            h.WaitForThing("the link does not lead to its section", "window",
+                           {{"class", "Shell.Explorer.2"}, {"text", guide + "#main-window"}}, 10, &shown.rect);
+            h.MoveTo(shown.rect.x + shown.rect.width / 2, shown.rect.y + shown.rect.height / 2);
+            h.Key("Escape");
+            h.WaitUntilGone("Corvan manual");
+        });
         TopWindow about;
         h.Step("Help > About shows the about box", [&] {
             about = OpenDialog(h, "Alt+H", -1, "About Corvan");
@@ -1793,6 +1829,26 @@ TEST(Journeys, p_undo)
             h.Key("Ctrl+Z");
             ViewShows(h, area, open, true, "two undos");
         });
+        h.Step("Ctrl+Y twice brings both Fix presses back, each logged as done", [&] {
+            const std::size_t logged = h.SessionLog().size();
+            const auto count = [&](const char* what) {
+                const std::string log = h.SessionLog();
+                int n = 0;
+                for (std::size_t at = log.find(what, logged); at != std::string::npos; at = log.find(what, at + 1))
+                    ++n;
+                return n;
+            };
+            h.Key("Ctrl+Y");
+            ViewShows(h, area, mended, false, "one redo");
+            h.Key("Ctrl+Y");
+            h.WaitFor("the log tells of no two redos", [&] { return count("|Redo - ") >= 2; });
+            ViewShows(h, area, mended, false, "two redos");
+            if (const int failed = count("Failed"))
+                h.Fail(std::to_string(failed) + " redo(s) logged as failed:\n" + h.SessionLog().substr(logged));
+            h.Key("Ctrl+Z");
+            h.Key("Ctrl+Z");
+            ViewShows(h, area, open, true, "the redone presses undone again");
+        });
 
         struct Row {
             const char* what;
@@ -1914,6 +1970,13 @@ TEST(Journeys, q_part_list)
                     h.Fail("a window \"" + w.name + "\" opened");
             if (h.SessionLog().find("could not be completed") != std::string::npos)
                 h.Fail("the log tells of a command that could not be completed");
+        });
+        h.Step("Ctrl+Z takes the tick back, a second one the eye's click: each cell edit is a step", [&] {
+            h.FocusMain();
+            h.Key("Ctrl+Z");
+            h.WaitFor("the closed cube is not hidden again", [&] { return RedPixels(h.Shot(area)) > 1000; });
+            h.Key("Ctrl+Z");
+            h.WaitFor("the closed cube does not come back", [&] { return RedPixels(h.Shot(area)) < 100; });
         });
         h.Step("exit", [&] { h.ExitProgram(true); });
     });
@@ -2060,18 +2123,7 @@ void WriteBall(const std::string& path)
             if (i < kStacks - 1)
                 triangles.insert(triangles.end(), {d, b, c});
         }
-    std::ofstream out(path, std::ios::binary);
-    char header[80] = "Corvan journey ball";
-    out.write(header, 80);
-    const std::uint32_t n = std::uint32_t(triangles.size() / 3);
-    out.write(reinterpret_cast<const char*>(&n), 4);
-    const float normal[3] = {0, 0, 0};
-    for (std::size_t t = 0; t < triangles.size(); t += 3) {
-        out.write(reinterpret_cast<const char*>(normal), 12);
-        for (std::size_t k = 0; k < 3; ++k)
-            out.write(reinterpret_cast<const char*>(triangles[t + k].data()), 12);
-        out.write("\0\0", 2);
-    }
+    WriteTriangles(path, triangles);
 }
 
 // The pixels of `r` (a place in `view`) that differ from the view's background on their
@@ -2412,6 +2464,521 @@ TEST(Journeys, u_words)
         h.Step("exit", [&] { h.ExitProgram(); });
     });
 }
+} // namespace
+} // namespace journeys
+
+namespace journeys {
+namespace {
+
+// The platform tree's menu of a part: Copy takes the part of one platform, Paste puts it on
+// the platform of the part pointed at, and Edit > Undo names the paste and takes it back.
+// The tree's items from the top: the platforms, each followed by its parts.
+std::vector<Described> TreeItems(Harness& h)
+{
+    std::vector<Described> items;
+    for (const Described& d : h.Describe())
+        if (d.kind == "item" && d.Field("class") == "SysTreeView32")
+            items.push_back(d);
+    std::sort(items.begin(), items.end(), [](const Described& a, const Described& b) { return a.Place().y < b.Place().y; });
+    return items;
+}
+
+std::string TreeText(const std::vector<Described>& items)
+{
+    std::string text;
+    for (const Described& d : items)
+        text += " \"" + d.Field("text") + "\"";
+    return text;
+}
+
+// The platforms page's New platform, and the Copy and Paste of its part menu.
+constexpr const char* kNewPlatformOnPage = "1039";
+constexpr int kTreeCopy = 1, kTreePaste = 2;
+
+TEST(Journeys, v_platform_paste)
+{
+    RunJourney("v", [](Harness& h) {
+        Rect area;
+        PartOnPlatform(h, area);
+        h.Step("View > Tool sheets > all part sheets show the platform tree", [&] {
+            ShowPlatformsPage(h);
+            h.WaitForThing("the platform tree does not list the part", "item", {{"class", "SysTreeView32"}, {"text", "cube"}});
+        });
+        h.Step("the tree's New platform makes a second, empty platform of the machine", [&] {
+            OpenMachineList(h, PageButton(h, "the platforms page's New platform", kNewPlatformOnPage));
+            ChooseListedMachine(h);
+            h.WaitFor("the tree does not show two platforms", [&] { return TreeItems(h).size() == 2; });
+        });
+        h.Step("the Parts step's Import puts a part on the second platform", [&] {
+            ImportOntoPlatform(h, "cube.stl");
+            h.WaitFor("the tree does not list the part under the second platform", [&] { return TreeItems(h).size() == 3; });
+        });
+        h.Step("the first platform, chosen and opened, lists its part", [&] {
+            const Described first = TreeItems(h).front();
+            h.Click(first.CentreX(), first.CentreY());
+            h.Key("Right");
+            h.WaitFor("the tree does not list both platforms' parts", [&] { return TreeItems(h).size() == 4; });
+        });
+        h.Step("Copy from the menu of the first platform's part", [&] {
+            const Described part = TreeItems(h)[1];
+            RightClickMenu(h, part.CentreX(), part.CentreY());
+            ClickPopupEntry(h, "Copy", kTreeCopy);
+        });
+        h.Step("Paste from the menu of the second platform's part puts the copy on the second platform", [&] {
+            const std::size_t logged = h.SessionLog().size();
+            const Described part = TreeItems(h)[3];
+            RightClickMenu(h, part.CentreX(), part.CentreY());
+            ClickPopupEntry(h, "Paste", kTreePaste);
+            std::vector<Described> items;
+            h.WaitFor("the tree does not list the copy under the second platform", [&] {
+                return (items = TreeItems(h)).size() == 5;
+            });
+            // Below the second platform, after its own part; the first keeps its part.
+            if (items[0].Field("text") != "Journey printer (1)" || items[2].Field("text") != "Journey printer (2)" ||
+                items[1].Field("text") != "cube_1" || items[4].Field("text").rfind("cube_1", 0) != 0)
+                h.Fail("the tree lists" + TreeText(items));
+            const std::string log = h.SessionLog().substr(logged);
+            const std::size_t load = log.find("Load project");
+            if (load == std::string::npos || log.find("Succeeded", load) == std::string::npos)
+                h.Fail("the log tells of no paste that succeeded: " + log);
+        });
+        h.Step("Edit > Undo takes the paste back", [&] {
+            const std::size_t logged = h.SessionLog().size();
+            OpenMenu(h, "Alt+E");
+            ChooseEntry(h, 0);
+            h.WaitFor("the copy stays in the tree", [&] { return TreeItems(h).size() == 4; });
+            if (TreeText(TreeItems(h)) != " \"Journey printer (1)\" \"cube_1\" \"Journey printer (2)\" \"cube_2\"")
+                h.Fail("the tree lists" + TreeText(TreeItems(h)));
+            if (h.SessionLog().find("|Undo - Import Parts", logged) == std::string::npos)
+                h.Fail("the log names no undo of the paste: " + h.SessionLog().substr(logged));
+        });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
+    });
+}
+} // namespace
+} // namespace journeys
+
+namespace journeys {
+namespace {
+
+// The support module's Tools menu: Regenerate supports is offered and keeps the supports;
+// Delete a range of supports is greyed (its reason tells how surfaces are deleted). The slice
+// preview cuts the supports too, unless its Show supports box is cleared.
+constexpr int kRegenerate = 4, kDeleteRange = 5;
+// The slice viewer's default colour of support slices.
+constexpr std::uint32_t kSupportSlice = 0xFF16F6;
+
+TEST(Journeys, x_support_tools)
+{
+    RunJourney("x", [](Harness& h) {
+        Rect area, part;
+        PartOnPlatform(h, area, &part);
+        h.Step("Modules > Support > Generate supports lists the surface under the cube", [&] {
+            ChooseEnterGenerate(h);
+            h.WaitForThing("the surface list does not count the surface under the cube", "window",
+                           {{"text", "1 surfaces"}}, 30);
+        });
+        h.Step("Tools offers Regenerate supports and greys Delete a range of supports", [&] {
+            OpenMenu(h, "Alt+T");
+            // The entries' places: Mark, a line, Add cone support, a line, then these two.
+            const Described range = h.WaitForThing("the Tools menu has no Delete a range of supports", "menu-item",
+                                                   {{"level", "0"}, {"index", std::to_string(kDeleteRange)}});
+            if (!range.Has("grayed"))
+                h.Fail("Delete a range of supports is offered, though it deletes nothing");
+            const Described regenerate = h.WaitForThing("the Tools menu has no Regenerate supports", "menu-item",
+                                                        {{"level", "0"}, {"index", std::to_string(kRegenerate)}});
+            if (regenerate.Has("grayed"))
+                h.Fail("Regenerate supports is greyed");
+            h.Click(regenerate.CentreX(), regenerate.CentreY());
+            h.WaitFor("the menu stays open", [&] {
+                for (const Described& d : h.Describe())
+                    if (d.kind == "menu-item")
+                        return false;
+                return true;
+            });
+            h.WaitForThing("the supports went with the regeneration", "window", {{"text", "1 surfaces"}});
+        });
+        ExitSupportModule(h);
+        h.Step("the slice preview cuts the supports in their colour until Show supports is cleared", [&] {
+            h.FocusMain();
+            h.Key("F8");
+            const TopWindow preview = h.WaitForWindow("Slice");
+            h.Settled(preview.rect);
+            // The slider has the focus: up from the supports' foot, layer by layer, to one
+            // where they stand.
+            h.Key("Home");
+            const auto cut = [&] { return ColourPixels(h.Shot(ViewArea(h.Main())), kSupportSlice); };
+            int pixels = 0;
+            for (int i = 0; i < 20 && !h.Poll([&] { return (pixels = cut()) > 40; }, 1); ++i)
+                h.Key("Right");
+            if (pixels <= 40)
+                h.Fail("no height up the supports shows more than " + std::to_string(pixels) +
+                       " pixels of the support colour");
+            const Described box = h.WaitForThing("the preview has no Show supports box", "window",
+                                                 {{"text", "Show supports"}}, 10, &preview.rect);
+            h.Click(box.CentreX(), box.CentreY());
+            if (!h.Poll([&] { return (pixels = cut()) < 5; }))
+                h.Fail("with Show supports cleared the view still shows " + std::to_string(pixels) +
+                       " pixels of the support colour");
+            // Checked again for the next opening.
+            h.Click(box.CentreX(), box.CentreY());
+            if (!h.Poll([&] { return cut() > 40; }))
+                h.Fail("checked again, the supports' cut does not come back");
+            h.Key("Escape");
+            h.WaitUntilGone("Slice");
+        });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
+    });
+}
+
+} // namespace
+} // namespace journeys
+
+namespace journeys {
+namespace {
+
+// The fixture module's Modules menu: its base-plates page is the fourth entry.
+constexpr int kFixtureBasePlatesEntry = 3;
+
+// Modules > Fixture design (the menu's last entry): the menu bar becomes the module's, whose
+// Modules menu is the third.
+void EnterFixtureModule(Harness& h)
+{
+    h.Step("Modules > Fixture design enters the fixture module", [&] {
+        OpenMenu(h, "Alt+M");
+        ChooseEntry(h, -1);
+        h.WaitForThing("the menu bar is not the fixture module's", "bar-item", {{"index", "2"}, {"text", "&Modules"}});
+    });
+}
+
+// The rows of the list view `id`.
+std::vector<Described> ListRows(Harness& h, const std::string& id)
+{
+    std::string of;
+    std::vector<Described> rows;
+    for (const Described& d : h.Describe()) {
+        if (d.kind == "window" && d.Field("class") == "SysListView32" && d.Field("id") == id)
+            of = d.Field("hwnd");
+        else if (!of.empty() && d.kind == "item" && d.Field("of") == of)
+            rows.push_back(d);
+    }
+    return rows;
+}
+
+// A fresh home finds the shipped base-plate types: New... on the base-plates page lists them,
+// and the plate made stands in the page's list and in the view under the part.
+TEST(Journeys, za_fixtures)
+{
+    RunJourney("za", [](Harness& h) {
+        StartWith(h, "cube.stl");
+        EnterFixtureModule(h);
+        h.Step("Modules > Base plates shows the base-plates page", [&] {
+            OpenMenu(h, "Alt+M");
+            ChooseEntry(h, kFixtureBasePlatesEntry);
+            h.WaitForThing("the page has no New... button", "window", {{"class", "Button"}, {"id", "3805"}});
+        });
+        const Rect area = WholeView(h.Main());
+        const Image before = h.Settled(area);
+        h.Step("New... lists the shipped base-plate types; OK makes a plate", [&] {
+            const Described button = h.WaitForThing("no New... button", "window", {{"class", "Button"}, {"id", "3805"}});
+            h.Click(button.CentreX(), button.CentreY());
+            const TopWindow dialog = h.WaitForWindow("Base plate");
+            h.WaitForThing("the dialog lists no shipped type", "item",
+                           {{"class", "ComboBox"}, {"text", "Plate 650 x 325 mm, grid 25 mm"}}, 10, &dialog.rect);
+            const Described ok = DialogButton(h, dialog, "OK");
+            h.Click(ok.CentreX(), ok.CentreY());
+            h.WaitUntilGone("Base plate");
+        });
+        h.Step("the plate stands in the page's list and in the view", [&] {
+            h.WaitFor("the base-plates page lists no plate", [&] { return !ListRows(h, "1340").empty(); });
+            h.WaitFor("the view does not change", [&] { return DifferentShare(before, h.Shot(area)) > 0.01; });
+        });
+        h.Step("Fit to the parts... offers the shipped types; Next, Automatic, Finish add plates", [&] {
+            const std::size_t plates = ListRows(h, "1340").size();
+            const Described fit = h.WaitForThing("no Fit to the parts... button", "window", {{"class", "Button"}, {"id", "4630"}});
+            h.Click(fit.CentreX(), fit.CentreY());
+            const TopWindow wizard = h.WaitForWindow("Base-plate set-up");
+            h.WaitForThing("the wizard lists no shipped type", "item",
+                           {{"class", "ComboBox"}, {"text", "Plate 650 x 325 mm, grid 25 mm"}}, 10, &wizard.rect);
+            // The sheet's Next and Finish (ID_WIZNEXT, ID_WIZFINISH).
+            const auto press = [&](const std::string& what, const std::string& id) {
+                const Described button = EnabledThing(h, "the wizard's " + what, [&](const Described& d) {
+                    return d.kind == "window" && d.Field("class") == "Button" && d.Field("id") == id &&
+                           d.Field("state").find("hidden") == std::string::npos;
+                });
+                h.Click(button.CentreX(), button.CentreY());
+            };
+            press("Next", "12324");
+            const Described automatic = h.WaitForThing("the wizard shows no fit page", "window",
+                                                       {{"class", "Button"}, {"id", "4630"}, {"name", "Automatic"}}, 10,
+                                                       &wizard.rect);
+            h.Click(automatic.CentreX(), automatic.CentreY());
+            press("Finish", "12325");
+            h.WaitUntilGone("Base-plate set-up");
+            h.WaitFor("the page lists no more plates than before", [&] { return ListRows(h, "1340").size() > plates; });
+        });
+        h.Step("exit", [&] { h.ExitProgram(); });
+    });
+}
+
+
+// Tools > User coordinate systems (the menu's last entry but one) shows its window, drawn.
+TopWindow OpenCoordinateSystems(Harness& h)
+{
+    return OpenDialog(h, "Alt+T", -2, "User coordinate systems");
+}
+
+// A user coordinate system made in its window is drawn in the view, goes with the saved
+// project and comes back with it; a point constraint picked on the cube moves it.
+TEST(Journeys, zb_alignment)
+{
+    RunJourney("zb", [](Harness& h) {
+        StartWith(h, "cube.stl");
+        const Rect area = WholeView(h.Main());
+        // The window's rows: the world's system, then the user's.
+        std::size_t made = 0;
+        h.Step("Tools > User coordinate systems, New: the list and the view show the new system", [&] {
+            const Image before = h.Settled(area);
+            const TopWindow window = OpenCoordinateSystems(h);
+            const std::size_t systems = ListRows(h, "1340").size();
+            const Described create = DialogButton(h, window, "New");
+            h.Click(create.CentreX(), create.CentreY());
+            h.WaitFor("the window lists no new system", [&] { return ListRows(h, "1340").size() > systems; });
+            made = ListRows(h, "1340").size();
+            const Described ok = DialogButton(h, window, "OK");
+            h.Click(ok.CentreX(), ok.CentreY());
+            h.WaitUntilGone("User coordinate systems");
+            h.WaitFor("the view does not show the new system", [&] { return DifferentShare(before, h.Shot(area)) > 0.001; });
+        });
+        h.Step("Modules > Alignment opens the alignment window for the selected part; Cancel closes it", [&] {
+            // The desktop Modules menu's last entry but one.
+            const TopWindow window = OpenDialog(h, "Alt+M", -2, "Alignment");
+            DialogButton(h, window, "Add constraint...");
+            const Described cancel = DialogButton(h, window, "Cancel");
+            h.Click(cancel.CentreX(), cancel.CentreY());
+            h.WaitUntilGone("Alignment");
+            h.WaitForThing("the menu bar is not the whole program's", "bar-item", {{"index", "3"}, {"text", "&Tools"}});
+        });
+        h.Step("Add constraint: a point picked on the cube's face made to meet another point moves the part", [&] {
+            const Image before = h.Settled(area);
+            const TopWindow window = OpenDialog(h, "Alt+M", -2, "Alignment");
+            const std::size_t constraints = ListRows(h, "1004").size();
+            const Described add = DialogButton(h, window, "Add constraint...");
+            h.Click(add.CentreX(), add.CentreY());
+            const TopWindow constraint = h.WaitForWindow("Add constraint");
+            // The window's own handle: its menu buttons are its children.
+            const std::string parent = h.WaitForThing("no Add constraint window", "window",
+                                                      {{"class", "#32770"}, {"text", "Add constraint"}})
+                                           .Field("hwnd");
+            // A press on a menu button's face runs its current entry: a point, for both entities.
+            const auto press = [&](const std::string& what, const std::string& id) {
+                const Described button = EnabledThing(h, "the window's " + what + " button", [&](const Described& d) {
+                    return d.kind == "window" && d.Field("parent") == parent && d.Field("id") == id;
+                });
+                const Rect r = button.Place();
+                h.Click(r.x + r.width / 4, r.y + r.height / 2);
+            };
+            const int x = area.x + area.width / 2, y = area.y + area.height / 2;
+            press("Entity", "1000");
+            h.Click(x, y);
+            press("Reference", "1002");
+            h.Click(x + 12, y + 12);
+            press("Operation", "1001");
+            const Described ok = EnabledThing(h, "the window's OK", [&](const Described& d) {
+                const Rect& r = constraint.rect;
+                return d.kind == "window" && d.Field("class") == "Button" && d.Field("id") == "1" &&
+                       d.CentreX() >= r.x && d.CentreX() < r.x + r.width && d.CentreY() >= r.y &&
+                       d.CentreY() < r.y + r.height;
+            });
+            h.Click(ok.CentreX(), ok.CentreY());
+            h.WaitUntilGone("Add constraint");
+            h.WaitFor("the alignment window lists no new constraint",
+                      [&] { return ListRows(h, "1004").size() > constraints; });
+            const Described apply = DialogButton(h, window, "OK");
+            h.Click(apply.CentreX(), apply.CentreY());
+            h.WaitUntilGone("Alignment");
+            h.WaitFor("the part does not move in the view", [&] { return DifferentShare(before, h.Shot(area)) > 0.001; });
+        });
+        h.Step("Save As writes the project", [&] { SaveProjectAs(h, "systems"); });
+        h.Step("exit", [&] { h.ExitProgram(); });
+        h.Step("the saved project opened again lists the system", [&] {
+            h.StartProgram({h.Folder() + "/systems.corvan"});
+            h.WaitFor("the log has no \"Load project succeeded\"", [&] {
+                return h.SessionLog().find("Load project succeeded") != std::string::npos;
+            });
+            OpenCoordinateSystems(h);
+            h.WaitFor("the window does not list the " + std::to_string(made) + " systems it had", [&] {
+                return ListRows(h, "1340").size() == made;
+            });
+            h.Key("Escape");
+        });
+        h.Step("exit again", [&] { h.ExitProgram(); });
+    });
+}
+
+// The command line's -mod: a module named there is entered at the start and left for the
+// whole program as usual; a name the program does not know is told in the status bar.
+TEST(Journeys, zc_front_end)
+{
+    RunJourney("zc", [](Harness& h) {
+        h.Step("-mod hj starts in the fixture module", [&] {
+            h.StartProgram({h.Fixtures() + "/cube.stl", "-mod", "hj"});
+            h.WaitForThing("the menu bar is not the fixture module's", "bar-item", {{"index", "2"}, {"text", "&Modules"}});
+        });
+        h.Step("Modules > Leave returns to the whole program", [&] {
+            OpenMenu(h, "Alt+M");
+            ChooseEntry(h, -1);
+            h.WaitForThing("the menu bar is not the whole program's", "bar-item", {{"index", "3"}, {"text", "&Tools"}});
+        });
+        h.Step("exit", [&] { h.ExitProgram(); });
+        h.Step("-mod with an unknown name starts the whole program and says why in the status bar", [&] {
+            h.StartProgram({h.Fixtures() + "/cube.stl", "-mod", "xy"});
+            h.WaitForThing("the menu bar is not the whole program's", "bar-item", {{"index", "3"}, {"text", "&Tools"}});
+            h.WaitForThing("the status bar does not name the unknown module", "item",
+                           {{"class", "msctls_statusbar32"}, {"index", "0"}, {"text", "unknown module (-mod xy)"}});
+            if (h.SessionLog().find("unknown module (-mod xy)") == std::string::npos)
+                h.Fail("the log does not name the unknown module");
+        });
+        h.Step("exit again", [&] { h.ExitProgram(); });
+        h.Step("-mod pq without a machine stays in the whole program and says why", [&] {
+            h.StartProgram({h.Fixtures() + "/cube.stl", "-mod", "pq"});
+            h.WaitForThing("the menu bar is not the whole program's", "bar-item", {{"index", "3"}, {"text", "&Tools"}});
+            h.WaitForThing("the status bar does not say why the quotation is not entered", "item",
+                           {{"class", "msctls_statusbar32"}, {"index", "0"}, {"text", "(-mod pq) cannot be entered: "}});
+        });
+        h.Step("exit a third time", [&] { h.ExitProgram(); });
+    });
+}
+} // namespace
+} // namespace journeys
+namespace journeys {
+namespace {
+
+// The main edition's Modules entries below Support, and the tooling's own Modules menu.
+constexpr int kMouldSetup = 5, kToolingEndStep = 3;
+constexpr const char* kFillType = "3079";
+constexpr const char* kLowerCavity = "3027";
+constexpr const char* kUpperCavity = "3026";
+constexpr const char* kPartCount = "5638";
+
+// Whether the menu bar offers the main module's Tools menu, which the tooling's has not.
+bool MainMenuBar(Harness& h)
+{
+    for (const Described& d : h.Describe())
+        if (d.kind == "bar-item" && d.Field("text").find("Tools") != std::string::npos)
+            return true;
+    return false;
+}
+
+// The rows of the part list (its cells are drawn by the program: the rows have no texts).
+std::vector<Described> PartRows(Harness& h)
+{
+    std::vector<Described> rows;
+    for (const Described& d : h.Describe())
+        if (d.kind == "item" && d.Field("class") == "SysListView32")
+            rows.push_back(d);
+    return rows;
+}
+
+// An imported part taken through the mould tooling from the menus: the set-up searches its
+// parting line, a height dialog shows over the program's window, the end of the step makes
+// the cavities, which the part list shows, and leaving says what it does and gives the main
+// module back.
+TEST(Journeys, y_tooling)
+{
+    RunJourney("y", [](Harness& h) {
+        h.Step("start", [&] { h.StartProgram(); });
+        Import(h, "cube.stl");
+        TopWindow setup;
+        h.Step("Modules > Mould set-up opens the set-up of the part", [&] {
+            if (!MainMenuBar(h))
+                h.Fail("the main module's menu bar has no Tools menu");
+            OpenMenu(h, "Alt+M");
+            ChooseEntry(h, kMouldSetup);
+            setup = h.WaitForWindow("Mould Set-up");
+            h.MoveTo(setup.rect.x + setup.rect.width / 2, setup.rect.y + 8);
+        });
+        h.Step("OK with both cavities searched enters the tooling on the parting planes page", [&] {
+            for (const char* side : {kLowerCavity, kUpperCavity}) {
+                const Described box = h.WaitForThing("the set-up has no cavity box " + std::string(side), "window",
+                                                     {{"class", "Button"}, {"id", side}}, 10, &setup.rect);
+                if (!box.Has("checked"))
+                    h.Click(box.CentreX(), box.CentreY());
+            }
+            const Described ok = DialogButton(h, setup, "OK");
+            h.Click(ok.CentreX(), ok.CentreY());
+            h.WaitUntilGone("Mould Set-up", 20);
+            h.WaitForThing("no parting planes page with its fill choice", "window",
+                           {{"class", "ComboBox"}, {"id", kFillType}}, 20);
+            if (MainMenuBar(h))
+                h.Fail("the tooling keeps the main module's Tools menu");
+        });
+        h.Step("the horizontal fill's height dialog stands centred over the program's window, on the screen", [&] {
+            // The found plane may be horizontal already: it is filled along X first, so that
+            // choosing Horizontal is a change.
+            for (const char* type : {"X", "Horizontal"}) {
+                const Described fill =
+                    h.WaitForThing("no fill choice", "window", {{"class", "ComboBox"}, {"id", kFillType}});
+                h.Click(fill.CentreX(), fill.CentreY());
+                const Described item = h.WaitForThing("the fill choice does not drop its list", "item",
+                                                      {{"class", "ComboLBox"}, {"name", type}});
+                h.Click(item.CentreX(), item.CentreY());
+                h.WaitFor("the fill choice does not take " + std::string(type), [&] {
+                    return h.WaitForThing("no fill choice", "window", {{"class", "ComboBox"}, {"id", kFillType}})
+                               .Field("text") == type;
+                });
+            }
+            const TopWindow dialog = h.WaitForWindow("Horizontal Parting Plane");
+            const TopWindow main = h.Main();
+            const Image screen = h.Screen();
+            const auto centred = [](int from, int size, int inside, int span) {
+                return std::max(0, std::min(from + (size - inside) / 2, span - inside));
+            };
+            const int x = centred(main.rect.x, main.rect.width, dialog.rect.width, screen.width);
+            const int y = centred(main.rect.y, main.rect.height, dialog.rect.height, screen.height);
+            if (std::abs(dialog.rect.x - x) > 2 || std::abs(dialog.rect.y - y) > 2)
+                h.Fail("the dialog stands at " + std::to_string(dialog.rect.x) + "," + std::to_string(dialog.rect.y) +
+                       ", not centred over the window at " + std::to_string(x) + "," + std::to_string(y));
+            const Described cancel = DialogButton(h, dialog, "Cancel");
+            h.Click(cancel.CentreX(), cancel.CentreY());
+            h.WaitUntilGone("Horizontal Parting Plane");
+        });
+        h.Step("Modules > End step makes the cavities: the part list shows them and the log tells", [&] {
+            OpenMenu(h, "Alt+M");
+            ChooseEntry(h, kToolingEndStep);
+            // Each cavity is a part of its own beside the moulded cube: three rows, and the
+            // list's count says so.
+            h.WaitFor(
+                "the part list does not show the two cavities beside the cube", [&] { return PartRows(h).size() == 3; },
+                20);
+            h.WaitForThing("the part list's count does not say 3 parts", "window",
+                           {{"class", "Static"}, {"id", kPartCount}, {"text", "3 parts"}});
+            h.WaitFor("the log does not tell of the cavities",
+                      [&] { return h.SessionLog().find("Cavities created") != std::string::npos; });
+        });
+        h.Step("Modules > Leave asks what leaving does; Yes gives the main module back", [&] {
+            OpenMenu(h, "Alt+M");
+            ChooseEntry(h, -1);
+            const Described asked = h.WaitForThing("leaving asks nothing", "window",
+                                                   {{"class", "Static"}, {"text", "Leave the mould tooling?"}});
+            for (const char* words : {"cleared", "the project stays open", "undo list is emptied"})
+                if (asked.Field("text").find(words) == std::string::npos)
+                    h.Fail("the question \"" + asked.Field("text") + "\" does not say \"" + words + "\"");
+            const Described yes =
+                h.WaitForThing("the question has no Yes", "window", {{"class", "Button"}, {"name", "&Yes"}});
+            h.Click(yes.CentreX(), yes.CentreY());
+            h.WaitFor("the main module's menu bar does not come back", [&] { return MainMenuBar(h); });
+            h.WaitFor("the parting planes page stays", [&] {
+                for (const Described& d : h.Describe())
+                    if (d.kind == "window" && d.Field("id") == kFillType)
+                        return false;
+                return true;
+            });
+        });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
+    });
+}
+
 } // namespace
 } // namespace journeys
 

@@ -1181,6 +1181,27 @@ TEST(WordStandIn, ATextBoxDeletedWithItsParagraphLeavesAnEmptyStory)
     EXPECT_EQ(WordDocument::Open(out, true)->StoryText(), u"Part: %%StlName%% done\r%%Count%%\r\rsecond section\r");
 }
 
+// A story kept over a place the document no longer has refuses with a message, whatever
+// step of its way is missing.
+TEST(WordStandIn, AStoryOverAPlaceThatIsGoneRefusesWithAMessage)
+{
+    XmlNode root;
+    root.name = "w:document";
+    XmlNode body;
+    body.name = "w:body";
+    XmlNode paragraph;
+    paragraph.name = "w:p";
+    body.children.push_back(paragraph);
+    root.children.push_back(body);
+    EXPECT_NO_THROW(WordStory(&root, {0, 0}));
+    const std::vector<std::vector<size_t>> gone{{1}, {0, 1}, {0, 0, 0}, {7, 0}};
+    for (const std::vector<size_t>& container : gone)
+        EXPECT_THROW(WordStory(&root, container), PackageError) << container.size();
+    WordStory story(&root, {0});
+    root.children[0].children.clear();
+    EXPECT_THROW(story.RemoveDrawingOf({0, 0, 0}), PackageError);
+}
+
 // Ranges a client holds move with the edits of their story as Word's do: before the edit they
 // stay, after it they move by the change, and a range over the replaced text closes onto it.
 TEST(WordStandIn, HeldRangesFollowTheEditsOfTheirStory)

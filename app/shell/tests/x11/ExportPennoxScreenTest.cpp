@@ -35,7 +35,7 @@
 #include "tools/creation/CreatePartShapes.h"
 #include "tools/creation/export/ExportPlatformDialog.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/TalbrookChapter.h"
+#include "ui/preferences/chapters/TalbrookChapter.h"
 
 using app_screen::AppScreenHarness;
 

@@ -476,8 +476,12 @@ TEST_F(FixturesPageScreenTest, TheViewSheetsFixturePageShadesAndHidesEachKind)
              page = dynamic_cast<Holdrex::CToolPageViewHoldrex*>(sheets->GetPage(CToolSheetManager::ViewHoldrex));
              if (!page || !page->m_hWnd || !sheets->IsShown(page))
                  return false;
-             if (CDockToolBox* box = page->GetParentToolBox())
+             if (CDockToolBox* box = page->GetParentToolBox()) {
+                 // A box folded to make room for others is opened, as its tab's click would.
+                 if (box->IsMinimized())
+                     box->SetMinimized(false);
                  box->Activate(page);
+             }
              for (int id : {Holdrex::CToolPageViewHoldrex::IDC_FIXTURES, Holdrex::CToolPageViewHoldrex::IDC_BEAMS,
                             Holdrex::CToolPageViewHoldrex::IDC_BASE_PLATES})
                  if (!::IsWindowVisible(button(id)))

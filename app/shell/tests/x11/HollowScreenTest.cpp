@@ -21,8 +21,8 @@
 #include "ui/guiframework/MGuiController.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
-#include "tools/modification/HollowDialog.h"
-#include "tools/modification/MirrorDialog.h"
+#include "tools/modification/mesh/HollowDialog.h"
+#include "tools/modification/transform/MirrorDialog.h"
 #include "ui/mainframe/MainFrame.h"
 
 using app_screen::AppScreenHarness;

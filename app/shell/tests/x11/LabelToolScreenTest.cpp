@@ -29,9 +29,9 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
-#include "tools/modification/LabelDialog.h"
+#include "tools/modification/marking/LabelDialog.h"
 #include "tools/modification/ToolSupport.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 using app_screen::AppScreenHarness;
 using app_screen::Centre;

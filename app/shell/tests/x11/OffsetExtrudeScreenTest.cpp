@@ -17,9 +17,9 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
-#include "tools/modification/ExtrudeDialog.h"
+#include "tools/modification/mesh/ExtrudeDialog.h"
 #include "tools/modification/JpegImageDialog.h"
-#include "tools/modification/OffsetDialog.h"
+#include "tools/modification/mesh/OffsetDialog.h"
 
 using app_screen::AppScreenHarness;
 

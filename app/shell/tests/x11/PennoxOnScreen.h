@@ -15,7 +15,7 @@
 #include "slicing/formats/SliceFormatCodes.h"
 #include "tools/creation/CreatePartShapes.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/TalbrookChapter.h"
+#include "ui/preferences/chapters/TalbrookChapter.h"
 
 namespace app_screen {
 

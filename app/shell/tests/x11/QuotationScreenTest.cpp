@@ -26,7 +26,7 @@
 #include "common/files/MFileName.h"
 #include "tooling/quotation/ui/settings/QuotationPaths.h"
 #include "ui/controlkit/docking/CDockToolBox.h"
-#include "ui/preferences/PricoraChapters.h"
+#include "ui/preferences/chapters/PricoraChapters.h"
 #include "platform/win/files/Registry.h"
 #include "common/strings/MString.h"
 #include "document/CorvanDoc.h"

@@ -8,7 +8,7 @@
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/parts/Part.h"
 #include "platform/win/controls/CommCtrl.h"
-#include "tools/modification/RescaleDialog.h"
+#include "tools/modification/transform/RescaleDialog.h"
 
 namespace app_screen {
 

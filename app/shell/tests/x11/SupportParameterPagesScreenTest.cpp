@@ -35,6 +35,7 @@
 #include "support/MSupportSurface.h"
 #include "support/editing/edit2d/DlgEdit2D.h"
 #include "support/editing/pages/SupportSurfaceListPage.h"
+#include "support/editing/parameters/SupportParameterSubPages.h"
 #include "support/editing/parameters/SupportParametersManager.h"
 #include "support/editing/parameters/SupportParametersPage.h"
 #include "support/editing/parameters/SupportParametersTypePage.h"
@@ -508,3 +509,140 @@ TEST_F(SupportParameterPagesScreen, TheTwoDWindowCommandIsTickedWhileTheWindowOf
 }
 
 } // namespace
+
+// Every support parameter page of the support layout lists its sub-pages; the last row clicked
+// shows that sub-page with the current surface's values; on the block page a length typed
+// into its field and Apply clicked give the surface the new length in one undo step.
+TEST_F(SupportParameterPagesScreen, EachParameterPageShowsItsFieldsAndApplyKeepsATypedLength)
+{
+    CorvanCore::Part* part = nullptr;
+    MSupportSurface* surface = nullptr;
+    size_t before = 0;
+    const auto grouped = [](int32_t number) {
+        auto* manager = GetSupportParametersManager();
+        return manager ? dynamic_cast<CToolPageSupportParameters*>(manager->FindPage(number)) : nullptr;
+    };
+    const auto onScreen = [](CWnd* page) {
+        return page && page->m_hWnd && AppScreenHarness::Mapped(::GetAncestor(page->m_hWnd, GA_ROOT)) &&
+               ::IsWindowVisible(page->m_hWnd);
+    };
+    const auto listRow = [](CToolPageSupportParameters& page, int row) {
+        HWND list = ::GetDlgItem(page.m_hWnd, int(CToolPageSupportParameters::kList));
+        RECT r{};
+        ::SendMessageW(list, LB_GETITEMRECT, WPARAM(row), LPARAM(&r));
+        const RECT screen = AppScreenHarness::ScreenRect(list);
+        return POINT{screen.left + (r.left + r.right) / 2, screen.top + (r.top + r.bottom) / 2};
+    };
+    std::vector<app_screen::Step> steps{
+        {"a part with a block surface, selected, in the support module",
+         [&] { return (part = FirstPart()) != nullptr && GetSupportParametersManager() != nullptr; },
+         [&] {
+             ::PostMessageW(frame, WM_COMMAND, 57642, 0); // Edit.SelectAll
+             MSupport* support = SupportAttachment::Create(nullptr, part->GetStl())->support;
+             surface = support->NewSurface(1);
+             support->currentSurface = surface;
+             surface->selected = true;
+             surface->parameters.block.XHatching = 12345;
+             harness->App().SwitchModule(harness->App().GetActiveModule(), 1);
+         }},
+    };
+    // The pages of the support layout, shown and brought to the front of their box as the
+    // Type page's choice does.
+    for (int32_t n : {SupportPageCommon, SupportPageAdvanced, SupportPageLine, SupportPageLineSpecial, SupportPagePoint,
+                      SupportPageWeb, SupportPageContour, SupportPageGusset, SupportPageCombi, SupportPageCones,
+                      SupportPageBlock}) {
+        steps.push_back({"the module on the screen, then page " + std::to_string(n) + " asked for",
+                         [&] {
+                             return CToolPageSupportSurfaceList::Instance() &&
+                                    onScreen(CToolPageSupportSurfaceList::Instance());
+                         },
+                         [n] { GetSupportParametersManager()->ShowPage(n, true, true); }});
+        steps.push_back({"page " + std::to_string(n) + " on the screen with its sub-pages",
+                         [&, n] {
+                             CToolPageSupportParameters* page = grouped(n);
+                             return onScreen(page) && page->SubPageCount() == SupportSubPagesOfPage(n).size();
+                         },
+                         [&, n] { AppScreenHarness::Click(listRow(*grouped(n), int(grouped(n)->SubPageCount()) - 1)); }});
+        steps.push_back({"the last sub-page of page " + std::to_string(n) + " shown",
+                         [&, n] {
+                             CToolPageSupportParameters* page = grouped(n);
+                             return page->SelectedRow() == int(page->SubPageCount()) - 1 &&
+                                    onScreen(page->GetSelectedSubPage());
+                         },
+                         [&, n] {
+                             auto* sub = dynamic_cast<CSupportFieldSubPage*>(grouped(n)->GetSelectedSubPage());
+                             ASSERT_NE(sub, nullptr) << n;
+                             const MSupportSurface* current = GetSupportParametersManager()->GetCurrentSurface();
+                             ASSERT_NE(current, nullptr);
+                             for (size_t row = 0; row < sub->Spec().fields.size(); ++row) {
+                                 const SupportField& field = sub->Spec().fields[row];
+                                 HWND control = ::GetDlgItem(sub->m_hWnd, int(CSupportFieldSubPage::kValue + row));
+                                 ASSERT_NE(control, nullptr) << n << " " << row;
+                                 EXPECT_TRUE(::IsWindowVisible(control)) << n << " " << row;
+                                 if (field.kind != SupportFieldKind::Flag)
+                                     EXPECT_EQ(TextOf(control), CSupportFieldSubPage::Format(field, current->parameters))
+                                         << n << " " << row;
+                             }
+                         }});
+    }
+    // The block page is the last shown: its hatching sub-page, its X hatching typed anew.
+    HWND field = nullptr;
+    steps.push_back({"the block page's first row clicked", [&] { return onScreen(grouped(SupportPageBlock)); },
+                     [&] { AppScreenHarness::Click(listRow(*grouped(SupportPageBlock), 0)); }});
+    steps.push_back({"its hatching rows, X hatching in millimetres",
+                     [&] {
+                         CSupportParameterSubPage* sub = grouped(SupportPageBlock)->GetSelectedSubPage();
+                         field = sub && onScreen(sub) ? ::GetDlgItem(sub->m_hWnd, int(CSupportFieldSubPage::kValue + 1))
+                                                      : nullptr;
+                         return field && TextOf(field) == L"1.2345";
+                     },
+                     [&] {
+                         AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(field)));
+                         AppScreenHarness::Key(XK_End);
+                         for (int i = 0; i < 8; ++i)
+                             AppScreenHarness::Key(XK_BackSpace);
+                         for (unsigned long key : {XK_2, XK_period, XK_5})
+                             AppScreenHarness::Key(key);
+                     }});
+    steps.push_back({"2.5 typed", [&] { return TextOf(field) == L"2.5"; },
+                     [&] {
+                         before = UndoSteps();
+                         AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(
+                             ::GetDlgItem(grouped(SupportPageBlock)->m_hWnd, int(CToolPageSupportParameters::kApply)))));
+                     }});
+    steps.push_back({"one parameter step with the new length", [&] { return UndoSteps() == before + 1; },
+                     [&] {
+                         EXPECT_EQ(LastKind(), CorvanSupportParametersManager::kParametersKind);
+                         MSupportSurface* now = GetSupportParametersManager()->GetCurrentSurface();
+                         ASSERT_NE(now, nullptr);
+                         EXPECT_EQ(now->parameters.block.XHatching, 25000);
+                         harness->App().SwitchModule(1, 0);
+                         SupportAttachment::Remove(part->GetStl(), nullptr);
+                         ::PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected
+                     }});
+    const std::string stuck = harness->Run(steps);
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
+// Tab takes the keyboard focus out of the surface list, to the page's next control.
+TEST_F(SupportParameterPagesScreen, TabLeavesTheSurfaceList)
+{
+    CorvanCore::Part* part = nullptr;
+    MSupport* support = nullptr;
+    CToolPageSupportSurfaceList* page = nullptr;
+    const std::string stuck = harness->Run({
+        ThreeSurfacesInTheSupportModule(*harness, frame, part, support),
+        {"the surface list with three rows", [&] { return TheListShowsThreeRows(page); },
+         [&] {
+             RECT r{};
+             page->List().GetItemRect(0, &r, LVIR_BOUNDS);
+             const RECT screen = AppScreenHarness::ScreenRect(page->List().m_hWnd);
+             AppScreenHarness::Click(POINT{screen.left + r.left + 20, screen.top + (r.top + r.bottom) / 2});
+         }},
+        {"the list focused", [&] { return ::GetFocus() == page->List().m_hWnd; },
+         [&] { AppScreenHarness::Key(XK_Tab); }},
+        {"the focus out of the list", [&] { return ::GetFocus() && ::GetFocus() != page->List().m_hWnd; },
+         [&] { LeaveTheSupportModule(*harness, frame, *page, *part); }},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}

@@ -34,9 +34,9 @@
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Input.h"
 #include "tools/creation/CreatePartDialog.h"
-#include "tools/modification/MirrorDialog.h"
-#include "tools/modification/RescaleDialog.h"
-#include "tools/modification/TriangleReductionDialog.h"
+#include "tools/modification/transform/MirrorDialog.h"
+#include "tools/modification/transform/RescaleDialog.h"
+#include "tools/modification/mesh/TriangleReductionDialog.h"
 
 using app_screen::AppScreenHarness;
 using app_screen::Step;

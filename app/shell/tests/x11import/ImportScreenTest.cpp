@@ -237,6 +237,9 @@ TEST_F(ImportScreenTest, TheFileMenusImportOpensTheDialogAndATypedStlPathAddsOne
 // Without a converter a CAD file is not silently dropped: the warning names why.
 TEST_F(ImportScreenTest, ACadFileWithoutAConverterShowsTheWarningAndAddsNothing)
 {
+    // The stand-in converter a case before may have installed is taken away: this case meets none.
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Harrowgrove\\HvnConvert.32");
+    unsetenv("CORVAN_STANDIN_DIR");
     const std::string folder = TypableFolder();
     const std::string path = folder + "/plate.igs";
     std::ofstream(path) << "S      1\n";

@@ -99,7 +99,15 @@ protected:
         Command(kFront);
         Command(kFit);
         Command(kZoomOut);
-        ASSERT_TRUE(Settle([](const Picture& p) { return p.box.Width() > 0; }, &start)) << "the block shows";
+        // Only the fitted picture lies wholly inside the area: a zoomed one an earlier case left,
+        // still shown before the commands' redraw, runs over its edges.
+        ASSERT_TRUE(Settle(
+            [&](const Picture& p) {
+                return p.box.Width() > 0 && p.box.left > area.left && p.box.top > area.top && p.box.right < area.right &&
+                       p.box.bottom < area.bottom;
+            },
+            &start))
+            << "the block shows";
     }
 
     void Command(UINT id) const { SendMessageW(frame, WM_COMMAND, id, 0); }
@@ -353,12 +361,19 @@ TEST_F(ViewScreenTest, OneWheelNotchZoomsAboutThePointUnderThePointer)
 // A right drag with Ctrl zooms: the picture grows, the same shape.
 TEST_F(ViewScreenTest, ARightDragWithCtrlZooms)
 {
-    const POINT from = EmptySpot();
+    // The zoom keeps the pressed point where it is: pressed in the empty space straight above
+    // the picture, the grown picture stays within the view whichever case ran before.
+    const POINT corner = EmptySpot();
+    const POINT from{(start.box.left + start.box.right) / 2, corner.y};
     x11_test::Drag(x11_test::kRight, from.x, from.y, from.x, from.y - 60, x11_test::kControl);
     Picture after;
     ASSERT_TRUE(Settle([&](const Picture& p) { return !(p.box == start.box); }, &after)) << "the picture zooms";
     EXPECT_NE(after.box.Width(), start.box.Width());
-    EXPECT_NEAR(double(after.box.Width()) / after.box.Height(), double(start.box.Width()) / start.box.Height(), 0.1);
+    EXPECT_NEAR(double(after.box.Width()) / after.box.Height(), double(start.box.Width()) / start.box.Height(), 0.1)
+        << "from " << start.box.left << "," << start.box.top << "-" << start.box.right << "," << start.box.bottom << " to "
+        << after.box.left << "," << after.box.top << "-" << after.box.right << "," << after.box.bottom << " in "
+        << area.left << "," << area.top << "-" << area.right << "," << area.bottom << ", pressed at " << from.x << ","
+        << from.y;
     EXPECT_EQ(AppScreenHarness::MenuPopup(), nullptr) << "a drag opens no context menu";
 }
 
@@ -481,6 +496,20 @@ TEST_F(ViewScreenTest, StandardViewsAndFitFromTheToolbarAndMenuShowTheirSides)
 // grey. The cube lies in the block's corner: from the front its dot is left of the block's.
 TEST_F(ViewScreenTest, AClickOnAPartTurnsItsDotGreenAndTheOthersGrey)
 {
+    // The parts selected before are the only ones selected after: a right press on a part the
+    // case left selected would open its context menu in the case after it.
+    const app_screen::PartSelectionKept selection;
+    // And the view's mode is the one it found: a right release in the selection mode opens the
+    // selection's menu, which would hold up a later case's right press.
+    struct ModeKept {
+        const bool wasSelect = CorvanCore::IMouseManager::GetInstance()->IsModeActive(CorvanCore::MouseModes::Select);
+        ~ModeKept()
+        {
+            CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
+            if (!wasSelect && mouse->IsModeActive(CorvanCore::MouseModes::Select))
+                mouse->PopMode(true);
+        }
+    } mode;
     const POINT blockDot{int(start.CentreX()), int(start.CentreY())};
     const POINT cubeDot{start.box.left + start.box.Width() / 8, int(start.CentreY())};
     const auto dots = [](POINT at) {

@@ -7,6 +7,7 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/core/Notifications.h"
+#include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/database/History.h"
@@ -18,6 +19,7 @@
 #include "support/SupportPlane.h"
 #include "support/SupportServices.h"
 #include "support/SupportStlSet.h"
+#include "support/surface/SurfaceProperties.h"
 #include "support/editing/edit2d/SupportEditors.h"
 #include "support/editing/pages/SupportSurfaceListPage.h"
 #include "support/editing/view/SupportRenderCache.h"
@@ -67,6 +69,21 @@ void SetElementsSelected(MSupportSurface& surface, bool selected)
 
 void RefreshAfterSupportEdit(MStlBase* mesh)
 {
+    // A surface whose border an edit changed shows its new measures (the pages read them).
+    const auto measure = [](MStlBase* of) {
+        SupportAttachment* entry = of ? SupportAttachment::Get(of) : nullptr;
+        if (entry && entry->support)
+            for (const auto& surface : entry->support->Surfaces())
+                if (!surface->propertiesValid)
+                    ComputeGeometricProperties(*surface);
+    };
+    if (mesh) {
+        measure(mesh);
+    } else if (CorvanCore::DataSet* set = ActiveSupportDataSet()) {
+        for (CorvanCore::IDataItem* item : set->GetItems())
+            if (auto* part = dynamic_cast<CorvanCore::Part*>(item))
+                measure(part->GetStl());
+    }
     if (mesh)
         DropSupportRenderer(mesh);
     else

@@ -11,6 +11,7 @@
 #include "support/MSupportSurface.h"
 #include "support/SupportServices.h"
 #include "support/editing/commands/SupportCommands.h"
+#include "platform/win/controls/CommCtrl.h"
 #include "support/editing/edit2d/Edit2DWindows.h"
 #include "support/editing/edit2d/ItemView.h"
 #include "support/editing/edit2d/LineMode.h"
@@ -61,6 +62,7 @@ CDlgEdit2D::CDlgEdit2D(CWnd* parent) : CDialogCorvan(kTemplate, parent)
     circleSegments = Edit2DIntSetting(L"m_edit2d_num_circle_segments", 32);
     cornerLines = Edit2DIntSetting(L"m_edit2d_num_reinforcement_corner_lines", 3);
     cornerDistance = Edit2DFloatSetting(L"m_edit2d_reinforcement_corner_distance", 5.0f);
+    m_cornerMm = MUserUnit::GetInstance().ConvertFromUIToMm(cornerDistance);
     gussetToBlock = Edit2DSetting(L"m_edit2d_gusset_to_block", false) ? 1 : 0;
     g_edit2DInstance = this;
 }
@@ -91,6 +93,8 @@ bool CDlgEdit2D::IsSurfaceEditable() const
 BOOL CDlgEdit2D::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
+    if (HICON icon = ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kEdit2DIcon)))
+        SetIcon(icon, FALSE);
     m_view = dynamic_cast<CItemView*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, int(kView))));
     if (m_view) {
         m_view->SetSupport(FindSupport());
@@ -99,13 +103,14 @@ BOOL CDlgEdit2D::OnInitDialog()
     }
     std::vector<Edit2DButton> buttons = Edit2DViewButtons();
     // The select tools keep their captions alone: their tips name other acts.
-    buttons.insert(buttons.end(), {{2605, nullptr, 0, 41309}, {1383, nullptr, 0, 41310}, {2606, nullptr, 0, 41311},
-                                   {1380, nullptr, 0, 41312}, {1384, nullptr, 0, 41314}, {1389, nullptr, 0, 41312},
-                                   {1386, nullptr, 0, 41318}, {1385, nullptr, 0, 41313}, {2616, nullptr, 0, 41315},
-                                   {2617, nullptr, 0, 41316}, {1381, nullptr, 0, 41329}, {1391, nullptr, 0, 41330},
-                                   {kCutBox, nullptr, 0, 41319}, {kCutPolygon, nullptr, 0, 41320},
-                                   {kFocusMainView, nullptr, 0, 41304}, {kFocusMainView2, nullptr, 0, 41305},
-                                   {kEdit2DSelectAll, nullptr, 0, 41328}, {kEdit2DDeselectAll, nullptr, 0, 41306}});
+    const wchar_t* const tools = kEdit2DToolStrip;
+    buttons.insert(buttons.end(), {{2605, tools, 0, 41309}, {1383, tools, 1, 41310}, {2606, tools, 2, 41311},
+                                   {1380, tools, 3, 41312}, {1384, tools, 4, 41314}, {1389, tools, 23, 41312},
+                                   {1386, tools, 5, 41318}, {1385, tools, 6, 41313}, {2616, tools, 7, 41315},
+                                   {2617, tools, 8, 41316}, {1381, tools, 9, 41329}, {1391, tools, 10, 41330},
+                                   {kCutBox, tools, 11, 41319}, {kCutPolygon, tools, 12, 41320},
+                                   {kFocusMainView, tools, 13, 41304}, {kFocusMainView2, tools, 13, 41305},
+                                   {kEdit2DSelectAll, tools, 14, 41328}, {kEdit2DDeselectAll, tools, 15, 41306}});
     m_buttons = MakeEdit2DButtons(*this, buttons);
     ::EnableWindow(::GetDlgItem(m_hWnd, int(kApply)), !autoApply);
     ShowExtraRow(kNoRow);
@@ -232,6 +237,8 @@ void CDlgEdit2D::DoDataExchange(CDataExchange* dx)
         DDV_MinMaxFloat(dx, distance, 0.0f, inch ? 8000.0f : 200000.0f);
     circleSegments = segments;
     cornerLines = lines;
+    if (distance != cornerDistance)
+        m_cornerMm = MUserUnit::GetInstance().ConvertFromUIToMm(distance);
     cornerDistance = distance;
     SetEdit2DIntSetting(L"m_edit2d_num_circle_segments", circleSegments);
     SetEdit2DIntSetting(L"m_edit2d_num_reinforcement_corner_lines", cornerLines);
@@ -239,6 +246,17 @@ void CDlgEdit2D::DoDataExchange(CDataExchange* dx)
     SetEdit2DSetting(L"m_edit2d_gusset_to_block", gussetToBlock != 0);
     if (!dx->m_bSaveAndValidate)
         AppendUnitToLabel();
+}
+
+void CDlgEdit2D::OnUserUnitChanged()
+{
+    cornerDistance = float(MUserUnit::GetInstance().ConvertFromMmToUI(m_cornerMm));
+    SetEdit2DFloatSetting(L"m_edit2d_reinforcement_corner_distance", cornerDistance);
+    if (m_hWnd) {
+        CDataExchange show(this, FALSE);
+        DDX_Text(&show, int(kCornerDistance), cornerDistance);
+        AppendUnitToLabel();
+    }
 }
 
 void CDlgEdit2D::AppendUnitToLabel()

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/MUserUnit.h"
 #include "platform/mfc/CDialog.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 
@@ -18,7 +19,7 @@ class MSupport;
 // gets a plain default.
 CString SupportSurfacesCountText(size_t count);
 
-class CDlgEdit2D : public CDialogCorvan {
+class CDlgEdit2D : public CDialogCorvan, public IUserUnitDependent {
 public:
     static constexpr UINT kTemplate = 339;
     static constexpr UINT kView = 2950, kApply = 2608, kAutoApply = 2609, kShowAll = 2610, kAutoZoom = 2766,
@@ -64,6 +65,8 @@ public:
     int cornerLines = 3;
     // In the user's unit.
     float cornerDistance = 5.0f;
+    // A new unit shows the same corner distance in it: 5 mm stays 5 mm, shown in inches.
+    void OnUserUnitChanged() override;
     // The radio index of 6057: 1 gussets go to the block.
     int gussetToBlock = 0;
     ExtraRow GetExtraRow() const { return m_row; }
@@ -89,6 +92,9 @@ private:
     void Discard();
     void FocusView();
     void ShowExtraRow(ExtraRow row);
+    // The corner distance in millimetres, kept exact through unit switches; set from what
+    // the person types.
+    double m_cornerMm = 5.0;
     void AppendUnitToLabel();
 
     MSupport* m_support = nullptr;

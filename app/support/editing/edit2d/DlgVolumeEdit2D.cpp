@@ -13,11 +13,12 @@
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/editing/edit2d/DlgEdit2D.h"
+#include "platform/win/controls/CommCtrl.h"
 #include "support/editing/edit2d/Edit2DWindows.h"
 #include "support/editing/edit2d/ItemView.h"
 #include "support/editing/edit2d/VolumeMode.h"
 #include "ui/controlkit/controls/SmallControls.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 
@@ -112,11 +113,16 @@ void CDlgVolumeEdit2D::EnableEditing()
 BOOL CDlgVolumeEdit2D::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
+    if (HICON icon = ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kEdit2DIcon)))
+        SetIcon(icon, FALSE);
     std::vector<Edit2DButton> buttons = Edit2DViewButtons();
     const UINT tips[] = {41321, 41316, 41315, 41322, 41323, 41324, 41325, 41326};
+    // Their pictures in the tool strip: outline, circle, rectangle, then the vertex and
+    // outline tools.
+    const int cells[] = {16, 8, 7, 17, 18, 19, 20, 21};
     for (size_t k = 0; k < std::size(kToolButtons); ++k)
-        buttons.push_back({kToolButtons[k], nullptr, 0, tips[k]});
-    buttons.insert(buttons.end(), {{2989, nullptr, 0, 41306}, {2990, nullptr, 0, 41307}});
+        buttons.push_back({kToolButtons[k], kEdit2DToolStrip, cells[k], tips[k]});
+    buttons.insert(buttons.end(), {{2989, kEdit2DToolStrip, 15, 41306}, {2990, kEdit2DToolStrip, 22, 41307}});
     m_buttons = MakeEdit2DButtons(*this, buttons);
     m_view = dynamic_cast<CItemView*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, int(kView))));
     if (m_view) {

@@ -13,7 +13,7 @@
 #include "support/MSupportSurface.h"
 #include "support/SupportStlSet.h"
 #include "support/editing/edit2d/Edit2DTools.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace Edit2D {
 

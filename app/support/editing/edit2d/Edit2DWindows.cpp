@@ -16,7 +16,7 @@
 #include "support/editing/edit2d/SelectMode.h"
 #include "support/editing/edit2d/VolumeMode.h"
 #include "ui/controlkit/controls/SmallControls.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

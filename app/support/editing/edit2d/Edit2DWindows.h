@@ -61,6 +61,10 @@ struct Edit2DButton {
 std::vector<std::unique_ptr<CToolButtonBitmap>> MakeEdit2DButtons(CWnd& dialog, const std::vector<Edit2DButton>& buttons);
 // The view buttons both windows carry: zoom window, fit, zoom in and out.
 std::vector<Edit2DButton> Edit2DViewButtons();
+// The strip of both windows' tool pictures, 16 pixels a cell.
+inline constexpr const wchar_t* kEdit2DToolStrip = L"EDIT2D_TOOLS";
+// Both windows' small icon.
+inline constexpr UINT kEdit2DIcon = 1284;
 
 // The view's window class and its mouse modes (line, cut, select, volume), made once before
 // either window is created; with `install` false the modes go again (the class stays).

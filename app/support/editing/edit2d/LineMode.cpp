@@ -18,7 +18,7 @@
 #include "support/surface/ContourPlanes.h"
 #include "support/surface/PlaneEditing.h"
 #include "ui/mouse/MouseModeFactory.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "support/editing/edit2d/SelectMode.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,19 @@
 #include "ui/mouse/TrianglePicker.h"
 
 namespace {
+
+// Whether a wall or gusset of the surface passes within the squared distance of the point.
+bool WithinReach(const MSupportSurface& surface, float x, float y, float squared)
+{
+    bool endNearer = false;
+    for (const auto& gusset : surface.gussets)
+        if (SegmentDistance(x, y, *gusset, endNearer) <= squared)
+            return true;
+    for (const auto& wall : surface.planes)
+        if (SegmentDistance(x, y, *wall, endNearer) <= squared)
+            return true;
+    return false;
+}
 
 bool ShowAllSurfaces()
 {
@@ -219,6 +233,12 @@ bool MMouse2DSelect::SelectAtPoint(POINT pixel)
     const bool chain = m_tool == 1;
     CorvanCore::UndoableActionScope step(chain ? kChainKind : kSingleKind);
     CorvanCore::OperationFake::LogExtendedInfo(hvn::win::FormatW(L"Selection point: [%d, %d]", x, y));
+    // A click in empty space selects nothing: the nearest wall counts only within a click
+    // box's width of the pointer.
+    const Edit2D::ModelPoint beside = ToModel(POINT{pixel.x + kClickBox, pixel.y});
+    const double reach = std::hypot(beside.x - model.x, beside.y - model.y);
+    if (!WithinReach(*surface, float(x), float(y), float(reach * reach)))
+        return false;
     return TogglePicked(*surface, chain, x, y);
 }
 

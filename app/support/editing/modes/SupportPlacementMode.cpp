@@ -13,7 +13,7 @@
 #include "platform/win/window/Input.h"
 #include "ui/mouse/MouseModeFactory.h"
 #include "ui/mouse/construct/ConstructOverlay.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

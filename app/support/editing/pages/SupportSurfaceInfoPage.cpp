@@ -7,7 +7,7 @@
 #include "support/MSupportSurface.h"
 #include "support/SupportServices.h"
 #include "support/editing/pages/SupportSurfaceListPage.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

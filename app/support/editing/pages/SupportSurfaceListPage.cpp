@@ -27,7 +27,7 @@
 #include "support/editing/pages/SupportSurfaceInfoPage.h"
 #include "support/editing/parameters/SupportParametersManager.h"
 #include "support/editing/parameters/SupportParametersPage.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

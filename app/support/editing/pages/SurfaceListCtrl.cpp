@@ -4,7 +4,9 @@
 #include <cwctype>
 
 #include "common/MInternalUnits.h"
+#include "common/MUserUnit.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/dialogs/Dialog.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/window/Input.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -18,7 +20,7 @@
 #include "support/editing/parameters/SupportParametersPage.h"
 #include "support/editing/parameters/SupportParametersTypePage.h"
 #include "support/editing/view/SupportDrawing.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 
@@ -76,10 +78,15 @@ SupportBox ShownBox(const MSupportSurface& surface)
     return box;
 }
 
-std::wstring Millimetres(double value)
+// A length (or an area, with `power` 2) from millimetres into the display unit: three
+// decimals for millimetres, four for inches.
+std::wstring Millimetres(double value, int power = 1)
 {
+    const MUserUnit& unit = MUserUnit::GetInstance();
+    const bool inches = unit.GetUnit() == MUserUnit::UNIT_INCH;
+    const double shown = power == 2 ? unit.ConvertFromMmSquareToUI(value) : unit.ConvertFromMmToUI(value);
     wchar_t text[64];
-    swprintf(text, 64, L"%.3f", value);
+    swprintf(text, 64, inches ? L"%.4f" : L"%.3f", shown);
     return text;
 }
 
@@ -158,7 +165,7 @@ std::wstring CSurfaceListCtrl::FormatCell(const MSupportSurface& surface, uint16
     case XMin: case YMin: case ZMin: case XMax: case YMax: case ZMax:
         return Millimetres(double(BoxValue(ShownBox(surface), bit)) / units);
     case Area:
-        return Millimetres(IsStructureSurface(surface) ? 0.0 : double(surface.area) / (units * units));
+        return Millimetres(IsStructureSurface(surface) ? 0.0 : double(surface.area) / (units * units), 2);
     case BorderLength:
         return Millimetres(IsStructureSurface(surface) ? 0.0 : double(surface.borderLength) / units);
     case TouchesPart:
@@ -617,6 +624,18 @@ void CSurfaceListCtrl::DropSelectedAt(int target, bool lowerHalf)
 BOOL CSurfaceListCtrl::PreTranslateMessage(MSG* msg)
 {
     const bool press = msg && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN);
+    // Tab leaves the list for the page's next control (Shift: the one before), or for the
+    // frame when the page has no other.
+    if (press && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && m_hWnd) {
+        const bool back = ::GetKeyState(VK_SHIFT) < 0;
+        HWND page = ::GetParent(m_hWnd);
+        HWND next = page ? ::GetNextDlgTabItem(page, m_hWnd, back ? TRUE : FALSE) : nullptr;
+        if (next && next != m_hWnd)
+            ::SetFocus(next);
+        else if (CWnd* frame = AfxGetMainWnd(); frame && frame != this)
+            ::SetFocus(frame->m_hWnd);
+        return TRUE;
+    }
     if (!press || msg->wParam == VK_UP || msg->wParam == VK_DOWN)
         return CListCtrlForGradient::PreTranslateMessage(msg);
     // The frame's shortcuts (deleting, the support tools) work while the list has the focus.

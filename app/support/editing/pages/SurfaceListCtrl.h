@@ -12,13 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include "common/MUserUnit.h"
 #include "guicontrols/lists/CListCtrlPaint.h"
 #include "platform/mfc/AfxControls.h"
 
 class MSupport;
 class MSupportSurface;
 
-class CSurfaceListCtrl : public CListCtrlForGradient {
+class CSurfaceListCtrl : public CListCtrlForGradient, public IUserUnitDependent {
 public:
     enum Column : uint16_t {
         Id = 0x0001, Type = 0x0002, Triangles = 0x0004, XMin = 0x0008, YMin = 0x0010, ZMin = 0x0020,
@@ -30,6 +31,12 @@ public:
 
     CSurfaceListCtrl();
     ~CSurfaceListCtrl() override;
+    // The lengths are shown in the display unit: a new unit draws the rows again.
+    void OnUserUnitChanged() override
+    {
+        if (m_hWnd)
+            Invalidate(FALSE);
+    }
 
     // How far a selected row's highlight reaches.
     enum HighlightMode { HighlightLabel = 0, HighlightRow = 1, HighlightToClientEdge = 2 };

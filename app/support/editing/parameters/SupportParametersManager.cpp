@@ -163,6 +163,7 @@ CDockToolPage* CorvanSupportParametersManager::GetOrCreatePage(const std::wstrin
     } else {
         auto* grouped = new CToolPageSupportParameters(number, name);
         grouped->SetOfferedInMenu(IsPageOfferedInMenu(number));
+        grouped->SetSubPageMaker(m_maker);
         page = grouped;
     }
     m_pages[number] = page;
@@ -335,6 +336,10 @@ void StorePagesIntoSurface(const std::map<int32_t, CDockToolPage*>& pages, MSupp
         surface.Rebuild();
     }
     SupportGeneration::RefreshAfterSupportEdit(surface.owner ? surface.owner->mesh : nullptr);
+    // After the refresh, which measures the surface again (its centre is a parameter too).
+    for (const auto& [number, page] : pages)
+        if (auto* grouped = dynamic_cast<CToolPageSupportParameters*>(page))
+            grouped->TakeShownState();
 }
 
 } // namespace

@@ -50,6 +50,8 @@ public:
     // ---- page registry ----
     static int32_t PageIdFromSheetName(const std::wstring& name);
     CDockToolPage* GetOrCreatePage(const std::wstring& name);
+    // What fills the grouped pages made from now on (none: they stay empty).
+    void SetSubPageMaker(void (*maker)(CToolPageSupportParameters&)) { m_maker = maker; }
     CDockToolPage* FindPage(int32_t number) const;
     CToolPageSupportParametersType* GetTypePage() const;
     CDockToolBox* GetTypePageToolBox() const;
@@ -109,6 +111,7 @@ private:
 
     std::map<int32_t, CDockToolPage*> m_pages;
     MSupport* m_support = nullptr;
+    void (*m_maker)(CToolPageSupportParameters&) = nullptr;
     std::unique_ptr<SupportParameterSetStore> m_store;
     std::map<int32_t, bool> m_visible;
 };

@@ -106,8 +106,38 @@ BOOL CToolPageSupportParameters::OnInitDialog()
 {
     CGroupedDockPropertyPage::OnInitDialog();
     m_list.SubclassDlgItem(kList, this);
+    if (m_maker) {
+        m_maker(*this);
+        SelectFirstSubPage();
+        FollowCurrentSurface();
+    }
     UpdateSupportParameterButtons(*this, true);
     return TRUE;
+}
+
+void CToolPageSupportParameters::TakeShownState()
+{
+    CorvanSupportParametersManager* manager = GetSupportParametersManager();
+    const MSupportSurface* surface = manager ? manager->GetCurrentSurface() : nullptr;
+    if (!m_maker || !surface)
+        return;
+    m_shownSurface = surface;
+    m_shownSet = std::make_unique<SupportBuildParameters>(surface->parameters);
+}
+
+void CToolPageSupportParameters::FollowCurrentSurface()
+{
+    if (!m_maker || !m_hWnd)
+        return;
+    CorvanSupportParametersManager* manager = GetSupportParametersManager();
+    const MSupportSurface* surface = manager ? manager->GetCurrentSurface() : nullptr;
+    if (!surface)
+        return;
+    if (surface == m_shownSurface && m_shownSet && *m_shownSet == surface->parameters)
+        return;
+    m_shownSurface = surface;
+    m_shownSet = std::make_unique<SupportBuildParameters>(surface->parameters);
+    LoadFromParameters(m_shownSet.get());
 }
 
 void CToolPageSupportParameters::DestroySubPages()
@@ -171,6 +201,9 @@ void CToolPageSupportParameters::StoreToParameters(SupportBuildParameters* set)
 {
     if (!set)
         return;
+    // A page the person has not looked at since the current surface changed still shows
+    // another surface's values; they must not go over this one's.
+    FollowCurrentSurface();
     UpdateData(TRUE);
     for (std::unique_ptr<CSupportParameterSubPage>& subPage : m_subPages)
         subPage->StoreTo(*set);
@@ -180,6 +213,9 @@ void CToolPageSupportParameters::LoadFromParameters(const SupportBuildParameters
 {
     if (!set)
         return;
+    // What it shows now stands until the surface or its parameters change again.
+    if (set != m_shownSet.get())
+        TakeShownState();
     for (std::unique_ptr<CSupportParameterSubPage>& subPage : m_subPages)
         subPage->LoadFrom(*set);
     if (m_hWnd)
@@ -277,6 +313,7 @@ bool CToolPageSupportParameters::OnWheel(int delta)
 
 void CToolPageSupportParameters::OnUpdateCmdUI()
 {
+    FollowCurrentSurface();
     UpdateSupportParameterButtons(*this, true);
 }
 

@@ -59,6 +59,16 @@ public:
     virtual bool SelectSubPageById(int32_t identifier);
     virtual bool SelectFirstSubPage();
 
+    // What fills the page with its sub-pages when its window is made; a page so filled
+    // shows the current surface's parameters again whenever the current surface or its
+    // parameters change (after an apply, an undo or a redo), else it keeps what it shows.
+    using SubPageMaker = void (*)(CToolPageSupportParameters&);
+    void SetSubPageMaker(SubPageMaker maker) { m_maker = maker; }
+    void FollowCurrentSurface();
+    // What the page shows is the current surface's state from now on (after the page's own
+    // values went into it).
+    void TakeShownState();
+
     size_t SubPageCount() const { return m_subPages.size(); }
     int SelectedRow() const;
     // A turn of the mouse wheel (positive: away from the user) moves the selection by whole
@@ -78,6 +88,9 @@ private:
     CListBoxEx m_list;
     int32_t m_pageId;
     bool m_offeredInMenu = true;
+    SubPageMaker m_maker = nullptr;
+    const void* m_shownSurface = nullptr;
+    std::unique_ptr<SupportBuildParameters> m_shownSet;
 };
 
 // What both kinds of parameter page do with the buttons they share; false for another id.

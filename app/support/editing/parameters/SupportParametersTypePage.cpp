@@ -13,7 +13,7 @@
 #include "support/editing/pages/SupportSurfaceListPage.h"
 #include "support/editing/parameters/SupportParametersManager.h"
 #include "support/editing/parameters/SupportParametersPage.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

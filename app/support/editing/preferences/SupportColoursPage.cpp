@@ -1,6 +1,6 @@
 #include "support/editing/preferences/SupportColoursPage.h"
 
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/tooldialogs/parttools/TexturePositionDialogs.h"
 
 namespace {

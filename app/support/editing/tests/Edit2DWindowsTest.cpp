@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/MUserUnit.h"
+
 #include "Edit2DTestSupport.h"
 #include "common/strings/LoadResourceText.h"
 #include "platform/mfc/CWinApp.h"
@@ -29,7 +31,7 @@
 #include "platform/win/window/Prompter.h"
 #include "ui/mouse/MouseModeFactory.h"
 #include "ui/mouse/camera/CameraPanZoom.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {
@@ -408,9 +410,31 @@ TEST_F(EditWindowScene, ToolsShowTheirRowOfSettingsWhichReachThePreferences)
     EXPECT_EQ(text.find(L"()"), std::wstring::npos) << "a unit is named";
 }
 
-// The buttons name what they do in their tooltips; the view buttons show their pictures of the
-// main view's strip, the others (whose strips the resources lack) keep their captions.
-TEST_F(EditWindowScene, ButtonsCarryTheirTooltipsAndTheViewButtonsTheirPictures)
+// The corner distance is a length: a unit switch shows the same distance in the new unit and
+// back again, and the label names the new unit.
+TEST_F(EditWindowScene, TheCornerDistanceKeepsItsLengthThroughUnitSwitches)
+{
+    ASSERT_TRUE(dialog && dialog->m_hWnd);
+    MUserUnit& unit = MUserUnit::GetInstance();
+    unit.SetUnit(MUserUnit::UNIT_MM);
+    ::SetWindowTextW(Item(CDlgEdit2D::kCornerDistance), L"5");
+    ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(CDlgEdit2D::kCornerDistance, EN_KILLFOCUS),
+                   LPARAM(Item(CDlgEdit2D::kCornerDistance)));
+    unit.SetUnit(MUserUnit::UNIT_INCH);
+    EXPECT_NEAR(dialog->cornerDistance, 5.0 / 25.4, 1e-6);
+    wchar_t text[64] = {};
+    ::GetWindowTextW(Item(CDlgEdit2D::kCornerDistance), text, 64);
+    EXPECT_NEAR(std::wcstod(text, nullptr), 5.0 / 25.4, 1e-4);
+    ::GetWindowTextW(Item(CDlgEdit2D::kCornerDistanceLabel), text, 64);
+    EXPECT_NE(std::wstring(text).find(L"(" + std::wstring(unit.GetName()) + L")"), std::wstring::npos);
+    unit.SetUnit(MUserUnit::UNIT_MM);
+    EXPECT_EQ(dialog->cornerDistance, 5.0f);
+    EXPECT_EQ(PreferenceValue<float>(L"Module_Settings/Support", L"m_edit2d_reinforcement_corner_distance", 0.f), 5.0f);
+}
+
+// The buttons name what they do in their tooltips and show their pictures: the view buttons
+// those of the main view's strip, the tool buttons those of the 2D tools' strip.
+TEST_F(EditWindowScene, ButtonsCarryTheirTooltipsAndPictures)
 {
     ASSERT_TRUE(dialog && dialog->m_hWnd);
     std::unique_ptr<CWnd> volumeWindow = MakeVolumeEdit2DWindow(nullptr);
@@ -421,6 +445,7 @@ TEST_F(EditWindowScene, ButtonsCarryTheirTooltipsAndTheViewButtonsTheirPictures)
         size_t buttons;
     } windows[] = {{dialog, 21}, {volume, 14}}; // the template has no second view button (2615)
     for (const auto& w : windows) {
+        EXPECT_NE(::SendMessageW(w.window->m_hWnd, WM_GETICON, 0, 0), 0) << "the window's small icon";
         const auto& buttons = w.window == dialog ? dialog->GetToolButtons() : volume->GetToolButtons();
         ASSERT_EQ(buttons.size(), w.buttons);
         for (const auto& button : buttons) {
@@ -429,9 +454,7 @@ TEST_F(EditWindowScene, ButtonsCarryTheirTooltipsAndTheViewButtonsTheirPictures)
             SCOPED_TRACE(id);
             EXPECT_EQ(CWnd::FromHandlePermanent(::GetDlgItem(w.window->m_hWnd, int(id))), button.get());
             EXPECT_FALSE(button->GetToolTipText().empty()) << button->GetToolTipId();
-            const bool view = id == CDlgEdit2D::kZoomWindow || id == CDlgEdit2D::kFit || id == CDlgEdit2D::kZoomIn ||
-                              id == CDlgEdit2D::kZoomOut;
-            EXPECT_EQ((button->GetStyle() & BS_TYPEMASK) == BS_OWNERDRAW, view) << "a picture for the view buttons";
+            EXPECT_EQ(button->GetStyle() & BS_TYPEMASK, UINT(BS_OWNERDRAW)) << "a picture";
         }
     }
     volumeWindow->DestroyWindow();

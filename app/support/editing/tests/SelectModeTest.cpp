@@ -74,6 +74,9 @@ TEST_F(SelectModeScript, ClicksSmallBoxesAndBoxesEachRecordAStep)
          {true, true}},
         {"a box around nothing", {-5, 10}, {5, 20}, "Selection Box: left:-5000, top:10000, right:5000, bottom:20000",
          {true, true}},
+        {"a click in the empty space between the walls", {0, 15}, {0, 15}, "Selection point: [0, 15000]",
+         {true, true}},
+        {"a click just beside the second wall", {0, 27}, {0, 27}, "Selection point: [0, 27000]", {true, false}},
     };
     size_t steps = 0;
     for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 #include "../../../model/operations/tests/PartOperationsTestSupport.h"
 #include "../../tests/SupportTestSupport.h"
 #include "support/SupportServices.h"
+#include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/StlMarking.h"
 #include "platform/win/window/Prompter.h"
 #include "document/commands/CommandReasons.h"
@@ -204,4 +205,50 @@ TEST_F(SupportCommands, TheViewsSelectionCommandsGreyWithTheirReasonAndRun)
     EXPECT_EQ(support->SurfaceCount(), 1u);
     CCorvanView::Hooks().applicationMode = nullptr;
     RemoveSupportEditing();
+}
+
+// Regenerate wants the support module and a machine; it gives the machine its own settings
+// again (the document then puts the supports on the platform) and brings its plate up to date.
+TEST_F(SupportCommands, RegenerateGreysWithoutAMachineAndReappliesTheMachinesSettings)
+{
+    InstallSupportEditing();
+    int mode = 0;
+    CCorvanView::Hooks().applicationMode = [&mode] { return mode; };
+    const auto reason = [] {
+        ReasonRecordingCmdUI ui;
+        ui.m_nID = 33115;
+        CCorvanView::Hooks().delegatedUpdate(ui);
+        return ui.m_bEnabled ? std::wstring() : ui.GetReason();
+    };
+    EXPECT_EQ(reason(), L"not in this module");
+    mode = 1;
+    EXPECT_EQ(reason(), CommandReason::kNoMachine);
+    auto* machine = new MachineLayer::MachineRP();
+    MSAXMachine definition = machine->GetMachineDefinition();
+    definition.GetPlatform().position[2] = 12345;
+    machine->SetMachineDefinition(definition);
+    MachineLayer::SetMachine(SupportGeneration::ActiveSupportDataSet(), machine);
+    EXPECT_EQ(reason(), L"");
+    machine->SetNeedsUpdate(true);
+    CCorvanView::Hooks().delegatedCommand(33115);
+    EXPECT_FALSE(machine->NeedsUpdate());
+    EXPECT_EQ(machine->GetMachineDefinition().GetPlatform().position[2], 12345);
+    MachineLayer::SetMachine(SupportGeneration::ActiveSupportDataSet(), nullptr);
+    CCorvanView::Hooks().applicationMode = nullptr;
+    RemoveSupportEditing();
+}
+
+// After an edit the surfaces whose border changed carry their measures again, for the pages
+// that show them.
+TEST_F(SupportCommands, AnEditMeasuresTheSurfacesWhoseBorderChanged)
+{
+    MSupportSurface* surface = support->NewSurface(3);  // a type with an area
+    for (MStlTriangle* t : supporttest::DownFacing(*part->GetStl()))
+        surface->triangles.push_back(t);
+    surface->propertiesValid = false;
+    surface->area = 0;
+    SupportGeneration::RefreshAfterSupportEdit(part->GetStl());
+    EXPECT_TRUE(surface->propertiesValid);
+    EXPECT_GT(surface->area, 0.f);
+    EXPECT_GT(surface->borderLength, 0.f);
 }

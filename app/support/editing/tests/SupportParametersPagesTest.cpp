@@ -20,10 +20,11 @@
 #include "platform/win/window/Window.h"
 #include "support/SupportPlane.h"
 #include "support/editing/edit2d/ItemView.h"
+#include "support/editing/parameters/SupportParameterSubPages.h"
 #include "support/editing/parameters/SupportParametersManager.h"
 #include "support/editing/parameters/SupportParametersPage.h"
 #include "support/editing/parameters/SupportParametersTypePage.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {
@@ -369,4 +370,126 @@ TEST_F(SupportParameterPages, TheOrientationButtonTwiceRestoresViewAndPreference
         EXPECT_EQ(preference(), above) << turn;
         EXPECT_EQ(page->GetView()->IsFromBelow(), !above) << turn;
     }
+}
+
+namespace {
+
+std::wstring FieldText(const CWnd& subPage, size_t row)
+{
+    wchar_t text[128] = {};
+    ::GetDlgItemTextW(subPage.m_hWnd, int(CSupportFieldSubPage::kValue + row), text, 128);
+    return text;
+}
+
+void SetFieldText(const CWnd& subPage, size_t row, const wchar_t* text)
+{
+    ::SetDlgItemTextW(subPage.m_hWnd, int(CSupportFieldSubPage::kValue + row), text);
+}
+
+// Made as the program makes them: filled with the standard sub-pages.
+class FilledSupportParameterPages : public SupportParameterPages {
+protected:
+    FilledSupportParameterPages() { manager.SetSubPageMaker(&AddStandardSupportSubPages); }
+    ~FilledSupportParameterPages() override { MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM); }
+    CSupportFieldSubPage* Sub(Grouped& page, size_t row)
+    {
+        if (!page.SelectRow(int(row)))
+            return nullptr;
+        return dynamic_cast<CSupportFieldSubPage*>(page.GetSelectedSubPage());
+    }
+};
+
+} // namespace
+
+TEST_F(FilledSupportParameterPages, EveryGroupedPageListsItsSubPagesWithTheSurfaceValues)
+{
+    surface->parameters.block.XHatching = 12345;
+    surface->parameters.cone.RadiusTop = 2500.f;
+    surface->parameters.line.Automatic = true;
+    for (int32_t number = SupportPageBlock; number < SupportPageCount; ++number) {
+        Grouped* page = Shown(number);
+        const std::vector<SupportSubPageSpec> specs = SupportSubPagesOfPage(number);
+        ASSERT_FALSE(specs.empty()) << number;
+        ASSERT_EQ(page->SubPageCount(), specs.size()) << number;
+        HWND list = ::GetDlgItem(page->m_hWnd, int(Grouped::kList));
+        for (size_t row = 0; row < specs.size(); ++row) {
+            wchar_t rowText[128] = {};
+            ::SendMessageW(list, LB_GETTEXT, row, LPARAM(rowText));
+            EXPECT_EQ(rowText, Text(specs[row].title)) << number << " " << row;
+            CSupportFieldSubPage* sub = Sub(*page, row);
+            ASSERT_NE(sub, nullptr) << number << " " << row;
+            EXPECT_TRUE(::GetWindowLongW(sub->m_hWnd, GWL_STYLE) & WS_VISIBLE);
+            for (size_t field = 0; field < specs[row].fields.size(); ++field) {
+                const SupportField& f = specs[row].fields[field];
+                HWND value = ::GetDlgItem(sub->m_hWnd, int(CSupportFieldSubPage::kValue + field));
+                ASSERT_NE(value, nullptr) << number << " " << row << " " << field;
+                if (f.kind == SupportFieldKind::Flag) {
+                    EXPECT_EQ(::IsDlgButtonChecked(sub->m_hWnd, int(CSupportFieldSubPage::kValue + field)) == BST_CHECKED,
+                              CSupportFieldSubPage::Format(f, surface->parameters) == L"1");
+                    continue;
+                }
+                EXPECT_EQ(FieldText(*sub, field), CSupportFieldSubPage::Format(f, surface->parameters));
+                EXPECT_FALSE(FieldText(*sub, field).empty());
+            }
+        }
+    }
+    // Spot values in millimetres: ten thousand internal units a millimetre.
+    EXPECT_EQ(FieldText(*Sub(*dynamic_cast<Grouped*>(manager.FindPage(SupportPageBlock)), 0), 1), L"1.2345");
+    EXPECT_EQ(FieldText(*Sub(*dynamic_cast<Grouped*>(manager.FindPage(SupportPageCones)), 0), 0), L"0.25");
+}
+
+TEST_F(FilledSupportParameterPages, AnEditAppliesInOneStepAndUndoShowsTheOldValueAgain)
+{
+    Grouped* page = Shown(SupportPageBlock);
+    CSupportFieldSubPage* hatching = Sub(*page, 0);
+    ASSERT_NE(hatching, nullptr);
+    const int32_t before = surface->parameters.block.XHatching;
+    const int32_t otherBefore = surface->parameters.block.YHatching;
+    SetFieldText(*hatching, 1, L"0.75");
+    ::CheckDlgButton(hatching->m_hWnd, int(CSupportFieldSubPage::kValue), BST_CHECKED);
+    EXPECT_TRUE(manager.ApplyParameters(true));
+    ASSERT_EQ(Steps(), 1u);
+    MSupportSurface* now = manager.GetCurrentSurface();
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->parameters.block.XHatching, 7500);
+    EXPECT_TRUE(now->parameters.block.Border);
+    EXPECT_EQ(now->parameters.block.YHatching, otherBefore);
+
+    // Bad text is refused with a message and the field keeps its value.
+    SetFieldText(*hatching, 1, L"wide");
+    EXPECT_TRUE(manager.ApplyParameters(true));
+    EXPECT_EQ(Messages(CSupportFieldSubPage::kNotANumber), 1u);
+    EXPECT_EQ(FieldText(*hatching, 1), L"0.75");
+    EXPECT_EQ(manager.GetCurrentSurface()->parameters.block.XHatching, 7500);
+
+    ASSERT_TRUE(partops::Scene::manager.Undo());
+    ASSERT_TRUE(partops::Scene::manager.Undo());
+    page->OnUpdateCmdUI();
+    ASSERT_NE(manager.GetCurrentSurface(), nullptr);
+    EXPECT_EQ(manager.GetCurrentSurface()->parameters.block.XHatching, before);
+    hatching = Sub(*page, 0);
+    EXPECT_EQ(FieldText(*hatching, 1), CSupportFieldSubPage::Format(SupportSubPagesOfPage(SupportPageBlock)[0].fields[1],
+                                                                     manager.GetCurrentSurface()->parameters));
+}
+
+TEST_F(FilledSupportParameterPages, LengthsShowInTheDisplayUnitAndStayExactThroughSwitches)
+{
+    surface->parameters.block.XHatching = 50001;  // 5.0001 mm: no whole number of inch digits
+    Grouped* page = Shown(SupportPageBlock);
+    CSupportFieldSubPage* hatching = Sub(*page, 0);
+    ASSERT_NE(hatching, nullptr);
+    EXPECT_EQ(FieldText(*hatching, 1), L"5.0001");
+    MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_INCH);
+    EXPECT_EQ(FieldText(*hatching, 1), L"0.19685");
+    wchar_t unit[16] = {};
+    ::GetDlgItemTextW(hatching->m_hWnd, int(CSupportFieldSubPage::kUnit + 1), unit, 16);
+    EXPECT_EQ(std::wstring(unit), MUserUnit::GetInstance().GetAbbreviation());
+    MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
+    MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_INCH);
+    EXPECT_TRUE(manager.ApplyParameters(true));
+    EXPECT_EQ(manager.GetCurrentSurface()->parameters.block.XHatching, 50001) << "untouched through the switches";
+    // A length typed in inches is taken in inches.
+    SetFieldText(*hatching, 1, L"0.1");
+    EXPECT_TRUE(manager.ApplyParameters(true));
+    EXPECT_EQ(manager.GetCurrentSurface()->parameters.block.XHatching, 25400);
 }

@@ -33,7 +33,7 @@
 #include "platform/win/window/Window.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/RasterDC.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {
@@ -150,6 +150,21 @@ TEST_F(SupportSurfaceList, CellsShowMillimetresAndStructureSurfacesTheirMesh)
     for (const Case& c : cases)
         EXPECT_EQ(List::FormatCell(*c.s, c.bit), c.text) << c.bit;
     EXPECT_NE(List::FormatCell(*cone, List::XMin), L"0.078") << "the mesh's box, not the surface's";
+}
+
+// With inches chosen the lengths and areas show in inches, with four decimals.
+TEST_F(SupportSurfaceList, CellsFollowTheDisplayUnit)
+{
+    surface->box.xmin = 254000;  // 25.4 mm
+    surface->borderLength = 508000.f;
+    surface->area = float(6.4516 * 1e8);  // 6.4516 mm2: 0.01 square inch
+    surface->supportType = 3;
+    MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_INCH);
+    EXPECT_EQ(List::FormatCell(*surface, List::XMin), L"1.0000");
+    EXPECT_EQ(List::FormatCell(*surface, List::BorderLength), L"2.0000");
+    EXPECT_EQ(List::FormatCell(*surface, List::Area), L"0.0100");
+    MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
+    EXPECT_EQ(List::FormatCell(*surface, List::XMin), L"25.400");
 }
 
 TEST_F(SupportSurfaceList, SortingTheSameColumnTwiceReversesAndEqualAreasGoByBorder)

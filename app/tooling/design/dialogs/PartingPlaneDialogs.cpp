@@ -317,6 +317,46 @@ CDlgValuePrompt<T>::CDlgValuePrompt(UINT prompt, T value, CWnd* parent)
 {
 }
 
+CDlgMouldPartingFeature::CDlgMouldPartingFeature(std::vector<int32_t> choices, CWnd* parent)
+    : CDialog(IDD, parent), m_choices(std::move(choices))
+{
+}
+
+BOOL CDlgMouldPartingFeature::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CWnd* combo = GetDlgItem(IDC_FEATURE);
+    int selected = 0;
+    for (size_t i = 0; combo && i < m_choices.size(); ++i) {
+        CString text;
+        if (m_choices[i] < 0) {
+            text.LoadString(kChosenByTheProgram);
+        } else {
+            CString format;
+            format.LoadString(kFeatureNumber);
+            text.Format(format, int(m_choices[i] + 1));
+        }
+        combo->SendMessage(CB_ADDSTRING, 0, LPARAM(static_cast<const wchar_t*>(text)));
+        if (m_choices[i] == chosen)
+            selected = int(i);
+    }
+    if (combo)
+        combo->SendMessage(CB_SETCURSEL, WPARAM(selected), 0);
+    if (CWnd* ok = GetDlgItem(IDOK))
+        ok->EnableWindow(!m_choices.empty());
+    return TRUE;
+}
+
+void CDlgMouldPartingFeature::OnOK()
+{
+    CWnd* combo = GetDlgItem(IDC_FEATURE);
+    const LRESULT at = combo ? combo->SendMessage(CB_GETCURSEL, 0, 0) : CB_ERR;
+    if (at == CB_ERR || size_t(at) >= m_choices.size())
+        return;
+    chosen = m_choices[size_t(at)];
+    CDialog::OnOK();
+}
+
 template <class T>
 BOOL CDlgValuePrompt<T>::OnInitDialog()
 {
@@ -324,6 +364,7 @@ BOOL CDlgValuePrompt<T>::OnInitDialog()
     CString title;
     title.LoadString(m_prompt);
     SetWindowText(title);
+    SetDlgItemText(IDC_LABEL, title);
     CString text;
     text.Format(L"%g", double(value));
     SetDlgItemText(IDC_VALUE, text);

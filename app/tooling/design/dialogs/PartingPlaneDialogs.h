@@ -161,11 +161,29 @@ private:
     MtlBubbleParameters m_given;
 };
 
+// The surface of the part the parting lines are taken from: the program's own choice (-2) or
+// one of the part's top-level features (0, 1, ...), among the choices given.
+class CDlgMouldPartingFeature : public CDialog {
+public:
+    enum { IDD = 49125, IDC_FEATURE = 4710 };
+    enum Text : unsigned { kChosenByTheProgram = 49103, kFeatureNumber = 49104 };
+    explicit CDlgMouldPartingFeature(std::vector<int32_t> choices, CWnd* parent = nullptr);
+    int32_t chosen = -2;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    std::vector<int32_t> m_choices;
+};
+
 // A one-value prompt (template 805): the prompt is the title, the value the edit.
 template <class T>
 class CDlgValuePrompt : public CDialog {
 public:
-    enum { IDD = 805, IDC_VALUE = 4702 };
+    // The prompt stands in the title and, as the edit's label, above it.
+    enum { IDD = 805, IDC_VALUE = 4702, IDC_LABEL = 4703 };
     CDlgValuePrompt(UINT prompt, T value, CWnd* parent = nullptr);
     T value;
 

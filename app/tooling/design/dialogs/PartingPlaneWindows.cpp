@@ -428,8 +428,8 @@ void CDlgPartingPlaneAutomaticProjection::FillFromField()
         GetWindowRect(&own);
         const POINT stored{CorvanCore::GetPreference<int32_t>(kPositionChapter, kPositionX, 0),
                            CorvanCore::GetPreference<int32_t>(kPositionChapter, kPositionY, 0)};
-        const POINT at =
-            ToolingPages::FitStoredPosition(stored, frameRect, {own.right - own.left, own.bottom - own.top});
+        const POINT at = ToolingPages::FitStoredPosition(
+            stored, frameRect, {own.right - own.left, own.bottom - own.top}, ToolingPages::ScreenArea());
         SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     Validate();

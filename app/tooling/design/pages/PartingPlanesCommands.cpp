@@ -29,6 +29,9 @@ namespace {
 constexpr UINT kShowRange = 33325, kShowRangeExtra = 33326, kShowRangeAlways = 33327;
 constexpr UINT kRangedHeights = 33410, kRangedSearch = 33411, kRangedFillFirst = 33413, kRangedFillLast = 33420;
 constexpr UINT kRefine = 33465, kRecompute = 33349, kSmooth = 33627, kAutomaticProjection = 33640;
+// Parting lines from a surface of the part the person chooses, and what is told when none
+// can be taken from it.
+constexpr UINT kFromSurface = 49120, kNoLinesFromSurface = 49102;
 constexpr UINT kOffsetCut = 38195, kOffsetCutRefill = 38194, kGap = 38197;
 constexpr UINT kTopView = 32790, kFitView = 32813;
 
@@ -123,6 +126,8 @@ bool CToolPageMouldPartingPlanes::IsCommandAvailable(UINT id) const
         return m_state.HasRange();
     if (id == kDetach)
         return m_state.HasRange() && m_state.Current()->joined;
+    if (id == kFromSurface)
+        return !m_state.FeatureChoices().empty();
     return m_state.Current() != nullptr;
 }
 
@@ -144,7 +149,7 @@ void CToolPageMouldPartingPlanes::OnMenuButton(UINT id)
     for (UINT command = 33298; command <= 33874; ++command)
         if (popup->GetMenuState(command, MF_BYCOMMAND) != UINT(-1))
             item(command);
-    for (UINT command : {kOffsetCut, kOffsetCutRefill, kGap})
+    for (UINT command : {kOffsetCut, kOffsetCutRefill, kGap, kFromSurface})
         item(command);
     for (UINT command = kRangedFillFirst; command <= kRangedFillLast; ++command)
         item(command);
@@ -201,6 +206,20 @@ void CToolPageMouldPartingPlanes::OnPageCommand(UINT id)
         const double length = dialog.length * CommandUnits();
         CWaitCursorScope wait(*this);
         m_state.EditRange(PartingPlanesState::kRangePointsKind, [length](MtlPartingSurface& s) { RefineRange(s, length); });
+        break;
+    }
+    case kFromSurface: {
+        CDlgMouldPartingFeature dialog(m_state.FeatureChoices(), this);
+        if (dialog.DoModal() != IDOK)
+            return;
+        bool made = false;
+        {
+            CWaitCursorScope wait(*this);
+            made = m_state.PartFromFeature(dialog.chosen, NearLine());
+        }
+        if (!made)
+            SetStatusMessage(kNoLinesFromSurface);
+        RefreshCountText();
         break;
     }
     case kRecompute: {

@@ -135,6 +135,7 @@ ON_COMMAND_RANGE(33871, 33871, OnPageCommand)
 ON_COMMAND_RANGE(33874, 33874, OnPageCommand)
 ON_COMMAND_RANGE(38194, 38195, OnPageCommand)
 ON_COMMAND_RANGE(38197, 38197, OnPageCommand)
+ON_COMMAND_RANGE(49120, 49120, OnPageCommand)
 END_MESSAGE_MAP()
 
 CToolPageMouldPartingPlanes::CToolPageMouldPartingPlanes() : CDockToolPage(L"Tooling.View.Toolsheets.PartingPlanes", IDD)

@@ -5,6 +5,9 @@
 #include <iterator>
 
 #include "kernel/field2d/M2dField.h"
+#include "kernel/field2d/M2dFieldBox.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/field2d/surfaces/MtlPartingBorder.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "model/operations/undo/OperationKinds.h"
@@ -13,6 +16,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "tooling/model/ToolingInformation.h"
+#include "tooling/kernel/calculation/MtlPartingLines.h"
 #include "tooling/kernel/calculation/MtlProjectionSplit.h"
 #include "tooling/kernel/editing/MtlOffsetCut.h"
 #include "tooling/kernel/editing/MtlProjection.h"
@@ -28,6 +32,26 @@ namespace {
 // User direction (the direction window), horizontal (the height window) and freeform (its
 // parameter dialog) are filled when their window or dialog ends, not here.
 bool NeedsMissingWindow(int32_t type) { return type == 3 || type == 4 || type == 7; }
+
+// A horizontal surface whose border a height edit leaves level is moved to that height: its
+// fill would otherwise stay at the plane's old height until the horizontal fill ran again.
+void FollowLevelBorder(MtlPartingSurface& surface)
+{
+    if (surface.fillType != 4)
+        return;
+    const MtlPartingBorderPoint* first = nullptr;
+    for (const MtlPartingBorderContour* c = surface.Border().head; c; c = c->next) {
+        const MtlPartingBorderPoint* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = p->next) {
+            if (!first)
+                first = p;
+            else if (p->data.height != first->data.height)
+                return;
+        }
+    }
+    if (first && surface.plane[3] != double(first->data.height))
+        surface.SetHorizontalPlane(double(first->data.height), false);
+}
 } // namespace
 
 void PartingPlanesState::Snapshot(int32_t kind) const
@@ -86,6 +110,35 @@ int32_t PartingPlanesState::Count() const
 }
 
 std::wstring PartingPlanesState::CountText() const { return L"# " + std::to_wstring(Count()); }
+
+std::vector<int32_t> PartingPlanesState::FeatureChoices() const
+{
+    std::vector<int32_t> choices;
+    MStlBase* mesh = m_field ? m_field->Root().GetMesh() : nullptr;
+    const size_t features = mesh ? mesh->GetSurfaceList().Features().Count() : 0;
+    if (features == 0)
+        return choices;
+    choices.push_back(-2);
+    for (size_t i = 0; i < features; ++i)
+        choices.push_back(int32_t(i));
+    return choices;
+}
+
+bool PartingPlanesState::PartFromFeature(int32_t index, MtlNearLineTable& nearLine)
+{
+    const std::vector<int32_t> choices = FeatureChoices();
+    if (std::find(choices.begin(), choices.end(), index) == choices.end())
+        return false;
+    M2dField& root = m_field->Root();
+    M2dFieldBox box;
+    if (!GetMouldBox(root, box))
+        return false;
+    Snapshot(kSearchKind);
+    const bool made = CalculatePartingLines(root, index, true, true, false, box, nearLine);
+    m_field->RootPartingSurfaces().SelectByNumber(1);
+    Refresh();
+    return made;
+}
 
 void PartingPlanesState::Refresh()
 {
@@ -439,6 +492,8 @@ bool PartingPlanesState::EditRange(int32_t kind, const std::function<void(MtlPar
     // Without autoFill a change of heights alone leaves the fill as it is: its undo brings
     // back the heights only, so the fill must not have moved either.
     const bool heightsOnly = kind == kRangeHeightKind || kind == kRangeSmoothKind || kind == kHeightsKind;
+    if (heightsOnly)
+        FollowLevelBorder(current);
     if (!heightsOnly || !current.field || current.field->GetAutoFill())
         FillSurface(current, true);
     Refresh();

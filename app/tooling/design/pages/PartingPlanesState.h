@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tooling/kernel/calculation/MtlPartingHeights.h"
 #include "tooling/kernel/calculation/MtlPlaneLinking.h"
@@ -111,6 +112,13 @@ public:
     FillResult SetFreeform(const MtlBubbleParameters& parameters, bool range);
     // The search values of the planes from..to, searched anew; one step of the search kind.
     void SetSearch(int32_t from, int32_t to, float distance, float angle, MtlNearLineTable& nearLine);
+    // The surfaces of the part the parting lines may be taken from: -2 (the flattest one, as
+    // the program chooses it), then the part's top-level features 0, 1, ...; empty without
+    // a part or without features.
+    std::vector<int32_t> FeatureChoices() const;
+    // The parting lines and planes made anew from the feature of the index (one of
+    // FeatureChoices), as one search step; false when none can be taken from it.
+    bool PartFromFeature(int32_t index, MtlNearLineTable& nearLine);
     // The shared recompute values, then every border point of the planes from..to.
     void RecomputeHeights(int32_t from, int32_t to, double distance, double angle);
     // The automatic projection's split of its surface with the cut flags (first and second

@@ -138,9 +138,14 @@ TEST_F(CavityResultsTest, TheCavitiesAndTheMouldedPartBecomeClosedPartsThatFillT
     EXPECT_FALSE(moulded->IsVisible()) << "the results shown instead of the part";
     EXPECT_FALSE(tooling->GetPart(3) && tooling->GetPart(3)->IsVisible());
 
-    // A new set-up leaves these results in the scene, no longer the tooling's.
+    // A new set-up leaves these results in the scene, no longer the tooling's, each in its
+    // own look: nothing the results hid stays hidden with no one left to show it.
+    if (Part* lower = tooling->GetPart(1))
+        lower->SetVisible(false); // as the quotation's preview leaves it
     ToolingDesign::ForgetCavityResults(*tooling);
     EXPECT_EQ(PartsInScene(), 4u);
+    for (Part* p : CorvanCore::ItemsOf<Part>(db.GetActiveDataSet()))
+        EXPECT_TRUE(p->IsVisible()) << std::string(p->GetName().begin(), p->GetName().end());
     EXPECT_FALSE(ToolingDesign::HasCavityResults(*tooling));
     EXPECT_TRUE(tooling->meshOperands.empty());
     EXPECT_EQ(tooling->mouldedPartOperand.part, nullptr);

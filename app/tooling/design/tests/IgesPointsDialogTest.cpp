@@ -13,6 +13,7 @@
 #include "platform/win/window/Prompter.h"
 #include "tooling/design/igespoints/IgesPointsDialog.h"
 #include "ui/mouse/tooling/FreePointModes.h"
+#include "platform/tests/TempFolder.h"
 
 namespace {
 
@@ -112,7 +113,8 @@ namespace {
 
 TEST(PointsExport, TheFileTypeChoosesTheGroupingOrTheMacro)
 {
-    char pattern[] = "/tmp/igesexportXXXXXX";
+    std::string patternText = testsupport::TempPattern("igesexport");
+    char* pattern = patternText.data();
     const std::string folder = mkdtemp(pattern);
     IgesPoints::IgesPointsData data;
     data.AddPoint({0, 0, 0}, 50000);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "tooling/design/igespoints/IgesPointExport.h"
 #include "tooling/design/igespoints/IgesPointList.h"
 #include "tooling/design/igespoints/MillMacro.h"
+#include "platform/tests/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace IgesPoints;
@@ -23,7 +26,8 @@ class TempFolder {
 public:
     TempFolder()
     {
-        char pattern[] = "/tmp/igespointsXXXXXX";
+        std::string patternText = testsupport::TempPattern("igespoints");
+        char* pattern = patternText.data();
         path = mkdtemp(pattern);
     }
     ~TempFolder() { fs::remove_all(path); }
@@ -68,36 +72,122 @@ std::vector<std::string> FileNames(const std::vector<std::wstring>& paths)
     return names;
 }
 
-// The fixed 80-column form: every line 80 characters and CR LF, the section letter in
-// column 73, and the terminate line's counts matching the sections' lines.
+// An outside reader of the fixed 80-column exchange form, written from the form alone: each
+// line 80 characters and CR LF; column 73 the section letter, in the order S G D P T;
+// columns 74-80 the line's number within its section. A directory entry is two lines of nine
+// 8-column integer fields whose parameter pointer and line count lead to its parameter lines,
+// which name the entry back in columns 65-72. The terminate record is one line of four
+// 8-column fields, each a section letter and its line count in seven columns, then blanks.
+struct IgesFile {
+    std::map<char, std::vector<std::string>> sections;
+    std::vector<std::array<double, 3>> points; // the point entities' coordinates
+};
+
+// An 8-column (or 7-column) integer field: right-aligned digits, blank when empty.
+bool IntegerField(const std::string& field, long& value)
+{
+    const size_t first = field.find_first_not_of(' ');
+    value = 0;
+    if (first == std::string::npos)
+        return true;
+    size_t at = first + (field[first] == '-' ? 1 : 0);
+    if (at >= field.size())
+        return false;
+    for (; at < field.size(); ++at)
+        if (field[at] < '0' || field[at] > '9')
+            return false;
+    value = std::stol(field.substr(first));
+    return true;
+}
+
+IgesFile ReadIges(const std::string& text)
+{
+    IgesFile file;
+    EXPECT_TRUE(text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) << "the last line ends too";
+    const std::string order = "SGDPT";
+    size_t section = 0;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find("\r\n", at);
+        if (end == std::string::npos)
+            break;
+        const std::string line = text.substr(at, end - at);
+        at = end + 2;
+        EXPECT_EQ(line.size(), 80u) << line;
+        if (line.size() != 80)
+            continue;
+        const size_t here = order.find(line[72]);
+        EXPECT_NE(here, std::string::npos) << "section letter in column 73: " << line;
+        EXPECT_GE(here, section) << "sections in order: " << line;
+        if (here == std::string::npos)
+            continue;
+        section = std::max(section, here);
+        std::vector<std::string>& lines = file.sections[line[72]];
+        long number = 0;
+        EXPECT_TRUE(IntegerField(line.substr(73, 7), number)) << line;
+        EXPECT_EQ(number, long(lines.size() + 1)) << "numbered within the section: " << line;
+        lines.push_back(line);
+    }
+    for (char letter : std::string("SGT"))
+        EXPECT_FALSE(file.sections[letter].empty()) << letter;
+
+    const std::vector<std::string>& terminate = file.sections['T'];
+    EXPECT_EQ(terminate.size(), 1u);
+    if (!terminate.empty()) {
+        const std::string& t = terminate.front();
+        for (size_t k = 0; k < 4; ++k) {
+            const std::string field = t.substr(8 * k, 8);
+            EXPECT_EQ(field[0], order[k]) << "column " << 8 * k + 1 << " of " << t;
+            long count = -1;
+            EXPECT_TRUE(IntegerField(field.substr(1), count)) << field;
+            EXPECT_NE(field.back(), ' ') << "the count ends in column " << 8 * k + 8 << ": " << t;
+            EXPECT_EQ(count, long(file.sections[order[k]].size())) << order[k];
+        }
+        EXPECT_EQ(t.substr(32, 40), std::string(40, ' ')) << t;
+    }
+
+    const std::vector<std::string>& directory = file.sections['D'];
+    const std::vector<std::string>& parameters = file.sections['P'];
+    EXPECT_EQ(directory.size() % 2, 0u);
+    for (size_t d = 0; d + 1 < directory.size(); d += 2) {
+        long first[9] = {}, second[9] = {};
+        for (size_t k = 0; k < 9; ++k) {
+            EXPECT_TRUE(IntegerField(directory[d].substr(8 * k, 8), first[k])) << directory[d];
+            // The label (field 18) is text; the others are numbers.
+            if (k != 7)
+                EXPECT_TRUE(IntegerField(directory[d + 1].substr(8 * k, 8), second[k])) << directory[d + 1];
+        }
+        EXPECT_EQ(first[0], second[0]) << "one entity type on both lines";
+        const long pointer = first[1], count = second[3];
+        EXPECT_GE(pointer, 1);
+        EXPECT_GE(count, 1);
+        if (pointer < 1 || count < 1 || size_t(pointer - 1 + count) > parameters.size())
+            continue;
+        std::string data;
+        for (long p = pointer - 1; p < pointer - 1 + count; ++p) {
+            long back = 0;
+            EXPECT_TRUE(IntegerField(parameters[size_t(p)].substr(64, 8), back));
+            EXPECT_EQ(back, long(d + 1)) << "the parameter line names its entry: " << parameters[size_t(p)];
+            data += parameters[size_t(p)].substr(0, 64);
+        }
+        const size_t close = data.find(';');
+        EXPECT_NE(close, std::string::npos) << data;
+        std::vector<std::string> values;
+        std::istringstream fields(data.substr(0, close));
+        for (std::string value; std::getline(fields, value, ',');)
+            values.push_back(value);
+        EXPECT_EQ(values.empty() ? -1L : std::stol(values.front()), first[0]) << data;
+        if (first[0] == 116 && values.size() >= 4)
+            file.points.push_back({std::stod(values[1]), std::stod(values[2]), std::stod(values[3])});
+    }
+    return file;
+}
+
+// The file of the point export, read by the outside reader, holds the points asked.
 void ExpectIgesForm(const std::string& text, size_t points)
 {
-    std::map<char, int> counts;
-    std::istringstream in(text);
-    std::string line, last;
-    while (std::getline(in, line)) {
-        ASSERT_FALSE(line.empty());
-        ASSERT_EQ(line.back(), '\r');
-        line.pop_back();
-        ASSERT_EQ(line.size(), 80u) << line;
-        ++counts[line[72]];
-        last = line;
-    }
-    EXPECT_EQ(counts['T'], 1);
-    EXPECT_EQ(counts['D'], int(2 * points));
-    // The writer keeps a blank between the terminate line's counts.
-    std::istringstream terminate(last.substr(0, 72));
-    std::map<char, int> stated;
-    char letter = 0;
-    int count = 0;
-    while (terminate >> letter >> count)
-        stated[letter] = count;
-    for (char section : {'S', 'G', 'D', 'P'})
-        EXPECT_EQ(stated[section], counts[section]) << section;
-    size_t found = 0;
-    for (size_t at = 0; (at = text.find("     116", at)) != std::string::npos; ++at)
-        ++found;
-    EXPECT_EQ(found, 2 * points) << "both directory lines of each point entity";
+    const IgesFile file = ReadIges(text);
+    EXPECT_EQ(file.points.size(), points);
+    EXPECT_EQ(file.sections.at('D').size(), 2 * points);
 }
 
 const std::string kMacroHeader = "// Generated by Corvan\n"

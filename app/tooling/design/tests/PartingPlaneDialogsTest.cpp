@@ -17,8 +17,10 @@
 #include "tooling/design/setup/MouldSetupDialog.h"
 #include "tooling/design/tests/EnglishDialogHost.h"
 #include "tooling/design/dialogs/PartingPlaneDialogs.h"
+#include "platform/win/CodePage.h"
 #include "tooling/design/dialogs/PartingPlaneWindows.h"
 #include "tooling/design/dialogs/ViewToolingDialogs.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
 #include "tooling/design/modes/AutoProjectionMode.h"
 #include "tooling/design/modes/DraftMarkingMode.h"
 #include "tooling/design/modes/ToolingPlaneModes.h"
@@ -161,6 +163,89 @@ TEST_F(PlaneDialogs, RefineRefusesALengthThatIsNotPositiveAndAMissingOperationGr
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgMouldPartingPlanesOffsetCut::IDC_ROUNDING, BN_CLICKED), 0);
     EXPECT_TRUE(Enabled(dialog, CDlgMouldPartingPlanesOffsetCut::IDC_RADIUS));
     Close(dialog);
+}
+
+// A value asked for has its words beside the box, not only in the title bar.
+TEST_F(PlaneDialogs, AValuePromptLabelsItsBox)
+{
+    ASSERT_NE(english, nullptr);
+    CDlgValuePrompt<double> prompt(36381, 2.5, &host);
+    ASSERT_TRUE(prompt.Create(CDlgValuePrompt<double>::IDD, &host));
+    EXPECT_EQ(Text(prompt, CDlgValuePrompt<double>::IDC_VALUE), L"2.5");
+    const std::wstring label = Text(prompt, CDlgValuePrompt<double>::IDC_LABEL);
+    EXPECT_EQ(label, Resource(36381));
+    EXPECT_FALSE(label.empty());
+    CRect box, words;
+    prompt.GetDlgItem(CDlgValuePrompt<double>::IDC_VALUE)->GetWindowRect(&box);
+    prompt.GetDlgItem(CDlgValuePrompt<double>::IDC_LABEL)->GetWindowRect(&words);
+    EXPECT_LE(words.bottom, box.top) << "the label stands above the box";
+    Close(prompt);
+}
+
+// The question before leaving the module tells what leaving does, the emptied undo list too,
+// and promises nothing it does not do.
+TEST_F(PlaneDialogs, TheLeavingQuestionSaysWhatLeavingDoes)
+{
+    ASSERT_NE(english, nullptr);
+    const std::wstring asked = Resource(3349);
+    for (const wchar_t* told : {L"Leave", L"undo list", L"project stays open"})
+        EXPECT_NE(asked.find(told), std::wstring::npos) << hvn::win::WideToUtf8(told);
+    EXPECT_EQ(asked.find(L"quit"), std::wstring::npos);
+}
+
+// Every tab and box of the tooling and fixture sheets reads as words from the language
+// library, never as the sheet's internal name.
+TEST_F(PlaneDialogs, SheetAndPageTitlesAreWords)
+{
+    ASSERT_NE(english, nullptr);
+    using Kind = CToolSheetManager::Kind;
+    const struct {
+        Kind kind;
+        UINT command;
+    } sheets[] = {{Kind::PartingPlanes, 38294}, {Kind::MouldFeatures, 38295}, {Kind::Draft, 38296},
+                  {Kind::HoldrexFixtures, 0},   {Kind::HoldrexBeams, 0},  {Kind::HoldrexBaseplates, 0}};
+    for (const auto& sheet : sheets) {
+        const std::wstring name = CToolSheetManager::GetSheetName(sheet.kind);
+        SCOPED_TRACE(hvn::win::WideToUtf8(name));
+        const std::wstring title = CToolSheetManager::GetPageTitle(name);
+        EXPECT_FALSE(title.empty());
+        EXPECT_EQ(title.find(L'.'), std::wstring::npos);
+        EXPECT_NE(title.find(L' '), std::wstring::npos) << hvn::win::WideToUtf8(title);
+        if (sheet.command) {
+            const std::wstring box = CToolSheetManager::GetSheetCaption(name, sheet.command);
+            EXPECT_EQ(box, title);
+        }
+    }
+}
+
+// The surface for the parting lines is chosen by its words: the program's own choice first,
+// then each surface by its number; the choice made is the one handed back, and the page's
+// planes menu offers the command.
+TEST_F(PlaneDialogs, TheSurfaceOfThePartingLinesIsChosenInItsDialog)
+{
+    ASSERT_NE(english, nullptr);
+    using D = CDlgMouldPartingFeature;
+    D dialog({-2, 0, 1}, &host);
+    ASSERT_TRUE(dialog.Create(D::IDD, &host));
+    CWnd* combo = dialog.GetDlgItem(D::IDC_FEATURE);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->SendMessage(CB_GETCOUNT, 0, 0), 3);
+    std::vector<std::wstring> listed;
+    for (int i = 0; i < 3; ++i) {
+        wchar_t text[128] = {};
+        combo->SendMessage(CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+        listed.push_back(text);
+    }
+    EXPECT_EQ(listed[0], Resource(D::kChosenByTheProgram));
+    EXPECT_EQ(listed[2], L"Surface 2");
+    EXPECT_EQ(combo->SendMessage(CB_GETCURSEL, 0, 0), 0);
+    combo->SendMessage(CB_SETCURSEL, 2, 0);
+    dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(dialog.chosen, 1);
+    Close(dialog);
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(486));
+    EXPECT_NE(menu.GetSubMenu(0)->GetMenuState(49120, MF_BYCOMMAND), UINT(-1)) << "the planes menu offers it";
 }
 
 TEST_F(PlaneDialogs, ProjectionDirectionButtonsAndAngle)

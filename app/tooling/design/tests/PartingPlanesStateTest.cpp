@@ -11,6 +11,8 @@
 #include "common/MInternalUnits.h"
 #include "kernel/field2d/M2dField.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlSurface.h"
 #include "tooling/kernel/calculation/MtlPlaneLinking.h"
 #include "tooling/design/pages/PartingPlanesHooks.h"
 #include "tooling/design/pages/PartingPlanesPage.h"
@@ -197,6 +199,87 @@ TEST(PartingPlanesState, TheAutomaticSplitTakesACornerWithoutCutsAsItsFirstChord
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(split.GetSlot(k).cutFirst, expected[size_t(k)].first) << k;
         EXPECT_EQ(split.GetSlot(k).cutSecond, expected[size_t(k)].second) << k;
+    }
+}
+
+// The parting lines taken from a surface the person chooses: the choices are the program's
+// own pick and each top-level feature of the part; the chosen one's rim becomes a plane, as
+// one search step; a part without features offers nothing and an unknown index does nothing.
+TEST(PartingPlanesState, PartingLinesComeFromTheChosenFeature)
+{
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    MStlBase part;
+    std::vector<MStlSurface*> surfaces;
+    for (int i = 0; i < 3; ++i)
+        surfaces.push_back(part.GetSurfaceList().NewFeature()->NewSurface());
+    const int32_t x1 = 100 * mm, y1 = 60 * mm, z1 = 40 * mm;
+    const int32_t v[8][3] = {{0, 0, 0}, {x1, 0, 0}, {x1, y1, 0}, {0, y1, 0}, {0, 0, z1}, {x1, 0, z1}, {x1, y1, z1}, {0, y1, z1}};
+    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    // Feature 0 the walls, 1 the bottom, 2 the top.
+    for (int i = 0; i < 12; ++i)
+        part.AddTriangle(v[f[i][0]], v[f[i][1]], v[f[i][2]], surfaces[size_t(i < 2 ? 1 : i < 4 ? 2 : 0)]);
+    M2dField root;
+    root.AttachMesh(&part, 0, 0);
+    PartingPlanesState state;
+    std::vector<int32_t> kinds;
+    state.snapshot = [&kinds](int32_t kind) { kinds.push_back(kind); };
+    EXPECT_TRUE(state.FeatureChoices().empty()) << "no field";
+    state.Attach(&root);
+    EXPECT_EQ(state.FeatureChoices(), (std::vector<int32_t>{-2, 0, 1, 2}));
+    MtlNearLineTable nearLine;
+    EXPECT_FALSE(state.PartFromFeature(3, nearLine));
+    EXPECT_FALSE(state.PartFromFeature(-1, nearLine)) << "the search of the whole part is not a surface";
+    EXPECT_TRUE(kinds.empty());
+    for (int32_t index : {2, -2}) {
+        SCOPED_TRACE(index);
+        kinds.clear();
+        ASSERT_TRUE(state.PartFromFeature(index, nearLine));
+        EXPECT_EQ(kinds, std::vector<int32_t>{PartingPlanesState::kSearchKind});
+        ASSERT_EQ(root.PartingSurfaces().size(), 2u) << "the box's plane and the top's rim";
+        const MtlPartingBorderContour* rim = root.PartingSurfaces().Surfaces().back().Border().head;
+        ASSERT_NE(rim, nullptr);
+        EXPECT_EQ(rim->head->data.height, z1) << "the rim of the top";
+        EXPECT_EQ(state.CurrentNumber(), 1);
+    }
+    MStlBase bare;
+    bare.AddTriangle(v[0], v[1], v[2]);
+    M2dField plain;
+    plain.AttachMesh(&bare, 0, 0);
+    state.Attach(&plain);
+    EXPECT_TRUE(state.FeatureChoices().empty()) << "a part without features offers none";
+}
+
+// A height change that leaves a horizontal surface's border level moves its plane there at
+// once, so that the fill follows; a border left uneven, or another fill, keeps the plane.
+TEST(PartingPlanesState, AHorizontalSurfaceFollowsItsBorderWhenTheBorderIsLevel)
+{
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    using Typed = PartingPlanesState::Typed;
+    struct Case {
+        const char* what;
+        int32_t fillType;
+        bool wholeContour;
+        double plane; // the plane's height afterwards, in mm
+    } cases[] = {
+        {"horizontal, the whole contour", 4, true, 7},
+        {"horizontal, part of the contour", 4, false, 3},
+        {"another fill", 1, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Page page(1);
+        page.field.SetAutoFill(false);
+        page.AddContourMm({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+        MtlPartingSurface& s = *page.state.Current();
+        s.SetHorizontalPlane(3.0 * mm, true);
+        s.fillType = c.fillType;
+        s.SetSelectionPosition(s.selection.start, 0, 0);
+        s.SetSelectionPosition(s.selection.end, 0, c.wholeContour ? 0 : 2);
+        s.selection.wholeContour = c.wholeContour;
+        ASSERT_TRUE(page.state.SetTypedHeight(Typed::Range, 7 * mm));
+        EXPECT_EQ(s.plane[3], c.plane * mm);
+        EXPECT_EQ(s.plane[2], 1.0);
     }
 }
 

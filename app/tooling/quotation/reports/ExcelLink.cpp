@@ -172,6 +172,9 @@ bool LinkExcelWorkbook(MPricoraData& data, ICorvanDoc* document, CorvanCore::Dat
         if (data.fileName.empty() || !std::filesystem::exists(FsPath(data.fileName), error))
             return false;
     }
+    // Declared first, ended last: the file of the workbook's name that this link replaces
+    // comes back when the link fails, as the linked workbook does.
+    std::optional<ReplacedWorkbook> displaced;
     std::optional<ReplacedWorkbook> replaced;
     try {
         if (data.excelLinked) {
@@ -192,7 +195,8 @@ bool LinkExcelWorkbook(MPricoraData& data, ICorvanDoc* document, CorvanCore::Dat
         if (std::filesystem::exists(target, error)) {
             if (Tell(prompts, Formatted(33988, WidePath(target)), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
                 return false;
-            std::filesystem::remove(target, error);
+            displaced.emplace(target);
+            displaced->Making(target);
         }
         if (replaced)
             replaced->Making(target);
@@ -224,6 +228,8 @@ bool LinkExcelWorkbook(MPricoraData& data, ICorvanDoc* document, CorvanCore::Dat
         }
         if (replaced)
             replaced->Linked();
+        if (displaced)
+            displaced->Linked();
         return true;
     } catch (...) {
         TellFailure(prompts);

@@ -14,7 +14,7 @@
 #include "tooling/quotation/PricoraCalc.h"
 #include "tooling/quotation/TextRules.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/PricoraChapters.h"
+#include "ui/preferences/chapters/PricoraChapters.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "platform/win/Format.h"
 #include "tools/advanced/parttools/ImageRelief.h"
 #include "ui/mouse/DlgOpenImage.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 using namespace CorvanCore;
 

@@ -33,7 +33,7 @@
 #include "platform/win/Format.h"
 #include "tools/advanced/parttools/PartToolText.h"
 #include "tools/advanced/parttools/FilterSharpTriangles.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/tooldialogs/DialogHelpers.h"
 
 using namespace CorvanCore;

@@ -3,7 +3,7 @@
 // the treatment's page, always the second treatment (smoothing); each run and each hiding
 // clears the marks, and hiding takes the simplified front end back to where it came from.
 #include "tools/advanced/parttools/RefineAndSmooth.h"
-#include "tools/modification/MarkingHost.h"
+#include "tools/modification/marking/MarkingHost.h"
 
 class CDlgRefineAndSmoothJewel : public CDlgSelectionAndMarkingHost<CDlgRefineAndSmoothParts> {
 public:

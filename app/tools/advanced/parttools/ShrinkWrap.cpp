@@ -31,7 +31,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
 #include "tools/advanced/parttools/PartToolText.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 using namespace CorvanCore;
 

@@ -30,7 +30,7 @@
 #include "tools/advanced/parttools/RefineAndSmoothJewel.h"
 #include "tools/advanced/parttools/ShrinkWrap.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 using CorvanCore::Part;
 

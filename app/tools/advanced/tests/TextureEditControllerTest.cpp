@@ -469,7 +469,15 @@ TEST_F(TextureEditControllerTest, AnEditFirstClearsSwapFilesNoRunningProcessHold
         std::filesystem::remove_all(base, ignored);
         return result;
     };
-    EXPECT_EXIT(std::_Exit(run()), ::testing::ExitedWithCode(0), "");
+    // The child ends without destructors: it removes the folders its own fixture made.
+    const auto runAndTidy = [&] {
+        const int code = run();
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(picture.Path()).parent_path(), ignored);
+        std::filesystem::remove_all(folder.Path(), ignored);
+        return code;
+    };
+    EXPECT_EXIT(std::_Exit(runAndTidy()), ::testing::ExitedWithCode(0), "");
 }
 
 // The dialog over a created texture: what is typed into a field is applied when the field is

@@ -23,7 +23,7 @@
 #include "tools/advanced/perforator/PerforatorItems.h"
 #include "tools/advanced/tetrashell/TetraShellSupport.h"
 #include "tools/advanced/parttools/PartToolText.h"
-#include "tools/modification/Hollow.h"
+#include "tools/modification/mesh/Hollow.h"
 #include "ui/tooldialogs/DialogHelpers.h"
 #include "ui/tooldialogs/parttools/SimpleWizard.h"
 

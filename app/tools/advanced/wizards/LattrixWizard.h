@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/operations/undo/OperationTemplates.h"
-#include "tools/modification/Label.h"
+#include "tools/modification/marking/Label.h"
 #include "tools/advanced/wizards/LattrixBox.h"
 #include "ui/view/ICommandBlocker.h"
 #include "ui/view/ToolSheetLock.h"

@@ -11,7 +11,7 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/mouse/MouseModeFactory.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace Alignment {
 
@@ -21,7 +21,12 @@ namespace {
 class AlignPickDetails : public MMousePick::PickDetails {
 public:
     explicit AlignPickDetails(bool partRequired) : m_partRequired(partRequired) {}
-    bool AcceptsKind(int32_t k) override { return m_partRequired ? k == KIND_ITEM : PickDetails::AcceptsKind(k); }
+    // A point on a face of the part counts as a point on the part: a cube's face has no vertex
+    // near its middle.
+    bool AcceptsKind(int32_t k) override
+    {
+        return m_partRequired && k != KIND_SURFACE ? k == KIND_ITEM : PickDetails::AcceptsKind(k);
+    }
     bool AcceptItem(CorvanCore::IPickable* item) override
     {
         return !m_partRequired || dynamic_cast<CorvanCore::Part*>(item) != nullptr;
@@ -254,13 +259,15 @@ void MMouseAlign::OnLButtonUp(UINT, POINT at)
     std::unique_ptr<MAlignEntity> entity;
     switch (k) {
     case 1: {
-        MMPoint3d<double> p;
-        if (!GetPoint(p))
-            break;
+        // The point shown under the cursor, or, when nothing followed the cursor (immediate
+        // snapping off), the point under the click.
+        MMPoint3d<double> shown;
+        const bool hovered = GetPoint(shown);
         AlignPickDetails details(first);
-        MMPoint3d<double> again;
-        PickPoint(again, at, &details);
-        entity = PointEntityOf(first, p, details.kind, details.item);
+        MMPoint3d<double> clicked;
+        PickPoint(clicked, at, &details);
+        if (hovered || details.kind != 0)
+            entity = PointEntityOf(first, hovered ? shown : clicked, details.kind, details.item);
         break;
     }
     case 2: {

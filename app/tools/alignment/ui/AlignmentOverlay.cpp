@@ -16,7 +16,7 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiText.h"
 #include "platform/mfc/CWnd.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace Alignment {
 

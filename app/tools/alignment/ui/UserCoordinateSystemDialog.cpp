@@ -23,7 +23,7 @@
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/Format.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace Alignment {
 

@@ -22,7 +22,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "mfcext/Behaviours.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/tooldialogs/DialogHelpers.h"
 #include "ui/view/CorvanView.h"

@@ -41,8 +41,8 @@
 #include "tools/creation/CreatePartOperation.h"
 #include "tools/creation/export/ExportPlatformDialog.h"
 #include "tools/creation/export/TalbrookDataHolder.h"
-#include "ui/preferences/ImportExportChapters.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/chapters/ImportExportChapters.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/tooldialogs/analysis/PlatformAnalysis.h"
 
 namespace ExportPlatform {

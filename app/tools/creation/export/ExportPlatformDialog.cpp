@@ -17,8 +17,8 @@
 #include "tools/creation/CreatePartShapes.h"
 #include "tools/creation/export/ExportPlatform.h"
 #include "ui/machines/MachinePropertiesDialog.h"
-#include "ui/preferences/ImportExportChapters.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/chapters/ImportExportChapters.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace ExportPlatform {
 

@@ -27,7 +27,7 @@
 #include "platform/win/files/Paths.h"
 #include "platform/win/window/Window.h"
 #include "tools/creation/export/ExportPlatform.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace ExportPlatform {
 

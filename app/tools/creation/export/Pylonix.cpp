@@ -20,7 +20,7 @@
 #include "platform/win/system/Environment.h"
 #include "platform/win/system/Process.h"
 #include "tools/creation/export/ExportPlatform.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace Pylonix {
 

@@ -34,7 +34,7 @@
 #include "tools/creation/BooleanDialog.h"
 #include "tools/creation/BooleanOperation.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "tools/creation/CreatePartDialog.h"
 #include "tools/creation/CreatePartOperation.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "tools/creation/cut/CutDialog.h"
 #include "tools/creation/cut/CutProfiles.h"
 #include "tools/creation/cut/CutRun.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/view/CorvanView.h"
 #include "ui/view/FrameDrawing.h"
 #include "ui/mouse/construct/CutData.h"

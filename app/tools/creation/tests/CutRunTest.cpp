@@ -25,7 +25,7 @@
 #include "model/scene/parts/Part.h"
 #include "tools/creation/cut/CutDialog.h"
 #include "tools/creation/cut/CutRun.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/mouse/construct/CutData.h"
 #include "ui/mouse/construct/CutModes.h"
 

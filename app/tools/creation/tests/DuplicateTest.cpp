@@ -24,7 +24,7 @@
 #include "platform/win/window/Prompter.h"
 #include "tools/creation/DuplicateDialog.h"
 #include "tools/creation/DuplicateOperation.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

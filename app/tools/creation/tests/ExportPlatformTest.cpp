@@ -39,7 +39,7 @@
 #include "tools/creation/CreatePartShapes.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

@@ -160,4 +160,15 @@ void RPAnnotationStlTagName::LoadUndoState(CorvanCore::UndoStreamIn& stream, con
     m_moved = moved == 1;
 }
 
+bool IsNameTagAnchor(const IMeasurementFeature& feature)
+{
+    const CorvanCore::DataSet* set = feature.GetDataSet();
+    if (!set)
+        return false;
+    for (CorvanCore::IDataItem* item : set->GetItems())
+        if (auto* tag = dynamic_cast<RPAnnotationStlTagName*>(item); tag && tag->features[0] == &feature)
+            return true;
+    return false;
+}
+
 } // namespace Measure

@@ -64,4 +64,8 @@ private:
     int32_t m_halfHeight = 0;
 };
 
+// Whether the feature is the anchor of a name tag of its data set: it belongs to the tag, which
+// its part's tag switches make again, and is no measured feature of its own.
+bool IsNameTagAnchor(const IMeasurementFeature& feature);
+
 } // namespace Measure

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "common/MInternalUnits.h"
-#include "ui/preferences/MeasurementChapter.h"
+#include "ui/preferences/chapters/MeasurementChapter.h"
 
 namespace Measure {
 

@@ -4,6 +4,7 @@
 #include "measure/drawing/MeasurementBBox.h"
 #include "measure/items/AnnotationTextItem.h"
 #include "measure/items/MeasurementKinds.h"
+#include "measure/items/NameTagItem.h"
 #include "measure/parameters/ParameterSets.h"
 #include "measure/persist/AnnotationSax.h"
 #include "model/scene/ModelSax.h"
@@ -249,7 +250,7 @@ bool CorvanSAXAnnotationDependencies::WriteDependencies(MSAXWriter& writer, Corv
         return true;
     for (IMeasurementFeature* feature : CollectDatabaseFeatures(*database)) {
         if (!context->IsDataSetIncluded(feature->GetDataSet()) ||
-            !context->IsItemIncluded(feature))
+            !context->IsItemIncluded(feature) || IsNameTagAnchor(*feature))
             continue;
         bool ok = writer.WriteStartTag(L"Feature");
         unsigned int id = 0;

@@ -212,6 +212,65 @@ TEST(MeasurementAngles, ArcLegsAndArrowsOnTheOverlay)
     EXPECT_EQ(m.angle.GetValue(), 0.0);
 }
 
+// The arc stands between its legs, in the sector the pointer chose: every point of it lies
+// inside the measured angle, for angles below and above a right angle, with the legs picked
+// in either order, and with the pointer on the far side of the corner (where the legs'
+// other angle, the reflex one, lies).
+TEST(MeasurementAngles, TheArcLiesInsideTheMeasuredAngle)
+{
+    const auto angleBetween = [](const MPoint& u, const MPoint& v) {
+        const double k = (u.x * v.x + u.y * v.y + u.z * v.z) /
+                         (std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z) * std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z));
+        return std::acos(std::clamp(k, -1.0, 1.0)) * 180.0 / M_PI;
+    };
+    const auto at = [](double degrees, double r) {
+        const double a = degrees * M_PI / 180.0;
+        return MPoint(100.0 + r * std::cos(a), 100.0 + r * std::sin(a), 0.0);
+    };
+    // The screen's y runs down: a view that mirrors the model must keep the arc inside too.
+    MMTransformMatrix mirrored = drawingtest::ScaledView(1.0);
+    mirrored.SetScale(1.0, -1.0, 1.0);
+    const RPCoordinateSystem screen(mirrored);
+    MPoint up;
+    screen.TransformPoint(up, MPoint(0, 1, 0), nullptr);
+    ASSERT_EQ(up, MPoint(0, -1, 0));
+    for (const RPCoordinateSystem* view : {&kAnglePixels, &screen})
+    for (const double legs : {35.0, 80.0, 100.0, 150.0}) {
+        for (const bool swapped : {false, true}) {
+            // The pointer's direction: inside the legs, beside each leg, and opposite the corner.
+            for (const double pointer : {legs / 2.0, legs + (180.0 - legs) / 2.0, -(180.0 - legs) / 2.0,
+                                         180.0 + legs / 2.0}) {
+                const MPoint a = at(0.0, 40.0), b = at(legs, 70.0);
+                AngleCorner m(swapped ? b : a, {100, 100, 0}, swapped ? a : b);
+                m.angle.SetHandleState(2);
+                // The pointer in the view's pixels.
+                MPoint p;
+                view->TransformPoint(p, at(pointer, 60.0), nullptr);
+                m.angle.DragLabel(p.x, p.y, *view, nullptr);
+                const MPoint c = m.angle.GetCornerPoint(view);
+                const MPoint e1 = m.angle.GetFirstLegEnd(view), e2 = m.angle.GetSecondLegEnd(view);
+                const double measured = m.angle.GetValue();
+                SCOPED_TRACE(testing::Message() << legs << " deg, swapped " << swapped << ", pointer at " << pointer
+                                                << (view == &screen ? ", mirrored view" : ""));
+                EXPECT_NEAR(angleBetween(e1 - c, e2 - c), measured, 1e-6) << "the legs span the value shown";
+                EXPECT_NEAR(angleBetween(e1 - c, p - c) + angleBetween(p - c, e2 - c), measured, 1e-6)
+                    << "the pointer lies in the measured sector";
+                const std::vector<MPoint> arc =
+                    m.angle.ArcPoints(m.angle.GetFirstLegEnd(), m.angle.GetSecondLegEnd(),
+                                      m.angle.GetCornerPoint(nullptr), *view);
+                ASSERT_GE(arc.size(), 2u);
+                EXPECT_NEAR(std::hypot(arc.front().x - e1.x, arc.front().y - e1.y), 0.0, 1e-6);
+                EXPECT_NEAR(std::hypot(arc.back().x - e2.x, arc.back().y - e2.y), 0.0, 1e-6);
+                for (const MPoint& q : arc) {
+                    EXPECT_NEAR(std::hypot(q.x - c.x, q.y - c.y), 60.0, 1e-6) << "on the circle of the pointer";
+                    EXPECT_NEAR(angleBetween(e1 - c, q - c) + angleBetween(q - c, e2 - c), measured, 1e-6)
+                        << "between the legs";
+                }
+            }
+        }
+    }
+}
+
 TEST(MeasurementAngles, ArcOnADeviceContextAndArrowStyleNone)
 {
     AngleCorner m({1, 100, 0}, {100, 100, 0}, {100, 0, 0});

@@ -19,7 +19,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/system/Process.h"
 #include "platform/win/window/Prompter.h"
-#include "ui/preferences/MeasurementChapter.h"
+#include "ui/preferences/chapters/MeasurementChapter.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {

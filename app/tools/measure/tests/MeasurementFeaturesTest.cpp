@@ -21,7 +21,7 @@
 #include "model/scene/tests/SaxTestSupport.h"
 #include "platform/mfc/AfxGdi.h"
 #include "platform/win/gdi/Gdi.h"
-#include "ui/preferences/MeasurementChapter.h"
+#include "ui/preferences/chapters/MeasurementChapter.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {

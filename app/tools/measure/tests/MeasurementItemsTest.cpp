@@ -19,7 +19,7 @@
 #include "platform/mfc/AfxGdi.h"
 #include "platform/win/gdi/Gdi.h"
 #include "model/scene/tests/SaxTestSupport.h"
-#include "ui/preferences/MeasurementChapter.h"
+#include "ui/preferences/chapters/MeasurementChapter.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {

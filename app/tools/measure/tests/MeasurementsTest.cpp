@@ -125,7 +125,7 @@ TEST(Measurements, FeaturesForgetAPartThatAnOperationTookAway)
     onPart->pickedItem = part;
     for (IMeasurementFeature* f : {onPart, elsewhere})
         database.MoveItemToDataSet(database.GetMainDataSet(), f, false);
-    // Only the operations that remove the part (divide 9, merge 55) unlink.
+    // Only the operations that remove the part (divide 9, replace 55 without a result) unlink.
     const struct {
         int32_t operation;
         uint32_t unlinked;
@@ -134,6 +134,38 @@ TEST(Measurements, FeaturesForgetAPartThatAnOperationTookAway)
         EXPECT_EQ(manager.UpdateAfterOperation(row.operation, part, nullptr, nullptr), row.unlinked) << row.operation;
     EXPECT_EQ(onPart->pickedItem, nullptr);
     EXPECT_EQ(FeatureValues(*onPart), (std::vector<double>{1, 2, 3}));
+}
+
+// A part replaced by its result (55): the manager and the operations' report agree, the
+// features on it go over to the result and the measurement stays.
+TEST(Measurements, AReplacedPartsFeaturesGoToItsResultWhicheverWayItIsReported)
+{
+    for (bool throughManager : {true, false}) {
+        CorvanCore::Database database;
+        MeasurementsManager manager(&database);
+        CorvanCore::DataSet* main = database.GetMainDataSet();
+        auto* part = new CorvanCore::Part();
+        auto* result = new CorvanCore::Part();
+        database.MoveItemToDataSet(main, part, false);
+        database.MoveItemToDataSet(main, result, false);
+        auto* a = MakeFeature(FeatureKind::Point, {1, 2, 3});
+        auto* b = MakeFeature(FeatureKind::Point, {4, 5, 6});
+        a->pickedItem = part;
+        for (IMeasurementFeature* f : {a, b})
+            database.MoveItemToDataSet(main, f, false);
+        auto* distance = new RPMeasurement(MeasurementKind::DistancePointToPoint);
+        distance->features = {a, b};
+        database.MoveItemToDataSet(main, distance, false);
+        CorvanCore::MeasurementUpdateRecord record;
+        record.replacement = result;
+        const uint32_t moved = throughManager
+                                   ? manager.UpdateAfterOperation(kPartReplaced, part, main, nullptr, result)
+                                   : UpdateMeasurementsAfterOperation(kPartReplaced, part, main, record);
+        EXPECT_EQ(moved, 1u) << throughManager;
+        EXPECT_EQ(a->pickedItem, result) << throughManager;
+        const auto& items = main->GetItems();
+        EXPECT_NE(std::find(items.begin(), items.end(), distance), items.end()) << throughManager;
+    }
 }
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "common/MInternalUnits.h"
 #include "measure/parameters/ParameterSets.h"
-#include "ui/preferences/MeasurementChapter.h"
+#include "ui/preferences/chapters/MeasurementChapter.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {

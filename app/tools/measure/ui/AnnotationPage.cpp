@@ -11,7 +11,7 @@
 #include "model/scene/items/MeasureInfo.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "ui/mouse/MouseManager.h"
-#include "ui/preferences/MeasurementChapter.h"
+#include "ui/preferences/chapters/MeasurementChapter.h"
 
 namespace Measure {
 

@@ -3,7 +3,7 @@
 #include "common/MColor.h"
 #include "guicontrols/drawing/FontStyleWords.h"
 #include "platform/mfc/CommonDialogs.h"
-#include "ui/preferences/MeasurementChapter.h"
+#include "ui/preferences/chapters/MeasurementChapter.h"
 
 namespace Measure {
 

@@ -16,7 +16,7 @@
 #include "ui/mouse/PickQueries.h"
 #include "ui/mouse/TrianglePicker.h"
 #include "ui/mouse/tooling/ToolingServices.h"
-#include "ui/preferences/MeasurementChapter.h"
+#include "ui/preferences/chapters/MeasurementChapter.h"
 
 namespace Measure {
 

@@ -14,7 +14,7 @@
 #include "measure/features/MeasurementFeatures.h"
 #include "measure/parameters/ParameterSets.h"
 #include "platform/mfc/AfxControls.h"
-#include "ui/preferences/MeasurementChapter.h"
+#include "ui/preferences/chapters/MeasurementChapter.h"
 #include "ui/preferences/PreferencePageBase.h"
 
 namespace Measure {

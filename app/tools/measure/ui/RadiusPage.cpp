@@ -3,7 +3,7 @@
 #include "common/strings/LoadResourceText.h"
 #include "measure/ui/RadiusMode.h"
 #include "ui/mouse/MouseManager.h"
-#include "ui/preferences/MeasurementChapter.h"
+#include "ui/preferences/chapters/MeasurementChapter.h"
 
 namespace Measure {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/mfc/CWinApp.h"
-#include "ui/preferences/MeasurementChapter.h"
+#include "ui/preferences/chapters/MeasurementChapter.h"
 
 namespace Measure {
 

@@ -19,9 +19,9 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "ModificationTestSupport.h"
-#include "tools/modification/AdvancedTranslateDialog.h"
+#include "tools/modification/transform/AdvancedTranslateDialog.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

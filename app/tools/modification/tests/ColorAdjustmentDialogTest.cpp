@@ -5,7 +5,7 @@
 #include "ModificationTestSupport.h"
 #include "model/operations/parts/ColorOperations.h"
 #include "platform/win/controls/CommCtrl.h"
-#include "tools/modification/ColorAdjustmentDialog.h"
+#include "tools/modification/marking/ColorAdjustmentDialog.h"
 
 namespace {
 

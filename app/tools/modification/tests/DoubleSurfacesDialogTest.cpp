@@ -4,8 +4,8 @@
 
 #include "ModificationTestSupport.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
-#include "tools/modification/DoubleSurfacesDialog.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "tools/modification/repair/DoubleSurfacesDialog.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

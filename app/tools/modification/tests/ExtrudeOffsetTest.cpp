@@ -8,12 +8,12 @@
 #include "document/RepairServices.h"
 #include "model/scene/parts/StlMarking.h"
 #include "platform/win/controls/CommCtrl.h"
-#include "tools/modification/ExtrudeDialog.h"
-#include "tools/modification/OffsetDialog.h"
+#include "tools/modification/mesh/ExtrudeDialog.h"
+#include "tools/modification/mesh/OffsetDialog.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/MouseModeFactory.h"
 #include "ui/mouse/tooling/ToolingServices.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "document/DocumentHooks.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "platform/win/window/Input.h"
-#include "tools/modification/FillHoleOptionsDialog.h"
+#include "tools/modification/repair/FillHoleOptionsDialog.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "kernel/mesh/elements/MStlElements.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Prompter.h"
-#include "tools/modification/Hollow.h"
-#include "tools/modification/HollowDialog.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "tools/modification/mesh/Hollow.h"
+#include "tools/modification/mesh/HollowDialog.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 
@@ -30,6 +30,25 @@ using Dlg = CDlgHollowPart;
 using modtest::AddCube;
 using modtest::ClosedAndOriented;
 using modtest::SignedVolume;
+
+// The wall offered leaves a hollow: kept while two walls are thinner than the box's thinnest
+// side, else a quarter of it; sides of no length do not count.
+TEST(HollowWall, TheWallOfferedLeavesAHollowInThinParts)
+{
+    const struct {
+        const char* name;
+        int32_t extents[3];
+        double wall, offered;
+    } cases[] = {
+        {"2 mm in a 100 mm cube", {1000000, 1000000, 1000000}, 2.0, 2.0},
+        {"2 mm in a 3 mm plate", {1000000, 30000, 1000000}, 2.0, 0.75},
+        {"1.5 mm in a 3 mm plate fills it", {1000000, 1000000, 30000}, 1.5, 0.75},
+        {"a flat part's thinnest side is the next", {1000000, 0, 30000}, 2.0, 0.75},
+        {"an empty box keeps the wall", {0, 0, 0}, 2.0, 2.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(WallLeavingAHollow(c.wall, c.extents), c.offered, 1e-9) << c.name;
+}
 
 TEST(HollowEstimate, FiguresAndGuards)
 {

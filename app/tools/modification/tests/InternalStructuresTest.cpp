@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "ModificationTestSupport.h"
-#include "tools/modification/InternalStructures.h"
+#include "tools/modification/mesh/InternalStructures.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "ModificationTestSupport.h"
 #include "tools/modification/JpegImageDialog.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "ModificationTestSupport.h"
 #include "document/LabelData.h"
 #include "tools/modification/ToolSupport.h"
-#include "tools/modification/Label.h"
+#include "tools/modification/marking/Label.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "ModificationTestSupport.h"
 #include "platform/win/window/Prompter.h"
-#include "tools/modification/MarkingHost.h"
+#include "tools/modification/marking/MarkingHost.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "ModificationTestSupport.h"
-#include "tools/modification/MirrorDialog.h"
+#include "tools/modification/transform/MirrorDialog.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

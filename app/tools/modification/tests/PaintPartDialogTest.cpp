@@ -5,8 +5,8 @@
 
 #include "ModificationTestSupport.h"
 #include "model/scene/parts/StlMarking.h"
-#include "tools/modification/PaintPartDialog.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "tools/modification/marking/PaintPartDialog.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/controls/CommCtrl.h"
-#include "tools/modification/RescaleDialog.h"
-#include "tools/modification/RescaleLibrary.h"
-#include "tools/modification/RescaleValues.h"
+#include "tools/modification/transform/RescaleDialog.h"
+#include "tools/modification/transform/RescaleLibrary.h"
+#include "tools/modification/transform/RescaleValues.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/DialogSettings.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/chapters/DialogSettings.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 
 #include "ModificationTestSupport.h"
 #include "common/progress/MProgress.h"
-#include "tools/modification/Smoothing.h"
+#include "tools/modification/mesh/Smoothing.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Input.h"
-#include "tools/modification/SmoothingDialog.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "tools/modification/mesh/SmoothingDialog.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

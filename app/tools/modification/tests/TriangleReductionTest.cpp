@@ -9,9 +9,9 @@
 #include "common/progress/MProgress.h"
 #include "model/scene/parts/StlMarking.h"
 #include "platform/win/controls/CommCtrl.h"
-#include "tools/modification/TriangleReduction.h"
-#include "tools/modification/TriangleReductionDialog.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "tools/modification/mesh/TriangleReduction.h"
+#include "tools/modification/mesh/TriangleReductionDialog.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

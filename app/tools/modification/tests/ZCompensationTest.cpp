@@ -8,8 +8,8 @@
 
 #include "ModificationTestSupport.h"
 #include "platform/win/window/Input.h"
-#include "tools/modification/ZCompensationDialog.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "tools/modification/transform/ZCompensationDialog.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

@@ -203,9 +203,14 @@ CSize CDialogBarEx::CalcDynamicLayout(int length, DWORD mode)
         size.cx = GetDockedWidth();
         size.cy += m_caption_height;
         if (m_minimized)
-            size.cy = kMinimizedHeight;
+            size.cy = MinimizedHeight();
     }
     return size;
+}
+
+int CDialogBarEx::MinimizedHeight() const
+{
+    return kMinimizedHeight;
 }
 
 CDockBarEx* CDialogBarEx::GetDockBarEx() const
@@ -223,9 +228,9 @@ void CDialogBarEx::SetMinimized(bool minimized)
     if (IsFloating())
         return;
     if (minimized) {
-        _SmoothResize(GetHeight(), kMinimizedHeight);
+        _SmoothResize(GetHeight(), MinimizedHeight());
     } else {
-        _SmoothResize(kMinimizedHeight, GetHeight());
+        _SmoothResize(MinimizedHeight(), GetHeight());
         if (CDockBarEx* dockBar = GetDockBarEx())
             dockBar->MaximizeDialogBar(this);
     }

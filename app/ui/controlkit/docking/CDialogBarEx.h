@@ -57,6 +57,8 @@ public:
     virtual int GetHeight() const;
     virtual int GetWidth() const;
     virtual int GetDockedWidth() const { return GetWidth(); }
+    // The height of the box folded in its dock: its caption and what it keeps below.
+    virtual int MinimizedHeight() const;
 
     CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
     CSize CalcDynamicLayout(int length, DWORD mode) override;

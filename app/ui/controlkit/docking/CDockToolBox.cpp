@@ -312,12 +312,17 @@ BOOL CDockToolBox::Create(CWnd* parent, UINT templateId, UINT style, UINT id)
     SetWindowText(m_title);
     UpdateData(FALSE);
     m_actions.Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), this, kActionsId);
-    m_tab.Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TCS_HOTTRACK | TCS_FOCUSNEVER, CRect(0, 0, 100, 100), this,
+    m_tab.Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TCS_HOTTRACK | TCS_FOCUSNEVER | TCS_MULTILINE,
+                 CRect(0, 0, 100, 100), this,
                  kTabId);
     m_tab.SetFont(GetFont());
     m_tab.AllowDragging(mg_allow_dragging);
     m_tab.AllowEllipsis(true);
     m_tab.SendMessage(kSetMinTabWidth, 0, 10);
+    // The strip as wide as the box before its tabs come: the rows they take are those the
+    // pages' room is reckoned with.
+    if (GetWidth() > 0)
+        m_tab.MoveWindow(0, 0, std::max(1, int(InnerRect(GetHeight() - 5).Width())), 100);
     // Pages handed over before the window existed become tabs now, in their order.
     std::vector<CDockToolPage*> pending;
     pending.swap(m_shown);
@@ -400,26 +405,31 @@ void CDockToolBox::ComputePageRect()
         return;
     CRect client;
     m_tab.GetClientRect(&client);
-    RECT first{};
-    m_tab.GetItemRect(0, &first);
-    m_page_rect = CRect(client.left + 3, first.bottom + 5, client.right - 3, client.bottom - 3);
+    // Below the strip's last row.
+    RECT last{};
+    m_tab.GetItemRect(m_tab.GetItemCount() - 1, &last);
+    m_page_rect = CRect(client.left + 3, last.bottom + 5, client.right - 3, client.bottom - 3);
 }
 
 void CDockToolBox::InsertTab(int index, CDockToolPage* page)
 {
     const CString text = page->GetTabText();
     m_tab.InsertItem(TCIF_TEXT | TCIF_IMAGE, index, text, -1, 0);
+    // A tab that opens a second row leaves less room to every page: all are covered anew.
     CoverTemplate(page);
+    for (CDockToolPage* home : m_home)
+        if (home != page)
+            CoverTemplate(home);
 }
 
 CSize CDockToolBox::GetPageMargins() const
 {
     // InnerRect keeps 5 at the sides, 3 above and 5 below the strip; ComputePageRect keeps 3
-    // at the sides and below the page and 5 between the tabs and it. Without a tab the
+    // at the sides and below the page and 5 between the tabs' last row and it. Without a tab the
     // strip's row is taken as the layout units the pages were drawn for.
-    RECT first{};
-    const int tabs = m_tab.m_hWnd && m_tab.GetItemCount() > 0 && m_tab.GetItemRect(0, &first)
-                         ? int(first.bottom)
+    RECT last{};
+    const int tabs = m_tab.m_hWnd && m_tab.GetItemCount() > 0 && m_tab.GetItemRect(m_tab.GetItemCount() - 1, &last)
+                         ? int(last.bottom)
                          : CDialogBarEx::ConvertDialogHeightToPixels(35) - 16;
     return CSize(2 * (5 + 3), 3 + 5 + tabs + 5 + 3);
 }
@@ -887,8 +897,23 @@ void CDockToolBox::OnChangeMinMaxState()
             site->RecalcLayout();
     CRect inner = InnerRect(GetHeight() - 5);
     if (IsMinimized() && IsDocked())
-        inner.bottom = inner.top + kMinimizedStrip;
+        inner.bottom = inner.top + kMinimizedStrip + ExtraTabRows();
     PlaceControls(inner);
+}
+
+int CDockToolBox::ExtraTabRows() const
+{
+    if (!m_tab.m_hWnd || m_tab.GetItemCount() == 0)
+        return 0;
+    RECT first{}, last{};
+    m_tab.GetItemRect(0, &first);
+    m_tab.GetItemRect(m_tab.GetItemCount() - 1, &last);
+    return std::max(0, int(last.bottom - first.bottom));
+}
+
+int CDockToolBox::MinimizedHeight() const
+{
+    return CDialogBarEx::MinimizedHeight() + ExtraTabRows();
 }
 
 void CDockToolBox::SetMinimized(bool minimized)

@@ -183,6 +183,10 @@ public:
     bool IsAutoResizable() const override;
     void SetMinimized(bool minimized) override;
     void OnChangeMinMaxState() override;
+    // Folded, a box keeps every row of its tabs.
+    int MinimizedHeight() const override;
+    // The height the strip's rows below its first take.
+    int ExtraTabRows() const;
     CSize CalcDynamicLayout(int length, DWORD mode) override;
     void UpdateAllDialogBars() override;
     // The selected page's command states, unless the box is minimised (at every idle

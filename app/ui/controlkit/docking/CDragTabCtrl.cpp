@@ -177,10 +177,14 @@ void CDragTabCtrl::_AdjustTabs()
     GetClientRect(&client);
     const int room = client.Width() - 4;
     const int selected = GetCurSel();
-    if (total > room) {
-        while (total >= room && widest >= 10) {
+    // A strip of rows takes a second row before any title gives way: then every tab keeps
+    // its whole title and its place, whichever is chosen.
+    const bool rows = (GetStyle() & TCS_MULTILINE) != 0;
+    const auto tooWide = [&] { return rows ? GetRowCount() > kMostRows : total >= room; };
+    if (rows ? GetRowCount() > kMostRows : total > room) {
+        while (tooWide() && widest >= 10) {
             bool changed = false;
-            for (int i = 0; i < count && total >= room; ++i) {
+            for (int i = 0; i < count && tooWide(); ++i) {
                 if (i == selected || TabWidth(i) < widest)
                     continue;
                 std::wstring text(_GetItemText(i).GetString());

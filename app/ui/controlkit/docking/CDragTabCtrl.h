@@ -1,5 +1,6 @@
 #pragma once
-// The tab strip of the tool boxes: titles that shrink with ".." when the tabs do not fit,
+// The tab strip of the tool boxes: titles that shrink with ".." when the tabs do not fit
+// (a strip of rows first takes a second row),
 // the full title kept as each tab's tool tip, and tabs that are dragged: within the strip to
 // reorder the box's pages, onto another box to move the page there, and onto free space of
 // the frame to tear the page off into a floating box.
@@ -15,6 +16,8 @@ class CDragTabCtrl : public CGradientTabCtrl {
 public:
     static constexpr int kEllipsisMinTabWidth = 10;
     static constexpr int kPlainMinTabWidth = 42;
+    // A strip made with TCS_MULTILINE wraps into this many rows before titles shorten.
+    static constexpr int kMostRows = 2;
 
     CDragTabCtrl();
     ~CDragTabCtrl() override;

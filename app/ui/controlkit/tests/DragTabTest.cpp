@@ -1,8 +1,9 @@
-// The tool boxes' tab strip: titles shrinking with ".." one character at a time, the full
+// The tool boxes' tab strip: a second row, then titles shrinking with ".." one character at a time, the full
 // titles kept as tool tips, and where the insertion mark puts a dragged tab.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Window.h"
@@ -21,9 +22,9 @@ protected:
         m_tabs.DestroyWindow();
         m_parent.DestroyWindow();
     }
-    void Make(int width)
+    void Make(int width, DWORD style = 0)
     {
-        ASSERT_TRUE(m_tabs.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, width, 100), &m_parent, 139));
+        ASSERT_TRUE(m_tabs.Create(WS_CHILD | WS_VISIBLE | style, CRect(0, 0, width, 100), &m_parent, 139));
         m_tabs.AllowEllipsis(true);
     }
     std::wstring Text(int i) { return m_tabs._GetItemText(i).GetString(); }
@@ -69,6 +70,37 @@ TEST_F(DragTabs, LongTitlesShrinkOneCharacterAtATimeKeepingTheSelectedWhole)
     m_tabs.DeleteItem(0);
     EXPECT_EQ(std::wstring(m_tabs.GetFullTitle(0).GetString()), titles[1]);
     EXPECT_EQ(std::wstring(m_tabs.GetFullTitle(1).GetString()), titles[2]);
+}
+
+// A strip of rows wraps before it shortens: every title whole and every tab in its place
+// whichever is chosen; past two rows the titles give way as in one row.
+TEST_F(DragTabs, AStripOfRowsTakesASecondRowBeforeAnyTitleShortens)
+{
+    Make(300, TCS_MULTILINE);
+    const wchar_t* titles[] = {L"Automatic fix", L"Basic", L"Holes", L"Triangles", L"Shells", L"Overlaps", L"Points"};
+    for (int i = 0; i < 7; ++i)
+        m_tabs.InsertItem(i, titles[i]);
+    EXPECT_EQ(m_tabs.GetRowCount(), 2);
+    const auto places = [&] {
+        std::vector<RECT> rects(7);
+        for (int i = 0; i < 7; ++i)
+            m_tabs.GetItemRect(i, &rects[size_t(i)]);
+        return rects;
+    };
+    const std::vector<RECT> first = places();
+    EXPECT_GT(first[6].top, first[0].top) << "the last tab in the second row";
+    for (int chosen = 0; chosen < 7; ++chosen) {
+        m_tabs.SetCurSel(chosen);
+        const std::vector<RECT> now = places();
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_EQ(Text(i), titles[i]) << "chosen " << chosen;
+            EXPECT_TRUE(EqualRect(&now[size_t(i)], &first[size_t(i)])) << "tab " << i << ", chosen " << chosen;
+        }
+    }
+    m_tabs.MoveWindow(0, 0, 200, 100);
+    EXPECT_LE(m_tabs.GetRowCount(), CDragTabCtrl::kMostRows);
+    EXPECT_EQ(Text(6), titles[6]) << "the chosen tab keeps its title";
+    EXPECT_EQ(Text(0).substr(Text(0).size() - 2), L"..");
 }
 
 TEST_F(DragTabs, TheMarkOnTheRightHalfOfTheLastTabMeansTheEnd)

@@ -13,7 +13,7 @@
 #include "platform/win/files/Paths.h"
 #include "ui/fix/profiles/FixProfileNames.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/PreferenceElements.h"
+#include "ui/preferences/elements/PreferenceElements.h"
 
 using namespace Corvan::Fix;
 

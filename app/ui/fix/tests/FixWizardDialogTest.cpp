@@ -18,7 +18,7 @@
 #include "ui/fix/FixWizardDialog.h"
 #include "ui/fix/FixWizardPage.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/DialogSettings.h"
+#include "ui/preferences/chapters/DialogSettings.h"
 
 using namespace Corvan::Fix;
 using namespace fixwizardtest;

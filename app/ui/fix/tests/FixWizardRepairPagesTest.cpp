@@ -33,7 +33,7 @@
 #include "ui/fix/FixWizardPageTriangles.h"
 #include "ui/fix/FixWizardRepairPage.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/DialogSettings.h"
+#include "ui/preferences/chapters/DialogSettings.h"
 
 using namespace fixtest;
 using namespace Corvan::Fix;

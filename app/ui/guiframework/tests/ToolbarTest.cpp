@@ -17,6 +17,7 @@
 #include "ui/guiframework/MCommandInfoManager.h"
 #include "ui/guiframework/tests/GuiFrameworkTestSupport.h"
 #include "ui/guiframework/toolbars/CToolBarEx.h"
+#include "platform/tests/TempFolder.h"
 
 namespace {
 
@@ -342,7 +343,8 @@ TEST_F(Toolbar, TheBarsOwnUpdateHandlerComesBeforeItsOwners)
 
 TEST(PressedGradient, ItsSettingsAreReadOnceAndAgainAfterAReload)
 {
-    char folder[] = "/tmp/xplookXXXXXX";
+    std::string folderText = testsupport::TempPattern("xplook");
+    char* folder = folderText.data();
     ASSERT_NE(mkdtemp(folder), nullptr);
     hvn::win::SetRegistryFolder(folder);
     {

@@ -382,6 +382,16 @@ TEST_F(MultiPlatformPage, APartsContextMenuBelongsToTheMainWindowAndAPlatformHas
     for (const wchar_t* command : {L"Cut", L"Copy", L"Paste"})
         EXPECT_NE(items.find(command), std::wstring::npos) << items;
     EXPECT_TRUE(rightClick(page->FindItem(platforms[0])).empty());
+    // Paste works on the active platform: the menu of a part on another platform makes that
+    // platform the active one first, so the copied parts land beside the part pointed at.
+    ASSERT_EQ(db.GetActiveDataSet(), platforms[0]);
+    Tree().Expand(page->FindItem(platforms[1]), TVE_EXPAND);
+    const auto onOther = rightClick(page->FindItem(c));
+    ASSERT_EQ(onOther.size(), 1u);
+    EXPECT_EQ(onOther[0].owner, frame.m_hWnd);
+    EXPECT_EQ(db.GetActiveDataSet(), platforms[1]);
+    EXPECT_EQ(rightClick(page->FindItem(a)).size(), 1u);
+    EXPECT_EQ(db.GetActiveDataSet(), platforms[0]) << "and back with a part of the first";
 }
 
 TEST_F(MultiPlatformPage, ButtonsSendTheirCommandsAndGreyWhileTheShellingDialogIsOpen)

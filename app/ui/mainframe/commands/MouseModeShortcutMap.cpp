@@ -1,7 +1,7 @@
 #include "ui/mainframe/commands/MouseModeShortcutMap.h"
 
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/MouseModeShortcutChapters.h"
+#include "ui/preferences/chapters/MouseModeShortcutChapters.h"
 
 namespace {
 

@@ -28,6 +28,11 @@ bool Quotation() { return S().GetFact(Fact::QuotationProject) != 0; }
 void SwitchModuleTo(int32_t module)
 {
     MainFrameHooks::IFrameHost& host = MainFrameHooks::FrameHost();
+    // The alignment's messages can arrive while a switch is rebuilding the tool boxes (a page
+    // that pumps messages as it is made): the module already is the one asked for, and a
+    // second switch would rebuild the boxes under that page.
+    if (host.GetModule() == module)
+        return;
     host.SwitchModule(host.GetModule(), module);
 }
 

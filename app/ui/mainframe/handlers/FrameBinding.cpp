@@ -54,13 +54,32 @@ bool InvokeCommand(const CmdFunctor& self, const CmdCall& call)
     return MFCA::CmdMessageCommandTraits::DefaultResult(message);
 }
 
+bool Filled(const Need& need);
+
+// Greyed with the unfilled need's sentence when it has one, else with its name.
+void GreyPending(CCmdUI& ui, uint32_t id, const std::wstring& need)
+{
+    const auto found = NeedsTable().find(id);
+    if (found != NeedsTable().end())
+        for (const Need& n : found->second)
+            if (!Filled(n)) {
+                CString sentence;
+                if (n.sentence && sentence.LoadString(n.sentence)) {
+                    GreyCommandTelling(ui, sentence.GetString());
+                    return;
+                }
+                break;
+            }
+    GreyCommand(ui, CommandReason::Pending(need));
+}
+
 bool InvokeUpdate(const CmdFunctor& self, const CmdCall& call)
 {
     MFCA::CmdMessage& message = call.GetMessage();
     CMainFrame& frame = FrameOf(message.GetCmdTarget());
     CCmdUI& ui = MFCA::CmdMessageUIStatusTraits::ParamFromMessage(message, static_cast<MFCA::Param::CmdUI*>(nullptr));
     if (const std::wstring need = UnfilledNeed(message.GetIdentifier()); !need.empty())
-        GreyCommand(ui, CommandReason::Pending(need));
+        GreyPending(ui, message.GetIdentifier(), need);
     else if (UpdateHandler handler = self.Load<UpdateHandler>())
         handler(frame, ui);
     else

@@ -39,6 +39,9 @@ struct Need {
     enum class Kind { Action, Window, ToolWindow, ToolPage, Owner } kind;
     int value;
     const wchar_t* owner = nullptr;
+    // An owner need's sentence (a string resource) that tells a person why the command is
+    // greyed; 0: the owner's name stands for it.
+    unsigned int sentence = 0;
 };
 // The first need of the id that no owner fills, by name; empty when all are filled.
 std::wstring UnfilledNeed(uint32_t id);
@@ -66,6 +69,11 @@ public:
         Needing& NeedsToolPage(uint32_t command) { return Add({Need::Kind::ToolPage, int(command)}); }
         // A command whose work is not built: greyed "pending: <owner>" until it binds anew.
         Needing& Pending(const wchar_t* owner) { return Add({Need::Kind::Owner, 0, owner}); }
+        // The same, greyed with the sentence `sentence` instead.
+        Needing& Pending(const wchar_t* owner, unsigned int sentence)
+        {
+            return Add({Need::Kind::Owner, 0, owner, sentence});
+        }
 
     private:
         Needing& Add(Need need);

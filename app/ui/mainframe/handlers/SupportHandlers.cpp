@@ -162,11 +162,13 @@ void BindSupportHandlers(Binder& b)
     b.Both(33008, &OnSupportSelect, &OnUpdateWithSupportSurface).Needs(Action::SupportSelect);
     b.Both(33006, &OnSelectItem, &OnUpdateInSupportModule).Needs(Action::SupportSelectTool);
     b.Both(33021, &OnSelectPolyline, &OnUpdateSelectPolyline).Needs(Action::SupportSelectTool);
-    b.Both(33012, &NoAction, &AlwaysEnabled).Pending(L"support selection");
+    // Go to support and the type commands have no work: greyed, each telling why.
+    constexpr unsigned int kNoSupportToGoTo = 48882, kTypeKept = 48883;
+    b.Both(33012, &NoAction, &AlwaysEnabled).Pending(L"support selection", kNoSupportToGoTo);
     for (uint32_t id : {33025u, 33010u, 32408u})
         b.Command(id, &FocusView);
     for (uint32_t id : {178u, 181u, 183u, 184u, 185u, 180u, 182u, 179u, 188u, 189u})
-        b.Both(id, &NoAction, &OnUpdateSupportType).Pending(L"support types");
+        b.Both(id, &NoAction, &OnUpdateSupportType).Pending(L"support types", kTypeKept);
     b.Update(33003, &OnUpdateSupportPage);
     b.Command(150, &FocusView);
     b.Command(151, &FocusView);

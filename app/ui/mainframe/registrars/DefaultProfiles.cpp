@@ -232,7 +232,8 @@ void BuildDesktopDefaultProfile(MGuiProfile& profile, MGuiRegistrarCorvan& regis
                      L"Tools.AutoPlacement.BoundingBox", kSeparator, L"Tools.Label", L"Tools.Cut",
                      L"Tools.ShrinkWrap", L"Tools.Boolean", L"Tools.Perforator", L"Tools.Offset", L"Tools.Hollow",
                      L"Tools.Shells.Unify", kSeparator, L"Tools.TriangleReduction", L"Tools.SmallPartFilter",
-                     kSeparator, L"Tools.BottomPlane"});
+                     kSeparator, L"Tools.BottomPlane", kSeparator, L"Tools.UserCoordinateSystem",
+                     L"Tools.LoadUcsFile"});
 
     MGuiProfileMenu& modules = *mode.GetOrCreateMenu(L"Modules");
     AddSubMenu(modules, L"Support",
@@ -245,7 +246,7 @@ void BuildDesktopDefaultProfile(MGuiProfile& profile, MGuiRegistrarCorvan& regis
                        kSeparator, L"Quotation.Pricing", L"Quotation.Window", L"Quotation.Snapshots",
                        L"Quotation.TakeSnapshot", L"Quotation.CurrencyRates", kSeparator,
                        L"Quotation.Spreadsheet.Standard", L"Quotation.Spreadsheet.Template",
-                       L"Quotation.Reports.Folder", kSeparator, L"Holdrex.Enter"});
+                       L"Quotation.Reports.Folder", kSeparator, L"Alignment.Enter", L"Holdrex.Enter"});
     // Crash and Hang are the developers' (their hot keys and the main edition's menu), not
     // the desktop user's.
     AddItems(*mode.GetOrCreateMenu(L"Options"), {L"Options.Main.Customize.All", L"Options.Options"});

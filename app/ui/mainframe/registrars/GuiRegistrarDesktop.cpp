@@ -149,6 +149,8 @@ const RegistrarCommand kCommands[] = {
     {33524, L"Tools.DoubleSurfaceDetection", 0},
     {33558, L"Tools.RemoveDoubleTriangles", 0},
     {33753, L"Tools.SmallPartFilter", 0},
+    {33516, L"Tools.UserCoordinateSystem", 0},
+    {38582, L"Tools.LoadUcsFile", 0},
     // build preparation and slicing
     {38606, L"RPFunctionality", kHidden},
     {32889, L"Tools.BottomPlane", 0},
@@ -159,6 +161,7 @@ const RegistrarCommand kCommands[] = {
     {32976, L"Tools.Slice.Selected", 0},
     // modules
     {38608, L"Modules", kHidden},
+    {33441, L"Alignment.Enter", 0},
     {38253, L"VudezorIri.Enter", 0},
     {38617, L"Vod", kHidden},
     {38047, L"Vod.Launch.RpTools", 0},

@@ -12,7 +12,7 @@
 #include "platform/mfc/CString.h"
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/mouse/MousePage.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/preferences/PreferencesDialog.h"
 #include "ui/preferences/PreferencePageBase.h"
 

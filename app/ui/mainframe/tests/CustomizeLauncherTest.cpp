@@ -8,7 +8,7 @@
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/mainframe/services/CustomizeLauncher.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/preferences/PreferencePageBase.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 

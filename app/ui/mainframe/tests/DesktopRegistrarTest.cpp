@@ -204,6 +204,8 @@ Tools.TriangleReduction 32959
 Tools.DoubleSurfaceDetection 33524
 Tools.RemoveDoubleTriangles 33558
 Tools.SmallPartFilter 33753
+Tools.UserCoordinateSystem 33516
+Tools.LoadUcsFile 38582
 RPFunctionality 38606 hidden
 Tools.BottomPlane 32889
 Tools.UpdateMMCF 38735
@@ -212,6 +214,7 @@ Tools.Slice.All 32963
 Tools.Slice.Preview 32973
 Tools.Slice.Selected 32976
 Modules 38608 hidden
+Alignment.Enter 33441
 VudezorIri.Enter 38253
 Vod 38617 hidden
 Vod.Launch.RpTools 38047
@@ -391,7 +394,7 @@ TEST(DesktopRegistrar, EveryCommandIsRegisteredInOrderWithItsFlags)
     Built gui;
     const std::vector<const MCommandInfo*> records = gui.Records();
     const std::vector<Expected> expected = ExpectedRecords();
-    ASSERT_EQ(expected.size(), 302u);
+    ASSERT_EQ(expected.size(), 305u);
     ASSERT_EQ(records.size(), expected.size() + 1);
     EXPECT_EQ(records[0]->name, L"Gui.Separator");
     EXPECT_EQ(records[0]->localId, 0);
@@ -417,7 +420,7 @@ TEST(DesktopRegistrar, WithoutTheMakersProgramItsLaunchCommandDoesNotExist)
 {
     MakerProgram absent(false);
     Built gui;
-    EXPECT_EQ(gui.Records().size(), 1u + 301u);
+    EXPECT_EQ(gui.Records().size(), 1u + 304u);
     EXPECT_EQ(gui.registrar->GetCommandName(33634), L"");
     EXPECT_EQ(gui.Registry().FindCommandByName(L"Vantrel.Launch"), nullptr);
     EXPECT_EQ(gui.registrar->GetCommandName(38693), L"MultiPlatform.CreatePlatfromFromPartlist");

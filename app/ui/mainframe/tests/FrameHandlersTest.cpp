@@ -40,6 +40,7 @@
 #include "ui/controlkit/dialogs/XMessageBox.h"
 #include "ui/tooldialogs/supports/NoSupportZonesDialog.h"
 #include "ui/tooldialogs/QuestionDialogs.h"
+#include "platform/tests/TempFolder.h"
 
 namespace {
 
@@ -645,7 +646,8 @@ private:
 struct ProgramFile {
     explicit ProgramFile(const std::string& name)
     {
-        char pattern[] = "/tmp/frameprogramXXXXXX";
+        std::string patternText = testsupport::TempPattern("frameprogram");
+        char* pattern = patternText.data();
         if (!mkdtemp(pattern))
             return;
         folder = pattern;

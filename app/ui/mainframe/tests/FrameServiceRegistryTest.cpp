@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "base/logging/MLogManager.h"
+#include "document/commands/CommandReasons.h"
+#include "platform/mfc/CString.h"
+#include "platform/tests/TempFolder.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
@@ -156,6 +159,30 @@ TEST_F(FrameServiceRegistry, TheOtherCallsAnswerThroughTheirSlots)
     EXPECT_STREQ(slots.firstCoordinateSystem.Name(), L"firstCoordinateSystem");
 }
 
+// Commands without work whose need carries a sentence grey with that sentence, told to the
+// person as it stands, whatever their rule says.
+TEST_F(FrameServiceRegistry, AWorklessCommandGreysWithASentenceTellingWhy)
+{
+    EnglishResources english;
+    RegisterFrameFact(Fact::PartsPresent, [] { return int64_t(1); });
+    const struct {
+        unsigned id;
+        unsigned sentence;
+    } rows[] = {{33012, 48882}, {178, 48883}, {185, 48883}, {189, 48883}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        CString text;
+        ASSERT_TRUE(text.LoadString(row.sentence));
+        ReasonRecordingCmdUI ui;
+        ui.m_nID = row.id;
+        EXPECT_TRUE(frame.OnCmdMsg(row.id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr));
+        EXPECT_FALSE(ui.m_bEnabled);
+        EXPECT_EQ(ui.GetReason(), text.GetString());
+        EXPECT_EQ(ToldReason(frame, row.id), text.GetString());
+        EXPECT_EQ(ReasonSentence(ui.GetReason()), text.GetString()) << "shown as it stands";
+    }
+}
+
 // Each row's rule would enable it (a part selected and present); its unfilled need greys
 // it first, with the need as the reason, and the command does nothing.
 TEST_F(FrameServiceRegistry, AnUnfilledNeedGreysWithItsReasonBeforeTheRuleRuns)
@@ -204,8 +231,8 @@ TEST_F(FrameServiceRegistry, AnUnfilledNeedGreysWithItsReasonBeforeTheRuleRuns)
 // failed, the log gets the line, the next command runs; a status rule that throws greys.
 TEST_F(FrameServiceRegistry, AThrowingCommandIsReportedAndAThrowingStatusGreysAndTheFrameGoesOn)
 {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "frame-command-failure.log";
-    std::filesystem::remove(file);
+    const testsupport::TempFolder folder{"frame-command-failure-"};
+    const std::filesystem::path file = folder.File("failure.log");
     MLogManager log;
     ASSERT_TRUE(log.OpenLogFile(MFileName(file.wstring().c_str()), false));
     hvn::win::Prompter::ClearLog();

@@ -15,6 +15,7 @@
 #include "ui/mainframe/profiles/ImportProfileDialog.h"
 #include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
+#include "platform/tests/TempFolder.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ class ImportProfileDialog : public ::testing::Test {
 protected:
     ImportProfileDialog() : target(L"p.mpf"), source(L"p.mpf")
     {
-        char folder[] = "/tmp/importdialogXXXXXX";
+        std::string folderText = testsupport::TempPattern("importdialog");
+        char* folder = folderText.data();
         root = mkdtemp(folder);
         Prompter::ClearLog();
         Prompter::SetOverrunHandler([](const hvn::win::Prompt&) { ADD_FAILURE() << "unexpected question"; });

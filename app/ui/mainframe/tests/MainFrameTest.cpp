@@ -19,6 +19,7 @@
 #include "platform/win/files/Registry.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/system/SystemFacts.h"
+#include "platform/win/controls/Menu.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "platform/com/OleFactory.h"
@@ -400,6 +401,67 @@ TEST_F(MainFrameTest, EmptyToolBoxesOfTheModeGoOthersStay)
     frame->HideEmptyToolBoxes();
     EXPECT_FALSE(empty->IsVisible());
     EXPECT_TRUE(filled->IsVisible());
+}
+
+// A page whose command its module refuses (the order information without the order system's
+// connection) is greyed with the module's sentence and not made by its command; once nothing
+// refuses it, the command makes and shows it.
+TEST_F(MainFrameTest, ARefusedPagesCommandIsGreyedWithItsSentenceAndMakesNothing)
+{
+    ASSERT_TRUE(Make());
+    CToolSheetManager& sheets = *frame->GetToolSheetManager();
+    constexpr UINT kOrderInformation = 38306;
+    const std::wstring sentence = L"The order system is not installed.";
+    CToolSheetManager::RegisterPageFactory(CToolSheetManager::PartOrdrixInfo, [] {
+        return new CDockToolPage(CToolSheetManager::GetSheetName(CToolSheetManager::PartOrdrixInfo));
+    });
+    for (bool refused : {true, false}) {
+        CToolSheetManager::RegisterPageRefusal(CToolSheetManager::PartOrdrixInfo, [refused, sentence] {
+            return refused ? sentence : std::wstring();
+        });
+        EXPECT_EQ(ToldReason(*frame, kOrderInformation), refused ? sentence : std::wstring()) << refused;
+        EXPECT_EQ(GreyedReason(*frame, kOrderInformation).empty(), !refused) << refused;
+        frame->SendMessage(WM_COMMAND, kOrderInformation, 0);
+        EXPECT_EQ(sheets.GetToolPageByCommand(kOrderInformation) != nullptr, !refused) << refused;
+    }
+    CToolSheetManager::RegisterPageRefusal(CToolSheetManager::PartOrdrixInfo, nullptr);
+    CToolSheetManager::RegisterPageFactory(CToolSheetManager::PartOrdrixInfo, nullptr);
+}
+
+// Ctrl+Z in an edit field takes back the typing there and leaves the document's steps alone;
+// outside a field it is the document's undo.
+TEST_F(MainFrameTest, CtrlZInAnEditFieldIsTheFieldsUndo)
+{
+    ASSERT_TRUE(Make());
+    // The frame's own undo key, as the program's frame table has it.
+    ACCEL undo{FVIRTKEY | FCONTROL, 'Z', 57643};
+    frame->m_hAccelTable = ::CreateAcceleratorTableW(&undo, 1);
+    ASSERT_NE(frame->m_hAccelTable, nullptr);
+    HWND field = ::CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, frame->GetSafeHwnd(),
+                                   reinterpret_cast<HMENU>(INT_PTR(4711)), nullptr, nullptr);
+    ASSERT_NE(field, nullptr);
+    ::SetFocus(field);
+    ::SendMessageW(field, WM_CHAR, L'a', 0);
+    ASSERT_EQ(::GetWindowTextLengthW(field), 1);
+    hvn::win::InjectKey(VK_CONTROL, true);
+    hvn::win::PumpMessages();
+    const struct {
+        HWND target;
+        BOOL takenByTheFrame;
+    } keys[] = {{field, FALSE}, {frame->GetSafeHwnd(), TRUE}};
+    for (const auto& k : keys) {
+        MSG key{k.target, WM_KEYDOWN, 'Z', 0, 0, {}};
+        EXPECT_EQ(frame->PreTranslateMessage(&key), k.takenByTheFrame) << (k.target == field ? "field" : "frame");
+        if (!k.takenByTheFrame) {
+            ::TranslateMessage(&key);
+            ::DispatchMessageW(&key);
+            hvn::win::PumpMessages();
+        }
+    }
+    hvn::win::InjectKey(VK_CONTROL, false);
+    hvn::win::PumpMessages();
+    EXPECT_EQ(::GetWindowTextLengthW(field), 0) << "the field's typing was taken back";
+    ::DestroyWindow(field);
 }
 
 // ---- routing -----------------------------------------------------------------------------------------

@@ -7,12 +7,14 @@
 #include <stdlib.h>
 
 #include "platform/win/files/Registry.h"
+#include "platform/tests/TempFolder.h"
 
 class PrivateRegistry {
 public:
     PrivateRegistry()
     {
-        char folder[] = "/tmp/frameregistryXXXXXX";
+        std::string folderText = testsupport::TempPattern("frameregistry");
+        char* folder = folderText.data();
         if (mkdtemp(folder))
             m_folder = folder;
         hvn::win::SetRegistryFolder(m_folder);

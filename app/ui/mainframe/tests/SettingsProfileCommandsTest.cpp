@@ -24,6 +24,7 @@
 #include "ui/mainframe/profiles/SettingsProfileCommands.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
 #include "common/progress/MProgress.h"
+#include "platform/tests/TempFolder.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ class Host : public ProfileCommandHost {
 public:
     Host()
     {
-        char folder[] = "/tmp/profilecommandsXXXXXX";
+        std::string folderText = testsupport::TempPattern("profilecommands");
+        char* folder = folderText.data();
         root = mkdtemp(folder);
         setenv("CORVAN_SHELL_ROOT", (root / "shell").c_str(), 1);
         for (int slot = S::FixProfiles; slot < S::SlotCount; ++slot)

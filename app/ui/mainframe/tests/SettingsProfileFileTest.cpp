@@ -24,6 +24,7 @@
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXStreamBinary.h"
+#include "platform/tests/TempFolder.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ class Sandbox {
 public:
     Sandbox()
     {
-        char folder[] = "/tmp/profilesandboxXXXXXX";
+        std::string folderText = testsupport::TempPattern("profilesandbox");
+        char* folder = folderText.data();
         root = mkdtemp(folder);
         fs::create_directories(root / "shell");
         fs::create_directories(root / "temp");

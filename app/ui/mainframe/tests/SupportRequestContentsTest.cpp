@@ -14,6 +14,7 @@
 #include "ui/mainframe/support/SupportRequestContents.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
 #include "xmlpersist/zip/MZipArchive.h"
+#include "platform/tests/TempFolder.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ class SupportRequestContents : public ::testing::Test {
 protected:
     SupportRequestContents()
     {
-        char folder[] = "/tmp/supportrequestXXXXXX";
+        std::string folderText = testsupport::TempPattern("supportrequest");
+        char* folder = folderText.data();
         root = mkdtemp(folder);
         setenv("TMP", root.c_str(), 1);
     }

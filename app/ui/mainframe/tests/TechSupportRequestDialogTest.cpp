@@ -20,6 +20,7 @@
 #include "ui/mainframe/tests/FrameTestSupport.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "xmlpersist/zip/MZipArchive.h"
+#include "platform/tests/TempFolder.h"
 
 namespace {
 
@@ -70,7 +71,8 @@ class TechSupportRequestDialog : public ::testing::Test {
 protected:
     TechSupportRequestDialog()
     {
-        char folder[] = "/tmp/supportdialogXXXXXX";
+        std::string folderText = testsupport::TempPattern("supportdialog");
+        char* folder = folderText.data();
         root = mkdtemp(folder);
         setenv("TMP", (root / "temp").c_str(), 1);
         fs::create_directories(root / "temp");

@@ -187,20 +187,22 @@ TEST_F(ToolingHelpers, APlaneSplitIsOneUndoableActionByTheSplitSwitchAndNoneWhen
     EXPECT_EQ(LastSplitPiece().second, 9);
 }
 
-TEST(ToolingDialogPlace, AStoredPositionOutsideTheFrameBecomes0OnThatAxis)
+TEST(ToolingDialogPlace, AStoredPositionOutsideTheFrameIsCentredOverItOnThatAxis)
 {
-    const RECT frame{100, 50, 900, 650};
+    const RECT frame{100, 50, 900, 650}, screen{0, 0, 1280, 1024};
     struct Case {
         POINT stored;
         SIZE dialog;
         POINT at;
     };
+    // The frame's middle for a 200 x 300 dialog is (400, 200); one never stored is (0, 0).
     const Case cases[] = {
-        {{300, 200}, {200, 300}, {300, 200}}, {{-1, 200}, {200, 300}, {0, 200}},  {{901, 200}, {200, 300}, {0, 200}},
-        {{900, -4}, {200, 300}, {900, 0}},    {{300, 200}, {200, 651}, {300, 0}}, {{300, 900}, {200, 650}, {300, 900}},
+        {{300, 200}, {200, 300}, {300, 200}}, {{0, 0}, {200, 300}, {400, 200}},     {{-1, 200}, {200, 300}, {400, 200}},
+        {{901, 200}, {200, 300}, {400, 200}}, {{800, 200}, {200, 300}, {400, 200}}, {{300, -4}, {200, 300}, {300, 200}},
+        {{300, 400}, {200, 300}, {300, 200}}, {{300, 10}, {200, 700}, {300, 0}},
     };
     for (const Case& c : cases) {
-        const POINT at = FitStoredPosition(c.stored, frame, c.dialog);
+        const POINT at = FitStoredPosition(c.stored, frame, c.dialog, screen);
         EXPECT_EQ(at.x, c.at.x) << c.stored.x << "," << c.stored.y;
         EXPECT_EQ(at.y, c.at.y) << c.stored.x << "," << c.stored.y;
     }
@@ -351,12 +353,27 @@ TEST_F(ToolingHelpers, TheSweepTakesItsValuesOrHandsThemToTheDialog)
     frame.SetToolWindow(FrameToolWindow::PartingPlanesProjectionAngle, nullptr);
 }
 
-TEST(ToolingDialogPlace, TheRightEdgeNeverPutsADialogLeftOfTheScreen)
+TEST(ToolingDialogPlace, ADialogStandsCentredOverItsOwnerAndWhollyOnTheScreen)
 {
-    const RECT frame{100, 50, 900, 650};
-    EXPECT_EQ(RightEdgePosition(frame, {300, 200}).x, 600);
-    EXPECT_EQ(RightEdgePosition(frame, {300, 200}).y, 50);
-    EXPECT_EQ(RightEdgePosition(frame, {1000, 200}).x, 0);
+    const RECT screen{0, 0, 1280, 1024};
+    struct Case {
+        RECT owner;
+        SIZE dialog;
+        POINT at;
+    };
+    const Case cases[] = {
+        {{100, 50, 900, 650}, {300, 200}, {350, 250}},
+        // An owner partly off the screen: the dialog is pulled back onto it.
+        {{-400, -300, 200, 100}, {300, 200}, {0, 0}},
+        {{1000, 900, 1600, 1300}, {300, 200}, {980, 824}},
+        // Larger than the screen: its top left stays on it.
+        {{0, 0, 1280, 1024}, {1400, 1100}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        const POINT at = CentredOver(c.owner, c.dialog, screen);
+        EXPECT_EQ(at.x, c.at.x) << c.owner.left << "," << c.owner.top;
+        EXPECT_EQ(at.y, c.at.y) << c.owner.left << "," << c.owner.top;
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CString.h"
+#include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Input.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/commands/ViewFit.h"
@@ -84,7 +85,7 @@ void ShowToolWindow(CMainFrame& frame, FrameToolWindow slot, bool show)
         window->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
-void PlaceAtRightEdge(CMainFrame& frame, FrameToolWindow slot)
+void PlaceOverFrame(CMainFrame& frame, FrameToolWindow slot)
 {
     CWnd* dialog = frame.GetToolWindow(slot);
     if (!dialog || !dialog->m_hWnd || !frame.m_hWnd)
@@ -93,7 +94,7 @@ void PlaceAtRightEdge(CMainFrame& frame, FrameToolWindow slot)
     frame.GetWindowRect(&frameRect);
     dialog->GetWindowRect(&dialogRect);
     const POINT at =
-        RightEdgePosition(frameRect, {dialogRect.right - dialogRect.left, dialogRect.bottom - dialogRect.top});
+        CentredOver(frameRect, {dialogRect.right - dialogRect.left, dialogRect.bottom - dialogRect.top}, ScreenArea());
     dialog->SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
@@ -169,14 +170,41 @@ void SplitPlaneAt(CMainFrame&, const double (&point)[3], uint32_t flags)
 
 PlanePiece LastSplitPiece() { return g_lastPiece; }
 
-POINT FitStoredPosition(POINT stored, const RECT& frame, SIZE dialog)
+RECT ScreenArea()
 {
+    return {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+}
+
+namespace {
+
+// One axis: the span [from, from + size) pulled inside [low, high), its start first.
+LONG InsideScreen(LONG from, LONG size, LONG low, LONG high)
+{
+    return std::max(low, std::min(from, high - size));
+}
+
+} // namespace
+
+POINT CentredOver(const RECT& owner, SIZE dialog, const RECT& screen)
+{
+    const LONG x = owner.left + (owner.right - owner.left - dialog.cx) / 2;
+    const LONG y = owner.top + (owner.bottom - owner.top - dialog.cy) / 2;
+    return {InsideScreen(x, dialog.cx, screen.left, screen.right),
+            InsideScreen(y, dialog.cy, screen.top, screen.bottom)};
+}
+
+POINT FitStoredPosition(POINT stored, const RECT& frame, SIZE dialog, const RECT& screen)
+{
+    // A position never stored, or one the frame has since left, would put the dialog at the
+    // screen's corner or away from the program: that axis goes to the frame's middle.
+    const POINT centred = CentredOver(frame, dialog, screen);
     POINT at = stored;
-    if (at.x < 0 || at.x > frame.right)
-        at.x = 0;
-    if (at.y < 0 || frame.bottom < dialog.cy)
-        at.y = 0;
-    return at;
+    if (at.x < frame.left || at.x + dialog.cx > frame.right)
+        at.x = centred.x;
+    if (at.y < frame.top || at.y + dialog.cy > frame.bottom)
+        at.y = centred.y;
+    return {InsideScreen(at.x, dialog.cx, screen.left, screen.right),
+            InsideScreen(at.y, dialog.cy, screen.top, screen.bottom)};
 }
 
 void ShowAutomaticProjectionDialog(CMainFrame& frame)
@@ -190,7 +218,8 @@ void ShowAutomaticProjectionDialog(CMainFrame& frame)
     dialog->GetWindowRect(&dialogRect);
     const POINT stored{CorvanCore::GetPreference<int32_t>(kProjectionChapter, L"x", 0),
                        CorvanCore::GetPreference<int32_t>(kProjectionChapter, L"y", 0)};
-    const POINT at = FitStoredPosition(stored, frameRect, {dialogRect.right - dialogRect.left, dialogRect.bottom - dialogRect.top});
+    const POINT at = FitStoredPosition(
+        stored, frameRect, {dialogRect.right - dialogRect.left, dialogRect.bottom - dialogRect.top}, ScreenArea());
     dialog->SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     if (auto* filled = dynamic_cast<IAutomaticProjectionWindow*>(dialog))
         filled->FillFromField();
@@ -294,11 +323,6 @@ void ShowLengthInHorizontalDialog(CMainFrame& frame, int32_t length)
         dialog->ShowLength(double(length) / StdBase::MInternalUnits::Get());
 }
 
-POINT RightEdgePosition(const RECT& frame, SIZE dialog)
-{
-    return {std::max<LONG>(0, frame.right - dialog.cx), frame.top};
-}
-
 void PlaceHorizontalPlanesDialog(CMainFrame& frame, int32_t length)
 {
     auto* dialog = ToolWindow<IHorizontalPlanesDialog>(frame, FrameToolWindow::PartingPlanesHorizontal);
@@ -306,7 +330,7 @@ void PlaceHorizontalPlanesDialog(CMainFrame& frame, int32_t length)
         return;
     ShowLengthInHorizontalDialog(frame, length);
     dialog->KeepShownValue();
-    PlaceAtRightEdge(frame, FrameToolWindow::PartingPlanesHorizontal);
+    PlaceOverFrame(frame, FrameToolWindow::PartingPlanesHorizontal);
     ShowToolWindow(frame, FrameToolWindow::PartingPlanesHorizontal, true);
 }
 
@@ -315,7 +339,7 @@ void PlaceProjectionAngleDialog(CMainFrame& frame)
     auto* dialog = ToolWindow<IProjectionAngleDialog>(frame, FrameToolWindow::PartingPlanesProjectionAngle);
     if (!dialog)
         return;
-    PlaceAtRightEdge(frame, FrameToolWindow::PartingPlanesProjectionAngle);
+    PlaceOverFrame(frame, FrameToolWindow::PartingPlanesProjectionAngle);
     if (g_hooks.planes)
         dialog->SetPlaneValues(g_hooks.planes->GetCurrentPlaneValues());
     ShowToolWindow(frame, FrameToolWindow::PartingPlanesProjectionAngle, true);

@@ -181,11 +181,16 @@ void SetPlaneMode(CMainFrame& frame, uint32_t flags);
 void SplitPlaneAt(CMainFrame& frame, const double (&point)[3], uint32_t flags);
 PlanePiece LastSplitPiece();
 
-// Where a dialog of the size stored at `stored` goes on the frame (screen rectangle): x is 0
-// when negative or right of the frame, y when negative or when the frame's bottom lies
-// above the dialog's height.
-POINT FitStoredPosition(POINT stored, const RECT& frame, SIZE dialog);
-// The dialog at its stored position, each axis 0 when it would lie outside the frame.
+// The screen's rectangle, where a placed dialog stays whole.
+RECT ScreenArea();
+// A dialog of the size centred over its owner's rectangle, pulled inside the screen (its
+// top left first when it is larger).
+POINT CentredOver(const RECT& owner, SIZE dialog, const RECT& screen);
+// Where a dialog stored at `stored` goes on the frame (screen rectangles): each axis on
+// which the dialog would not lie within the frame is centred over it, and the dialog stays
+// on the screen.
+POINT FitStoredPosition(POINT stored, const RECT& frame, SIZE dialog, const RECT& screen);
+// The dialog at its stored position, or centred over the frame where that lies outside it.
 void ShowAutomaticProjectionDialog(CMainFrame& frame);
 // Ends the kind mode, names the page after the plane count ("# 12") and keeps the
 // dialog's position for its next showing.
@@ -203,6 +208,7 @@ void EndControlEditMode(CMainFrame& frame);
 // The current plane at the length (internal units), shown in the horizontal dialog.
 void SetPlaneValue(CMainFrame& frame, int32_t length);
 void ShowLengthInHorizontalDialog(CMainFrame& frame, int32_t length);
+// Both dialogs show centred over the frame, on the screen.
 void PlaceHorizontalPlanesDialog(CMainFrame& frame, int32_t length);
 void PlaceProjectionAngleDialog(CMainFrame& frame);
 void CloseProjectionAngleDialog(CMainFrame& frame, const std::array<double, 2>& values, bool cancelled);
@@ -221,8 +227,5 @@ void ToggleMode0(int subMode);
 void LeaveMode0SubModes();
 void FinishMode28(bool leave);
 void RedrawActiveViewNow(CMainFrame& frame);
-// Where a dialog of the size goes at the frame's right edge: its right edge on the
-// frame's, never left of 0, its top at the frame's.
-POINT RightEdgePosition(const RECT& frame, SIZE dialog);
 
 } // namespace ToolingPages

@@ -34,6 +34,7 @@ struct SlicePreviewDisplay {
     // Further contours inside each cut, and the distance from one to the next; none at 0.
     int32_t insideContours = 0;
     int32_t insideOffset = 0;
+    bool supports = true;
 };
 
 class ISlicePreviewWindow {

@@ -4,7 +4,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/GeneralChapters.h"
+#include "ui/preferences/chapters/GeneralChapters.h"
 
 CorvanApiProvider* GetMainWindowApiProvider()
 {

@@ -108,6 +108,15 @@ std::array<CToolSheetManager::PageFactory, CToolSheetManager::KindCount>& Factor
     return factories;
 }
 
+std::array<CToolSheetManager::PageRefusal, CToolSheetManager::KindCount>& Refusals()
+{
+    static std::array<CToolSheetManager::PageRefusal, CToolSheetManager::KindCount> refusals;
+    return refusals;
+}
+
+// The sentence that refuses the page a command toggles; empty when nothing refuses it.
+std::wstring RefusalOfCommand(UINT command);
+
 ISupportParameterPages* g_supportPages = nullptr;
 // The help file a dialog set stays alive for the application's pointer.
 std::wstring g_helpFile;
@@ -132,12 +141,23 @@ int32_t SupportKindOfCommand(UINT command)
 // registers it.
 constexpr UINT kCommandLabels = 1601;
 
+// The fixture pages have no sheet command of their own: their tabs read as the commands that
+// show them.
+constexpr Sheet kLabelledByPageCommand[] = {
+    {L"Holdrex.View.Toolsheet.Fixtures", 33534},
+    {L"Holdrex.View.Toolsheet.Beams", 5173},
+    {L"Holdrex.View.Toolsheet.Baseplates", 161},
+};
+
 // The label of the command of a sheet name; empty when the name has no command.
 std::wstring SheetCommandLabel(const std::wstring& name)
 {
     UINT command = 0;
     for (const Sheet& sheet : kSheets)
         if (name == sheet.name)
+            command = sheet.command;
+    for (const Sheet& sheet : kLabelledByPageCommand)
+        if (command == 0 && name == sheet.name)
             command = sheet.command;
     return command == 0 ? std::wstring() : CToolSheetManager::GetCommandLabel(command);
 }
@@ -188,6 +208,12 @@ void CToolSheetManager::RegisterPageFactory(Kind kind, PageFactory factory)
         Factories()[kind] = std::move(factory);
 }
 
+void CToolSheetManager::RegisterPageRefusal(Kind kind, PageRefusal refusal)
+{
+    if (kind >= 0 && kind < KindCount)
+        Refusals()[kind] = std::move(refusal);
+}
+
 void CToolSheetManager::SetSupportParameterPages(ISupportParameterPages* pages)
 {
     g_supportPages = pages;
@@ -225,14 +251,17 @@ void CToolSheetManager::RegisterPage(CDockToolPage* page)
         return;
     m_registered.push_back(page);
     if (page->GetTitle().IsEmpty())
-        if (MGuiController* controller = MGuiManagement::GetController()) {
-            std::wstring title = controller->GetCommandCaption(page->GetCaption());
-            // An edition that registers no command for the sheet would leave the tab
-            // showing the sheet's internal name.
-            if (title.empty())
-                title = SheetCommandLabel(page->GetCaption());
+        if (const std::wstring title = GetPageTitle(page->GetCaption()); !title.empty())
             page->SetTitle(title.c_str());
-        }
+}
+
+std::wstring CToolSheetManager::GetPageTitle(const std::wstring& name)
+{
+    MGuiController* controller = MGuiManagement::GetController();
+    const std::wstring title = controller ? controller->GetCommandCaption(name) : std::wstring();
+    // An edition that registers no command for the sheet would leave the tab showing the
+    // sheet's internal name.
+    return title.empty() ? SheetCommandLabel(name) : title;
 }
 
 std::wstring CToolSheetManager::GetSheetCaption(const std::wstring& name, UINT command)
@@ -698,10 +727,20 @@ int MadeKindOfCommand(UINT command)
     return CToolSheetManager::KindCount;
 }
 
+std::wstring RefusalOfCommand(UINT command)
+{
+    for (int kind = 0; kind < CToolSheetManager::KindCount; ++kind)
+        if (command != 0 && kSheets[kind].command == command && Refusals()[size_t(kind)])
+            return Refusals()[size_t(kind)]();
+    return {};
+}
+
 } // namespace
 
 void CToolSheetManager::ToggleToolPageCommand(UINT command)
 {
+    if (!RefusalOfCommand(command).empty())
+        return;
     CDockToolPage* page = GetToolPageByCommand(command);
     if (!page) {
         // A page no layout holds is made at its first command, in a box of its name (as a tool
@@ -773,6 +812,10 @@ void CToolSheetManager::UpdateToolPageCommand(CCmdUI* ui) const
 {
     if (!ui)
         return;
+    if (const std::wstring refused = RefusalOfCommand(ui->m_nID); !refused.empty()) {
+        GreyCommandTelling(*ui, refused);
+        return;
+    }
     const CDockToolPage* page = GetToolPageByCommand(ui->m_nID);
     if (!page && MadeKindOfCommand(ui->m_nID) != KindCount) {
         // Made by the command itself.

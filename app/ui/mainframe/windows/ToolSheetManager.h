@@ -64,6 +64,10 @@ public:
 
     // The module of a page kind registers how its page is made (null: none).
     static void RegisterPageFactory(Kind kind, PageFactory factory);
+    // Why a page kind's command cannot be used now, a sentence for the status bar and the
+    // tooltip (empty: it can); a refused command is greyed and does nothing.
+    using PageRefusal = std::function<std::wstring()>;
+    static void RegisterPageRefusal(Kind kind, PageRefusal refusal);
     // Not owned; null: none.
     static void SetSupportParameterPages(ISupportParameterPages* pages);
     static const wchar_t* GetSheetName(Kind kind);
@@ -74,6 +78,10 @@ public:
     // else the language library's label of the id, else the name itself (an untitled box
     // would be taken for any other untitled one).
     static std::wstring GetSheetCaption(const std::wstring& name, UINT command);
+    // What a page's tab reads: its command's caption where the edition registers the name,
+    // else the language library's label of the command that shows the page; empty when
+    // neither has words for it.
+    static std::wstring GetPageTitle(const std::wstring& name);
 
     // IToolsheetManager
     void RegisterPage(CDockToolPage* page) override;

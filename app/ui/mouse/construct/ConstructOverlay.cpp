@@ -13,7 +13,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"
 #include "ui/mouse/MouseMode.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace ConstructOverlay {
 

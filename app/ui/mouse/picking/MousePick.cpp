@@ -15,7 +15,7 @@
 #include "platform/win/gdi/RasterDC.h"
 #include "ui/mouse/PickQueries.h"
 #include "ui/mouse/TrianglePicker.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

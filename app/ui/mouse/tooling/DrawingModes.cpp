@@ -14,7 +14,7 @@
 #include "platform/win/window/Input.h"
 #include "ui/mouse/handles/HandleSupport.h"
 #include "ui/mouse/tooling/ToolingServices.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "ui/preferences/pages/ColourPages.h"
 
-#include "ui/preferences/EditionChapters.h"
-#include "ui/preferences/PreferenceChapters.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/chapters/EditionChapters.h"
+#include "ui/preferences/chapters/PreferenceChapters.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/win/files/Registry.h"
 #include "platform/mfc/CString.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/GeneralChapters.h"
+#include "ui/preferences/chapters/GeneralChapters.h"
 
 namespace {
 

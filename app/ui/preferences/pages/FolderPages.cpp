@@ -8,8 +8,8 @@
 #include "platform/win/files/Paths.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/pages/FileAssociations.h"
-#include "ui/preferences/GeneralChapters.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/chapters/GeneralChapters.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/preferences/PreferencesDialog.h"
 #include "ui/preferences/pages/PreferencesPageRPQuality.h"
 
@@ -69,18 +69,21 @@ ON_BN_CLICKED(1063, OnRefresh)
 ON_BN_CLICKED(4847, OnRefresh)
 ON_BN_CLICKED(5729, OnRefresh)
 ON_BN_CLICKED(CPreferencesPageRPWorkingFolders::kBrowse, OnBrowse)
+ON_BN_CLICKED(CPreferencesPageRPWorkingFolders::kBrowseFixtureFolder, OnBrowseFixtureFolder)
 END_MESSAGE_MAP()
 
 void CPreferencesPageRPWorkingFolders::DoDataExchange(CDataExchange* dx)
 {
     DDX_Control(dx, 4848, m_path);
     DDX_Radio(dx, 1063, m_mode);
+    DDX_Text(dx, kFixtureFolder, m_fixtureFolder);
 }
 
 bool CPreferencesPageRPWorkingFolders::_UpdateControls()
 {
     m_mode = PreferenceValue<int32_t>(L"General/Other", L"show_advanced_options_every_file_dialog");
     m_folder = PreferenceValue<std::wstring>(kFolders, L"application_working_folder");
+    m_fixtureFolder = PreferenceValue<std::wstring>(kFolders, L"holdrex_folder").c_str();
     if (GetSafeHwnd()) {
         UpdateData(FALSE);
         OnRefresh();
@@ -108,10 +111,25 @@ void CPreferencesPageRPWorkingFolders::OnBrowse()
     _UpdateValues();
 }
 
+void CPreferencesPageRPWorkingFolders::OnBrowseFixtureFolder()
+{
+    UpdateData(TRUE);
+    std::wstring folder = Trimmed(m_fixtureFolder);
+    if (!PickFolder(folder, m_hWnd))
+        return;
+    m_fixtureFolder = folder.c_str();
+    UpdateData(FALSE);
+    _UpdateValues();
+}
+
 bool CPreferencesPageRPWorkingFolders::_UpdateValues()
 {
     SetPreferenceValue<int32_t>(L"General/Other", L"show_advanced_options_every_file_dialog", m_mode);
     SetPreferenceValue(kFolders, L"application_working_folder", m_folder);
+    if (GetSafeHwnd())
+        UpdateData(TRUE);
+    if (CPreferencesRPGeneral* general = General(); general && general->workingFolders)
+        general->workingFolders->ChooseHoldrexFolder(Trimmed(m_fixtureFolder));
     ForgetLastUsedFolder();
     return true;
 }
@@ -120,6 +138,8 @@ void CPreferencesPageRPWorkingFolders::ResetToDefaults()
 {
     ResetPreferences(L"General/Other", {L"show_advanced_options_every_file_dialog"});
     ResetPreferences(kFolders, {L"application_working_folder"});
+    if (CPreferencesRPGeneral* general = General(); general && general->workingFolders)
+        general->workingFolders->ChooseHoldrexFolder({});
     ForgetLastUsedFolder();
 }
 

@@ -11,6 +11,8 @@ class CPreferencesPageRPWorkingFolders : public CPreferencesPageRP {
 public:
     static constexpr UINT IDD = 833;
     static constexpr UINT kBrowse = 3426;
+    static constexpr UINT kFixtureFolder = 50401;
+    static constexpr UINT kBrowseFixtureFolder = 50402;
     CPreferencesPageRPWorkingFolders() : CPreferencesPageRP(IDD) {}
     void ResetToDefaults() override;
 
@@ -20,11 +22,13 @@ protected:
     bool _UpdateControls() override;
     void OnRefresh();
     void OnBrowse();
+    void OnBrowseFixtureFolder();
     DECLARE_MESSAGE_MAP()
 
 private:
     MCtrlStaticPath m_path;
     std::wstring m_folder;
+    CString m_fixtureFolder;
     int m_mode = 0;
 };
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 constexpr const wchar_t* kChapter = L"Quenly";

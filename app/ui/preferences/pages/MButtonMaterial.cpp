@@ -1,7 +1,7 @@
 #include "ui/preferences/pages/MButtonMaterial.h"
 
 #include "render/MaterialDialog.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/files/Paths.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/NumericFields.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/NumericFields.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/preferences/PreferencesDialog.h"
 
 namespace fs = std::filesystem;

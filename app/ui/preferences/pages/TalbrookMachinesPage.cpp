@@ -5,7 +5,7 @@
 
 #include "platform/mfc/CWinApp.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/TalbrookChapter.h"
+#include "ui/preferences/chapters/TalbrookChapter.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "common/MUserUnit.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/GeneralChapters.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/chapters/GeneralChapters.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/preferences/PreferencesDialog.h"
 
 namespace {

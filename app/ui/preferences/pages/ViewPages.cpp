@@ -4,7 +4,7 @@
 
 #include "platform/win/system/SystemFacts.h"
 #include "render/Render.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/preferences/PreferencesDialog.h"
 
 namespace {

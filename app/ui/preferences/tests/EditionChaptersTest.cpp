@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/win/CodePage.h"
-#include "ui/preferences/EditionChapters.h"
+#include "ui/preferences/chapters/EditionChapters.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {

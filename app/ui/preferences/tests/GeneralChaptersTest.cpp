@@ -1,5 +1,5 @@
 // The General chapter: computed folders and the folder modes, the shipped machines copied
-// once, the Other chapter's unit, reset and fonts, the file-association hand-over, the
+// once, the shipped base plates and the picked fixture folder, the Other chapter's unit, reset and fonts, the file-association hand-over, the
 // mouse commands and the part-name lists.
 #include <gtest/gtest.h>
 
@@ -221,6 +221,38 @@ TEST(GeneralChapter, ShippedMachinesAreCopiedOncePerUserWithoutOverwriting)
             fs::remove(folder / name);
     CPreferencesRP second;
     EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"Own.mdf"});
+}
+
+// The fixture module's base-plate types go into the default fixture folder at every start,
+// never over a file there; a fixture folder the user picks is kept for the next start, and
+// picking the default (or nothing) forgets it.
+TEST(GeneralChapter, ShippedBasePlatesReachTheFixtureFolderAndAPickedFolderIsKept)
+{
+    const std::vector<std::string> shipped = FilesIn(hvn::win::ProgramFolder() + "/Holdrex/baseplates");
+    ASSERT_NE(std::find(shipped.begin(), shipped.end(), "grid25-650x325.bpd"), shipped.end());
+    World world;
+    const std::string plates = ".local/share/Harrowgrove/MiniCorvan/Holdrex/baseplates";
+    fs::create_directories(hvn::win::ToFsPath(world.W(plates)));
+    world.Write(plates + "/grid25-650x325.bpd", "edited by the user");
+    const std::wstring picked = world.W("Elsewhere");
+    {
+        CPreferencesRP first;
+        CPreferencesRPWorkingFolders& wf = *first.GetGeneral()->workingFolders;
+        EXPECT_EQ(wf.HoldrexFolder().GetValue(), world.W(".local/share/Harrowgrove/MiniCorvan/Holdrex"));
+        EXPECT_EQ(FilesIn(hvn::win::ToFsPath(world.W(plates))), shipped);
+        EXPECT_EQ(world.Read(plates + "/grid25-650x325.bpd"), "edited by the user");
+        EXPECT_TRUE(wf.ChooseHoldrexFolder(picked));
+        EXPECT_EQ(wf.HoldrexFolder().GetValue(), picked);
+    }
+    {
+        CPreferencesRP second;
+        CPreferencesRPWorkingFolders& wf = *second.GetGeneral()->workingFolders;
+        EXPECT_EQ(wf.HoldrexFolder().GetValue(), picked);
+        EXPECT_TRUE(wf.ChooseHoldrexFolder({}));
+    }
+    CPreferencesRP third;
+    EXPECT_EQ(third.GetGeneral()->workingFolders->HoldrexFolder().GetValue(),
+              world.W(".local/share/Harrowgrove/MiniCorvan/Holdrex"));
 }
 
 TEST(GeneralChapter, SetNameAndItsRegistryValueRunTheProductTogether)

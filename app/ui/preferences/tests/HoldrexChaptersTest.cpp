@@ -12,7 +12,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/files/Registry.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/HoldrexChapters.h"
+#include "ui/preferences/chapters/HoldrexChapters.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/mfc/CWnd.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/preferences/pages/MButtonMaterial.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/win/CodePage.h"
 #include "platform/win/gdi/GdiText.h"
-#include "ui/preferences/MeasurementChapter.h"
+#include "ui/preferences/chapters/MeasurementChapter.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {

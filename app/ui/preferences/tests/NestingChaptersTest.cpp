@@ -10,7 +10,7 @@
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/NestingChapters.h"
+#include "ui/preferences/chapters/NestingChapters.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/modules/Module.h"
-#include "ui/preferences/NestingDensityOverlay.h"
+#include "ui/preferences/overlays/NestingDensityOverlay.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/preferences/NumericFields.h"
+#include "ui/preferences/elements/NumericFields.h"
 #include "platform/mfc/AfxException.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/Controls.h"

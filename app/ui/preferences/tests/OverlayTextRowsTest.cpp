@@ -3,7 +3,7 @@
 
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiText.h"
-#include "ui/preferences/OverlayTextRows.h"
+#include "ui/preferences/overlays/OverlayTextRows.h"
 
 namespace {
 

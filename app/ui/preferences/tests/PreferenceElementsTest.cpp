@@ -1,4 +1,4 @@
-#include "ui/preferences/PreferenceElements.h"
+#include "ui/preferences/elements/PreferenceElements.h"
 
 #include <gtest/gtest.h>
 

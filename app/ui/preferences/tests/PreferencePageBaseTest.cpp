@@ -2,6 +2,8 @@
 // close, filled from the preferences before its controls, and the help mix-in's topic.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/shell/HtmlHelp.h"
@@ -84,6 +86,24 @@ TEST_F(PageBase, HelpAsksForTheTopicInTheDialogRange)
     EXPECT_EQ(requests[0].command, UINT(HH_HELP_CONTEXT));
     EXPECT_EQ(requests[0].data, DWORD_PTR(830 + 0x20000));
     hvn::win::HelpViewer::Instance().Reset();
+}
+
+// A folder's page names the chapters it holds in its text; a folder without chapters says
+// nothing.
+TEST_F(PageBase, AFoldersPageNamesItsChapters)
+{
+    CPreferencesPageRPEmpty folder;
+    folder.SetChapters({L"Units", L"Snapping"});
+    ASSERT_TRUE(folder.CreatePageWindow(&m_parent, nullptr));
+    CString shown;
+    folder.GetDlgItemText(int(CPreferencesPageRPEmpty::kChapters), shown);
+    EXPECT_EQ(shown, folder.GetSentence());
+    EXPECT_NE(std::wstring(shown.GetString()).find(L"Units, Snapping"), std::wstring::npos)
+        << std::wstring(shown.GetString()).c_str();
+    folder.SetChapters({});
+    folder.GetDlgItemText(int(CPreferencesPageRPEmpty::kChapters), shown);
+    EXPECT_TRUE(shown.IsEmpty());
+    folder.DestroyWindow();
 }
 
 } // namespace

@@ -25,8 +25,8 @@
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/GeneralChapters.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/chapters/GeneralChapters.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/preferences/PreferencesDialog.h"
 #include "ui/preferences/pages/ColourPages.h"
 #include "ui/preferences/pages/FileAssociations.h"
@@ -35,7 +35,7 @@
 #include "ui/preferences/pages/UnitSnappingPages.h"
 #include "ui/preferences/pages/TalbrookMachinesPage.h"
 #include "ui/preferences/pages/ViewPages.h"
-#include "ui/preferences/TalbrookChapter.h"
+#include "ui/preferences/chapters/TalbrookChapter.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {

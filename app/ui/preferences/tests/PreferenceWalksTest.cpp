@@ -10,7 +10,7 @@
 #include "base/settings/COXRegistry.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/files/Registry.h"
-#include "ui/preferences/PreferenceElements.h"
+#include "ui/preferences/elements/PreferenceElements.h"
 #include "xmlpersist/xml/PreferenceTree.h"
 
 namespace {

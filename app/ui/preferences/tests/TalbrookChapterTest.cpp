@@ -6,7 +6,7 @@
 
 #include "platform/tests/TempFolder.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/TalbrookChapter.h"
+#include "ui/preferences/chapters/TalbrookChapter.h"
 
 namespace {
 

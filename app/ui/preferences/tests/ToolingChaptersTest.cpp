@@ -9,7 +9,7 @@
 #include "platform/tests/TempFolder.h"
 #include "platform/win/files/Registry.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/ToolingChapters.h"
+#include "ui/preferences/chapters/ToolingChapters.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/win/window/Window.h"
 #include "ui/sliceviewer/PreferencesColors.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {

@@ -60,6 +60,7 @@ ON_BN_CLICKED(CDlgBottomPlane::kPlaneFirst, OnPlaneChoice)
 ON_BN_CLICKED(CDlgBottomPlane::kPlaneSecond, OnPlaneChoice)
 ON_BN_CLICKED(CDlgBottomPlane::kApply, OnApplyClicked)
 ON_WM_DESTROY()
+ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
 CDlgBottomPlane::CDlgBottomPlane(CWnd* parent) : CDialogCorvan(kTemplate, parent), m_picture(RGB(255, 0, 255)) {}
@@ -116,6 +117,15 @@ void CDlgBottomPlane::ReloadValues()
         UpdateData(FALSE);
         ShowPicture();
     }
+}
+
+void CDlgBottomPlane::OnShowWindow(BOOL show, UINT status)
+{
+    CDialogCorvan::OnShowWindow(show, status);
+    // The window is kept between showings; whoever keeps the settings may have changed
+    // meanwhile (a front end began or ended its copy), and it shows what it stores into.
+    if (show)
+        ReloadValues();
 }
 
 BottomPlaneParameters CDlgBottomPlane::Settings() const

@@ -68,6 +68,7 @@ protected:
     void OnPlaneChoice();
     void OnApplyClicked();
     void OnDestroy();
+    void OnShowWindow(BOOL show, UINT status);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -11,8 +11,8 @@
 #include "platform/mfc/CWinApp.h"
 #include "ui/controlkit/dialogs/FormatMessageBox.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/DialogSettings.h"
-#include "ui/preferences/NumericFields.h"
+#include "ui/preferences/chapters/DialogSettings.h"
+#include "ui/preferences/elements/NumericFields.h"
 
 namespace {
 

@@ -131,6 +131,50 @@ TEST_F(BottomPlaneDialog, EachUnitKeepsItsOwnToleranceAndZeroIsRefused)
     EXPECT_EQ(Text(Dlg::kSurfaceTolerance), L"2.500");
 }
 
+// The window is kept between showings: shown again it takes its values from whoever keeps
+// them now, the front end's copy while one keeps it, else the preferences, so that what it
+// shows is what it stores into.
+TEST_F(BottomPlaneDialog, ShownAgainItShowsTheSettingsOfWhoeverKeepsThemNow)
+{
+    struct Host : CWnd, IBottomPlaneSettingsHost {
+        bool ReadBottomPlane(BottomPlaneParameters& p) const override
+        {
+            if (keeps)
+                p = kept;
+            return keeps;
+        }
+        bool StoreBottomPlane(const BottomPlaneParameters& p) override
+        {
+            if (keeps)
+                kept = p;
+            return keeps;
+        }
+        bool keeps = false;
+        BottomPlaneParameters kept;
+    } host;
+    ASSERT_TRUE(host.CreateEx(0, L"STATIC", L"", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    app.m_pMainWnd = &host;
+    host.kept.unitName = MUserUnit::GetInstance().GetName();
+    host.kept.surfaceTolerance = 3.0;
+    host.kept.angleDeviation = 7.0;
+    Open();
+    const struct {
+        bool keeps;
+        const wchar_t* tolerance;
+        const wchar_t* angle;
+    } showings[] = {{false, L"10.000", L"10.000"}, {true, L"3.000", L"7.000"}, {false, L"10.000", L"10.000"}};
+    for (const auto& shown : showings) {
+        dialog->ShowWindow(SW_HIDE);
+        host.keeps = shown.keeps;
+        dialog->ShowWindow(SW_SHOW);
+        EXPECT_EQ(Text(Dlg::kSurfaceTolerance), shown.tolerance) << shown.keeps;
+        EXPECT_EQ(Text(Dlg::kAngleDeviation), shown.angle) << shown.keeps;
+    }
+    dialog.reset();
+    app.m_pMainWnd = &main;
+    host.DestroyWindow();
+}
+
 TEST_F(BottomPlaneDialog, ThePlaneChoiceShowsItsPictureAndIsKeptOnApply)
 {
     Open();

@@ -15,7 +15,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/DialogSettings.h"
+#include "ui/preferences/chapters/DialogSettings.h"
 #include "ui/tooldialogs/transform/InteractiveTranslateDialog.h"
 #include "ui/tooldialogs/supports/TreeSupportDialogs.h"
 

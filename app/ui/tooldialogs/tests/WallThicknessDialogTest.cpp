@@ -23,7 +23,7 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/PreferenceElements.h"
+#include "ui/preferences/elements/PreferenceElements.h"
 #include "ui/tooldialogs/wallthickness/WallThicknessResults.h"
 #include "ui/tooldialogs/tests/ToolDialogsTestSupport.h"
 #include "ui/tooldialogs/wallthickness/WallThicknessDialog.h"

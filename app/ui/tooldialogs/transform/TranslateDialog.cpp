@@ -107,6 +107,9 @@ CDlgTranslateTab::CDlgTranslateTab(CDlgTranslate& owner, bool absolute)
 BOOL CDlgTranslateTab::OnInitDialog()
 {
     CGradientTabDialog::OnInitDialog();
+    // The pictures are drawn on magenta for the page's background to show through.
+    for (CTransparentImage& picture : m_pictures)
+        picture.SetTransparentColour(RGB(255, 0, 255));
     static const wchar_t* const relative[3] = {L"dX", L"dY", L"dZ"};
     static const wchar_t* const absolute[3] = {L"X", L"Y", L"Z"};
     for (int i = 0; i < 3; ++i)
@@ -125,6 +128,9 @@ void CDlgTranslateTab::DoDataExchange(CDataExchange* dx)
         DDX_Control(dx, int(kEdits[i]), m_edits[i]);
         DDX_Control(dx, int(kUnitNames[i]), m_unitNames[i]);
     }
+    for (int i = 0; i < 2; ++i)
+        if (GetDlgItem(int(i ? kAbsolutePicture : kRelativePicture)))
+            DDX_Control(dx, int(i ? kAbsolutePicture : kRelativePicture), m_pictures[i]);
     int duplicate = m_duplicate ? 1 : 0;
     DDX_Check(dx, int(kDuplicate), duplicate);
     m_duplicate = duplicate != 0;

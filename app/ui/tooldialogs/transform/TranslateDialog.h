@@ -9,6 +9,7 @@
 
 #include "guicontrols/skin/CGradientTabCtrl.h"
 #include "kernel/geometry/MMPoint.h"
+#include "ui/controlkit/controls/TransparentControls.h"
 #include "ui/controlkit/controls/UnitControls.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 #include "ui/controlkit/dialogs/CGradientTabDialog.h"
@@ -65,6 +66,7 @@ private:
     bool m_duplicate = false;
     MEditUnit m_edits[3];
     MStaticUnit m_unitNames[3];
+    CTransparentImage m_pictures[2]; // the relative and the absolute page's
 };
 
 class CDlgTranslate : public ModelessDialogSingleton<CDlgTranslate, CDialogCorvan>, public DialogWithLog {

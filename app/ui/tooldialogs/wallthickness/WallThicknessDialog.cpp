@@ -21,7 +21,7 @@
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/win/Format.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/PreferenceElements.h"
+#include "ui/preferences/elements/PreferenceElements.h"
 #include "ui/tooldialogs/analysis/AnalysisSupport.h"
 #include "ui/tooldialogs/DialogHelpers.h"
 

@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <limits>
+#include <utility>
 
 #include "document/DocumentHooks.h"
 #include "model/operations/manager/MemoryStates.h"
@@ -12,6 +13,7 @@
 #include "model/scene/core/Notifications.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/mfc/CommandFailure.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Input.h"
@@ -39,6 +41,18 @@ bool ParseNumber(const std::wstring& text, float& value)
 }
 
 std::wstring CellText(const MCtrlReportCell* cell) { return cell ? std::wstring(cell->GetText().C_STR()) : std::wstring(); }
+
+// The command a cell's edit runs as, by the cell's column; 0 for a column without edits.
+UINT CellCommand(int columnBit)
+{
+    static constexpr std::pair<int, UINT> kCommands[] = {
+        {0x2, 48110},      {0x4, 48111},      {0x8, 48112},      {0x10, 48113},     {0x20, 48114},
+        {0x40, 48115},     {0x80, 48116},     {0x100000, 48117}, {0x400000, 48118}, {0x800000, 48119}};
+    for (const auto& [bit, command] : kCommands)
+        if (bit == columnBit)
+            return command;
+    return 0;
+}
 
 bool IsLast(const NMLISTVIEW& nm)
 {
@@ -164,8 +178,16 @@ BOOL PartList::OnCellChanging(NMHDR* header, LRESULT* result)
             if (only && !(part && part->HasSubPartData())) {
                 *result = 1;
             } else if (IsLast(nm)) {
-                CorvanCore::UndoableActionScope action(PartListController::kSelectionKind);
-                CorvanCore::OperationFake::LogExtendedInfo(L"Selected/Unselected Part via clicking on Part list");
+                // The step is recorded under the box's command; a tick whose step fails is refused.
+                bool recorded = false;
+                AfxRunCommandHandler(CellCommand(bit), CN_COMMAND, nullptr, [&]() -> BOOL {
+                    CorvanCore::UndoableActionScope action(PartListController::kSelectionKind);
+                    CorvanCore::OperationFake::LogExtendedInfo(L"Selected/Unselected Part via clicking on Part list");
+                    recorded = true;
+                    return TRUE;
+                });
+                if (!recorded)
+                    *result = 1;
             }
         } else if ((bit == int(PartListColumn::kVisible) || bit == int(PartListColumn::kShading)) && rows == 1) {
             *result = 1;
@@ -241,45 +263,50 @@ BOOL PartList::OnCellChanged(NMHDR* header, LRESULT* result)
     const bool checked = cell->GetFlag();
     bool changed = false;
     int32_t code = 0;
-    switch (ColumnBitAt(nm.iSubItem)) {
-    case 0x2: changed = m_controller->SetRowSelectedByCheck(row, checked); break;
-    case 0x4: changed = m_controller->SetRowVisible(row, checked); break;
-    case 0x8: changed = m_controller->SetRowShading(row, ShadingModeFromImage(RowKind(row), cell->GetImage())); break;
-    case 0x10:
-        *result = 1;
-        code = kColoursChanged;
-        if (IsLast(nm))
-            changed = EditColour(row);
-        if (!changed) // the toggle of the flag is no change of its own
-            RefreshColumns(row, row, PartListColumn::kColour);
-        break;
-    case 0x20:
-        if ((changed = r->source->SetTransparent(r->item, checked)))
-            m_controller->RefreshRows(row, row, PartListColumn::kTransparent);
-        break;
-    case 0x40:
-        if ((changed = r->source->SetMemoryState(r->item, cell->GetImage())))
-            m_controller->RefreshRows(row, row, PartListColumn::kMemoryState);
-        break;
-    case 0x80:
-        changed = m_controller->RenameRow(CellText(cell), row);
-        code = kPartRenamed;
-        break;
-    case 0x100000: {
-        float angle = 0;
-        if (ParseNumber(CellText(cell), angle)) {
-            r->source->SetWireframeAngle(r->item, angle);
-            changed = true;
+    const int bit = ColumnBitAt(nm.iSubItem);
+    // Each cell's edit is a command of its own: a failure names it and goes to the log.
+    AfxRunCommandHandler(CellCommand(bit), CN_COMMAND, nullptr, [&]() -> BOOL {
+        switch (bit) {
+        case 0x2: changed = m_controller->SetRowSelectedByCheck(row, checked); break;
+        case 0x4: changed = m_controller->SetRowVisible(row, checked); break;
+        case 0x8: changed = m_controller->SetRowShading(row, ShadingModeFromImage(RowKind(row), cell->GetImage())); break;
+        case 0x10:
+            *result = 1;
+            code = kColoursChanged;
+            if (IsLast(nm))
+                changed = EditColour(row);
+            if (!changed) // the toggle of the flag is no change of its own
+                RefreshColumns(row, row, PartListColumn::kColour);
+            break;
+        case 0x20:
+            if ((changed = r->source->SetTransparent(r->item, checked)))
+                m_controller->RefreshRows(row, row, PartListColumn::kTransparent);
+            break;
+        case 0x40:
+            if ((changed = r->source->SetMemoryState(r->item, cell->GetImage())))
+                m_controller->RefreshRows(row, row, PartListColumn::kMemoryState);
+            break;
+        case 0x80:
+            changed = m_controller->RenameRow(CellText(cell), row);
+            code = kPartRenamed;
+            break;
+        case 0x100000: {
+            float angle = 0;
+            if (ParseNumber(CellText(cell), angle)) {
+                r->source->SetWireframeAngle(r->item, angle);
+                changed = true;
+            }
+            m_controller->RefreshRows(row, row, 0x100000);
+            if (changed)
+                CorvanCore::RedrawAllViews();
+            break;
         }
-        m_controller->RefreshRows(row, row, 0x100000);
-        if (changed)
-            CorvanCore::RedrawAllViews();
-        break;
-    }
-    case 0x400000: changed = r->source->SetSupportFlag(r->item, checked); break;
-    case 0x800000: changed = r->source->SetSolidFlag(r->item, checked); break;
-    default: break;
-    }
+        case 0x400000: changed = r->source->SetSupportFlag(r->item, checked); break;
+        case 0x800000: changed = r->source->SetSolidFlag(r->item, checked); break;
+        default: break;
+        }
+        return TRUE;
+    });
     if (changed && IsLast(nm)) {
         CorvanCore::RedrawAllViews();
         if (code)

@@ -92,6 +92,75 @@ bool SetMeshFlag(Part* part, bool MStlBaseProperties::*flag, bool on)
     return true;
 }
 
+// A value of one part set from its row (its name, its transparency, its wireframe angle) as
+// an undo step of its own, named after what changed: undo sets the value it had before.
+template <class T>
+class OperationPartValue : public CorvanCore::Operation<CorvanCore::IUndoProviderImpl<1>, CorvanCore::ParametersDummy> {
+public:
+    using Setter = void (*)(Part&, const T&);
+    OperationPartValue(int32_t kind, Part* part, T before, T after, Setter set)
+        : Operation(kind), m_part(part->GetUndoReference()), m_before(std::move(before)), m_after(std::move(after)),
+          m_set(set)
+    {
+    }
+    void GetName(std::wstring& name) override { CorvanCore::GetOperationKindCaption(m_kind, name); }
+    bool _DoOperation() override { return Apply(m_after); }
+    bool RestoreStateBefore() override { return Apply(m_before); }
+    bool RestoreStateAfter() override { return Apply(m_after); }
+
+private:
+    bool Apply(const T& value)
+    {
+        CorvanCore::Application* app = CorvanCore::Application::Instance();
+        auto* part = app ? dynamic_cast<Part*>(app->GetDatabase()->GetUndoPersistItems()->Find(m_part)) : nullptr;
+        if (!part)
+            return false;
+        m_set(*part, value);
+        return true;
+    }
+
+    CorvanCore::UndoReference m_part;
+    T m_before, m_after;
+    Setter m_set;
+};
+
+template <class T>
+bool SetPartValue(int32_t kind, Part* part, T before, T after, typename OperationPartValue<T>::Setter set)
+{
+    std::unique_ptr<CorvanCore::IOperation> operation =
+        std::make_unique<OperationPartValue<T>>(kind, part, std::move(before), std::move(after), set);
+    if (!ExecuteOperation(operation))
+        return false;
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        document->SetModifiedFlag(TRUE);
+    return true;
+}
+
+void ApplyName(Part& part, const std::wstring& name)
+{
+    CorvanCore::RenamePartAndVirtualCopies(&part, name);
+    if (CorvanCore::UniquePart* unique = part.GetUniquePart())
+        unique->SetOriginalFileSyncState(true); // the file's title no longer names the part
+}
+
+void ApplyTransparency(Part& part, const bool& transparent)
+{
+    if (CorvanCore::PartMaterial* material = MaterialOf(&part)) {
+        material->SetTransparent(transparent);
+        part.DiscardRenderingData();
+    }
+}
+
+void ApplyWireframeAngle(Part& part, const float& degrees)
+{
+    MStlBase* mesh = part.GetStl();
+    if (MStlDataWireFrame* wireframe = mesh ? mesh->GetWireframe() : nullptr; wireframe && wireframe->GetAngle() != degrees) {
+        wireframe->SetAngle(degrees);
+        wireframe->Calculate();
+    }
+    part.DiscardRenderingData();
+}
+
 } // namespace
 
 void PartListParts::CollectRows(std::vector<Item*>& rows, const CorvanCore::DataSet* set)
@@ -185,9 +254,7 @@ bool PartListParts::SetTransparent(Item* item, bool transparent)
     CorvanCore::PartMaterial* material = MaterialOf(part);
     if (!material || material->IsTransparent() == transparent)
         return false;
-    material->SetTransparent(transparent);
-    part->DiscardRenderingData();
-    return true;
+    return SetPartValue<bool>(kTransparencyKind, part, !transparent, transparent, &ApplyTransparency);
 }
 
 bool PartListParts::IsTransparent(Item* item)
@@ -235,10 +302,7 @@ bool PartListParts::SetName(Item* item, const std::wstring& name)
     Part* part = AsPart(item);
     if (!part || part->GetName() == name)
         return false;
-    CorvanCore::RenamePartAndVirtualCopies(part, name);
-    if (CorvanCore::UniquePart* unique = part->GetUniquePart())
-        unique->SetOriginalFileSyncState(true); // the file's title no longer names the part
-    return true;
+    return SetPartValue<std::wstring>(kNameKind, part, part->GetName(), name, &ApplyName);
 }
 
 std::wstring PartListParts::GetName(Item* item)
@@ -354,11 +418,12 @@ void PartListParts::SetWireframeAngle(Item* item, float degrees)
     MStlBase* mesh = part ? part->GetStl() : nullptr;
     if (!mesh)
         return;
-    if (MStlDataWireFrame* wireframe = mesh->GetWireframe(); wireframe && wireframe->GetAngle() != degrees) {
-        wireframe->SetAngle(degrees);
-        wireframe->Calculate();
+    MStlDataWireFrame* wireframe = mesh->GetWireframe();
+    if (!wireframe || wireframe->GetAngle() == degrees) {
+        part->DiscardRenderingData();
+        return;
     }
-    part->DiscardRenderingData();
+    SetPartValue<float>(kWireframeAngleKind, part, wireframe->GetAngle(), degrees, &ApplyWireframeAngle);
 }
 
 float PartListParts::GetWireframeAngle(Item* item)

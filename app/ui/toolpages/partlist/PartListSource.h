@@ -78,6 +78,8 @@ class PartListParts : public PartListSource {
 public:
     // The operation kind of the support and solid flag changes.
     static constexpr int32_t kMeshFlagKind = 2101;
+    // The operation kinds of a name, a transparency and a wireframe angle set in a row.
+    static constexpr int32_t kNameKind = 2103, kTransparencyKind = 2104, kWireframeAngleKind = 2105;
     // The document notification of a changed shading mode.
     static constexpr int32_t kShadingChanged = 31;
 

@@ -2,6 +2,7 @@
 // memory-state questions go to a recording stand-in, message boxes to the prompter.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/UniquePart.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/modules/Module.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/toolpages/partlist/PartListSource.h"
 #include "ui/toolpages/view/SlicePreview.h"
@@ -231,6 +234,47 @@ TEST_F(PartListPartsTest, SupportAndSolidFlagsAreUndoableSteps)
     EXPECT_TRUE(source.IsSupport(part));
     manager.Undo();
     EXPECT_FALSE(source.IsSupport(part));
+}
+
+// Every value a row sets is one undo step named after what changed: undo gives the old value
+// back and redo the new one.
+TEST_F(PartListPartsTest, RowEditsAreNamedUndoSteps)
+{
+    AfxSetResourceHandle(LoadLibraryW(L"Corvan_English.dll"));
+    Part* part = AddPart(L"p");
+    ASSERT_NE(part->GetStl()->GetWireframe(), nullptr);
+    const float angle = source.GetWireframeAngle(part);
+    struct Row {
+        const char* what;
+        std::function<bool()> change;
+        std::function<bool()> changed;
+        const wchar_t* step;
+    };
+    const Row rows[] = {
+        {"name", [&] { return source.SetName(part, L"q"); }, [&] { return source.GetName(part) == L"q"; },
+         L"Rename part"},
+        {"transparency", [&] { return source.SetTransparent(part, true); }, [&] { return source.IsTransparent(part); },
+         L"Part transparency"},
+        {"wireframe angle", [&] { source.SetWireframeAngle(part, angle + 10.0f); return true; },
+         [&] { return source.GetWireframeAngle(part) == angle + 10.0f; }, L"Wireframe angle"},
+        {"support flag", [&] { return source.SetSupportFlag(part, true); }, [&] { return source.IsSupport(part); },
+         L"Part support or solid flag"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const size_t steps = manager.GetUndoList().size();
+        ASSERT_FALSE(row.changed());
+        ASSERT_TRUE(row.change());
+        EXPECT_TRUE(row.changed());
+        ASSERT_EQ(manager.GetUndoList().size(), steps + 1);
+        EXPECT_EQ(manager.GetUndoStepName(), row.step);
+        manager.Undo();
+        EXPECT_FALSE(row.changed()) << "undone";
+        EXPECT_EQ(manager.GetRedoStepName(), row.step);
+        manager.Redo();
+        EXPECT_TRUE(row.changed()) << "redone";
+    }
+    AfxSetResourceHandle(nullptr);
 }
 
 TEST_F(PartListPartsTest, PlacementVolumesAreMeasuredAgainOnlyAfterAChange)

@@ -18,6 +18,7 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWnd.h"
+#include "platform/mfc/CommandFailure.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
@@ -406,6 +407,43 @@ TEST_F(PartListTest, WireframeAnglesMustBeNumbers)
     ASSERT_TRUE(edit(L" 35.5 "));
     EXPECT_FLOAT_EQ(parts.GetWireframeAngle(a), 35.5f);
     EXPECT_EQ(Cell(row, 0x100000), L"35.500");
+}
+
+// A cell's edit runs as a command of its own: what goes wrong in it names that command, in
+// the log and in the box, never "command 0".
+TEST_F(PartListTest, AFailingCellEditNamesItsCommand)
+{
+    AddPart(L"a");
+    fakes->Add(L"fake");
+    fakes->angleFails = true;
+    PartList& l = MakeList(true);
+    ASSERT_TRUE(l.ShowColumn(0x100000));
+    const int row = Row(L"fake"), column = l.HeaderIndexOf(0x100000);
+    std::vector<std::wstring> lines;
+    AfxSetCommandFailureLog([&](const std::wstring& line) { lines.push_back(line); });
+    hvn::win::Prompter::ClearLog();
+    l.GET_CELL(row, column)->SetText(L"20");
+    NMLISTVIEW nm{};
+    nm.hdr.hwndFrom = l.m_hWnd;
+    nm.hdr.idFrom = 1340;
+    nm.hdr.code = LVN_ITEMCHANGED;
+    nm.iItem = row;
+    nm.iSubItem = column;
+    nm.uChanged = LVIF_TEXT;
+    parent.SendMessage(WM_NOTIFY, 1340, reinterpret_cast<LPARAM>(&nm));
+    AfxSetCommandFailureLog(nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(L"The command 48117 could not be completed: the angle cannot be set"), std::wstring::npos)
+        << lines[0];
+    EXPECT_NE(lines[0].find(L"std::runtime_error"), std::wstring::npos) << lines[0];
+    ASSERT_EQ(hvn::win::Prompter::Log().size(), 1u);
+    EXPECT_EQ(hvn::win::Prompter::Log()[0].text.find(L"command 0"), std::wstring::npos);
+    // The command's name, as the frame gives it, is the words of its text.
+    const HMODULE english = ::LoadLibraryW(L"Corvan_English.dll");
+    ASSERT_NE(english, nullptr);
+    wchar_t name[128] = {};
+    ASSERT_GT(::LoadStringW(english, 48117, name, int(std::size(name))), 0);
+    EXPECT_EQ(std::wstring(name), L"Wireframe angle in the part list");
 }
 
 TEST_F(PartListTest, CutOffCellsShowTheirWholeTextInTheToolTip)

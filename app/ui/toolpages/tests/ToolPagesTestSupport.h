@@ -99,7 +99,12 @@ struct FakeRows : PartListSource {
     uint32_t GetBadEdgeCount(Item*) override { return 0; }
     uint32_t GetBadContourCount(Item*) override { return 0; }
     uint32_t GetShellCount(Item* i) override { return Of(i).shells; }
-    void SetWireframeAngle(Item*, float) override {}
+    void SetWireframeAngle(Item*, float) override
+    {
+        if (angleFails)
+            throw std::runtime_error("the angle cannot be set");
+    }
+    bool angleFails = false;
     float GetWireframeAngle(Item*) override { return 0; }
     int GetCopyCount(Item*) override { return 1; }
     std::wstring GetMainPartName(Item* i) override { return Of(i).name; }

@@ -31,6 +31,9 @@
 #include "model/scene/items/Material.h"
 #include "render/Render.h"
 #include "slicing/properties/PersistentProperties.h"
+#include "support/MSupport.h"
+#include "support/SupportContext.h"
+#include "support/SupportStlSet.h"
 #include "ui/view/FrameDrawing.h"
 
 using CorvanCore::IntegerBox;
@@ -744,6 +747,80 @@ TEST(FrameSlicePreview, FurtherContoursStepIntoTheCutAsFarAsThePartReaches)
     preview.insideContours = 0;
     EXPECT_EQ(spans(), alone);
     CorvanCore::SetSlicePreviewPlaneSlot(nullptr);
+}
+
+// A part's supports are cut with the part, in the support colour, where they stand and
+// placed as the part is; the preview's supports switch takes them away.
+TEST(FrameSlicePreview, SupportsAreCutInTheirColourWhereTheyStandUnlessSwitchedOff)
+{
+    LayersReset reset;
+    viewtest::ViewRig rig;
+    CorvanCore::Database& database = *rig.app.GetDatabase();
+    CorvanCore::DataSet& set = PreviewPlatform(rig);
+    rig.preferences.SetValue(L"Visualisation/Colors/SliceViewer", L"Support", MColor(0, 0.8f, 0.4f, 1));
+    auto* part = new CorvanCore::Part(doctest_support::CubeMesh(10000, 0, 0, 10000));
+    database.MoveItemToDataSet(&set, part, false);
+    MSupport* support = SupportAttachment::Create(nullptr, part->GetStl())->support;
+    // A support block 0.5 mm wide beside the part, from the platform up to the part.
+    MSupportSurface* surface = support->NewSurface(0);
+    surface->meshes.AddItem()->raw.reset(doctest_support::CubeMesh(5000, 20000, 0, 0));
+    // The box a surface's rebuild gives it.
+    surface->box.Extend(20000, 0, 0);
+    surface->box.Extend(25000, 5000, 5000);
+    support->boxDirty = true;
+    CorvanCore::SlicePreviewPlane preview{true, false, 2500, false};
+    CorvanCore::SetSlicePreviewPlaneSlot([&] { return preview; });
+    // The preview reaches from the supports' foot while they are shown, else from the part's.
+    int32_t lowest = -1, highest = -1;
+    CorvanCore::SetSlicePreviewSpanSlot([&](bool any, int32_t low, int32_t high) {
+        lowest = any ? low : -1;
+        highest = any ? high : -1;
+    });
+    scenetest::RecordingBackEnd backEnd;
+    // The drawn span along x of the lines in the support colour; empty when none.
+    const auto supportLines = [&] {
+        backEnd.log.Clear();
+        RenderingContext context(backEnd.renderer, nullptr, &set.GetViewPoint());
+        rig.view->Draw3DPass(context);
+        std::vector<float> xs;
+        for (const scenetest::Batch& b : backEnd.log.batches)
+            for (const scenetest::Vertex& v : b.vertices)
+                if (b.kind == 'l' && v.hasColour && v.colour[0] == 0 && std::abs(int(v.colour[1]) - 204) <= 1 &&
+                    std::abs(int(v.colour[2]) - 102) <= 1)
+                    xs.push_back(v.position[0]);
+        std::sort(xs.begin(), xs.end());
+        return xs;
+    };
+    const std::vector<float> standing = supportLines();
+    ASSERT_FALSE(standing.empty()) << "the block stands at 0.25 mm";
+    struct Case {
+        const char* what;
+        double height;
+        bool supports;
+        bool drawn;
+        int32_t lowest;
+    };
+    for (const Case& c : {Case{"above the block, in the part", 15000, true, false, 0},
+                          Case{"switched off", 2500, false, false, 10000},
+                          Case{"switched on again", 2500, true, true, 0}}) {
+        preview.height = c.height;
+        preview.supports = c.supports;
+        EXPECT_EQ(!supportLines().empty(), c.drawn) << c.what;
+        EXPECT_EQ(lowest, c.lowest) << c.what;
+        EXPECT_EQ(highest, 20000) << c.what;
+    }
+    // Moved along x with its part, the cut moves too.
+    MMTransformMatrix shift;
+    shift.SetTranslation(MMPoint3d<double>(100000, 0, 0));
+    part->SetTransformation(shift);
+    const std::vector<float> moved = supportLines();
+    ASSERT_FALSE(moved.empty());
+    EXPECT_NE(moved, standing);
+    EXPECT_EQ(moved.size(), standing.size());
+    CorvanCore::SetSlicePreviewPlaneSlot(nullptr);
+    CorvanCore::SetSlicePreviewSpanSlot(nullptr);
+    SupportAttachment::Remove(part->GetStl(), nullptr);
+    ShutdownSupports();
 }
 
 } // namespace

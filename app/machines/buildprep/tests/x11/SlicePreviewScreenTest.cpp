@@ -163,9 +163,11 @@ protected:
         // The preview's window goes before its owner, as the program's exit takes it.
         if (CWnd* preview = frame->GetToolWindow(FrameToolWindow::SlicePreview); preview && preview->m_hWnd)
             preview->DestroyWindow();
-        frame->DestroyWindow();
+        // The frame is the program's main window no longer when it goes: a main window's end
+        // asks the thread to quit, and every later case's message loop would end at once.
         if (CWinApp* app = AfxGetApp())
             app->m_pMainWnd = m_mainBefore;
+        frame->DestroyWindow();
         hvn::win::PumpMessages();
     }
 

@@ -20,11 +20,11 @@
 #include "document/DocumentHooks.h"
 #include "machines/MSAXMachine.h"
 #include "machines/editions/jobmanager/KyvernManager.h"
-#include "machines/editions/pages/ContainerDialogs.h"
-#include "machines/editions/pages/KyvernJobPages.h"
-#include "machines/editions/pages/KyvernModule.h"
-#include "machines/editions/pages/KyvernSettingPages.h"
-#include "machines/editions/pages/SubPageTables.h"
+#include "machines/editions/pages/subpages/ContainerDialogs.h"
+#include "machines/editions/pages/kyvern/KyvernJobPages.h"
+#include "machines/editions/pages/kyvern/KyvernModule.h"
+#include "machines/editions/pages/kyvern/KyvernSettingPages.h"
+#include "machines/editions/pages/subpages/SubPageTables.h"
 #include "machines/editions/tests/FakeJobServer.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/items/MachineLayer.h"
@@ -33,6 +33,7 @@
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
 // Xlib's macros (None among them) come after the program's headers.
+#include "platform/tests/TempFolder.h"
 #include "platform/tests/x11/XServer.h"
 #include "platform/tests/x11/XTestInput.h"
 
@@ -104,9 +105,9 @@ TEST_F(KyvernTrayScreen, TheNestingStepOpensItsPageAndAClickOnAnItemShowsAnother
     kyvern_test::FakeJobServer server;
     kyvern_test::FakeJobServerRegistration registration(server);
     Kyvern::InstallKyvernJobManager(true);
-    const std::filesystem::path jobs = std::filesystem::temp_directory_path() / "corvan-kyvern-screen-jobs";
-    std::filesystem::remove_all(jobs);
-    std::filesystem::create_directories(jobs);
+    const testsupport::TempFolder jobsFolder{"corvan-kyvern-screen-jobs-"};
+    ASSERT_TRUE(jobsFolder.IsValid());
+    const std::filesystem::path jobs = jobsFolder.Path();
 
     CWnd owner;
     ASSERT_TRUE(owner.CreateEx(0, L"STATIC", L"Corvan", WS_POPUP | WS_VISIBLE, CRect(40, 40, 640, 480), nullptr, 0));
@@ -212,7 +213,6 @@ TEST_F(KyvernTrayScreen, TheNestingStepOpensItsPageAndAClickOnAnItemShowsAnother
     module.Close();
     module.Attach(nullptr, nullptr);
     Kyvern::InstallKyvernJobManager(false);
-    std::filesystem::remove_all(jobs);
     if (AfxGetApp())
         AfxGetApp()->m_pMainWnd = formerMain;
     owner.DestroyWindow();

@@ -388,6 +388,51 @@ TEST(PartRenderer, SubPartsDrawEveryInstance)
     HvnAM::RemoveAssemblyInfo(s.part->GetStl());
 }
 
+// What the view shows of a component is its render shapes: its preprocessed form instead of
+// its own mesh, and every render shape (a structure preview's cells) at its own place under
+// each instance.
+TEST(PartRenderer, SubPartsDrawTheirComponentsRenderShapes)
+{
+    Scene s;
+    s.SetMode(1);
+    HvnAM::Assembly* assembly = HvnAM::GetAssemblyInfo(s.part->GetStl(), true);
+    HvnAM::AssemblyComponent* root = assembly->GetMainComponent();
+    root->buildMode.mode = 0;
+    HvnAM::AssemblyComponent* component = root->AddSubComponent();
+    component->SetMesh(scenetest::Cube(5), true);
+    component->instances.Clear();
+    component->instances.Add()->transform = Translated(1000.0, 0);
+    // Each drawn batch: where it stands and how wide its mesh is.
+    using Drawn = std::vector<std::pair<float, float>>;
+    const auto drawn = [&s] {
+        Drawn out;
+        s.backEnd.log.Clear();
+        s.part->Render(&s.context3d);
+        for (const auto& b : s.backEnd.log.batches) {
+            if (b.kind != 't' || b.vertices.empty())
+                continue;
+            float low = b.vertices[0].position[0], high = low;
+            for (const auto& v : b.vertices) {
+                low = std::min(low, v.position[0]);
+                high = std::max(high, v.position[0]);
+            }
+            out.emplace_back(b.worldTranslation[1], high - low);
+        }
+        return out;
+    };
+    EXPECT_EQ(drawn(), (Drawn{{0.f, 5.f}}));
+    auto preprocessed = std::make_unique<HvnAM::ShapePreprocessed>(false);
+    preprocessed->SetMesh(scenetest::Cube(9), true);
+    component->SetPreprocessed(std::move(preprocessed));
+    EXPECT_EQ(drawn(), (Drawn{{0.f, 9.f}})) << "the preprocessed form";
+    HvnAM::RenderShapes& shapes = component->GetRenderShapes(true);
+    ASSERT_EQ(shapes.items.size(), 1u);
+    shapes.items.push_back(std::make_shared<HvnAM::ShapeInstance>(shapes.items[0]->shape));
+    shapes.items.back()->transform = Translated(0, 300.0);
+    EXPECT_EQ(drawn(), (Drawn{{0.f, 9.f}, {300.f, 9.f}})) << "each render shape at its place";
+    HvnAM::RemoveAssemblyInfo(s.part->GetStl());
+}
+
 TEST(TriangleOverlay, MarksInTheirSetColoursAngleHuesAndNeverTwice)
 {
     Scene s;

@@ -422,11 +422,14 @@ XmlNode& WordStory::NodeAt(const std::vector<size_t>& path)
 {
     if (!m_root)
         throw PackageError(L"The text box is no longer in the document.");
+    // A path kept from before the document changed may lead past the nodes there are now.
     XmlNode* node = m_root;
-    for (size_t i : m_container)
-        node = &node->children[i];
-    for (size_t i : path)
-        node = &node->children[i];
+    for (const std::vector<size_t>* steps : {static_cast<const std::vector<size_t>*>(&m_container), &path})
+        for (size_t i : *steps) {
+            if (i >= node->children.size())
+                throw PackageError(L"The place in the text is no longer in the document.");
+            node = &node->children[i];
+        }
     return *node;
 }
 
@@ -700,6 +703,8 @@ void WordStory::RemoveDrawingOf(const std::vector<size_t>& anchorPath)
             run = node;
             index = anchorPath[k];
         }
+        if (anchorPath[k] >= node->children.size())
+            throw PackageError(L"The shape is no longer in the document.");
         node = &node->children[anchorPath[k]];
     }
     if (!run)
@@ -1061,6 +1066,9 @@ bool WordStory::TableAt(int32_t position, WordTableLayout& layout) const
         else
             hi = mid;
     }
+    // Where one table ends and the next begins at once, the position is the next one's start.
+    if (lo + 1 < m_tables.size() && blockOf(lo).end == position && blockOf(lo + 1).start == position)
+        ++lo;
     if (lo == m_tables.size() || blockOf(lo).start > position)
         return false;
     layout = Layout({blockOf(lo)}, 0);

@@ -8,7 +8,7 @@
 #include "platform/tests/x11/XServer.h"
 #include "platform/win/window/Window.h"
 #include "support/editing/preferences/SupportColoursPage.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 #include "ui/tooldialogs/parttools/TexturePositionDialogs.h"
 

@@ -24,7 +24,7 @@
 #include "platform/win/modules/Module.h"
 #include "platform/win/window/Window.h"
 #include "support/editing/modes/SupportPlacementMode.h"
-#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/elements/PreferenceLookup.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 // Last: Xlib's macros (None, Bool) would break the headers above.
 #include "platform/tests/x11/XTestInput.h"

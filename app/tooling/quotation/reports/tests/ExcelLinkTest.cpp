@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -207,6 +208,48 @@ TEST_F(ExcelLink, AReLinkThatDoesNotHappenKeepsTheOldWorkbook)
         auto book = ExcelWorkbook::Open(W(workbook), true);
         EXPECT_EQ(book->Sheets()[0].DisplayText(2, 1), c.linked ? L"%%Insert%%" : L"typed");
         EXPECT_EQ(document.data.valueBindings.Size(), bindings.Size());
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(folder.Path()))
+            if (entry.path().filename().string().rfind("q1.", 0) == 0)
+                files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{"q1.mte", "q1.xls"})) << "nothing left aside";
+    }
+}
+
+// A first link over a workbook of the same name replaces it only when the link is made: a
+// template that cannot be read leaves the user's file as it was, nothing set aside.
+TEST_F(ExcelLink, AFailedFirstLinkKeepsTheWorkbookItWouldReplace)
+{
+    Save(exchange);
+    document.data.fileName = W(exchange);
+    const std::string workbook = folder.Path() + "/q1.xls";
+    const struct {
+        const char* name;
+        std::string templateFile;
+        bool linked;
+    } cases[] = {
+        {"unreadable template", folder.Path() + "/missing.xlsx", false},
+        {"linked", templatePath, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(workbook, std::ios::binary | std::ios::trunc) << "the user's own";
+        prompts.chooseTemplate = [&c](std::wstring& path) {
+            path = W(c.templateFile);
+            return true;
+        };
+        asked.clear();
+        EXPECT_EQ(Link(), c.linked);
+        EXPECT_NE(std::find_if(asked.begin(), asked.end(),
+                               [](const std::wstring& text) { return text.find(L"q1.xls") != std::wstring::npos; }),
+                  asked.end())
+            << "the replacement is asked first";
+        EXPECT_EQ(document.data.excelLinked, c.linked);
+        ASSERT_TRUE(fs::exists(workbook));
+        std::ifstream in(workbook, std::ios::binary);
+        const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept == "the user's own", !c.linked);
         std::vector<std::string> files;
         for (const auto& entry : fs::directory_iterator(folder.Path()))
             if (entry.path().filename().string().rfind("q1.", 0) == 0)

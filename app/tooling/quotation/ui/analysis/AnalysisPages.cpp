@@ -24,7 +24,7 @@
 #include "ui/controlkit/controls/UnitControls.h"
 #include "ui/mouse/marking/MarkTriangle.h"
 #include "ui/mouse/marking/TriangleMarking.h"
-#include "ui/preferences/PricoraChapters.h"
+#include "ui/preferences/chapters/PricoraChapters.h"
 
 using quotation::ResourceText;
 using namespace quotation::analysis_ui;

@@ -10,7 +10,7 @@
 #include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/ui/costs/DlgPricoraDetailedCosts.h"
 #include "tooling/quotation/ui/settings/TypedNumber.h"
-#include "ui/preferences/PricoraChapters.h"
+#include "ui/preferences/chapters/PricoraChapters.h"
 
 using namespace quotation::pricing;
 

@@ -3,7 +3,7 @@
 #include "platform/win/files/Paths.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/system/SystemNames.h"
-#include "ui/preferences/PricoraChapters.h"
+#include "ui/preferences/chapters/PricoraChapters.h"
 
 namespace quotation::settings {
 

@@ -9,7 +9,7 @@
 #include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/ui/settings/PropertyListWorkbooks.h"
 #include "tooling/quotation/ui/technology/DialogText.h"
-#include "ui/preferences/PricoraChapters.h"
+#include "ui/preferences/chapters/PricoraChapters.h"
 
 using quotation::catalogues::ManagerSpec;
 

@@ -45,7 +45,7 @@
 #include "platform/win/window/Input.h"
 #include "kernel/mesh/tests/StatusRecorder.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/preferences/PricoraChapters.h"
+#include "ui/preferences/chapters/PricoraChapters.h"
 #include "tooling/quotation/ui/tests/QuotationUiTestSupport.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "ui/controlkit/controls/ColorMapControls.h"

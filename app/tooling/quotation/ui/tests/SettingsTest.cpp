@@ -18,7 +18,7 @@
 #include "tooling/quotation/ui/settings/PropertyListWorkbooks.h"
 #include "tooling/quotation/ui/settings/QuotationPaths.h"
 #include "tooling/quotation/ui/tests/QuotationUiTestSupport.h"
-#include "ui/preferences/PricoraChapters.h"
+#include "ui/preferences/chapters/PricoraChapters.h"
 
 namespace {
 

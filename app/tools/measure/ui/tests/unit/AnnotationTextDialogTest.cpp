@@ -8,7 +8,7 @@
 #include "measure/ui/AnnotationTextDialog.h"
 #include "model/scene/core/Application.h"
 #include "platform/mfc/CWinApp.h"
-#include "ui/preferences/MeasurementChapter.h"
+#include "ui/preferences/chapters/MeasurementChapter.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "measure/ui/DistanceMode.h"
 #include "model/scene/items/CoordinateSystems.h"
 #include "model/scene/items/MeasureInfo.h"
-#include "ui/preferences/MeasurementChapter.h"
+#include "ui/preferences/chapters/MeasurementChapter.h"
 
 using Measure::IMeasurementFeature;
 using Measure::MeasurementKind;

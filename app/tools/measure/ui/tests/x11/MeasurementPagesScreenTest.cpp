@@ -18,7 +18,7 @@
 #include "measure/ui/AnnotationPage.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
-#include "ui/preferences/MeasurementChapter.h"
+#include "ui/preferences/chapters/MeasurementChapter.h"
 #include "platform/tests/x11/XServer.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"

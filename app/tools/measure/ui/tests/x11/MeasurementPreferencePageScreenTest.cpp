@@ -9,7 +9,7 @@
 #include "platform/tests/x11/XServer.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
-#include "ui/preferences/MeasurementChapter.h"
+#include "ui/preferences/chapters/MeasurementChapter.h"
 #include "ui/preferences/PreferencesDialog.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 // Last: Xlib's macros (None, Absolute...) would break the headers above.
