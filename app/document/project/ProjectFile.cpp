@@ -400,6 +400,8 @@ bool Save(ISAXWriteContext& context, CorvanSAXProjectFile& file, const std::wstr
     }
     hvn::win::SiblingFile sibling(path);
     MSAXWriter writer;
+    if (options)
+        writer.SetEntryCache(options->entryCache);
     // The recovery copy is written after every step and read back only after a crash: it
     // takes zlib's fastest level, which any reader inflates as it does the others.
     const ESAXCompressionLevel level = plain ? SAX_COMPRESSION_1 : SAX_COMPRESSION_DEFAULT;

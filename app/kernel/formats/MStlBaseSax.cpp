@@ -1,5 +1,7 @@
 #include "kernel/formats/MStlBaseSax.h"
+#include <algorithm>
 #include <atomic>
+#include <vector>
 #include "kernel/mesh/tracking/MIDCardSax.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/regions/MStlBaseFaceGroupInfo.h"
@@ -23,32 +25,6 @@
 #include "xmlpersist/SAXStreamBinary.h"
 
 namespace {
-
-// A long point list's coordinates laid out side by side in the list's stretches on all cores
-// (the walk is a cache miss a point on one thread), then written at once. False, nothing
-// written, for a short list or stretches that do not join up.
-bool LayOutLongPointList(const MStlPointContainer& points, MeshXmlBlobOut& out, uint32_t& n)
-{
-    std::vector<MStlPointRun> runs = points.Runs(kPointRunSize);
-    if (runs.size() < 2)
-        return false;
-    std::vector<size_t> at(runs.size(), 0);
-    for (size_t r = 1; r < runs.size(); ++r)
-        at[r] = at[r - 1] + 12 * size_t(runs[r - 1].count);
-    std::vector<uint8_t> bytes(at.back() + 12 * size_t(runs.back().count));
-    const bool joined = WalkPointRuns(runs, [&at, &bytes](size_t r, MStlPoint* p) {
-        uint8_t* to = bytes.data() + at[r];
-        PutLE(to, uint32_t(p->x));
-        PutLE(to + 4, uint32_t(p->y));
-        PutLE(to + 8, uint32_t(p->z));
-        at[r] += 12;
-    });
-    if (!joined)
-        return false;
-    out.PutBytes(bytes.data(), bytes.size());
-    n = uint32_t(bytes.size() / 12);
-    return true;
-}
 
 std::atomic<MeshXmlTextureHandlerFactory> g_textureFactory{&CreateMeshXmlTextureHandler};
 
@@ -231,15 +207,26 @@ bool MSaxStlBase::Write(MSAXWriter& writer) const
     if (!s.SkipGeometry) {
         ISAXBlobWrite* blob = writer.GetBlob(MeshXmlBlobName("vertices_ox", mesh));
         uint32_t n = 0;
+        bool numbered = false;
         if (!compressed && blob) {
             MeshXmlBlobOut out(blob->GetStream());
-            if (state == MStlStorageState::Standard && LayOutLongPointList(mesh->GetPointContainer(), out, n)) {
-            } else if (state == MStlStorageState::Standard) {
-                for (MStlPoint* p = mesh->GetPointContainer().GetHead(); p; p = p->Next(), ++n) {
-                    out.PutI32(p->x);
-                    out.PutI32(p->y);
-                    out.PutI32(p->z);
-                }
+            if (state == MStlStorageState::Standard) {
+                // Laid out and numbered for the triangles in one walk over the list (a cache
+                // miss a point), on all cores for a long list.
+                const uint32_t count = uint32_t(std::max<int32_t>(0, mesh->GetPointContainer().GetCount()));
+                std::vector<uint8_t> bytes(12 * size_t(count));
+                ix.BeginStlPointIndexing([&bytes, count](const MStlPoint& p, uint32_t k) {
+                    if (k >= count)
+                        return;
+                    uint8_t* to = bytes.data() + 12 * size_t(k);
+                    PutLE(to, uint32_t(p.x));
+                    PutLE(to + 4, uint32_t(p.y));
+                    PutLE(to + 8, uint32_t(p.z));
+                });
+                scopes.pointIndexing = ix.Scope();
+                numbered = true;
+                out.PutBytes(bytes.data(), bytes.size());
+                n = count;
             } else {
                 const uint32_t count = hybrid.GetPointCount();
                 for (; n < count; ++n) {
@@ -251,7 +238,7 @@ bool MSaxStlBase::Write(MSAXWriter& writer) const
                 }
             }
         }
-        if (!compressed && state == MStlStorageState::Standard) {
+        if (!compressed && state == MStlStorageState::Standard && !numbered) {
             ix.BeginStlPointIndexing();
             scopes.pointIndexing = ix.Scope();
         }

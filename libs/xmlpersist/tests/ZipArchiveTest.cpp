@@ -5,6 +5,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <iterator>
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "TestSupport.h"
 #include "xmlpersist/zip/MZipArchive.h"
 
@@ -350,4 +355,57 @@ TEST(ZipArchive, DamagedArchivesFailCleanly)
     WriteAll(dir.Path("sizes.zip"), sizes);
     ASSERT_TRUE(damaged.OpenArchiveRead(dir.WPath("sizes.zip")));
     EXPECT_THROW(damaged.FileOpenRead("t.txt"), MZipArchiveError::MFileNotFound);
+}
+
+TEST(ZipArchive, EntryCacheTakesUnchangedEntriesAgain)
+{
+    ScratchFolder dir;
+    const auto cache = std::make_shared<MZipEntryCache>();
+    const std::string changed = Text(300);
+    struct Round {
+        std::vector<std::pair<std::string, std::string>> entries;
+        int bigLevel;
+        size_t reused, deflated;
+    };
+    const std::string big = Text(400000);
+    std::string smallAfter = changed;
+    smallAfter[150] ^= 1; // same length, other bytes
+    const Round rounds[] = {
+        {{{"big", big}, {"small", changed}}, 1, 0, 2},
+        {{{"big", big}, {"small", smallAfter}, {"new", Text(5000)}}, 1, 1, 2},
+        // Another level is not what was kept; an entry no longer written is forgotten.
+        {{{"big", big}}, 6, 0, 1},
+        {{{"big", big}, {"small", changed}}, 6, 1, 1},
+    };
+    for (size_t r = 0; r < std::size(rounds); ++r) {
+        SCOPED_TRACE(r);
+        const Round& round = rounds[r];
+        const std::string file = "round" + std::to_string(r) + ".zip";
+        const std::wstring path = dir.WPath(file);
+        {
+            MZipArchive zip;
+            zip.SetEntryCache(cache);
+            ASSERT_TRUE(zip.OpenArchiveWrite(path));
+            for (const auto& [name, data] : round.entries)
+                WriteEntry(zip, name, data, name == "big" ? round.bigLevel : 1);
+            // Stored and enciphered entries never go through the cache.
+            WriteEntry(zip, "stored", Text(100), 0);
+            WriteAll(dir.Path("secret.txt"), Text(700));
+            ASSERT_TRUE(zip.AddFile(dir.WPath("secret.txt"), L"secret", 6, "pw"));
+            ASSERT_TRUE(zip.CloseArchive());
+        }
+        EXPECT_EQ(cache->ReusedEntries(), round.reused);
+        EXPECT_EQ(cache->DeflatedEntries(), round.deflated);
+        MZipArchive zip;
+        ASSERT_TRUE(zip.OpenArchiveRead(path));
+        for (const auto& [name, data] : round.entries)
+            EXPECT_EQ(ReadEntry(zip, name), data) << name;
+        EXPECT_EQ(ReadEntry(zip, "stored"), Text(100));
+        ASSERT_TRUE(zip.ExtractFile("secret", dir.WPath("secret.out"), "pw"));
+        EXPECT_EQ(ReadAll(dir.Path("secret.out")), Text(700));
+        if (std::system("command -v unzip >/dev/null 2>&1") == 0) {
+            const std::string cmd = "unzip -tq -P pw '" + dir.Path(file) + "' >/dev/null 2>&1";
+            EXPECT_EQ(std::system(cmd.c_str()), 0);
+        }
+    }
 }

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <fcntl.h>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -405,7 +407,9 @@ private:
 
 class Writer {
 public:
-    explicit Writer(bool alternative) : m_alternative(alternative) {}
+    Writer(bool alternative, std::shared_ptr<MZipEntryCache> cache) : m_alternative(alternative), m_cache(std::move(cache))
+    {
+    }
     ~Writer()
     {
         if (m_file) {
@@ -417,6 +421,8 @@ public:
     bool Open(const std::wstring& path)
     {
         m_file = std::fopen(hvn::win::ToFsPath(path).c_str(), "wb");
+        if (m_file && m_cache)
+            m_cache->BeginArchive();
         return m_file != nullptr;
     }
 
@@ -475,7 +481,10 @@ public:
                 return false;
             m_compressed = 12;
         }
-        if (e.method == 8) {
+        m_collect = m_cache && e.method == 8 && !m_encrypted;
+        m_level = level;
+        m_pending.clear();
+        if (e.method == 8 && !m_collect) {
             std::memset(&m_stream, 0, sizeof m_stream);
             if (deflateInit2(&m_stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
                 return false;
@@ -497,6 +506,10 @@ public:
             return FailEntry();
         m_crc = static_cast<uint32_t>(crc32(m_crc, data, length));
         m_uncompressed += length;
+        if (m_collect) {
+            m_pending.insert(m_pending.end(), data, data + length);
+            return true;
+        }
         if (m_entry.method == 0)
             return Emit(data, length) || FailEntry();
         m_stream.next_in = const_cast<unsigned char*>(data);
@@ -519,6 +532,12 @@ public:
             return true;
         m_entryOpen = false;
         bool ok = !m_entryFailed;
+        if (m_collect) {
+            m_collect = false;
+            if (ok)
+                ok = EmitCollected();
+            std::vector<unsigned char>().swap(m_pending);
+        }
         if (m_streamInit) {
             if (ok) {
                 int ret;
@@ -561,6 +580,8 @@ public:
     bool Close()
     {
         bool ok = CloseEntry() && !m_failed;
+        if (m_cache)
+            m_cache->EndArchive();
         if (ok) {
             const uint64_t cdOffset = m_position;
             std::string cd;
@@ -605,6 +626,23 @@ public:
     }
 
 private:
+    // The collected bytes of the entry, deflated now or taken from the cache.
+    bool EmitCollected()
+    {
+        std::shared_ptr<const std::vector<unsigned char>> compressed;
+        bool text = false;
+        try {
+            m_cache->EmitEntry(m_entry.name, m_level, m_pending, m_crc, compressed, text);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        if (!compressed || !Emit(compressed->data(), compressed->size()))
+            return false;
+        if (text)
+            m_entry.internalAttributes = 1;
+        return true;
+    }
+
     bool FailEntry()
     {
         m_entryFailed = true;
@@ -643,6 +681,11 @@ private:
 
     FILE* m_file = nullptr;
     bool m_alternative;
+    std::shared_ptr<MZipEntryCache> m_cache;
+    // Entries going through the cache are collected whole before they are emitted.
+    bool m_collect = false;
+    int m_level = 0;
+    std::vector<unsigned char> m_pending;
     bool m_failed = false;
     uint64_t m_position = 0;
     std::vector<Entry> m_entries;
@@ -664,6 +707,140 @@ private:
 
 using HvnZip::Reader;
 using HvnZip::Writer;
+
+// ---- the entry cache ----
+
+namespace {
+
+// Four independent lanes of 64-bit words: fast enough beside zlib's CRC that a kept entry
+// costs a small part of what deflating it would.
+uint64_t Hash64(const unsigned char* data, size_t size)
+{
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    uint64_t lane[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
+    size_t at = 0;
+    for (; at + 32 <= size; at += 32)
+        for (int k = 0; k < 4; ++k) {
+            uint64_t w;
+            std::memcpy(&w, data + at + 8 * k, 8);
+            lane[k] = (lane[k] ^ w) * kMul;
+            lane[k] ^= lane[k] >> 31;
+        }
+    uint64_t h = size * kMul;
+    for (uint64_t l : lane)
+        h = (h ^ l) * kMul, h ^= h >> 29;
+    for (; at < size; ++at)
+        h = (h ^ data[at]) * kMul;
+    return h ^ (h >> 32);
+}
+
+struct KeptEntry {
+    int level = 0;
+    size_t size = 0;
+    uint32_t crc = 0;
+    uint64_t hash = 0;
+    bool text = false;
+    std::shared_ptr<const std::vector<unsigned char>> compressed;
+};
+
+} // namespace
+
+struct MZipEntryCache::Impl {
+    mutable std::mutex lock;
+    std::unordered_map<std::string, KeptEntry> kept, next;
+    size_t reused = 0, deflated = 0, lastReused = 0, lastDeflated = 0;
+};
+
+MZipEntryCache::MZipEntryCache() : m_impl(std::make_unique<Impl>()) {}
+
+MZipEntryCache::~MZipEntryCache() = default;
+
+size_t MZipEntryCache::ReusedEntries() const
+{
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    return m_impl->lastReused;
+}
+
+size_t MZipEntryCache::DeflatedEntries() const
+{
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    return m_impl->lastDeflated;
+}
+
+void MZipEntryCache::BeginArchive()
+{
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    m_impl->next.clear();
+    m_impl->reused = m_impl->deflated = 0;
+}
+
+void MZipEntryCache::EmitEntry(const std::string& name, int level, const std::vector<unsigned char>& data,
+                               uint32_t crc, std::shared_ptr<const std::vector<unsigned char>>& compressed, bool& text)
+{
+    const uint64_t hash = Hash64(data.data(), data.size());
+    {
+        std::lock_guard<std::mutex> guard(m_impl->lock);
+        const auto it = m_impl->kept.find(name);
+        if (it != m_impl->kept.end() && it->second.level == level && it->second.size == data.size() &&
+            it->second.crc == crc && it->second.hash == hash) {
+            compressed = it->second.compressed;
+            text = it->second.text;
+            m_impl->next[name] = it->second;
+            ++m_impl->reused;
+            return;
+        }
+    }
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return;
+    auto out = std::make_shared<std::vector<unsigned char>>(deflateBound(&z, uLong(data.size())));
+    // Handed over in pieces that fit zlib's 32-bit counts.
+    constexpr size_t kPiece = size_t(1) << 30;
+    z.next_in = const_cast<unsigned char*>(data.data());
+    z.next_out = out->data();
+    size_t inLeft = data.size(), outLeft = out->size();
+    int ret = Z_OK;
+    do {
+        if (z.avail_in == 0) {
+            const size_t piece = std::min(inLeft, kPiece);
+            z.avail_in = uInt(piece);
+            inLeft -= piece;
+        }
+        if (z.avail_out == 0) {
+            const size_t piece = std::min(outLeft, kPiece);
+            z.avail_out = uInt(piece);
+            outLeft -= piece;
+        }
+        ret = deflate(&z, inLeft == 0 ? Z_FINISH : Z_NO_FLUSH);
+    } while (ret == Z_OK);
+    const bool finished = ret == Z_STREAM_END;
+    const bool isText = z.data_type == Z_TEXT;
+    out->resize(size_t(z.next_out - out->data()));
+    deflateEnd(&z);
+    if (!finished)
+        return;
+    KeptEntry entry;
+    entry.level = level;
+    entry.size = data.size();
+    entry.crc = crc;
+    entry.hash = hash;
+    entry.text = isText;
+    entry.compressed = out;
+    compressed = out;
+    text = isText;
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    m_impl->next[name] = std::move(entry);
+    ++m_impl->deflated;
+}
+
+void MZipEntryCache::EndArchive()
+{
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    m_impl->kept.swap(m_impl->next);
+    m_impl->next.clear();
+    m_impl->lastReused = m_impl->reused;
+    m_impl->lastDeflated = m_impl->deflated;
+}
 
 namespace {
 std::wstring Widen(const std::string& name)
@@ -726,7 +903,7 @@ bool MZipArchive::OpenArchiveWrite(const std::wstring& path, bool append)
     // Appending to an existing archive is not offered: the archive is created anew.
     (void)append;
     m_writer.reset();
-    auto writer = std::make_unique<Writer>(m_alternative);
+    auto writer = std::make_unique<Writer>(m_alternative, m_entryCache);
     if (!writer->Open(path))
         return false;
     m_writer = std::move(writer);

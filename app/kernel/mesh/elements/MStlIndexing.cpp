@@ -109,6 +109,17 @@ void MStlIndexing::BeginStlPointIndexing()
     ++m_pointIndexingDepth;
 }
 
+void MStlIndexing::BeginStlPointIndexing(const std::function<void(const MStlPoint&, uint32_t)>& visit)
+{
+    const bool number = m_pointIndexingDepth == 0;
+    ForEachListPoint(m_mesh->GetPointContainer(), [number, &visit](MStlPoint* p, uint32_t k) {
+        visit(*p, k);
+        if (number)
+            p->SetListIndex(k);
+    });
+    ++m_pointIndexingDepth;
+}
+
 void MStlIndexing::BeginStlTriangleIndexing()
 {
     if (m_triangleIndexingDepth == 0) {
