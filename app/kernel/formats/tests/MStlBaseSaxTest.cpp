@@ -489,6 +489,14 @@ struct CorruptCase {
 
 // Three points (0,0,0) (10,0,0) (0,10,0) unless the case says otherwise.
 const std::string kPoints = Le32({0, 0, 0, 10, 0, 0, 0, 10, 0});
+// The sound triangle n times over: more triangles than the reader takes at once.
+std::string ManySound(int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += Le32({0, 1, 2});
+    return out;
+}
 
 } // namespace
 
@@ -529,6 +537,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CorruptCase{"vertex blob short", 4, kPoints, 1, Le32({0, 1, 2}), 0, "", 0, 0, 0},
                       CorruptCase{"huge vertex count", 0xFFFFFFFFu, kPoints, 0, "", 0, "", 0, 0, 0},
                       CorruptCase{"corner outside", 3, kPoints, 2, Le32({0, 1, 2, 0, 1, 3}), 0, "", 3, 1, 0},
+                      CorruptCase{"corner outside after many", 3, kPoints, 1201, ManySound(1200) + Le32({0, 1, 3}), 0,
+                                  "", 3, 1200, 0},
                       CorruptCase{"negative corner", 3, kPoints, 1, Le32({-1, 1, 2}), 0, "", 3, 0, 0},
                       CorruptCase{"triangle blob short", 3, kPoints, 2, Le32({0, 1, 2}), 0, "", 3, 0, 0},
                       CorruptCase{"degenerate skipped", 3, kPoints, 2, Le32({0, 0, 2, 0, 1, 2}), 0, "", 3, 1, 0},
