@@ -2728,8 +2728,67 @@ TopWindow OpenCoordinateSystems(Harness& h)
     return OpenDialog(h, "Alt+T", -2, "User coordinate systems");
 }
 
+// The view bar's Top view and Fit buttons.
+constexpr const char* kTopViewButton = "32790";
+constexpr const char* kFitViewButton = "32813";
+
+// The part information page's box of the shown part, in millimetres: for x, y and z in turn
+// the lowest, the highest and the size.
+std::array<double, 9> PartInformationBox(Harness& h)
+{
+    static constexpr const char* kBoxFields[9] = {"1193", "1194", "1195", "1172", "1173", "1174", "1178", "1180", "1182"};
+    const Described tab = h.WaitForThing("no Part information tab", "item",
+                                         {{"class", "SysTabControl32"}, {"text", "Part inform"}});
+    h.Click(tab.CentreX(), tab.CentreY());
+    const Described triangles = h.WaitForThing("the Part information page has no triangle count", "window",
+                                               {{"class", "Static"}, {"id", kTriangles}});
+    std::array<double, 9> box{};
+    for (int k = 0; k < 9; ++k) {
+        const Described field = h.WaitForThing("the page has no box field " + std::string(kBoxFields[k]), "window",
+                                               {{"id", kBoxFields[k]}, {"parent", triangles.Field("parent")}});
+        box[std::size_t(k)] = std::strtod(field.Field("text").c_str(), nullptr);
+    }
+    return box;
+}
+
+// In the alignment window: Add constraint..., a point picked on the part at (x, y) made to meet
+// the point picked at (rx, ry), OK; the window lists one constraint more.
+void AddPointConstraint(Harness& h, const TopWindow& window, int x, int y, int rx, int ry)
+{
+    const std::size_t constraints = ListRows(h, "1004").size();
+    const Described add = DialogButton(h, window, "Add constraint...");
+    h.Click(add.CentreX(), add.CentreY());
+    const TopWindow constraint = h.WaitForWindow("Add constraint");
+    // The window's own handle: its menu buttons are its children.
+    const std::string parent =
+        h.WaitForThing("no Add constraint window", "window", {{"class", "#32770"}, {"text", "Add constraint"}})
+            .Field("hwnd");
+    // A press on a menu button's face runs its current entry: a point, for both entities.
+    const auto press = [&](const std::string& what, const std::string& id) {
+        const Described button = EnabledThing(h, "the window's " + what + " button", [&](const Described& d) {
+            return d.kind == "window" && d.Field("parent") == parent && d.Field("id") == id;
+        });
+        const Rect r = button.Place();
+        h.Click(r.x + r.width / 4, r.y + r.height / 2);
+    };
+    press("Entity", "1000");
+    h.Click(x, y);
+    press("Reference", "1002");
+    h.Click(rx, ry);
+    press("Operation", "1001");
+    const Described ok = EnabledThing(h, "the window's OK", [&](const Described& d) {
+        const Rect& r = constraint.rect;
+        return d.kind == "window" && d.Field("class") == "Button" && d.Field("id") == "1" && d.CentreX() >= r.x &&
+               d.CentreX() < r.x + r.width && d.CentreY() >= r.y && d.CentreY() < r.y + r.height;
+    });
+    h.Click(ok.CentreX(), ok.CentreY());
+    h.WaitUntilGone("Add constraint");
+    h.WaitFor("the alignment window lists no new constraint", [&] { return ListRows(h, "1004").size() > constraints; });
+}
+
 // A user coordinate system made in its window is drawn in the view, goes with the saved
-// project and comes back with it; a point constraint picked on the cube moves it.
+// project and comes back with it; a point constraint picked on the cube moves it, seen from
+// the top as far as its two picks lie apart.
 TEST(Journeys, zb_alignment)
 {
     RunJourney("zb", [](Harness& h) {
@@ -2762,42 +2821,72 @@ TEST(Journeys, zb_alignment)
         h.Step("Add constraint: a point picked on the cube's face made to meet another point moves the part", [&] {
             const Image before = h.Settled(area);
             const TopWindow window = OpenDialog(h, "Alt+M", -2, "Alignment");
-            const std::size_t constraints = ListRows(h, "1004").size();
-            const Described add = DialogButton(h, window, "Add constraint...");
-            h.Click(add.CentreX(), add.CentreY());
-            const TopWindow constraint = h.WaitForWindow("Add constraint");
-            // The window's own handle: its menu buttons are its children.
-            const std::string parent = h.WaitForThing("no Add constraint window", "window",
-                                                      {{"class", "#32770"}, {"text", "Add constraint"}})
-                                           .Field("hwnd");
-            // A press on a menu button's face runs its current entry: a point, for both entities.
-            const auto press = [&](const std::string& what, const std::string& id) {
-                const Described button = EnabledThing(h, "the window's " + what + " button", [&](const Described& d) {
-                    return d.kind == "window" && d.Field("parent") == parent && d.Field("id") == id;
-                });
-                const Rect r = button.Place();
-                h.Click(r.x + r.width / 4, r.y + r.height / 2);
-            };
             const int x = area.x + area.width / 2, y = area.y + area.height / 2;
-            press("Entity", "1000");
-            h.Click(x, y);
-            press("Reference", "1002");
-            h.Click(x + 12, y + 12);
-            press("Operation", "1001");
-            const Described ok = EnabledThing(h, "the window's OK", [&](const Described& d) {
-                const Rect& r = constraint.rect;
-                return d.kind == "window" && d.Field("class") == "Button" && d.Field("id") == "1" &&
-                       d.CentreX() >= r.x && d.CentreX() < r.x + r.width && d.CentreY() >= r.y &&
-                       d.CentreY() < r.y + r.height;
-            });
-            h.Click(ok.CentreX(), ok.CentreY());
-            h.WaitUntilGone("Add constraint");
-            h.WaitFor("the alignment window lists no new constraint",
-                      [&] { return ListRows(h, "1004").size() > constraints; });
+            AddPointConstraint(h, window, x, y, x + 12, y + 12);
             const Described apply = DialogButton(h, window, "OK");
             h.Click(apply.CentreX(), apply.CentreY());
             h.WaitUntilGone("Alignment");
             h.WaitFor("the part does not move in the view", [&] { return DifferentShare(before, h.Shot(area)) > 0.001; });
+        });
+        h.Step("a point constraint picked on the cube's top, seen from the top, moves it as far as the picks", [&] {
+            const Described top = EnabledButton(h, "the Top view button", kTopViewButton);
+            h.Click(top.CentreX(), top.CentreY());
+            h.Settled(area);
+            const Described fit = EnabledButton(h, "the Fit button", kFitViewButton);
+            h.Click(fit.CentreX(), fit.CentreY());
+            // The selected cube's top as the view shows it, in the selection's orange: 20 mm
+            // across.
+            const Image shot = h.Settled(area);
+            Rect square;
+            {
+                int x0 = shot.width, y0 = shot.height, x1 = -1, y1 = -1;
+                for (int y = 0; y < shot.height; ++y)
+                    for (int x = 0; x < shot.width; ++x) {
+                        const std::uint32_t p = shot.pixels[std::size_t(y) * std::size_t(shot.width) + std::size_t(x)];
+                        const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+                        if (r > g + 20 && g > b + 20)
+                            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                    }
+                if (x1 >= 0)
+                    square = Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+            }
+            if (square.width < 40 || std::abs(square.width - square.height) > 2)
+                h.Fail("the cube's top is not a square of 40 pixels or more in the top view: " +
+                       std::to_string(square.width) + " x " + std::to_string(square.height));
+            const double mmPerPixel = 20.0 / square.width;
+            const std::array<double, 9> box = PartInformationBox(h);
+            const TopWindow window = OpenDialog(h, "Alt+M", -2, "Alignment");
+            // A point of the top made to meet the point 12 pixels right of it and 9 below, on
+            // the top too: the part moves along the top by that much, unturned.
+            const int x = area.x + square.x + square.width / 3, y = area.y + square.y + square.height / 3;
+            const int right = 12, down = 9;
+            AddPointConstraint(h, window, x, y, x + right, y + down);
+            h.WaitFor("the point constraint does not fix where the part is", [&] {
+                for (const Described& d : h.Describe())
+                    if (d.kind == "window" && d.Field("text").rfind("Free to move: 0,", 0) == 0)
+                        return true;
+                return false;
+            });
+            const Described apply = DialogButton(h, window, "OK");
+            h.Click(apply.CentreX(), apply.CentreY());
+            h.WaitUntilGone("Alignment");
+            // Computed from the view's scale: x grows to the right, y upwards on the screen.
+            const std::array<double, 3> move{right * mmPerPixel, -down * mmPerPixel, 0};
+            const double tolerance = 1.5 * mmPerPixel;
+            std::string seen;
+            if (!h.Poll([&] {
+                    const std::array<double, 9> after = PartInformationBox(h);
+                    seen.clear();
+                    bool near = true;
+                    for (std::size_t k = 0; k < 9; ++k) {
+                        // Per axis x, y, z: the lowest, the highest, the size.
+                        const double expected = box[k] + (k % 3 < 2 ? move[k / 3] : 0);
+                        seen += " " + std::to_string(after[k]) + " (" + std::to_string(expected) + ")";
+                        near = near && std::abs(after[k] - expected) <= tolerance;
+                    }
+                    return near;
+                }))
+                h.Fail("the part's box after the alignment is, against the expected in brackets," + seen);
         });
         h.Step("Save As writes the project", [&] { SaveProjectAs(h, "systems"); });
         h.Step("exit", [&] { h.ExitProgram(); });
