@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -1427,6 +1428,21 @@ constexpr int kSecondTabFromLeft = 100;
 // The Tools menu's entries below Mark that bring parts onto the platform.
 constexpr int kAddPartsToPlatform = 8;
 
+// Tools > Add parts to platform, OK with the parts it offers: the platform's part list then
+// counts them (`count`, as it words it).
+void AddPartsToPlatform(Harness& h, const std::string& count)
+{
+    const Image screen = h.Screen();
+    OpenMenu(h, "Alt+T");
+    ChooseEntry(h, kAddPartsToPlatform);
+    const TopWindow dialog = h.WaitForWindow("Add Parts to Platform");
+    WaitUntilDrawn(h, screen, dialog);
+    const Described ok = DialogButton(h, dialog, "OK");
+    h.Click(ok.CentreX(), ok.CentreY());
+    h.WaitUntilGone("Add Parts to Platform");
+    h.WaitForThing("the platform's part list does not count " + count, "window", {{"text", count}});
+}
+
 // A new user's first print job: two parts onto a new platform, set out, supported, sliced,
 // saved and opened again.
 TEST(Journeys, m_first_job)
@@ -1456,15 +1472,7 @@ TEST(Journeys, m_first_job)
         });
         Image placed;
         h.Step("Tools > Add parts to platform with both parts sets them out on it", [&] {
-            const Image screen = h.Screen();
-            OpenMenu(h, "Alt+T");
-            ChooseEntry(h, kAddPartsToPlatform);
-            const TopWindow dialog = h.WaitForWindow("Add Parts to Platform");
-            WaitUntilDrawn(h, screen, dialog);
-            const Described ok = DialogButton(h, dialog, "OK");
-            h.Click(ok.CentreX(), ok.CentreY());
-            h.WaitUntilGone("Add Parts to Platform");
-            h.WaitForThing("the platform's part list does not count both parts", "window", {{"text", "2 parts"}});
+            AddPartsToPlatform(h, "2 parts");
             h.WaitFor("the view does not change", [&] { return DifferentShare(empty, h.Shot(area)) > 0.001; });
             placed = h.Settled(area);
         });
@@ -2835,10 +2843,10 @@ TEST(Journeys, zb_alignment)
             const Described fit = EnabledButton(h, "the Fit button", kFitViewButton);
             h.Click(fit.CentreX(), fit.CentreY());
             // The selected cube's top as the view shows it, in the selection's orange: 20 mm
-            // across.
-            const Image shot = h.Settled(area);
-            Rect square;
-            {
+            // across. Read until two pictures in a row show the same square: the fit may
+            // still be drawing.
+            const auto orange = [&] {
+                const Image shot = h.Settled(area);
                 int x0 = shot.width, y0 = shot.height, x1 = -1, y1 = -1;
                 for (int y = 0; y < shot.height; ++y)
                     for (int x = 0; x < shot.width; ++x) {
@@ -2847,11 +2855,17 @@ TEST(Journeys, zb_alignment)
                         if (r > g + 20 && g > b + 20)
                             x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
                     }
-                if (x1 >= 0)
-                    square = Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-            }
-            if (square.width < 40 || std::abs(square.width - square.height) > 2)
-                h.Fail("the cube's top is not a square of 40 pixels or more in the top view: " +
+                return x1 < 0 ? Rect{} : Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+            };
+            Rect square, last = orange();
+            if (!h.Poll([&] {
+                    square = orange();
+                    const bool same = square.x == last.x && square.y == last.y && square.width == last.width &&
+                                      square.height == last.height;
+                    last = square;
+                    return same && square.width >= 40 && std::abs(square.width - square.height) <= 2;
+                }))
+                h.Fail("the cube's top is not a steady square of 40 pixels or more in the top view: " +
                        std::to_string(square.width) + " x " + std::to_string(square.height));
             const double mmPerPixel = 20.0 / square.width;
             const std::array<double, 9> box = PartInformationBox(h);
@@ -3063,6 +3077,91 @@ TEST(Journeys, y_tooling)
                         return false;
                 return true;
             });
+        });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
+    });
+}
+
+} // namespace
+} // namespace journeys
+namespace journeys {
+namespace {
+
+// The main edition's Modules entry that enters the quotation, and the quotation's own Modules
+// entries.
+constexpr int kEnterQuotation = 9, kQuotationLeave = 0, kQuotationPricing = 1;
+// The pricing window's part geometry page: the part's length, width and height.
+constexpr const char* kQuotedSizes[3] = {"43700", "43701", "43702"};
+// Its cost page's estimate and quotation.
+constexpr const char* kQuotedEstimate = "44138";
+constexpr const char* kQuotedPrice = "44139";
+
+// From a fresh home: a platform on a shipped machine, the cube on it, the quotation entered
+// for it; its pricing window shows the part measured (the cube's 20 mm each way) and the
+// tool priced, and leaving asks about the changed quotation and gives the main module back.
+TEST(Journeys, ze_quotation)
+{
+    RunJourney("ze", [](Harness& h) {
+        StartWith(h, "cube.stl");
+        h.Step("the Platform step's New on the shipped resin vat printer makes the platform", [&] {
+            const Described step = EnabledButton(h, "the step bar's Platform step", kPlatformStep);
+            h.Click(step.CentreX(), step.CentreY());
+            OpenMachineList(h, EnabledButton(h, "New", kNewPlatform),
+                            {"Filament extrusion printer", "Powder bed printer", "Resin vat printer"});
+            ChooseListedMachine(h, "Resin vat printer");
+            h.WaitForThing("the new platform's part list does not name the machine", "window",
+                           {{"text", "Machine: Resin vat printer"}});
+        });
+        h.Step("Tools > Add parts to platform puts the cube on it", [&] { AddPartsToPlatform(h, "1 part"); });
+        h.Step("Modules > Enter quotation gives the quotation's menus", [&] {
+            OpenMenu(h, "Alt+M");
+            ChooseEntry(h, kEnterQuotation);
+            h.WaitFor("the menu bar is not the quotation's", [&] { return !MainMenuBar(h); }, 20);
+        });
+        h.Step("Modules > Pricing shows the cube measured: 20 mm each way", [&] {
+            OpenMenu(h, "Alt+M");
+            ChooseEntry(h, kQuotationPricing);
+            const Described page = h.WaitForThing("the pricing window has no Part geometry page", "item",
+                                                  {{"class", "SysTreeView32"}, {"text", "Part geometry"}});
+            h.Click(page.CentreX(), page.CentreY());
+            for (const char* id : kQuotedSizes) {
+                std::string text;
+                h.WaitFor("the part geometry page does not show the cube's 20 mm in field " + std::string(id), [&] {
+                    for (const Described& d : h.Describe())
+                        if (d.kind == "window" && d.Field("id") == id)
+                            return std::abs(std::strtod((text = d.Field("text")).c_str(), nullptr) - 20.0) < 1e-3;
+                    return false;
+                });
+            }
+        });
+        h.Step("its Cost page prices the tool: an estimate, and a quotation not below it", [&] {
+            const Described page = h.WaitForThing("the pricing window has no Cost page", "item",
+                                                  {{"class", "SysTreeView32"}, {"name", "Cost"}});
+            h.Click(page.CentreX(), page.CentreY());
+            double estimate = 0, quotation = 0;
+            h.WaitFor("the Cost page shows no estimate and quotation above 0", [&] {
+                estimate = quotation = 0;
+                for (const Described& d : h.Describe())
+                    if (d.kind == "window" && (d.Field("id") == kQuotedEstimate || d.Field("id") == kQuotedPrice)) {
+                        std::string digits;
+                        for (char c : d.Field("text"))
+                            if (std::isdigit(static_cast<unsigned char>(c)) || c == '.')
+                                digits += c;
+                        (d.Field("id") == kQuotedEstimate ? estimate : quotation) = std::strtod(digits.c_str(), nullptr);
+                    }
+                return estimate > 0 && quotation > 0;
+            });
+            if (quotation < estimate)
+                h.Fail("the quotation " + std::to_string(quotation) + " is below the estimate " +
+                       std::to_string(estimate));
+        });
+        h.Step("Modules > Leave asks about the changed quotation; No gives the main module back", [&] {
+            OpenMenu(h, "Alt+M");
+            ChooseEntry(h, kQuotationLeave);
+            h.WaitForThing("leaving asks nothing", "window", {{"class", "Static"}, {"text", "The quotation has changed"}});
+            const Described no = h.WaitForThing("the question has no No", "window", {{"class", "Button"}, {"name", "&No"}});
+            h.Click(no.CentreX(), no.CentreY());
+            h.WaitFor("the main module's menu bar does not come back", [&] { return MainMenuBar(h); }, 20);
         });
         h.Step("exit without saving", [&] { h.ExitProgram(true); });
     });
