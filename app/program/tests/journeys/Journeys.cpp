@@ -2740,6 +2740,20 @@ TopWindow OpenCoordinateSystems(Harness& h)
 constexpr const char* kTopViewButton = "32790";
 constexpr const char* kFitViewButton = "32813";
 
+// The box of the selection's orange in the picture: a selected part seen flat on.
+Rect OrangeBox(const Image& shot)
+{
+    int x0 = shot.width, y0 = shot.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const std::uint32_t p = shot.pixels[std::size_t(y) * std::size_t(shot.width) + std::size_t(x)];
+            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            if (r > g + 20 && g > b + 20)
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    return x1 < 0 ? Rect{} : Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
 // The part information page's box of the shown part, in millimetres: for x, y and z in turn
 // the lowest, the highest and the size.
 std::array<double, 9> PartInformationBox(Harness& h)
@@ -2759,9 +2773,48 @@ std::array<double, 9> PartInformationBox(Harness& h)
     return box;
 }
 
-// In the alignment window: Add constraint..., a point picked on the part at (x, y) made to meet
-// the point picked at (rx, ry), OK; the window lists one constraint more.
-void AddPointConstraint(Harness& h, const TopWindow& window, int x, int y, int rx, int ry)
+// The alignment window's constraints fix where the part is (it may still turn); OK applies
+// them.
+void AcceptFixedAlignment(Harness& h, const TopWindow& window)
+{
+    h.WaitFor("the constraints do not fix where the part is", [&] {
+        for (const Described& d : h.Describe())
+            if (d.kind == "window" && d.Field("text").rfind("Free to move: 0,", 0) == 0)
+                return true;
+        return false;
+    });
+    const Described apply = DialogButton(h, window, "OK");
+    h.Click(apply.CentreX(), apply.CentreY());
+    h.WaitUntilGone("Alignment");
+}
+
+// The part information's box becomes `box` moved by `move` (mm along x, y, z), sizes kept,
+// each figure within `tolerance`.
+void PartInformationMovedBy(Harness& h, const std::array<double, 9>& box, const std::array<double, 3>& move,
+                            double tolerance)
+{
+    std::string seen;
+    if (!h.Poll([&] {
+            const std::array<double, 9> after = PartInformationBox(h);
+            seen.clear();
+            bool near = true;
+            for (std::size_t k = 0; k < 9; ++k) {
+                // Per axis x, y, z: the lowest, the highest, the size.
+                const double expected = box[k] + (k % 3 < 2 ? move[k / 3] : 0);
+                seen += " " + std::to_string(after[k]) + " (" + std::to_string(expected) + ")";
+                near = near && std::abs(after[k] - expected) <= tolerance;
+            }
+            return near;
+        }))
+        h.Fail("the part's box after the alignment is, against the expected in brackets," + seen);
+}
+
+// In the alignment window: Add constraint..., a point picked on the part at (x, y), the
+// reference given by `reference` (handed the window's menu button pressing at a share of its
+// width), the offered operation, OK; the window lists one constraint more.
+void AddConstraint(Harness& h, const TopWindow& window, int x, int y,
+                   const std::function<void(const std::function<void(const std::string&, const std::string&, int)>&)>&
+                       reference)
 {
     const std::size_t constraints = ListRows(h, "1004").size();
     const Described add = DialogButton(h, window, "Add constraint...");
@@ -2771,19 +2824,19 @@ void AddPointConstraint(Harness& h, const TopWindow& window, int x, int y, int r
     const std::string parent =
         h.WaitForThing("no Add constraint window", "window", {{"class", "#32770"}, {"text", "Add constraint"}})
             .Field("hwnd");
-    // A press on a menu button's face runs its current entry: a point, for both entities.
-    const auto press = [&](const std::string& what, const std::string& id) {
+    // A press on a menu button's face runs its current entry (a point, for both entities);
+    // one at its right end opens its menu.
+    const auto press = [&](const std::string& what, const std::string& id, int eighths) {
         const Described button = EnabledThing(h, "the window's " + what + " button", [&](const Described& d) {
             return d.kind == "window" && d.Field("parent") == parent && d.Field("id") == id;
         });
         const Rect r = button.Place();
-        h.Click(r.x + r.width / 4, r.y + r.height / 2);
+        h.Click(r.x + r.width * eighths / 8 - (eighths == 8 ? 5 : 0), r.y + r.height / 2);
     };
-    press("Entity", "1000");
+    press("Entity", "1000", 2);
     h.Click(x, y);
-    press("Reference", "1002");
-    h.Click(rx, ry);
-    press("Operation", "1001");
+    reference(press);
+    press("Operation", "1001", 2);
     const Described ok = EnabledThing(h, "the window's OK", [&](const Described& d) {
         const Rect& r = constraint.rect;
         return d.kind == "window" && d.Field("class") == "Button" && d.Field("id") == "1" && d.CentreX() >= r.x &&
@@ -2794,9 +2847,42 @@ void AddPointConstraint(Harness& h, const TopWindow& window, int x, int y, int r
     h.WaitFor("the alignment window lists no new constraint", [&] { return ListRows(h, "1004").size() > constraints; });
 }
 
+// A point picked on the part at (x, y) made to meet the point picked at (rx, ry).
+void AddPointConstraint(Harness& h, const TopWindow& window, int x, int y, int rx, int ry)
+{
+    AddConstraint(h, window, x, y, [&](const auto& press) {
+        press("Reference", "1002", 2);
+        h.Click(rx, ry);
+    });
+}
+
+// A point picked on the part at (x, y) made to lie on a plane of the coordinate system (0 the
+// XY plane, 1 XZ, 2 YZ), chosen from the reference's menu: the last entry opens the
+// coordinate system's references, whose last three are its planes. The entries are drawn by
+// the program, so they are told by their places.
+void AddPointOnPlaneConstraint(Harness& h, const TopWindow& window, int x, int y, int plane)
+{
+    AddConstraint(h, window, x, y, [&](const auto& press) {
+        press("Reference", "1002", 8);
+        const Described system =
+            h.WaitForThing("the reference's menu has no sub-menu", "menu-item", {{"level", "0"}, {"state", "popup"}});
+        h.Click(system.CentreX(), system.CentreY());
+        h.WaitForThing("the coordinate system's references do not open", "menu-item", {{"level", "1"}});
+        std::size_t entries = 0;
+        for (const Described& d : h.Describe())
+            entries += d.kind == "menu-item" && d.Field("level") == "1";
+        if (entries < 3)
+            h.Fail("the coordinate system offers " + std::to_string(entries) + " references, not its three planes");
+        const Described entry = SubMenuEntry(h, "plane " + std::to_string(plane), int(entries) - 3 + plane);
+        h.Click(entry.CentreX(), entry.CentreY());
+    });
+}
+
 // A user coordinate system made in its window is drawn in the view, goes with the saved
 // project and comes back with it; a point constraint picked on the cube moves it, seen from
-// the top as far as its two picks lie apart.
+// the top as far as its two picks lie apart; three points of its top put on the coordinate
+// system's three planes move it there (figures from the part information, checked against
+// the picks at the view's scale).
 TEST(Journeys, zb_alignment)
 {
     RunJourney("zb", [](Harness& h) {
@@ -2845,18 +2931,7 @@ TEST(Journeys, zb_alignment)
             // The selected cube's top as the view shows it, in the selection's orange: 20 mm
             // across. Read until two pictures in a row show the same square: the fit may
             // still be drawing.
-            const auto orange = [&] {
-                const Image shot = h.Settled(area);
-                int x0 = shot.width, y0 = shot.height, x1 = -1, y1 = -1;
-                for (int y = 0; y < shot.height; ++y)
-                    for (int x = 0; x < shot.width; ++x) {
-                        const std::uint32_t p = shot.pixels[std::size_t(y) * std::size_t(shot.width) + std::size_t(x)];
-                        const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
-                        if (r > g + 20 && g > b + 20)
-                            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-                    }
-                return x1 < 0 ? Rect{} : Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-            };
+            const auto orange = [&] { return OrangeBox(h.Settled(area)); };
             Rect square, last = orange();
             if (!h.Poll([&] {
                     square = orange();
@@ -2875,32 +2950,39 @@ TEST(Journeys, zb_alignment)
             const int x = area.x + square.x + square.width / 3, y = area.y + square.y + square.height / 3;
             const int right = 12, down = 9;
             AddPointConstraint(h, window, x, y, x + right, y + down);
-            h.WaitFor("the point constraint does not fix where the part is", [&] {
-                for (const Described& d : h.Describe())
-                    if (d.kind == "window" && d.Field("text").rfind("Free to move: 0,", 0) == 0)
-                        return true;
-                return false;
-            });
-            const Described apply = DialogButton(h, window, "OK");
-            h.Click(apply.CentreX(), apply.CentreY());
-            h.WaitUntilGone("Alignment");
+            AcceptFixedAlignment(h, window);
             // Computed from the view's scale: x grows to the right, y upwards on the screen.
-            const std::array<double, 3> move{right * mmPerPixel, -down * mmPerPixel, 0};
-            const double tolerance = 1.5 * mmPerPixel;
-            std::string seen;
-            if (!h.Poll([&] {
-                    const std::array<double, 9> after = PartInformationBox(h);
-                    seen.clear();
-                    bool near = true;
-                    for (std::size_t k = 0; k < 9; ++k) {
-                        // Per axis x, y, z: the lowest, the highest, the size.
-                        const double expected = box[k] + (k % 3 < 2 ? move[k / 3] : 0);
-                        seen += " " + std::to_string(after[k]) + " (" + std::to_string(expected) + ")";
-                        near = near && std::abs(after[k] - expected) <= tolerance;
-                    }
-                    return near;
-                }))
-                h.Fail("the part's box after the alignment is, against the expected in brackets," + seen);
+            PartInformationMovedBy(h, box, {right * mmPerPixel, -down * mmPerPixel, 0}, 1.5 * mmPerPixel);
+        });
+        h.Step("three points of the cube's top made to lie on the XY, YZ and XZ planes move it there", [&] {
+            // The top as the previous step left the view: seen from the top, fitted.
+            const std::array<double, 9> box = PartInformationBox(h);
+            const Rect top = OrangeBox(h.Settled(area));
+            if (top.width < 40)
+                h.Fail("the cube's top is not seen from the top");
+            const double mmPerPixel = (box[1] - box[0]) / top.width;
+            const TopWindow window = OpenDialog(h, "Alt+M", -2, "Alignment");
+            // The three picks in the view's pixels, and where they lie on the top. The second
+            // moves the cube along x, so the third is taken where the cube then is; only its
+            // y counts.
+            std::array<std::array<int, 2>, 3> picks{{{top.x + top.width / 2, top.y + top.height / 4},
+                                                     {top.x + top.width / 4, top.y + top.height / 3},
+                                                     {0, top.y + top.height * 3 / 4}}};
+            const auto modelX = [&](int u) { return box[0] + (u - top.x + 0.5) * mmPerPixel; };
+            const auto modelY = [&](int v) { return box[4] - (v - top.y + 0.5) * mmPerPixel; };
+            constexpr int kXY = 0, kXZ = 1, kYZ = 2;
+            const int planes[3] = {kXY, kYZ, kXZ};
+            for (std::size_t k = 0; k < 3; ++k) {
+                if (k == 2) {
+                    const Rect moved = OrangeBox(h.Settled(area));
+                    picks[k][0] = moved.x + moved.width / 2;
+                }
+                AddPointOnPlaneConstraint(h, window, area.x + picks[k][0], area.y + picks[k][1], planes[k]);
+            }
+            AcceptFixedAlignment(h, window);
+            // Each point is moved straight onto its plane: the top down to z = 0, the second
+            // pick to x = 0, the third to y = 0; nothing turns.
+            PartInformationMovedBy(h, box, {-modelX(picks[1][0]), -modelY(picks[2][1]), -box[7]}, 1.5 * mmPerPixel);
         });
         h.Step("Save As writes the project", [&] { SaveProjectAs(h, "systems"); });
         h.Step("exit", [&] { h.ExitProgram(); });
