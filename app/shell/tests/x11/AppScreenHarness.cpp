@@ -33,6 +33,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace app_screen {
 
@@ -474,6 +475,17 @@ void AppScreenHarness::Key(unsigned long keysym, const std::vector<unsigned long
     for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
         Press(*it, false);
     XFlush(x11_test::Observer());
+}
+
+void AppScreenHarness::Type(const std::string& text)
+{
+    static const std::string shifted = "~!@#$%^&*()_+{}|:\"<>?";
+    for (const char c : text) {
+        // Latin-1 keysyms are the characters' own codes.
+        const bool shift = (c >= 'A' && c <= 'Z') || shifted.find(c) != std::string::npos;
+        Key(static_cast<unsigned char>(c),
+            shift ? std::vector<unsigned long>{XK_Shift_L} : std::vector<unsigned long>{});
+    }
 }
 
 void AppScreenHarness::MoveTo(POINT screen)

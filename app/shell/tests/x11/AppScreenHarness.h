@@ -79,6 +79,9 @@ public:
 
     // The person's hands (XTest) and eyes (the screen).
     static void Key(unsigned long keysym, const std::vector<unsigned long>& modifiers = {});
+    // Printable ASCII as a person types it on a US keyboard, Shift held where it needs one
+    // (capitals, '_', '~' ...): any path of the test's own folder can be typed.
+    static void Type(const std::string& text);
     static void Click(POINT screen, int button = 1);
     static void MoveTo(POINT screen);
     // One button pressed or released at the point, for drags taken step by step; the

@@ -149,15 +149,21 @@ void ResetToolingState(AppScreenHarness& run)
             tooling->SetPart(slot, nullptr);
     }
     // A draft step entered without cavities (the dialog table's) unticks both sides, and
-    // the cases that mark without the draft page would find nothing to mark.
+    // the cases that mark without the draft page would find nothing to mark; the drafted
+    // walls' display would show over their marks.
     if (MToolingDraft* draft = document->GetToolingDraft()) {
         draft->draftType = 0;
         draft->doLower = draft->doUpper = 1;
+        draft->showDrafted = 0;
     }
+    // The cases' parts, and the cavities the cavities step made of them: cavities of an
+    // earlier case stand in the part list under the names the next one looks for.
     CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
+    const std::wstring names[] = {kPartName, std::wstring(L"lower_cavity_of_") + kPartName,
+                                  std::wstring(L"upper_cavity_of_") + kPartName};
     std::vector<CorvanCore::Part*> leftovers;
     for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(db->GetActiveDataSet()))
-        if (part->GetName() == kPartName)
+        if (std::find(std::begin(names), std::end(names), part->GetName()) != std::end(names))
             leftovers.push_back(part);
     for (CorvanCore::Part* part : leftovers)
         db->RemoveItem(part, false);
@@ -2659,7 +2665,16 @@ TEST_F(ToolingDesignScreenTest, TheDraftPageDraftsTheCavitiesWallsAndUndoStandsT
     EXPECT_EQ(leantAfterUndo, 0u) << "stood up again, nothing shows as drafted";
     if (OperationManager* manager = GetGlobalOperationManager())
         manager->ClearUndoHistory();
+    // The cavities and the drafted walls' display go with the case: the cases after it in
+    // the run look for cavities of these names and for the marks' colour.
+    CorvanCore::Part* made[2] = {tooling->GetPart(1), tooling->GetPart(2)};
+    tooling->SetPart(1, nullptr);
+    tooling->SetPart(2, nullptr);
+    draft->showDrafted = 0;
     EndTooling(tooling, part);
+    for (CorvanCore::Part* cavityPart : made)
+        if (cavityPart)
+            CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(cavityPart, false);
 }
 
 // View's parting-planes command (33692) in the parting step: live, it takes the page out of
