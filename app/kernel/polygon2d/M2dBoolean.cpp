@@ -1350,34 +1350,45 @@ void M2dBoolean::ClassifyByRay(M2dGraphLine* line, M2dGraphPoint*& start)
 void M2dBoolean::WalkWindings(M2dGraphPoint* start)
 {
     // A first-in first-out array rather than a chunk queue: the points waiting in it are
-    // fetched in steps before their turn.
+    // fetched in steps before their turn. Every far end of every line goes in, and a point
+    // is taken up at its first entry only: the points are taken in the order a queue of
+    // first sightings gives, but whether a far end was taken already is read when its
+    // entry comes up, long after it was fetched, not while the walk waits on it.
     MScratchVector<M2dGraphPoint*>& queue = m_walkQueue;
     queue.clear();
-    PointSet(start, POINT_REACHED);
     queue.push_back(start);
-    // A step of the walk is short and its points lie anywhere: fetched twice as far ahead
-    // as the passes in list order fetch.
+    size_t reached = 0;
+    // A step of the walk is short (most entries are of points taken already) and its
+    // points lie anywhere: fetched far ahead of their turn. Entries of points already taken
+    // are not followed.
     constexpr size_t D = 2 * PREFETCH_DISTANCE;
     for (size_t taken = 0; taken < queue.size(); ++taken) {
-        // The point first, so that reading its array's address a step later does not wait.
-        if (taken + 3 * D < queue.size())
-            __builtin_prefetch(queue[taken + 3 * D]);
-        if (taken + 2 * D < queue.size())
+        // The point first, so that reading its array's address later does not wait.
+        if (taken + 6 * D < queue.size())
+            __builtin_prefetch(queue[taken + 6 * D]);
+        if (taken + 2 * D < queue.size() && !PointHas(queue[taken + 2 * D], POINT_REACHED))
             __builtin_prefetch(queue[taken + 2 * D]->lines);
         if (taken + D < queue.size()) {
             const M2dGraphPoint* q = queue[taken + D];
-            for (uint32_t i = 0; i < q->lineCount; ++i)
-                __builtin_prefetch(q->lines[i]);
+            if (!PointHas(q, POINT_REACHED))
+                for (uint32_t i = 0; i < q->lineCount; ++i)
+                    __builtin_prefetch(q->lines[i]);
         }
         if (taken + D / 2 < queue.size()) {
             const M2dGraphPoint* q = queue[taken + D / 2];
-            for (uint32_t i = 0; i < q->lineCount; ++i) {
-                const M2dGraphLine* l = q->lines[i];
-                __builtin_prefetch(l->Other(q));
-                __builtin_prefetch(l->parent);
-            }
+            if (!PointHas(q, POINT_REACHED))
+                for (uint32_t i = 0; i < q->lineCount; ++i) {
+                    const M2dGraphLine* l = q->lines[i];
+                    __builtin_prefetch(l->Other(q));
+                    __builtin_prefetch(l->parent);
+                }
         }
         M2dGraphPoint* p = queue[taken];
+        // The start is walked from even when an earlier walk reached it.
+        if (taken > 0 && PointHas(p, POINT_REACHED))
+            continue;
+        PointSet(p, POINT_REACHED);
+        ++reached;
         // Sorted here rather than in a pass of their own: the walk touches these lines anyway.
         SortLinesOnce(p);
         const uint32_t n = p->lineCount;
@@ -1404,14 +1415,10 @@ void M2dBoolean::WalkWindings(M2dGraphPoint* start)
                 }
                 m->state |= M2dGraphLine::WINDING_KNOWN;
             }
-            M2dGraphPoint* far = m->Other(p);
-            if (!PointHas(far, POINT_REACHED)) {
-                PointSet(far, POINT_REACHED);
-                queue.push_back(far);
-            }
+            queue.push_back(m->Other(p));
         }
     }
-    m_reachedPoints += queue.size();
+    m_reachedPoints += reached;
 }
 
 namespace {
