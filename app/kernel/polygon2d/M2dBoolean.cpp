@@ -780,12 +780,22 @@ void M2dBoolean::SplitAtIntersections()
 
         M2dGraphPoint* pieceStart = whole->start;
         uint32_t pieceStartId = pieceStart->id;
+        int32_t wholeDx = 0, wholeDy = 0;
+        {
+            const int64_t dx = int64_t(whole->end->x) - whole->start->x, dy = int64_t(whole->end->y) - whole->start->y;
+            if (dx == int32_t(dx) && dy == int32_t(dy)) {
+                wholeDx = int32_t(dx);
+                wholeDy = int32_t(dy);
+            }
+        }
         const auto addPiece = [&](M2dGraphPoint* to, uint32_t toId) {
             M2dGraphLine* piece = lines.AddLine(to, pieceStart, false);
             if (!piece)
                 return;
             CopyLineAttributes(whole, piece);
             piece->parent = whole;
+            piece->parentDx = wholeDx;
+            piece->parentDy = wholeDy;
             entries.push_back((uint64_t(pieceStartId) << 32) | piece->id);
             entries.push_back((uint64_t(toId) << 32) | piece->id);
         };
@@ -1105,8 +1115,12 @@ void M2dBoolean::SortLinesAt(M2dGraphPoint* point)
     }
     for (uint32_t i = 0; i < n; ++i) {
         M2dGraphLine* l = point->lines[i];
-        const M2dGraphLine* p = l->parent ? l->parent : l;
-        int64_t dx = int64_t(p->end->x) - p->start->x, dy = int64_t(p->end->y) - p->start->y;
+        int64_t dx = l->parentDx, dy = l->parentDy;
+        if ((dx | dy) == 0) {
+            const M2dGraphLine* p = l->parent ? l->parent : l;
+            dx = int64_t(p->end->x) - p->start->x;
+            dy = int64_t(p->end->y) - p->start->y;
+        }
         const bool leaving = l->start == point;
         if (!leaving) {
             dx = -dx;
@@ -1173,16 +1187,19 @@ void M2dBoolean::SortLinesAtPoints()
             const M2dGraphPoint* p = busy[i + D];
             for (uint32_t k = 0; k < p->lineCount; ++k) {
                 const M2dGraphLine* l = p->lines[k];
-                __builtin_prefetch(l->parent);
+                if ((l->parentDx | l->parentDy) == 0)
+                    __builtin_prefetch(l->parent);
                 __builtin_prefetch(l->start == p ? l->end : l->start);
             }
         }
         if (i + D / 2 < count) {
             const M2dGraphPoint* p = busy[i + D / 2];
             for (uint32_t k = 0; k < p->lineCount; ++k) {
-                const M2dGraphLine* parent = p->lines[k]->parent;
-                __builtin_prefetch(parent->start);
-                __builtin_prefetch(parent->end);
+                const M2dGraphLine* l = p->lines[k];
+                if ((l->parentDx | l->parentDy) == 0) {
+                    __builtin_prefetch(l->parent->start);
+                    __builtin_prefetch(l->parent->end);
+                }
             }
         }
         SortLinesAt(busy[i]);
@@ -1380,7 +1397,8 @@ void M2dBoolean::WalkWindings(M2dGraphPoint* start)
                 for (uint32_t i = 0; i < q->lineCount; ++i) {
                     const M2dGraphLine* l = q->lines[i];
                     __builtin_prefetch(l->Other(q));
-                    __builtin_prefetch(l->parent);
+                    if ((l->parentDx | l->parentDy) == 0)
+                        __builtin_prefetch(l->parent);
                 }
         }
         M2dGraphPoint* p = queue[taken];
