@@ -303,12 +303,29 @@ void M2dBoolean::Clear()
     m_sweptLines.clear();
     m_cutPositions.clear();
     m_cutPoints.clear();
+    ForgetListOrder();
     cutLines.Clear();
     ranges.clear();
     M2dGraph::Clear();
 }
 
 void M2dBoolean::OnLineCut(M2dGraphLine*, void*, void*) {}
+
+bool M2dBoolean::ListOrderHolds() const
+{
+    const bool holds =
+        m_listOrder.kept && m_listOrder.edits == lines.edits && m_listOrder.lines.size() == lines.count;
+#ifndef NDEBUG
+    // Debug builds check the kept order against the list itself.
+    if (holds) {
+        size_t i = 0;
+        for (const LineNode* n = lines.head; n; n = n->next)
+            if (m_listOrder.lines[i++] != &n->value)
+                std::abort();
+    }
+#endif
+    return holds;
+}
 
 namespace {
 
@@ -596,6 +613,7 @@ void M2dBoolean::SetDirectionBits()
 
 bool M2dBoolean::FindIntersections()
 {
+    ForgetListOrder();
     if (ranges.size() > 1)
         AddBridges();
     SubdivideLongLines(MAX_LINE_LENGTH);
@@ -700,6 +718,9 @@ void M2dBoolean::SplitAtIntersections()
     const size_t lineCount = m_sweptLines.size();
     if (m_found.empty() || lineCount == 0) {
         m_found.clear();
+        // The list as the sweep read it.
+        m_listOrder.lines.assign(m_sweptLines.begin(), m_sweptLines.end());
+        KeepListOrder();
         return;
     }
     // The cut points first, all in point order.
@@ -744,6 +765,14 @@ void M2dBoolean::SplitAtIntersections()
         ~RegisterAgain() { list.registers = true; }
     } registerAgain{lines};
     lines.registers = false;
+    // The lines left whole keep their places; the pieces follow in the order they are made.
+    MScratchVector<M2dGraphLine*>& order = m_listOrder.lines;
+    order.clear();
+    const uint64_t editsBefore = lines.edits;
+    uint64_t pieces = 0;
+    for (size_t i = 0; i < lineCount; ++i)
+        if (first[i] == first[i + 1])
+            order.push_back(m_sweptLines[i]);
     for (size_t i = 0; i < lineCount; ++i) {
         if (first[i] == first[i + 1])
             continue;
@@ -796,6 +825,8 @@ void M2dBoolean::SplitAtIntersections()
             piece->parent = whole;
             piece->parentDx = wholeDx;
             piece->parentDy = wholeDy;
+            order.push_back(piece);
+            ++pieces;
             entries.push_back((uint64_t(pieceStartId) << 32) | piece->id);
             entries.push_back((uint64_t(toId) << 32) | piece->id);
         };
@@ -819,6 +850,11 @@ void M2dBoolean::SplitAtIntersections()
     }
     lines.registers = true;
     AddLinesToPoints(entries);
+    // Held when no line but the pieces was made or released meanwhile.
+    if (lines.edits == editsBefore + pieces)
+        KeepListOrder();
+    else
+        ForgetListOrder();
 }
 
 void M2dBoolean::AddLinesToPoints(MScratchVector<uint64_t>& entries)
@@ -1012,16 +1048,26 @@ void M2dBoolean::MergeOppositeLines(bool keepAsMarked)
     };
     MScratchVector<uint64_t> hashes;
     MScratchVector<M2dGraphLine*> all;
-    hashes.reserve(lines.count);
-    all.reserve(lines.count);
-    for (LineNode* n = lines.head; n; n = n->next) {
-        M2dGraphLine* l = &n->value;
+    const bool ordered = ListOrderHolds();
+    if (ordered) {
+        all.swap(m_listOrder.lines);
+    } else {
+        all.reserve(lines.count);
+        for (LineNode* n = lines.head; n; n = n->next)
+            all.push_back(&n->value);
+    }
+    ForgetListOrder();
+    hashes.reserve(all.size());
+    constexpr size_t D = PREFETCH_DISTANCE;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (i + D < all.size())
+            __builtin_prefetch(all[i + D]);
+        const M2dGraphLine* l = all[i];
         const uint64_t a = uint64_t(uintptr_t(l->start)), b = uint64_t(uintptr_t(l->end));
         const uint64_t lo = std::min(a, b), hi = std::max(a, b);
         uint64_t h = (lo ^ (hi * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
         h ^= h >> 32;
         hashes.push_back(h);
-        all.push_back(l);
     }
     // Sixteen buckets per line, two bits each (seen, seen again): few lines share one.
     unsigned bits = 6;
@@ -1087,12 +1133,30 @@ void M2dBoolean::MergeOppositeLines(bool keepAsMarked)
         }
         g = e;
     }
-    if (detached.empty())
-        return;
     std::sort(detached.begin(), detached.end());
     for (const auto& d : detached)
         m_detached.push_back(d.second);
-    PurgeDetached();
+    if (ordered) {
+        // The lines that stay, in their order: all but those at the detached positions.
+        size_t kept = 0, next = 0;
+        for (size_t i = 0; i < all.size(); ++i) {
+            bool goes = false;
+            for (; next < detached.size() && detached[next].first == i; ++next)
+                goes = true;
+            if (!goes)
+                all[kept++] = all[i];
+        }
+        all.resize(kept);
+        m_listOrder.lines.swap(all);
+    }
+    const uint64_t editsBefore = lines.edits;
+    if (!detached.empty())
+        PurgeDetached();
+    // Held when the purge released just the detached lines.
+    if (ordered && lines.edits == editsBefore + detached.size())
+        KeepListOrder();
+    else
+        ForgetListOrder();
 }
 
 void M2dBoolean::SortLinesAt(M2dGraphPoint* point)
@@ -1521,11 +1585,24 @@ void M2dBoolean::ComputeWindings()
     m_reachedPoints = 0;
     // The bridges, in list order, for removal after the walk.
     MScratchVector<M2dGraphLine*> bridges;
-    for (LineNode* n = lines.head; n; n = n->next) {
-        n->value.state &= uint8_t(~(M2dGraphLine::PASS_BITS | M2dGraphLine::WINDING_KNOWN));
-        if (n->value.flags & M2dGraphLine::BRIDGE)
-            bridges.push_back(&n->value);
+    const auto reset = [&](M2dGraphLine& l) {
+        l.state &= uint8_t(~(M2dGraphLine::PASS_BITS | M2dGraphLine::WINDING_KNOWN));
+        if (l.flags & M2dGraphLine::BRIDGE)
+            bridges.push_back(&l);
+    };
+    if (ListOrderHolds()) {
+        const MScratchVector<M2dGraphLine*>& order = m_listOrder.lines;
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i + PREFETCH_DISTANCE < order.size())
+                __builtin_prefetch(order[i + PREFETCH_DISTANCE]);
+            reset(*order[i]);
+        }
+    } else {
+        for (LineNode* n = lines.head; n; n = n->next)
+            reset(n->value);
     }
+    // The merges below change the list.
+    ForgetListOrder();
     // Every point with lines is reached by some walk: once all are, the rest of the
     // point list holds nothing to start from.
     const size_t withLines = PointsWithLines();

@@ -141,6 +141,9 @@ public:
 
         M2dGraph* graph;
         bool registers;
+        // Counts the nodes made and released, so that an order of the list kept aside can
+        // tell that the list has not changed since.
+        uint64_t edits = 0;
     };
 
     // Holds the two id containers; takes point and line masks, refuses others.
