@@ -1148,15 +1148,15 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
     EXPECT_FALSE(supportMenus.empty());
     walkModule(supportMenus);
     // The other modules: tooling, alignment, fixtures, the volume removal wizard's,
-    // quotation and the front end. The wizard's module and the front end have no mode of
-    // their own in this edition's profile, so the frame there shows nothing to walk.
+    // quotation and the front end. The front end has no mode of its own in this edition's
+    // profile, so the frame there shows nothing to walk.
     for (int other : {2, 3, 4, 5, 6, 8}) {
         module = other;
         settle();
         EXPECT_EQ(app->GetActiveModule(), other);
         std::map<UINT, std::string> commands;
         walkFrame(commands);
-        EXPECT_EQ(commands.empty(), other == 5 || other == 8) << other;
+        EXPECT_EQ(commands.empty(), other == 8) << other;
         walkModule(commands, true);
     }
     module = 0;
