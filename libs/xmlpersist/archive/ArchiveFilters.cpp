@@ -1,6 +1,5 @@
 #include "xmlpersist/archive/ArchiveFilters.h"
 
-#include <pthread.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <thread>
 
 #include "platform/win/files/Paths.h"
+#include "xmlpersist/zip/PieceDeflate.h"
 
 namespace HvnSax64Bit {
 
@@ -22,12 +22,8 @@ struct ZlibState {
     z_stream stream{};
     bool open = false;
     bool ended = false; // zlib reported the end of the stream
-    // The encoder's input not compressed yet, and what the stream has so far: once the
-    // input outgrows one piece, pieces are compressed side by side into one zlib stream.
-    ByteVector pending;
-    ByteVector window; // the last input compressed, the next piece's dictionary
-    bool started = false;
-    uLong adler = 1;
+    // The encoder's stream: large input goes out in pieces compressed side by side.
+    HvnDeflate::Deflater deflater{Z_DEFAULT_COMPRESSION};
 };
 
 namespace {
@@ -152,10 +148,8 @@ void GZipEncodingFilter::_Start()
     _End();
     m_zlib->stream = z_stream{};
     m_zlib->ended = false;
-    m_zlib->pending.clear();
-    m_zlib->window.clear();
-    m_zlib->started = false;
-    m_zlib->adler = adler32(0L, Z_NULL, 0);
+    m_zlib->deflater = HvnDeflate::Deflater(m_level);
+    m_zlib->deflater.Reset();
     m_zlib->open = true;
 }
 
@@ -165,88 +159,6 @@ void GZipEncodingFilter::Reset()
 }
 
 namespace {
-
-// A large entry (a mesh of millions of triangles is tens of megabytes) is cut into pieces
-// that all cores compress at once. Each piece is a raw deflate run primed with the 32 KB
-// before it and ended on a byte boundary, so that the pieces joined, between the usual
-// header and the checksum of the whole, are one ordinary zlib stream any reader inflates.
-constexpr size_t kPiece = size_t(256) << 10;
-constexpr size_t kWindow = size_t(32) << 10;
-
-// A child forked from a process with threads of its own (crash recovery forks) has only
-// the thread that forked: locks those others held stay taken, so the child compresses on
-// its own thread.
-std::atomic<bool> g_forkedChild{false};
-[[maybe_unused]] const bool g_watchesForks =
-    pthread_atfork(nullptr, nullptr, [] { g_forkedChild.store(true, std::memory_order_relaxed); }) == 0;
-
-size_t PieceWorkers()
-{
-    if (g_forkedChild.load(std::memory_order_relaxed))
-        return 1;
-    const unsigned n = std::thread::hardware_concurrency();
-    return std::clamp<size_t>(n, 1, 16);
-}
-
-struct Piece {
-    const unsigned char* data = nullptr;
-    size_t size = 0;
-    const unsigned char* dictionary = nullptr;
-    size_t dictionarySize = 0;
-    ByteVector packed;
-    uLong adler = 1;
-};
-
-// False when zlib refuses; the caller throws on the filter's thread.
-bool DeflatePiece(Piece& piece, int level, bool last)
-{
-    z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return false;
-    bool ok = true;
-    if (piece.dictionarySize > 0)
-        ok = deflateSetDictionary(&z, piece.dictionary, static_cast<uInt>(piece.dictionarySize)) == Z_OK;
-    // Room for the worst case and the flush marker, so that one call does it.
-    piece.packed.resize(deflateBound(&z, static_cast<uLong>(piece.size)) + 64);
-    z.next_in = const_cast<Bytef*>(piece.data);
-    z.avail_in = static_cast<uInt>(piece.size);
-    z.next_out = piece.packed.data();
-    z.avail_out = static_cast<uInt>(piece.packed.size());
-    if (ok) {
-        const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-        ok = last ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0);
-    }
-    piece.packed.resize(piece.packed.size() - z.avail_out);
-    deflateEnd(&z);
-    piece.adler = adler32(adler32(0L, Z_NULL, 0), piece.data, static_cast<uInt>(piece.size));
-    return ok;
-}
-
-void DeflatePieces(std::vector<Piece>& pieces, int level, bool lastIsFinal)
-{
-    std::atomic<bool> failed{false};
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i = next++; i < pieces.size(); i = next++)
-            if (!DeflatePiece(pieces[i], level, lastIsFinal && i + 1 == pieces.size()))
-                failed = true;
-    };
-    const size_t helpers = std::min(PieceWorkers(), pieces.size()) - 1;
-    std::vector<std::thread> threads;
-    threads.reserve(helpers);
-    // Helpers live for this call only; where the system starts no more of them, the pieces
-    // left go to this thread.
-    try {
-        for (size_t t = 0; t < helpers; ++t)
-            threads.emplace_back(work);
-    } catch (const std::system_error&) {
-    }
-    work();
-    for (std::thread& t : threads)
-        t.join();
-    if (failed)
-        throw std::runtime_error("zlib encoder failed");
-}
 
 void PutZlibHeader(ByteVector& out, int level)
 {
@@ -260,47 +172,8 @@ void PutZlibHeader(ByteVector& out, int level)
 
 } // namespace
 
-void GZipEncodingFilter::_Compress(ByteVector& output, bool final)
-{
-    ZlibState& s = *m_zlib;
-    const size_t whole = final ? s.pending.size() : s.pending.size() / kPiece * kPiece;
-    std::vector<Piece> pieces;
-    for (size_t at = 0; at < whole; at += kPiece) {
-        Piece p;
-        p.data = s.pending.data() + at;
-        p.size = std::min(kPiece, whole - at);
-        if (at > 0) {
-            p.dictionary = p.data - kWindow;
-            p.dictionarySize = kWindow;
-        } else if (!s.window.empty()) {
-            p.dictionary = s.window.data();
-            p.dictionarySize = s.window.size();
-        }
-        pieces.push_back(p);
-    }
-    // The stream's last block: the end marker alone when no input is left.
-    if (final && pieces.empty())
-        pieces.emplace_back();
-    DeflatePieces(pieces, m_level, final);
-    if (!s.started) {
-        PutZlibHeader(output, m_level);
-        s.started = true;
-    }
-    for (const Piece& p : pieces) {
-        output.insert(output.end(), p.packed.begin(), p.packed.end());
-        s.adler = adler32_combine(s.adler, p.adler, static_cast<z_off_t>(p.size));
-    }
-    if (whole > 0) {
-        const size_t keep = std::min(kWindow, whole);
-        s.window.assign(s.pending.begin() + static_cast<std::ptrdiff_t>(whole - keep),
-                        s.pending.begin() + static_cast<std::ptrdiff_t>(whole));
-    }
-    s.pending.erase(s.pending.begin(), s.pending.begin() + static_cast<std::ptrdiff_t>(whole));
-    if (final)
-        for (int shift = 24; shift >= 0; shift -= 8)
-            output.push_back(static_cast<unsigned char>(s.adler >> shift));
-}
-
+// Pieces joined between the usual header and the checksum of the whole are one ordinary
+// zlib stream.
 void GZipEncodingFilter::Process(ByteVector& output, ConstByteBuffer input)
 {
     if (input.size() == 0)
@@ -308,11 +181,14 @@ void GZipEncodingFilter::Process(ByteVector& output, ConstByteBuffer input)
     output.clear();
     if (!m_zlib || !m_zlib->open || m_zlib->ended)
         throw std::runtime_error("zlib encoder is not ready");
-    ZlibState& s = *m_zlib;
-    s.pending.insert(s.pending.end(), input.begin(), input.begin() + input.size());
-    // Compressed when every core gets a piece, and one more byte shows the stream goes on.
-    if (s.pending.size() > PieceWorkers() * kPiece)
-        _Compress(output, false);
+    HvnDeflate::Deflater& d = m_zlib->deflater;
+    const bool started = d.Started();
+    d.Add(input.begin(), input.size(), output);
+    if (!started && d.Started()) {
+        ByteVector header;
+        PutZlibHeader(header, m_level);
+        output.insert(output.begin(), header.begin(), header.end());
+    }
 }
 
 void GZipEncodingFilter::Finish(ByteVector& output)
@@ -320,17 +196,22 @@ void GZipEncodingFilter::Finish(ByteVector& output)
     output.clear();
     if (!m_zlib || !m_zlib->open || m_zlib->ended)
         return;
-    ZlibState& s = *m_zlib;
-    if (s.started || s.pending.size() > kPiece) {
-        _Compress(output, true);
+    HvnDeflate::Deflater& d = m_zlib->deflater;
+    if (d.Started() || d.Held().size() > HvnDeflate::kPiece) {
+        if (!d.Started())
+            PutZlibHeader(output, m_level);
+        d.Finish(output);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            output.push_back(static_cast<unsigned char>(d.Adler() >> shift));
     } else {
         // A small entry is one plain zlib run, as it always was.
+        const ByteVector& held = d.Held();
         z_stream z{};
         if (deflateInit2(&z, m_level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
             throw std::runtime_error("Failed to initialize zlib encoder");
-        output.resize(deflateBound(&z, static_cast<uLong>(s.pending.size())) + 64);
-        z.next_in = s.pending.data();
-        z.avail_in = static_cast<uInt>(s.pending.size());
+        output.resize(deflateBound(&z, static_cast<uLong>(held.size())) + 64);
+        z.next_in = const_cast<Bytef*>(held.data());
+        z.avail_in = static_cast<uInt>(held.size());
         z.next_out = output.data();
         z.avail_out = static_cast<uInt>(output.size());
         const int rc = deflate(&z, Z_FINISH);
@@ -338,10 +219,8 @@ void GZipEncodingFilter::Finish(ByteVector& output)
         deflateEnd(&z);
         if (rc != Z_STREAM_END)
             throw std::runtime_error("zlib encoder failed");
+        d.Reset();
     }
-    s.pending.clear();
-    s.pending.shrink_to_fit();
-    s.window.clear();
     m_zlib->ended = true;
 }
 

@@ -76,9 +76,6 @@ public:
 private:
     void _Start();
     void _End();
-    // Compresses the whole pieces of the pending input (all of it, and ends the stream,
-    // when final) and appends them to the output.
-    void _Compress(ByteVector& output, bool final);
     int m_level;
     std::unique_ptr<ZlibState> m_zlib;
 };

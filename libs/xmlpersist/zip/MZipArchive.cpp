@@ -16,6 +16,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/files/Paths.h"
 #include "xmlpersist/SAXUtilities.h"
+#include "xmlpersist/zip/PieceDeflate.h"
 
 namespace HvnZip {
 
@@ -319,9 +320,9 @@ public:
             m_stream.next_out = out;
             m_stream.avail_out = want;
             while (m_stream.avail_out > 0 && !m_streamEnded) {
-                if (m_stream.avail_in == 0) {
-                    if (m_compressedLeft == 0)
-                        return Fail(); // the stream was cut short
+                // With no input left zlib may still hold the end of a match it had no room
+                // for; only when it makes no progress was the stream cut short.
+                if (m_stream.avail_in == 0 && m_compressedLeft > 0) {
                     const size_t chunk = static_cast<size_t>(std::min<uint64_t>(m_input.size(), m_compressedLeft));
                     if (!ReadAt(m_position, m_input.data(), chunk))
                         return Fail();
@@ -337,7 +338,7 @@ public:
                 if (ret == Z_STREAM_END)
                     m_streamEnded = true;
                 else if (ret != Z_OK)
-                    return Fail();
+                    return Fail(); // damaged, or cut short (no progress: Z_BUF_ERROR)
             }
             produced = want - m_stream.avail_out;
             if (m_streamEnded && produced < want)
@@ -484,12 +485,10 @@ public:
         m_collect = m_cache && e.method == 8 && !m_encrypted;
         m_level = level;
         m_pending.clear();
-        if (e.method == 8 && !m_collect) {
-            std::memset(&m_stream, 0, sizeof m_stream);
-            if (deflateInit2(&m_stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-                return false;
-            m_streamInit = true;
-            m_output.resize(kIoBuffer);
+        m_pieced = e.method == 8 && !m_collect;
+        if (m_pieced) {
+            m_deflater = HvnDeflate::Deflater(level);
+            m_deflater.Reset();
         }
         m_entryOpen = true;
         m_entryFailed = false;
@@ -512,18 +511,13 @@ public:
         }
         if (m_entry.method == 0)
             return Emit(data, length) || FailEntry();
-        m_stream.next_in = const_cast<unsigned char*>(data);
-        m_stream.avail_in = length;
-        while (m_stream.avail_in > 0) {
-            m_stream.next_out = m_output.data();
-            m_stream.avail_out = static_cast<uInt>(m_output.size());
-            if (deflate(&m_stream, Z_NO_FLUSH) == Z_STREAM_ERROR)
-                return FailEntry();
-            const size_t made = m_output.size() - m_stream.avail_out;
-            if (made && !Emit(m_output.data(), made))
-                return FailEntry();
+        m_output.clear();
+        try {
+            m_deflater.Add(data, length, m_output);
+        } catch (const std::exception&) {
+            return FailEntry();
         }
-        return true;
+        return m_output.empty() || Emit(m_output.data(), m_output.size()) || FailEntry();
     }
 
     bool CloseEntry()
@@ -538,24 +532,12 @@ public:
                 ok = EmitCollected();
             std::vector<unsigned char>().swap(m_pending);
         }
-        if (m_streamInit) {
-            if (ok) {
-                int ret;
-                do {
-                    m_stream.next_out = m_output.data();
-                    m_stream.avail_out = static_cast<uInt>(m_output.size());
-                    ret = deflate(&m_stream, Z_FINISH);
-                    const size_t made = m_output.size() - m_stream.avail_out;
-                    if (ret == Z_STREAM_ERROR || (made && !Emit(m_output.data(), made))) {
-                        ok = false;
-                        break;
-                    }
-                } while (ret != Z_STREAM_END);
-                if (ok && m_stream.data_type == Z_TEXT)
-                    m_entry.internalAttributes = 1;
-            }
-            deflateEnd(&m_stream);
-            m_streamInit = false;
+        if (m_pieced) {
+            m_pieced = false;
+            if (ok)
+                ok = EmitDeflated();
+            m_deflater.Reset();
+            std::vector<unsigned char>().swap(m_output);
         }
         if (ok && m_compressed > kMax32)
             ok = false;
@@ -643,6 +625,29 @@ private:
         return true;
     }
 
+    // The rest of a streamed entry; one that stayed small is one plain run, as it always was.
+    bool EmitDeflated()
+    {
+        bool text = false;
+        m_output.clear();
+        try {
+            if (m_deflater.Started()) {
+                m_deflater.Finish(m_output);
+                text = m_deflater.Text();
+            } else if (!HvnDeflate::DeflateWhole(m_deflater.Held().data(), m_deflater.Held().size(), m_level,
+                                                 m_output, text)) {
+                return false;
+            }
+        } catch (const std::exception&) {
+            return false;
+        }
+        if (!m_output.empty() && !Emit(m_output.data(), m_output.size()))
+            return false;
+        if (text)
+            m_entry.internalAttributes = 1;
+        return true;
+    }
+
     bool FailEntry()
     {
         m_entryFailed = true;
@@ -693,8 +698,9 @@ private:
     bool m_entryOpen = false;
     bool m_entryFailed = false;
     Entry m_entry;
-    z_stream m_stream{};
-    bool m_streamInit = false;
+    // Deflated entries go out in pieces compressed on all cores.
+    bool m_pieced = false;
+    HvnDeflate::Deflater m_deflater{Z_DEFAULT_COMPRESSION};
     std::vector<unsigned char> m_output;
     uint32_t m_crc = 0;
     uint64_t m_compressed = 0;
@@ -790,34 +796,9 @@ void MZipEntryCache::EmitEntry(const std::string& name, int level, const std::ve
             return;
         }
     }
-    z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return;
-    auto out = std::make_shared<std::vector<unsigned char>>(deflateBound(&z, uLong(data.size())));
-    // Handed over in pieces that fit zlib's 32-bit counts.
-    constexpr size_t kPiece = size_t(1) << 30;
-    z.next_in = const_cast<unsigned char*>(data.data());
-    z.next_out = out->data();
-    size_t inLeft = data.size(), outLeft = out->size();
-    int ret = Z_OK;
-    do {
-        if (z.avail_in == 0) {
-            const size_t piece = std::min(inLeft, kPiece);
-            z.avail_in = uInt(piece);
-            inLeft -= piece;
-        }
-        if (z.avail_out == 0) {
-            const size_t piece = std::min(outLeft, kPiece);
-            z.avail_out = uInt(piece);
-            outLeft -= piece;
-        }
-        ret = deflate(&z, inLeft == 0 ? Z_FINISH : Z_NO_FLUSH);
-    } while (ret == Z_OK);
-    const bool finished = ret == Z_STREAM_END;
-    const bool isText = z.data_type == Z_TEXT;
-    out->resize(size_t(z.next_out - out->data()));
-    deflateEnd(&z);
-    if (!finished)
+    auto out = std::make_shared<std::vector<unsigned char>>();
+    bool isText = false;
+    if (!HvnDeflate::DeflateWhole(data.data(), data.size(), level, *out, isText))
         return;
     KeptEntry entry;
     entry.level = level;
