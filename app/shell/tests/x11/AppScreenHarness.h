@@ -141,19 +141,18 @@ private:
 // the server's keyboard focus.
 class SharedRunTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string failure;
-        harness = AppScreenHarness::Shared(&failure);
-        ASSERT_TRUE(failure.empty()) << failure;
-        ASSERT_TRUE(harness && harness->Running()) << "the run ended before this test";
-        frame = harness->FrameWindow();
-        ASSERT_NE(frame, nullptr);
-        AppScreenHarness::FocusOnScreen(frame);
-    }
+    void SetUp() override;
+    // With CORVAN_SCREEN_STATE set, names what the case left changed of the shared run (the
+    // parts' selection and visibility, the menu bar, the windows shown, the focus, the undo
+    // list): what the cases after it meet.
+    void TearDown() override;
 
     AppScreenHarness* harness = nullptr;
     HWND frame = nullptr;
+
+private:
+    std::string RunState() const;
+    std::string stateAtStart_;
 };
 
 // The parts of the active set selected when a case starts, and only they, selected again when

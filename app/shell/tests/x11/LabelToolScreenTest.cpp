@@ -63,6 +63,7 @@ protected:
     {
         if (frame)
             PostMessageW(frame, WM_COMMAND, kStartView, 0);
+        app_screen::SharedRunTest::TearDown();
     }
 };
 
