@@ -461,13 +461,6 @@ TEST_F(ControlsScreenTest, MenusOpenByAltAndLetterAndByTheContextKeyAndPickByKey
         ReleaseCapture();
     };
     script.Then("the owner shows", [&] { return Mapped(ownerWindow); }, [&] {
-        // The keys alone choose here: a pointer an earlier case left where the menus open
-        // would pick its own item under it.
-        RECT r;
-        GetWindowRect(ownerWindow, &r);
-        Display* d = Observer();
-        XTestFakeMotionEvent(d, -1, r.right + 40, r.bottom + 40, CurrentTime);
-        XFlush(d);
         FocusOnScreen(ownerWindow);
         Key(XK_f, {XK_Alt_L});
     });

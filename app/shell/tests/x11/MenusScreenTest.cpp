@@ -134,17 +134,10 @@ TEST_F(MenusScreenTest, KeysWalkTheFileMenuToACommandAndGreyedEntriesAreNeverCho
     ASSERT_GE(exit, 0) << "File holds Exit";
     app_screen::CommandRecorder recorder;
     CMainFrame::TemporaryCommandTarget recording(&recorder);
-    // Up from the first entry wraps round to the last, Exit. The keys alone choose: a pointer
-    // an earlier case left where File opens would take the highlight to the entry under it.
-    RECT whole{};
-    GetWindowRect(frame, &whole);
-    const POINT away{whole.right - 20, whole.bottom - 20};
+    // Up from the first entry wraps round to the last, Exit.
     const std::string stuck = harness->Run({
         Step{"nothing open", [] { return !AppScreenHarness::MenuPopup(); },
-             [&] {
-                 AppScreenHarness::MoveTo(away);
-                 AppScreenHarness::Key(XK_f, {XK_Alt_L});
-             }},
+             [] { AppScreenHarness::Key(XK_f, {XK_Alt_L}); }},
         Step{"Alt+F opens File", [] { return AppScreenHarness::MenuPopup() != nullptr; },
              [] {
                  AppScreenHarness::Key(XK_Down);
