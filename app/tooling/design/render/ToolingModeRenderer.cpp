@@ -722,6 +722,11 @@ void ToolingModeRenderer::DrawDraftedWalls(CorvanCore::IRenderingContext* contex
     if (!scene.tooling || !scene.draft || !scene.draft->showDrafted)
         return;
     IVRender* renderer = context->GetRenderer();
+    // The walls lie on faces the cavity draws too and meet the part's edges at the rim. A
+    // back-end that offsets depths (OpenGL) would put the faces behind those edges and hide
+    // the walls there: they are pulled one step towards the viewer instead, so that they
+    // show where they touch what is drawn at their place, as the software back-end shows them.
+    const RenderMode offset = renderer->SetRenderMode(true, 2);
     for (int side = 0; side < 2; ++side) {
         CorvanCore::Part* part = scene.tooling->GetPart(side + 1);
         MStlBase* mesh = part ? part->GetStl() : nullptr;
@@ -729,7 +734,7 @@ void ToolingModeRenderer::DrawDraftedWalls(CorvanCore::IRenderingContext* contex
             continue;
         std::unique_ptr<IIVVertexStream<IVVertexPNC>> stream(CreateVertexStream<IVVertexPNC>(renderer, true, false));
         if (!stream)
-            return;
+            break;
         CorvanCore::ScopedModelMatrix model(context, part->GetTransformation());
         renderer->lighting = true;
         renderer->ApplyLightingSwitch();
@@ -741,6 +746,7 @@ void ToolingModeRenderer::DrawDraftedWalls(CorvanCore::IRenderingContext* contex
         });
         stream->End();
     }
+    renderer->ExchangeRenderMode(offset);
 }
 
 ToolingScene GatherToolingScene()

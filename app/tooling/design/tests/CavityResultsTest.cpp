@@ -380,8 +380,12 @@ TEST_F(CavityResultsTest, TheDraftedCavitiesDisplayShowsTheWallsTheDraftLeant)
         for (const scenetest::Batch& b : backEnd.log.batches) {
             for (const scenetest::Vertex& v : b.vertices)
                 EXPECT_TRUE(v.colour[0] == 0 && v.colour[1] == 255 && v.colour[2] == 255);
+            // Pulled towards the viewer, the walls show over the cavity's own faces and the
+            // part's edges on OpenGL too.
+            EXPECT_TRUE(b.renderMode.flag && b.renderMode.value == 2);
             n += b.kind == 't' ? b.vertices.size() / 3 : 0;
         }
+        EXPECT_FALSE(backEnd.renderer->GetRenderModeFlag()) << "the offset is given back";
         return n;
     };
     EXPECT_EQ(shown(), 0u) << "the display is off";

@@ -28,6 +28,7 @@ struct Batch {
     uint32_t wireColour = 0;
     DWORD format = 0;
     float worldTranslation[3]{}; // the renderer's model matrix when the group ended
+    RenderMode renderMode;       // the renderer's depth offset when the group ended
     std::vector<Vertex> vertices;
 };
 
@@ -59,9 +60,11 @@ public:
         m_open.fill = this->fill;
         m_open.wire = this->wire;
         m_open.wireColour = this->wireColour;
-        if (m_renderer)
+        if (m_renderer) {
             for (int i = 0; i < 3; ++i)
                 m_open.worldTranslation[i] = m_renderer->world.m[i][3];
+            m_open.renderMode = m_renderer->GetRenderMode();
+        }
         m_log->batches.push_back(m_open);
         m_stored = true;
         m_open = Batch{};
