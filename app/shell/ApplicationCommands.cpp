@@ -350,8 +350,8 @@ bool AdviseHardwareRenderer()
     if (!CorvanCore::GetPreference<bool>(kChapter, L"show_hardware_renderer_advise", true) ||
         (type != kRenderSoftware && type != kRenderSoftwareDirectDraw))
         return false;
-    // Where the Direct3D renderer OK switches to cannot run, the view falls back to software
-    // and stores it again: the advice would come at every start with an OK that changes nothing.
+    // Where the Direct3D renderer OK switches to cannot run, the advice stays away: its text
+    // promises that renderer, which the view would replace by OpenGL or software.
     if (!CanRunRenderBackEnd(CPreferencesRPVisualisationRenderer::DefaultType()))
         return false;
     CDlgHardwareAccelerationAdvise advice;

@@ -1,7 +1,7 @@
 // The view's side of the render back-end: its surface and composer made on the preferred
-// back-end (falling back to the one before, then to software, and storing what really
-// runs), switches on request, for transparency and after display changes, and the render
-// data the items cached for the old back-end thrown away.
+// back-end (falling back to OpenGL where Direct3D is missing, to the one before, then to
+// software, and storing what really runs), switches on request, for transparency and after
+// display changes, and the render data the items cached for the old back-end thrown away.
 #include "document/CorvanDoc.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
@@ -53,6 +53,24 @@ void SetVertexBufferOption()
 bool IsDirect3D(int type)
 {
     return type == kRenderDirect3D7Hardware || type == kRenderDirect3D9Hardware;
+}
+
+bool IsAnyDirect3D(int type)
+{
+    return type == kRenderDirect3D7Reference || type == kRenderDirect3D7Hardware ||
+           type == kRenderDirect3D9Hardware || type == kRenderDirect3D9Redirectable;
+}
+
+// Where Direct3D is missing from the system, a Direct3D preference means "hardware drawing":
+// the OpenGL kinds give it, the most capable first, before the view settles for software.
+IVRender* SelectHardwareInsteadOfDirect3D(int preferred)
+{
+    if (!IsAnyDirect3D(preferred) || CanRunRenderBackEnd(preferred))
+        return nullptr;
+    for (const int type : {kRenderOpenGLBufferObjects, kRenderOpenGLVertexArrays, kRenderOpenGLGeneric})
+        if (IVRender* render = SelectRenderBackEnd(type))
+            return render;
+    return nullptr;
 }
 
 bool Confirmed(UINT text)
@@ -126,6 +144,8 @@ void CCorvanView::UpdateRenderSurface()
         m_composer.reset();
         m_surface.reset();
         IVRender* render = SelectRenderBackEnd(preferred);
+        if (!render)
+            render = SelectHardwareInsteadOfDirect3D(preferred);
         if (!render && current)
             render = SelectRenderBackEnd(current);
         if (!render)

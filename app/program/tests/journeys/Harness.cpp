@@ -421,11 +421,20 @@ void Harness::StartProgram(const std::vector<std::string>& args, const std::func
         const std::string v = *e;
         const std::string key = v.substr(0, v.find('='));
         if (key.starts_with("CORVAN_") || key.starts_with("XDG_") || key == "DISPLAY" || key == "HOME" ||
-            key == "TMP" || key == "TEMP" || key == "TMPDIR" || key == "LIBGL_ALWAYS_SOFTWARE")
+            key == "TMP" || key == "TEMP" || key == "TMPDIR" || key == "LIBGL_ALWAYS_SOFTWARE" || key == "LSAN_OPTIONS")
             continue;
         env.push_back(v);
     }
     const std::string& f = folder_;
+    // The view draws with Mesa's OpenGL, whose EGL keeps blocks of its X connection to the
+    // end; they are no fault of the program, every other leak still is.
+    const std::string suppressions = f + "/leaks.supp";
+    if (FILE* file = std::fopen(suppressions.c_str(), "w")) {
+        std::fputs("leak:libxcb.so\n", file);
+        std::fclose(file);
+    }
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    env.push_back(std::string("LSAN_OPTIONS=") + (lsan && *lsan ? std::string(lsan) + ":" : "") + "suppressions=" + suppressions);
     for (const std::string& v : std::vector<std::string>{"DISPLAY=" + display_, "HOME=" + f + "/home", "CORVAN_SHELL_ROOT=" + f + "/home",
           "CORVAN_REGISTRY_DIR=" + f + "/registry", "CORVAN_CONFIG_DIR=" + f + "/config", "TMP=" + f + "/tmp",
           "TEMP=" + f + "/tmp", "TMPDIR=" + f + "/tmp", "XDG_CONFIG_HOME=" + f + "/xdg/config",

@@ -1,10 +1,10 @@
-// The view's back-end switching: a preferred back-end that cannot start ends on software,
-// which the preference then names; the same type without force changes nothing and with
-// force rebuilds; a change of back-end makes the items drop their render data except
-// between the two software types; transparency moves an OpenGL view to software and back,
-// or is turned off when declined; the retry message asks between the two OpenGL kinds; a
-// display change rebuilds the back-end and tells the document; the Direct3D types take the
-// vertex-buffer preference as option bit 4.
+// The view's back-end switching: a preferred Direct3D that is missing runs on OpenGL, and a
+// back-end that cannot start ends on software, which the preference then names; the same
+// type without force changes nothing and with force rebuilds; a change of back-end makes
+// the items drop their render data except between the two software types; transparency
+// moves an OpenGL view to software and back, or is turned off when declined; the retry
+// message asks between the two OpenGL kinds; a display change rebuilds the back-end and
+// tells the document; the Direct3D types take the vertex-buffer preference as option bit 4.
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -110,24 +110,35 @@ protected:
     bool Composed() { return rig.view->GetComposer() != nullptr && rig.view->GetDisplaySurface() != nullptr; }
 };
 
-TEST_F(RenderSwitching, APreferredBackEndThatCannotStartEndsOnSoftware)
+TEST_F(RenderSwitching, AMissingDirect3DGoesToOpenGLAndWhatCannotStartEndsOnSoftware)
 {
     struct Case {
         int preferred;
         bool failGl;
+        int runs;
     };
-    // Direct3D has no device here; OpenGL is made to fail.
-    for (const Case c : {Case{kRenderDirect3D9Hardware, false}, Case{kRenderDirect3D7Hardware, false},
-                         Case{kRenderOpenGLBufferObjects, true}}) {
+    // Direct3D has no device here; OpenGL is made to fail where asked.
+    const Case cases[] = {{kRenderDirect3D9Hardware, false, kRenderOpenGLBufferObjects},
+                          {kRenderDirect3D7Hardware, false, kRenderOpenGLBufferObjects},
+                          {kRenderDirect3D9Hardware, true, kRenderSoftware},
+                          {kRenderDirect3D7Hardware, true, kRenderSoftware},
+                          {kRenderOpenGLBufferObjects, true, kRenderSoftware}};
+    for (const Case c : cases) {
+        rig.view->SwitchRenderBackEnd(kRenderSoftware, false);
         if (c.failGl)
             hvn::win::FailNextGlContexts(8);
         Prefer(c.preferred);
         rig.view->UpdateRenderSurface();
         hvn::win::FailNextGlContexts(0);
-        EXPECT_EQ(GetRenderBackEndType(), kRenderSoftware) << c.preferred;
-        EXPECT_EQ(Preferred(), kRenderSoftware) << c.preferred;
-        EXPECT_TRUE(Composed()) << c.preferred;
+        EXPECT_EQ(GetRenderBackEndType(), c.runs) << c.preferred << ' ' << c.failGl;
+        EXPECT_EQ(Preferred(), c.runs) << c.preferred << ' ' << c.failGl;
+        EXPECT_TRUE(Composed()) << c.preferred << ' ' << c.failGl;
     }
+    // A software choice stays software.
+    Prefer(kRenderSoftware);
+    rig.view->UpdateRenderSurface();
+    EXPECT_EQ(GetRenderBackEndType(), kRenderSoftware);
+    EXPECT_EQ(Preferred(), kRenderSoftware);
 }
 
 TEST_F(RenderSwitching, TheSameTypeChangesNothingUnlessForced)
