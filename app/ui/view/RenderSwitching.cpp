@@ -73,6 +73,13 @@ IVRender* SelectHardwareInsteadOfDirect3D(int preferred)
     return nullptr;
 }
 
+// The software types share their renderer's data: changing between them keeps it.
+bool BetweenSoftwareTypes(int a, int b)
+{
+    return (a == kRenderSoftware && b == kRenderSoftwareDirectDraw) ||
+           (a == kRenderSoftwareDirectDraw && b == kRenderSoftware);
+}
+
 bool Confirmed(UINT text)
 {
     return AfxMessageBox(text, MB_YESNO | MB_ICONWARNING) == IDYES;
@@ -141,6 +148,10 @@ void CCorvanView::UpdateRenderSurface()
     const int current = GetRenderBackEndType();
     const int preferred = PreferredType();
     if (current != preferred || !m_surface) {
+        // Another window (the support editor's 2D view) may have started a back-end before
+        // this view asks for its own: the items' data made on it goes before it does.
+        if (current && current != preferred && !BetweenSoftwareTypes(current, preferred))
+            DiscardAllRenderingData();
         m_composer.reset();
         m_surface.reset();
         IVRender* render = SelectRenderBackEnd(preferred);
@@ -170,9 +181,8 @@ int CCorvanView::SwitchRenderBackEnd(int type, bool force)
     const int old = GetRenderBackEndType();
     if (!force && type == old)
         return old;
-    const bool softwareOnly = (type == kRenderSoftware && old == kRenderSoftwareDirectDraw) ||
-                              (type == kRenderSoftwareDirectDraw && old == kRenderSoftware);
-    if (!softwareOnly)
+    // Without force the surface's update drops the items' data as it leaves the old type.
+    if (force && !BetweenSoftwareTypes(type, old))
         DiscardAllRenderingData();
     if (IsDirect3D(type))
         SetVertexBufferOption();

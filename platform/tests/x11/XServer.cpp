@@ -14,6 +14,13 @@
 #include "platform/win/window/Display.h"
 #include "platform/win/window/Window.h"
 
+// Mesa's EGL on the test server keeps blocks of its X connection to the end: every program
+// whose windows draw with OpenGL there (a 3D view prefers it) meets them, no fault of its own.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libxcb.so\n";
+}
+
 namespace x11_test {
 
 namespace {

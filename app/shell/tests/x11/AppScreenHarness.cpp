@@ -35,13 +35,6 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-// The program's view draws with Mesa's OpenGL, whose EGL keeps a block of its X connection
-// to the end; it is no fault of the program.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
-{
-    return "leak:libxcb.so\n";
-}
-
 namespace app_screen {
 
 namespace {

@@ -557,6 +557,8 @@ void CItemView::CreateRenderObjects()
         m_surface.reset(CreateDisplaySurface(stub->GetRender(), m_hWnd));
         if (!m_surface)
             return;
+        m_surfaceStub = stub;
+        m_surfaceType = GetRenderBackEndType();
     }
     RequestRedraw();
     CClientDC dc(this);
@@ -576,6 +578,10 @@ void CItemView::OnSize(UINT type, int cx, int cy)
 void CItemView::OnPaint()
 {
     CPaintDC dc(this);
+    if (m_surface && (GetCurrentRenderFactoryStub() != m_surfaceStub || GetRenderBackEndType() != m_surfaceType)) {
+        m_composer.reset();
+        m_surface.reset();
+    }
     if (!m_surface)
         CreateRenderObjects();
     if (!m_composer) {

@@ -15,6 +15,7 @@
 
 class IVDisplaySurface;
 class MMouse2DCut;
+class IIVRenderFactoryStub;
 class MMouse2DLine;
 class MMouse2DSelect;
 class MMouse2DVolume;
@@ -22,7 +23,9 @@ class MSupport;
 class ViewComposer;
 
 // It listens to the document: after a render back-end switch (code 30) its surface, made on
-// the old back-end, goes, and the next paint makes one on the new back-end.
+// the old back-end, goes, and the next paint makes one on the new back-end. A paint that
+// finds another back-end running than its surface's (started without a document to tell)
+// does the same.
 class CItemView : public CWnd, public CorvanCore::DataSetView, public MListener {
 public:
     static constexpr const wchar_t* kClassName = L"CItemView";
@@ -124,6 +127,9 @@ private:
     int m_orientation = 0;
     CorvanCore::ViewPoint m_viewPoint;
     std::unique_ptr<IVDisplaySurface> m_surface;
+    // The back-end the surface was made on: its stub and type.
+    const IIVRenderFactoryStub* m_surfaceStub = nullptr;
+    int m_surfaceType = 0;
     std::unique_ptr<ViewComposer> m_composer;
     bool m_fullRedraw = false;
     bool m_overlayRedraw = false;

@@ -127,9 +127,13 @@ TEST_F(RenderSwitching, AMissingDirect3DGoesToOpenGLAndWhatCannotStartEndsOnSoft
         rig.view->SwitchRenderBackEnd(kRenderSoftware, false);
         if (c.failGl)
             hvn::win::FailNextGlContexts(8);
+        // Software runs (another window may have started it): the items' data made on it
+        // goes once as the view leaves it for its own preference.
+        const int discards = item->discards;
         Prefer(c.preferred);
         rig.view->UpdateRenderSurface();
         hvn::win::FailNextGlContexts(0);
+        EXPECT_EQ(item->discards, discards + 1) << c.preferred << ' ' << c.failGl;
         EXPECT_EQ(GetRenderBackEndType(), c.runs) << c.preferred << ' ' << c.failGl;
         EXPECT_EQ(Preferred(), c.runs) << c.preferred << ' ' << c.failGl;
         EXPECT_TRUE(Composed()) << c.preferred << ' ' << c.failGl;

@@ -21,13 +21,6 @@
 #include "render/mesh/ReducedTriangles.h"
 #include "ui/view/PerformanceMeasurer.h"
 
-// Mesa's EGL on the X display keeps two blocks of its X connection to the end (the view on
-// the software back-end, with no EGL display, leaves nothing); they are no fault of the view.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
-{
-    return "leak:libxcb.so\n";
-}
-
 namespace {
 
 constexpr int kW = 400, kH = 300;
