@@ -24,6 +24,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Input.h"
+#include "render/RenderFactory.h"
 #include "ui/view/CorvanView.h"
 #include "ui/view/InformationBrowser.h"
 #include "ui/view/TabCtrlView.h"
@@ -625,6 +626,18 @@ TEST_F(ViewScreenTest, EveryOneOfTenDragsChangesThePicture)
         ASSERT_TRUE(ok) << "the picture follows";
         last = now;
     }
+}
+
+// The program asks for Direct3D at first; there is none here: the view draws with OpenGL
+// (Mesa's), and the preferences name the renderer that runs.
+TEST_F(ViewScreenTest, WithoutDirect3DThePictureIsDrawnWithOpenGL)
+{
+    const int running = GetRenderBackEndType();
+    EXPECT_TRUE(running == kRenderOpenGLBufferObjects || running == kRenderOpenGLVertexArrays ||
+                running == kRenderOpenGLGeneric)
+        << "renderer " << running;
+    EXPECT_EQ(CorvanCore::GetPreference<int32_t>(L"Visualisation/Renderer", L"type", 0), running);
+    EXPECT_NE(view->GetComposer(), nullptr) << "a picture is composed";
 }
 
 } // namespace
