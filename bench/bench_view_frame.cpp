@@ -445,8 +445,12 @@ void BM_ViewCameraDragAsProgram(benchmark::State& state)
     state.counters["plain_gl_fps"] = Median(plain) > 0 ? 1000. / Median(plain) : 0.;
     state.counters["full_vs_plain"] = Median(plain) > 0 ? Median(own) / Median(plain) : 0.;
     if (state.range(1) == 1) {
-        // The back-end the program starts with here: its preferred Direct3D one cannot run,
-        // and with no back-end before it the view falls back to the software one.
+        // The back-end the program starts with here: it prefers Direct3D, which cannot run,
+        // and takes what the view then settles for (OpenGL, or software without a context).
+        scene.view->SwitchRenderBackEnd(kRenderDirect3D9Hardware, true);
+        scene.Frame();
+    } else if (state.range(1) == 2) {
+        // Software, where no OpenGL context can be made.
         scene.view->SwitchRenderBackEnd(kRenderSoftware, true);
         scene.Frame();
         std::vector<double> soft;
@@ -459,9 +463,8 @@ void BM_ViewCameraDragAsProgram(benchmark::State& state)
     }
     state.counters["drag_back_end"] = GetRenderBackEndType();
     DragRow(state, scene, kSteps, false);
-    if (state.range(1) == 1) {
+    if (state.range(1) != 0)
         scene.view->SwitchRenderBackEnd(kRenderOpenGLBufferObjects, true);
-    }
 }
 
 void DragRow(benchmark::State& state, Scene& scene, const int kSteps, bool fastRequired)
@@ -562,9 +565,11 @@ BENCHMARK(BM_ViewFrameBesidePlainGl)
     ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewCameraDragFastFrames)->Arg(1 << 20)->Iterations(5)->Unit(benchmark::kMillisecond);
-// range(1): 0 the drag on the OpenGL back-end, 1 on the one the program falls back to.
+// range(1): 0 the drag on the OpenGL back-end, 1 on the one the program falls back to from
+// its missing Direct3D, 2 on software.
 BENCHMARK(BM_ViewCameraDragAsProgram)
     ->Args({1000000, 0})
     ->Args({1000000, 1})
+    ->Args({1000000, 2})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
