@@ -78,18 +78,19 @@ std::vector<MStlTriangle*> FindDoubleTriangles(const std::vector<MStlTriangle*>&
     // hashes agree.
     // Every entry of these is written before it is read: they are not filled first, which on
     // a large mesh would be a serial walk through fresh memory.
-    const auto next = std::make_unique_for_overwrite<uint32_t[]>(n);
-    const auto tail = std::make_unique_for_overwrite<uint32_t[]>(n);
     const auto odd = std::make_unique_for_overwrite<uint8_t[]>(n);
     constexpr size_t kPartSize = size_t(1) << 14;
     int bits = 0;
     while (bits < 16 && (n >> bits) > kPartSize)
         ++bits;
     const size_t parts = size_t(1) << bits;
+    // Twelve bytes, not sixteen: on a large mesh these are the search's largest array.
     struct Keyed {
-        uint64_t hash;
+        uint32_t hashLow, hashHigh;
         uint32_t index;
+        uint64_t Hash() const { return uint64_t(hashHigh) << 32 | hashLow; }
     };
+    static_assert(sizeof(Keyed) == 12);
     const auto keyed = std::make_unique_for_overwrite<Keyed[]>(n);
     std::vector<size_t> start(parts + 1, 0);
     // Reading the corners of every triangle is most of the cost: the hashes are made on all
@@ -127,9 +128,12 @@ std::vector<MStlTriangle*> FindDoubleTriangles(const std::vector<MStlTriangle*>&
         for (int64_t b = 0; b < int64_t(blocks); ++b) {
             size_t* fill = &at[size_t(b) * parts];
             for (size_t i = blockStart(size_t(b)); i < blockStart(size_t(b) + 1); ++i)
-                keyed[fill[partOf(hashes[i])]++] = Keyed{hashes[i], uint32_t(i)};
+                keyed[fill[partOf(hashes[i])]++] = Keyed{uint32_t(hashes[i]), uint32_t(hashes[i] >> 32), uint32_t(i)};
         }
     }
+    // The chains are made only now, after the hashes went: the two never live together.
+    const auto next = std::make_unique_for_overwrite<uint32_t[]>(n);
+    const auto tail = std::make_unique_for_overwrite<uint32_t[]>(n);
     // Equal corner sets have equal hashes and so share a part: the parts' chains never meet,
     // and each part is grouped by one thread, in its own order. A group's members are marked
     // by the thread of its part once the part's chains are complete; groups never share a
@@ -149,7 +153,7 @@ std::vector<MStlTriangle*> FindDoubleTriangles(const std::vector<MStlTriangle*>&
         bool joined = false;
         for (size_t j = first; j < first + count; ++j) {
             const Keyed& e = keyed[j];
-            for (size_t slot = size_t(e.hash) & (size - 1);; slot = (slot + 1) & (size - 1)) {
+            for (size_t slot = size_t(e.Hash()) & (size - 1);; slot = (slot + 1) & (size - 1)) {
                 const uint32_t entry = table[slot];
                 if (entry == kNone) {
                     table[slot] = uint32_t(j - first);
@@ -158,7 +162,7 @@ std::vector<MStlTriangle*> FindDoubleTriangles(const std::vector<MStlTriangle*>&
                     break;
                 }
                 const Keyed& h = keyed[first + entry];
-                if (h.hash == e.hash && (!compare || SameSet(CornersOf(order[h.index]), CornersOf(order[e.index])))) {
+                if (h.Hash() == e.Hash() && (!compare || SameSet(CornersOf(order[h.index]), CornersOf(order[e.index])))) {
                     next[tail[h.index]] = e.index;
                     tail[h.index] = e.index;
                     tail[e.index] = kNone;

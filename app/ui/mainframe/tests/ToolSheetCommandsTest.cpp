@@ -110,6 +110,37 @@ TEST_F(ToolSheetGroups, TheViewGroupNeverShowsTheSectionPage)
     EXPECT_EQ(manager->CreateToolPageByName(ToolSheetCommands::kSectionPage, true), nullptr);
 }
 
+// A page made active fills itself (for a large part, at a large cost): pages deleted with
+// their boxes, as when the window closes, make none active on the way, whichever was shown.
+TEST_F(ToolSheetGroups, PagesDeletedWithTheirBoxesActivateNoneOnTheWay)
+{
+    struct Counted : CDockToolPage {
+        Counted(const std::wstring& name, int& count) : CDockToolPage(name), activations(count) {}
+        BOOL OnSetActive() override
+        {
+            ++activations;
+            return TRUE;
+        }
+        int& activations;
+    };
+    int activations = 0;
+    for (int kind = 0; kind < Kind::KindCount; ++kind)
+        CToolSheetManager::RegisterPageFactory(Kind(kind), [kind, &activations] {
+            return new Counted(CToolSheetManager::GetSheetName(Kind(kind)), activations);
+        });
+    const std::vector<std::wstring>& pages = Sheet(38461).pages;
+    ASSERT_GE(pages.size(), 3u);
+    for (size_t shown : {size_t(0), pages.size() - 1}) {
+        SCOPED_TRACE(shown);
+        CDockToolBox* box = ShownBox(L"Box", pages);
+        box->Activate(int(shown));
+        ASSERT_GT(activations, 0);
+        activations = 0;
+        manager->DestroyToolPages(true);
+        EXPECT_EQ(activations, 0);
+    }
+}
+
 TEST_F(ToolSheetGroups, ASinglePageTogglesInItsBox)
 {
     CDockToolBox* box = ShownBox(L"Fixtures", {L"Holdrex.View.Toolsheet.Fixtures"});

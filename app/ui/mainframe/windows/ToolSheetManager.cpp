@@ -704,6 +704,12 @@ void CToolSheetManager::DestroyToolPages(bool destroyBoxes)
     if (g_supportPages)
         g_supportPages->ReleasePages();
     ClearGroupedDockActivePages();
+    // Boxes that go are emptied first: deleting a box's shown page would otherwise
+    // activate the next one, and a page made active fills itself (the part information
+    // page counts a large part's inverted normals) only to be deleted at once.
+    if (destroyBoxes)
+        for (CDockToolBox* box : m_boxes)
+            box->RemoveAllPages(false);
     // Deleting a page takes it out of its box; pages made before this manager are not ours.
     std::vector<CDockToolPage*> pages;
     pages.swap(m_registered);
