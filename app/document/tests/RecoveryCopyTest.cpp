@@ -1,6 +1,7 @@
 // Recovery copies take a mesh's points and triangles whole from the copy before while the
-// mesh's records are unchanged: whatever way a part is changed after a copy, the next copy
-// holds the change, and the part left alone is still taken whole.
+// mesh's records are unchanged: whatever way a part is changed after a copy (directly, by an
+// operation, by its undo or redo), the next copy holds the change, and the part left alone
+// is still taken whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include "document/project/ProjectInformation.h"
 #include "document/project/RecoveryCopy.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/OperationRescale.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
@@ -154,6 +157,67 @@ TEST(RecoveryCopy, AChangeOfAnyKindAfterACopyIsInTheNextCopy)
         for (Part* part : projecttest::PartsOf(scene.db->GetMainDataSet()))
             Corvan::RemovePartIndex(part->GetStl());
     }
+}
+
+// The operation manager's undo files and recovery point go below the test's own folder.
+class StateFolder {
+public:
+    explicit StateFolder(const std::string& path)
+    {
+        const char* was = std::getenv("CORVAN_CONFIG_DIR");
+        m_had = was != nullptr;
+        m_was = was ? was : "";
+        ::setenv("CORVAN_CONFIG_DIR", path.c_str(), 1);
+    }
+    ~StateFolder()
+    {
+        if (m_had)
+            ::setenv("CORVAN_CONFIG_DIR", m_was.c_str(), 1);
+        else
+            ::unsetenv("CORVAN_CONFIG_DIR");
+    }
+
+private:
+    bool m_had = false;
+    std::string m_was;
+};
+
+TEST(RecoveryCopy, AnOperationItsUndoAndItsRedoAreEachInTheNextCopy)
+{
+    Scene scene;
+    StateFolder state(scene.sandbox.File("state"));
+    OperationManager manager;
+    ASSERT_TRUE(SaveRecoveryCopy(scene.db, scene.path));
+    ASSERT_TRUE(SaveRecoveryCopy(scene.db, scene.path));
+    const PartState cube = StateOf(scene.untouched);
+    PartState previous = StateOf(scene.changed);
+    // The scale's undo state holds the selected parts.
+    scene.changed->SetSelected(true);
+    const std::function<bool()> steps[] = {
+        [&] {
+            auto scale = std::make_unique<OperationRescale>();
+            scale->AddToUndoScope(scene.changed);
+            scale->GetParameters().factorX = scale->GetParameters().factorY = scale->GetParameters().factorZ = 1.5;
+            std::unique_ptr<IOperation> owned(std::move(scale));
+            return ExecuteOperation(owned);
+        },
+        [&] { return manager.Undo(); },
+        [&] { return manager.Redo(); },
+    };
+    for (size_t k = 0; k < std::size(steps); ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(steps[k]());
+        const PartState now = StateOf(scene.changed);
+        ASSERT_FALSE(now == previous); // the copy before holds what is no longer so
+        // Twice: the copy after the step, and the one taking that copy's entries again.
+        for (int copy = 0; copy < 2; ++copy) {
+            ASSERT_TRUE(SaveRecoveryCopy(scene.db, scene.path));
+            EXPECT_TRUE(scene.ReadBack() == (std::vector<PartState>{now, cube}));
+        }
+        previous = now;
+    }
+    for (Part* part : projecttest::PartsOf(scene.db->GetMainDataSet()))
+        Corvan::RemovePartIndex(part->GetStl());
 }
 
 } // namespace
