@@ -243,13 +243,13 @@ bool MSAXWriter::KeepsBlobEntries() const
     return m_entryCache && dynamic_cast<HvnSAX::MSAXWriterImp*>(m_implementation.get());
 }
 
-bool MSAXWriter::HasKeptBlobEntry(const std::string& name, const MZipEntryCache::Key& key)
+bool MSAXWriter::HasKeptBlobEntry(const std::string& name, const MSAXEntryKey& key)
 {
     auto* zip = dynamic_cast<HvnSAX::MSAXWriterImp*>(m_implementation.get());
     return zip && m_entryCache && zip->HasKeptEntry(name, key);
 }
 
-bool MSAXWriter::TakeKeptBlobEntry(const std::string& name, const MZipEntryCache::Key& key)
+bool MSAXWriter::TakeKeptBlobEntry(const std::string& name, const MSAXEntryKey& key)
 {
     auto* zip = dynamic_cast<HvnSAX::MSAXWriterImp*>(m_implementation.get());
     return zip && m_entryCache && zip->TakeKeptEntry(name, key);
@@ -261,7 +261,7 @@ bool MSAXWriter::WriteKeptBlobReference(const wchar_t* tag, const std::string& n
     return zip && zip->WriteEntryReference(tag, name, offset, size);
 }
 
-bool MSAXWriter::KeyNextBlobEntry(const std::string& name, const MZipEntryCache::Key& key)
+bool MSAXWriter::KeyNextBlobEntry(const std::string& name, const MSAXEntryKey& key)
 {
     auto* zip = dynamic_cast<HvnSAX::MSAXWriterImp*>(m_implementation.get());
     return zip && m_entryCache && zip->KeyNextEntry(name, key);

@@ -11,7 +11,8 @@
 #include "xmlpersist/FileIOExport.h"
 #include "xmlpersist/SAXPersist.h"
 #include "xmlpersist/SAXTypes.h"
-#include "xmlpersist/zip/MZipArchive.h"
+
+class MZipEntryCache;
 
 namespace HvnSAX {
 struct WriterReferenceTable {
@@ -77,11 +78,11 @@ public:
     // name begun next, through GetBlob, is kept under the key for the next file.
     // Whether the container keeps blob entries through an entry cache at all.
     bool KeepsBlobEntries() const;
-    bool HasKeptBlobEntry(const std::string& name, const MZipEntryCache::Key& key);
-    bool TakeKeptBlobEntry(const std::string& name, const MZipEntryCache::Key& key);
+    bool HasKeptBlobEntry(const std::string& name, const MSAXEntryKey& key);
+    bool TakeKeptBlobEntry(const std::string& name, const MSAXEntryKey& key);
     bool WriteKeptBlobReference(const wchar_t* tag, const std::string& name, int64_t offset, int64_t size);
     // False, and nothing kept, for a name begun already in this file. Drop takes it back.
-    bool KeyNextBlobEntry(const std::string& name, const MZipEntryCache::Key& key);
+    bool KeyNextBlobEntry(const std::string& name, const MSAXEntryKey& key);
     void DropBlobEntryKey(const std::string& name);
 
     void _WriteTrimmedCharData(const std::wstring& text);

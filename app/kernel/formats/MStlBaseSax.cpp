@@ -263,12 +263,12 @@ bool MSaxStlBase::Write(MSAXWriter& writer) const
     const std::string verticesEntry = MeshXmlBlobName("vertices_ox", mesh);
     const bool keyed = !compressed && !s.SkipGeometry && state == MStlStorageState::Standard &&
                        writer.KeepsBlobEntries() && PointsAndTrianglesStandAlone(mesh, s);
-    MZipEntryCache::Key key;
+    MSAXEntryKey key;
     if (keyed) {
         std::vector<const MStlTriangleList*> lists;
         CollectTriangleLists(&mesh->GetSurfaceList(), lists);
         const MStlFingerprint print = FingerprintPointsAndTriangles(*mesh, lists);
-        key = MZipEntryCache::Key{print.a, print.b};
+        key = MSAXEntryKey{print.a, print.b};
         if (writer.HasKeptBlobEntry(verticesEntry, key) && writer.HasKeptBlobEntry(triangleEntry.name, key)) {
             // Both or neither: a file with one of them and the other missing would not read.
             if (!writer.TakeKeptBlobEntry(verticesEntry, key) || !writer.TakeKeptBlobEntry(triangleEntry.name, key))

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "xmlpersist/FileIOExport.h"
+#include "xmlpersist/SAXTypes.h"
 
 namespace HvnZip {
 class Reader;
@@ -51,10 +52,7 @@ struct HVN_FILEIO_API MInflate : MGeneric {
 // its bytes at all. The key is the writer's promise that equal keys make equal bytes.
 class HVN_FILEIO_API MZipEntryCache {
 public:
-    struct Key {
-        uint64_t a = 0, b = 0;
-        friend bool operator==(const Key& x, const Key& y) { return x.a == y.a && x.b == y.b; }
-    };
+    using Key = MSAXEntryKey;
 
     MZipEntryCache();
     ~MZipEntryCache();
