@@ -1,9 +1,9 @@
 // An operation on a small part while a large one sits in the scene: the whole step as the
 // program's operation manager runs it (checks, undo record, the move, the recovery point
 // written after it), and the recovery copy alone, for scenes of 1, 2 and 5 million
-// triangles beside a part of 1000. The scene grows from one size to the next, so the
-// sizes run in their order. The recovery and undo files go to the program's private
-// temporary folder.
+// triangles beside a part of 1000, once the scene's parts have been copied. The scene grows
+// from one size to the next, so the sizes run in their order. The recovery and undo files
+// go to the program's private temporary folder.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -20,6 +20,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "platform/win/CodePage.h"
+#include "xmlpersist/zip/MZipArchive.h"
 
 namespace {
 
@@ -91,6 +92,10 @@ void BM_OperationBesideLargeScene(benchmark::State& state)
     Scene& scene = TheScene();
     scene.GrowTo(state.range(0));
     const std::wstring copy = hvn::win::Utf8ToWide(benchfolder::Folder("").Path() + "/copy.corvan");
+    // The parts just added were copied by the step that added them (an import is a recovery
+    // point): that copy, which writes their meshes out, is the import's cost, not this step's.
+    if (!SaveRecoveryCopy(scene.app->GetDatabase(), copy))
+        state.SkipWithError("the copy was not written");
     int sign = 1;
     for (auto _ : state) {
         if (state.range(1) == 1) {
@@ -107,6 +112,8 @@ void BM_OperationBesideLargeScene(benchmark::State& state)
             state.SkipWithError("the move failed");
     }
     state.counters["scene_triangles"] = double(scene.large);
+    // Of the last copy: the mesh entries taken whole, without their bytes being made.
+    state.counters["entries_taken"] = double(RecoveryEntryCache()->TakenEntries());
 }
 BENCHMARK(BM_OperationBesideLargeScene)
     ->ArgNames({"triangles", "copy_only"})

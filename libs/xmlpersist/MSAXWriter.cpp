@@ -238,6 +238,41 @@ ISAXBlobWrite* MSAXWriter::GetBlob(const std::string& name)
     return m_implementation ? m_implementation->GetBlob(name) : nullptr;
 }
 
+bool MSAXWriter::KeepsBlobEntries() const
+{
+    return m_entryCache && dynamic_cast<HvnSAX::MSAXWriterImp*>(m_implementation.get());
+}
+
+bool MSAXWriter::HasKeptBlobEntry(const std::string& name, const MSAXEntryKey& key)
+{
+    auto* zip = dynamic_cast<HvnSAX::MSAXWriterImp*>(m_implementation.get());
+    return zip && m_entryCache && zip->HasKeptEntry(name, key);
+}
+
+bool MSAXWriter::TakeKeptBlobEntry(const std::string& name, const MSAXEntryKey& key)
+{
+    auto* zip = dynamic_cast<HvnSAX::MSAXWriterImp*>(m_implementation.get());
+    return zip && m_entryCache && zip->TakeKeptEntry(name, key);
+}
+
+bool MSAXWriter::WriteKeptBlobReference(const wchar_t* tag, const std::string& name, int64_t offset, int64_t size)
+{
+    auto* zip = dynamic_cast<HvnSAX::MSAXWriterImp*>(m_implementation.get());
+    return zip && zip->WriteEntryReference(tag, name, offset, size);
+}
+
+bool MSAXWriter::KeyNextBlobEntry(const std::string& name, const MSAXEntryKey& key)
+{
+    auto* zip = dynamic_cast<HvnSAX::MSAXWriterImp*>(m_implementation.get());
+    return zip && m_entryCache && zip->KeyNextEntry(name, key);
+}
+
+void MSAXWriter::DropBlobEntryKey(const std::string& name)
+{
+    if (auto* zip = dynamic_cast<HvnSAX::MSAXWriterImp*>(m_implementation.get()))
+        zip->DropNextKey(name);
+}
+
 bool MSAXWriter::WriteValue(const wchar_t* tag, ISAXBlobWrite*& blob)
 {
     if (!m_implementation) {

@@ -70,6 +70,20 @@ public:
     ISAXBlobWrite* GetBlob();
     ISAXBlobWrite* GetBlob(const std::string& name);
     bool WriteValue(const wchar_t* tag, ISAXBlobWrite*& blob);
+    // Blob entries kept whole by the entry cache under a key their writer gives (zip
+    // containers with a cache only, see MZipEntryCache). Has: the archive written before
+    // left one of that name and key, and the name is still free here. Take: that entry
+    // goes into this file now (false: none, nothing written). The reference: the element
+    // of the blob at `offset` and `size` bytes of such an entry. KeyNext: the entry of that
+    // name begun next, through GetBlob, is kept under the key for the next file.
+    // Whether the container keeps blob entries through an entry cache at all.
+    bool KeepsBlobEntries() const;
+    bool HasKeptBlobEntry(const std::string& name, const MSAXEntryKey& key);
+    bool TakeKeptBlobEntry(const std::string& name, const MSAXEntryKey& key);
+    bool WriteKeptBlobReference(const wchar_t* tag, const std::string& name, int64_t offset, int64_t size);
+    // False, and nothing kept, for a name begun already in this file. Drop takes it back.
+    bool KeyNextBlobEntry(const std::string& name, const MSAXEntryKey& key);
+    void DropBlobEntryKey(const std::string& name);
 
     void _WriteTrimmedCharData(const std::wstring& text);
 

@@ -1,5 +1,7 @@
 #pragma once
-// The settings of a persistence writer; their values are stored in files.
+// The settings of a persistence writer; their values are stored in files. And the key under
+// which a writer has an entry kept from one file to the next (see MZipEntryCache).
+#include <cstdint>
 
 enum ESAXEncryptionLevel : int {
     SAX_ENCRYPTION_NONE = 0,
@@ -25,4 +27,10 @@ enum ESAXCompressionLevel : int {
 enum EXMLEncoding : int {
     XML_ENCODING_UTF8 = 0,
     XML_ENCODING_UTF16 = 1,
+};
+
+// Given by an entry's writer: a fingerprint of everything the entry's bytes are made from.
+struct MSAXEntryKey {
+    uint64_t a = 0, b = 0;
+    friend bool operator==(const MSAXEntryKey& x, const MSAXEntryKey& y) { return x.a == y.a && x.b == y.b; }
 };

@@ -7,6 +7,12 @@
 #include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
 
+std::shared_ptr<MZipEntryCache> RecoveryEntryCache()
+{
+    static const auto cache = std::make_shared<MZipEntryCache>();
+    return cache;
+}
+
 bool SaveRecoveryCopy(CorvanCore::Database* database, const std::wstring& path)
 {
     if (!database)
@@ -17,8 +23,7 @@ bool SaveRecoveryCopy(CorvanCore::Database* database, const std::wstring& path)
     context.historyRecording = true;
     // Parts an operation left alone give the same blob bytes as at the previous point: their
     // deflated entries are taken again, so a point costs what changed, not the whole scene.
-    static const auto cache = std::make_shared<MZipEntryCache>();
-    context.entryCache = cache;
+    context.entryCache = RecoveryEntryCache();
     CorvanSAXProjectFile file;
     return Save(context, file, path);
 }

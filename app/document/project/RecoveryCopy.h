@@ -5,11 +5,18 @@
 // replaces the previous copy in one step (a new file renamed over it after its data is on
 // the disk), so that a crash while writing leaves the previous copy whole.
 // The deflated blob entries of the previous copy are taken again where their bytes did not
-// change, so a copy after an operation on a small part costs little more than that part.
+// change, and a mesh's points and triangles are taken whole, without being written out at
+// all, while a fingerprint of their records is what it was at the previous copy; so a copy
+// after an operation on a small part costs little more than that part.
+#include <memory>
 #include <string>
+
+class MZipEntryCache;
 
 namespace CorvanCore {
 class Database;
 }
 
 bool SaveRecoveryCopy(CorvanCore::Database* database, const std::wstring& path);
+// The entries kept from one copy to the next (for what the last copy took again).
+std::shared_ptr<MZipEntryCache> RecoveryEntryCache();

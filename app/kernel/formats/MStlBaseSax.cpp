@@ -4,6 +4,8 @@
 #include <vector>
 #include "kernel/mesh/tracking/MIDCardSax.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlFingerprint.h"
+#include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "kernel/mesh/regions/MStlBaseFaceGroupInfo.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/tracking/MStlDependency.h"
@@ -78,6 +80,55 @@ public:
 private:
     MSAXWriter& m_writer;
 };
+
+// Whether a feature tree holds nothing but features and (with `surfaces`) surfaces: nothing
+// else in it is written with point numbers.
+bool HoldsOnlySurfaces(MStlFeature* f, bool surfaces)
+{
+    if (!f)
+        return true;
+    if (f->Curves().Count() > 0 || f->CurveSets().Count() > 0 || f->Graphs().Count() > 0 ||
+        (!surfaces && f->Surfaces().Count() > 0))
+        return false;
+    for (size_t i = 0, n = f->Features().Count(); i < n; ++i)
+        if (!HoldsOnlySurfaces(f->Features().Get(i), surfaces))
+            return false;
+    return true;
+}
+
+// The surfaces' triangle lists in the order the feature writer goes through them.
+void CollectTriangleLists(MStlFeature* f, std::vector<const MStlTriangleList*>& lists)
+{
+    for (size_t i = 0, n = f->Surfaces().Count(); i < n; ++i)
+        lists.push_back(&f->Surfaces().Get(i)->GetTriangles());
+    for (size_t i = 0, n = f->Features().Count(); i < n; ++i)
+        CollectTriangleLists(f->Features().Get(i), lists);
+}
+
+// Whether the point numbers and the triangle table made for "Vertices" and the surfaces
+// serve nothing else in the element: then the two entries can be taken whole without them.
+bool PointsAndTrianglesStandAlone(MStlBase* mesh, const MeshXmlSettings& s)
+{
+    if (!HoldsOnlySurfaces(&mesh->GetSurfaceList(), true) || !HoldsOnlySurfaces(mesh->GetCurveList(), false) ||
+        !HoldsOnlySurfaces(mesh->GetGraphFeature(), false))
+        return false;
+    if (MSaxStlMasks::HasColorMasksToWrite(mesh) || MSaxStlMasks::HasDataMasksToWrite(mesh))
+        return false;
+    if (g_textureFactory.load() != &CreateMeshXmlTextureHandler)
+        return false;
+    if (MStlTextureFactory* textures = mesh->FindTextureFactory(); textures && !textures->GetTextures().empty())
+        return false;
+    if (s.WriteWireframe && mesh->GetWireframe() && mesh->GetWireframe()->GetCount() > 0)
+        return false;
+    if (s.WriteBadEdges && mesh->GetSurfaceBorder(false).GetCount() > 0)
+        return false;
+    if (MStlBaseFaceGroupInfo::Find(mesh))
+        return false;
+    for (IStlDependencyFileIO* section : mesh->GetDependencies().GetFileIOs())
+        if (!section->GetName().empty())
+            return false;
+    return true;
+}
 
 template <class F>
 bool WriteChild(MSAXWriter& writer, const wchar_t* tag, F&& content)
@@ -203,9 +254,36 @@ bool MSaxStlBase::Write(MSAXWriter& writer) const
 
     WriteScopes scopes(mesh);
     MStlIndexing& ix = mesh->GetIndexing();
+    // Points and triangles go in two entries of their own, which a writer with an entry
+    // cache keeps under the fingerprint of what they are made from: when the file written
+    // before left both under the fingerprint the mesh has now, both are taken whole and their
+    // bytes are not made again (a mesh an operation left alone costs a read of its records).
+    MeshXmlTriangleEntry triangleEntry;
+    triangleEntry.name = MeshXmlBlobName("surfaces_0x", mesh);
+    const std::string verticesEntry = MeshXmlBlobName("vertices_ox", mesh);
+    const bool keyed = !compressed && !s.SkipGeometry && state == MStlStorageState::Standard &&
+                       writer.KeepsBlobEntries() && PointsAndTrianglesStandAlone(mesh, s);
+    MSAXEntryKey key;
+    if (keyed) {
+        std::vector<const MStlTriangleList*> lists;
+        CollectTriangleLists(&mesh->GetSurfaceList(), lists);
+        const MStlFingerprint print = FingerprintPointsAndTriangles(*mesh, lists);
+        key = MSAXEntryKey{print.a, print.b};
+        if (writer.HasKeptBlobEntry(verticesEntry, key) && writer.HasKeptBlobEntry(triangleEntry.name, key)) {
+            // Both or neither: a file with one of them and the other missing would not read.
+            if (!writer.TakeKeptBlobEntry(verticesEntry, key) || !writer.TakeKeptBlobEntry(triangleEntry.name, key))
+                return false;
+            triangleEntry.taken = true;
+        }
+    }
     writer.WriteStartTag(L"Vertices");
-    if (!s.SkipGeometry) {
-        ISAXBlobWrite* blob = writer.GetBlob(MeshXmlBlobName("vertices_ox", mesh));
+    if (triangleEntry.taken) {
+        const uint32_t count = uint32_t(std::max<int32_t>(0, mesh->GetPointContainer().GetCount()));
+        WriteMeshXmlKeptArray(writer, 3, L"long", count, verticesEntry, 0, 12 * int64_t(count));
+    } else if (!s.SkipGeometry) {
+        if (keyed)
+            writer.KeyNextBlobEntry(verticesEntry, key);
+        ISAXBlobWrite* blob = writer.GetBlob(verticesEntry);
         uint32_t n = 0;
         bool numbered = false;
         if (!compressed && blob) {
@@ -254,9 +332,16 @@ bool MSaxStlBase::Write(MSAXWriter& writer) const
     scopes.surfaces = ix.Scope();
 
     const bool skip = s.SkipGeometry;
-    if (!WriteChild(writer, L"MainFeature",
-                    [&] { return MSaxStlFeature(&mesh->GetSurfaceList(), skip).WriteItem(writer, compressed); }))
+    // Keyed before the entry begins; taken back below unless every surface gave as many
+    // triangles as a taken entry would say it has.
+    const bool trianglesKeyed = keyed && !triangleEntry.taken && writer.KeyNextBlobEntry(triangleEntry.name, key);
+    if (!WriteChild(writer, L"MainFeature", [&] {
+            return MSaxStlFeature(&mesh->GetSurfaceList(), skip, keyed ? &triangleEntry : nullptr)
+                .WriteItem(writer, compressed);
+        }))
         return false;
+    if (trianglesKeyed && !triangleEntry.counted)
+        writer.DropBlobEntryKey(triangleEntry.name);
     if (compressed) {
         ISAXBlobWrite* blob = writer.GetBlob(MeshXmlBlobName("CvxCompressedMesh_0x", mesh));
         bool ok = false;

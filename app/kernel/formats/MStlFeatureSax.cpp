@@ -98,7 +98,8 @@ bool MSaxStlFeature::WriteItem(MSAXWriter& writer, bool compressed) const
     for (size_t i = 0, n = f->Surfaces().Count(); i < n; ++i) {
         MStlSurface* s = f->Surfaces().Get(i);
         AppendToTable(ix.GetSurfaceTable(), ix.GetSurfaceTableDepth(), s);
-        if (!child(L"Surface", [&] { return MSaxStlSurface(s, m_skipGeometry).WriteItem(writer, compressed); }))
+        if (!child(L"Surface",
+                   [&] { return MSaxStlSurface(s, m_skipGeometry, m_entry).WriteItem(writer, compressed); }))
             return false;
     }
     for (size_t i = 0, n = f->Curves().Count(); i < n; ++i) {
@@ -120,7 +121,8 @@ bool MSaxStlFeature::WriteItem(MSAXWriter& writer, bool compressed) const
     }
     for (size_t i = 0, n = f->Features().Count(); i < n; ++i) {
         MStlFeature* sub = f->Features().Get(i);
-        if (!child(L"Feature", [&] { return MSaxStlFeature(sub, m_skipGeometry).WriteItem(writer, compressed); }))
+        if (!child(L"Feature",
+                   [&] { return MSaxStlFeature(sub, m_skipGeometry, m_entry).WriteItem(writer, compressed); }))
             return false;
     }
     return true;
@@ -219,9 +221,15 @@ bool MSaxStlSurface::WriteItem(MSAXWriter& writer, bool compressed) const
     writer.WriteValue(L"Label", std::wstring(LabelOf(s)));
     writer.WriteValue(L"Visibility", s->IsVisible());
     writer.WriteStartTag(L"Triangles");
-    if (!m_skipGeometry) {
-        ISAXBlobWrite* blob = writer.GetBlob(MeshXmlBlobName("surfaces_0x", mesh));
+    if (!m_skipGeometry && m_entry && m_entry->taken) {
+        const uint32_t n = s->GetTriangles().GetCount();
+        WriteMeshXmlKeptArray(writer, 3, L"long", n, m_entry->name, m_entry->offset, 12 * int64_t(n));
+        m_entry->offset += 12 * int64_t(n);
+    } else if (!m_skipGeometry) {
+        ISAXBlobWrite* blob = writer.GetBlob(m_entry ? m_entry->name : MeshXmlBlobName("surfaces_0x", mesh));
         uint32_t n = 0;
+        if (m_entry && !blob)
+            m_entry->counted = false;
         if (!compressed && blob) {
             MeshXmlBlobOut out(blob->GetStream());
             if (mesh->GetStorageState() == MStlStorageState::Standard) {
@@ -233,7 +241,11 @@ bool MSaxStlSurface::WriteItem(MSAXWriter& writer, bool compressed) const
                     for (MStlPoint* p : t->points)
                         out.PutI32(p ? p->GetListIndex() : -1);
                 }
+                if (m_entry && n != s->GetTriangles().GetCount())
+                    m_entry->counted = false;
             } else {
+                if (m_entry)
+                    m_entry->counted = false;
                 MStlHybrid& hybrid = mesh->GetHybrid();
                 const uint32_t count = hybrid.GetSurfaceTriangleCount(s);
                 for (uint32_t i = 0; i < count; ++i) {

@@ -18,14 +18,25 @@ class MStlGraph;
 class MSAXReader;
 class MSAXWriter;
 
+// The triangles of a mesh's surfaces as one entry of the file: its name, and while the
+// entry is taken whole from the writer's entry cache, where the next surface's triangles
+// begin in it. `counted` stays true while every surface written gave as many triangles as
+// its list counts.
+struct MeshXmlTriangleEntry {
+    std::string name;
+    bool taken = false;
+    int64_t offset = 0;
+    bool counted = true;
+};
+
 // The writer's reference numbers are keyed by identity only; items that are no
 // ISAXReference of their own are keyed by their address.
 const ISAXReference* MeshXmlReferenceKey(const void* item);
 
 class MSaxStlFeature : public ISAXPersistHelper {
 public:
-    MSaxStlFeature(MStlFeature* feature, bool skipGeometry) : m_feature(feature),
-                                                              m_skipGeometry(skipGeometry)
+    MSaxStlFeature(MStlFeature* feature, bool skipGeometry, MeshXmlTriangleEntry* entry = nullptr)
+        : m_feature(feature), m_skipGeometry(skipGeometry), m_entry(entry)
     {
     }
     bool HandleTag(const std::wstring& tag, MSAXReader& reader) override;
@@ -35,12 +46,13 @@ public:
 private:
     MStlFeature* m_feature;
     bool m_skipGeometry;
+    MeshXmlTriangleEntry* m_entry;
 };
 
 class MSaxStlSurface : public ISAXPersistHelper {
 public:
-    MSaxStlSurface(MStlSurface* surface, bool skipGeometry)
-        : m_surface(surface), m_skipGeometry(skipGeometry), m_layout(3, L"long")
+    MSaxStlSurface(MStlSurface* surface, bool skipGeometry, MeshXmlTriangleEntry* entry = nullptr)
+        : m_surface(surface), m_skipGeometry(skipGeometry), m_layout(3, L"long"), m_entry(entry)
     {
     }
     bool HandleTag(const std::wstring& tag, MSAXReader& reader) override;
@@ -52,6 +64,7 @@ private:
     MStlSurface* m_surface;
     bool m_skipGeometry;
     MeshXmlArrayLayout m_layout;
+    MeshXmlTriangleEntry* m_entry;
 };
 
 class MSaxStlSurfaceBorderContour : public ISAXPersistHelper {

@@ -110,6 +110,15 @@ void WriteMeshXmlArray(MSAXWriter& writer, uint32_t dim, const wchar_t* dataType
         writer.WriteValue(L"Data", blob);
 }
 
+void WriteMeshXmlKeptArray(MSAXWriter& writer, uint32_t dim, const wchar_t* dataType, uint32_t count,
+                           const std::string& entry, int64_t offset, int64_t size)
+{
+    writer.WriteValue(L"Dim", dim);
+    writer.WriteValue(L"DataType", std::wstring(dataType));
+    writer.WriteValue(L"Count", count);
+    writer.WriteKeptBlobReference(L"Data", entry, offset, size);
+}
+
 bool MeshXmlArrayLayout::HandleLayout(const std::wstring& tag, MSAXReader& reader, bool& known)
 {
     known = true;

@@ -31,6 +31,10 @@ bool ReadMeshXmlBool(MSAXReader& reader, bool& value);
 // blob back to the writer).
 void WriteMeshXmlArray(MSAXWriter& writer, uint32_t dim, const wchar_t* dataType, uint32_t count,
                        ISAXBlobWrite*& blob);
+// The same array whose data are `size` bytes at `offset` of an entry the writer took whole
+// from its entry cache (MSAXWriter::TakeKeptBlobEntry).
+void WriteMeshXmlKeptArray(MSAXWriter& writer, uint32_t dim, const wchar_t* dataType, uint32_t count,
+                           const std::string& entry, int64_t offset, int64_t size);
 
 // The layout children of an array element while reading. HandleLayout answers whether
 // `tag` is one of "Dim", "DataType", "Count" (setting `known`), and whether it was

@@ -22,6 +22,7 @@
 
 #include "document/CorvanDoc.h"
 #include "document/project/ProjectFile.h"
+#include "document/project/RecoveryCopy.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "model/operations/manager/OperationManager.h"
@@ -38,6 +39,7 @@
 #include "platform/win/window/Prompter.h"
 #include "shell/CorvanApp.h"
 #include "ui/fix/FixCommands.h"
+#include "xmlpersist/zip/MZipArchive.h"
 
 namespace {
 
@@ -294,8 +296,11 @@ TEST_F(CrashRecovery, TheWorkOfAKilledRunComesBackOnceAndDiscardRemovesOnlyItsFi
          },
          1},
         {"a part after a scale", {"a.stl"}, [](CrashRecovery&) { return Rescale(2.5); }, 1},
-        // The point after the move takes the large part's entries from the point before it.
-        {"a small part moved beside a large one", {"a.stl", "many.stl"}, [](CrashRecovery&) { return MoveSmallest(); },
+        // The point after the move takes the large part's points and triangles whole from the
+        // point before it (two entries, more when the small part's are taken too).
+        {"a small part moved beside a large one",
+         {"a.stl", "many.stl"},
+         [](CrashRecovery&) { return MoveSmallest() && RecoveryEntryCache()->TakenEntries() >= 2; },
          2},
     };
     for (const Row& row : rows) {

@@ -413,6 +413,67 @@ TEST(ZipArchive, EntryCacheTakesUnchangedEntriesAgain)
     }
 }
 
+// An entry written under its writer's key is taken whole by name, level and key by the next
+// archive, without its bytes; a key, level or name that differs takes nothing, and an entry
+// written again without a key can no longer be taken by one.
+TEST(ZipArchive, EntryCacheTakesAKeyedEntryWholeByItsKey)
+{
+    ScratchFolder dir;
+    const auto cache = std::make_shared<MZipEntryCache>();
+    const MZipEntryCache::Key key{1, 2}, other{1, 3};
+    const std::string data = Text(70000);
+    struct Round {
+        const char* what;
+        int level;
+        MZipEntryCache::Key asked;
+        bool takes;                        // the entry is taken whole
+        const MZipEntryCache::Key* given;  // else written, under this key or none
+    };
+    const Round rounds[] = {
+        {"nothing kept yet", 1, key, false, &key},
+        {"the same key and level", 1, key, true, nullptr},
+        {"again, from the entry taken", 1, key, true, nullptr},
+        {"another key", 1, other, false, nullptr},
+        {"written without a key: no key takes it", 1, key, false, &other},
+        {"the key given last", 1, other, true, nullptr},
+        {"another level", 6, other, false, nullptr},
+    };
+    for (size_t r = 0; r < std::size(rounds); ++r) {
+        const Round& round = rounds[r];
+        SCOPED_TRACE(round.what);
+        const std::string file = "keyed" + std::to_string(r) + ".zip";
+        {
+            MZipArchive zip;
+            zip.SetEntryCache(cache);
+            ASSERT_TRUE(zip.OpenArchiveWrite(dir.WPath(file)));
+            EXPECT_EQ(zip.HasKeptEntry("mesh", round.level, round.asked), round.takes);
+            // Its key was taken back before it was written.
+            EXPECT_FALSE(zip.HasKeptEntry("plain", round.level, round.asked));
+            if (round.takes) {
+                ASSERT_TRUE(zip.AddKeptEntry("mesh", round.level, round.asked));
+            } else {
+                EXPECT_FALSE(zip.AddKeptEntry("mesh", round.level, round.asked));
+                if (round.given)
+                    zip.KeyNextEntry("mesh", *round.given);
+                WriteEntry(zip, "mesh", data, round.level);
+            }
+            zip.KeyNextEntry("plain", round.asked);
+            zip.DropNextKey("plain");
+            WriteEntry(zip, "plain", Text(500), round.level);
+            ASSERT_TRUE(zip.CloseArchive());
+        }
+        EXPECT_EQ(cache->TakenEntries(), round.takes ? 1u : 0u);
+        MZipArchive zip;
+        ASSERT_TRUE(zip.OpenArchiveRead(dir.WPath(file)));
+        EXPECT_EQ(ReadEntry(zip, "mesh"), data);
+        EXPECT_EQ(ReadEntry(zip, "plain"), Text(500));
+        if (std::system("command -v unzip >/dev/null 2>&1") == 0) {
+            const std::string cmd = "unzip -tq '" + dir.Path(file) + "' >/dev/null 2>&1";
+            EXPECT_EQ(std::system(cmd.c_str()), 0);
+        }
+    }
+}
+
 // A large entry, as a big mesh in a project makes, is deflated in pieces on all cores: one
 // ordinary deflate stream that zlib restores and the archive reads back in small buffers, the
 // very bytes a child forked onto one thread writes, and about as small as one run makes it.

@@ -607,6 +607,44 @@ public:
         return ok;
     }
 
+    // A whole entry whose compressed bytes the cache keeps under the key.
+    bool WriteKeptEntry(const std::string& name, int level, const MZipEntryCache::Key& key)
+    {
+        if (!m_cache || level == 0 || !m_cache->HasKeyed(name, level, key))
+            return false;
+        if (!OpenEntry(name, level, nullptr, std::tm{}, 0))
+            return false;
+        m_collect = false;
+        m_pieced = false;
+        std::shared_ptr<const std::vector<unsigned char>> compressed;
+        size_t size = 0;
+        bool text = false;
+        if (!m_cache->TakeKeyed(name, level, key, m_crc, size, compressed, text) || !compressed ||
+            size > kMax32 || !Emit(compressed->data(), compressed->size()))
+            FailEntry();
+        m_uncompressed = size;
+        if (text)
+            m_entry.internalAttributes = 1;
+        return CloseEntry();
+    }
+
+    bool HasKeptEntry(const std::string& name, int level, const MZipEntryCache::Key& key) const
+    {
+        return m_cache && level != 0 && m_file && !m_failed && m_cache->HasKeyed(name, level, key);
+    }
+
+    void KeyNextEntry(const std::string& name, const MZipEntryCache::Key& key)
+    {
+        if (m_cache)
+            m_cache->KeyNextEntry(name, key);
+    }
+
+    void DropNextKey(const std::string& name)
+    {
+        if (m_cache)
+            m_cache->DropNextKey(name);
+    }
+
 private:
     // The collected bytes of the entry, deflated now or taken from the cache.
     bool EmitCollected()
@@ -746,6 +784,9 @@ struct KeptEntry {
     uint32_t crc = 0;
     uint64_t hash = 0;
     bool text = false;
+    // Given by the entry's writer when it was emitted; only then can it be taken by key.
+    bool keyed = false;
+    MZipEntryCache::Key key;
     std::shared_ptr<const std::vector<unsigned char>> compressed;
 };
 
@@ -754,7 +795,18 @@ struct KeptEntry {
 struct MZipEntryCache::Impl {
     mutable std::mutex lock;
     std::unordered_map<std::string, KeptEntry> kept, next;
-    size_t reused = 0, deflated = 0, lastReused = 0, lastDeflated = 0;
+    std::unordered_map<std::string, MZipEntryCache::Key> pendingKeys;
+    size_t reused = 0, deflated = 0, lastReused = 0, lastDeflated = 0, taken = 0, lastTaken = 0;
+
+    // The key given for the entry now emitted, if any, goes with it.
+    void TakePendingKey(const std::string& name, KeptEntry& entry)
+    {
+        const auto key = pendingKeys.find(name);
+        entry.keyed = key != pendingKeys.end();
+        entry.key = entry.keyed ? key->second : MZipEntryCache::Key{};
+        if (entry.keyed)
+            pendingKeys.erase(key);
+    }
 };
 
 MZipEntryCache::MZipEntryCache() : m_impl(std::make_unique<Impl>()) {}
@@ -767,6 +819,12 @@ size_t MZipEntryCache::ReusedEntries() const
     return m_impl->lastReused;
 }
 
+size_t MZipEntryCache::TakenEntries() const
+{
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    return m_impl->lastTaken;
+}
+
 size_t MZipEntryCache::DeflatedEntries() const
 {
     std::lock_guard<std::mutex> guard(m_impl->lock);
@@ -777,7 +835,8 @@ void MZipEntryCache::BeginArchive()
 {
     std::lock_guard<std::mutex> guard(m_impl->lock);
     m_impl->next.clear();
-    m_impl->reused = m_impl->deflated = 0;
+    m_impl->pendingKeys.clear();
+    m_impl->reused = m_impl->deflated = m_impl->taken = 0;
 }
 
 void MZipEntryCache::EmitEntry(const std::string& name, int level, const std::vector<unsigned char>& data,
@@ -791,7 +850,8 @@ void MZipEntryCache::EmitEntry(const std::string& name, int level, const std::ve
             it->second.crc == crc && it->second.hash == hash) {
             compressed = it->second.compressed;
             text = it->second.text;
-            m_impl->next[name] = it->second;
+            KeptEntry& kept = m_impl->next[name] = it->second;
+            m_impl->TakePendingKey(name, kept);
             ++m_impl->reused;
             return;
         }
@@ -810,8 +870,46 @@ void MZipEntryCache::EmitEntry(const std::string& name, int level, const std::ve
     compressed = out;
     text = isText;
     std::lock_guard<std::mutex> guard(m_impl->lock);
+    m_impl->TakePendingKey(name, entry);
     m_impl->next[name] = std::move(entry);
     ++m_impl->deflated;
+}
+
+void MZipEntryCache::KeyNextEntry(const std::string& name, const Key& key)
+{
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    m_impl->pendingKeys[name] = key;
+}
+
+void MZipEntryCache::DropNextKey(const std::string& name)
+{
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    m_impl->pendingKeys.erase(name);
+}
+
+bool MZipEntryCache::HasKeyed(const std::string& name, int level, const Key& key) const
+{
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    const auto it = m_impl->kept.find(name);
+    return it != m_impl->kept.end() && it->second.keyed && it->second.level == level && it->second.key == key;
+}
+
+bool MZipEntryCache::TakeKeyed(const std::string& name, int level, const Key& key, uint32_t& crc, size_t& size,
+                               std::shared_ptr<const std::vector<unsigned char>>& compressed, bool& text)
+{
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    const auto it = m_impl->kept.find(name);
+    if (it == m_impl->kept.end() || !it->second.keyed || it->second.level != level || !(it->second.key == key))
+        return false;
+    crc = it->second.crc;
+    size = it->second.size;
+    compressed = it->second.compressed;
+    text = it->second.text;
+    m_impl->next[name] = it->second;
+    m_impl->pendingKeys.erase(name);
+    ++m_impl->reused;
+    ++m_impl->taken;
+    return true;
 }
 
 void MZipEntryCache::EndArchive()
@@ -819,8 +917,10 @@ void MZipEntryCache::EndArchive()
     std::lock_guard<std::mutex> guard(m_impl->lock);
     m_impl->kept.swap(m_impl->next);
     m_impl->next.clear();
+    m_impl->pendingKeys.clear();
     m_impl->lastReused = m_impl->reused;
     m_impl->lastDeflated = m_impl->deflated;
+    m_impl->lastTaken = m_impl->taken;
 }
 
 namespace {
@@ -1124,6 +1224,28 @@ MZipFile MZipArchive::FileOpenWrite(const std::string& name, int level)
     file.handle = m_writer.get();
     file.name = name;
     return file;
+}
+
+bool MZipArchive::AddKeptEntry(const std::string& name, int level, const MZipEntryCache::Key& key)
+{
+    return m_writer && m_writer->WriteKeptEntry(name, level, key);
+}
+
+bool MZipArchive::HasKeptEntry(const std::string& name, int level, const MZipEntryCache::Key& key) const
+{
+    return m_writer && m_writer->HasKeptEntry(name, level, key);
+}
+
+void MZipArchive::KeyNextEntry(const std::string& name, const MZipEntryCache::Key& key)
+{
+    if (m_writer)
+        m_writer->KeyNextEntry(name, key);
+}
+
+void MZipArchive::DropNextKey(const std::string& name)
+{
+    if (m_writer)
+        m_writer->DropNextKey(name);
 }
 
 int MZipArchive::FileExtractBuffer(MZipFile& file, unsigned char* buffer, unsigned int length)

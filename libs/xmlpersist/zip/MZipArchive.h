@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "xmlpersist/FileIOExport.h"
+#include "xmlpersist/SAXTypes.h"
 
 namespace HvnZip {
 class Reader;
@@ -46,8 +47,13 @@ struct HVN_FILEIO_API MInflate : MGeneric {
 // with this cache takes that entry's compressed bytes again instead of being deflated anew;
 // only the entries of the last archive written are kept. The caller keeps the cache for
 // archives rewritten again and again with mostly the same large entries.
+// An entry may also be kept under a key its writer gives (a fingerprint of everything its
+// bytes are made from): a later archive then takes it by name, level and key without making
+// its bytes at all. The key is the writer's promise that equal keys make equal bytes.
 class HVN_FILEIO_API MZipEntryCache {
 public:
+    using Key = MSAXEntryKey;
+
     MZipEntryCache();
     ~MZipEntryCache();
     MZipEntryCache(const MZipEntryCache&) = delete;
@@ -57,6 +63,8 @@ public:
     // those deflated.
     size_t ReusedEntries() const;
     size_t DeflatedEntries() const;
+    // Of those reused, the entries taken by key, whose bytes were not made at all.
+    size_t TakenEntries() const;
 
     // For the archive's writer: an archive begins, an entry's bytes are to be emitted (the
     // bytes to emit and their text flag), an archive ends.
@@ -64,6 +72,15 @@ public:
     void EmitEntry(const std::string& name, int level, const std::vector<unsigned char>& data, uint32_t crc,
                    std::shared_ptr<const std::vector<unsigned char>>& compressed, bool& text);
     void EndArchive();
+
+    // The entry of that name emitted next in this archive is kept under the key as well.
+    void KeyNextEntry(const std::string& name, const Key& key);
+    void DropNextKey(const std::string& name);
+    // Whether the archive written before kept an entry of that name and level under the key.
+    bool HasKeyed(const std::string& name, int level, const Key& key) const;
+    // For the archive's writer: that entry, kept on for the next archive; false when none.
+    bool TakeKeyed(const std::string& name, int level, const Key& key, uint32_t& crc, size_t& size,
+                   std::shared_ptr<const std::vector<unsigned char>>& compressed, bool& text);
 
 private:
     struct Impl;
@@ -118,6 +135,14 @@ public:
     // False when the entry could not be completed (its sizes or CRC not written).
     bool FileCloseWrite(MZipFile& file);
     bool FileIsEndOfFile(MZipFile& file);
+    // A whole entry taken from the entry cache by name, level and key (see MZipEntryCache);
+    // false when the cache keeps none, and then nothing is written.
+    bool AddKeptEntry(const std::string& name, int level, const MZipEntryCache::Key& key);
+    bool HasKeptEntry(const std::string& name, int level, const MZipEntryCache::Key& key) const;
+    // The entry of that name written next is kept under the key (no cache: nothing); Drop
+    // takes that back.
+    void KeyNextEntry(const std::string& name, const MZipEntryCache::Key& key);
+    void DropNextKey(const std::string& name);
 
     // True for a name that stays inside a folder it is extracted to.
     static bool IsSafeEntryPath(const std::wstring& name);

@@ -209,6 +209,57 @@ bool MSAXWriterImp::WriteValue(const wchar_t* tag, ISAXBlobWrite*& blob)
     return true;
 }
 
+bool MSAXWriterImp::HasKeptEntry(const std::string& name, const MZipEntryCache::Key& key)
+{
+    if (!m_open || !IsUsableEntryName(name) || m_usedNames.count(Fold(name)) || Fold(name) == Fold("blob_0000"))
+        return false;
+    return m_archive.HasKeptEntry(name, static_cast<int>(m_compression), key);
+}
+
+bool MSAXWriterImp::TakeKeptEntry(const std::string& name, const MZipEntryCache::Key& key)
+{
+    if (!HasKeptEntry(name, key))
+        return false;
+    _FinishOpenBlobs();
+    if (m_buffer) {
+        std::unique_ptr<MSAXBlobFileInfo> old = std::move(m_buffer);
+        m_currentEntry.clear();
+        if (!old->Close())
+            throw MZipArchiveError::MInflate(EntryNameToWide(old->GetFileName()));
+    }
+    if (!m_archive.AddKeptEntry(name, static_cast<int>(m_compression), key))
+        return false;
+    m_usedNames.insert(Fold(name));
+    return true;
+}
+
+bool MSAXWriterImp::KeyNextEntry(const std::string& name, const MZipEntryCache::Key& key)
+{
+    // An entry begun already may hold another writer's blobs after this one's.
+    if (!m_open || m_usedNames.count(Fold(name)))
+        return false;
+    m_archive.KeyNextEntry(name, key);
+    return true;
+}
+
+bool MSAXWriterImp::WriteEntryReference(const wchar_t* tag, const std::string& name, int64_t offset, int64_t size)
+{
+    if (!m_open || !m_usedNames.count(Fold(name)))
+        return false;
+    if (name != m_wideEntry.first)
+        m_wideEntry = {name, EntryNameToWide(name)};
+    std::wstring text;
+    AppendDecimal(text, offset);
+    text += L' ';
+    AppendDecimal(text, size);
+    text += L' ';
+    text += m_wideEntry.second;
+    WriteStartTag(tag);
+    WriteCharacterData(text, true);
+    WriteEndTag(tag);
+    return true;
+}
+
 bool MSAXWriterImp::_EncipherHeader(ISAXEncryptor& encryptor, const std::wstring& path)
 {
     FILE* f = std::fopen(hvn::win::ToFsPath(path).c_str(), "r+b");

@@ -36,6 +36,16 @@ public:
     ISAXBlobWrite* GetBlob() override;
     bool WriteValue(const wchar_t* tag, ISAXBlobWrite*& blob) override;
     using MSAXWriterOverXML::WriteValue;
+    // Entries taken whole from the entry cache by key (see MZipEntryCache): whether one is
+    // kept; the entry written now (false: none kept, or the name is not free; nothing
+    // written); an element naming bytes of such an entry, as a blob's element names them.
+    bool HasKeptEntry(const std::string& name, const MZipEntryCache::Key& key);
+    bool TakeKeptEntry(const std::string& name, const MZipEntryCache::Key& key);
+    bool WriteEntryReference(const wchar_t* tag, const std::string& name, int64_t offset, int64_t size);
+    // The entry of that name, begun next, is kept under the key; false (nothing kept) for a
+    // name begun already. Drop takes the key back.
+    bool KeyNextEntry(const std::string& name, const MZipEntryCache::Key& key);
+    void DropNextKey(const std::string& name) { m_archive.DropNextKey(name); }
 
 private:
     void _FinishOpenBlobs();
