@@ -854,35 +854,6 @@ void M2dBoolean::SplitAtIntersections()
         ForgetListOrder();
 }
 
-void M2dBoolean::AddLinesToPoints(MScratchVector<uint64_t>& entries)
-{
-    if (entries.empty())
-        return;
-    // Stable counting sort on the point id, then each point's new entries in one go.
-    uint32_t maxId = 0;
-    for (const uint64_t e : entries)
-        maxId = std::max(maxId, uint32_t(e >> 32));
-    MScratchVector<uint32_t> start(size_t(maxId) + 2, 0);
-    for (const uint64_t e : entries)
-        ++start[(e >> 32) + 1];
-    for (size_t k = 1; k < start.size(); ++k)
-        start[k] += start[k - 1];
-    // The lines are looked up while the entries are read in the order they were made,
-    // which is mostly the order of the lines' ids: the id table is read in steps rather
-    // than at random, as it would be point by point.
-    MScratchVector<M2dGraphLine*> sorted(entries.size());
-    {
-        MScratchVector<uint32_t> at(start.begin(), start.end() - 1);
-        for (const uint64_t e : entries)
-            sorted[at[e >> 32]++] = GetLine(uint32_t(e));
-    }
-    for (uint32_t id = 0; id <= maxId; ++id) {
-        const uint32_t b = start[id], e = start[id + 1];
-        if (b != e)
-            AppendLinesToPoint(GetPoint(id), sorted.data() + b, e - b);
-    }
-}
-
 std::vector<int32_t> M2dBoolean::PickBridgeHeights(std::vector<Range>& ranges)
 {
     // Ranges by lowY under a max tree of highY, so a bridge finds the ranges it stabs
