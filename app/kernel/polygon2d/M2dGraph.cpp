@@ -735,6 +735,14 @@ void M2dGraph::SubdivideLongLines(int32_t maxLength)
     // instead of by a search; then the lines are cut in list order. The pieces go to the
     // list's end, where the next round looks at them (they are short enough to pass).
     constexpr int PREFETCH_DISTANCE = 8;
+    // Whether a line from (x0, y0) to (x1, y1) is cut into pieces. No longer than |dx| + |dy|:
+    // most lines need no square root to be let through.
+    const auto cutsInPieces = [maxLength](int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t& pieces) {
+        if (std::abs(int64_t(x1) - x0) + std::abs(int64_t(y1) - y0) <= maxLength)
+            return false;
+        pieces = SubdivisionCount(x0, y0, x1, y1, maxLength);
+        return pieces >= 2;
+    };
     struct LongLine {
         M2dGraphLine* line;
         size_t first; // its cut points in `positions`, in order along the line
@@ -762,18 +770,15 @@ void M2dGraph::SubdivideLongLines(int32_t maxLength)
                 ahead = ahead == last ? nullptr : ahead->next;
             }
             const M2dGraphLine* l = &n->value;
-            // No longer than |dx| + |dy|: most lines need no square root to be let through.
-            if (std::abs(int64_t(l->end->x) - l->start->x) + std::abs(int64_t(l->end->y) - l->start->y) > maxLength) {
-                const int32_t x0 = l->start->x, y0 = l->start->y, x1 = l->end->x, y1 = l->end->y;
-                const uint32_t pieces = SubdivisionCount(x0, y0, x1, y1, maxLength);
-                if (pieces >= 2) {
-                    // Every cut point is measured on the whole line.
-                    longLines.push_back({&n->value, positions.size(), pieces - 1});
-                    for (uint32_t j = 1; j < pieces; ++j) {
-                        M2dGraphPoint p;
-                        SubdivisionPoint(x0, y0, x1, y1, j, pieces, p.x, p.y);
-                        positions.push_back(p);
-                    }
+            const int32_t x0 = l->start->x, y0 = l->start->y, x1 = l->end->x, y1 = l->end->y;
+            uint32_t pieces = 1;
+            if (cutsInPieces(x0, y0, x1, y1, pieces)) {
+                // Every cut point is measured on the whole line.
+                longLines.push_back({&n->value, positions.size(), pieces - 1});
+                for (uint32_t j = 1; j < pieces; ++j) {
+                    M2dGraphPoint p;
+                    SubdivisionPoint(x0, y0, x1, y1, j, pieces, p.x, p.y);
+                    positions.push_back(p);
                 }
             }
             if (n == last)
@@ -792,24 +797,39 @@ void M2dGraph::SubdivideLongLines(int32_t maxLength)
         PointCursor cursor;
         M2dGraphPoint* point = nullptr;
         for (size_t k = 0; k < order.size(); ++k) {
+            // The positions are read in point order, scattered: fetched a few ahead.
+            if (k + PREFETCH_DISTANCE < order.size())
+                __builtin_prefetch(&positions[order[k + PREFETCH_DISTANCE].second]);
             if (k == 0 || order[k].first != order[k - 1].first)
                 point = AddPointInOrder(positions[order[k].second], cursor);
             entered[order[k].second] = point;
             enteredIds[order[k].second] = point->id;
         }
         const bool batched = lines.registers && SplitsAsGraph();
+        // Whether a piece made in this round is to be cut again: only then has the next
+        // round, which looks at those pieces alone, anything to do.
+        bool longPiece = false;
         arrayEntries.clear();
         for (const LongLine& longLine : longLines) {
             M2dGraphLine* l = longLine.line;
             cuts.clear();
             cutIds.clear();
+            int32_t px = 0, py = 0;
             for (uint32_t j = 0; j < longLine.count; ++j) {
                 M2dGraphPoint* m = entered[longLine.first + j];
                 if (m != l->start && m != l->end && (cuts.empty() || cuts.back() != m)) {
+                    // The piece from the previous cut to this one.
+                    const M2dGraphPoint& at = positions[longLine.first + j];
+                    uint32_t pieces = 1;
+                    longPiece = longPiece || (!cuts.empty() && cutsInPieces(px, py, at.x, at.y, pieces));
+                    px = at.x;
+                    py = at.y;
                     cuts.push_back(m);
                     cutIds.push_back(enteredIds[longLine.first + j]);
                 }
             }
+            uint32_t pieces = 1;
+            longPiece = longPiece || (!cuts.empty() && cutsInPieces(px, py, l->end->x, l->end->y, pieces));
             if (batched)
                 CutIntoPieces(cuts, cutIds.data(), l, arrayEntries);
             else
@@ -817,6 +837,8 @@ void M2dGraph::SubdivideLongLines(int32_t maxLength)
         }
         // The cut points are new and lie anywhere: their arrays are filled point by point.
         AddLinesToPoints(arrayEntries);
+        if (batched && !longPiece)
+            return;
         from = last->next;
     }
 }

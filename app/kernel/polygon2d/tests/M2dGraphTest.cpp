@@ -285,6 +285,20 @@ TEST(M2dGraph, LongLinesCutInOneGoAsOneCutAtATime)
     }
     EXPECT_GT(batched.lines.count, 2 * lines.size());
     EXPECT_EQ(Layout(batched), Layout(single));
+    // Limits so small that neighbouring cut points fall together and lines cross at them.
+    for (const int32_t limit : {1, 2, 3}) {
+        M2dGraph b;
+        OneCutAtATime o;
+        for (M2dGraph* g : {static_cast<M2dGraph*>(&b), static_cast<M2dGraph*>(&o)}) {
+            std::mt19937 small{uint32_t(limit)};
+            std::uniform_int_distribution<int32_t> near(-60, 60);
+            for (int i = 0; i < 200; ++i)
+                g->AddLine(g->AddPoint(near(small), near(small)), g->AddPoint(near(small), near(small)), false);
+            g->SubdivideLongLines(limit);
+        }
+        EXPECT_GT(b.lines.count, 20u);
+        EXPECT_EQ(Layout(b), Layout(o)) << limit;
+    }
 }
 
 TEST(M2dGraph, BoundsOfEmptyAndFilledGraphs)
