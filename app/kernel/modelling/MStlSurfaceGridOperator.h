@@ -67,6 +67,7 @@ public:
     // The graph's own split (long lines are halved before the cut) does the same first.
     void SplitLine(M2dGraphPoint* point, M2dGraphLine* line) override;
     using M2dGraph::SplitLine;
+    bool SplitsAsGraph() const override { return false; }
     // The flat border as graph lines, clockwise.
     void AddRegion() override;
     // Triangulates the cut grid, lifts it and adds it to the mesh (the result of Run).

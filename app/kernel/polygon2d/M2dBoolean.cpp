@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <functional>
 #include <utility>
+#include "kernel/polygon2d/M2dFilteredArithmetic.h"
 #include "kernel/polygon2d/M2dRadixSort.h"
 
 
@@ -20,7 +21,6 @@ constexpr uint8_t POINT_REACHED = 0x01;
 constexpr uint8_t POINT_SORTED = 0x02;
 constexpr uint8_t POINT_BITS = 0x03;
 constexpr uint8_t LAST_PASS_TAG = 0xFC;
-using u128 = unsigned __int128;
 
 // ---- candidate pairs: a sweep over x with adaptive y bands ----
 
@@ -136,8 +136,7 @@ int CompareRayCoords(const RayCoord& a, const RayCoord& b)
 {
     if (a.q != b.q)
         return a.q < b.q ? -1 : 1;
-    const u128 l = u128(a.r) * b.den, r = u128(b.r) * a.den;
-    return l < r ? -1 : l > r ? 1 : 0;
+    return m2dexact::CompareUnsignedQuotients(a.r, a.den, b.r, b.den);
 }
 
 // base + num / den as a ray coordinate (den != 0).
@@ -147,12 +146,8 @@ RayCoord MakeRayCoord(int64_t base, i128 num, i128 den)
         num = -num;
         den = -den;
     }
-    i128 q = num / den;
-    i128 r = num % den;
-    if (r < 0) {
-        r += den;
-        --q;
-    }
+    i128 q, r;
+    m2dexact::FloorDivide(num, den, q, r);
     return {int64_t(base + q), uint64_t(r), uint64_t(den)};
 }
 
@@ -782,7 +777,9 @@ void M2dBoolean::SplitAtIntersections()
         FoundCut* const begin = lineCuts.data();
         FoundCut* const end = begin + lineCuts.size();
         // Cuts at one parameter are one point, so their order among themselves is no matter.
-        const auto along = [](const FoundCut& a, const FoundCut& b) { return i128(a.t) * b.d < i128(b.t) * a.d; };
+        const auto along = [](const FoundCut& a, const FoundCut& b) {
+            return m2dexact::CrossSign(a.t, b.t, a.d, b.d) < 0;
+        };
         if (end - begin <= 16) {
             for (FoundCut* c = begin + 1; c < end; ++c) {
                 const FoundCut k = *c;
@@ -832,7 +829,7 @@ void M2dBoolean::SplitAtIntersections()
         };
         const FoundCut* kept = nullptr;
         for (const FoundCut* c = begin; c != end; ++c) {
-            if (kept && i128(kept->t) * c->d == i128(c->t) * kept->d)
+            if (kept && m2dexact::CrossSign(kept->t, c->t, kept->d, c->d) == 0)
                 continue;
             kept = c;
             const M2dGraphIntersection record{whole, c->t, c->d, nullptr, false, c->at};
@@ -855,35 +852,6 @@ void M2dBoolean::SplitAtIntersections()
         KeepListOrder();
     else
         ForgetListOrder();
-}
-
-void M2dBoolean::AddLinesToPoints(MScratchVector<uint64_t>& entries)
-{
-    if (entries.empty())
-        return;
-    // Stable counting sort on the point id, then each point's new entries in one go.
-    uint32_t maxId = 0;
-    for (const uint64_t e : entries)
-        maxId = std::max(maxId, uint32_t(e >> 32));
-    MScratchVector<uint32_t> start(size_t(maxId) + 2, 0);
-    for (const uint64_t e : entries)
-        ++start[(e >> 32) + 1];
-    for (size_t k = 1; k < start.size(); ++k)
-        start[k] += start[k - 1];
-    // The lines are looked up while the entries are read in the order they were made,
-    // which is mostly the order of the lines' ids: the id table is read in steps rather
-    // than at random, as it would be point by point.
-    MScratchVector<M2dGraphLine*> sorted(entries.size());
-    {
-        MScratchVector<uint32_t> at(start.begin(), start.end() - 1);
-        for (const uint64_t e : entries)
-            sorted[at[e >> 32]++] = GetLine(uint32_t(e));
-    }
-    for (uint32_t id = 0; id <= maxId; ++id) {
-        const uint32_t b = start[id], e = start[id + 1];
-        if (b != e)
-            AppendLinesToPoint(GetPoint(id), sorted.data() + b, e - b);
-    }
 }
 
 std::vector<int32_t> M2dBoolean::PickBridgeHeights(std::vector<Range>& ranges)
@@ -1195,8 +1163,7 @@ void M2dBoolean::SortLinesAt(M2dGraphPoint* point)
     const auto before = [](const Key& a, const Key& b) {
         if (a.half != b.half)
             return a.half < b.half;
-        const i128 c = i128(a.dx) * b.dy - i128(a.dy) * b.dx;
-        if (c != 0)
+        if (const int c = m2dexact::CrossSign(a.dx, a.dy, b.dx, b.dy))
             return c > 0;
         if (a.leaving != b.leaving)
             return a.leaving;
@@ -1403,8 +1370,7 @@ void M2dBoolean::ClassifyByRay(M2dGraphLine* line, M2dGraphPoint*& start)
     std::sort(crossings.begin(), crossings.end(), [](const RayCrossing& x, const RayCrossing& y) {
         if (int r = CompareRayCoords(x.at, y.at))
             return r < 0;
-        const i128 c = i128(x.k2) * y.k1 - i128(y.k2) * x.k1;
-        if (c != 0)
+        if (const int c = m2dexact::CrossSign(x.k2, y.k2, x.k1, y.k1))
             return c < 0;
         const uint8_t sx = x.line->start->side, sy = y.line->start->side;
         if (sx != sy)

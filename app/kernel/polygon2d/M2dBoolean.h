@@ -244,9 +244,6 @@ protected:
     // receives the point of positions[i] (and ids[i], when given, its id).
     void AddPendingPoints(const M2dGraphPoint* positions, size_t count, M2dGraphPoint** targets,
                           uint32_t* ids = nullptr);
-    // Entries (point id << 32 | line id) entered in their points' arrays, each point's in
-    // the order given, as AddLineToPoint one at a time would.
-    void AddLinesToPoints(MScratchVector<uint64_t>& entries);
     // Lines made by `make` (which appends each line's two entries, as AddLinesToPoints takes
     // them, to the vector it is given) enter their points' arrays once all are made.
     void AddLinesBatched(size_t expected, const std::function<void(MScratchVector<uint64_t>&)>& make);

@@ -7,6 +7,7 @@
 #include <new>
 #include <numeric>
 #include <utility>
+#include "kernel/polygon2d/M2dFilteredArithmetic.h"
 #include "kernel/polygon2d/M2dRadixSort.h"
 
 namespace {
@@ -568,6 +569,35 @@ void M2dGraph::FreePointLines(M2dGraphPoint* point)
     point->lineCount = 0;
 }
 
+void M2dGraph::AddLinesToPoints(MScratchVector<uint64_t>& entries)
+{
+    if (entries.empty())
+        return;
+    // Stable counting sort on the point id, then each point's new entries in one go.
+    uint32_t maxId = 0;
+    for (const uint64_t e : entries)
+        maxId = std::max(maxId, uint32_t(e >> 32));
+    MScratchVector<uint32_t> start(size_t(maxId) + 2, 0);
+    for (const uint64_t e : entries)
+        ++start[(e >> 32) + 1];
+    for (size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    // The lines are looked up while the entries are read in the order they were made,
+    // which is mostly the order of the lines' ids: the id table is read in steps rather
+    // than at random, as it would be point by point.
+    MScratchVector<M2dGraphLine*> sorted(entries.size());
+    {
+        MScratchVector<uint32_t> at(start.begin(), start.end() - 1);
+        for (const uint64_t e : entries)
+            sorted[at[e >> 32]++] = GetLine(uint32_t(e));
+    }
+    for (uint32_t id = 0; id <= maxId; ++id) {
+        const uint32_t b = start[id], e = start[id + 1];
+        if (b != e)
+            AppendLinesToPoint(GetPoint(id), sorted.data() + b, e - b);
+    }
+}
+
 void M2dGraph::ReplaceLineOfPoint(M2dGraphPoint* point, M2dGraphLine* oldLine, M2dGraphLine* newLine)
 {
     for (uint32_t i = 0; i < point->lineCount; ++i)
@@ -624,6 +654,35 @@ void M2dGraph::SplitLine(const std::vector<M2dGraphPoint*>& cuts, M2dGraphLine* 
     }
 }
 
+void M2dGraph::CutIntoPieces(const std::vector<M2dGraphPoint*>& cuts, const uint32_t* cutIds, M2dGraphLine* line,
+                             MScratchVector<uint64_t>& entries)
+{
+    // SplitLine at each cut in turn, with the same lines, ids and list, but the array
+    // entries it would make noted instead: at each cut the new piece, then the piece it was
+    // cut from. At the line's end the pieces come and go in turn: the line leaves its
+    // place there and the last piece is appended, the net effect of those steps.
+    M2dGraphPoint* const end = line->end;
+    M2dGraphLine* piece = line;
+    for (size_t k = 0; k < cuts.size(); ++k) {
+        M2dGraphPoint* p = cuts[k];
+        if (p == piece->start || p == end)
+            continue;
+        const bool registers = lines.registers;
+        lines.registers = false;
+        M2dGraphLine* next = lines.AddLine(end, p, false);
+        lines.registers = registers;
+        CopyLineAttributes(piece, next);
+        entries.push_back((uint64_t(cutIds[k]) << 32) | next->id);
+        entries.push_back((uint64_t(cutIds[k]) << 32) | piece->id);
+        piece->end = p;
+        piece = next;
+    }
+    if (piece != line) {
+        RemoveLineFromPoint(end, line);
+        entries.push_back((uint64_t(end->id) << 32) | piece->id);
+    }
+}
+
 uint32_t M2dGraph::SubdivisionCount(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t maxLength)
 {
     const double dx = double(x1) - x0, dy = double(y1) - y0;
@@ -648,8 +707,9 @@ void M2dGraph::SubdivisionPoint(int32_t x0, int32_t y0, int32_t x1, int32_t y1, 
     const int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
     // The lattice cell holding the exact point a + d j / n ...
     const auto floorDivide = [](i128 num, i128 den) {
-        const i128 q = num / den;
-        return q * den > num ? q - 1 : q;
+        i128 q, r;
+        m2dexact::FloorDivide(num, den, q, r);
+        return q;
     };
     const int64_t cx = int64_t(floorDivide(i128(dx) * j, n)), cy = int64_t(floorDivide(i128(dy) * j, n));
     // ... and the one of its corners nearest to the line (the left one of two as near): the
@@ -675,6 +735,14 @@ void M2dGraph::SubdivideLongLines(int32_t maxLength)
     // instead of by a search; then the lines are cut in list order. The pieces go to the
     // list's end, where the next round looks at them (they are short enough to pass).
     constexpr int PREFETCH_DISTANCE = 8;
+    // Whether a line from (x0, y0) to (x1, y1) is cut into pieces. No longer than |dx| + |dy|:
+    // most lines need no square root to be let through.
+    const auto cutsInPieces = [maxLength](int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t& pieces) {
+        if (std::abs(int64_t(x1) - x0) + std::abs(int64_t(y1) - y0) <= maxLength)
+            return false;
+        pieces = SubdivisionCount(x0, y0, x1, y1, maxLength);
+        return pieces >= 2;
+    };
     struct LongLine {
         M2dGraphLine* line;
         size_t first; // its cut points in `positions`, in order along the line
@@ -684,6 +752,9 @@ void M2dGraph::SubdivideLongLines(int32_t maxLength)
     std::vector<M2dGraphPoint> positions;
     std::vector<std::pair<uint64_t, uint32_t>> order;
     std::vector<M2dGraphPoint*> entered, cuts;
+    // Ids of the entered points, read while each point is at hand rather than at its cut.
+    std::vector<uint32_t> enteredIds, cutIds;
+    MScratchVector<uint64_t> arrayEntries;
     for (LineNode* from = lines.head; from;) {
         LineNode* const last = lines.tail;
         longLines.clear();
@@ -699,18 +770,15 @@ void M2dGraph::SubdivideLongLines(int32_t maxLength)
                 ahead = ahead == last ? nullptr : ahead->next;
             }
             const M2dGraphLine* l = &n->value;
-            // No longer than |dx| + |dy|: most lines need no square root to be let through.
-            if (std::abs(int64_t(l->end->x) - l->start->x) + std::abs(int64_t(l->end->y) - l->start->y) > maxLength) {
-                const int32_t x0 = l->start->x, y0 = l->start->y, x1 = l->end->x, y1 = l->end->y;
-                const uint32_t pieces = SubdivisionCount(x0, y0, x1, y1, maxLength);
-                if (pieces >= 2) {
-                    // Every cut point is measured on the whole line.
-                    longLines.push_back({&n->value, positions.size(), pieces - 1});
-                    for (uint32_t j = 1; j < pieces; ++j) {
-                        M2dGraphPoint p;
-                        SubdivisionPoint(x0, y0, x1, y1, j, pieces, p.x, p.y);
-                        positions.push_back(p);
-                    }
+            const int32_t x0 = l->start->x, y0 = l->start->y, x1 = l->end->x, y1 = l->end->y;
+            uint32_t pieces = 1;
+            if (cutsInPieces(x0, y0, x1, y1, pieces)) {
+                // Every cut point is measured on the whole line.
+                longLines.push_back({&n->value, positions.size(), pieces - 1});
+                for (uint32_t j = 1; j < pieces; ++j) {
+                    M2dGraphPoint p;
+                    SubdivisionPoint(x0, y0, x1, y1, j, pieces, p.x, p.y);
+                    positions.push_back(p);
                 }
             }
             if (n == last)
@@ -725,23 +793,52 @@ void M2dGraph::SubdivideLongLines(int32_t maxLength)
                         uint32_t(i)};
         RadixSortByKey(order, [](const std::pair<uint64_t, uint32_t>& o) { return o.first; });
         entered.resize(positions.size());
+        enteredIds.resize(positions.size());
         PointCursor cursor;
         M2dGraphPoint* point = nullptr;
         for (size_t k = 0; k < order.size(); ++k) {
+            // The positions are read in point order, scattered: fetched a few ahead.
+            if (k + PREFETCH_DISTANCE < order.size())
+                __builtin_prefetch(&positions[order[k + PREFETCH_DISTANCE].second]);
             if (k == 0 || order[k].first != order[k - 1].first)
                 point = AddPointInOrder(positions[order[k].second], cursor);
             entered[order[k].second] = point;
+            enteredIds[order[k].second] = point->id;
         }
+        const bool batched = lines.registers && SplitsAsGraph();
+        // Whether a piece made in this round is to be cut again: only then has the next
+        // round, which looks at those pieces alone, anything to do.
+        bool longPiece = false;
+        arrayEntries.clear();
         for (const LongLine& longLine : longLines) {
             M2dGraphLine* l = longLine.line;
             cuts.clear();
+            cutIds.clear();
+            int32_t px = 0, py = 0;
             for (uint32_t j = 0; j < longLine.count; ++j) {
                 M2dGraphPoint* m = entered[longLine.first + j];
-                if (m != l->start && m != l->end && (cuts.empty() || cuts.back() != m))
+                if (m != l->start && m != l->end && (cuts.empty() || cuts.back() != m)) {
+                    // The piece from the previous cut to this one.
+                    const M2dGraphPoint& at = positions[longLine.first + j];
+                    uint32_t pieces = 1;
+                    longPiece = longPiece || (!cuts.empty() && cutsInPieces(px, py, at.x, at.y, pieces));
+                    px = at.x;
+                    py = at.y;
                     cuts.push_back(m);
+                    cutIds.push_back(enteredIds[longLine.first + j]);
+                }
             }
-            SplitLine(cuts, l);
+            uint32_t pieces = 1;
+            longPiece = longPiece || (!cuts.empty() && cutsInPieces(px, py, l->end->x, l->end->y, pieces));
+            if (batched)
+                CutIntoPieces(cuts, cutIds.data(), l, arrayEntries);
+            else
+                SplitLine(cuts, l);
         }
+        // The cut points are new and lie anywhere: their arrays are filled point by point.
+        AddLinesToPoints(arrayEntries);
+        if (batched && !longPiece)
+            return;
         from = last->next;
     }
 }

@@ -9,6 +9,7 @@
 #include "common/Locking.h"
 #include "kernel/mesh/containers/DList.h"
 #include "kernel/mesh/containers/M3dBorder.h"
+#include "kernel/mesh/containers/MScratchMemory.h"
 #include "stdbase/MDataMaskContainer.h"
 #include "xmlpersist/SAXPersist.h"
 
@@ -241,6 +242,18 @@ public:
     uint32_t nextSerial = 1;
 
 protected:
+    // Entries (point id << 32 | line id) entered in their points' arrays, each point's in
+    // the order given, as AddLineToPoint one at a time would.
+    void AddLinesToPoints(MScratchVector<uint64_t>& entries);
+    // SplitLine(cuts, line) on a graph whose lines register in their points, the array
+    // entries of the cut points (whose ids `cutIds` gives alike) and of the line's end
+    // appended to `entries` (as AddLinesToPoints takes them) instead of made.
+    void CutIntoPieces(const std::vector<M2dGraphPoint*>& cuts, const uint32_t* cutIds, M2dGraphLine* line,
+                       MScratchVector<uint64_t>& entries);
+    // Whether SplitLine(point, line) is the graph's own, so that SubdivideLongLines may cut
+    // the pieces of a line with their points' arrays filled at the end; a class that
+    // follows each cut in SplitLine answers false.
+    virtual bool SplitsAsGraph() const { return true; }
     // Forgets a list bound to this graph at the graph's end: owned payloads are freed, the
     // nodes go back with their pool's pages rather than one by one.
     static void DiscardLines(MLineList& list);

@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <cmath>
 #include "kernel/polygon2d/M2dBoolean.h"
+#include "kernel/polygon2d/M2dFilteredArithmetic.h"
 
 namespace {
 
 using i128 = __int128;
 
+// floor(a / b), b != 0.
 i128 FloorDiv(i128 a, i128 b)
 {
-    i128 q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
-        --q;
+    if (b < 0) {
+        a = -a;
+        b = -b;
+    }
+    i128 q, r;
+    m2dexact::FloorDivide(a, b, q, r);
     return q;
 }
 
@@ -37,8 +42,7 @@ void Subdivide(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Emit&& emit)
 
 int CompareFractions(int64_t t1, int64_t d1, int64_t t2, int64_t d2)
 {
-    const i128 a = i128(t1) * d2, b = i128(t2) * d1;
-    return a < b ? -1 : (a > b ? 1 : 0);
+    return m2dexact::CrossSign(t1, t2, d1, d2);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include "kernel/polygon2d/M2dBoolean.h"
+#include "kernel/polygon2d/M2dFilteredArithmetic.h"
 #include "kernel/polygon2d/M2dPointGrid.h"
 
 namespace {
@@ -34,8 +35,7 @@ int Compare(const Bound& a, const Bound& b)
 {
     if (a.end >= 0 && b.end >= 0)
         return a.end < b.end ? -1 : a.end > b.end ? 1 : 0;
-    const i128 l = a.num * b.den, r = b.num * a.den;
-    return l < r ? -1 : l > r ? 1 : 0;
+    return m2dexact::CompareQuotients(a.num, a.den, b.num, b.den);
 }
 
 // The larger lower bound (an open one over a closed one of the same value).

@@ -2,6 +2,7 @@
 // masks and the pools behind them.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -223,6 +224,81 @@ TEST(M2dGraph, SubdivideLongLinesKeepsPiecesShortAndOnTheLine)
     g.AddLine(g.AddPoint(1, 0), g.AddPoint(0, 0), false);
     g.SubdivideLongLines(0);
     EXPECT_EQ(g.lines.count, 1u);
+}
+
+namespace {
+
+// A graph that cuts long lines one SplitLine at a time, as a class that follows each cut
+// does.
+class OneCutAtATime : public M2dGraph {
+protected:
+    bool SplitsAsGraph() const override { return false; }
+};
+
+// Everything the later passes read of a graph: the list's lines (id, serial, end ids) and
+// each point's array, in their orders.
+std::vector<uint64_t> Layout(const M2dGraph& g)
+{
+    std::vector<uint64_t> out;
+    for (auto* n = g.lines.head; n; n = n->next)
+        out.insert(out.end(), {n->value.id, n->value.serial, n->value.start->id, n->value.end->id});
+    for (auto* n = g.points.head; n; n = n->next) {
+        out.insert(out.end(), {~uint64_t(0), n->value.id, uint64_t(uint32_t(n->value.x)), uint64_t(uint32_t(n->value.y))});
+        for (uint32_t i = 0; i < n->value.lineCount; ++i)
+            out.push_back(n->value.lines[i]->id);
+    }
+    out.push_back(g.PointsWithLines());
+    return out;
+}
+
+} // namespace
+
+TEST(M2dGraph, LongLinesCutInOneGoAsOneCutAtATime)
+{
+    // Random long lines; long lines from one hub and into another; a line and its
+    // opposite; collinear overlapping lines, whose cut points meet; short lines ending on
+    // the long ones' cut points.
+    std::mt19937 rng(332);
+    std::uniform_int_distribution<int32_t> pos(-400000, 400000);
+    std::vector<std::array<int32_t, 4>> lines;
+    for (int i = 0; i < 60; ++i)
+        lines.push_back({pos(rng), pos(rng), pos(rng), pos(rng)});
+    for (int i = 0; i < 12; ++i) {
+        lines.push_back({0, 0, pos(rng), pos(rng)});
+        lines.push_back({pos(rng), pos(rng), 1000, -1000});
+    }
+    lines.push_back({-300000, 5, 300000, 7});
+    lines.push_back({300000, 7, -300000, 5});
+    lines.push_back({-200000, 0, 200000, 0});
+    lines.push_back({-250000, 0, 150000, 0});
+    lines.push_back({-100000, 0, 100000, 0});
+    lines.push_back({0, 0, 0, 0});
+    for (int32_t x = -200000; x <= 200000; x += 50000)
+        lines.push_back({x, 0, x + 3, 9});
+    M2dGraph batched;
+    OneCutAtATime single;
+    for (M2dGraph* g : {static_cast<M2dGraph*>(&batched), static_cast<M2dGraph*>(&single)}) {
+        for (const auto& l : lines)
+            g->AddLine(g->AddPoint(l[2], l[3]), g->AddPoint(l[0], l[1]), (l[0] & 1) != 0);
+        g->SubdivideLongLines(50000);
+        g->SubdivideLongLines(20000);
+    }
+    EXPECT_GT(batched.lines.count, 2 * lines.size());
+    EXPECT_EQ(Layout(batched), Layout(single));
+    // Limits so small that neighbouring cut points fall together and lines cross at them.
+    for (const int32_t limit : {1, 2, 3}) {
+        M2dGraph b;
+        OneCutAtATime o;
+        for (M2dGraph* g : {static_cast<M2dGraph*>(&b), static_cast<M2dGraph*>(&o)}) {
+            std::mt19937 small{uint32_t(limit)};
+            std::uniform_int_distribution<int32_t> near(-60, 60);
+            for (int i = 0; i < 200; ++i)
+                g->AddLine(g->AddPoint(near(small), near(small)), g->AddPoint(near(small), near(small)), false);
+            g->SubdivideLongLines(limit);
+        }
+        EXPECT_GT(b.lines.count, 20u);
+        EXPECT_EQ(Layout(b), Layout(o)) << limit;
+    }
 }
 
 TEST(M2dGraph, BoundsOfEmptyAndFilledGraphs)
