@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -226,6 +227,23 @@ TEST_F(HelpViewerOnDisplay, WhereTheDesktopOpensNoPageTheProgramsOwnWindowShowsI
     }
     DestroyWindow(window);
     EXPECT_EQ(hvn::win::HelpPageWindow(), nullptr);
+}
+
+// The desktop's verdict reaches a thread that has not looked for messages before asking:
+// an opener that gives up at once still leaves the page to the program's own window.
+TEST_F(HelpViewerOnDisplay, AVerdictBeforeTheCallersFirstLookForMessagesIsKept)
+{
+    opener.exitCode = 3;
+    bool failed = false, started = false;
+    std::thread fresh([&] {
+        started = hvn::win::OpenWithDesktop(W("Help/guide.html"), [&] { failed = true; });
+        Sleep(100); // the verdict comes first
+        PumpUntil([&] { return failed; });
+    });
+    fresh.join();
+    EXPECT_TRUE(started);
+    EXPECT_EQ(opener.opened, std::vector<std::string>{temp.File("Help/guide.html")});
+    EXPECT_TRUE(failed) << "the verdict was dropped";
 }
 
 // A guide with a picture beside it shows the picture in the program's own window, on the

@@ -402,6 +402,9 @@ bool OpenWithDesktop(const std::wstring& target, std::function<void()> failed)
     if (!opener || !failed)
         return true;
     // The verdict is awaited beside the caller, whose window keeps answering meanwhile.
+    // A caller that has not yet looked for messages gets its queue first: an opener that
+    // gives up at once would otherwise find nowhere to send the verdict.
+    detail::EnsureThreadQueue();
     const DWORD caller = GetCurrentThreadId();
     std::thread([opener, caller, failed = std::move(failed)]() mutable {
         DWORD exitCode = 0;

@@ -67,5 +67,8 @@ void EndGlDisplay();
 void DamageWindow(HWND hwnd, const RECT* area);
 // Queues a call for a thread without ever running it at once; false when it is gone.
 bool QueueCallForThread(DWORD threadId, std::function<void()> call);
+// Gives the calling thread its message queue now, so that a call queued for it before it
+// first looks for messages is kept rather than dropped.
+void EnsureThreadQueue();
 
 } // namespace hvn::win::detail

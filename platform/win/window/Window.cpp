@@ -1005,6 +1005,11 @@ bool QueueCallForThread(DWORD threadId, std::function<void()> call)
     return QueueSent(QueueOfThread(threadId), sent);
 }
 
+void EnsureThreadQueue()
+{
+    OwnQueue();
+}
+
 void InvalidateLocked(WindowSystem& sys, Window& w, const RECT* rect, bool erase, bool children)
 {
     if (w.noRedraw || w.destroyed)
