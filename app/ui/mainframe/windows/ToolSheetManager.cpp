@@ -707,6 +707,12 @@ void CToolSheetManager::DestroyToolPages(bool destroyBoxes)
     // Deleting a page takes it out of its box; pages made before this manager are not ours.
     std::vector<CDockToolPage*> pages;
     pages.swap(m_registered);
+    // Boxes that go as well are emptied first: taking out a box's shown page one by one
+    // would show the next one each time, and a page shown works out what it shows (the
+    // part information page checks the whole part) for a window that is closing.
+    if (destroyBoxes)
+        for (CDockToolBox* box : m_boxes)
+            box->RemoveAllPages(false);
     for (CDockToolPage* page : pages)
         delete page;
     if (destroyBoxes) {
