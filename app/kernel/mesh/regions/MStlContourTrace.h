@@ -93,9 +93,7 @@ void TraceContoursJudgedFirst(MStlBase& mesh, MStlSurfaceBorder& border, IsConto
 {
     MStlScratchClaim claim(&mesh, MStlScratch::TriangleByte, "contour trace");
     MLargeArray<MStlTriangle*> order;
-    MLargeArray<uint32_t> indices;
-    TakeTrianglesInListOrder(&mesh, order, indices);
-    indices.Release();
+    TakeTrianglesInListOrder(&mesh, order);
     const int64_t n = int64_t(order.Size());
     MLargeArray<uint8_t> contourEdges;
     contourEdges.Resize(size_t(n));
