@@ -110,6 +110,36 @@ TEST_F(ToolSheetGroups, TheViewGroupNeverShowsTheSectionPage)
     EXPECT_EQ(manager->CreateToolPageByName(ToolSheetCommands::kSectionPage, true), nullptr);
 }
 
+// The window closing: its pages go without the next page of a box being shown on the way,
+// since a page shown works out what it shows (the part information checks the whole part).
+TEST_F(ToolSheetGroups, PagesThatGoWithTheirBoxesShowNoOtherPage)
+{
+    struct Counting : CDockToolPage {
+        Counting(const std::wstring& caption, int& shown) : CDockToolPage(caption), shown(shown) {}
+        BOOL OnSetActive() override
+        {
+            ++shown;
+            return TRUE;
+        }
+        int& shown;
+    };
+    int shown = 0;
+    for (int kind = 0; kind < Kind::KindCount; ++kind)
+        CToolSheetManager::RegisterPageFactory(Kind(kind), [kind, &shown] {
+            return new Counting(CToolSheetManager::GetSheetName(Kind(kind)), shown);
+        });
+    const std::vector<std::wstring> names = {CToolSheetManager::GetSheetName(Kind(0)),
+                                             CToolSheetManager::GetSheetName(Kind(1)),
+                                             CToolSheetManager::GetSheetName(Kind(2))};
+    CDockToolBox* box = ShownBox(L"Three", names);
+    ASSERT_EQ(box->GetTabCount(), 3);
+    ASSERT_GT(shown, 0) << "showing a page is counted";
+    shown = 0;
+    manager->DestroyToolPages(true);
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(manager->GetToolBoxes().empty());
+}
+
 TEST_F(ToolSheetGroups, ASinglePageTogglesInItsBox)
 {
     CDockToolBox* box = ShownBox(L"Fixtures", {L"Holdrex.View.Toolsheet.Fixtures"});
