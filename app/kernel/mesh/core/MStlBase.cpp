@@ -15,6 +15,7 @@
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/core/MStlNeighbourCache.h"
 #include "kernel/mesh/core/MStlPosition.h"
+#include "kernel/mesh/core/MStlTriangleListOrder.h"
 #include "kernel/mesh/elements/MStlElementStores.h"
 #include "kernel/mesh/elements/MStlIndexing.h"
 #include "kernel/mesh/elements/MStlPointRuns.h"
@@ -1043,9 +1044,11 @@ uint32_t CalculateNormal(MStlTriangle* t)
 
 uint32_t MStlBase::CalculateAllNormals()
 {
-    // Each normal depends on its own corners alone: any order gives the same bits.
-    const std::vector<MStlTriangle*> triangles = AllTriangles(*this);
-    const int64_t n = int64_t(triangles.size());
+    // Each normal depends on its own corners alone: any order gives the same bits. The
+    // list is taken on all threads where it runs through the store's slots.
+    MLargeArray<MStlTriangle*> triangles;
+    TakeTrianglesInListOrder(this, triangles);
+    const int64_t n = int64_t(triangles.Size());
     uint32_t zero = 0;
 #pragma omp parallel for schedule(static) reduction(+ : zero) if (n >= kNormalsInParallelFrom)
     for (int64_t i = 0; i < n; ++i)

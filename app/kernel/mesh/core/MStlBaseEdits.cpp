@@ -9,6 +9,7 @@
 #include "kernel/mesh/core/MStlDoubleTriangles.h"
 #include "kernel/mesh/core/MStlCloner.h"
 #include "kernel/mesh/core/MStlPosition.h"
+#include "kernel/mesh/core/MStlTriangleListOrder.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/elements/MStlPointRuns.h"
@@ -304,8 +305,10 @@ void MStlBase::MergeCoincidentPoints(const PartsRunner* runner)
 void MStlBase::RemoveDoubleTriangles(int sameOrientation, int oppositeOrientation)
 {
     RemoveDoubleTrianglesOf(*this, sameOrientation, oppositeOrientation, [this](std::vector<MStlTriangle*>& order) {
-        order.reserve(CountTriangles());
-        ForEachTriangle([&order](MStlTriangle* t) { order.push_back(t); });
+        // In list order, taken on all threads where the list runs through the store's slots.
+        MLargeArray<MStlTriangle*> triangles;
+        TakeTrianglesInListOrder(this, triangles);
+        order.assign(triangles.begin(), triangles.end());
     });
 }
 

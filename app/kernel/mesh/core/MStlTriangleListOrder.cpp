@@ -80,3 +80,9 @@ void TakeTrianglesInListOrder(MStlBase* mesh, MLargeArray<MStlTriangle*>& triang
         indices.PushBack(t->index);
     });
 }
+
+void TakeTrianglesInListOrder(MStlBase* mesh, MLargeArray<MStlTriangle*>& triangles)
+{
+    MLargeArray<uint32_t> indices;
+    TakeTrianglesInListOrder(mesh, triangles, indices);
+}

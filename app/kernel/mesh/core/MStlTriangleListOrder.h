@@ -11,3 +11,5 @@ class MStlBase;
 // they are read from the slots by several threads, every link checked; else the list is
 // walked.
 void TakeTrianglesInListOrder(MStlBase* mesh, MLargeArray<MStlTriangle*>& triangles, MLargeArray<uint32_t>& indices);
+// The same without the mask indices.
+void TakeTrianglesInListOrder(MStlBase* mesh, MLargeArray<MStlTriangle*>& triangles);

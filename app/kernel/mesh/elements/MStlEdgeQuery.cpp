@@ -66,6 +66,38 @@ MStlTriangle* MStlEdgeQuery::Collect(MStlPoint* p, MStlPoint* q)
     return CollectEdgeTriangles(*this);
 }
 
+MStlTriangle* FindLonePartnerAcrossEdge(const MStlTriangle* t, int k)
+{
+    // As the query asked from q to p: the smaller fan walked (ties: the lower address), the
+    // partners running q->p, t and its like p->q.
+    MStlPoint* p = t->points[k];
+    MStlPoint* q = t->points[(k + 1) % 3];
+    const bool walkP = p->fanCount < q->fanCount || (p->fanCount == q->fanCount && p < q);
+    const MStlPoint* walked = walkP ? p : q;
+    const MStlPoint* other = walkP ? q : p;
+    if (!walked->fan)
+        return nullptr;
+    uint32_t along = 0, against = 0;
+    MStlTriangle* firstAlong = nullptr;
+    MStlTriangle* firstAgainst = nullptr;
+    for (uint32_t i = 0; i < walked->fanCount; ++i) {
+        MStlTriangle* f = walked->fan[i];
+        const int j = f->CornerOf(walked);
+        if (j < 0)
+            continue;
+        if (f->points[(j + 1) % 3] == other) {
+            if (along++ == 0)
+                firstAlong = f;
+        } else if (f->points[(j + 2) % 3] == other) {
+            if (against++ == 0)
+                firstAgainst = f;
+        }
+    }
+    if (along != 1 || against != 1)
+        return nullptr;
+    return walkP ? firstAgainst : firstAlong;
+}
+
 MStlTriangle* MStlTriangle::GetNeighbourAcrossEdge(int k, bool allowNonManifold) const
 {
     MStlPoint* a = points[k];

@@ -52,6 +52,10 @@ void SetEdgeQueryPoints(MStlEdgeQuery& query, MStlPoint* a, MStlPoint* b);
 // one running walked->other (list walkedIsSecond), else null.
 MStlTriangle* CollectEdgeTriangles(MStlEdgeQuery& query);
 
+// The triangle across edge k of t as the neighbour cache's query finds it (exactly one
+// triangle running each way over the edge, the other way's one), from the fans alone and
+// without the shared query: any number of threads may ask at once.
+MStlTriangle* FindLonePartnerAcrossEdge(const MStlTriangle* t, int k);
 // The first triangle of p's fan other than `excluded` that also uses q.
 MStlTriangle* FindOtherTriangleOnEdge(MStlPoint* p, const MStlTriangle* excluded, MStlPoint* q);
 // Other triangles on edge k of t (walking the fan of corner k+1); `last` the last counted.

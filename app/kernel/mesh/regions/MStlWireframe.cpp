@@ -50,16 +50,26 @@ void MStlDataWireFrame::Reset()
     m_inStep = false;
 }
 
+namespace {
+
+// An edge without a neighbour, or between normals further apart than the wireframe angle.
+bool IsSharpBetween(const MStlTriangle* t, const MStlTriangle* neighbour, float cosine)
+{
+    if (!neighbour)
+        return true;
+    const float* a = t->normal;
+    const float* b = neighbour->normal;
+    const float dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    return !(dot > cosine);
+}
+
+} // namespace
+
 bool MStlDataWireFrame::IsContourEdge(MStlTriangle* t, int e, MStlTriangle*& continuation)
 {
     MStlNeighbourCache& cache = m_wireMesh->GetNeighbourCache();
     continuation = cache.FindNeighbour(t, e);
-    if (!continuation)
-        return true;
-    const float* a = t->normal;
-    const float* b = continuation->normal;
-    const float dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-    return !(dot > cache.wireframeCosine);
+    return IsSharpBetween(t, continuation, cache.wireframeCosine);
 }
 
 void MStlDataWireFrame::Calculate()
@@ -78,10 +88,21 @@ void MStlDataWireFrame::Calculate()
     if (!m_enabled)
         return;
     MStlProgressSteps progress(m_progress, "Calculating wireframe ...", m->CountTriangles());
-    TraceContours(
-        *m, *this,
-        [this](MStlTriangle* t, int e, MStlTriangle*& n) { return IsContourEdge(t, e, n); },
-        [&progress] { progress.Step(); });
+    const auto isContour = [this](MStlTriangle* t, int e, MStlTriangle*& n) { return IsContourEdge(t, e, n); };
+    const auto step = [&progress] { progress.Step(); };
+    if (cache.IsBuilt()) {
+        TraceContours(*m, *this, isContour, step);
+    } else {
+        // Without stored answers the cache asks the fans each time, which any thread may
+        // do: the edges are judged on all threads first.
+        const float cosine = cache.wireframeCosine;
+        TraceContoursJudgedFirst(
+            *m, *this, isContour,
+            [cosine](const MStlTriangle* t, int e) {
+                return IsSharpBetween(t, FindLonePartnerAcrossEdge(t, e), cosine);
+            },
+            step);
+    }
     GetCacheSlot().Validate();
     m_inStep = true;
 }

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <random>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlNeighbourCache.h"
+#include "kernel/mesh/regions/MStlContourTrace.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/mesh/regions/MStlWireframe.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "MeshFixtures.h"
+#include "WithThreads.h"
 
 namespace {
 
@@ -304,6 +307,98 @@ TEST(MStlDataWireFrame, TracingEndsOnTangledMeshes)
         m.GetMarkedTrianglesInfo().CalculateBorder();
         for (const MStlSurfaceBorder* b : {static_cast<MStlSurfaceBorder*>(&w), m.GetMarkedTrianglesInfo().GetBorder()})
             EXPECT_LE(b->GetSegmentCount(), int(3 * all.size()));
+    }
+}
+
+// Meshes large enough for the edges to be judged on all threads, with holes, flipped and
+// doubled triangles and a tangle of non-manifold ones: the rings, point by point and in
+// order, are those of the walk that asks the neighbour cache at every edge.
+TEST(MStlDataWireFrame, AllThreadsTraceWhatTheCachesWalkDoes)
+{
+    auto every = [](MStlBase& m, size_t step, const std::function<void(MStlTriangle*)>& f) {
+        const auto all = Triangles(m);
+        for (size_t i = 0; i < all.size(); i += step)
+            f(all[i]);
+    };
+    auto again = [&every](MStlBase& mesh, size_t step, bool reversed) {
+        every(mesh, step, [&](MStlTriangle* t) {
+            if (reversed)
+                mesh.AddTriangle(t->points[0], t->points[2], t->points[1]);
+            else
+                mesh.AddTriangle(t->points[0], t->points[1], t->points[2]);
+        });
+    };
+    struct Case {
+        const char* name;
+        std::function<void(MStlBase&)> build;
+        float angle;
+    };
+    const Case cases[] = {
+        {"cube with holes",
+         [&](MStlBase& m) {
+             AddSubdividedCube(m, 55, 10);
+             std::vector<MStlTriangle*> gone;
+             every(m, 97, [&](MStlTriangle* t) { gone.push_back(t); });
+             for (MStlTriangle* t : gone)
+                 m.RemoveTriangle(t);
+         },
+         30.0f},
+        {"cube with flipped triangles",
+         [&](MStlBase& m) {
+             AddSubdividedCube(m, 55, 10);
+             every(m, 89, [](MStlTriangle* t) { t->Invert(); });
+         },
+         30.0f},
+        {"torus with doubled triangles",
+         [&](MStlBase& m) {
+             fixtures::AddTorus(m, {0, 0, 0}, 40000, 15000, 200, 100);
+             again(m, 113, false);
+             again(m, 127, true);
+         },
+         2.5f},
+        {"torus and a tangle",
+         [](MStlBase& m) {
+             fixtures::AddTorus(m, {0, 0, 0}, 40000, 15000, 200, 100);
+             std::mt19937 random(7);
+             for (int i = 0; i < 400; ++i) {
+                 int32_t c[3][3];
+                 for (auto& p : c)
+                     for (int32_t& v : p)
+                         v = 60000 + int32_t(random() % 4) * 10;
+                 m.AddTriangle(c[0], c[1], c[2]);
+             }
+         },
+         2.5f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        MStlBase m;
+        k.build(m);
+        ASSERT_GT(m.CountTriangles(), uint64_t(1) << 15);
+        MStlDataWireFrame& w = m.EnsureWireframe();
+        w.SetAngle(k.angle);
+        WithThreads(6, [&] { w.Calculate(); });
+        MStlNeighbourCache& cache = m.GetNeighbourCache();
+        ASSERT_FALSE(cache.IsBuilt());
+        MStlSurfaceBorder expected(&m, false, false);
+        TraceContours(
+            m, expected,
+            [&](MStlTriangle* t, int e, MStlTriangle*& n) {
+                n = cache.FindNeighbour(t, e);
+                if (!n)
+                    return true;
+                const float dot = t->normal[0] * n->normal[0] + t->normal[1] * n->normal[1] + t->normal[2] * n->normal[2];
+                return !(dot > cache.wireframeCosine);
+            },
+            [] {});
+        EXPECT_GT(expected.GetCount(), 0);
+        EXPECT_EQ(Rings(w), Rings(expected));
+        std::vector<bool> closed, expectedClosed;
+        for (const MStlSurfaceBorderContour* c = w.GetFirst(); c; c = c->next)
+            closed.push_back(c->IsClosed());
+        for (const MStlSurfaceBorderContour* c = expected.GetFirst(); c; c = c->next)
+            expectedClosed.push_back(c->IsClosed());
+        EXPECT_EQ(closed, expectedClosed);
     }
 }
 
