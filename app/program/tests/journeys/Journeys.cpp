@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -2417,6 +2418,57 @@ TEST(Journeys, u_words)
                     if (after[i].Place().x != tabs[i].Place().x || after[i].Place().width != tabs[i].Place().width)
                         h.Fail("the tab \"" + tabs[i].Field("text") + "\" moved from " + tabs[i].Field("rect") + " to " +
                                after[i].Field("rect"));
+            }
+        });
+        h.Step("choosing each tab of every tool box moves, resizes and folds no box of the column", [&] {
+            // The boxes are the strips' parents; the part list's box is among them.
+            const auto boxes = [&] {
+                std::set<std::string> parents;
+                for (const Described& d : h.Describe())
+                    if (d.kind == "window" && d.Field("class") == "SysTabControl32")
+                        parents.insert(d.Field("parent"));
+                std::map<std::string, std::string> rects;
+                for (const Described& d : h.Describe())
+                    if (d.kind == "window" && parents.count(d.Field("hwnd")))
+                        rects[d.Field("hwnd")] = d.Field("rect");
+                return rects;
+            };
+            const std::map<std::string, std::string> before = boxes();
+            if (before.size() < 2)
+                h.Fail("fewer than two tool boxes to watch");
+            for (const auto& strip : strips()) {
+                const std::string of = strip.first;
+                const std::vector<Described>& first = strip.second;
+                if (first.size() < 2)
+                    continue;
+                for (size_t i = 0; i <= first.size(); ++i) {
+                    // Each tab in turn, then the one chosen at the start again.
+                    size_t pick = i;
+                    if (i == first.size())
+                        for (size_t j = 0; j < first.size(); ++j)
+                            if (first[j].Has("selected"))
+                                pick = j;
+                    if (pick == first.size())
+                        continue;
+                    const auto now = strips();
+                    const auto at = now.find(of);
+                    if (at == now.end() || at->second.size() != first.size())
+                        h.Fail("the strip of \"" + first[pick].Field("text") + "\" lost tabs");
+                    const Described& tab = at->second[pick];
+                    h.Click(tab.CentreX(), tab.CentreY());
+                    h.WaitFor("the tab \"" + tab.Field("text") + "\" is not chosen", [&] {
+                        const auto later = strips();
+                        const auto it = later.find(of);
+                        return it != later.end() && it->second.size() > pick && it->second[pick].Has("selected");
+                    });
+                    const std::map<std::string, std::string> after = boxes();
+                    for (const auto& [box, rect] : before) {
+                        const auto it = after.find(box);
+                        const std::string moved = it == after.end() ? "gone" : it->second;
+                        if (moved != rect)
+                            h.Fail("choosing \"" + tab.Field("text") + "\" took a box from " + rect + " to " + moved);
+                    }
+                }
             }
         });
         h.Step("the tool boxes' tabs show readable titles", [&] {

@@ -199,17 +199,22 @@ bool CDockBarEx::MaximizeDialogBar(CDialogBarEx* bar)
         }
         bottom = _CalculateBottomPosition(bar);
     }
-    // The row may change as bars are minimised: walk a copy.
+    // No bar folds unless the person folds it: bars that can scroll their content give up
+    // height, from the bottom up, down to their least.
     const std::vector<CControlBar*> column = row;
     for (auto it = column.rbegin(); it != column.rend() && bottom > limit; ++it) {
         auto* other = dynamic_cast<CDialogBarEx*>(*it);
         if (!other || other == bar || !other->IsVisible() || other->IsPushpined() || other->IsAutoResizable() ||
             other->IsMinimized())
             continue;
-        other->SetMinimized(true);
+        const int height = other->GetHeight();
+        const int least = other->LeastHeight();
+        if (least >= height)
+            continue;
+        other->Resize(std::max(least, height - (bottom - limit)), true);
         bottom = _CalculateBottomPosition(bar);
     }
-    // What no folding could make room for is scrolled to.
+    // What no shrinking could make room for is scrolled to.
     BringIntoSight(bar->m_hWnd);
     if (IsScrolling())
         RecalcFrame();
