@@ -2402,9 +2402,12 @@ TEST(Journeys, u_words)
             // A click on each strip's last tab that is not chosen: no tab of that strip moves.
             for (const auto& strip : before) {
                 const std::string& of = strip.first;
-                const std::vector<Described>& tabs = strip.second;
-                if (tabs.size() < 2 || tabs.back().Has("selected"))
+                if (strip.second.size() < 2 || strip.second.back().Has("selected"))
                     continue;
+                // Where the strip is now: opening a folded box earlier moves the boxes below it.
+                const std::vector<Described> tabs = strips()[of];
+                if (tabs.size() != strip.second.size())
+                    h.Fail("a strip lost tabs when another box's tab was chosen");
                 const Described& last = tabs.back();
                 h.Click(last.CentreX(), last.CentreY());
                 h.WaitFor("the clicked tab is not chosen", [&] {

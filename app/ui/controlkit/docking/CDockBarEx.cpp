@@ -214,7 +214,11 @@ bool CDockBarEx::MaximizeDialogBar(CDialogBarEx* bar)
         other->Resize(std::max(least, height - (bottom - limit)), true);
         bottom = _CalculateBottomPosition(bar);
     }
-    // What no shrinking could make room for is scrolled to.
+    // Then the bar itself, its content scrolling; what is still missing is scrolled to.
+    if (bottom > limit && bar->LeastHeight() < bar->GetHeight()) {
+        bar->Resize(std::max(bar->LeastHeight(), bar->GetHeight() - (bottom - limit)), true);
+        bottom = _CalculateBottomPosition(bar);
+    }
     BringIntoSight(bar->m_hWnd);
     if (IsScrolling())
         RecalcFrame();
