@@ -449,6 +449,29 @@ void AnalysisShowsCounts(Harness& h, const TopWindow& wizard, const std::map<int
         h.Fail("the analysis shows" + seen);
 }
 
+// A control of a tool-box page taller than its box, as a person reaches it: the wheel over the
+// page's scroll bar turns until the control shows above the bar's end.
+Described OnPageInSight(Harness& h, const std::string& what, const std::map<std::string, std::string>& fields)
+{
+    for (int turn = 0;; ++turn) {
+        const Described control = h.WaitForThing(what, "window", fields);
+        const Rect place = control.Place();
+        const Described* bar = nullptr;
+        const std::vector<Described> all = h.Describe();
+        for (const Described& d : all)
+            if (d.kind == "window" && d.Field("class") == "ScrollBar" && d.Field("id") == "141") {
+                const Rect b = d.Place();
+                if (place.x < b.x && b.x - place.x < 400 && place.y + place.height > b.y &&
+                    place.y < b.y + b.height + 1000)
+                    bar = &d;
+            }
+        if (!bar || place.y + place.height <= bar->Place().y + bar->Place().height || turn == 20)
+            return control;
+        h.Wheel(bar->CentreX(), bar->CentreY(), -1);
+        h.Settled(bar->Place());
+    }
+}
+
 // The Fix information page's bad-edge count (its Bad edges box ticked and Update pressed
 // once before), read until it shows `count`.
 constexpr const char* kFixInfoBadEdges = "1191";
@@ -476,8 +499,8 @@ void MeasureOnFixInformation(Harness& h)
     // The tool boxes lay themselves out again for the page: its controls' places are read
     // once they stand still.
     h.Settled(h.Main().rect);
-    const Described box = h.WaitForThing("the Fix information page has no Bad edges box", "window",
-                                         {{"class", "Button"}, {"id", "1141"}});
+    const Described box =
+        OnPageInSight(h, "the Fix information page has no Bad edges box", {{"class", "Button"}, {"id", "1141"}});
     if (!box.Has("checked")) {
         h.Click(box.CentreX(), box.CentreY());
         // A busy program takes the click a while after the tab's switch: Update counts only
@@ -490,8 +513,8 @@ void MeasureOnFixInformation(Harness& h)
             }))
             h.Fail("the Bad edges box does not tick");
     }
-    const Described update = h.WaitForThing("the Fix information page has no Update button", "window",
-                                            {{"class", "Button"}, {"id", "3255"}});
+    const Described update =
+        OnPageInSight(h, "the Fix information page has no Update button", {{"class", "Button"}, {"id", "3255"}});
     h.Click(update.CentreX(), update.CentreY());
 }
 
@@ -888,8 +911,8 @@ TEST(Journeys, b_information)
                [&] {
                    const Rect area = WholeView(h.Main());
                    const Image view = h.Settled(area);
-                   const Described information = h.WaitForThing(
-                       "the page has no Information button", "window", {{"class", "Button"}, {"name", "Information"}});
+                   const Described information = OnPageInSight(h, "the page has no Information button",
+                                                               {{"class", "Button"}, {"name", "Information"}});
                    h.Click(information.CentreX(), information.CentreY());
                    h.WaitForThing("the Fix information tab is not the selected one", "item",
                                   {{"class", "SysTabControl32"}, {"text", "Fix inform"}, {"state", "selected"}});

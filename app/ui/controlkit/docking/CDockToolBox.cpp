@@ -937,7 +937,14 @@ void CDockToolBox::PlacePages()
     info.nPage = UINT(visible);
     info.nPos = m_page_scroll_pos;
     ::SetScrollInfo(m_page_scroll.m_hWnd, SB_CTL, &info, TRUE);
-    ::SetWindowPos(m_page_scroll.m_hWnd, HWND_TOP, m_page_rect.right - bar, m_page_rect.top, bar, visible,
+    // At the box's right edge, which a page wider than the column passes.
+    CRect client;
+    GetClientRect(&client);
+    CRect strip;
+    m_tab.GetWindowRect(&strip);
+    ScreenToClient(&strip);
+    const int right = std::min<int>(m_page_rect.right, client.right - strip.left - 8);
+    ::SetWindowPos(m_page_scroll.m_hWnd, HWND_TOP, right - bar, m_page_rect.top, bar, visible,
                    SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
