@@ -199,17 +199,26 @@ bool CDockBarEx::MaximizeDialogBar(CDialogBarEx* bar)
         }
         bottom = _CalculateBottomPosition(bar);
     }
-    // The row may change as bars are minimised: walk a copy.
+    // No bar folds unless the person folds it: bars that can scroll their content give up
+    // height, from the bottom up, down to their least.
     const std::vector<CControlBar*> column = row;
     for (auto it = column.rbegin(); it != column.rend() && bottom > limit; ++it) {
         auto* other = dynamic_cast<CDialogBarEx*>(*it);
         if (!other || other == bar || !other->IsVisible() || other->IsPushpined() || other->IsAutoResizable() ||
             other->IsMinimized())
             continue;
-        other->SetMinimized(true);
+        const int height = other->GetHeight();
+        const int least = other->LeastHeight();
+        if (least >= height)
+            continue;
+        other->Resize(std::max(least, height - (bottom - limit)), true);
         bottom = _CalculateBottomPosition(bar);
     }
-    // What no folding could make room for is scrolled to.
+    // Then the bar itself, its content scrolling; what is still missing is scrolled to.
+    if (bottom > limit && bar->LeastHeight() < bar->GetHeight()) {
+        bar->Resize(std::max(bar->LeastHeight(), bar->GetHeight() - (bottom - limit)), true);
+        bottom = _CalculateBottomPosition(bar);
+    }
     BringIntoSight(bar->m_hWnd);
     if (IsScrolling())
         RecalcFrame();

@@ -2,7 +2,8 @@
 // The dock bars along the four sides of the main frame: laid out as the standard ones, and
 // on the left and right sides each column of dialog bars stacked from its top, with room
 // made for a bar that is maximised (an auto-resizable neighbour shrinks first, then other
-// bars are minimised from the bottom up, never a pushpinned one), auto-resizable bars
+// bars give up height from the bottom up down to their least, never a pushpinned one, then
+// the bar itself; none is folded), auto-resizable bars
 // stretched to fill their column, and a strip of push-pin and show/hide buttons at the edge
 // with which the right side hides itself once the pointer leaves it. A side whose stacked
 // bars are taller than the frame offers them under a vertical scroll bar: its bar, the

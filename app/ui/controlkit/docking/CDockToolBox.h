@@ -111,6 +111,7 @@ public:
     static constexpr UINT kTabId = 139;
     static constexpr UINT kActionsId = 140;
     static constexpr LRESULT kHitActions = 325;
+    static constexpr UINT kPageScrollId = 141;
     // What a minimised docked box keeps of its tab strip.
     static constexpr int kMinimizedStrip = 18;
 
@@ -183,6 +184,8 @@ public:
     bool IsAutoResizable() const override;
     void SetMinimized(bool minimized) override;
     void OnChangeMinMaxState() override;
+    // The strip and a few lines of the chosen page, which scrolls in them.
+    int LeastHeight() const override;
     // Folded, a box keeps every row of its tabs.
     int MinimizedHeight() const override;
     // The height the strip's rows below its first take.
@@ -193,6 +196,14 @@ public:
     // update the main window sends down).
     void OnUpdateCmdUI();
     const CRect& GetPageRect() const { return m_page_rect; }
+    // A chosen page taller than the box scrolls inside it: by its bar beside the page and by
+    // the wheel over the box.
+    bool IsPageScrolling() const
+    {
+        return m_page_scroll.m_hWnd && (m_page_scroll.GetStyle() & WS_VISIBLE) != 0;
+    }
+    int GetPageScrollPosition() const { return m_page_scroll_pos; }
+    void ScrollPage(int position);
     // Pixels the box keeps around a page's window, across and down: its margins about the
     // strip, the strip's tabs and the strip's margins about the page.
     CSize GetPageMargins() const;
@@ -236,6 +247,9 @@ private:
     // The client area less the margins the tab strip keeps, bottom at the given height.
     CRect InnerRect(int bottom) const;
     void PlaceControls(const CRect& inner);
+    // Every page's window in the page room; the chosen one moved by the scroll position.
+    void PlacePages();
+    void OnPageScroll(UINT code);
     void InsertTab(int index, CDockToolPage* page);
     void ShowOnly(int index);
     // The page's box pointer after a change of the lists.
@@ -251,6 +265,8 @@ private:
     int m_current_height = 0;
     int m_active_index = -1;
     CButton m_actions;
+    CScrollBar m_page_scroll;
+    int m_page_scroll_pos = 0;
     bool m_has_actions_menu = false;
     int m_stored_width = -1;
     int m_stored_height = -1;

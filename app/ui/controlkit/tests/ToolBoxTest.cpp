@@ -368,6 +368,7 @@ TEST_F(ToolBox, AFixedPageGrowsUntilTheStripShowsItsWholeTemplate)
         CDockToolPage page(L"Sheet.Page", 7104);
         page.SetTitle(L"Page");
         const int height = page.GetHeight(), width = page.GetWidth();
+        const int boxHeight = box.GetHeight();
         box.AddPage(&page);
         ASSERT_TRUE(box.Activate(&page));
         CRect shown;
@@ -376,10 +377,74 @@ TEST_F(ToolBox, AFixedPageGrowsUntilTheStripShowsItsWholeTemplate)
         EXPECT_GE(shown.Width(), made.Width());
         EXPECT_EQ(page.GetHeight() > height, c.grows) << page.GetHeight() << " from " << height;
         EXPECT_EQ(page.GetWidth() > width, c.grows) << page.GetWidth() << " from " << width;
-        EXPECT_EQ(box.GetHeight(), page.GetHeight());
+        EXPECT_EQ(box.GetHeight(), boxHeight) << "the box keeps its height for a page chosen in it";
         box.RemovePage(&page, false, false);
         page.DestroyPage();
     }
+}
+
+// Two boxes stacked in the right column, their pages of different heights: choosing each tab in
+// turn moves or resizes no box and folds none; an emptied box takes its next page's height.
+TEST_F(ToolBox, BoxesKeepTheirRectanglesWhicheverPageIsChosen)
+{
+    CDockToolBox& upper = Box({L"A", L"B", L"C"}, L"Upper");
+    CDockToolBox& lower = Box({L"D", L"E"}, L"Lower");
+    const int heights[] = {180, 320, 240, 200, 400};
+    for (int i = 0; i < 3; ++i)
+        upper.GetTabs()[size_t(i)]->SetHeight(heights[i]);
+    for (int i = 0; i < 2; ++i)
+        lower.GetTabs()[size_t(i)]->SetHeight(heights[3 + i]);
+    upper.Resize(heights[0], true);
+    lower.Resize(heights[3], true);
+    m_frame.RecalcLayout();
+    const auto rects = [&] {
+        CRect a, b;
+        upper.GetWindowRect(&a);
+        lower.GetWindowRect(&b);
+        return std::pair(a, b);
+    };
+    const auto before = rects();
+    ASSERT_GT(before.first.Height(), 0);
+    struct Case {
+        CDockToolBox* box;
+        int tab;
+    } cases[] = {{&upper, 1}, {&lower, 1}, {&upper, 2}, {&lower, 0}, {&upper, 0}, {&upper, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.box == &upper ? "upper " : "lower ") << c.tab);
+        ASSERT_TRUE(c.box->Activate(c.tab));
+        m_frame.RecalcLayout();
+        const auto now = rects();
+        EXPECT_EQ(now.first, before.first);
+        EXPECT_EQ(now.second, before.second);
+        EXPECT_FALSE(upper.IsMinimized());
+        EXPECT_FALSE(lower.IsMinimized());
+        // The chosen page keeps its own layout, cut at the box's bottom when taller.
+        CRect page;
+        c.box->GetActivePage()->GetWindowRect(&page);
+        EXPECT_GE(page.Height(), c.box->GetPageRect().Height());
+    }
+    // A page taller than its box scrolls inside it: the wheel over the box moves the page up,
+    // to no further than its bottom; a page that fits has no bar.
+    ASSERT_TRUE(upper.Activate(1));
+    ASSERT_TRUE(upper.IsPageScrolling());
+    CRect top, scrolled;
+    upper.GetActivePage()->GetWindowRect(&top);
+    for (int turn = 0; turn < 40; ++turn)
+        upper.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
+    upper.GetActivePage()->GetWindowRect(&scrolled);
+    EXPECT_EQ(top.top - scrolled.top, upper.GetPageScrollPosition());
+    EXPECT_EQ(scrolled.bottom, top.top + upper.GetPageRect().Height()) << "scrolled to the page's bottom";
+    EXPECT_EQ(before.first, rects().first);
+    ASSERT_TRUE(upper.Activate(0));
+    EXPECT_FALSE(upper.IsPageScrolling());
+    EXPECT_EQ(upper.GetPageScrollPosition(), 0);
+    lower.RemoveAllPages(false);
+    Page& tall = NewPage(L"T");
+    tall.SetHeight(300);
+    lower.AddPage(&tall);
+    lower.Activate(0);
+    EXPECT_EQ(lower.GetHeight(), tall.GetHeight()) << "an emptied box takes its next page's height";
+    lower.RemoveAllPages(false);
 }
 
 TEST_F(ToolBox, InsertingAtTheSelectedTabTakesItsPlaceAndAnIndexPastTheEndIsBeforeTheLast)

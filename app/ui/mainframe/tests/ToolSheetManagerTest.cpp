@@ -261,9 +261,9 @@ TEST_F(ToolSheets, AMadeBoxJoinsAColumnWithRoomAndOpensOneWithout)
 }
 
 // Boxes that each open a column of their own never leave the view narrower than its minimum:
-// the box that would stacks below a column instead, and opening it folds the column's other
-// boxes to their strips, so that it lies inside the window.
-TEST_F(ToolSheets, ABoxWithNoRoomToDockBesideTheViewStacksAndTheColumnFoldsTheOthers)
+// the box that would stacks below a column instead, and opening it makes the column's boxes
+// give up height (their pages scroll), folding none, so that it lies inside the window.
+TEST_F(ToolSheets, ABoxWithNoRoomToDockBesideTheViewStacksAndTheColumnMakesRoomWithoutFolding)
 {
     // The main window's dock bars, which make room in a full column.
     CDockBarEx::FrameEnableDocking(&frame, CBRS_ALIGN_ANY, false, false, 0);
@@ -293,10 +293,12 @@ TEST_F(ToolSheets, ABoxWithNoRoomToDockBesideTheViewStacksAndTheColumnFoldsTheOt
     frame.GetWindowRect(&window);
     EXPECT_FALSE(last->IsMinimized());
     EXPECT_LE(own.bottom, window.bottom + 2) << "it lies inside the window";
-    int folded = 0;
-    for (CDockToolBox* box : boxes)
-        folded += box->IsMinimized() ? 1 : 0;
-    EXPECT_GE(folded, 1) << "others of its column fold to make room";
+    int shrunk = 0;
+    for (CDockToolBox* box : boxes) {
+        EXPECT_FALSE(box->IsMinimized()) << "no box folds unless the person folds it";
+        shrunk += box->GetHeight() < box->GetActivePage()->GetHeight() ? 1 : 0;
+    }
+    EXPECT_GE(shrunk, 1) << "boxes of its column give up height to make room";
 }
 
 // A page that follows its box's size, as the part list does.

@@ -780,8 +780,8 @@ void CToolSheetManager::ToggleToolPageCommand(UINT command)
             return;
         ShowToolPage(page);
         MovePageToToolBox(page, box);
-        // A box stacked in a full column is folded open there: the column's other boxes
-        // fold to their strips from the bottom up until it fits in the window.
+        // A box stacked in a full column is opened there: the column's other boxes give up
+        // height from the bottom up (their pages scroll) until it fits in the window.
         m_frame->RecalcLayout();
         if (box->IsDocked())
             if (CDockBarEx* column = box->GetDockBarEx()) {
