@@ -1911,7 +1911,32 @@ TEST_F(DialogsScreenTest, EveryControlOfTheToolBoxPagesShowsUncoveredAndDrawn)
             if (!p || !p->m_hWnd || !IsWindowVisible(p->m_hWnd) || !AppScreenHarness::Mapped(GetAncestor(p->m_hWnd, GA_ROOT)))
                 return nullptr;
             const RECT own = AppScreenHarness::ScreenRect(p->m_hWnd), area = AppScreenHarness::ScreenRect(GetParent(p->m_hWnd));
+            // A page taller than its box scrolls inside it, from the box's page area down.
+            const CDockToolBox* box = p->GetParentToolBox();
+            if (box && box->IsPageScrolling())
+                return own.top <= area.top + box->GetPageRect().top ? p->m_hWnd : nullptr;
             return own.top >= area.top && own.bottom <= area.bottom + 2 ? p->m_hWnd : nullptr;
+        };
+        // Every control, of a scrolling page at each place of its bar the person scrolls to.
+        const auto faultsOf = [&](HWND shownPage) {
+            CDockToolPage* p = sheets->CreateToolPageByName(name, true);
+            CDockToolBox* box = p ? p->GetParentToolBox() : nullptr;
+            if (!box || !box->IsPageScrolling())
+                return CoveredOrBlank(shownPage);
+            std::vector<std::string> all;
+            RECT room = box->GetPageRect();
+            MapWindowPoints(box->GetTabControl().m_hWnd, nullptr, reinterpret_cast<POINT*>(&room), 2);
+            const int step = std::max<int>(1, room.bottom - room.top - 8);
+            for (int at = 0;; at += step) {
+                box->ScrollPage(at);
+                harness->PumpUntil([] { return false; }, 0);
+                for (const std::string& fault : CoveredOrBlank(shownPage, &room))
+                    all.push_back(fault);
+                if (box->GetPageScrollPosition() < at)
+                    break;
+            }
+            box->ScrollPage(0);
+            return all;
         };
         // The command hides a page in sight and brings forward one out of sight, opening its
         // minimised box: a page selected in a minimised box is asked for twice.
@@ -1940,7 +1965,7 @@ TEST_F(DialogsScreenTest, EveryControlOfTheToolBoxPagesShowsUncoveredAndDrawn)
                      return false;
                  },
                  {}},
-                {"every control shows", [&] { HWND p = page(); return p && (faults = CoveredOrBlank(p)).empty(); }, {}},
+                {"every control shows", [&] { HWND p = page(); return p && (faults = faultsOf(p)).empty(); }, {}},
             },
             6);
         EXPECT_EQ(stuck, "") << ::testing::PrintToString(faults);

@@ -51,6 +51,10 @@ public:
     // Makes room in the bar's column; false with scroll bars or for an auto-resizable bar.
     bool MaximizeDialogBar(CDialogBarEx* bar);
     bool CanMaximizeDialogBar(CDialogBarEx* bar);
+    // Bars of the column whose content scrolls give up height from the bottom up, down to
+    // their least, until the column ends at the side's end; the kept bar, pushpinned, folded
+    // and auto-resizable bars keep theirs. Where the column ends then.
+    int ShrinkScrollingBars(CControlBar* inColumn, const CDialogBarEx* keep);
     // The bottom of the bar's column (its visible bars' heights and the gaps between them),
     // with the index of the column in its row list; -1 when the bar is not docked here.
     int _CalculateBottomPosition(CControlBar* bar, int* row = nullptr) const;

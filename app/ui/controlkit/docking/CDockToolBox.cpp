@@ -1147,13 +1147,16 @@ LRESULT CDockToolBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
-    case WM_MOUSEWHEEL:
-        // Over a box whose page scrolls, the wheel scrolls the page; else the column has it.
-        if (IsPageScrolling()) {
+    case WM_MOUSEWHEEL: {
+        // Over the page of a box whose page scrolls, the wheel scrolls the page; over its
+        // caption and tabs, as over any other box, the column has it.
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (IsPageScrolling() && ::ScreenToClient(m_tab.m_hWnd, &at) && m_page_rect.PtInRect(at)) {
             ScrollPage(m_page_scroll_pos - GET_WHEEL_DELTA_WPARAM(wParam) * 3 * CDockBarEx::kScrollLine / WHEEL_DELTA);
             return 0;
         }
         break;
+    }
     case WM_CONTEXTMENU:
         OnContextMenu(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
         return 0;

@@ -423,14 +423,20 @@ TEST_F(ToolBox, BoxesKeepTheirRectanglesWhicheverPageIsChosen)
         c.box->GetActivePage()->GetWindowRect(&page);
         EXPECT_GE(page.Height(), c.box->GetPageRect().Height());
     }
-    // A page taller than its box scrolls inside it: the wheel over the box moves the page up,
-    // to no further than its bottom; a page that fits has no bar.
+    // A page taller than its box scrolls inside it: the wheel over the page moves the page up,
+    // to no further than its bottom; over the box's caption it leaves the page (the column has
+    // it); a page that fits has no bar.
     ASSERT_TRUE(upper.Activate(1));
     ASSERT_TRUE(upper.IsPageScrolling());
     CRect top, scrolled;
     upper.GetActivePage()->GetWindowRect(&top);
+    CRect box;
+    upper.GetWindowRect(&box);
+    upper.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), MAKELPARAM(box.left + 20, box.top + 4));
+    EXPECT_EQ(upper.GetPageScrollPosition(), 0) << "the wheel over the caption";
     for (int turn = 0; turn < 40; ++turn)
-        upper.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
+        upper.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)),
+                          MAKELPARAM(top.left + 10, top.top + upper.GetPageRect().Height() / 2));
     upper.GetActivePage()->GetWindowRect(&scrolled);
     EXPECT_EQ(top.top - scrolled.top, upper.GetPageScrollPosition());
     EXPECT_EQ(scrolled.bottom, top.top + upper.GetPageRect().Height()) << "scrolled to the page's bottom";

@@ -339,6 +339,34 @@ TEST_F(ToolSheets, AStoredBoxHeightIsReadBackAndANeverSizedBoxTakesTheRoomLeft)
     }
 }
 
+// A column fuller than its side at the restore (a box left open, a smaller screen): the box
+// whose page scrolls gives up height, none folds, the column fits, and the box never sized
+// starts at a third of the column at least rather than as a strip.
+TEST_F(ToolSheets, AFullColumnAtTheRestoreShrinksTheScrollingBoxAndLeavesTheNeverSizedOneAThird)
+{
+    CDockBarEx::FrameEnableDocking(&frame, CBRS_ALIGN_ANY, false, false, 0);
+    CDockToolBox* sized = BoxOf({new SizedPage(L"sized")}, L"Sized");
+    auto* tallPage = new Page(L"tall");
+    tallPage->SetHeight(2000);
+    CDockToolBox* tall = BoxOf({tallPage}, L"Tall");
+    // Left at its page's whole height, as a layout of a larger screen stores it.
+    tall->Resize(2000, true);
+    frame.RecalcLayout();
+    CDockBarEx* column = sized->GetDockBarEx();
+    ASSERT_NE(column, nullptr);
+    ASSERT_EQ(tall->GetDockBarEx(), column);
+    const int limit = column->_GetSizeMax();
+    ASSERT_GT(column->_CalculateBottomPosition(sized), limit) << "the column starts too full";
+    manager->RestoreToolPages();
+    frame.RecalcLayout();
+    EXPECT_FALSE(tall->IsMinimized());
+    EXPECT_FALSE(sized->IsMinimized());
+    EXPECT_LE(column->_CalculateBottomPosition(sized), limit) << "the column fits its side";
+    EXPECT_GE(sized->GetHeight(), limit / 3);
+    EXPECT_LT(tall->GetHeight(), limit);
+    EXPECT_TRUE(tall->IsPageScrolling()) << "the shrunk box's page scrolls";
+}
+
 // While a step holds the tool sheets' lock, the docked boxes are greyed where they stand: an
 // open box stays open, a folded one folded, nothing moves; a box showing a free sheet stays
 // usable; the lock's end gives each back its state.
