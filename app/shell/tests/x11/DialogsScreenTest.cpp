@@ -7,6 +7,7 @@
 #include "AppScreenHarness.h"
 #include "DialogOnScreen.h"
 #include "FixWizardOnScreen.h"
+#include "PageScrollOnScreen.h"
 #include "PennoxOnScreen.h"
 #include "QuotationOnScreen.h"
 #include "ToolingOnScreen.h"
@@ -92,6 +93,8 @@ using app_screen::OnlyBackground;
 using app_screen::ShownControlsDeep;
 using app_screen::Step;
 using app_screen::TextOf;
+using app_screen::PageBandOf;
+using app_screen::PageScrollBarOver;
 
 namespace {
 
@@ -1917,26 +1920,13 @@ TEST_F(DialogsScreenTest, EveryControlOfTheToolBoxPagesShowsUncoveredAndDrawn)
                 return own.top <= area.top + box->GetPageRect().top ? p->m_hWnd : nullptr;
             return own.top >= area.top && own.bottom <= area.bottom + 2 ? p->m_hWnd : nullptr;
         };
-        // Every control, of a scrolling page at each place of its bar the person scrolls to.
+        // Every control the page shows: of a scrolling page, those within the band its box
+        // shows at the place its bar stands.
         const auto faultsOf = [&](HWND shownPage) {
-            CDockToolPage* p = sheets->CreateToolPageByName(name, true);
-            CDockToolBox* box = p ? p->GetParentToolBox() : nullptr;
-            if (!box || !box->IsPageScrolling())
+            if (!PageScrollBarOver(shownPage))
                 return CoveredOrBlank(shownPage);
-            std::vector<std::string> all;
-            RECT room = box->GetPageRect();
-            MapWindowPoints(box->GetTabControl().m_hWnd, nullptr, reinterpret_cast<POINT*>(&room), 2);
-            const int step = std::max<int>(1, room.bottom - room.top - 8);
-            for (int at = 0;; at += step) {
-                box->ScrollPage(at);
-                harness->PumpUntil([] { return false; }, 0);
-                for (const std::string& fault : CoveredOrBlank(shownPage, &room))
-                    all.push_back(fault);
-                if (box->GetPageScrollPosition() < at)
-                    break;
-            }
-            box->ScrollPage(0);
-            return all;
+            const RECT band = PageBandOf(shownPage);
+            return CoveredOrBlank(shownPage, &band);
         };
         // The command hides a page in sight and brings forward one out of sight, opening its
         // minimised box: a page selected in a minimised box is asked for twice.
@@ -1969,6 +1959,24 @@ TEST_F(DialogsScreenTest, EveryControlOfTheToolBoxPagesShowsUncoveredAndDrawn)
             },
             6);
         EXPECT_EQ(stuck, "") << ::testing::PrintToString(faults);
+        // A page taller than its box: the person turns the wheel over its bar a notch at a
+        // time up to the bar's start, then down to its end, and every control that comes
+        // into the band shows.
+        HWND shownPage = stuck.empty() ? page() : nullptr;
+        for (const int button : {4, 5})
+            for (int notch = 0; shownPage && PageScrollBarOver(shownPage) && notch < 60; ++notch) {
+                HWND bar = PageScrollBarOver(shownPage);
+                const RECT before = AppScreenHarness::ScreenRect(shownPage);
+                AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(bar)), button);
+                if (!harness->PumpUntil([&] { return AppScreenHarness::ScreenRect(shownPage).top != before.top; }, 2))
+                    break; // at the bar's end
+                EXPECT_TRUE(harness->PumpUntil([&] { return (faults = faultsOf(shownPage)).empty(); }, 6))
+                    << "at notch " << notch + 1 << " of the wheel's button " << button << ": "
+                    << ::testing::PrintToString(faults);
+            }
+        if (shownPage && PageScrollBarOver(shownPage))
+            if (CDockToolBox* box = sheets->CreateToolPageByName(name, true)->GetParentToolBox())
+                box->ScrollPage(0);
     }
     // The pages the table opened go again by their commands: each box they opened in a
     // column of its own narrows the view, and the cases after this one work in the view.
