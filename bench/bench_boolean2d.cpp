@@ -164,6 +164,25 @@ void RunClipper(benchmark::State& state, const std::vector<Ring>& a, const std::
 }
 #endif
 
+// A fingerprint of a result, untimed: two builds that print the same `hash` wrote the same
+// contours in the same order. Returns the result's area.
+double Fingerprint(const MIntBorder& out, benchmark::State& state)
+{
+    uint64_t h = 1469598103934665603ull;
+    __int128 twiceArea = 0;
+    for (const MIntBorderContour* c = out.head; c; c = c->next) {
+        const MIntBorderPoint* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = MIntBorderContour::Next(p)) {
+            h = (h ^ uint64_t(uint32_t(p->x)) ^ (uint64_t(uint32_t(p->y)) << 32)) * 1099511628211ull;
+            const MIntBorderPoint* q = MIntBorderContour::Next(p);
+            twiceArea += __int128(int64_t(p->x)) * q->y - __int128(int64_t(q->x)) * p->y;
+        }
+        h = (h ^ 77) * 1099511628211ull;
+    }
+    state.counters["hash"] = double(h % 1000000007ull);
+    return std::abs(double(twiceArea)) / 2;
+}
+
 // Our boolean: enter the contours (the second operand reversed for a difference), run,
 // write the result border, snap-rounded when `simple` (as the border operations give it:
 // no two edges cross). Its area must be Clipper's up to where the cut points lie: ours are
@@ -192,22 +211,8 @@ void RunCorvan(benchmark::State& state, const std::vector<Ring>& a, const std::v
         contours = out.contourCount;
         benchmark::DoNotOptimize(contours);
         ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        // A fingerprint of the output, untimed: two builds that print the same one wrote
-        // the same contours in the same order.
         state.PauseTiming();
-        uint64_t h = 1469598103934665603ull;
-        __int128 twiceArea = 0;
-        for (const MIntBorderContour* c = out.head; c; c = c->next) {
-            const MIntBorderPoint* p = c->head;
-            for (uint32_t i = 0; i < c->pointCount; ++i, p = MIntBorderContour::Next(p)) {
-                h = (h ^ uint64_t(uint32_t(p->x)) ^ (uint64_t(uint32_t(p->y)) << 32)) * 1099511628211ull;
-                const MIntBorderPoint* q = MIntBorderContour::Next(p);
-                twiceArea += __int128(int64_t(p->x)) * q->y - __int128(int64_t(q->x)) * p->y;
-            }
-            h = (h ^ 77) * 1099511628211ull;
-        }
-        area = std::abs(double(twiceArea)) / 2;
-        state.counters["hash"] = double(h % 1000000007ull);
+        area = Fingerprint(out, state);
         state.ResumeTiming();
     }
 #ifdef CORVAN_BENCH_CLIPPER
@@ -297,6 +302,9 @@ void BM_ResolveLoop_Corvan(benchmark::State& state)
         contours = border.contourCount;
         area = std::abs(border.GetArea());
         benchmark::DoNotOptimize(contours);
+        state.PauseTiming();
+        Fingerprint(border, state);
+        state.ResumeTiming();
     }
 #ifdef CORVAN_BENCH_CLIPPER
     // Clipper's simplification grows with the square of the points (1.2 s at 100k points,

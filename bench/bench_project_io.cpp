@@ -289,7 +289,7 @@ void BM_ReadStlBounds(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_MeshElementSave)->Arg(1000000)->Arg(2000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProjectSave)->Arg(1000000)->Arg(2000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectSave)->Arg(1000000)->Arg(2000000)->Arg(4000000)->Arg(5000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecoveryPointBesideProjectSave)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeshElementLoad)->Arg(1000000)->Arg(2000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectLoad)->Arg(1000000)->Arg(2000000)->Arg(4000000)->Unit(benchmark::kMillisecond);

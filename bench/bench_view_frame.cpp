@@ -14,6 +14,10 @@
 // fast frames; the drag is to reach 10 a second): the full frame before it is slower, so the
 // drag runs in fast frames (the part's clustered copy, built on the first drag, which is timed
 // apart), and the release draws one full frame.
+// Beside it the drag as the program meets it, 60 steps on a 1 M part with the preferences the
+// program starts with, each step drawn by the view before the next as the view does it: on the
+// OpenGL back-end and on the software one the program falls back to where its preferred
+// Direct3D one cannot run, beside the plain OpenGL frame of the same buffers at rest.
 // Beside the wall times, the drawing thread's processor time: where a frame takes much longer
 // than that, it waited (a busy machine), it did not work.
 #include <benchmark/benchmark.h>
@@ -227,26 +231,21 @@ void PhasedFrame(Scene& scene, Phases& phases)
     phases.present.push_back(Ms(t3, t4));
 }
 
-void BM_ViewFrameBesidePlainGl(benchmark::State& state)
+// The plain program holding the part's drawn vertex bytes (its static buffer-object stream
+// read back); null, with the benchmark skipped, when the part is not drawn so.
+std::unique_ptr<benchgl::PlainGlPeer> PeerOfPart(benchmark::State& state, Scene& scene,
+                                                 CorvanCore::StlRenderingData*& data)
 {
-    const int64_t triangles = state.range(0);
-    Scene& scene = TheScene();
-    if (!scene.ready) {
-        state.SkipWithError("no OpenGL back-end with buffer objects on Mesa");
-        return;
-    }
-    scene.Use(triangles);
-    scene.Frame(); // fills the containers
     // The unique part holds the drawing's cache.
     CorvanCore::PropertyCollection* holder =
         scene.part->GetUniquePart() ? static_cast<CorvanCore::PropertyCollection*>(scene.part->GetUniquePart())
                                     : static_cast<CorvanCore::PropertyCollection*>(scene.part);
-    CorvanCore::StlRenderingData* data = CorvanCore::GetOrCreateRenderingData(*holder, scene.part->GetStl());
+    data = CorvanCore::GetOrCreateRenderingData(*holder, scene.part->GetStl());
     const IVVertexContainerSTLDataTriangles* plain = data ? data->GetPlain() : nullptr;
     const auto* stream = plain ? dynamic_cast<const GlStream*>(plain->GetStream()) : nullptr;
     if (!stream) {
         state.SkipWithError("the part is not drawn from a static buffer-object stream");
-        return;
+        return nullptr;
     }
     // The buffers belong to the view's context: read and made while it is current.
     std::vector<float> bytes;
@@ -258,8 +257,25 @@ void BM_ViewFrameBesidePlainGl(benchmark::State& state)
     });
     if (!made || bytes.size() != size_t(scene.part->GetStl()->CountTriangles()) * 18) {
         state.SkipWithError("the stream does not hold every triangle");
+        return nullptr;
+    }
+    return made;
+}
+
+void BM_ViewFrameBesidePlainGl(benchmark::State& state)
+{
+    const int64_t triangles = state.range(0);
+    Scene& scene = TheScene();
+    if (!scene.ready) {
+        state.SkipWithError("no OpenGL back-end with buffer objects on Mesa");
         return;
     }
+    scene.Use(triangles);
+    scene.Frame(); // fills the containers
+    CorvanCore::StlRenderingData* data = nullptr;
+    const std::unique_ptr<benchgl::PlainGlPeer> made = PeerOfPart(state, scene, data);
+    if (!made)
+        return;
     const benchgl::PlainGlPeer& peer = *made;
 
     const int builds = data->GetBuildCount();
@@ -379,6 +395,8 @@ Drag CameraDrag(Scene& scene, int steps)
     return drag;
 }
 
+void DragRow(benchmark::State& state, Scene& scene, int kSteps, bool fastRequired = true);
+
 void BM_ViewCameraDragFastFrames(benchmark::State& state)
 {
     constexpr int kSteps = 30;
@@ -390,13 +408,83 @@ void BM_ViewCameraDragFastFrames(benchmark::State& state)
     scene.preferences.values[{L"Visualisation/Renderer", L"fast_render"}] = true;
     scene.preferences.values[{L"Visualisation/Renderer", L"minimum_framerate"}] = 25.0f;
     scene.Use(state.range(0));
+    DragRow(state, scene, kSteps, true);
+}
+
+// The drag as a user of the program meets it: the preferences the program starts with
+// (fast frames on, the minimum frame rate at its default), 60 steps, and beside the drag's
+// rate the plain program's full frame of the same buffers, at rest.
+void BM_ViewCameraDragAsProgram(benchmark::State& state)
+{
+    constexpr int kSteps = 60;
+    Scene& scene = TheScene();
+    if (!scene.ready) {
+        state.SkipWithError("no OpenGL back-end with buffer objects on Mesa");
+        return;
+    }
+    scene.preferences.values.erase({L"Visualisation/Renderer", L"fast_render"});
+    scene.preferences.values.erase({L"Visualisation/Renderer", L"minimum_framerate"});
+    scene.Use(state.range(0));
+    scene.Frame();
+    CorvanCore::StlRenderingData* data = nullptr;
+    const std::unique_ptr<benchgl::PlainGlPeer> peer = PeerOfPart(state, scene, data);
+    if (!peer)
+        return;
+    std::vector<double> own, plain;
+    std::vector<uint8_t> frame;
+    for (int i = 0; i < 5; ++i) {
+        const auto t0 = Clock::now();
+        scene.Frame();
+        const auto t1 = Clock::now();
+        PeerFrame(scene, *peer, frame);
+        own.push_back(Ms(t0, t1));
+        plain.push_back(Ms(t1, Clock::now()));
+    }
+    state.counters["full_frame_ms"] = Median(own);
+    state.counters["plain_gl_ms"] = Median(plain);
+    state.counters["plain_gl_fps"] = Median(plain) > 0 ? 1000. / Median(plain) : 0.;
+    state.counters["full_vs_plain"] = Median(plain) > 0 ? Median(own) / Median(plain) : 0.;
+    if (state.range(1) == 1) {
+        // The back-end the program starts with here: its preferred Direct3D one cannot run,
+        // and with no back-end before it the view falls back to the software one.
+        scene.view->SwitchRenderBackEnd(kRenderSoftware, true);
+        scene.Frame();
+        std::vector<double> soft;
+        for (int i = 0; i < 3; ++i) {
+            const auto t0 = Clock::now();
+            scene.Frame();
+            soft.push_back(Ms(t0, Clock::now()));
+        }
+        state.counters["software_full_frame_ms"] = Median(soft);
+    }
+    state.counters["drag_back_end"] = GetRenderBackEndType();
+    DragRow(state, scene, kSteps, false);
+    if (state.range(1) == 1) {
+        scene.view->SwitchRenderBackEnd(kRenderOpenGLBufferObjects, true);
+    }
+}
+
+void DragRow(benchmark::State& state, Scene& scene, const int kSteps, bool fastRequired)
+{
     scene.Frame();
     scene.Frame(); // timed by the view: slower than 10 a second makes the next drag fast
     CCorvanView::PerformanceMeasurer* measurer = scene.view->GetPerformanceMeasurer();
+    if (measurer && !measurer->IsFastWanted() && !fastRequired) {
+        // The full frame keeps the minimum frame rate: the drag draws full frames.
+        std::vector<double> fps;
+        for (auto _ : state) {
+            const Drag drag = CameraDrag(scene, kSteps);
+            fps.push_back(drag.stepsMs > 0 ? 1000. * kSteps / drag.stepsMs : 0.);
+        }
+        state.counters["drag_fps"] = Median(fps);
+        state.counters["fast_frames"] = 0;
+        return;
+    }
     if (!measurer || !measurer->IsFastWanted()) {
         state.SkipWithError("the full frame keeps the minimum frame rate: no fast frames are asked for");
         return;
     }
+    state.counters["fast_frames"] = 1;
     // The first drag builds the part's clustered copy.
     const Drag first = CameraDrag(scene, kSteps);
     CorvanCore::PropertyCollection* holder =
@@ -474,3 +562,9 @@ BENCHMARK(BM_ViewFrameBesidePlainGl)
     ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewCameraDragFastFrames)->Arg(1 << 20)->Iterations(5)->Unit(benchmark::kMillisecond);
+// range(1): 0 the drag on the OpenGL back-end, 1 on the one the program falls back to.
+BENCHMARK(BM_ViewCameraDragAsProgram)
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);

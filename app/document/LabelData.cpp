@@ -295,26 +295,57 @@ bool MLabelData::UpdatePlacement(HDC dc, const LabelViewMapping& view)
 
 void MLabelData::DrawPreview(HDC dc, const LabelViewMapping& view)
 {
+    pointsBesideFace = 0;
     MShapeProfile& outline = ActiveOutline();
     if (!outline.head || !dc || !UpdatePlacement(dc, view))
         return;
-    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
-    HGDIOBJ oldPen = SelectObject(dc, pen);
     auto at = [&](double x, double y) {
-        return POINT{LONG(std::lround(x / previewScale + originX)), LONG(std::lround(y / previewScale + originY))};
+        return std::array<double, 2>{x / previewScale + originX, y / previewScale + originY};
     };
-    std::vector<POINT> ring;
+    auto pixel = [](const std::array<double, 2>& p) { return POINT{LONG(std::lround(p[0])), LONG(std::lround(p[1]))}; };
+    // Every ring's points in order, then whether each lies over the label's face.
+    std::vector<std::array<double, 2>> points;
+    std::vector<size_t> ringStarts;
     for (auto* c = outline.head; c; c = c->next) {
-        ring.clear();
+        ringStarts.push_back(points.size());
         auto* p = c->head;
         for (uint32_t k = 0; p && k < c->pointCount; ++k, p = p->next)
-            ring.push_back(at(p->x, p->y));
-        if (ring.size() < 2)
-            continue;
-        ring.push_back(ring.front());
-        Polyline(dc, ring.data(), int(ring.size()));
+            points.push_back(at(p->x, p->y));
     }
-    const POINT a = at(bbox[0], bbox[2]), b = at(bbox[1], bbox[3]);
+    ringStarts.push_back(points.size());
+    std::vector<uint8_t> over;
+    if (faceTest)
+        faceTest(view.matrix, points, over);
+    if (over.size() != points.size())
+        over.assign(points.size(), 1);
+    pointsBesideFace = size_t(std::count(over.begin(), over.end(), uint8_t(0)));
+
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+    HPEN besidePen = CreatePen(PS_SOLID, 2, RGB(255, 0, 0));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    std::vector<POINT> ring;
+    for (size_t r = 0; r + 1 < ringStarts.size(); ++r) {
+        const size_t first = ringStarts[r], end = ringStarts[r + 1];
+        if (end - first < 2)
+            continue;
+        ring.clear();
+        for (size_t k = first; k < end; ++k)
+            ring.push_back(pixel(points[k]));
+        ring.push_back(ring.front());
+        SelectObject(dc, pen);
+        Polyline(dc, ring.data(), int(ring.size()));
+        // A stroke with an end beside the face is drawn over again in red.
+        SelectObject(dc, besidePen);
+        for (size_t k = first; k < end; ++k) {
+            const size_t next = k + 1 < end ? k + 1 : first;
+            if (over[k] && over[next])
+                continue;
+            const POINT stroke[2] = {ring[k - first], ring[k - first + 1]};
+            Polyline(dc, stroke, 2);
+        }
+    }
+    SelectObject(dc, pen);
+    const POINT a = pixel(at(bbox[0], bbox[2])), b = pixel(at(bbox[1], bbox[3]));
     screenRect = RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
     if (framed) {
         const POINT frame[] = {{screenRect.left, screenRect.top},
@@ -326,6 +357,7 @@ void MLabelData::DrawPreview(HDC dc, const LabelViewMapping& view)
     }
     SelectObject(dc, oldPen);
     DeleteObject(pen);
+    DeleteObject(besidePen);
 }
 
 LabelViewMapping label_outline::ViewMappingOf(const MMTransformMatrix& view, const int32_t viewport[4])
@@ -337,6 +369,7 @@ LabelViewMapping label_outline::ViewMappingOf(const MMTransformMatrix& view, con
     mapping.lengthOf1000Pixels = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
     mapping.viewport = RECT{LONG(viewport[0]), LONG(viewport[1]), LONG(viewport[0] + viewport[2]),
                             LONG(viewport[1] + viewport[3])};
+    mapping.matrix = view;
     mapping.project = [view](double x, double y, double z) {
         MMPoint3d<double> out;
         view.Transform(out, MMPoint3d<double>{x, y, z}, false);

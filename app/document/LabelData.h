@@ -21,6 +21,8 @@ struct LabelViewMapping {
     double lengthOf1000Pixels = 0;
     RECT viewport{};
     std::function<std::array<double, 3>(double x, double y, double z)> project;
+    // The camera's model-to-pixel matrix the projection uses.
+    MMTransformMatrix matrix;
 };
 
 class MLabelData {
@@ -59,6 +61,8 @@ public:
     bool UpdatePlacement(HDC dc, const LabelViewMapping& view);
     // Draws the active outline closed in a white pen at its real size over the view and
     // remembers where (previewScale, originX/Y, screenRect); nothing without contours.
+    // With a face test, the strokes that reach beside the label's face are drawn red, and
+    // pointsBesideFace tells how many outline points lie there.
     void DrawPreview(HDC dc, const LabelViewMapping& view);
     // The label mouse mode's drag: the cursor's movement since the last position.
     void MoveBy(double dx, double dy)
@@ -68,6 +72,14 @@ public:
     }
 
     MShapeProfile& ActiveOutline() { return mode == 1 ? dxfOutline : textOutline; }
+
+    // Which screen points (x, y pixels of the view the matrix maps to) lie over the face the
+    // label is put on: `over` gets one flag per point, 1 over the face. Set by the tool that
+    // knows the parts; without it the preview takes every point as over the face.
+    using FaceTest = std::function<void(const MMTransformMatrix& view, const std::vector<std::array<double, 2>>& pixels,
+                                        std::vector<uint8_t>& over)>;
+    FaceTest faceTest;
+    size_t pointsBesideFace = 0;
     const std::vector<std::wstring>& Lines() const { return m_lines; }
 
     int32_t direction = 0;

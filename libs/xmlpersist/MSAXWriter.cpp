@@ -74,7 +74,9 @@ bool MSAXWriter::Open(const wchar_t* path, ESAXEncryptionLevel encryption, ESAXC
                       bool zipSignatureFlag)
 {
     m_implementation.reset();
-    return _Begin(new HvnSAX::MSAXWriterImp(zipSignatureFlag, encryption, compression, m_encoding), path);
+    auto* zip = new HvnSAX::MSAXWriterImp(zipSignatureFlag, encryption, compression, m_encoding);
+    zip->SetEntryCache(m_entryCache);
+    return _Begin(zip, path);
 }
 
 #ifndef HVN_SAX_PROGRAM_BUILD

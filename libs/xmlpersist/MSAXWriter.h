@@ -6,10 +6,13 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "xmlpersist/FileIOExport.h"
 #include "xmlpersist/SAXPersist.h"
 #include "xmlpersist/SAXTypes.h"
+
+class MZipEntryCache;
 
 namespace HvnSAX {
 struct WriterReferenceTable {
@@ -38,6 +41,9 @@ public:
     // A zip container; the flag selects the "KX" record signatures.
     virtual bool Open(const wchar_t* path, ESAXEncryptionLevel encryption, ESAXCompressionLevel compression,
                       bool zipSignatureFlag);
+    // Zip containers opened afterwards keep their deflated blob entries in the cache and take
+    // unchanged ones from it (see MZipEntryCache); null for none.
+    void SetEntryCache(std::shared_ptr<MZipEntryCache> cache) { m_entryCache = std::move(cache); }
 #ifndef HVN_SAX_PROGRAM_BUILD
     // A 64-bit archive container.
     bool Open64Bit(const wchar_t* path, ESAXEncryptionLevel encryption, ESAXCompressionLevel compression);
@@ -83,6 +89,7 @@ private:
 
     std::unique_ptr<HvnSAX::ISAXWriter> m_implementation;
     std::unique_ptr<HvnSAX::WriterReferenceTable> m_references;
+    std::shared_ptr<MZipEntryCache> m_entryCache;
     std::wstring m_projectTag;
     std::wstring m_namespaceName;
     std::wstring m_namespaceValue;

@@ -5,8 +5,10 @@
 #include <GL/gl.h>
 #include <dlfcn.h>
 #include <link.h>
+#include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <string>
@@ -48,6 +50,20 @@ struct Gl {
     std::set<GlContext*> contexts;
     int failContexts = 0;
 };
+
+// Mesa's software rasteriser draws on threads of its own. A child forked after the driver
+// was loaded (crash recovery forks one) has none of them, and its first frame would wait
+// for them for ever: such a child makes no contexts, and the view draws in software.
+std::atomic<bool> g_driverLoaded{false};
+std::atomic<bool> g_driverInherited{false};
+
+void OnForkedChild()
+{
+    if (g_driverLoaded.load(std::memory_order_relaxed))
+        g_driverInherited.store(true, std::memory_order_relaxed);
+}
+
+[[maybe_unused]] const bool g_watchesForks = pthread_atfork(nullptr, nullptr, OnForkedChild) == 0;
 
 Gl& State()
 {
@@ -128,6 +144,7 @@ bool Initialise(Gl& gl)
     EGLint major = 0, minor = 0;
     if (d == EGL_NO_DISPLAY || !eglInitialize(d, &major, &minor))
         return false;
+    g_driverLoaded.store(true, std::memory_order_relaxed);
     PinDriverModules();
     gl.display = d;
     const EGLint want[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
@@ -486,6 +503,10 @@ HGLRC wglCreateContext(HDC dc)
 {
     std::lock_guard<std::recursive_mutex> guard(G().lock);
     Gl& gl = State();
+    if (g_driverInherited.load(std::memory_order_relaxed)) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return nullptr;
+    }
     Context* c = ToContext(dc);
     if (!c || !Initialise(gl)) {
         SetLastError(ERROR_INVALID_HANDLE);

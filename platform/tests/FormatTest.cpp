@@ -1,3 +1,4 @@
+#include "platform/tests/TempFolder.h"
 #include "platform/win/Format.h"
 #include "platform/win/FormatExponent.h"
 
@@ -212,8 +213,8 @@ TEST(Format, DecimalPointIgnoresTheLocale)
         if ((set = std::setlocale(LC_NUMERIC, candidate) != nullptr))
             break;
     if (!set) {
-        const fs::path dir = fs::temp_directory_path() / ("hvn-format-locale-" + std::to_string(getpid()));
-        fs::create_directories(dir);
+        const testsupport::TempFolder temp("hvn-format-locale-");
+        const fs::path dir = temp.Path();
         std::ofstream(dir / "comma.src") << "LC_NUMERIC\ndecimal_point \"<U002C>\"\n"
                                             "thousands_sep \"<U002E>\"\ngrouping 3\nEND LC_NUMERIC\n";
         const std::string src = (dir / "comma.src").string();
@@ -234,7 +235,6 @@ TEST(Format, DecimalPointIgnoresTheLocale)
         setenv("LOCPATH", dir.c_str(), 1);
         set = std::setlocale(LC_NUMERIC, "comma") != nullptr;
         unsetenv("LOCPATH");
-        fs::remove_all(dir);
     }
     if (!set)
         GTEST_SKIP() << "no locale with a decimal comma available";

@@ -57,8 +57,8 @@ std::string Slurp(const std::filesystem::path& p)
 TEST(Paths, ExchangeFilesSwapsContentsAndLosesNothing)
 {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("paths-exchange-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const testsupport::TempFolder temp("paths-exchange-");
+    const fs::path dir = temp.Path();
     const fs::path a = dir / "a.cli", b = dir / "b.cli";
     for (bool (*exchange)(const std::wstring&, const std::wstring&) : {&hvn::win::ExchangeFiles, &hvn::win::ExchangeFilesByRenames}) {
         std::ofstream(a) << "first";
@@ -72,7 +72,6 @@ TEST(Paths, ExchangeFilesSwapsContentsAndLosesNothing)
         EXPECT_EQ(Slurp(a), "second file");
         EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
     }
-    fs::remove_all(dir);
 }
 
 // What is written through the sibling's handle lands in the file made, even when its name
@@ -81,8 +80,8 @@ TEST(Paths, ExchangeFilesSwapsContentsAndLosesNothing)
 TEST(Paths, SiblingFilesAreWrittenThroughTheirHandle)
 {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("paths-sibling-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const testsupport::TempFolder temp("paths-sibling-");
+    const fs::path dir = temp.Path();
     const fs::path target = dir / "t.mmcf";
     const auto count = [&] { return std::distance(fs::directory_iterator(dir), fs::directory_iterator()); };
     struct Case {
@@ -131,7 +130,6 @@ TEST(Paths, SiblingFilesAreWrittenThroughTheirHandle)
     }
     EXPECT_TRUE(fs::is_directory(target / "inside"));
     EXPECT_EQ(count(), 1);
-    fs::remove_all(dir);
 }
 
 TEST(Paths, PrivateFilesAreTheOwnersAloneAndNeverALinksTarget)

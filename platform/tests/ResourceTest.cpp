@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <string>
 
+#include "platform/tests/TempFolder.h"
 #include "platform/mfc/CMenu.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/CommCtrl.h"
@@ -193,7 +194,8 @@ TEST(CompiledResources, TheCompilerRefusesDuplicatesAndMissingFiles)
 {
     const std::string compiler = CORVAN_RESCOMP;
     const std::string data = CORVAN_TEST_DATA;
-    const std::string out = "/tmp/corvan-rescomp-test-" + std::to_string(getpid()) + ".cpp";
+    const testsupport::TempFolder temp("corvan-rescomp-");
+    const std::string out = temp.File("compiled.cpp");
     for (const char* bad : {"Duplicate.rc.txt", "DuplicateName.rc.txt", "DuplicateNameCase.rc.txt", "NumberName.rc.txt",
                             "MissingFile.rc.txt"}) {
         const std::string command = "ASAN_OPTIONS=detect_leaks=0 '" + compiler + "' '" + data + "/" + bad + "' -o '" + out +

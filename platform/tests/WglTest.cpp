@@ -1,5 +1,7 @@
 #include <GL/gl.h>
 #include <link.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -92,6 +94,35 @@ TEST(Wgl, TriangleReachesTheDibSectionOnRelease)
     EXPECT_EQ(corner[0], 255);
     EXPECT_EQ(corner[2], 0);
     EXPECT_EQ(GetPixel(m.dc, 63, 0), RGB(0, 0, 255));
+    EXPECT_TRUE(wglDeleteContext(rc));
+}
+
+// A child forked after the driver drew in the parent has none of the driver's threads: it
+// is refused contexts (the view then draws in software) and ends instead of waiting for
+// them; the parent goes on drawing.
+TEST(Wgl, AChildForkedAfterTheDriverDrewMakesNoContexts)
+{
+    DibDC m(64, 48);
+    HGLRC rc = gdi_test::CreateBitmapGlContext(m.dc);
+    ASSERT_NE(rc, nullptr);
+    ASSERT_TRUE(wglMakeCurrent(m.dc, rc));
+    DrawRedTriangleOnBlue(64, 48);
+    ASSERT_TRUE(wglMakeCurrent(nullptr, nullptr));
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::alarm(60);
+        DibDC other(32, 32);
+        const HGLRC refused = gdi_test::CreateBitmapGlContext(other.dc);
+        ::_exit(refused == nullptr && GetLastError() == ERROR_NOT_SUPPORTED ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    ASSERT_TRUE(wglMakeCurrent(m.dc, rc));
+    DrawRedTriangleOnBlue(64, 48);
+    EXPECT_EQ(GetPixel(m.dc, 32, 30), RGB(255, 0, 0));
+    ASSERT_TRUE(wglMakeCurrent(nullptr, nullptr));
     EXPECT_TRUE(wglDeleteContext(rc));
 }
 

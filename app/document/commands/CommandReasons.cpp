@@ -61,7 +61,31 @@ constexpr wchar_t kPendingPrefix[] = L"pending: ";
 
 // The language library's sentences of the reasons (their numbers in Document.rc.txt).
 constexpr UINT kSentenceOfMissing = 61900; // "Not available now: %1."
-constexpr UINT kSentenceOfPending = 61901; // "Not in this version yet: %1."
+// A command whose work is missing: the sentence of what it lacks, else the general one.
+constexpr UINT kSentenceOfPending = 61901;
+const struct {
+    const wchar_t* owner;
+    UINT sentence;
+} kPendingSentences[] = {
+    {L"document and project files", 51200},
+    {L"tool dialogs and windows", 51201},
+    {L"tooling files", 51202},
+    {L"document fix actions", 51203},
+    {L"support structures", 51204},
+    {L"support editing", 51204},
+    {L"support selection", 51204},
+    {L"support regeneration", 51204},
+    {L"support types", 51204},
+    {L"remeshing", 51205},
+    {L"native part loading", 51206},
+    {L"part import", 51206},
+    {L"the printer vendor's data interchange", 51207},
+    {L"a separate print preview: File > Print shows one", 51208},
+    {L"a separate printer set-up: File > Print has Printer...", 51209},
+    {L"the quotation snapshot dialog", 51210},
+    {L"the quotation's Excel template step", 51211},
+    {L"fixture module", 51212},
+};
 const struct {
     const wchar_t* reason;
     UINT sentence;
@@ -107,8 +131,16 @@ std::wstring ReasonSentence(const std::wstring& reason)
             if (!sentence.empty())
                 return sentence;
         }
-    if (reason.rfind(kPendingPrefix, 0) == 0)
-        return Filled(kSentenceOfPending, reason.substr(std::size(kPendingPrefix) - 1));
+    if (reason.rfind(kPendingPrefix, 0) == 0) {
+        // The missing piece's name is no reason a person understands: they read what is not
+        // there and, where one exists, the way that is.
+        const std::wstring owner = reason.substr(std::size(kPendingPrefix) - 1);
+        for (const auto& pending : kPendingSentences)
+            if (owner == pending.owner)
+                if (std::wstring sentence = Loaded(pending.sentence); !sentence.empty())
+                    return sentence;
+        return Loaded(kSentenceOfPending);
+    }
     // A reason that is a sentence already (it ends in a full stop) stays as it is.
     if (reason.back() == L'.')
         return reason;

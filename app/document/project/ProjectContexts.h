@@ -4,6 +4,7 @@
 // a load. One write context per kind of file, one read context for every load.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "model/scene/ModelSax.h"
 
 struct PartSelection;
+class MZipEntryCache;
 
 namespace CorvanCore {
 class Database;
@@ -28,6 +30,8 @@ public:
     bool updateIdentityCards = true;
     // The history manager's recording state at the time of the save.
     bool historyRecording = true;
+    // Deflated entries of the previous save of the same kind, taken again where unchanged.
+    std::shared_ptr<MZipEntryCache> entryCache;
 };
 
 // A whole project: every data set and item of the database.

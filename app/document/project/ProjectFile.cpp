@@ -400,10 +400,14 @@ bool Save(ISAXWriteContext& context, CorvanSAXProjectFile& file, const std::wstr
     }
     hvn::win::SiblingFile sibling(path);
     MSAXWriter writer;
+    if (options)
+        writer.SetEntryCache(options->entryCache);
+    // The recovery copy is written after every step and read back only after a crash: it
+    // takes zlib's fastest level, which any reader inflates as it does the others.
+    const ESAXCompressionLevel level = plain ? SAX_COMPRESSION_1 : SAX_COMPRESSION_DEFAULT;
     // Written through the handle held since the file was made, not by its name.
     if (!sibling.IsOpen() ||
-        !writer.Open(sibling.OpenPath().c_str(), plain ? SAX_ENCRYPTION_NONE : SAX_ENCRYPTION_HVN32,
-                     SAX_COMPRESSION_DEFAULT, true)) {
+        !writer.Open(sibling.OpenPath().c_str(), plain ? SAX_ENCRYPTION_NONE : SAX_ENCRYPTION_HVN32, level, true)) {
         const DWORD error = GetLastError();
         if (error == ERROR_ACCESS_DENIED)
             ShowError(37548, L"The file cannot be written: access denied.");

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/tests/TempFolder.h"
 #include "document/LabelData.h"
 
 namespace {
@@ -204,13 +205,13 @@ TEST(LabelData, PreviewDrawsAtTheViewScaleAndFollowsTheDrag)
 namespace {
 
 struct DxfFile {
+    testsupport::TempFolder folder{"label-dxf-"};
     std::string path;
     explicit DxfFile(const std::string& text)
     {
-        path = testing::TempDir() + "label-" + std::to_string(getpid()) + ".dxf";
+        path = folder.File("label.dxf");
         std::ofstream(path, std::ios::binary) << text;
     }
-    ~DxfFile() { std::remove(path.c_str()); }
     std::wstring wpath() const { return std::wstring(path.begin(), path.end()); }
 };
 

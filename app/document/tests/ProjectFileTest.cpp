@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <filesystem>
 #include <set>
 
@@ -14,6 +16,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/UniquePart.h"
 #include "xmlpersist/MSAXWriter.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
 
 using namespace CorvanCore;
 using projecttest::CubePart;
@@ -303,4 +306,64 @@ TEST(ProjectFile, APartFileReadIntoTheApplicationDatabaseJoinsItsMainDataSet)
     const std::vector<Part*> after = projecttest::PartsOf(scene.db->GetMainDataSet());
     ASSERT_EQ(after.size(), before.size() + 1);
     Corvan::RemovePartIndex(after.back()->GetStl());
+}
+
+// A part of 60,000 triangles is saved with its mesh deflated on all cores: the project reader
+// gives it back, and each mesh entry is one deflate stream zlib inflates in one call to the
+// size and checksum the archive records.
+TEST(ProjectFile, ALargeMeshSavesAsOneDeflateStreamAndLoadsBack)
+{
+    projecttest::Sandbox sandbox;
+    Application app;
+    Database* db = app.GetDatabase();
+    auto* mesh = new MStlBase();
+    fixtures::AddTorus(*mesh, {0, 0, 0}, 100000, 30000, 200, 150);
+    const uint32_t triangles = mesh->CountTriangles();
+    db->MoveItemToDataSet(db->GetMainDataSet(), new Part(mesh), false);
+    const std::wstring path = sandbox.WFile("large.corvan");
+    {
+        CorvanSAXProjectFile root;
+        ProjectFileWriteContext context(db);
+        ASSERT_TRUE(Save(context, root, path));
+    }
+
+    const std::string file = projecttest::ReadBytes(sandbox.File("large.corvan"));
+    const auto u16 = [&](size_t at) { return uint32_t(uint8_t(file[at])) | uint32_t(uint8_t(file[at + 1])) << 8; };
+    const auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    size_t inflatedLarge = 0;
+    // The local records one after the other, up to the central directory.
+    for (size_t at = 0; at + 30 <= file.size() && file[at + 2] == 3 && file[at + 3] == 4;) {
+        const uint32_t flags = u16(at + 6), method = u16(at + 8), crc = u32(at + 14), packed = u32(at + 18),
+                       size = u32(at + 22);
+        const size_t data = at + 30 + u16(at + 26) + u16(at + 28);
+        ASSERT_LE(data + packed, file.size());
+        if (method == 8 && (flags & 1) == 0 && size > (256u << 10)) { // more than one piece
+            std::vector<unsigned char> plain(size + 1);
+            z_stream z{};
+            ASSERT_EQ(inflateInit2(&z, -MAX_WBITS), Z_OK);
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.data() + data));
+            z.avail_in = packed;
+            z.next_out = plain.data();
+            z.avail_out = static_cast<uInt>(plain.size());
+            EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+            EXPECT_EQ(z.total_out, size);
+            EXPECT_EQ(z.avail_in, 0u);
+            inflateEnd(&z);
+            EXPECT_EQ(crc32(0L, plain.data(), size), crc);
+            ++inflatedLarge;
+        }
+        at = data + packed;
+    }
+    EXPECT_EQ(inflatedLarge, 2u); // the points and the triangles
+
+    Database target;
+    CorvanReadContext read(&target);
+    CorvanSAXProjectFile loader;
+    ASSERT_TRUE(Load(read, loader, path));
+    const std::vector<Part*> parts = projecttest::PartsOf(target.GetMainDataSet());
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0]->GetStl()->CountTriangles(), triangles);
+    EXPECT_EQ(parts[0]->GetStl()->CountPoints(), mesh->CountPoints());
+    for (Part* part : parts)
+        Corvan::RemovePartIndex(part->GetStl());
 }

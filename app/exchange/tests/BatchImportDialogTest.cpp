@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/tests/TempFolder.h"
 #include "document/parts/CvxExport.h"
 #include "exchange/batch/BatchImportDialog.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -53,8 +54,8 @@ TEST(BatchImportDialog, AProtectedMeshIsAddedOnlyWithThePasswordThatOpensIt)
 {
     CWinApp app(L"BatchImportDialogTest");
     CorvanCore::Application application;
-    const fs::path folder = fs::temp_directory_path() / ("batch-dialog-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const testsupport::TempFolder temp("batch-dialog-");
+    const fs::path folder = temp.Path();
     {
         CorvanCore::Database* db = application.GetDatabase();
         auto* mesh = new MStlBase();
@@ -108,5 +109,4 @@ TEST(BatchImportDialog, AProtectedMeshIsAddedOnlyWithThePasswordThatOpensIt)
     EXPECT_EQ(rows[1].password, L"");
     EXPECT_EQ(types, (std::vector<std::wstring>{L"Compressed mesh", L"Compressed mesh", L"Part file", L"Compressed mesh"}));
     EXPECT_EQ(titles, (std::vector<std::wstring>{L"Password for locked.cvx", L"Password for locked.cvx"}));
-    fs::remove_all(folder);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/TempFolder.h"
 #include "document/parts/CvxExport.h"
 #include "document/parts/PartContainer.h"
 #include "document/project/ProjectContexts.h"
@@ -30,16 +31,9 @@ using namespace BatchImport;
 namespace {
 
 struct Folder {
-    Folder()
-    {
-        root = fs::temp_directory_path() / ("batch-run-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
-        fs::remove_all(root);
-        fs::create_directories(root);
-    }
-    ~Folder() { fs::remove_all(root); }
     std::wstring W(const std::string& name) const { return (root / name).wstring(); }
-    fs::path root;
-    static inline int count = 0;
+    testsupport::TempFolder temp{"batch-run-"};
+    fs::path root{temp.Path()};
 };
 
 // A binary STL of one triangle with the corners scaled by the size.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/tests/TempFolder.h"
 #include "document/parts/CvxExport.h"
 #include "document/parts/PartContainer.h"
 #include "exchange/cvx/CvxDialogs.h"
@@ -101,7 +102,6 @@ protected:
         Prompter::ClearScript();
         Prompter::SetOverrunHandler(nullptr);
         ::CvxDialogs::InstallCvxDialogs(false);
-        std::filesystem::remove_all(folder);
     }
     // Parts "a", "b", "c" of 12, 12 and 24 triangles in the main data set.
     std::vector<CorvanCore::Part*> ThreeParts()
@@ -134,8 +134,8 @@ protected:
         std::vector<std::wstring> recent;
     } app{L"CvxDialogsTest"};
     CorvanCore::Application application;
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("cvx-dialogs-" + std::to_string(::getpid()));
+    testsupport::TempFolder temp{"cvx-dialogs-"};
+    std::filesystem::path folder{temp.Path()};
 };
 
 } // namespace

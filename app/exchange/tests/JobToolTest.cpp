@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/tests/TempFolder.h"
 #include "exchange/jobtool/JobTool.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
@@ -29,12 +30,11 @@ namespace {
 
 // A folder of the test's own that also stands in for the temporary folder and the registry.
 struct Sandbox {
-    fs::path root;
+    testsupport::TempFolder temp{"job-tool-"};
+    fs::path root{temp.Path()};
     std::string previousTmp;
     Sandbox()
     {
-        root = fs::temp_directory_path() / ("job-tool-" + std::to_string(::getpid()));
-        fs::remove_all(root);
         fs::create_directories(root / "tmp");
         if (const char* tmp = std::getenv("TMP"))
             previousTmp = tmp;
@@ -53,7 +53,6 @@ struct Sandbox {
             ::unsetenv("TMP");
         else
             ::setenv("TMP", previousTmp.c_str(), 1);
-        fs::remove_all(root);
     }
     std::wstring W(const std::string& name) const { return (root / name).wstring(); }
     // A front end: a script that copies the file it is given, or a file that cannot start.

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "platform/tests/TempFolder.h"
 #include "exchange/batch/ParameterControls.h"
 #include "model/scene/core/IPreferences.h"
 #include "platform/win/CodePage.h"
@@ -166,7 +167,6 @@ class ConverterPages : public ::testing::Test {
 protected:
     ConverterPages()
     {
-        std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "script");
         setenv("CORVAN_STANDIN_DIR", (dir / "script").c_str(), 1);
         Script("get-imported-formats.answer", "<formats><format name=\"empty\"/><format name=\"step\"/></formats>");
@@ -183,7 +183,6 @@ protected:
     {
         client.reset();
         unsetenv("CORVAN_STANDIN_DIR");
-        std::filesystem::remove_all(dir);
     }
     void Script(const std::string& name, const std::string& bytes) const
     {
@@ -191,7 +190,8 @@ protected:
     }
     std::wstring Folder() const { return hvn::win::Utf8ToWide((dir / "parameters").string()); }
 
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("converter-pages-" + std::to_string(getpid()));
+    testsupport::TempFolder temp{"converter-pages-"};
+    std::filesystem::path dir{temp.Path()};
     std::unique_ptr<MHvnConvertInterface3> client;
 };
 

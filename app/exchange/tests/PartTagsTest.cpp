@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/tests/TempFolder.h"
 #include "document/project/ModuleItemsSax.h"
 #include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
@@ -55,8 +56,8 @@ TEST(PartTags, PropertyIsMadeOnceAndCopiedWithThePart)
 
 TEST(PartTags, ProjectFileKeepsTheTagsInOrder)
 {
-    const auto folder = std::filesystem::temp_directory_path() / ("part-tags-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const testsupport::TempFolder temp("part-tags-");
+    const std::filesystem::path folder = temp.Path();
     const std::wstring path = (folder / "tags.corvan").wstring();
     RegisterCorvanTemporarySaxHandler();
     InstallPartTagsProperty(true);
@@ -86,5 +87,4 @@ TEST(PartTags, ProjectFileKeepsTheTagsInOrder)
     EXPECT_EQ(held->GetValue()->tags, (Tags{L"X", L"Y & <Z>"}));
     Corvan::RemovePartIndex(part->GetStl());
     InstallPartTagsProperty(false);
-    std::filesystem::remove_all(folder);
 }

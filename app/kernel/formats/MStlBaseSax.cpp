@@ -1,5 +1,7 @@
 #include "kernel/formats/MStlBaseSax.h"
+#include <algorithm>
 #include <atomic>
+#include <vector>
 #include "kernel/mesh/tracking/MIDCardSax.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/regions/MStlBaseFaceGroupInfo.h"
@@ -7,6 +9,7 @@
 #include "kernel/mesh/tracking/MStlDependency.h"
 #include "kernel/formats/MStlDependencyParsers.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
+#include "kernel/mesh/elements/MStlPointRuns.h"
 #include "kernel/mesh/core/MStlPosition.h"
 #include "kernel/mesh/tracking/MStlRevision.h"
 #include "kernel/mesh/features/MStlSurface.h"
@@ -204,14 +207,26 @@ bool MSaxStlBase::Write(MSAXWriter& writer) const
     if (!s.SkipGeometry) {
         ISAXBlobWrite* blob = writer.GetBlob(MeshXmlBlobName("vertices_ox", mesh));
         uint32_t n = 0;
+        bool numbered = false;
         if (!compressed && blob) {
             MeshXmlBlobOut out(blob->GetStream());
             if (state == MStlStorageState::Standard) {
-                for (MStlPoint* p = mesh->GetPointContainer().GetHead(); p; p = p->Next(), ++n) {
-                    out.PutI32(p->x);
-                    out.PutI32(p->y);
-                    out.PutI32(p->z);
-                }
+                // Laid out and numbered for the triangles in one walk over the list (a cache
+                // miss a point), on all cores for a long list.
+                const uint32_t count = uint32_t(std::max<int32_t>(0, mesh->GetPointContainer().GetCount()));
+                std::vector<uint8_t> bytes(12 * size_t(count));
+                ix.BeginStlPointIndexing([&bytes, count](const MStlPoint& p, uint32_t k) {
+                    if (k >= count)
+                        return;
+                    uint8_t* to = bytes.data() + 12 * size_t(k);
+                    PutLE(to, uint32_t(p.x));
+                    PutLE(to + 4, uint32_t(p.y));
+                    PutLE(to + 8, uint32_t(p.z));
+                });
+                scopes.pointIndexing = ix.Scope();
+                numbered = true;
+                out.PutBytes(bytes.data(), bytes.size());
+                n = count;
             } else {
                 const uint32_t count = hybrid.GetPointCount();
                 for (; n < count; ++n) {
@@ -223,7 +238,7 @@ bool MSaxStlBase::Write(MSAXWriter& writer) const
                 }
             }
         }
-        if (!compressed && state == MStlStorageState::Standard) {
+        if (!compressed && state == MStlStorageState::Standard && !numbered) {
             ix.BeginStlPointIndexing();
             scopes.pointIndexing = ix.Scope();
         }

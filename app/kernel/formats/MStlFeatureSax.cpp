@@ -1,4 +1,5 @@
 #include "kernel/formats/MStlFeatureSax.h"
+#include <algorithm>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlIndexing.h"
@@ -289,17 +290,40 @@ bool MSaxStlSurface::ReadTriangles(MSAXReader& reader)
         MStlIndexing& ix = mesh->GetIndexing();
         MStlIndexTable* table = ix.GetTriangleTable();
         const int32_t depth = ix.GetTriangleTableDepth();
-        for (uint32_t i = 0; i < count; ++i) {
-            int32_t c[3];
-            if (!in.GetI32(c[0]) || !in.GetI32(c[1]) || !in.GetI32(c[2]))
+        // The corners of a large mesh lie all over memory and adding a triangle reads each
+        // corner and writes its fan: one triangle after the other, nearly every corner
+        // waits for memory. A batch's corners are looked up first, their points fetched
+        // ahead, and their fans a few triangles ahead; the triangles are made in file order.
+        constexpr uint32_t kBatch = 512, kFansAhead = 8;
+        MStlPoint* corners[kBatch][3];
+        for (uint32_t first = 0; first < count; first += kBatch) {
+            const uint32_t n = std::min(kBatch, count - first);
+            uint32_t ready = 0;
+            bool ended = false;
+            for (; ready < n && !ended; ++ready) {
+                int32_t c[3];
+                if (!in.GetI32(c[0]) || !in.GetI32(c[1]) || !in.GetI32(c[2]))
+                    ended = true;
+                MStlPoint** p = corners[ready];
+                // An index outside the vertices ends the element.
+                for (int k = 0; k < 3 && !ended; ++k)
+                    ended = !(p[k] = TablePoint(ix, c[k]));
+                if (ended)
+                    break;
+                for (int k = 0; k < 3; ++k)
+                    __builtin_prefetch(p[k]);
+            }
+            for (uint32_t j = 0; j < ready; ++j) {
+                if (j + kFansAhead < ready)
+                    for (const MStlPoint* p : corners[j + kFansAhead])
+                        __builtin_prefetch(p->fan + p->fanCount, 1);
+                MStlPoint* const* p = corners[j];
+                // Two corners on one point make no triangle; later numbers move up by one.
+                if (MStlTriangle* t = mesh->AddTriangle(p[0], p[1], p[2], s))
+                    AppendToTable(table, depth, t);
+            }
+            if (ended)
                 return false;
-            MStlPoint* p[3];
-            for (int k = 0; k < 3; ++k)
-                if (!(p[k] = TablePoint(ix, c[k])))
-                    return false; // an index outside the vertices ends the element
-            // Two corners on one point make no triangle; later numbers move up by one.
-            if (MStlTriangle* t = mesh->AddTriangle(p[0], p[1], p[2], s))
-                AppendToTable(table, depth, t);
         }
         return true;
     }

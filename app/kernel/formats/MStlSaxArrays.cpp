@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "kernel/formats/MStlSaxArrays.h"
 #include <cmath>
 #include <cstring>
@@ -132,6 +133,14 @@ void MeshXmlBlobOut::PutFloat(float v)
     uint32_t bits;
     std::memcpy(&bits, &v, 4);
     PutU32(bits);
+}
+
+void MeshXmlBlobOut::PutBytes(const uint8_t* data, size_t size)
+{
+    Flush();
+    constexpr size_t kMostAtOnce = size_t(1) << 30;
+    for (size_t at = 0; m_stream && at < size; at += kMostAtOnce)
+        m_stream->WriteBuffer(reinterpret_cast<const char*>(data + at), int(std::min(kMostAtOnce, size - at)));
 }
 
 void MeshXmlBlobOut::Flush()

@@ -68,6 +68,8 @@ public:
             Flush();
         m_buffer[m_used++] = v;
     }
+    // Bytes laid out already, after what is buffered.
+    void PutBytes(const uint8_t* data, size_t size);
     void Flush();
 
 private:

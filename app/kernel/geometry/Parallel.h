@@ -14,7 +14,8 @@
 using PartsRunner = std::function<void(size_t parts, const std::function<void(size_t part)>& body)>;
 
 // The processors of the machine (OpenMP's count, else the standard library's); a count the
-// system cannot tell is read as 1. Tests may fix it with ScopedProcessorCount.
+// system cannot tell is read as 1. Tests may fix it with ScopedProcessorCount. In a forked
+// child it is 1, and every OpenMP loop there runs on the child's one thread.
 int ProcessorCount();
 
 // While alive, ProcessorCount answers `count` (0 or less: 1) on every thread. Scopes nest;

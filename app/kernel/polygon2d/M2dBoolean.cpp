@@ -303,12 +303,29 @@ void M2dBoolean::Clear()
     m_sweptLines.clear();
     m_cutPositions.clear();
     m_cutPoints.clear();
+    ForgetListOrder();
     cutLines.Clear();
     ranges.clear();
     M2dGraph::Clear();
 }
 
 void M2dBoolean::OnLineCut(M2dGraphLine*, void*, void*) {}
+
+bool M2dBoolean::ListOrderHolds() const
+{
+    const bool holds =
+        m_listOrder.kept && m_listOrder.edits == lines.edits && m_listOrder.lines.size() == lines.count;
+#ifndef NDEBUG
+    // Debug builds check the kept order against the list itself.
+    if (holds) {
+        size_t i = 0;
+        for (const LineNode* n = lines.head; n; n = n->next)
+            if (m_listOrder.lines[i++] != &n->value)
+                std::abort();
+    }
+#endif
+    return holds;
+}
 
 namespace {
 
@@ -596,6 +613,7 @@ void M2dBoolean::SetDirectionBits()
 
 bool M2dBoolean::FindIntersections()
 {
+    ForgetListOrder();
     if (ranges.size() > 1)
         AddBridges();
     SubdivideLongLines(MAX_LINE_LENGTH);
@@ -700,6 +718,9 @@ void M2dBoolean::SplitAtIntersections()
     const size_t lineCount = m_sweptLines.size();
     if (m_found.empty() || lineCount == 0) {
         m_found.clear();
+        // The list as the sweep read it.
+        m_listOrder.lines.assign(m_sweptLines.begin(), m_sweptLines.end());
+        KeepListOrder();
         return;
     }
     // The cut points first, all in point order.
@@ -744,6 +765,14 @@ void M2dBoolean::SplitAtIntersections()
         ~RegisterAgain() { list.registers = true; }
     } registerAgain{lines};
     lines.registers = false;
+    // The lines left whole keep their places; the pieces follow in the order they are made.
+    MScratchVector<M2dGraphLine*>& order = m_listOrder.lines;
+    order.clear();
+    const uint64_t editsBefore = lines.edits;
+    uint64_t pieces = 0;
+    for (size_t i = 0; i < lineCount; ++i)
+        if (first[i] == first[i + 1])
+            order.push_back(m_sweptLines[i]);
     for (size_t i = 0; i < lineCount; ++i) {
         if (first[i] == first[i + 1])
             continue;
@@ -780,12 +809,24 @@ void M2dBoolean::SplitAtIntersections()
 
         M2dGraphPoint* pieceStart = whole->start;
         uint32_t pieceStartId = pieceStart->id;
+        int32_t wholeDx = 0, wholeDy = 0;
+        {
+            const int64_t dx = int64_t(whole->end->x) - whole->start->x, dy = int64_t(whole->end->y) - whole->start->y;
+            if (dx == int32_t(dx) && dy == int32_t(dy)) {
+                wholeDx = int32_t(dx);
+                wholeDy = int32_t(dy);
+            }
+        }
         const auto addPiece = [&](M2dGraphPoint* to, uint32_t toId) {
             M2dGraphLine* piece = lines.AddLine(to, pieceStart, false);
             if (!piece)
                 return;
             CopyLineAttributes(whole, piece);
             piece->parent = whole;
+            piece->parentDx = wholeDx;
+            piece->parentDy = wholeDy;
+            order.push_back(piece);
+            ++pieces;
             entries.push_back((uint64_t(pieceStartId) << 32) | piece->id);
             entries.push_back((uint64_t(toId) << 32) | piece->id);
         };
@@ -809,6 +850,11 @@ void M2dBoolean::SplitAtIntersections()
     }
     lines.registers = true;
     AddLinesToPoints(entries);
+    // Held when no line but the pieces was made or released meanwhile.
+    if (lines.edits == editsBefore + pieces)
+        KeepListOrder();
+    else
+        ForgetListOrder();
 }
 
 void M2dBoolean::AddLinesToPoints(MScratchVector<uint64_t>& entries)
@@ -1002,16 +1048,26 @@ void M2dBoolean::MergeOppositeLines(bool keepAsMarked)
     };
     MScratchVector<uint64_t> hashes;
     MScratchVector<M2dGraphLine*> all;
-    hashes.reserve(lines.count);
-    all.reserve(lines.count);
-    for (LineNode* n = lines.head; n; n = n->next) {
-        M2dGraphLine* l = &n->value;
+    const bool ordered = ListOrderHolds();
+    if (ordered) {
+        all.swap(m_listOrder.lines);
+    } else {
+        all.reserve(lines.count);
+        for (LineNode* n = lines.head; n; n = n->next)
+            all.push_back(&n->value);
+    }
+    ForgetListOrder();
+    hashes.reserve(all.size());
+    constexpr size_t D = PREFETCH_DISTANCE;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (i + D < all.size())
+            __builtin_prefetch(all[i + D]);
+        const M2dGraphLine* l = all[i];
         const uint64_t a = uint64_t(uintptr_t(l->start)), b = uint64_t(uintptr_t(l->end));
         const uint64_t lo = std::min(a, b), hi = std::max(a, b);
         uint64_t h = (lo ^ (hi * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
         h ^= h >> 32;
         hashes.push_back(h);
-        all.push_back(l);
     }
     // Sixteen buckets per line, two bits each (seen, seen again): few lines share one.
     unsigned bits = 6;
@@ -1077,12 +1133,30 @@ void M2dBoolean::MergeOppositeLines(bool keepAsMarked)
         }
         g = e;
     }
-    if (detached.empty())
-        return;
     std::sort(detached.begin(), detached.end());
     for (const auto& d : detached)
         m_detached.push_back(d.second);
-    PurgeDetached();
+    if (ordered) {
+        // The lines that stay, in their order: all but those at the detached positions.
+        size_t kept = 0, next = 0;
+        for (size_t i = 0; i < all.size(); ++i) {
+            bool goes = false;
+            for (; next < detached.size() && detached[next].first == i; ++next)
+                goes = true;
+            if (!goes)
+                all[kept++] = all[i];
+        }
+        all.resize(kept);
+        m_listOrder.lines.swap(all);
+    }
+    const uint64_t editsBefore = lines.edits;
+    if (!detached.empty())
+        PurgeDetached();
+    // Held when the purge released just the detached lines.
+    if (ordered && lines.edits == editsBefore + detached.size())
+        KeepListOrder();
+    else
+        ForgetListOrder();
 }
 
 void M2dBoolean::SortLinesAt(M2dGraphPoint* point)
@@ -1105,8 +1179,12 @@ void M2dBoolean::SortLinesAt(M2dGraphPoint* point)
     }
     for (uint32_t i = 0; i < n; ++i) {
         M2dGraphLine* l = point->lines[i];
-        const M2dGraphLine* p = l->parent ? l->parent : l;
-        int64_t dx = int64_t(p->end->x) - p->start->x, dy = int64_t(p->end->y) - p->start->y;
+        int64_t dx = l->parentDx, dy = l->parentDy;
+        if ((dx | dy) == 0) {
+            const M2dGraphLine* p = l->parent ? l->parent : l;
+            dx = int64_t(p->end->x) - p->start->x;
+            dy = int64_t(p->end->y) - p->start->y;
+        }
         const bool leaving = l->start == point;
         if (!leaving) {
             dx = -dx;
@@ -1173,16 +1251,19 @@ void M2dBoolean::SortLinesAtPoints()
             const M2dGraphPoint* p = busy[i + D];
             for (uint32_t k = 0; k < p->lineCount; ++k) {
                 const M2dGraphLine* l = p->lines[k];
-                __builtin_prefetch(l->parent);
+                if ((l->parentDx | l->parentDy) == 0)
+                    __builtin_prefetch(l->parent);
                 __builtin_prefetch(l->start == p ? l->end : l->start);
             }
         }
         if (i + D / 2 < count) {
             const M2dGraphPoint* p = busy[i + D / 2];
             for (uint32_t k = 0; k < p->lineCount; ++k) {
-                const M2dGraphLine* parent = p->lines[k]->parent;
-                __builtin_prefetch(parent->start);
-                __builtin_prefetch(parent->end);
+                const M2dGraphLine* l = p->lines[k];
+                if ((l->parentDx | l->parentDy) == 0) {
+                    __builtin_prefetch(l->parent->start);
+                    __builtin_prefetch(l->parent->end);
+                }
             }
         }
         SortLinesAt(busy[i]);
@@ -1350,34 +1431,46 @@ void M2dBoolean::ClassifyByRay(M2dGraphLine* line, M2dGraphPoint*& start)
 void M2dBoolean::WalkWindings(M2dGraphPoint* start)
 {
     // A first-in first-out array rather than a chunk queue: the points waiting in it are
-    // fetched in steps before their turn.
+    // fetched in steps before their turn. Every far end of every line goes in, and a point
+    // is taken up at its first entry only: the points are taken in the order a queue of
+    // first sightings gives, but whether a far end was taken already is read when its
+    // entry comes up, long after it was fetched, not while the walk waits on it.
     MScratchVector<M2dGraphPoint*>& queue = m_walkQueue;
     queue.clear();
-    PointSet(start, POINT_REACHED);
     queue.push_back(start);
-    // A step of the walk is short and its points lie anywhere: fetched twice as far ahead
-    // as the passes in list order fetch.
+    size_t reached = 0;
+    // A step of the walk is short (most entries are of points taken already) and its
+    // points lie anywhere: fetched far ahead of their turn. Entries of points already taken
+    // are not followed.
     constexpr size_t D = 2 * PREFETCH_DISTANCE;
     for (size_t taken = 0; taken < queue.size(); ++taken) {
-        // The point first, so that reading its array's address a step later does not wait.
-        if (taken + 3 * D < queue.size())
-            __builtin_prefetch(queue[taken + 3 * D]);
-        if (taken + 2 * D < queue.size())
+        // The point first, so that reading its array's address later does not wait.
+        if (taken + 6 * D < queue.size())
+            __builtin_prefetch(queue[taken + 6 * D]);
+        if (taken + 2 * D < queue.size() && !PointHas(queue[taken + 2 * D], POINT_REACHED))
             __builtin_prefetch(queue[taken + 2 * D]->lines);
         if (taken + D < queue.size()) {
             const M2dGraphPoint* q = queue[taken + D];
-            for (uint32_t i = 0; i < q->lineCount; ++i)
-                __builtin_prefetch(q->lines[i]);
+            if (!PointHas(q, POINT_REACHED))
+                for (uint32_t i = 0; i < q->lineCount; ++i)
+                    __builtin_prefetch(q->lines[i]);
         }
         if (taken + D / 2 < queue.size()) {
             const M2dGraphPoint* q = queue[taken + D / 2];
-            for (uint32_t i = 0; i < q->lineCount; ++i) {
-                const M2dGraphLine* l = q->lines[i];
-                __builtin_prefetch(l->Other(q));
-                __builtin_prefetch(l->parent);
-            }
+            if (!PointHas(q, POINT_REACHED))
+                for (uint32_t i = 0; i < q->lineCount; ++i) {
+                    const M2dGraphLine* l = q->lines[i];
+                    __builtin_prefetch(l->Other(q));
+                    if ((l->parentDx | l->parentDy) == 0)
+                        __builtin_prefetch(l->parent);
+                }
         }
         M2dGraphPoint* p = queue[taken];
+        // The start is walked from even when an earlier walk reached it.
+        if (taken > 0 && PointHas(p, POINT_REACHED))
+            continue;
+        PointSet(p, POINT_REACHED);
+        ++reached;
         // Sorted here rather than in a pass of their own: the walk touches these lines anyway.
         SortLinesOnce(p);
         const uint32_t n = p->lineCount;
@@ -1404,14 +1497,10 @@ void M2dBoolean::WalkWindings(M2dGraphPoint* start)
                 }
                 m->state |= M2dGraphLine::WINDING_KNOWN;
             }
-            M2dGraphPoint* far = m->Other(p);
-            if (!PointHas(far, POINT_REACHED)) {
-                PointSet(far, POINT_REACHED);
-                queue.push_back(far);
-            }
+            queue.push_back(m->Other(p));
         }
     }
-    m_reachedPoints += queue.size();
+    m_reachedPoints += reached;
 }
 
 namespace {
@@ -1496,11 +1585,24 @@ void M2dBoolean::ComputeWindings()
     m_reachedPoints = 0;
     // The bridges, in list order, for removal after the walk.
     MScratchVector<M2dGraphLine*> bridges;
-    for (LineNode* n = lines.head; n; n = n->next) {
-        n->value.state &= uint8_t(~(M2dGraphLine::PASS_BITS | M2dGraphLine::WINDING_KNOWN));
-        if (n->value.flags & M2dGraphLine::BRIDGE)
-            bridges.push_back(&n->value);
+    const auto reset = [&](M2dGraphLine& l) {
+        l.state &= uint8_t(~(M2dGraphLine::PASS_BITS | M2dGraphLine::WINDING_KNOWN));
+        if (l.flags & M2dGraphLine::BRIDGE)
+            bridges.push_back(&l);
+    };
+    if (ListOrderHolds()) {
+        const MScratchVector<M2dGraphLine*>& order = m_listOrder.lines;
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i + PREFETCH_DISTANCE < order.size())
+                __builtin_prefetch(order[i + PREFETCH_DISTANCE]);
+            reset(*order[i]);
+        }
+    } else {
+        for (LineNode* n = lines.head; n; n = n->next)
+            reset(n->value);
     }
+    // The merges below change the list.
+    ForgetListOrder();
     // Every point with lines is reached by some walk: once all are, the rest of the
     // point list holds nothing to start from.
     const size_t withLines = PointsWithLines();

@@ -274,6 +274,26 @@ protected:
     MScratchVector<M2dGraphPoint*> m_cutPoints;
     MScratchVector<M2dGraphLine*> m_detached;
     MScratchVector<M2dGraphPoint*> m_walkQueue;
+    // The line list in its order, kept by the passes of a run that make or thin it, so that
+    // the next pass reads the lines from an array (fetched ahead) instead of following the
+    // list's nodes one by one. Holds while the list has the edits count and length it had
+    // when the order was kept.
+    struct ListOrder {
+        MScratchVector<M2dGraphLine*> lines;
+        uint64_t edits = 0;
+        bool kept = false;
+    } m_listOrder;
+    void KeepListOrder()
+    {
+        m_listOrder.edits = lines.edits;
+        m_listOrder.kept = true;
+    }
+    bool ListOrderHolds() const;
+    void ForgetListOrder()
+    {
+        m_listOrder.kept = false;
+        m_listOrder.lines.clear();
+    }
     // Lines ascending by the low end of their integer extent on one axis, under a tree of
     // the highest high end per subtree: the lines spanning a value without a visit to all.
     struct ExtentIndex {

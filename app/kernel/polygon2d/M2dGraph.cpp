@@ -148,6 +148,7 @@ M2dGraph::MLineList::~MLineList()
 
 M2dGraph::MLineList::Node* M2dGraph::MLineList::NewNode()
 {
+    ++edits;
     if (!graph)
         return D_LIST::NewNode();
     Node* node = graph->m_linePool.Allocate();
@@ -160,6 +161,7 @@ M2dGraph::MLineList::Node* M2dGraph::MLineList::NewNode()
 
 void M2dGraph::MLineList::DeleteNode(Node* node)
 {
+    ++edits;
     M2dGraphLine& l = node->value;
     if (!graph) {
         if (l.OwnsPayload())

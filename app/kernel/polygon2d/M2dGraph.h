@@ -50,15 +50,20 @@ struct M2dGraphLine {
     static constexpr uint8_t DETACHED = 0x80; // out of its points, waiting to be deleted
 
     uint32_t id = 0;
+    uint32_t serial = 0;
     M2dGraphPoint* start = nullptr;
     M2dGraphPoint* end = nullptr;
     M2dGraphLine* parent = nullptr;
-    uint32_t serial = 0;
     void* payload = nullptr;
+    M2dGraphIntersection* intersections = nullptr;
     int16_t winding = 0;
     uint8_t flags = 0;
     uint8_t state = 0;
-    M2dGraphIntersection* intersections = nullptr;
+    // A piece cut from a parent carries the parent's integer direction (end minus start)
+    // when it fits, so that ordering the lines at a point does not fetch the parent and its
+    // two points; (0, 0) means: read it from the parent.
+    int32_t parentDx = 0;
+    int32_t parentDy = 0;
 
     bool IsMarked() const { return (flags & MARKED) != 0; }
     bool OwnsPayload() const { return (flags & OWNERSHIP_BITS) == OWNS_PAYLOAD; }
@@ -136,6 +141,9 @@ public:
 
         M2dGraph* graph;
         bool registers;
+        // Counts the nodes made and released, so that an order of the list kept aside can
+        // tell that the list has not changed since.
+        uint64_t edits = 0;
     };
 
     // Holds the two id containers; takes point and line masks, refuses others.

@@ -183,7 +183,9 @@ private:
         if (!twoSidedLighting)
             glCullFace(GL_BACK);
         if (V::kHasColour) {
-            glColorMaterial(render.backFaceColours ? GL_FRONT_AND_BACK : GL_FRONT, GL_DIFFUSE);
+            // A vertex's colour is the surface's colour in every light, as the software
+            // renderer draws it: the ambient term too, not the material set before the stream.
+            glColorMaterial(render.backFaceColours ? GL_FRONT_AND_BACK : GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
             glEnable(GL_COLOR_MATERIAL);
         } else if (twoSidedLighting && render.backFaceColours) {
             glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);

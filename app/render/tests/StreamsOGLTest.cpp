@@ -221,6 +221,38 @@ TEST(StreamsOGL, BackFacesLitInTheFillPassShowTheBackMaterialInOneRun)
     }
 }
 
+// Colours per vertex colour the lit surface wholly, in the ambient light as in the
+// diffuse one: the material set before the stream (a part's red) leaves no trace.
+TEST(StreamsOGL, VertexColoursAreTheSurfacesColourInTheAmbientLightToo)
+{
+    GlRig rig(kRenderOpenGLBufferObjects);
+    ASSERT_NE(rig.render, nullptr);
+    IVMaterial red = Matte(1.f, 0.f, 0.f);
+    red.ambient = {1.f, 0.f, 0.f, 1.f};
+    rig.render->SetFrontMaterial(red);
+    const GLfloat ambient[4] = {0.4f, 0.4f, 0.4f, 1.f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    for (const bool facing : {true, false}) {
+        rig.surface->Clear(RGB(0, 0, 0), true, true);
+        std::unique_ptr<IIVVertexStream<IVVertexPNC>> stream(
+            CreateVertexStream<IVVertexPNC>(rig.render, true, false));
+        stream->BeginTriangles();
+        // Turned from the light the triangle shows by the ambient light alone.
+        IVVertexPNC a = Pnc(4, 4, 0, 200, 200), b = Pnc(4, 40, 0, 200, 200), d = Pnc(50, 4, 0, 200, 200);
+        for (IVVertexPNC* v : {&a, &b, &d}) {
+            v->normal[0] = facing ? 0.f : 1.f;
+            v->normal[2] = facing ? 1.f : 0.f;
+        }
+        stream->AddTriangle(a, b, d);
+        stream->End();
+        const COLORREF inside = GlRig::Pixel(14, 14);
+        EXPECT_LE(GetRValue(inside), 1) << facing << std::hex << " " << inside;
+        EXPECT_GE(GetGValue(inside), 60) << facing << std::hex << " " << inside;
+        EXPECT_NEAR(GetGValue(inside), GetBValue(inside), 1) << facing;
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST(StreamsOGL, PositionsOnlyDrawUnlitUnlessTheLightModeIsOn)
 {
     GlRig rig(kRenderOpenGLVertexArrays);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/TempFolder.h"
 #include "../../model/scene/tests/SaxTestSupport.h"
 #include "../../model/scene/tests/SceneTestSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -59,13 +60,11 @@ protected:
     Snapshot()
     {
         set = db.GetMainDataSet();
-        folder = fs::temp_directory_path() / ("corvan-snapshot-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
+        folder = temp.Path();
         part = new CorvanCore::Part(scenetest::Cube(20 * kMm, -5 * kMm, 0, 0));
         part->SetName(L"Bracket");
         db.MoveItemToDataSet(set, part, false);
     }
-    ~Snapshot() override { fs::remove_all(folder); }
 
     static PictureParameters Parameters(const wchar_t* options, int32_t width = 64, int32_t height = 48)
     {
@@ -82,6 +81,7 @@ protected:
     CorvanCore::Database& db = *app.GetDatabase();
     CorvanCore::DataSet* set = nullptr;
     CorvanCore::Part* part = nullptr;
+    testsupport::TempFolder temp{"corvan-snapshot-"};
     fs::path folder;
 };
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/tests/TempFolder.h"
 #include "../../model/scene/tests/SaxTestSupport.h"
 #include "../../model/scene/tests/SceneTestSupport.h"
 #include "base/files/MTag.h"
@@ -27,12 +28,7 @@ class ToolingReportFile : public ::testing::Test {
 protected:
     ToolingReportFile()
     {
-        path = (fs::temp_directory_path() / ("corvan-tooling-report-" + std::to_string(::getpid()) + ".mte")).wstring();
-    }
-    ~ToolingReportFile() override
-    {
-        fs::remove(fs::path(path));
-        fs::remove(fs::path(path + L".bak"));
+        path = folder.WFile("report.mte");
     }
 
     // A quotation of the kind with a part stored under the tag of `partKind`; the flag byte
@@ -71,6 +67,7 @@ protected:
 
     saxtest::MapPreferences prefs;
     CorvanCore::Application app;
+    testsupport::TempFolder folder{"corvan-tooling-report-"};
     std::wstring path;
 };
 

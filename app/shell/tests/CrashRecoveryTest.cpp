@@ -26,6 +26,7 @@
 #include "kernel/mesh/elements/MStlElements.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/OperationRescale.h"
+#include "model/operations/parts/OperationTranslateParts.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/operations/undo/UndoRecoveryManager.h"
 #include "model/scene/core/Application.h"
@@ -144,6 +145,11 @@ struct CrashRecovery : ::testing::Test {
         WriteTetrahedra(temp.File("b.stl"), {{30, 0, 0}});
         // Two tetrahedra that overlap: one part, two shells that a boolean unites.
         WriteTetrahedra(temp.File("shells.stl"), {{0, 0, 0}, {4, 4, 4}});
+        // A part of many triangles beside the small one.
+        std::vector<std::array<float, 3>> grid;
+        for (int i = 0; i < 400; ++i)
+            grid.push_back({float(60 + 12 * (i % 20)), float(12 * (i / 20)), 0});
+        WriteTetrahedra(temp.File("many.stl"), grid);
         Prompter::ClearScript();
         Prompter::ClearLog();
     }
@@ -246,6 +252,22 @@ bool Rescale(double factor)
     return ExecuteOperation(owned);
 }
 
+// The typed move of the part with the fewest points, the others left as they are.
+bool MoveSmallest()
+{
+    std::vector<CorvanCore::Part*> parts = ActiveParts();
+    CorvanCore::Part* smallest = nullptr;
+    for (CorvanCore::Part* part : parts)
+        if (part->GetStl() && (!smallest || part->GetStl()->CountPoints() < smallest->GetStl()->CountPoints()))
+            smallest = part;
+    if (!smallest || parts.size() < 2)
+        return false;
+    const int32_t offset[3] = {0, 7000, 0};
+    std::unique_ptr<CorvanCore::IOperation> move = std::make_unique<CorvanCore::OperationTranslateParts>(
+        std::vector<CorvanCore::Part*>{smallest}, offset, std::vector<CorvanCore::IDataItem*>{}, 40);
+    return ExecuteOperation(move);
+}
+
 TEST_F(CrashRecovery, TheWorkOfAKilledRunComesBackOnceAndDiscardRemovesOnlyItsFiles)
 {
     const struct Row {
@@ -272,6 +294,9 @@ TEST_F(CrashRecovery, TheWorkOfAKilledRunComesBackOnceAndDiscardRemovesOnlyItsFi
          },
          1},
         {"a part after a scale", {"a.stl"}, [](CrashRecovery&) { return Rescale(2.5); }, 1},
+        // The point after the move takes the large part's entries from the point before it.
+        {"a small part moved beside a large one", {"a.stl", "many.stl"}, [](CrashRecovery&) { return MoveSmallest(); },
+         2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

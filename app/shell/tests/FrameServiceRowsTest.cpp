@@ -240,6 +240,36 @@ TEST_F(FrameServiceRows, AGreyedCommandSaysWhyInTheStatusBarAndItsTooltip)
     EXPECT_EQ(frame->GetTooltipText(enabled).find(L"Needs"), std::wstring::npos);
 }
 
+// The frame's fixed bars: the flow bar, each step's tools and, unless `stepsOnly`, the view
+// toolbar (whose buttons go to the view, not to the frame).
+std::vector<CSimpleToolbar*> FixedBars(CMainFrame& frame, bool stepsOnly = false)
+{
+    std::vector<CSimpleToolbar*> bars;
+    for (CControlBar* bar : frame.GetControlBars())
+        if (auto* simple = dynamic_cast<CSimpleToolbar*>(bar)) {
+            auto* flow = dynamic_cast<CFlowToolbar*>(simple);
+            if (!flow && stepsOnly)
+                continue;
+            bars.push_back(simple);
+            if (flow)
+                for (UINT step : {FixedToolbars::kPlatformStep, FixedToolbars::kPartsStep, FixedToolbars::kPositionStep,
+                                  FixedToolbars::kVerifyStep, FixedToolbars::kReportStep})
+                    if (CSimpleToolbar* sub = flow->GetSubToolbar(step))
+                        bars.push_back(sub);
+        }
+    return bars;
+}
+
+// The three-row bars' blank fillers (no picture; real commands share their ids' range, the
+// Platform step's Load among them) and the flow bar's spacers stand for nothing.
+bool StandsForACommand(const TBBUTTON& button)
+{
+    const UINT id = UINT(button.idCommand);
+    const bool filler =
+        button.iBitmap == -1 && id >= CSimpleToolbar::kFirstFillerId && id < CSimpleToolbar::kFirstFillerId + 16;
+    return !(button.fsStyle & TBSTYLE_SEP) && id != 0 && !filler && id < CFlowToolbar::kFirstSpacerId;
+}
+
 // Every button of the fixed bars (the steps, their tools, the view toolbar) has a caption or
 // a tooltip, and neither is a command's registered name.
 TEST_F(FrameServiceRows, EveryFixedBarButtonHasACaptionOrATooltipInWords)
@@ -250,27 +280,14 @@ TEST_F(FrameServiceRows, EveryFixedBarButtonHasACaptionOrATooltipInWords)
     for (const auto& [id, info] : controller->GetRegistry()->GetCommands())
         if (info->name.find(L'.') != std::wstring::npos)
             names.insert(info->name);
-    std::vector<CSimpleToolbar*> bars;
-    for (CControlBar* bar : frame->GetControlBars())
-        if (auto* simple = dynamic_cast<CSimpleToolbar*>(bar)) {
-            bars.push_back(simple);
-            if (auto* flow = dynamic_cast<CFlowToolbar*>(simple))
-                for (UINT step : {FixedToolbars::kPlatformStep, FixedToolbars::kPartsStep, FixedToolbars::kPositionStep,
-                                  FixedToolbars::kVerifyStep, FixedToolbars::kReportStep})
-                    if (CSimpleToolbar* sub = flow->GetSubToolbar(step))
-                        bars.push_back(sub);
-        }
+    const std::vector<CSimpleToolbar*> bars = FixedBars(*frame);
     ASSERT_GE(bars.size(), 7u) << "the flow bar, its five steps' tools and the view toolbar";
     std::set<std::string> wordless;
     size_t buttons = 0;
     for (CSimpleToolbar* bar : bars)
         for (int i = 0; i < bar->GetCount(); ++i) {
             TBBUTTON button{};
-            // The three-row bars' blank fillers and the flow bar's spacers stand for nothing.
-            if (!bar->GetButton(i, &button) || (button.fsStyle & TBSTYLE_SEP) || button.idCommand == 0 ||
-                (UINT(button.idCommand) >= CSimpleToolbar::kFirstFillerId &&
-                 UINT(button.idCommand) < CSimpleToolbar::kFirstFillerId + 16) ||
-                UINT(button.idCommand) >= CFlowToolbar::kFirstSpacerId)
+            if (!bar->GetButton(i, &button) || !StandsForACommand(button))
                 continue;
             wchar_t text[128] = {};
             TBBUTTONINFOW info{};
@@ -782,10 +799,10 @@ TEST_F(FrameServiceRows, EnteringTheQuotationBindsTheSelectedPartAndLeavingRelea
     EXPECT_EQ(document.GetQuotationData(), nullptr);
 }
 
-// ARCHITECTURE.md's list of the commands greyed until their work lands, one "- " line each.
+// The shell README's list of the commands greyed until their work lands, one "- " line each.
 std::set<std::string> ListedAsGreyedUntilTheirWorkLands()
 {
-    std::ifstream notes(CORVAN_TEST_DATA "/../../../../ARCHITECTURE.md");
+    std::ifstream notes(CORVAN_TEST_DATA "/../../README.md");
     std::set<std::string> listed;
     bool inside = false;
     for (std::string line; std::getline(notes, line);) {
@@ -947,6 +964,13 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
         }
     };
     walkFrame(offered);
+    // The step bar's buttons and their tools, the same in every module.
+    for (CSimpleToolbar* bar : FixedBars(*frame, true))
+        for (int i = 0; i < bar->GetCount(); ++i) {
+            TBBUTTON button{};
+            if (bar->GetButton(i, &button) && StandsForACommand(button) && !offered.count(UINT(button.idCommand)))
+                offered[UINT(button.idCommand)] = std::to_string(button.idCommand) + " (a step button)";
+        }
     // The 3D view's context menus: over a tooling project and in the cut mode.
     for (UINT menu : {CCorvanView::kContextMenu, CCorvanView::kCutContextMenu}) {
         HMENU loaded = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(menu));
@@ -1110,8 +1134,12 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
                 silent.insert(prefix + line);
             else if (const std::string told = hvn::win::WideToUtf8(ReasonSentence(reason)); !IsReadableSentence(told))
                 unreadable.insert(prefix + line + " - " + told);
-            if (!enabled && reason.rfind(L"pending: ", 0) == 0)
+            if (!enabled && reason.rfind(L"pending: ", 0) == 0) {
                 (module ? pendingElsewhere : pending).insert(line + " - " + hvn::win::WideToUtf8(reason));
+                // The part of the program that lacks is no reason a person understands.
+                if (ReasonSentence(reason).find(reason.substr(9)) != std::wstring::npos)
+                    unreadable.insert(prefix + line + " - " + hvn::win::WideToUtf8(ReasonSentence(reason)));
+            }
         }
         for (const auto& [command, line] : order) {
             if (!enabledCommands.count(command) || (once && sent.count(command)))
@@ -1148,15 +1176,15 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
     EXPECT_FALSE(supportMenus.empty());
     walkModule(supportMenus);
     // The other modules: tooling, alignment, fixtures, the volume removal wizard's,
-    // quotation and the front end. The wizard's module and the front end have no mode of
-    // their own in this edition's profile, so the frame there shows nothing to walk.
+    // quotation and the front end. The front end has no mode of its own in this edition's
+    // profile, so the frame there shows nothing to walk.
     for (int other : {2, 3, 4, 5, 6, 8}) {
         module = other;
         settle();
         EXPECT_EQ(app->GetActiveModule(), other);
         std::map<UINT, std::string> commands;
         walkFrame(commands);
-        EXPECT_EQ(commands.empty(), other == 5 || other == 8) << other;
+        EXPECT_EQ(commands.empty(), other == 8) << other;
         walkModule(commands, true);
     }
     module = 0;
@@ -1203,7 +1231,7 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
         if (!unseen.count(line) && !std::regex_match(line, barEntry))
             unexplained.insert(line);
     EXPECT_EQ(unexplained, std::set<std::string>{}) << "enabled, sent, and nothing a person could tell changed";
-    EXPECT_EQ(ListedAsGreyedUntilTheirWorkLands(), pending) << "ARCHITECTURE.md's list of commands greyed pending";
+    EXPECT_EQ(ListedAsGreyedUntilTheirWorkLands(), pending) << "app/shell/README.md's list of commands greyed pending";
 }
 
 // The commands that end the program or stop it answering, sent in a child process of the

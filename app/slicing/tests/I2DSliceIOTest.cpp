@@ -1,3 +1,4 @@
+#include "platform/tests/TempFolder.h"
 #include "slicing/layers/I2DSliceIO.h"
 
 #include <stdlib.h>
@@ -80,17 +81,17 @@ class ReadSequence : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_path = (std::filesystem::temp_directory_path() / ("slice-io-" + std::to_string(::getpid()))).string();
+        m_path = m_folder.File("layers");
         std::ofstream(m_path) << "layers";
         stack.SetCachingStrategy(M2DSliceStack::NoTempFiles);
     }
     void TearDown() override
     {
         MProgress::ResetAbortFlag();
-        std::filesystem::remove(m_path);
     }
     MFileName Name() const { return MFileName(hvn::win::Utf8ToWide(m_path).c_str()); }
 
+    testsupport::TempFolder m_folder{"slice-io-"};
     std::string m_path;
     CountingStack stack;
     ScriptedReader reader;

@@ -85,7 +85,10 @@ void CCorvanView::PerformanceMeasurer::BeginInteraction()
         m_fastWanted = false;
     }
     m_view.RequestRedraw();
-    if (m_settings.fastFrame && m_view.m_hWnd)
+    // Each step of the drag is drawn before the next move is taken, full frames too: a
+    // paint left to the message queue waits while the moves keep coming, and a slow frame
+    // would show only after the release.
+    if (m_view.m_hWnd)
         m_view.UpdateWindow();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/TempFolder.h"
 #include "common/files/MFileMemory.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
@@ -48,9 +49,10 @@ Bytes TwoPartContainer(MStlBase& first, MStlBase& second)
     return bytes;
 }
 
-std::string SaveTemp(const std::string& name, const Bytes& bytes)
+// The file in the test's own folder.
+std::string SaveTemp(const testsupport::TempFolder& folder, const std::string& name, const Bytes& bytes)
 {
-    const std::string path = testing::TempDir() + name;
+    const std::string path = folder.File(name);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
@@ -87,7 +89,8 @@ TEST(MeshVisual, AScannedContainerLoadsItsMeshesLater)
     cube.Update(0xFFFF);
     AddThousand(thousand);
     const Bytes container = TwoPartContainer(cube, thousand);
-    const std::string path = SaveTemp("two_parts.hvnc", container);
+    const testsupport::TempFolder folder("mesh-visual-");
+    const std::string path = SaveTemp(folder, "two_parts.hvnc", container);
     std::vector<vis::MHDynBase> visuals = Scan(path);
     ASSERT_EQ(visuals.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
@@ -132,7 +135,6 @@ TEST(MeshVisual, AScannedContainerLoadsItsMeshesLater)
     cube.GetProperties().CalculateStatisticsInUnit(nullptr, expected, UnitUser);
     EXPECT_GT(c->volume, 0.0);
     EXPECT_DOUBLE_EQ(c->volume, expected.volume);
-    std::remove(path.c_str());
 }
 
 TEST(MeshVisual, LoadingByStorageKind)
@@ -145,8 +147,9 @@ TEST(MeshVisual, LoadingByStorageKind)
     ASSERT_TRUE(source.WriteBinaryStl(stl, false));
     const Bytes binary(stl.GET_BUFFER(), stl.GET_BUFFER() + stl.SIZE());
     stl.CLOSE();
-    const std::string binaryPath = SaveTemp("cube_binary.stl", binary);
-    const std::string asciiPath = SaveTemp("cube_ascii.stl", [] {
+    const testsupport::TempFolder folder("mesh-visual-");
+    const std::string binaryPath = SaveTemp(folder, "cube_binary.stl", binary);
+    const std::string asciiPath = SaveTemp(folder, "cube_ascii.stl", [] {
         const std::string text = "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
                                  "endloop\nendfacet\nendsolid t\n";
         return Bytes(text.begin(), text.end());
@@ -154,8 +157,9 @@ TEST(MeshVisual, LoadingByStorageKind)
     MStlBase cube;
     fixtures::AddCube(cube, 1000);
     cube.Update(0xFFFF);
-    const std::string cutPath = SaveTemp("cube_cut.stl", Bytes(binary.begin(), binary.begin() + 84 + 50 * 5 + 20));
-    const std::string containerPath = SaveTemp("one_part.hvnc", TwoPartContainer(cube, cube));
+    const std::string cutPath =
+        SaveTemp(folder, "cube_cut.stl", Bytes(binary.begin(), binary.begin() + 84 + 50 * 5 + 20));
+    const std::string containerPath = SaveTemp(folder, "one_part.hvnc", TwoPartContainer(cube, cube));
     std::vector<vis::MHDynBase> scanned = Scan(containerPath);
     auto* compressed = dynamic_cast<vis::IVSTLData*>(scanned.at(0).Get());
 
@@ -171,7 +175,7 @@ TEST(MeshVisual, LoadingByStorageKind)
         {"binary", binaryPath, 2, 0, true, 12},
         {"compressed", containerPath, 6, compressed->dataOffset, true, 12},
         {"older stream", containerPath, 5, compressed->dataOffset, false, 0},
-        {"unopenable", testing::TempDir() + "does_not_exist.stl", 2, 0, false, 0},
+        {"unopenable", folder.File("does_not_exist.stl"), 2, 0, false, 0},
         {"binary cut short", cutPath, 2, 0, false, 0},
         {"damaged compressed", containerPath, 6, compressed->dataOffset + 7, false, 0},
     };
@@ -191,8 +195,6 @@ TEST(MeshVisual, LoadingByStorageKind)
         EXPECT_EQ(visual.GetMesh()->CountTriangles(), c.ok ? c.triangles : 24u) << c.what;
         EXPECT_EQ(visual.triangleCount, -1) << c.what;
     }
-    for (const std::string& p : {binaryPath, asciiPath, cutPath, containerPath})
-        std::remove(p.c_str());
 }
 
 TEST(MeshVisual, ADeferredSkipBeyondItsChunkFails)

@@ -28,7 +28,13 @@ MCtrlReport::MCtrlReport()
     m_drawSortingArrows = false;
 }
 
-MCtrlReport::~MCtrlReport() = default;
+MCtrlReport::~MCtrlReport()
+{
+    // The object may go before its window (a member of a page that is deleted whole): the
+    // window then dies unsubclassed, and OnDestroy never gets the chance to free the rows.
+    if (m_hWnd && ::IsWindow(m_hWnd))
+        DeleteRows();
+}
 
 BOOL MCtrlReport::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {

@@ -870,6 +870,23 @@ TEST_F(ReportTest, RowsAreFoundMovedAndColumnsRemoved)
     EXPECT_EQ(m_report.GET_CELL(0, 0), nullptr) << "no descriptor, no cell";
 }
 
+// A report deleted while its window is still open (a page's member list, the page deleted
+// whole) frees its rows with it: the leak checker at the program's end finds none left.
+TEST_F(ReportTest, AReportDeletedBeforeItsWindowFreesItsRows)
+{
+    auto* report = new MCtrlReport;
+    ASSERT_TRUE(report->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 200, 100), &m_parent, kReportId + 1));
+    report->INIT(nullptr);
+    report->ADD_COLUMN(L"Name", 80, false, LVCFMT_LEFT);
+    int data[3];
+    for (int& d : data)
+        report->ADD_ROW(&d, true)->ADD_CELL(L"row", false);
+    const HWND window = report->m_hWnd;
+    ASSERT_EQ(report->GetItemCount(), 3);
+    delete report;
+    EXPECT_FALSE(::IsWindow(window)) << "the window goes with its object";
+}
+
 TEST_F(ReportTest, RemovedImagesLeaveTheRowsIndicesValid)
 {
     m_report.ADD_COLUMN(L"Icon", 40, true, 3, 5, LVCFMT_LEFT);

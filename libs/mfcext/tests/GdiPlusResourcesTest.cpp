@@ -1,6 +1,7 @@
 // GDI+ parameter holders, memory and resource streams, bitmap sets.
 #include <gtest/gtest.h>
 
+#include "platform/tests/TempFolder.h"
 #include "mfcext/tests/GdiplusSession.h"
 
 #include <cstdio>
@@ -282,8 +283,8 @@ TEST_F(Gdip, AResourceThatDoesNotDecodeGivesNoBitmapAndSaysWhy)
 TEST_F(Gdip, FileSetsJoinFolderPrefixKeyAndSuffix)
 {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / ("mfcext-bitmaps-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const testsupport::TempFolder temp("mfcext-bitmaps-");
+    const fs::path folder = temp.Path();
     const std::vector<uint8_t> bmp = TinyBmp();
     std::ofstream(folder / "Check_NORMAL.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
 
@@ -303,7 +304,6 @@ TEST_F(Gdip, FileSetsJoinFolderPrefixKeyAndSuffix)
     std::unique_ptr<IBitmapSet> bare(CreateBitmapSet("Check", nullptr, "bmp"));
     EXPECT_EQ(bare->GetBitmapForKey("_NORMAL")->GetLastStatus(), Gdiplus::Ok);
     fs::current_path(here);
-    fs::remove_all(folder);
 }
 
 } // namespace

@@ -3,11 +3,15 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "platform/win/files/Paths.h"
+#include "xmlpersist/zip/PieceDeflate.h"
 
 namespace HvnSax64Bit {
 
@@ -18,6 +22,8 @@ struct ZlibState {
     z_stream stream{};
     bool open = false;
     bool ended = false; // zlib reported the end of the stream
+    // The encoder's stream: large input goes out in pieces compressed side by side.
+    HvnDeflate::Deflater deflater{Z_DEFAULT_COMPRESSION};
 };
 
 namespace {
@@ -130,10 +136,9 @@ GZipEncodingFilter::~GZipEncodingFilter()
 
 void GZipEncodingFilter::_End()
 {
-    if (m_zlib && m_zlib->open) {
-        deflateEnd(&m_zlib->stream);
+    // Every run opens and ends its own zlib state; nothing stays open between calls.
+    if (m_zlib)
         m_zlib->open = false;
-    }
 }
 
 void GZipEncodingFilter::_Start()
@@ -143,8 +148,8 @@ void GZipEncodingFilter::_Start()
     _End();
     m_zlib->stream = z_stream{};
     m_zlib->ended = false;
-    if (deflateInit2(&m_zlib->stream, m_level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::runtime_error("Failed to initialize zlib encoder");
+    m_zlib->deflater = HvnDeflate::Deflater(m_level);
+    m_zlib->deflater.Reset();
     m_zlib->open = true;
 }
 
@@ -153,6 +158,22 @@ void GZipEncodingFilter::Reset()
     _Start();
 }
 
+namespace {
+
+void PutZlibHeader(ByteVector& out, int level)
+{
+    const unsigned cmf = 0x78;
+    const unsigned flevel = level == Z_DEFAULT_COMPRESSION ? 2 : level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    unsigned flg = flevel << 6;
+    flg += 31 - (cmf * 256 + flg) % 31;
+    out.push_back(static_cast<unsigned char>(cmf));
+    out.push_back(static_cast<unsigned char>(flg));
+}
+
+} // namespace
+
+// Pieces joined between the usual header and the checksum of the whole are one ordinary
+// zlib stream.
 void GZipEncodingFilter::Process(ByteVector& output, ConstByteBuffer input)
 {
     if (input.size() == 0)
@@ -160,20 +181,14 @@ void GZipEncodingFilter::Process(ByteVector& output, ConstByteBuffer input)
     output.clear();
     if (!m_zlib || !m_zlib->open || m_zlib->ended)
         throw std::runtime_error("zlib encoder is not ready");
-    z_stream& z = m_zlib->stream;
-    z.next_in = const_cast<Bytef*>(input.begin());
-    z.avail_in = input.size();
-    do {
-        size_t before;
-        z.next_out = GrowForPass(output, before);
-        z.avail_out = kZlibPass;
-        const int rc = deflate(&z, Z_NO_FLUSH);
-        output.resize(before + (kZlibPass - z.avail_out));
-        if (rc == Z_STREAM_ERROR)
-            throw std::runtime_error("zlib encoder failed");
-        if (rc == Z_BUF_ERROR)
-            break; // no progress possible
-    } while (z.avail_out == 0 || z.avail_in > 0);
+    HvnDeflate::Deflater& d = m_zlib->deflater;
+    const bool started = d.Started();
+    d.Add(input.begin(), input.size(), output);
+    if (!started && d.Started()) {
+        ByteVector header;
+        PutZlibHeader(header, m_level);
+        output.insert(output.begin(), header.begin(), header.end());
+    }
 }
 
 void GZipEncodingFilter::Finish(ByteVector& output)
@@ -181,22 +196,32 @@ void GZipEncodingFilter::Finish(ByteVector& output)
     output.clear();
     if (!m_zlib || !m_zlib->open || m_zlib->ended)
         return;
-    z_stream& z = m_zlib->stream;
-    z.next_in = nullptr;
-    z.avail_in = 0;
-    for (;;) {
-        size_t before;
-        z.next_out = GrowForPass(output, before);
-        z.avail_out = kZlibPass;
+    HvnDeflate::Deflater& d = m_zlib->deflater;
+    if (d.Started() || d.Held().size() > HvnDeflate::kPiece) {
+        if (!d.Started())
+            PutZlibHeader(output, m_level);
+        d.Finish(output);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            output.push_back(static_cast<unsigned char>(d.Adler() >> shift));
+    } else {
+        // A small entry is one plain zlib run, as it always was.
+        const ByteVector& held = d.Held();
+        z_stream z{};
+        if (deflateInit2(&z, m_level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::runtime_error("Failed to initialize zlib encoder");
+        output.resize(deflateBound(&z, static_cast<uLong>(held.size())) + 64);
+        z.next_in = const_cast<Bytef*>(held.data());
+        z.avail_in = static_cast<uInt>(held.size());
+        z.next_out = output.data();
+        z.avail_out = static_cast<uInt>(output.size());
         const int rc = deflate(&z, Z_FINISH);
-        output.resize(before + (kZlibPass - z.avail_out));
-        if (rc == Z_STREAM_END) {
-            m_zlib->ended = true;
-            return;
-        }
-        if (rc != Z_OK && rc != Z_BUF_ERROR)
+        output.resize(output.size() - z.avail_out);
+        deflateEnd(&z);
+        if (rc != Z_STREAM_END)
             throw std::runtime_error("zlib encoder failed");
+        d.Reset();
     }
+    m_zlib->ended = true;
 }
 
 ByteVector GZipEncodingFilter::Save() const

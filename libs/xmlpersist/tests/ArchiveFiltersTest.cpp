@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -115,6 +117,63 @@ TEST(ArchiveFilters, ZlibRoundTripAtEveryLevel)
         EXPECT_EQ(RunFilter(dec, packed, 777), data) << level;
         EXPECT_EQ(FilterRepository().Save(enc), kZlib);
     }
+}
+
+// An entry of many megabytes, as a large mesh makes, is compressed in pieces side by side:
+// still one zlib stream that zlib restores, however it was handed over, and about as small
+// as one run makes it.
+TEST(ArchiveFilters, LargeEntriesStayOneZlibStream)
+{
+    ByteVector data;
+    for (unsigned seed = 0; data.size() < (size_t(9) << 19); ++seed)
+        data = Concat(data, seed % 3 == 0 ? ByteVector(70001, static_cast<unsigned char>(seed)) : Pattern(90007, seed));
+    const struct {
+        int level;
+        size_t piece;
+    } cases[] = {{0, data.size()}, {1, (size_t(1) << 20) + 7}, {6, 65536}, {-1, 333333}};
+    for (const auto& c : cases) {
+        GZipEncodingFilter enc(static_cast<ESAXCompressionLevel>(c.level));
+        const ByteVector packed = RunFilter(enc, data, c.piece);
+        std::vector<unsigned char> plain(data.size() + 1);
+        uLongf length = static_cast<uLongf>(plain.size());
+        ASSERT_EQ(uncompress(plain.data(), &length, packed.data(), static_cast<uLong>(packed.size())), Z_OK) << c.level;
+        plain.resize(length);
+        EXPECT_EQ(plain, data) << c.level;
+        GZipDecodingFilter dec;
+        EXPECT_EQ(RunFilter(dec, packed, 100000), data) << c.level;
+        if (c.level != 0) {
+            std::vector<unsigned char> once(compressBound(static_cast<uLong>(data.size())));
+            uLongf onceLength = static_cast<uLongf>(once.size());
+            ASSERT_EQ(compress2(once.data(), &onceLength, data.data(), static_cast<uLong>(data.size()), c.level), Z_OK);
+            EXPECT_LT(packed.size(), onceLength + onceLength / 10 + 1024) << c.level;
+        }
+        // Reset starts a new stream that owes nothing to the last.
+        enc.Reset();
+        const ByteVector again = RunFilter(enc, Pattern(1000), 1000);
+        GZipDecodingFilter small;
+        EXPECT_EQ(RunFilter(small, again, 10), Pattern(1000)) << c.level;
+    }
+}
+
+// A child forked while the parent has threads (crash recovery forks) compresses a large
+// entry on its own thread, into the very bytes the parent's pieces on all cores make.
+TEST(ArchiveFilters, AForkedChildCompressesLargeEntriesAlone)
+{
+    ByteVector data;
+    for (unsigned seed = 0; data.size() < (size_t(5) << 20); ++seed)
+        data = Concat(data, Pattern(90007, seed));
+    GZipEncodingFilter parent(static_cast<ESAXCompressionLevel>(1));
+    const ByteVector expected = RunFilter(parent, data, 100000);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::alarm(60); // a compression that waits for threads that never come ends by the alarm
+        GZipEncodingFilter child(static_cast<ESAXCompressionLevel>(1));
+        ::_exit(RunFilter(child, data, 100000) == expected ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST(ArchiveFilters, ZlibEdgeCases)

@@ -4,6 +4,14 @@
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <iterator>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "TestSupport.h"
 #include "xmlpersist/zip/MZipArchive.h"
@@ -350,4 +358,141 @@ TEST(ZipArchive, DamagedArchivesFailCleanly)
     WriteAll(dir.Path("sizes.zip"), sizes);
     ASSERT_TRUE(damaged.OpenArchiveRead(dir.WPath("sizes.zip")));
     EXPECT_THROW(damaged.FileOpenRead("t.txt"), MZipArchiveError::MFileNotFound);
+}
+
+TEST(ZipArchive, EntryCacheTakesUnchangedEntriesAgain)
+{
+    ScratchFolder dir;
+    const auto cache = std::make_shared<MZipEntryCache>();
+    const std::string changed = Text(300);
+    struct Round {
+        std::vector<std::pair<std::string, std::string>> entries;
+        int bigLevel;
+        size_t reused, deflated;
+    };
+    const std::string big = Text(400000);
+    std::string smallAfter = changed;
+    smallAfter[150] ^= 1; // same length, other bytes
+    const Round rounds[] = {
+        {{{"big", big}, {"small", changed}}, 1, 0, 2},
+        {{{"big", big}, {"small", smallAfter}, {"new", Text(5000)}}, 1, 1, 2},
+        // Another level is not what was kept; an entry no longer written is forgotten.
+        {{{"big", big}}, 6, 0, 1},
+        {{{"big", big}, {"small", changed}}, 6, 1, 1},
+    };
+    for (size_t r = 0; r < std::size(rounds); ++r) {
+        SCOPED_TRACE(r);
+        const Round& round = rounds[r];
+        const std::string file = "round" + std::to_string(r) + ".zip";
+        const std::wstring path = dir.WPath(file);
+        {
+            MZipArchive zip;
+            zip.SetEntryCache(cache);
+            ASSERT_TRUE(zip.OpenArchiveWrite(path));
+            for (const auto& [name, data] : round.entries)
+                WriteEntry(zip, name, data, name == "big" ? round.bigLevel : 1);
+            // Stored and enciphered entries never go through the cache.
+            WriteEntry(zip, "stored", Text(100), 0);
+            WriteAll(dir.Path("secret.txt"), Text(700));
+            ASSERT_TRUE(zip.AddFile(dir.WPath("secret.txt"), L"secret", 6, "pw"));
+            ASSERT_TRUE(zip.CloseArchive());
+        }
+        EXPECT_EQ(cache->ReusedEntries(), round.reused);
+        EXPECT_EQ(cache->DeflatedEntries(), round.deflated);
+        MZipArchive zip;
+        ASSERT_TRUE(zip.OpenArchiveRead(path));
+        for (const auto& [name, data] : round.entries)
+            EXPECT_EQ(ReadEntry(zip, name), data) << name;
+        EXPECT_EQ(ReadEntry(zip, "stored"), Text(100));
+        ASSERT_TRUE(zip.ExtractFile("secret", dir.WPath("secret.out"), "pw"));
+        EXPECT_EQ(ReadAll(dir.Path("secret.out")), Text(700));
+        if (std::system("command -v unzip >/dev/null 2>&1") == 0) {
+            const std::string cmd = "unzip -tq -P pw '" + dir.Path(file) + "' >/dev/null 2>&1";
+            EXPECT_EQ(std::system(cmd.c_str()), 0);
+        }
+    }
+}
+
+// A large entry, as a big mesh in a project makes, is deflated in pieces on all cores: one
+// ordinary deflate stream that zlib restores and the archive reads back in small buffers, the
+// very bytes a child forked onto one thread writes, and about as small as one run makes it.
+TEST(ZipArchive, LargeEntriesAreOneDeflateStreamOnAnyThreadCount)
+{
+    ScratchFolder dir;
+    std::string noise(size_t(2) << 20, '\0');
+    uint32_t x = 12345;
+    for (char& c : noise) {
+        x = x * 1664525u + 1013904223u;
+        c = static_cast<char>((x >> 24) & 0x3F); // six bits a byte: compressible, never repeating
+    }
+    const std::string data = Text(size_t(3) << 19) + noise + Text(1234567);
+    const struct {
+        int level;
+        bool cached;
+        size_t part;
+    } cases[] = {{1, false, 65536}, {6, false, 1000003}, {-1, true, data.size()}};
+    const auto write = [&](const std::wstring& path, int level, bool cached, size_t part) {
+        MZipArchive zip;
+        if (cached)
+            zip.SetEntryCache(std::make_shared<MZipEntryCache>());
+        if (!zip.OpenArchiveWrite(path))
+            return false;
+        MZipFile f = zip.FileOpenWrite("big", level);
+        for (size_t at = 0; at < data.size(); at += part)
+            zip.FileWriteBuffer(f, reinterpret_cast<const unsigned char*>(data.data()) + at,
+                                static_cast<unsigned>(std::min(part, data.size() - at)));
+        bool ok = zip.FileCloseWrite(f);
+        MZipFile small = zip.FileOpenWrite("small", level);
+        zip.FileWriteBuffer(small, reinterpret_cast<const unsigned char*>("tail"), 4);
+        ok = zip.FileCloseWrite(small) && ok;
+        return zip.CloseArchive() && ok;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        ASSERT_TRUE(write(dir.WPath("parent.zip"), c.level, c.cached, c.part));
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::alarm(60); // a compression that waits for threads that never come ends by the alarm
+            ::_exit(write(dir.WPath("child.zip"), c.level, c.cached, c.part) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        const std::string file = ReadAll(dir.Path("parent.zip"));
+        EXPECT_TRUE(file == ReadAll(dir.Path("child.zip")));
+
+        MZipArchive zip;
+        ASSERT_TRUE(zip.OpenArchiveRead(dir.WPath("parent.zip")));
+        EXPECT_TRUE(ReadEntry(zip, "big") == data);
+        EXPECT_EQ(ReadEntry(zip, "small"), "tail");
+
+        // The first entry's deflated bytes, between a zlib header and the checksum of the
+        // whole, are what zlib's own one-call inflate takes.
+        ASSERT_GT(file.size(), 30u);
+        const size_t packedSize = U32(file, 18);
+        const size_t start = 30 + U16(file, 26) + U16(file, 28);
+        ASSERT_LE(start + packedSize, file.size());
+        std::vector<unsigned char> wrapped{0x78, 0x01};
+        wrapped.insert(wrapped.end(), file.begin() + static_cast<std::ptrdiff_t>(start),
+                       file.begin() + static_cast<std::ptrdiff_t>(start + packedSize));
+        const uLong adler = adler32(adler32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.data()),
+                                    static_cast<uInt>(data.size()));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            wrapped.push_back(static_cast<unsigned char>(adler >> shift));
+        std::string plain(data.size() + 1, '\0');
+        uLongf length = static_cast<uLongf>(plain.size());
+        ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(plain.data()), &length, wrapped.data(),
+                             static_cast<uLong>(wrapped.size())),
+                  Z_OK);
+        plain.resize(length);
+        EXPECT_TRUE(plain == data);
+
+        std::vector<unsigned char> once(compressBound(static_cast<uLong>(data.size())));
+        uLongf onceLength = static_cast<uLongf>(once.size());
+        ASSERT_EQ(compress2(once.data(), &onceLength, reinterpret_cast<const Bytef*>(data.data()),
+                            static_cast<uLong>(data.size()), c.level),
+                  Z_OK);
+        EXPECT_LT(packedSize, onceLength + onceLength / 10 + 1024);
+    }
 }

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <fcntl.h>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -14,6 +16,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/files/Paths.h"
 #include "xmlpersist/SAXUtilities.h"
+#include "xmlpersist/zip/PieceDeflate.h"
 
 namespace HvnZip {
 
@@ -317,9 +320,9 @@ public:
             m_stream.next_out = out;
             m_stream.avail_out = want;
             while (m_stream.avail_out > 0 && !m_streamEnded) {
-                if (m_stream.avail_in == 0) {
-                    if (m_compressedLeft == 0)
-                        return Fail(); // the stream was cut short
+                // With no input left zlib may still hold the end of a match it had no room
+                // for; only when it makes no progress was the stream cut short.
+                if (m_stream.avail_in == 0 && m_compressedLeft > 0) {
                     const size_t chunk = static_cast<size_t>(std::min<uint64_t>(m_input.size(), m_compressedLeft));
                     if (!ReadAt(m_position, m_input.data(), chunk))
                         return Fail();
@@ -335,7 +338,7 @@ public:
                 if (ret == Z_STREAM_END)
                     m_streamEnded = true;
                 else if (ret != Z_OK)
-                    return Fail();
+                    return Fail(); // damaged, or cut short (no progress: Z_BUF_ERROR)
             }
             produced = want - m_stream.avail_out;
             if (m_streamEnded && produced < want)
@@ -405,7 +408,9 @@ private:
 
 class Writer {
 public:
-    explicit Writer(bool alternative) : m_alternative(alternative) {}
+    Writer(bool alternative, std::shared_ptr<MZipEntryCache> cache) : m_alternative(alternative), m_cache(std::move(cache))
+    {
+    }
     ~Writer()
     {
         if (m_file) {
@@ -417,6 +422,8 @@ public:
     bool Open(const std::wstring& path)
     {
         m_file = std::fopen(hvn::win::ToFsPath(path).c_str(), "wb");
+        if (m_file && m_cache)
+            m_cache->BeginArchive();
         return m_file != nullptr;
     }
 
@@ -475,12 +482,13 @@ public:
                 return false;
             m_compressed = 12;
         }
-        if (e.method == 8) {
-            std::memset(&m_stream, 0, sizeof m_stream);
-            if (deflateInit2(&m_stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-                return false;
-            m_streamInit = true;
-            m_output.resize(kIoBuffer);
+        m_collect = m_cache && e.method == 8 && !m_encrypted;
+        m_level = level;
+        m_pending.clear();
+        m_pieced = e.method == 8 && !m_collect;
+        if (m_pieced) {
+            m_deflater = HvnDeflate::Deflater(level);
+            m_deflater.Reset();
         }
         m_entryOpen = true;
         m_entryFailed = false;
@@ -497,20 +505,19 @@ public:
             return FailEntry();
         m_crc = static_cast<uint32_t>(crc32(m_crc, data, length));
         m_uncompressed += length;
+        if (m_collect) {
+            m_pending.insert(m_pending.end(), data, data + length);
+            return true;
+        }
         if (m_entry.method == 0)
             return Emit(data, length) || FailEntry();
-        m_stream.next_in = const_cast<unsigned char*>(data);
-        m_stream.avail_in = length;
-        while (m_stream.avail_in > 0) {
-            m_stream.next_out = m_output.data();
-            m_stream.avail_out = static_cast<uInt>(m_output.size());
-            if (deflate(&m_stream, Z_NO_FLUSH) == Z_STREAM_ERROR)
-                return FailEntry();
-            const size_t made = m_output.size() - m_stream.avail_out;
-            if (made && !Emit(m_output.data(), made))
-                return FailEntry();
+        m_output.clear();
+        try {
+            m_deflater.Add(data, length, m_output);
+        } catch (const std::exception&) {
+            return FailEntry();
         }
-        return true;
+        return m_output.empty() || Emit(m_output.data(), m_output.size()) || FailEntry();
     }
 
     bool CloseEntry()
@@ -519,24 +526,18 @@ public:
             return true;
         m_entryOpen = false;
         bool ok = !m_entryFailed;
-        if (m_streamInit) {
-            if (ok) {
-                int ret;
-                do {
-                    m_stream.next_out = m_output.data();
-                    m_stream.avail_out = static_cast<uInt>(m_output.size());
-                    ret = deflate(&m_stream, Z_FINISH);
-                    const size_t made = m_output.size() - m_stream.avail_out;
-                    if (ret == Z_STREAM_ERROR || (made && !Emit(m_output.data(), made))) {
-                        ok = false;
-                        break;
-                    }
-                } while (ret != Z_STREAM_END);
-                if (ok && m_stream.data_type == Z_TEXT)
-                    m_entry.internalAttributes = 1;
-            }
-            deflateEnd(&m_stream);
-            m_streamInit = false;
+        if (m_collect) {
+            m_collect = false;
+            if (ok)
+                ok = EmitCollected();
+            std::vector<unsigned char>().swap(m_pending);
+        }
+        if (m_pieced) {
+            m_pieced = false;
+            if (ok)
+                ok = EmitDeflated();
+            m_deflater.Reset();
+            std::vector<unsigned char>().swap(m_output);
         }
         if (ok && m_compressed > kMax32)
             ok = false;
@@ -561,6 +562,8 @@ public:
     bool Close()
     {
         bool ok = CloseEntry() && !m_failed;
+        if (m_cache)
+            m_cache->EndArchive();
         if (ok) {
             const uint64_t cdOffset = m_position;
             std::string cd;
@@ -605,6 +608,46 @@ public:
     }
 
 private:
+    // The collected bytes of the entry, deflated now or taken from the cache.
+    bool EmitCollected()
+    {
+        std::shared_ptr<const std::vector<unsigned char>> compressed;
+        bool text = false;
+        try {
+            m_cache->EmitEntry(m_entry.name, m_level, m_pending, m_crc, compressed, text);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        if (!compressed || !Emit(compressed->data(), compressed->size()))
+            return false;
+        if (text)
+            m_entry.internalAttributes = 1;
+        return true;
+    }
+
+    // The rest of a streamed entry; one that stayed small is one plain run, as it always was.
+    bool EmitDeflated()
+    {
+        bool text = false;
+        m_output.clear();
+        try {
+            if (m_deflater.Started()) {
+                m_deflater.Finish(m_output);
+                text = m_deflater.Text();
+            } else if (!HvnDeflate::DeflateWhole(m_deflater.Held().data(), m_deflater.Held().size(), m_level,
+                                                 m_output, text)) {
+                return false;
+            }
+        } catch (const std::exception&) {
+            return false;
+        }
+        if (!m_output.empty() && !Emit(m_output.data(), m_output.size()))
+            return false;
+        if (text)
+            m_entry.internalAttributes = 1;
+        return true;
+    }
+
     bool FailEntry()
     {
         m_entryFailed = true;
@@ -643,6 +686,11 @@ private:
 
     FILE* m_file = nullptr;
     bool m_alternative;
+    std::shared_ptr<MZipEntryCache> m_cache;
+    // Entries going through the cache are collected whole before they are emitted.
+    bool m_collect = false;
+    int m_level = 0;
+    std::vector<unsigned char> m_pending;
     bool m_failed = false;
     uint64_t m_position = 0;
     std::vector<Entry> m_entries;
@@ -650,8 +698,9 @@ private:
     bool m_entryOpen = false;
     bool m_entryFailed = false;
     Entry m_entry;
-    z_stream m_stream{};
-    bool m_streamInit = false;
+    // Deflated entries go out in pieces compressed on all cores.
+    bool m_pieced = false;
+    HvnDeflate::Deflater m_deflater{Z_DEFAULT_COMPRESSION};
     std::vector<unsigned char> m_output;
     uint32_t m_crc = 0;
     uint64_t m_compressed = 0;
@@ -664,6 +713,115 @@ private:
 
 using HvnZip::Reader;
 using HvnZip::Writer;
+
+// ---- the entry cache ----
+
+namespace {
+
+// Four independent lanes of 64-bit words: fast enough beside zlib's CRC that a kept entry
+// costs a small part of what deflating it would.
+uint64_t Hash64(const unsigned char* data, size_t size)
+{
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    uint64_t lane[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
+    size_t at = 0;
+    for (; at + 32 <= size; at += 32)
+        for (int k = 0; k < 4; ++k) {
+            uint64_t w;
+            std::memcpy(&w, data + at + 8 * k, 8);
+            lane[k] = (lane[k] ^ w) * kMul;
+            lane[k] ^= lane[k] >> 31;
+        }
+    uint64_t h = size * kMul;
+    for (uint64_t l : lane)
+        h = (h ^ l) * kMul, h ^= h >> 29;
+    for (; at < size; ++at)
+        h = (h ^ data[at]) * kMul;
+    return h ^ (h >> 32);
+}
+
+struct KeptEntry {
+    int level = 0;
+    size_t size = 0;
+    uint32_t crc = 0;
+    uint64_t hash = 0;
+    bool text = false;
+    std::shared_ptr<const std::vector<unsigned char>> compressed;
+};
+
+} // namespace
+
+struct MZipEntryCache::Impl {
+    mutable std::mutex lock;
+    std::unordered_map<std::string, KeptEntry> kept, next;
+    size_t reused = 0, deflated = 0, lastReused = 0, lastDeflated = 0;
+};
+
+MZipEntryCache::MZipEntryCache() : m_impl(std::make_unique<Impl>()) {}
+
+MZipEntryCache::~MZipEntryCache() = default;
+
+size_t MZipEntryCache::ReusedEntries() const
+{
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    return m_impl->lastReused;
+}
+
+size_t MZipEntryCache::DeflatedEntries() const
+{
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    return m_impl->lastDeflated;
+}
+
+void MZipEntryCache::BeginArchive()
+{
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    m_impl->next.clear();
+    m_impl->reused = m_impl->deflated = 0;
+}
+
+void MZipEntryCache::EmitEntry(const std::string& name, int level, const std::vector<unsigned char>& data,
+                               uint32_t crc, std::shared_ptr<const std::vector<unsigned char>>& compressed, bool& text)
+{
+    const uint64_t hash = Hash64(data.data(), data.size());
+    {
+        std::lock_guard<std::mutex> guard(m_impl->lock);
+        const auto it = m_impl->kept.find(name);
+        if (it != m_impl->kept.end() && it->second.level == level && it->second.size == data.size() &&
+            it->second.crc == crc && it->second.hash == hash) {
+            compressed = it->second.compressed;
+            text = it->second.text;
+            m_impl->next[name] = it->second;
+            ++m_impl->reused;
+            return;
+        }
+    }
+    auto out = std::make_shared<std::vector<unsigned char>>();
+    bool isText = false;
+    if (!HvnDeflate::DeflateWhole(data.data(), data.size(), level, *out, isText))
+        return;
+    KeptEntry entry;
+    entry.level = level;
+    entry.size = data.size();
+    entry.crc = crc;
+    entry.hash = hash;
+    entry.text = isText;
+    entry.compressed = out;
+    compressed = out;
+    text = isText;
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    m_impl->next[name] = std::move(entry);
+    ++m_impl->deflated;
+}
+
+void MZipEntryCache::EndArchive()
+{
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    m_impl->kept.swap(m_impl->next);
+    m_impl->next.clear();
+    m_impl->lastReused = m_impl->reused;
+    m_impl->lastDeflated = m_impl->deflated;
+}
 
 namespace {
 std::wstring Widen(const std::string& name)
@@ -726,7 +884,7 @@ bool MZipArchive::OpenArchiveWrite(const std::wstring& path, bool append)
     // Appending to an existing archive is not offered: the archive is created anew.
     (void)append;
     m_writer.reset();
-    auto writer = std::make_unique<Writer>(m_alternative);
+    auto writer = std::make_unique<Writer>(m_alternative, m_entryCache);
     if (!writer->Open(path))
         return false;
     m_writer = std::move(writer);

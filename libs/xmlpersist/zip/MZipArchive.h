@@ -41,6 +41,35 @@ struct HVN_FILEIO_API MInflate : MGeneric {
 };
 } // namespace MZipArchiveError
 
+// Deflated entries kept from one archive to the next. An entry written with the same name,
+// level and bytes (their length, CRC and a 64-bit hash) as one of the archive written before
+// with this cache takes that entry's compressed bytes again instead of being deflated anew;
+// only the entries of the last archive written are kept. The caller keeps the cache for
+// archives rewritten again and again with mostly the same large entries.
+class HVN_FILEIO_API MZipEntryCache {
+public:
+    MZipEntryCache();
+    ~MZipEntryCache();
+    MZipEntryCache(const MZipEntryCache&) = delete;
+    MZipEntryCache& operator=(const MZipEntryCache&) = delete;
+
+    // Of the last archive written with the cache: the entries that took kept bytes, and
+    // those deflated.
+    size_t ReusedEntries() const;
+    size_t DeflatedEntries() const;
+
+    // For the archive's writer: an archive begins, an entry's bytes are to be emitted (the
+    // bytes to emit and their text flag), an archive ends.
+    void BeginArchive();
+    void EmitEntry(const std::string& name, int level, const std::vector<unsigned char>& data, uint32_t crc,
+                   std::shared_ptr<const std::vector<unsigned char>>& compressed, bool& text);
+    void EndArchive();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
 class HVN_FILEIO_API MZipArchive {
 public:
     struct MZipFileInfo {
@@ -58,6 +87,9 @@ public:
 
     bool OpenArchiveRead(const std::wstring& path);
     bool OpenArchiveWrite(const std::wstring& path, bool append = false);
+    // Archives opened for writing afterwards keep and take deflated entries through it
+    // (null: none). Encrypted and stored entries never go through it.
+    void SetEntryCache(std::shared_ptr<MZipEntryCache> cache) { m_entryCache = std::move(cache); }
     bool CloseArchive();
     bool IsOpenForReading() const { return m_reader != nullptr; }
     bool IsOpenForWriting() const { return m_writer != nullptr; }
@@ -99,6 +131,7 @@ private:
     std::unique_ptr<HvnZip::Reader> m_reader;
     std::unique_ptr<HvnZip::Writer> m_writer;
     bool m_alternative;
+    std::shared_ptr<MZipEntryCache> m_entryCache;
     MDirectory m_directory;
     bool m_directoryValid;
 };

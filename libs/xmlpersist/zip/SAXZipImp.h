@@ -25,6 +25,8 @@ public:
     ~MSAXWriterImp() override;
 
     bool Open(const wchar_t* path) override;
+    // Before Open: the blob entries go through the cache.
+    void SetEntryCache(std::shared_ptr<MZipEntryCache> cache) { m_archive.SetEntryCache(std::move(cache)); }
     // False when the staged header or the archive cannot be completed, or when no
     // encryptor exists for the level (the archive is then closed without its header).
     bool Close() override;

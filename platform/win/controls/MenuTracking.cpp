@@ -71,6 +71,8 @@ struct Tracker {
     bool pressSeen = false; // a button went down inside the menu since it opened
     int barIndex = -1;      // the bar item whose pop-up this is (the pointer moves along the bar)
     int gotoIndex = -1;     // the bar item the pointer moved to or pressed (Outcome::Goto)
+    POINT pointer{};        // where the pointer was last seen: a pop-up mapped under a still
+                            // pointer is told of a move that is none and must not take the keys' item
 };
 
 Tracker* g_tracker = nullptr; // the one menu a thread tracks at a time (menus are modal)
@@ -368,6 +370,9 @@ void Mouse(Tracker& t, const MSG& msg)
     ClientToScreen(msg.hwnd, &screen);
     size_t depth = 0;
     int index = -1;
+    if (msg.message == WM_MOUSEMOVE && screen.x == t.pointer.x && screen.y == t.pointer.y)
+        return;
+    t.pointer = screen;
     const bool inside = HitTest(t, screen, depth, index);
     const bool down = msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN ||
                       msg.message == WM_LBUTTONDBLCLK || msg.message == WM_RBUTTONDBLCLK;
@@ -570,6 +575,7 @@ Outcome Track(HMENU menu, UINT flags, POINT at, HWND owner, bool fromBar, UINT& 
     t.font = MenuFont();
     t.fromBar = fromBar;
     t.barIndex = barIndex;
+    GetCursorPos(&t.pointer);
     g_tracker = &t;
     SendMessageW(owner, WM_ENTERMENULOOP, FALSE, 0);
     Open(t, menu, at, nullptr);

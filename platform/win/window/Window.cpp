@@ -388,6 +388,13 @@ bool TakeMessage(ThreadQueue& queue, MSG* msg, HWND filter, UINT first, UINT las
     if (served)
         display->Pump();
     HandleSent(queue);
+    // Input that keeps coming (a drag) never lets the queue run empty: what the windows drew
+    // meanwhile still goes to the display a few dozen times a second, not only at the end.
+    constexpr DWORD kBusyPresentMs = 40;
+    if (served && GetTickCount() - queue.lastPresent >= kBusyPresentMs) {
+        display->Present(queue.threadId);
+        queue.lastPresent = GetTickCount();
+    }
     bool got = TakePosted(queue, msg, filter, first, last, remove) || TakeInput(queue, msg, filter, first, last, remove);
     // Paints and then timers wait for an otherwise empty queue, so every window waiting for
     // a paint draws before a due timer runs: a page of many controls shows even while a timer
@@ -397,8 +404,10 @@ bool TakeMessage(ThreadQueue& queue, MSG* msg, HWND filter, UINT first, UINT las
     if (!got) {
         // What was drawn shows before the timers, so that such a timer never keeps the screen
         // behind the windows' pictures.
-        if (served)
+        if (served) {
             display->Present(queue.threadId);
+            queue.lastPresent = GetTickCount();
+        }
         got = timer = TakeTimer(queue, msg, filter, first, last, remove);
     }
     // A window invalid again after its own paint (or windows that invalidate each other) paints

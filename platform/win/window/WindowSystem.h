@@ -96,6 +96,8 @@ struct ThreadQueue {
     // Key-downs taken whose characters the display's input method gave (the latest 64),
     // for TranslateMessage; this thread alone touches them.
     std::deque<std::pair<MSG, std::wstring>> keyText;
+    // When the thread's windows last went to the display; this thread alone touches it.
+    DWORD lastPresent = 0;
 };
 
 struct WindowClass {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/tests/TempFolder.h"
 #include "document/export/PartExports.h"
 #include "document/parts/PartSaving.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -54,9 +55,8 @@ TEST(PointCloudExportScreen, APersonPicksTheThirdLayoutAndTheFileHasItsHeader)
     MStlBase mesh;
     const int32_t a[3] = {10000, 0, -25000}, b[3] = {0, 20000, 0}, c[3] = {0, 0, 5000};
     mesh.AddTriangle(a, b, c);
-    const char* base = std::getenv("TMPDIR");
-    const std::string path = std::string(base && *base ? base : "/tmp") + "/point-cloud-screen.asc";
-    std::remove(path.c_str());
+    const testsupport::TempFolder folder("point-cloud-screen-");
+    const std::string path = folder.File("points.asc");
 
     x11_test::ModalSteps person(L"Export Point Cloud");
     bool browseHidden = false;

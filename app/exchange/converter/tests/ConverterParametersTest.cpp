@@ -1,5 +1,6 @@
 // The converter's typed batch options: accessors and their refusals, conditions, copying
 // between lists, and the parameters files read and written.
+#include "platform/tests/TempFolder.h"
 #include "exchange/converter/HvnConvertInterface.h"
 
 #include <gtest/gtest.h>
@@ -121,8 +122,8 @@ TEST(ConverterParameters, IntervalsConditionsAndCopies)
 
 TEST(ConverterParameters, FilesReadBackAndFormatsOfOneNameJoin)
 {
-    const fs::path dir = fs::temp_directory_path() / ("converter-parameters-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const testsupport::TempFolder temp("converter-parameters-");
+    const fs::path dir = temp.Path();
     Client::MParameterLists lists;
     lists[L"step"] = Sample();
     MParameter odd = P(L"x", L"string", L"", L"", L"", L"Ä name");
@@ -181,7 +182,6 @@ TEST(ConverterParameters, FilesReadBackAndFormatsOfOneNameJoin)
     }
     Client::WriteBatchParametersFile(Sample(), hvn::win::Utf8ToWide((dir / "no/such/folder.xml").string()), &code);
     EXPECT_EQ(code, Client::eUnableToWriteBatchParametersFile);
-    fs::remove_all(dir);
 }
 
 } // namespace

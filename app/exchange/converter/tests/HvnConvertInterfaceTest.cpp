@@ -1,3 +1,4 @@
+#include "platform/tests/TempFolder.h"
 #include "exchange/converter/HvnConvertInterface.h"
 
 #include <gtest/gtest.h>
@@ -24,13 +25,9 @@ class StandInTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() / ("converter-standin-" + std::to_string(getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = m_temp.Path();
         setenv("CORVAN_STANDIN_DIR", m_dir.c_str(), 1);
     }
-    void TearDown() override { fs::remove_all(m_dir); }
 
     void Script(const std::string& name, const std::string& bytes) const
     {
@@ -53,6 +50,7 @@ protected:
     }
     static std::wstring StandIn() { return hvn::win::Utf8ToWide(CORVAN_CONVERTER_STANDIN); }
 
+    testsupport::TempFolder m_temp{"converter-standin-"};
     fs::path m_dir;
 };
 

@@ -1,3 +1,4 @@
+#include "platform/tests/TempFolder.h"
 #include "kernel/formats/export/CDXFPolylineReader.h"
 
 #include <gtest/gtest.h>
@@ -132,13 +133,8 @@ TEST(CDXFPolylineReader, BoundingBoxAndErrorLine)
 }
 
 struct TempDir {
-    std::filesystem::path path;
-    TempDir()
-    {
-        path = std::filesystem::temp_directory_path() / ("corvan-dxf-" + std::to_string(getpid()));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
+    testsupport::TempFolder folder{"corvan-dxf-"};
+    std::filesystem::path path{folder.Path()};
 };
 
 TEST(CDXFPolylineReader, FilesOnDisk)

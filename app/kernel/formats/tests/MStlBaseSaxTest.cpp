@@ -18,6 +18,7 @@
 #include "kernel/mesh/features/MStlCurve.h"
 #include "kernel/mesh/features/MStlGraph.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
+#include "kernel/mesh/elements/MStlPointRuns.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/mesh/regions/MStlNamedMaskList.h"
 #include "kernel/mesh/regions/MStlNamedMasks.h"
@@ -244,6 +245,34 @@ INSTANTIATE_TEST_SUITE_P(
                       StorageCase{MStlStorageState::OnDisk, 2, MStlStorageState::Compact, true},
                       StorageCase{MStlStorageState::Compact, 3, MStlStorageState::OnDisk, false}));
 
+// A mesh long enough that its vertices are laid out in stretches on several threads: the
+// file holds them in list order, as the triangles that refer to them expect.
+TEST(MStlBaseSax, LongPointListsRoundTrip)
+{
+    Scratch dir;
+    MStlBase source;
+    constexpr int kSide = 300;
+    std::vector<MStlPoint*> grid;
+    for (int i = 0; i < kSide; ++i)
+        for (int j = 0; j < kSide; ++j)
+            grid.push_back(source.AddPoint(i * 10, j * 10, (i * 7 + j * 3) % 50));
+    const auto at = [&](int i, int j) { return grid[size_t(i * kSide + j)]; };
+    for (int i = 0; i + 1 < kSide; ++i)
+        for (int j = 0; j + 1 < kSide; ++j) {
+            source.AddTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            source.AddTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    ASSERT_GT(source.GetPointContainer().Runs(kPointRunSize).size(), 1u);
+    const std::vector<Tri> expected = Triangles(source);
+    for (const bool zip : {false, true}) {
+        ASSERT_TRUE(WriteMesh(dir.File(zip ? "long.zip" : "long.x"), source, MeshXmlSettings(), zip));
+        MStlBase target;
+        ReadMesh(dir.File(zip ? "long.zip" : "long.x"), target, MeshXmlSettings());
+        EXPECT_EQ(target.CountPoints(), source.CountPoints()) << zip;
+        EXPECT_EQ(Triangles(target), expected) << zip;
+    }
+}
+
 struct CompressionCase {
     int32_t mode;
     bool zip;
@@ -460,6 +489,14 @@ struct CorruptCase {
 
 // Three points (0,0,0) (10,0,0) (0,10,0) unless the case says otherwise.
 const std::string kPoints = Le32({0, 0, 0, 10, 0, 0, 0, 10, 0});
+// The sound triangle n times over: more triangles than the reader takes at once.
+std::string ManySound(int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += Le32({0, 1, 2});
+    return out;
+}
 
 } // namespace
 
@@ -500,6 +537,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CorruptCase{"vertex blob short", 4, kPoints, 1, Le32({0, 1, 2}), 0, "", 0, 0, 0},
                       CorruptCase{"huge vertex count", 0xFFFFFFFFu, kPoints, 0, "", 0, "", 0, 0, 0},
                       CorruptCase{"corner outside", 3, kPoints, 2, Le32({0, 1, 2, 0, 1, 3}), 0, "", 3, 1, 0},
+                      CorruptCase{"corner outside after many", 3, kPoints, 1201, ManySound(1200) + Le32({0, 1, 3}), 0,
+                                  "", 3, 1200, 0},
                       CorruptCase{"negative corner", 3, kPoints, 1, Le32({-1, 1, 2}), 0, "", 3, 0, 0},
                       CorruptCase{"triangle blob short", 3, kPoints, 2, Le32({0, 1, 2}), 0, "", 3, 0, 0},
                       CorruptCase{"degenerate skipped", 3, kPoints, 2, Le32({0, 0, 2, 0, 1, 2}), 0, "", 3, 1, 0},

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 #include <vector>
+#include "platform/tests/TempFolder.h"
 #include "common/files/MFile.h"
 #include "common/files/MFileName.h"
 #include "kernel/formats/MStlBinaryStlPlacement.h"
@@ -16,24 +17,12 @@ class TempStl {
 public:
     explicit TempStl(const std::string& bytes)
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/prescanXXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back(0);
-        const int fd = mkstemp(buf.data());
-        if (fd >= 0) {
-            if (!bytes.empty() && write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
-                path.clear();
-            close(fd);
-        }
-        path.assign(buf.data());
+        path = folder.File("prescan.stl");
+        folder.Write("prescan.stl", bytes);
         EXPECT_TRUE(file.OPEN_READ(MFileName(std::wstring(path.begin(), path.end()).c_str())));
     }
-    ~TempStl()
-    {
-        file.CLOSE();
-        unlink(path.c_str());
-    }
+    ~TempStl() { file.CLOSE(); }
+    testsupport::TempFolder folder{"prescan-"};
     std::string path;
     MFile file;
 };

@@ -7,6 +7,7 @@
 #include <thread>
 #include <unistd.h>
 #include <climits>
+#include "platform/tests/TempFolder.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "common/files/MFile.h"
 #include "common/files/MFileName.h"
@@ -294,16 +295,9 @@ TEST(MStlOnDiskStore, SlotIsHeldAndFilesAreDeletedWithTheStore)
 
 TEST(MStlHybrid, BinaryStlReadsIntoEveryState)
 {
-    char pattern[] = "/tmp/stlstateXXXXXX";
-    const char* base = std::getenv("TMPDIR");
-    std::string pat = std::string(base && *base ? base : "/tmp") + "/stlstateXXXXXX";
-    std::vector<char> buf(pat.begin(), pat.end());
-    buf.push_back(0);
-    const int fd = mkstemp(buf.data());
-    ASSERT_GE(fd, 0);
-    close(fd);
-    (void)pattern;
-    const std::string path(buf.data());
+    const testsupport::TempFolder folder("stlstate-");
+    ASSERT_TRUE(folder.IsValid());
+    const std::string path = folder.File("cube.stl");
     const std::wstring wpath(path.begin(), path.end());
     {
         MStlBase m;
@@ -341,7 +335,6 @@ TEST(MStlHybrid, BinaryStlReadsIntoEveryState)
     t.join();
     EXPECT_EQ(args.result, 1);
     EXPECT_EQ(worker.CountTriangles(), 12u);
-    unlink(path.c_str());
 }
 
 TEST(MStlHybrid, PropertiesAreComputedInEveryState)

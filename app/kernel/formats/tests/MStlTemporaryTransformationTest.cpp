@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "platform/tests/TempFolder.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -233,8 +234,8 @@ TEST(MStlTempTransformation, CompactPointsComeBack)
 
 TEST(MStlTempTransformation, WriteStlFileWritesScaledValuesAndKeepsTheMesh)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path();
-    const std::string path = (dir / ("temptransform-" + std::to_string(::getpid()) + ".stl")).string();
+    const testsupport::TempFolder folder("temptransform-");
+    const std::string path = folder.File("scaled.stl");
     MStlBase mesh;
     const int32_t side = 30001; // odd: the halved coordinates keep their half
     fixtures::AddCube(mesh, side, 1, 3, 5);
@@ -267,9 +268,9 @@ TEST(MStlTempTransformation, WriteStlFileWritesScaledValuesAndKeepsTheMesh)
 // still has its 8 corners and 12 facets, and another program reads it as the same solid.
 TEST(MStlTempTransformation, WriteStlFileAtLargeFactorsKeepsThePointsApart)
 {
-    char folder[] = "/tmp/stlwriteXXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string path = std::string(folder) + "/cube.stl";
+    const testsupport::TempFolder folder("stlwrite");
+    ASSERT_TRUE(folder.IsValid());
+    const std::string path = folder.File("cube.stl");
     const double units = std::trunc(StdBase::MInternalUnits::Get());
     for (const double factor : {1.0, 10.0, 10000.0, 1e6}) {
         MStlBase mesh;
@@ -300,5 +301,4 @@ TEST(MStlTempTransformation, WriteStlFileAtLargeFactorsKeepsThePointsApart)
                 EXPECT_NE(said.find(found), std::string::npos) << found << " in " << said;
         }
     }
-    std::filesystem::remove_all(folder);
 }

@@ -1,6 +1,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/elements/MStlIndexing.h"
+#include "kernel/mesh/elements/MStlPointRuns.h"
 #include "kernel/mesh/features/MStlGraph.h"
 
 MStlIndexing::~MStlIndexing()
@@ -78,13 +79,44 @@ void MStlIndexing::BeginStlGraphEdgeTable()
     ++m_graphEdgeTableDepth;
 }
 
+namespace {
+
+// Calls visit(point, list position) for every point of the list; a long list is walked in
+// stretches on all cores (a cache miss a point for one thread), each stretch numbering on
+// from the counts before it.
+template <class Visit>
+void ForEachListPoint(const MStlPointContainer& points, Visit&& visit)
+{
+    std::vector<MStlPointRun> runs = points.Runs(kPointRunSize);
+    if (runs.size() > 1) {
+        std::vector<uint32_t> next(runs.size(), 0);
+        for (size_t r = 1; r < runs.size(); ++r)
+            next[r] = next[r - 1] + uint32_t(runs[r - 1].count);
+        if (WalkPointRuns(runs, [&next, &visit](size_t r, MStlPoint* p) { visit(p, next[r]++); }))
+            return;
+    }
+    uint32_t k = 0;
+    for (MStlPoint* p = points.GetHead(); p; p = p->Next())
+        visit(p, k++);
+}
+
+} // namespace
+
 void MStlIndexing::BeginStlPointIndexing()
 {
-    if (m_pointIndexingDepth == 0) {
-        uint32_t k = 0;
-        for (MStlPoint* p = m_mesh->GetPointContainer().GetHead(); p; p = p->Next())
-            p->SetListIndex(k++);
-    }
+    if (m_pointIndexingDepth == 0)
+        ForEachListPoint(m_mesh->GetPointContainer(), [](MStlPoint* p, uint32_t k) { p->SetListIndex(k); });
+    ++m_pointIndexingDepth;
+}
+
+void MStlIndexing::BeginStlPointIndexing(const std::function<void(const MStlPoint&, uint32_t)>& visit)
+{
+    const bool number = m_pointIndexingDepth == 0;
+    ForEachListPoint(m_mesh->GetPointContainer(), [number, &visit](MStlPoint* p, uint32_t k) {
+        visit(*p, k);
+        if (number)
+            p->SetListIndex(k);
+    });
     ++m_pointIndexingDepth;
 }
 
@@ -170,10 +202,10 @@ void MStlIndexing::EndStlPointIndexing(MStlIndexScope& scope)
     if (!Ending(scope, m_pointIndexingDepth))
         return;
     MStlBasePoints* owner = &m_mesh->GetPoints();
-    for (MStlPoint* p = m_mesh->GetPointContainer().GetHead(); p; p = p->Next()) {
+    ForEachListPoint(m_mesh->GetPointContainer(), [owner](MStlPoint* p, uint32_t) {
         p->flags &= uint8_t(~STL_POINT_LIST_BITS);
         p->owner = owner;
-    }
+    });
 }
 
 void MStlIndexing::EndStlTriangleIndexing(MStlIndexScope& scope)

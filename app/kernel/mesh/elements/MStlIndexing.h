@@ -3,6 +3,7 @@
 // number to element, in nestable scopes: only the outermost begin does the work and only
 // the matching outermost end undoes it.
 #include <cstdint>
+#include <functional>
 #include <vector>
 #include "stdbase/MBlockArray.h"
 #include "stdbase/MDataMask.h"
@@ -60,6 +61,10 @@ public:
     void BeginStlSurfaceTable();
     void BeginStlGraphEdgeTable();
     void BeginStlPointIndexing();
+    // The same, handing each point with its number in list order to `visit` in the same walk
+    // (the points numbered already: walked for `visit` alone). A long list is walked on all
+    // cores: `visit` writes only what belongs to that point and number.
+    void BeginStlPointIndexing(const std::function<void(const MStlPoint&, uint32_t)>& visit);
     void BeginStlTriangleIndexing();
     void BeginStlSurfaceNumbering();
     void BeginStlSurfaceTableScope(MStlIndexScope& scope);

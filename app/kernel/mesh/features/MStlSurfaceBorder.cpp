@@ -9,6 +9,8 @@
 #include "kernel/geometry/VectorMath.h"
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlNeighbourCache.h"
+#include "kernel/mesh/containers/MLargeArray.h"
+#include "kernel/mesh/core/MStlTriangleListOrder.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/elements/MStlScratchClaim.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
@@ -1078,10 +1080,38 @@ void MStlSurfaceBorderBadEdges::Calculate()
         for (const MStlShellManager::TriangleSide& open : shells->GetOpenSidesInTable())
             side(open.triangle, open.side);
     } else {
-        MStlTriangleCursorFetchingAhead cursor(m, true);
-        while (MStlTriangle* T = cursor.Take())
+        // Without the table the sides are sorted out first on all threads, read-only: a side
+        // with a consistent neighbour never starts a contour, so only the others are walked
+        // from, in list order as before. A triangle repeating a corner may get other answers
+        // from its two sides: every side is walked from then.
+        MStlFansForWalk fans(m);
+        MLargeArray<MStlTriangle*> order;
+        MLargeArray<uint32_t> indices;
+        TakeTrianglesInListOrder(m, order, indices);
+        indices.Release();
+        const int64_t n = int64_t(order.Size());
+        MLargeArray<uint8_t> openSides;
+        openSides.Resize(size_t(n));
+        int repeated = 0;
+        constexpr int64_t kParallelFrom = int64_t(1) << 15;
+#pragma omp parallel for schedule(dynamic, 8192) reduction(| : repeated) if (n >= kParallelFrom)
+        for (int64_t i = 0; i < n; ++i) {
+            const MStlTriangle* T = order[size_t(i)];
+            const MStlPoint* const* p = T->points;
+            if (p[0] == p[1] || p[1] == p[2] || p[2] == p[0])
+                repeated = 1;
+            uint8_t bits = 0;
             for (int k = 0; k < 3; ++k)
-                side(T, k);
+                if (!T->GetConsistentNeighbourAcrossEdge(k))
+                    bits = uint8_t(bits | (1 << k));
+            openSides[size_t(i)] = bits;
+        }
+        for (int64_t i = 0; i < n; ++i) {
+            const uint8_t bits = repeated ? 7 : openSides[size_t(i)];
+            for (int k = 0; k < 3; ++k)
+                if (bits & (1 << k))
+                    side(order[size_t(i)], k);
+        }
     }
     if (manager)
         manager->ReleaseSideTable();

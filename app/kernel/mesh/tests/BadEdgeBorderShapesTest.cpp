@@ -1,6 +1,9 @@
 // The border of bad edges against a count taken from the triangles themselves, on the
 // shapes where rings meet: every bad edge in one ring exactly once, whatever touches.
 #include <gtest/gtest.h>
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -199,5 +202,50 @@ TEST_P(BadEdgeShapes, EveryBadEdgeOnceInOneRing)
 }
 
 INSTANTIATE_TEST_SUITE_P(SideTable, BadEdgeShapes, testing::Bool());
+
+// A grid large enough for the sides to be sorted on all threads, with squares left out and,
+// where asked, a flap standing on one of its edges: the same rings in the same order as on
+// one thread.
+TEST(BadEdgeBorder, AllThreadsTraceWhatOneThreadDoes)
+{
+#ifdef _OPENMP
+    constexpr int kSide = 140;
+    auto build = [](MStlBase& m, bool flap) {
+        for (int j = 0; j < kSide; ++j)
+            for (int i = 0; i < kSide; ++i) {
+                if ((i * 7 + j * 3) % 41 == 0 || (i > 60 && i < 64 && j > 60 && j < 70))
+                    continue;
+                const int32_t d = 10;
+                const int32_t a[3] = {i * d, j * d, 0}, b[3] = {(i + 1) * d, j * d, 0};
+                const int32_t c[3] = {(i + 1) * d, (j + 1) * d, 0}, e[3] = {i * d, (j + 1) * d, 0};
+                m.AddTriangle(a, b, c);
+                if ((i + j) % 97 != 5)
+                    m.AddTriangle(a, c, e);
+            }
+        if (flap) {
+            const int32_t a[3] = {200, 200, 0}, b[3] = {210, 200, 0}, c[3] = {205, 200, 10};
+            m.AddTriangle(a, b, c);
+        }
+    };
+    const int threads = omp_get_max_threads();
+    for (const bool flap : {false, true}) {
+        SCOPED_TRACE(flap ? "with a flap" : "plain");
+        MStlBase serial, parallel;
+        build(serial, flap);
+        build(parallel, flap);
+        ASSERT_GT(serial.CountTriangles(), uint64_t(1) << 15);
+        omp_set_num_threads(1);
+        const std::vector<std::vector<int32_t>> expected = fixtures::BadEdgeContours(serial);
+        omp_set_num_threads(std::max(threads, 4));
+        const std::vector<std::vector<int32_t>> traced = fixtures::BadEdgeContours(parallel);
+        omp_set_num_threads(threads);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(traced, expected);
+        EXPECT_EQ(parallel.GetProperties().GetBadEdgeCount(), BadEdgesFromTriangles(parallel));
+    }
+#else
+    GTEST_SKIP() << "built without OpenMP";
+#endif
+}
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "platform/tests/TempFolder.h"
 #include "common/files/MFile.h"
 #include "common/files/MFileName.h"
 #include "kernel/mesh/tracking/MIDCardFileIO.h"
@@ -13,21 +14,15 @@ using namespace MStlRevisionSystem;
 namespace {
 
 struct Temp {
+    testsupport::TempFolder folder{"card-"};
     std::string path;
     std::wstring wpath;
     Temp()
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/cardXXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back(0);
-        const int fd = mkstemp(buf.data());
-        if (fd >= 0)
-            close(fd);
-        path = buf.data();
+        folder.Write("card", "");
+        path = folder.File("card");
         wpath.assign(path.begin(), path.end());
     }
-    ~Temp() { unlink(path.c_str()); }
     std::string Bytes() const
     {
         std::string s;

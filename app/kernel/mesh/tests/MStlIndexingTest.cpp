@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "MeshFixtures.h"
 #include "kernel/mesh/elements/MStlIndexing.h"
+#include "kernel/mesh/elements/MStlPointRuns.h"
 
 namespace {
 
@@ -128,4 +129,28 @@ TEST(MStlSurfaceTriangleCursor, SkipsEmptySurfacesAndEndsEqualToTheEnd)
     c.BeginSurfaceTriangles(empty);
     end.EndSurfaceTriangles(empty);
     EXPECT_TRUE(c == end);
+}
+
+// A list long enough to be numbered in stretches on several threads: every point gets its
+// place in the list, and the end gives every one its mesh back.
+TEST(MStlIndexing, LongPointListsAreNumberedInListOrder)
+{
+    MStlBase mesh;
+    constexpr int kSide = 300;
+    for (int i = 0; i < kSide; ++i)
+        for (int j = 0; j < kSide; ++j)
+            mesh.AddPoint(i * 10, j * 10, (i * 7 + j * 3) % 50);
+    ASSERT_GT(mesh.GetPointContainer().Runs(kPointRunSize).size(), 1u);
+    MStlIndexing& ix = mesh.GetIndexing();
+    MStlIndexScope scope;
+    ix.BeginStlPointIndexingScope(scope);
+    int32_t k = 0;
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
+        ASSERT_EQ(p->GetListIndex(), k++);
+    EXPECT_EQ(k, kSide * kSide);
+    ix.EndStlPointIndexing(scope);
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
+        ASSERT_EQ(p->GetListIndex(), -1);
+        ASSERT_EQ(p->GetMesh(), &mesh);
+    }
 }

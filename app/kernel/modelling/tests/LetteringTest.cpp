@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "platform/tests/TempFolder.h"
 #include "kernel/boolean/operator/MrtMeshCombinations.h"
 #include "kernel/boolean/operator/MrtOperatorBoolean.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -220,15 +221,11 @@ TEST(RaisedText, ClosedOrientedSolidOfTheLetters)
 
     if (std::system("command -v assimp >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "assimp is not installed";
-    char name[] = "/tmp/corvan-lettering-XXXXXX";
-    const int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    const std::string path = std::string(name) + ".stl";
-    std::rename(name, path.c_str());
+    const testsupport::TempFolder folder("corvan-lettering-");
+    ASSERT_TRUE(folder.IsValid());
+    const std::string path = folder.File("lettering.stl");
     ASSERT_TRUE(mesh.WriteStlFile(1.0, std::wstring(path.begin(), path.end()).c_str()));
     const std::string out = CommandOutput("assimp info '" + path + "' 2>&1");
-    std::remove(path.c_str());
     const size_t at = out.find("Faces:");
     ASSERT_NE(at, std::string::npos) << out;
     EXPECT_EQ(std::strtol(out.c_str() + at + 6, nullptr, 10), long(mesh.CountTriangles())) << out;

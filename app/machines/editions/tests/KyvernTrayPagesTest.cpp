@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/tests/TempFolder.h"
 #include "machines/editions/pages/kyvern/KyvernJobPages.h"
 #include "machines/editions/pages/kyvern/KyvernSettingPages.h"
 #include "model/scene/items/ItemInterfaces.h"
@@ -25,20 +26,11 @@ MKyvernMaterialsParams Material(bool offered, bool style0, bool style1, int32_t 
 
 class TempFolder {
 public:
-    TempFolder()
-    {
-        path_ = std::filesystem::temp_directory_path()
-            / ("kyvern-pages-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    void Touch(const char* name) const { std::ofstream(path_ / name) << "x"; }
-    std::wstring Path() const { return path_.wstring(); }
+    void Touch(const char* name) const { std::ofstream(folder_.File(name)) << "x"; }
+    std::wstring Path() const { return hvn::win::Utf8ToWide(folder_.Path()); }
 
 private:
-    std::filesystem::path path_;
+    testsupport::TempFolder folder_{"kyvern-pages-"};
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/TempFolder.h"
 #include "model/exchange/MSaxReferences.h"
 #include "platform/win/CodePage.h"
 #include "xmlpersist/MSAXReader.h"
@@ -50,10 +51,10 @@ struct Root : ISAXPersist {
     }
 };
 
-std::string WriteFile(const std::string& body)
+// The file in the test's own folder.
+std::string WriteFile(const testsupport::TempFolder& folder, const std::string& body)
 {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("refs-" + std::to_string(::getpid()) + ".xml")).string();
+    const std::string path = folder.File("refs.xml");
     std::ofstream out(path, std::ios::binary);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProjectFile xmlns=\"urn:harrowgrove\">" << body
         << "</ProjectFile>";
@@ -70,8 +71,9 @@ TEST(ReadReferenceID, ReadsUnsignedNumbersAndRegistersOnlyThen)
     const Case cases[] = {{"", false, 4242},       {"12", true, 12},        {" 7 ", true, 7},
                           {"abc", false, 4242},    {"12abc", false, 4242},  {"-3", false, 4242},
                           {"4294967295", true, 4294967295u}, {"4294967296", false, 4242}};
+    const testsupport::TempFolder folder("sax-refs-");
     for (const Case& c : cases) {
-        const std::string path = WriteFile(std::string("<Ref>") + c.text + "</Ref>");
+        const std::string path = WriteFile(folder, std::string("<Ref>") + c.text + "</Ref>");
         Root root;
         MSAXReader reader;
         reader.Parse(hvn::win::Utf8ToWide(path).c_str(), &root);
@@ -85,7 +87,8 @@ TEST(ReadReferenceID, ReadsUnsignedNumbersAndRegistersOnlyThen)
 
 TEST(ReadReferenceID, ForwardReferenceResolvesAfterTheFile)
 {
-    const std::string path = WriteFile("<Ref>5</Ref><Ref>6</Ref><Target><id>5</id></Target>");
+    const testsupport::TempFolder folder("sax-refs-");
+    const std::string path = WriteFile(folder, "<Ref>5</Ref><Ref>6</Ref><Target><id>5</id></Target>");
     Root root;
     MSAXReader reader;
     reader.Parse(hvn::win::Utf8ToWide(path).c_str(), &root);
@@ -139,8 +142,9 @@ struct MeshRoot : ISAXPersist {
 
 TEST(ResolveMeshReference, MeshesOtherObjectsAndUnknownNumbers)
 {
-    const std::string path = WriteFile("<Ref>3</Ref><Ref>4</Ref><Ref>9</Ref><Mesh><id>3</id></Mesh>"
-                                       "<Scene><id>4</id></Scene>");
+    const testsupport::TempFolder folder("sax-refs-");
+    const std::string path = WriteFile(folder, "<Ref>3</Ref><Ref>4</Ref><Ref>9</Ref><Mesh><id>3</id></Mesh>"
+                                               "<Scene><id>4</id></Scene>");
     MeshRoot root;
     root.holder.mesh = reinterpret_cast<MStlBase*>(&root.holder); // any address stands for the mesh
     MSAXReader reader;

@@ -769,6 +769,12 @@ void Harness::Drag(int x0, int y0, int x1, int y1)
     Flush();
 }
 
+void Harness::Button(int button, bool down)
+{
+    XTestFakeButtonEvent(dpy_, unsigned(button), down ? True : False, CurrentTime);
+    Flush();
+}
+
 void Harness::Wheel(int x, int y, int clicks)
 {
     MoveTo(x, y);

@@ -116,6 +116,8 @@ public:
     void Click(int x, int y, int button = 1);
     void DoubleClick(int x, int y);
     void Drag(int x0, int y0, int x1, int y1);
+    // A mouse button pressed (or released) where the pointer is, for drags watched step by step.
+    void Button(int button, bool down);
     void Wheel(int x, int y, int clicks);
 
     // Seeing.

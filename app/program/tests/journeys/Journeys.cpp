@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -1451,6 +1452,21 @@ constexpr int kSecondTabFromLeft = 100;
 // The Tools menu's entries below Mark that bring parts onto the platform.
 constexpr int kAddPartsToPlatform = 8;
 
+// Tools > Add parts to platform, OK with the parts it offers: the platform's part list then
+// counts them (`count`, as it words it).
+void AddPartsToPlatform(Harness& h, const std::string& count)
+{
+    const Image screen = h.Screen();
+    OpenMenu(h, "Alt+T");
+    ChooseEntry(h, kAddPartsToPlatform);
+    const TopWindow dialog = h.WaitForWindow("Add Parts to Platform");
+    WaitUntilDrawn(h, screen, dialog);
+    const Described ok = DialogButton(h, dialog, "OK");
+    h.Click(ok.CentreX(), ok.CentreY());
+    h.WaitUntilGone("Add Parts to Platform");
+    h.WaitForThing("the platform's part list does not count " + count, "window", {{"text", count}});
+}
+
 // A new user's first print job: two parts onto a new platform, set out, supported, sliced,
 // saved and opened again.
 TEST(Journeys, m_first_job)
@@ -1480,15 +1496,7 @@ TEST(Journeys, m_first_job)
         });
         Image placed;
         h.Step("Tools > Add parts to platform with both parts sets them out on it", [&] {
-            const Image screen = h.Screen();
-            OpenMenu(h, "Alt+T");
-            ChooseEntry(h, kAddPartsToPlatform);
-            const TopWindow dialog = h.WaitForWindow("Add Parts to Platform");
-            WaitUntilDrawn(h, screen, dialog);
-            const Described ok = DialogButton(h, dialog, "OK");
-            h.Click(ok.CentreX(), ok.CentreY());
-            h.WaitUntilGone("Add Parts to Platform");
-            h.WaitForThing("the platform's part list does not count both parts", "window", {{"text", "2 parts"}});
+            AddPartsToPlatform(h, "2 parts");
             h.WaitFor("the view does not change", [&] { return DifferentShare(empty, h.Shot(area)) > 0.001; });
             placed = h.Settled(area);
         });
@@ -2842,8 +2850,153 @@ TopWindow OpenCoordinateSystems(Harness& h)
     return OpenDialog(h, "Alt+T", -2, "User coordinate systems");
 }
 
+// The view bar's Top view and Fit buttons.
+constexpr const char* kTopViewButton = "32790";
+constexpr const char* kFitViewButton = "32813";
+
+// The box of the selection's orange in the picture: a selected part seen flat on.
+Rect OrangeBox(const Image& shot)
+{
+    int x0 = shot.width, y0 = shot.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const std::uint32_t p = shot.pixels[std::size_t(y) * std::size_t(shot.width) + std::size_t(x)];
+            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            if (r > g + 20 && g > b + 20)
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    return x1 < 0 ? Rect{} : Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// The part information page's box of the shown part, in millimetres: for x, y and z in turn
+// the lowest, the highest and the size.
+std::array<double, 9> PartInformationBox(Harness& h)
+{
+    static constexpr const char* kBoxFields[9] = {"1193", "1194", "1195", "1172", "1173", "1174", "1178", "1180", "1182"};
+    const Described tab = h.WaitForThing("no Part information tab", "item",
+                                         {{"class", "SysTabControl32"}, {"text", "Part inform"}});
+    h.Click(tab.CentreX(), tab.CentreY());
+    const Described triangles = h.WaitForThing("the Part information page has no triangle count", "window",
+                                               {{"class", "Static"}, {"id", kTriangles}});
+    std::array<double, 9> box{};
+    for (int k = 0; k < 9; ++k) {
+        const Described field = h.WaitForThing("the page has no box field " + std::string(kBoxFields[k]), "window",
+                                               {{"id", kBoxFields[k]}, {"parent", triangles.Field("parent")}});
+        box[std::size_t(k)] = std::strtod(field.Field("text").c_str(), nullptr);
+    }
+    return box;
+}
+
+// The alignment window's constraints fix where the part is (it may still turn); OK applies
+// them.
+void AcceptFixedAlignment(Harness& h, const TopWindow& window)
+{
+    h.WaitFor("the constraints do not fix where the part is", [&] {
+        for (const Described& d : h.Describe())
+            if (d.kind == "window" && d.Field("text").rfind("Free to move: 0,", 0) == 0)
+                return true;
+        return false;
+    });
+    const Described apply = DialogButton(h, window, "OK");
+    h.Click(apply.CentreX(), apply.CentreY());
+    h.WaitUntilGone("Alignment");
+}
+
+// The part information's box becomes `box` moved by `move` (mm along x, y, z), sizes kept,
+// each figure within `tolerance`.
+void PartInformationMovedBy(Harness& h, const std::array<double, 9>& box, const std::array<double, 3>& move,
+                            double tolerance)
+{
+    std::string seen;
+    if (!h.Poll([&] {
+            const std::array<double, 9> after = PartInformationBox(h);
+            seen.clear();
+            bool near = true;
+            for (std::size_t k = 0; k < 9; ++k) {
+                // Per axis x, y, z: the lowest, the highest, the size.
+                const double expected = box[k] + (k % 3 < 2 ? move[k / 3] : 0);
+                seen += " " + std::to_string(after[k]) + " (" + std::to_string(expected) + ")";
+                near = near && std::abs(after[k] - expected) <= tolerance;
+            }
+            return near;
+        }))
+        h.Fail("the part's box after the alignment is, against the expected in brackets," + seen);
+}
+
+// In the alignment window: Add constraint..., a point picked on the part at (x, y), the
+// reference given by `reference` (handed the window's menu button pressing at a share of its
+// width), the offered operation, OK; the window lists one constraint more.
+void AddConstraint(Harness& h, const TopWindow& window, int x, int y,
+                   const std::function<void(const std::function<void(const std::string&, const std::string&, int)>&)>&
+                       reference)
+{
+    const std::size_t constraints = ListRows(h, "1004").size();
+    const Described add = DialogButton(h, window, "Add constraint...");
+    h.Click(add.CentreX(), add.CentreY());
+    const TopWindow constraint = h.WaitForWindow("Add constraint");
+    // The window's own handle: its menu buttons are its children.
+    const std::string parent =
+        h.WaitForThing("no Add constraint window", "window", {{"class", "#32770"}, {"text", "Add constraint"}})
+            .Field("hwnd");
+    // A press on a menu button's face runs its current entry (a point, for both entities);
+    // one at its right end opens its menu.
+    const auto press = [&](const std::string& what, const std::string& id, int eighths) {
+        const Described button = EnabledThing(h, "the window's " + what + " button", [&](const Described& d) {
+            return d.kind == "window" && d.Field("parent") == parent && d.Field("id") == id;
+        });
+        const Rect r = button.Place();
+        h.Click(r.x + r.width * eighths / 8 - (eighths == 8 ? 5 : 0), r.y + r.height / 2);
+    };
+    press("Entity", "1000", 2);
+    h.Click(x, y);
+    reference(press);
+    press("Operation", "1001", 2);
+    const Described ok = EnabledThing(h, "the window's OK", [&](const Described& d) {
+        const Rect& r = constraint.rect;
+        return d.kind == "window" && d.Field("class") == "Button" && d.Field("id") == "1" && d.CentreX() >= r.x &&
+               d.CentreX() < r.x + r.width && d.CentreY() >= r.y && d.CentreY() < r.y + r.height;
+    });
+    h.Click(ok.CentreX(), ok.CentreY());
+    h.WaitUntilGone("Add constraint");
+    h.WaitFor("the alignment window lists no new constraint", [&] { return ListRows(h, "1004").size() > constraints; });
+}
+
+// A point picked on the part at (x, y) made to meet the point picked at (rx, ry).
+void AddPointConstraint(Harness& h, const TopWindow& window, int x, int y, int rx, int ry)
+{
+    AddConstraint(h, window, x, y, [&](const auto& press) {
+        press("Reference", "1002", 2);
+        h.Click(rx, ry);
+    });
+}
+
+// A point picked on the part at (x, y) made to lie on a plane of the coordinate system (0 the
+// XY plane, 1 XZ, 2 YZ), chosen from the reference's menu: the last entry opens the
+// coordinate system's references, whose last three are its planes. The entries are drawn by
+// the program, so they are told by their places.
+void AddPointOnPlaneConstraint(Harness& h, const TopWindow& window, int x, int y, int plane)
+{
+    AddConstraint(h, window, x, y, [&](const auto& press) {
+        press("Reference", "1002", 8);
+        const Described system =
+            h.WaitForThing("the reference's menu has no sub-menu", "menu-item", {{"level", "0"}, {"state", "popup"}});
+        h.Click(system.CentreX(), system.CentreY());
+        h.WaitForThing("the coordinate system's references do not open", "menu-item", {{"level", "1"}});
+        std::size_t entries = 0;
+        for (const Described& d : h.Describe())
+            entries += d.kind == "menu-item" && d.Field("level") == "1";
+        if (entries < 3)
+            h.Fail("the coordinate system offers " + std::to_string(entries) + " references, not its three planes");
+        const Described entry = SubMenuEntry(h, "plane " + std::to_string(plane), int(entries) - 3 + plane);
+        h.Click(entry.CentreX(), entry.CentreY());
+    });
+}
+
 // A user coordinate system made in its window is drawn in the view, goes with the saved
-// project and comes back with it; a point constraint picked on the cube moves it.
+// project and comes back with it; a point constraint picked on the cube moves it, seen from
+// the top as far as its two picks lie apart; three points of its top put on the coordinate
+// system's three planes move it there (figures from the part information, checked against
+// the picks at the view's scale).
 TEST(Journeys, zb_alignment)
 {
     RunJourney("zb", [](Harness& h) {
@@ -2876,42 +3029,74 @@ TEST(Journeys, zb_alignment)
         h.Step("Add constraint: a point picked on the cube's face made to meet another point moves the part", [&] {
             const Image before = h.Settled(area);
             const TopWindow window = OpenDialog(h, "Alt+M", -2, "Alignment");
-            const std::size_t constraints = ListRows(h, "1004").size();
-            const Described add = DialogButton(h, window, "Add constraint...");
-            h.Click(add.CentreX(), add.CentreY());
-            const TopWindow constraint = h.WaitForWindow("Add constraint");
-            // The window's own handle: its menu buttons are its children.
-            const std::string parent = h.WaitForThing("no Add constraint window", "window",
-                                                      {{"class", "#32770"}, {"text", "Add constraint"}})
-                                           .Field("hwnd");
-            // A press on a menu button's face runs its current entry: a point, for both entities.
-            const auto press = [&](const std::string& what, const std::string& id) {
-                const Described button = EnabledThing(h, "the window's " + what + " button", [&](const Described& d) {
-                    return d.kind == "window" && d.Field("parent") == parent && d.Field("id") == id;
-                });
-                const Rect r = button.Place();
-                h.Click(r.x + r.width / 4, r.y + r.height / 2);
-            };
             const int x = area.x + area.width / 2, y = area.y + area.height / 2;
-            press("Entity", "1000");
-            h.Click(x, y);
-            press("Reference", "1002");
-            h.Click(x + 12, y + 12);
-            press("Operation", "1001");
-            const Described ok = EnabledThing(h, "the window's OK", [&](const Described& d) {
-                const Rect& r = constraint.rect;
-                return d.kind == "window" && d.Field("class") == "Button" && d.Field("id") == "1" &&
-                       d.CentreX() >= r.x && d.CentreX() < r.x + r.width && d.CentreY() >= r.y &&
-                       d.CentreY() < r.y + r.height;
-            });
-            h.Click(ok.CentreX(), ok.CentreY());
-            h.WaitUntilGone("Add constraint");
-            h.WaitFor("the alignment window lists no new constraint",
-                      [&] { return ListRows(h, "1004").size() > constraints; });
+            AddPointConstraint(h, window, x, y, x + 12, y + 12);
             const Described apply = DialogButton(h, window, "OK");
             h.Click(apply.CentreX(), apply.CentreY());
             h.WaitUntilGone("Alignment");
             h.WaitFor("the part does not move in the view", [&] { return DifferentShare(before, h.Shot(area)) > 0.001; });
+        });
+        h.Step("a point constraint picked on the cube's top, seen from the top, moves it as far as the picks", [&] {
+            const Described top = EnabledButton(h, "the Top view button", kTopViewButton);
+            h.Click(top.CentreX(), top.CentreY());
+            h.Settled(area);
+            const Described fit = EnabledButton(h, "the Fit button", kFitViewButton);
+            h.Click(fit.CentreX(), fit.CentreY());
+            // The selected cube's top as the view shows it, in the selection's orange: 20 mm
+            // across. Read until two pictures in a row show the same square: the fit may
+            // still be drawing.
+            const auto orange = [&] { return OrangeBox(h.Settled(area)); };
+            Rect square, last = orange();
+            if (!h.Poll([&] {
+                    square = orange();
+                    const bool same = square.x == last.x && square.y == last.y && square.width == last.width &&
+                                      square.height == last.height;
+                    last = square;
+                    return same && square.width >= 40 && std::abs(square.width - square.height) <= 2;
+                }))
+                h.Fail("the cube's top is not a steady square of 40 pixels or more in the top view: " +
+                       std::to_string(square.width) + " x " + std::to_string(square.height));
+            const double mmPerPixel = 20.0 / square.width;
+            const std::array<double, 9> box = PartInformationBox(h);
+            const TopWindow window = OpenDialog(h, "Alt+M", -2, "Alignment");
+            // A point of the top made to meet the point 12 pixels right of it and 9 below, on
+            // the top too: the part moves along the top by that much, unturned.
+            const int x = area.x + square.x + square.width / 3, y = area.y + square.y + square.height / 3;
+            const int right = 12, down = 9;
+            AddPointConstraint(h, window, x, y, x + right, y + down);
+            AcceptFixedAlignment(h, window);
+            // Computed from the view's scale: x grows to the right, y upwards on the screen.
+            PartInformationMovedBy(h, box, {right * mmPerPixel, -down * mmPerPixel, 0}, 1.5 * mmPerPixel);
+        });
+        h.Step("three points of the cube's top made to lie on the XY, YZ and XZ planes move it there", [&] {
+            // The top as the previous step left the view: seen from the top, fitted.
+            const std::array<double, 9> box = PartInformationBox(h);
+            const Rect top = OrangeBox(h.Settled(area));
+            if (top.width < 40)
+                h.Fail("the cube's top is not seen from the top");
+            const double mmPerPixel = (box[1] - box[0]) / top.width;
+            const TopWindow window = OpenDialog(h, "Alt+M", -2, "Alignment");
+            // The three picks in the view's pixels, and where they lie on the top. The second
+            // moves the cube along x, so the third is taken where the cube then is; only its
+            // y counts.
+            std::array<std::array<int, 2>, 3> picks{{{top.x + top.width / 2, top.y + top.height / 4},
+                                                     {top.x + top.width / 4, top.y + top.height / 3},
+                                                     {0, top.y + top.height * 3 / 4}}};
+            const auto modelX = [&](int u) { return box[0] + (u - top.x + 0.5) * mmPerPixel; };
+            const auto modelY = [&](int v) { return box[4] - (v - top.y + 0.5) * mmPerPixel; };
+            constexpr int kXY = 0, kXZ = 1, kYZ = 2;
+            const int planes[3] = {kXY, kYZ, kXZ};
+            for (std::size_t k = 0; k < 3; ++k) {
+                if (k == 2) {
+                    const Rect moved = OrangeBox(h.Settled(area));
+                    picks[k][0] = moved.x + moved.width / 2;
+                }
+                AddPointOnPlaneConstraint(h, window, area.x + picks[k][0], area.y + picks[k][1], planes[k]);
+            }
+            AcceptFixedAlignment(h, window);
+            // Each point is moved straight onto its plane: the top down to z = 0, the second
+            // pick to x = 0, the third to y = 0; nothing turns.
+            PartInformationMovedBy(h, box, {-modelX(picks[1][0]), -modelY(picks[2][1]), -box[7]}, 1.5 * mmPerPixel);
         });
         h.Step("Save As writes the project", [&] { SaveProjectAs(h, "systems"); });
         h.Step("exit", [&] { h.ExitProgram(); });
@@ -3088,6 +3273,172 @@ TEST(Journeys, y_tooling)
                         return false;
                 return true;
             });
+        });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
+    });
+}
+
+} // namespace
+} // namespace journeys
+
+namespace journeys {
+namespace {
+
+// A torus of `u` x `v` quads, two triangles each, as a binary STL in millimetres.
+void WriteTorus(const std::string& path, int u, int v)
+{
+    constexpr double kPi = 3.14159265358979323846, kR = 40, kr = 15;
+    const auto at = [&](int i, int j) {
+        const double a = 2 * kPi * (i % u) / u, b = 2 * kPi * (j % v) / v;
+        return std::array<float, 3>{float(60 + (kR + kr * std::cos(b)) * std::cos(a)),
+                                    float(60 + (kR + kr * std::cos(b)) * std::sin(a)), float(kr + kr * std::sin(b))};
+    };
+    std::ofstream out(path, std::ios::binary);
+    char header[80] = "Corvan journey torus";
+    out.write(header, 80);
+    const std::uint32_t n = std::uint32_t(2 * u * v);
+    out.write(reinterpret_cast<const char*>(&n), 4);
+    const float normal[3] = {0, 0, 0};
+    const auto facet = [&](const std::array<float, 3>& a, const std::array<float, 3>& b, const std::array<float, 3>& c) {
+        out.write(reinterpret_cast<const char*>(normal), 12);
+        for (const auto* p : {&a, &b, &c})
+            out.write(reinterpret_cast<const char*>(p->data()), 12);
+        out.write("\0\0", 2);
+    };
+    for (int i = 0; i < u; ++i)
+        for (int j = 0; j < v; ++j) {
+            const auto p = at(i, j), q = at(i + 1, j), r = at(i + 1, j + 1), s = at(i, j + 1);
+            facet(p, q, r);
+            facet(p, r, s);
+        }
+}
+
+// A right-drag over a large part turns the view while the mouse moves: the screen shows
+// several different pictures during the drag, not one at its end.
+TEST(Journeys, o_big_part)
+{
+    RunJourney("o", [](Harness& h) {
+        WriteTorus(h.Fixtures() + "/torus.stl", 400, 250);
+        StartWith(h, "torus.stl");
+        const Rect area = WholeView(h.Main());
+        const Image start = h.Settled(area, 30);
+        h.Step("the large part shows in the view", [&] {
+            if (SolidBox(start).width < 60)
+                h.Fail("the torus's box is " + std::to_string(SolidBox(start).width) + " pixels wide");
+        });
+        h.Step("a right-drag turns the view in several pictures while the mouse moves", [&] {
+            const int x = area.x + area.width / 2, y = area.y + area.height / 2;
+            const auto pause = [&](double seconds) { h.Poll([] { return false; }, seconds); };
+            h.MoveTo(x, y);
+            pause(0.2);
+            h.Button(3, true);
+            pause(0.05);
+            // The pointer goes on moving, the button held, until a few pictures came or a
+            // generous time passed: a slow build draws fewer frames, never only the last.
+            constexpr int kPictures = 4;
+            std::vector<Image> seen{start};
+            const auto begun = std::chrono::steady_clock::now();
+            for (int i = 1; int(seen.size()) < kPictures &&
+                            std::chrono::steady_clock::now() - begun < std::chrono::seconds(40);
+                 ++i) {
+                const int along = i % 120 < 60 ? i % 60 : 60 - i % 60;
+                h.MoveTo(x + along * 5, y + along * 2);
+                pause(0.03);
+                const Image now = h.Shot(area);
+                if (ChangedPixels(seen.back(), now) > 500)
+                    seen.push_back(now);
+            }
+            h.Button(3, false);
+            if (int(seen.size()) < kPictures)
+                h.Fail("only " + std::to_string(seen.size() - 1) +
+                       " different pictures showed while the mouse moved with the button held");
+            h.Settled(area, 30);
+        });
+        h.Step("exit", [&] { h.ExitProgram(); });
+    });
+}
+
+} // namespace
+} // namespace journeys
+
+namespace journeys {
+namespace {
+
+// The main edition's Modules entry that enters the quotation, and the quotation's own Modules
+// entries.
+constexpr int kEnterQuotation = 9, kQuotationLeave = 0, kQuotationPricing = 1;
+// The pricing window's part geometry page: the part's length, width and height.
+constexpr const char* kQuotedSizes[3] = {"43700", "43701", "43702"};
+// Its cost page's estimate and quotation.
+constexpr const char* kQuotedEstimate = "44138";
+constexpr const char* kQuotedPrice = "44139";
+
+// From a fresh home: a platform on a shipped machine, the cube on it, the quotation entered
+// for it; its pricing window shows the part measured (the cube's 20 mm each way) and the
+// tool priced, and leaving asks about the changed quotation and gives the main module back.
+TEST(Journeys, ze_quotation)
+{
+    RunJourney("ze", [](Harness& h) {
+        StartWith(h, "cube.stl");
+        h.Step("the Platform step's New on the shipped resin vat printer makes the platform", [&] {
+            const Described step = EnabledButton(h, "the step bar's Platform step", kPlatformStep);
+            h.Click(step.CentreX(), step.CentreY());
+            OpenMachineList(h, EnabledButton(h, "New", kNewPlatform),
+                            {"Filament extrusion printer", "Powder bed printer", "Resin vat printer"});
+            ChooseListedMachine(h, "Resin vat printer");
+            h.WaitForThing("the new platform's part list does not name the machine", "window",
+                           {{"text", "Machine: Resin vat printer"}});
+        });
+        h.Step("Tools > Add parts to platform puts the cube on it", [&] { AddPartsToPlatform(h, "1 part"); });
+        h.Step("Modules > Enter quotation gives the quotation's menus", [&] {
+            OpenMenu(h, "Alt+M");
+            ChooseEntry(h, kEnterQuotation);
+            h.WaitFor("the menu bar is not the quotation's", [&] { return !MainMenuBar(h); }, 20);
+        });
+        h.Step("Modules > Pricing shows the cube measured: 20 mm each way", [&] {
+            OpenMenu(h, "Alt+M");
+            ChooseEntry(h, kQuotationPricing);
+            const Described page = h.WaitForThing("the pricing window has no Part geometry page", "item",
+                                                  {{"class", "SysTreeView32"}, {"text", "Part geometry"}});
+            h.Click(page.CentreX(), page.CentreY());
+            for (const char* id : kQuotedSizes) {
+                std::string text;
+                h.WaitFor("the part geometry page does not show the cube's 20 mm in field " + std::string(id), [&] {
+                    for (const Described& d : h.Describe())
+                        if (d.kind == "window" && d.Field("id") == id)
+                            return std::abs(std::strtod((text = d.Field("text")).c_str(), nullptr) - 20.0) < 1e-3;
+                    return false;
+                });
+            }
+        });
+        h.Step("its Cost page prices the tool: an estimate, and a quotation not below it", [&] {
+            const Described page = h.WaitForThing("the pricing window has no Cost page", "item",
+                                                  {{"class", "SysTreeView32"}, {"name", "Cost"}});
+            h.Click(page.CentreX(), page.CentreY());
+            double estimate = 0, quotation = 0;
+            h.WaitFor("the Cost page shows no estimate and quotation above 0", [&] {
+                estimate = quotation = 0;
+                for (const Described& d : h.Describe())
+                    if (d.kind == "window" && (d.Field("id") == kQuotedEstimate || d.Field("id") == kQuotedPrice)) {
+                        std::string digits;
+                        for (char c : d.Field("text"))
+                            if (std::isdigit(static_cast<unsigned char>(c)) || c == '.')
+                                digits += c;
+                        (d.Field("id") == kQuotedEstimate ? estimate : quotation) = std::strtod(digits.c_str(), nullptr);
+                    }
+                return estimate > 0 && quotation > 0;
+            });
+            if (quotation < estimate)
+                h.Fail("the quotation " + std::to_string(quotation) + " is below the estimate " +
+                       std::to_string(estimate));
+        });
+        h.Step("Modules > Leave asks about the changed quotation; No gives the main module back", [&] {
+            OpenMenu(h, "Alt+M");
+            ChooseEntry(h, kQuotationLeave);
+            h.WaitForThing("leaving asks nothing", "window", {{"class", "Static"}, {"text", "The quotation has changed"}});
+            const Described no = h.WaitForThing("the question has no No", "window", {{"class", "Button"}, {"name", "&No"}});
+            h.Click(no.CentreX(), no.CentreY());
+            h.WaitFor("the main module's menu bar does not come back", [&] { return MainMenuBar(h); }, 20);
         });
         h.Step("exit without saving", [&] { h.ExitProgram(true); });
     });

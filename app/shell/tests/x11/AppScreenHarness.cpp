@@ -33,6 +33,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace app_screen {
 
@@ -476,6 +477,17 @@ void AppScreenHarness::Key(unsigned long keysym, const std::vector<unsigned long
     XFlush(x11_test::Observer());
 }
 
+void AppScreenHarness::Type(const std::string& text)
+{
+    static const std::string shifted = "~!@#$%^&*()_+{}|:\"<>?";
+    for (const char c : text) {
+        // Latin-1 keysyms are the characters' own codes.
+        const bool shift = (c >= 'A' && c <= 'Z') || shifted.find(c) != std::string::npos;
+        Key(static_cast<unsigned char>(c),
+            shift ? std::vector<unsigned long>{XK_Shift_L} : std::vector<unsigned long>{});
+    }
+}
+
 void AppScreenHarness::MoveTo(POINT screen)
 {
     XTestFakeMotionEvent(x11_test::Observer(), -1, screen.x, screen.y, CurrentTime);
@@ -645,6 +657,56 @@ PartSelectionKept::~PartSelectionKept()
 {
     for (CorvanCore::Part* part : ActiveParts())
         part->SetSelected(std::find(selected_.begin(), selected_.end(), part) != selected_.end());
+}
+
+void SharedRunTest::SetUp()
+{
+    std::string failure;
+    harness = AppScreenHarness::Shared(&failure);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_TRUE(harness && harness->Running()) << "the run ended before this test";
+    frame = harness->FrameWindow();
+    ASSERT_NE(frame, nullptr);
+    AppScreenHarness::FocusOnScreen(frame);
+    if (std::getenv("CORVAN_SCREEN_STATE"))
+        stateAtStart_ = RunState();
+}
+
+void SharedRunTest::TearDown()
+{
+    if (stateAtStart_.empty())
+        return;
+    const std::string after = RunState();
+    if (after != stateAtStart_)
+        std::fprintf(stderr, "case left the run changed: %s\n  before %s\n  after  %s\n",
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name(), stateAtStart_.c_str(),
+                     after.c_str());
+}
+
+std::string SharedRunTest::RunState() const
+{
+    if (!harness || !harness->Frame())
+        return {};
+    // Per part of the active set: S selected or -, V visible or h.
+    std::string s = "parts ";
+    for (CorvanCore::Part* part : ActiveParts()) {
+        s += part->IsSelected() ? 'S' : '-';
+        s += part->IsVisible() ? 'V' : 'h';
+    }
+    int shown = 0;
+    EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL {
+            if (IsWindowVisible(w))
+                ++*reinterpret_cast<int*>(l);
+            return TRUE;
+        },
+        LPARAM(&shown));
+    s += " menu " + std::to_string(reinterpret_cast<uintptr_t>(::GetMenu(frame)));
+    s += " windows " + std::to_string(shown);
+    s += " focus " + std::to_string(reinterpret_cast<uintptr_t>(::GetFocus()));
+    s += " frame active " + std::to_string(GetActiveWindow() == frame);
+    s += " undo " + std::to_string(UndoSteps());
+    return s;
 }
 
 size_t UndoSteps()

@@ -79,6 +79,9 @@ public:
 
     // The person's hands (XTest) and eyes (the screen).
     static void Key(unsigned long keysym, const std::vector<unsigned long>& modifiers = {});
+    // Printable ASCII as a person types it on a US keyboard, Shift held where it needs one
+    // (capitals, '_', '~' ...): any path of the test's own folder can be typed.
+    static void Type(const std::string& text);
     static void Click(POINT screen, int button = 1);
     static void MoveTo(POINT screen);
     // One button pressed or released at the point, for drags taken step by step; the
@@ -138,19 +141,18 @@ private:
 // the server's keyboard focus.
 class SharedRunTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string failure;
-        harness = AppScreenHarness::Shared(&failure);
-        ASSERT_TRUE(failure.empty()) << failure;
-        ASSERT_TRUE(harness && harness->Running()) << "the run ended before this test";
-        frame = harness->FrameWindow();
-        ASSERT_NE(frame, nullptr);
-        AppScreenHarness::FocusOnScreen(frame);
-    }
+    void SetUp() override;
+    // With CORVAN_SCREEN_STATE set, names what the case left changed of the shared run (the
+    // parts' selection and visibility, the menu bar, the windows shown, the focus, the undo
+    // list): what the cases after it meet.
+    void TearDown() override;
 
     AppScreenHarness* harness = nullptr;
     HWND frame = nullptr;
+
+private:
+    std::string RunState() const;
+    std::string stateAtStart_;
 };
 
 // The parts of the active set selected when a case starts, and only they, selected again when

@@ -97,8 +97,8 @@ protected:
 TEST_F(BatchImportScreenTest, TheCommandOpensTheDialogAndRunShowsTheReport)
 {
 
-    const fs::path folder = fs::temp_directory_path() / ("batch-screen-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
+    const testsupport::TempFolder temp("batch-screen-");
+    const fs::path folder = temp.Path();
     fs::create_directories(folder / "out");
     WriteTriangle(folder / "gear.stl");
     WriteTriangle(folder / "lever.stl");
@@ -131,7 +131,6 @@ TEST_F(BatchImportScreenTest, TheCommandOpensTheDialogAndRunShowsTheReport)
          }},
         ReportClosed(),
     });
-    fs::remove_all(folder);
     EXPECT_TRUE(stuck.empty()) << stuck;
 }
 
@@ -253,8 +252,8 @@ TEST_F(BatchImportScreenTest, AProtectedCompressedMeshIsListedWithThePasswordTyp
 {
     ASSERT_FALSE(app_screen::ActiveParts().empty());
 
-    const fs::path folder = fs::temp_directory_path() / ("batch-locked-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
+    const testsupport::TempFolder temp("batch-locked-");
+    const fs::path folder = temp.Path();
     fs::create_directories(folder / "out");
     const std::wstring locked = (folder / "locked.cvx").wstring();
     ASSERT_TRUE(WriteCvxFile(locked, L"s3cret", {app_screen::ActiveParts()[0]}, false));
@@ -303,7 +302,6 @@ TEST_F(BatchImportScreenTest, AProtectedCompressedMeshIsListedWithThePasswordTyp
          }},
         ReportClosed(),
     });
-    fs::remove_all(folder);
     EXPECT_TRUE(stuck.empty()) << stuck;
 }
 

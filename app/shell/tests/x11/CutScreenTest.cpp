@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "AppScreenHarness.h"
+#include "PartListOnScreen.h"
 
 #include "common/MUserUnit.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -86,10 +87,11 @@ HWND FindControl(HWND top, int id)
     return nullptr;
 }
 
-// The part list (control 1340) holds a row for every part of the active data set.
+// The part list holds a row for every part of the active data set (the lists of other
+// pages shown before, the assemblies' one, carry its id too).
 bool PartListShowsEveryPart(HWND frame)
 {
-    HWND list = FindControl(frame, 1340);
+    HWND list = app_screen::PartListControl(frame);
     return list && ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == LRESULT(ActiveParts().size());
 }
 

@@ -797,7 +797,9 @@ TEST_F(DialogsScreenTest, EveryControlOfTheMenusDialogsShowsUncoveredAndDrawn)
                    {"Tooling.UndercutDetection", 33408},
                    {"Tooling.Offsets", 33199},
                    {"Tooling.PreviewSettings", 33403},
-                   {"Tooling.IgesPoints", 33875}});
+                   {"Tooling.IgesPoints", 33875},
+                   // The volume removal wizard of the module it enters; its Cancel leaves it.
+                   {"DivazozOdire.Enter", 33609}});
         for (size_t i = 0; i < parts.size(); ++i)
             parts[i]->SetSelected(selected[i]);
     }

@@ -95,7 +95,7 @@ TEST(LabelPlanningScreenTest, ARectangleDraggedOverAPartPlacesALabelWithItsOutli
     ASSERT_NE(frame, nullptr);
     AppScreenHarness::FocusOnScreen(frame);
 
-    constexpr UINT kFitView = 32813, kLabelPlanning = 32829, kUndo = 57643;
+    constexpr UINT kFitView = 32813, kLabelPlanning = 32829, kUndo = 57643, kStartView = 32792;
     const COLORREF kSelectedOutline = RGB(171, 66, 171);
     const COLORREF kPreviewColour = RGB(51, 115, 217);
     CorvanCore::Part* plate = nullptr;
@@ -148,6 +148,9 @@ TEST(LabelPlanningScreenTest, ARectangleDraggedOverAPartPlacesALabelWithItsOutli
              plate->SetName(L"plate");
              TheDatabase()->MoveItemToDataSet(TheDatabase()->GetActiveDataSet(), plate, false);
              plate->SetSelected(true);
+             // Seen from above at a slant, as the program starts: an earlier case may have
+             // left the view looking at the plate's edge.
+             ::PostMessageW(frame, WM_COMMAND, kStartView, 0);
              ::PostMessageW(frame, WM_COMMAND, kFitView, 0);
          }},
         {"the plate in the view",

@@ -47,7 +47,7 @@ TEST_F(LabelTagsScreenTest, AClickOnAPartPlacesATagThatApplyMergesAsOneUndoStep)
 {
     ASSERT_NE(harness->Frame(), nullptr);
 
-    constexpr UINT kFitView = 32813, kLabelTags = 32837, kUndo = 57643;
+    constexpr UINT kFitView = 32813, kLabelTags = 32837, kUndo = 57643, kStartView = 32792;
     CorvanCore::Part* plate = nullptr;
     HWND dialog = nullptr;
     size_t steps = 0;
@@ -74,6 +74,8 @@ TEST_F(LabelTagsScreenTest, AClickOnAPartPlacesATagThatApplyMergesAsOneUndoStep)
              plate = new CorvanCore::Part(CreatePart::BuildBody(box, 10000.0).release());
              plate->SetName(L"tagged plate");
              TheDatabase()->MoveItemToDataSet(TheDatabase()->GetActiveDataSet(), plate, false);
+             // The plate's top face in sight, whatever view an earlier case left.
+             ::PostMessageW(frame, WM_COMMAND, kStartView, 0);
              ::PostMessageW(frame, WM_COMMAND, kFitView, 0);
              ::PostMessageW(frame, WM_COMMAND, kLabelTags, 0);
          }},

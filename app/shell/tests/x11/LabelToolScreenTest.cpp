@@ -3,7 +3,9 @@
 // the view, and OK with a depth of 1 mm raises the label out of the block by exactly that
 // depth as one undo step of kind 126; undo takes it back. On a sphere the label follows the
 // curved surface: the result stays closed, every new point lies within the depth of it, and
-// the ticked colour is on the label's faces.
+// the ticked colour is on the label's faces. A label wider than the small block it is put on
+// is drawn red where it leaves the block, and OK asks first: No keeps the window and the
+// block, Yes places it.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -61,6 +63,7 @@ protected:
     {
         if (frame)
             PostMessageW(frame, WM_COMMAND, kStartView, 0);
+        app_screen::SharedRunTest::TearDown();
     }
 };
 
@@ -235,6 +238,34 @@ bool ClosedAndOriented(MStlBase& mesh)
     return closed;
 }
 
+// A body of `shape` (sizes in mm) centred over the middle of the parts' top, `lift` mm above
+// it, alone selected; then the label command, its question on nothing marked answered. The
+// top's middle (internal units) into `centre`.
+CorvanCore::Part* LabelToolOnABodyOverTheTop(CreatePart::Parameters shape, const wchar_t* name, double lift,
+                                             double centre[3], HWND frame)
+{
+    constexpr double kMm = 10000;
+    double lo[2] = {1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    for (CorvanCore::Part* part : ActiveParts()) {
+        MStlBase& m = *part->GetStl();
+        lo[0] = std::min(lo[0], m.GetBoundingBoxMinX()), hi[0] = std::max(hi[0], m.GetBoundingBoxMaxX());
+        lo[1] = std::min(lo[1], m.GetBoundingBoxMinY()), hi[1] = std::max(hi[1], m.GetBoundingBoxMaxY());
+        hi[2] = std::max(hi[2], m.GetBoundingBoxMaxZ());
+        part->SetSelected(false);
+    }
+    centre[0] = (lo[0] + hi[0]) / 2, centre[1] = (lo[1] + hi[1]) / 2, centre[2] = hi[2];
+    for (int a = 0; a < 3; ++a)
+        shape.centre[a] = float(centre[a] / kMm + (a == 2 ? lift : 0));
+    auto* body = new CorvanCore::Part(CreatePart::BuildBody(shape, kMm).release());
+    body->SetName(name);
+    TheDatabase()->MoveItemToDataSet(TheDatabase()->GetActiveDataSet(), body, false);
+    body->SetSelected(true);
+    hvn::win::Prompter::ClearLog();
+    hvn::win::Prompter::Script({IDOK}); // nothing marked
+    PostMessageW(frame, WM_COMMAND, 33508, 0); // Tools.Label
+    return body;
+}
+
 TEST_F(LabelToolScreenTest, ALabelOnASphereFollowsItsCurvedSurface)
 {
     constexpr double kMm = 10000, r = 10 * kMm, depth = kMm, tolerance = 0.05 * kMm;
@@ -246,28 +277,11 @@ TEST_F(LabelToolScreenTest, ALabelOnASphereFollowsItsCurvedSurface)
         {"no label window yet", [] { return LabelWindowShown() == nullptr && TheDatabase() != nullptr; },
          [&] {
              // A sphere on the middle of the block's top, where the label comes, alone selected.
-             double lo[2] = {1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
-             for (CorvanCore::Part* part : ActiveParts()) {
-                 MStlBase& m = *part->GetStl();
-                 lo[0] = std::min(lo[0], m.GetBoundingBoxMinX()), hi[0] = std::max(hi[0], m.GetBoundingBoxMaxX());
-                 lo[1] = std::min(lo[1], m.GetBoundingBoxMinY()), hi[1] = std::max(hi[1], m.GetBoundingBoxMaxY());
-                 hi[2] = std::max(hi[2], m.GetBoundingBoxMaxZ());
-                 part->SetSelected(false);
-             }
-             centre[0] = (lo[0] + hi[0]) / 2, centre[1] = (lo[1] + hi[1]) / 2, centre[2] = hi[2];
              CreatePart::Parameters ball;
              ball.type = 5;
              ball.values[0] = 10;   // radius, mm
              ball.values[1] = 0.01f; // tolerance, mm
-             for (int a = 0; a < 3; ++a)
-                 ball.centre[a] = float(centre[a] / kMm);
-             sphere = new CorvanCore::Part(CreatePart::BuildBody(ball, kMm).release());
-             sphere->SetName(L"labelled sphere");
-             TheDatabase()->MoveItemToDataSet(TheDatabase()->GetActiveDataSet(), sphere, false);
-             sphere->SetSelected(true);
-             hvn::win::Prompter::ClearLog();
-             hvn::win::Prompter::Script({IDOK}); // nothing marked
-             PostMessageW(frame, WM_COMMAND, 33508, 0); // Tools.Label
+             sphere = LabelToolOnABodyOverTheTop(ball, L"labelled sphere", 0, centre, frame);
          }},
         {"the label window",
          [&] {
@@ -324,6 +338,83 @@ TEST_F(LabelToolScreenTest, ALabelOnASphereFollowsItsCurvedSurface)
          [&] {
              TheDatabase()->RemoveItem(sphere, false);
              sphere = nullptr;
+         }},
+    };
+    EXPECT_EQ(harness->Run(steps, 20), "");
+    hvn::win::Prompter::ClearScript();
+}
+
+TEST_F(LabelToolScreenTest, ALabelWiderThanItsFaceIsDrawnRedThereAndAsksBeforeItIsPlaced)
+{
+    constexpr double kMm = 10000;
+    CorvanCore::Part* block = nullptr;
+    HWND tool = nullptr;
+    size_t before = 0;
+    RECT view{};
+    int redBefore = 0;
+    std::vector<Step> steps = {
+        {"no label window yet", [] { return LabelWindowShown() == nullptr && TheDatabase() != nullptr; },
+         [&] {
+             // A 2 mm block on the middle of the parts' top, where the label comes, alone
+             // selected: its top is the label's face.
+             CreatePart::Parameters box;
+             box.type = 0;
+             box.values[0] = box.values[1] = box.values[2] = 2; // mm
+             double centre[3];
+             block = LabelToolOnABodyOverTheTop(box, L"small block", 1, centre, frame);
+         }},
+        {"the label window",
+         [&] {
+             tool = LabelWindowShown();
+             return tool && Control(tool, CDlgLabelTool::kText);
+         },
+         [&] {
+             hvn::win::Prompter::ClearScript();
+             before = UndoSteps();
+             // The window is moved off the view's middle, where the label is drawn.
+             view = AppScreenHarness::ScreenRect(harness->Frame()->GetActiveView()->m_hWnd);
+             const LONG aside = (view.left + view.right) / 2 + 160;
+             const RECT window = AppScreenHarness::ScreenRect(tool);
+             ::SetWindowPos(tool, nullptr, aside, window.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+             view.right = aside;
+             redBefore = AppScreenHarness::CountPixels(view, RGB(255, 0, 0));
+             ClickOn(Control(tool, CDlgLabelTool::kText));
+         }},
+        {"the text edit focused", [&] { return GetFocus() == Control(tool, CDlgLabelTool::kText); },
+         [] { TypeOverTheField(XK_BackSpace, 20, {XK_W, XK_I, XK_D, XK_E}); }},
+        {"the outline drawn red where it leaves the block",
+         [&] {
+             return Label().Lines() == std::vector<std::wstring>{L"WIDE"} && Label().pointsBesideFace > 0 &&
+                    AppScreenHarness::CountPixels(view, RGB(255, 0, 0)) > redBefore + 20;
+         },
+         [&] {
+             hvn::win::Prompter::ClearLog();
+             hvn::win::Prompter::Script({IDNO});
+             ClickOn(Control(tool, IDOK));
+         }},
+        {"asked, and No keeps the window and the block as they were",
+         [&] { return hvn::win::Prompter::Log().size() == 1u; },
+         [&] {
+             EXPECT_NE(hvn::win::Prompter::Log()[0].text.find(L"beyond its face"), std::wstring::npos);
+             EXPECT_EQ(LabelWindowShown(), tool);
+             EXPECT_EQ(UndoSteps(), before);
+             EXPECT_EQ(block->GetStl()->GetBoundingBoxMaxZ() - block->GetStl()->GetBoundingBoxMinZ(), 2 * kMm);
+             hvn::win::Prompter::ClearLog();
+             hvn::win::Prompter::Script({IDYES});
+             ClickOn(Control(tool, IDOK));
+         }},
+        {"Yes places the label", [&] { return LabelWindowShown() == nullptr && UndoSteps() == before + 1; },
+         [&] {
+             hvn::win::Prompter::ClearScript();
+             EXPECT_EQ(hvn::win::Prompter::Log().size(), 1u);
+             EXPECT_EQ(LastKind(), 126);
+             EXPECT_FALSE(Label().faceTest) << "the closed window leaves no face test behind";
+             PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
+         }},
+        {"the label undone", [&] { return UndoSteps() == before; },
+         [&] {
+             TheDatabase()->RemoveItem(block, false);
+             block = nullptr;
          }},
     };
     EXPECT_EQ(harness->Run(steps, 20), "");

@@ -111,9 +111,8 @@ TEST(OffsetExtrudeScreenTest, TheJpegCommandWritesThePictureTypedIn)
     ASSERT_NE(frame, nullptr);
     AppScreenHarness::FocusOnScreen(frame);
     AppScreenHarness& harness = *run;
-    // Letters, digits, '/' and '.' only: each is one unshifted key.
-    const std::string file = "/tmp/cvjpeg" + std::to_string(::getpid()) + ".jpg";
-    std::filesystem::remove(file);
+    const testsupport::TempFolder folder("cvjpeg");
+    const std::string file = folder.File("view.jpg");
     HWND dialog = nullptr;
     RECT view{};
     const std::string stuck = harness.Run({
@@ -136,14 +135,11 @@ TEST(OffsetExtrudeScreenTest, TheJpegCommandWritesThePictureTypedIn)
          }},
         {"the path field has the focus",
          [&] { return ::GetFocus() == ::GetDlgItem(dialog, int(CDlgCreateJPEGViewImage::kPath)); },
-         [&] {
-             for (char c : file)
-                 AppScreenHarness::Key(static_cast<unsigned char>(c));
-         }},
+         [&] { AppScreenHarness::Type(file); }},
         {"the path typed in",
          [&] {
-             wchar_t text[128] = {};
-             ::GetDlgItemTextW(dialog, int(CDlgCreateJPEGViewImage::kPath), text, 128);
+             wchar_t text[1024] = {};
+             ::GetDlgItemTextW(dialog, int(CDlgCreateJPEGViewImage::kPath), text, 1024);
              return std::wstring(text) == std::wstring(file.begin(), file.end());
          },
          [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK)))); }},
@@ -151,7 +147,6 @@ TEST(OffsetExtrudeScreenTest, TheJpegCommandWritesThePictureTypedIn)
     });
     EXPECT_TRUE(stuck.empty()) << stuck;
     EXPECT_EQ(Identify(file), std::to_string(view.right - view.left) + " " + std::to_string(view.bottom - view.top));
-    std::filesystem::remove(file);
 }
 
 } // namespace

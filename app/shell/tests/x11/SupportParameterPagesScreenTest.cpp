@@ -216,6 +216,14 @@ TEST_F(SupportParameterPagesScreen, TheTypePageShowsTheSurfaceAndResetGivesItThe
              MachineLayer::SetMachine(ActiveSet(), new MachineLayer::MachineRP());
              harness->App().SwitchModule(harness->App().GetActiveModule(), 1);
          }},
+        // Its box shows the page that was in front when the module was last left, as a person
+        // finds it: the Type page is asked for, as its command does.
+        {"the module on the screen",
+         [&] {
+             return CToolPageSupportSurfaceList::Instance() && CToolPageSupportSurfaceList::Instance()->m_hWnd &&
+                    ::IsWindowVisible(CToolPageSupportSurfaceList::Instance()->m_hWnd);
+         },
+         [] { GetSupportParametersManager()->ShowPage(SupportPageType, true, true); }},
         {"the Type page on the screen",
          [&] {
              page = GetSupportParametersManager()->GetTypePage();

@@ -7,7 +7,8 @@
 // mould set-up: Modules > Mould set-up, OK, the part's block and the parting-planes page. The
 // drilling points: Modules > Drilling points (command 33875) shows their window, its indicate button starts the circle
 // mode, three clicks on a hole's rim add point 1 with its diameter, and a diameter typed into
-// the selected row changes the point. The tooling mode's drawing: a parting surface shows in the
+// the selected row changes the point; the window stands whole with its controls inside it and
+// its Close button closes it. The tooling mode's drawing: a parting surface shows in the
 // view until the cavities step; the draft page's marking button starts the view's marking.
 // The projection direction's mode: a drag in the top view turns the direction, and the view
 // draws the mode's indicator. The parting line's picks on the parting-planes page: Start
@@ -68,6 +69,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/win/controls/Menu.h"
 #include "platform/win/dialogs/Dialog.h"
+#include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "tooling/design/dialogs/ToolingPreprocessorDialog.h"
@@ -147,15 +149,21 @@ void ResetToolingState(AppScreenHarness& run)
             tooling->SetPart(slot, nullptr);
     }
     // A draft step entered without cavities (the dialog table's) unticks both sides, and
-    // the cases that mark without the draft page would find nothing to mark.
+    // the cases that mark without the draft page would find nothing to mark; the drafted
+    // walls' display would show over their marks.
     if (MToolingDraft* draft = document->GetToolingDraft()) {
         draft->draftType = 0;
         draft->doLower = draft->doUpper = 1;
+        draft->showDrafted = 0;
     }
+    // The cases' parts, and the cavities the cavities step made of them: cavities of an
+    // earlier case stand in the part list under the names the next one looks for.
     CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
+    const std::wstring names[] = {kPartName, std::wstring(L"lower_cavity_of_") + kPartName,
+                                  std::wstring(L"upper_cavity_of_") + kPartName};
     std::vector<CorvanCore::Part*> leftovers;
     for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(db->GetActiveDataSet()))
-        if (part->GetName() == kPartName)
+        if (std::find(std::begin(names), std::end(names), part->GetName()) != std::end(names))
             leftovers.push_back(part);
     for (CorvanCore::Part* part : leftovers)
         db->RemoveItem(part, false);
@@ -720,6 +728,28 @@ TEST_F(ToolingDesignScreenTest, DrillingPointsAreIndicatedOnAHolesRimAndEditedIn
                     AppScreenHarness::Mapped(dialog->m_hWnd);
          },
          [&] {
+             // Whole on the screen, with a caption and its close box, every control inside
+             // the client area (the buttons' row once reached past its right edge).
+             const RECT window = AppScreenHarness::ScreenRect(dialog->m_hWnd);
+             EXPECT_GE(window.left, 0);
+             EXPECT_GE(window.top, 0);
+             EXPECT_LE(window.right, ::GetSystemMetrics(SM_CXSCREEN));
+             EXPECT_LE(window.bottom, ::GetSystemMetrics(SM_CYSCREEN));
+             const LONG style = ::GetWindowLongW(dialog->m_hWnd, GWL_STYLE);
+             EXPECT_EQ(style & WS_CAPTION, LONG(WS_CAPTION));
+             EXPECT_TRUE(style & WS_SYSMENU) << "the caption's close box";
+             RECT client{};
+             ::GetClientRect(dialog->m_hWnd, &client);
+             for (HWND child = ::GetWindow(dialog->m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+                 if (!::IsWindowVisible(child))
+                     continue;
+                 RECT r = AppScreenHarness::ScreenRect(child);
+                 ::MapWindowPoints(nullptr, dialog->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+                 EXPECT_TRUE(r.left >= client.left && r.top >= client.top && r.right <= client.right &&
+                             r.bottom <= client.bottom)
+                     << "control " << ::GetDlgCtrlID(child) << " at " << r.left << "," << r.top << "-" << r.right
+                     << "," << r.bottom << " outside the client area " << client.right << "x" << client.bottom;
+             }
              dialog->GetData().Reset();
              dialog->Refill();
              const RECT button = AppScreenHarness::ScreenRect(dialog->GetIndicateButton().m_hWnd);
@@ -761,7 +791,12 @@ TEST_F(ToolingDesignScreenTest, DrillingPointsAreIndicatedOnAHolesRimAndEditedIn
              return !dialog->GetData().points.empty() && dialog->GetData().points.front().diameter == 125 * mm / 10 &&
                     rowText(CDlgIgesPoints::Diameter) == L"12.500";
          },
-         [&] { ::PostMessageW(dialog->m_hWnd, WM_CLOSE, 0, 0); }},
+         [&] {
+             // Its own Close button, which a screen without a window manager's close box needs.
+             const HWND close = ::GetDlgItem(dialog->m_hWnd, IDCANCEL);
+             ASSERT_TRUE(close && ::IsWindowVisible(close));
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(close)));
+         }},
         {"the window closed and the mode ended",
          [&] { return !::IsWindowVisible(dialog->m_hWnd) && mouse()->GetActiveModeIndex() != 28; }, {}},
     });
@@ -2630,7 +2665,16 @@ TEST_F(ToolingDesignScreenTest, TheDraftPageDraftsTheCavitiesWallsAndUndoStandsT
     EXPECT_EQ(leantAfterUndo, 0u) << "stood up again, nothing shows as drafted";
     if (OperationManager* manager = GetGlobalOperationManager())
         manager->ClearUndoHistory();
+    // The cavities and the drafted walls' display go with the case: the cases after it in
+    // the run look for cavities of these names and for the marks' colour.
+    CorvanCore::Part* made[2] = {tooling->GetPart(1), tooling->GetPart(2)};
+    tooling->SetPart(1, nullptr);
+    tooling->SetPart(2, nullptr);
+    draft->showDrafted = 0;
     EndTooling(tooling, part);
+    for (CorvanCore::Part* cavityPart : made)
+        if (cavityPart)
+            CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(cavityPart, false);
 }
 
 // View's parting-planes command (33692) in the parting step: live, it takes the page out of

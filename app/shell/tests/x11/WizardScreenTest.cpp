@@ -195,6 +195,12 @@ TEST(WizardScreenTest, TheLattrixLabelPageWritesThePartListAndTheLastStepCutsIt)
         AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(parent, id))));
     };
     uint32_t parts = 0;
+    // The label page turns the view to the labelled side; the cases after this one meet the
+    // view the program starts with, whatever step this one ends at.
+    struct StartViewAgain {
+        HWND frame;
+        ~StartViewAgain() { ::PostMessageW(frame, WM_COMMAND, 32792, 0); } // View.Start
+    } startView{frame};
     std::vector<app_screen::Step> steps = OpeningTheLattrixWizard(frame, wizard, before);
     steps.insert(steps.begin(), {"the tool boxes laid out", [&] { return !dockedBoxes().empty() && tabStrip(); },
                                  [&] {

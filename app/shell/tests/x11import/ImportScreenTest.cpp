@@ -71,13 +71,6 @@ HWND DialogSaying(const std::wstring& text)
     return nullptr;
 }
 
-// A folder whose path the keys can type.
-std::string TypableFolder()
-{
-    const std::string folder = "/tmp/corvan-import-" + std::to_string(getpid());
-    std::filesystem::create_directories(folder);
-    return folder;
-}
 
 // A tetrahedron of 10 mm edges as ASCII STL.
 void WriteTetrahedron(const std::string& path)
@@ -99,29 +92,11 @@ void WriteTetrahedron(const std::string& path)
     f << "endsolid t\n";
 }
 
-// The keys that type the text: lower-case letters, digits, '/', '.' and '-'.
-void Type(const std::string& text)
-{
-    for (char c : text) {
-        unsigned long key = XK_space;
-        if (c >= 'a' && c <= 'z')
-            key = XK_a + unsigned(c - 'a');
-        else if (c >= '0' && c <= '9')
-            key = XK_0 + unsigned(c - '0');
-        else if (c == '/')
-            key = XK_slash;
-        else if (c == '.')
-            key = XK_period;
-        else if (c == '-')
-            key = XK_minus;
-        AppScreenHarness::Key(key);
-    }
-}
-
 class ImportScreenTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        runFolder = new testsupport::TempFolder("corvan-import-");
         harness = new AppScreenHarness;
         failure = harness->Start();
     }
@@ -129,6 +104,16 @@ protected:
     {
         delete harness;
         harness = nullptr;
+        delete runFolder;
+        runFolder = nullptr;
+    }
+    // Each case finds the folder empty. The folder itself stays for the run: the converter
+    // the program started keeps the script folder it was given.
+    void TearDown() override
+    {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(runFolder->Path(), error))
+            std::filesystem::remove_all(entry.path(), error);
     }
     void SetUp() override
     {
@@ -193,7 +178,7 @@ protected:
                  },
                  [path] {
                      AppScreenHarness::FocusOnScreen(DialogTitled(kTitle));
-                     Type(path);
+                     AppScreenHarness::Type(path);
                      AppScreenHarness::Key(XK_Return);
                  }},
         };
@@ -201,12 +186,17 @@ protected:
         return ByFileMenu(L"Import part...", steps);
     }
 
+    // The run's own folder, typed into the dialogs as a person types a path.
+    static std::string TypableFolder() { return runFolder->Path(); }
+
     static constexpr const wchar_t* kTitle = L"Import Parts";
+    static testsupport::TempFolder* runFolder;
     static AppScreenHarness* harness;
     static std::string failure;
     HWND frame = nullptr;
 };
 
+testsupport::TempFolder* ImportScreenTest::runFolder = nullptr;
 AppScreenHarness* ImportScreenTest::harness = nullptr;
 std::string ImportScreenTest::failure;
 
@@ -231,7 +221,6 @@ TEST_F(ImportScreenTest, TheFileMenusImportOpensTheDialogAndATypedStlPathAddsOne
     EXPECT_TRUE(after.back()->IsSelected());
     for (CorvanCore::Part* part : before)
         EXPECT_FALSE(part->IsSelected()) << "the parts that were there are deselected";
-    std::filesystem::remove_all(folder);
 }
 
 // Without a converter a CAD file is not silently dropped: the warning names why.
@@ -258,7 +247,6 @@ TEST_F(ImportScreenTest, ACadFileWithoutAConverterShowsTheWarningAndAddsNothing)
                Step{"OK closes it", [&] { return !DialogSaying(warning) && !DialogTitled(kTitle); }, {}}});
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
     EXPECT_EQ(ActiveParts().size(), before);
-    std::filesystem::remove_all(folder);
 }
 
 // The texts of the file dialog's types list.
@@ -359,7 +347,6 @@ TEST_F(ImportScreenTest, ACadFileTypedIntoTheImportDialogComesInThroughTheConver
     EXPECT_EQ(after.back()->GetName().rfind(L"Bracket", 0), 0u) << "named after its body";
     EXPECT_EQ(after.back()->GetStl()->CountTriangles(), 4u);
     EXPECT_TRUE(after.back()->IsSelected());
-    std::filesystem::remove_all(folder);
 }
 
 // The part saved as STEP: the save dialog offers the converter's type, the typed name keeps
@@ -404,7 +391,7 @@ TEST_F(ImportScreenTest, APartSavedInTheConvertersFormatIsWrittenThroughIt)
                   AppScreenHarness::Key(XK_End);
                   for (int i = 0; i < 80; ++i)
                       AppScreenHarness::Key(XK_BackSpace);
-                  Type(path);
+                  AppScreenHarness::Type(path);
                   AppScreenHarness::Key(XK_Return);
               }},
          Step{"the file is written", [&] { return !DialogTitled(title) && std::filesystem::exists(path); }, {}}});
@@ -420,7 +407,6 @@ TEST_F(ImportScreenTest, APartSavedInTheConvertersFormatIsWrittenThroughIt)
             delete entry->object;
         }
     EXPECT_EQ(meshes, std::vector<uint32_t>{triangles});
-    std::filesystem::remove_all(folder);
 }
 
 // The converter's format is a page of the batch parameters: its parameters as controls with

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/TempFolder.h"
 #include "common/MInternalUnits.h"
 #include "slicing/formats/CliFormat.h"
 
@@ -62,11 +63,11 @@ struct CliBytes {
 const std::string kHeader = "$$HEADERSTART\n$$BINARY\n$$UNITS/0.005\n$$VERSION/200\n$$LAYERS/000002\n$$HEADEREND";
 
 struct CliFile {
+    testsupport::TempFolder folder{"cli-format-"};
     std::filesystem::path path;
     CliFormat format;
     explicit CliFile(const std::string& bytes, bool hatchLabels = false)
-        : path(std::filesystem::temp_directory_path() / ("cli-format-" + std::to_string(::getpid()) + ".cli")),
-          format(hatchLabels)
+        : path(folder.File("part.cli")), format(hatchLabels)
     {
         std::ofstream(path, std::ios::binary) << bytes;
         EXPECT_TRUE(format.OpenRead(MFileName(path.wstring().c_str())));
@@ -74,7 +75,6 @@ struct CliFile {
     ~CliFile()
     {
         format.Close();
-        std::filesystem::remove(path);
     }
 };
 

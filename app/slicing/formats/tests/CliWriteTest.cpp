@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/TempFolder.h"
 #include "common/MInternalUnits.h"
 #include "platform/win/system/WallClock.h"
 #include "slicing/formats/CliFormat.h"
@@ -101,15 +102,9 @@ std::vector<ReadLayer> ReadBack(const std::filesystem::path& path, bool hatchLab
 }
 
 struct CliTarget {
-    std::filesystem::path folder;
-    std::filesystem::path path;
-    CliTarget()
-        : folder(std::filesystem::temp_directory_path() / ("cli-write-" + std::to_string(::getpid()))),
-          path(folder / "part.cli")
-    {
-        std::filesystem::create_directories(folder);
-    }
-    ~CliTarget() { std::filesystem::remove_all(folder); }
+    testsupport::TempFolder temp{"cli-write-"};
+    std::filesystem::path folder{temp.Path()};
+    std::filesystem::path path{folder / "part.cli"};
     MFileName Name() const { return MFileName(path.wstring().c_str()); }
     size_t FilesInFolder() const
     {

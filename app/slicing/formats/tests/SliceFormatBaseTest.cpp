@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/TempFolder.h"
 #include "slicing/formats/MSliceFormat.h"
 
 namespace {
@@ -40,10 +41,11 @@ public:
     MFile& File() { return m_file; }
 };
 
-std::filesystem::path TempPath(const char* name)
-{
-    return std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
-}
+// The test's own folder, gone with its files also when the test fails.
+struct SliceFiles : ::testing::Test {
+    testsupport::TempFolder temp{"slice-format-"};
+    std::filesystem::path TempPath(const char* name) const { return temp.File(name); }
+};
 
 TEST(SliceFormatBase, ReadSliceReducesRepeatsAndKeepsASetHeight)
 {
@@ -70,7 +72,7 @@ TEST(SliceFormatBase, ReadSliceReducesRepeatsAndKeepsASetHeight)
     EXPECT_FALSE(set.IsUnchanged());
 }
 
-TEST(SliceFormatBase, MarkedSectionsCopyLastFirst)
+TEST_F(SliceFiles, MarkedSectionsCopyLastFirst)
 {
     const std::filesystem::path source = TempPath("marks-source"), target = TempPath("marks-target");
     std::ofstream(source) << "headAAAABBBBCCCCtail";
@@ -105,12 +107,10 @@ TEST(SliceFormatBase, MarkedSectionsCopyLastFirst)
     ASSERT_TRUE(out.OPEN_WRITE(MFileName(target.wstring().c_str())));
     EXPECT_FALSE(format.CopyMarkedSections(out));
     out.CLOSE();
-    std::filesystem::remove(source);
-    std::filesystem::remove(target);
 }
 
 // Sections past 4 GiB (a sparse file, no disk used) are found by their full positions.
-TEST(SliceFormatBase, MarksBeyondFourGigabytes)
+TEST_F(SliceFiles, MarksBeyondFourGigabytes)
 {
     const std::filesystem::path source = TempPath("marks-large"), target = TempPath("marks-large-out");
     const int64_t far = (int64_t(1) << 32) + 6;
@@ -136,8 +136,6 @@ TEST(SliceFormatBase, MarksBeyondFourGigabytes)
     std::ifstream in(target);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "endfar");
     format.Close();
-    std::filesystem::remove(source);
-    std::filesystem::remove(target);
 }
 
 TEST(SliceFormatBase, LayerTableKeepsFileOrderOfEqualHeights)
@@ -156,7 +154,7 @@ TEST(SliceFormatBase, LayerTableKeepsFileOrderOfEqualHeights)
     EXPECT_EQ(table.maxY, 7);
 }
 
-TEST(SliceFormatBase, SwapFileNamesExchangesFiles)
+TEST_F(SliceFiles, SwapFileNamesExchangesFiles)
 {
     const std::filesystem::path a = TempPath("swap-a"), b = TempPath("swap-b");
     std::ofstream(a) << "a";
@@ -164,8 +162,6 @@ TEST(SliceFormatBase, SwapFileNamesExchangesFiles)
     ASSERT_TRUE(MSliceFormat::SwapFileNames(MFileName(a.wstring().c_str()), MFileName(b.wstring().c_str())));
     EXPECT_EQ(std::filesystem::file_size(a), 2u);
     EXPECT_EQ(std::filesystem::file_size(b), 1u);
-    std::filesystem::remove(a);
-    std::filesystem::remove(b);
 }
 
 } // namespace

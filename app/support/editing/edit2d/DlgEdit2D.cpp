@@ -4,6 +4,7 @@
 
 #include "common/MUserUnit.h"
 #include "common/strings/LoadResourceText.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/Controls.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"

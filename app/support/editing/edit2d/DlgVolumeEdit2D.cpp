@@ -7,6 +7,7 @@
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
 #include "model/operations/undo/UndoableAction.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/Controls.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"

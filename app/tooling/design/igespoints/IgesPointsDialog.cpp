@@ -154,12 +154,17 @@ BOOL CDlgIgesPoints::OnInitDialog()
     m_layout = std::make_unique<CGridLayout>();
     CGridItem* root = m_layout->GetRoot();
     m_layout->AddRow(root, 100, 100)->AddControl(m_list.m_hWnd);
+    // The columns of a row share what is left of its width: their weights add up to 100, or
+    // each would take all of it and the row would reach past the window. A cell of 0 is
+    // left empty.
     for (const auto& row : {std::array<UINT, 3>{IDC_ROW_START, IDC_INDICATE, IDC_DELETE},
-                            std::array<UINT, 3>{IDC_SAVE, IDC_LOAD, IDC_EXPORT}}) {
+                            std::array<UINT, 3>{IDC_SAVE, IDC_LOAD, IDC_EXPORT}, std::array<UINT, 3>{0, 0, IDCANCEL}}) {
         CGridItem* buttons = m_layout->AddRow(root, 35, 0);
-        for (UINT id : row)
-            if (CWnd* control = GetDlgItem(id))
-                m_layout->AddColumn(buttons, 60, 100, CSize(2, 4))->AddControl(control->m_hWnd);
+        for (UINT id : row) {
+            CGridItem* cell = m_layout->AddColumn(buttons, 60, 100.0f / float(row.size()), CSize(2, 4));
+            if (CWnd* control = id ? GetDlgItem(int(id)) : nullptr)
+                cell->AddControl(control->m_hWnd);
+        }
     }
     PositionLayout(2, 2);
     Refill();

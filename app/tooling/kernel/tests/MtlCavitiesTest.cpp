@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 #include <utility>
+#include "platform/tests/TempFolder.h"
 #include "SolidChecks.h"
 #include "common/files/MFile.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
@@ -433,9 +434,8 @@ std::array<ResultMesh, 4> ResultMeshes(M2dField& root)
 // again for the surfaces read, as after an undo.
 TEST(Cavities, ACalculatedTreeReadBackFromItsArchiveGivesTheSameCavities)
 {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("corvan-cavities-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const testsupport::TempFolder folder("corvan-cavities-");
+    const std::filesystem::path dir = folder.Path();
     const MFileName path((dir / "undo.bin").wstring().c_str());
     for (const TestPart& p : kParts)
         for (const bool intoLive : {false, true}) {
@@ -482,5 +482,4 @@ TEST(Cavities, ACalculatedTreeReadBackFromItsArchiveGivesTheSameCavities)
                     EXPECT_TRUE(live[i].closed);
             }
         }
-    std::filesystem::remove_all(dir);
 }

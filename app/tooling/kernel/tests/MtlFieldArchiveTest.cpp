@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "platform/tests/TempFolder.h"
 #include "common/files/MFile.h"
 #include "kernel/field2d/M2dField.h"
 #include "kernel/field2d/M2dFieldBox.h"
@@ -22,15 +23,7 @@ using Bytes = std::vector<uint8_t>;
 // A file of this test in a private folder, removed with the folder.
 class ArchiveFile {
 public:
-    ArchiveFile()
-    {
-        static int serial = 0;
-        m_dir = std::filesystem::temp_directory_path() /
-                ("corvan-archive-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        std::filesystem::create_directories(m_dir);
-        m_path = m_dir / "undo.bin";
-    }
-    ~ArchiveFile() { std::filesystem::remove_all(m_dir); }
+    ArchiveFile() { m_path = std::filesystem::path(m_dir.Path()) / "undo.bin"; }
 
     Bytes Write(const std::function<void(MFile&)>& f) const
     {
@@ -54,7 +47,8 @@ public:
     }
 
 private:
-    std::filesystem::path m_dir, m_path;
+    testsupport::TempFolder m_dir{"corvan-archive-"};
+    std::filesystem::path m_path;
 };
 
 Bytes WriteTree(const ArchiveFile& file, M2dField& root)

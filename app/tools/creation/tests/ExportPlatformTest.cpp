@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/tests/TempFolder.h"
 #include "CreationTestSupport.h"
 #include "common/progress/MProgress.h"
 #include "document/CorvanDoc.h"
@@ -137,8 +138,8 @@ TEST(ExportPlatformNames, TheBasePlateLiesUnderThePartsWithItsMargin)
 
 TEST(ExportPlatformNames, TheSupportProgramsLogGivesTheValidationCode)
 {
-    const std::string path = std::filesystem::temp_directory_path().string() + "/corvan-validation-log-" +
-                             std::to_string(::getpid()) + ".tmp";
+    const testsupport::TempFolder folder("corvan-validation-log-");
+    const std::string path = folder.File("log.tmp");
     const struct {
         const char* text;
         int code;
@@ -498,8 +499,8 @@ std::string WriteSupportProgram(const std::string& folder)
 // code from it and removes it; a name already taken moves the count on.
 TEST(ExportPlatformNames, AValidationReadsItsOwnLogAndLeavesNoneBehind)
 {
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("pylonix-run-" + std::to_string(::getpid()));
+    const testsupport::TempFolder folder("pylonix-run-");
+    const std::filesystem::path root = folder.Path();
     std::filesystem::create_directories(root / "tmp");
     const char* previous = std::getenv("TMP");
     const std::string kept = previous ? previous : "";
@@ -514,7 +515,6 @@ TEST(ExportPlatformNames, AValidationReadsItsOwnLogAndLeavesNoneBehind)
     else
         ::unsetenv("TMP");
     EXPECT_TRUE(std::filesystem::is_empty(root / "tmp")) << "the log never outlives the run";
-    std::filesystem::remove_all(root);
 }
 
 // On a platform, with the user's coordinate system in the part list: the system's question

@@ -25,6 +25,7 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
 
 using namespace CorvanCore;
 
@@ -115,7 +116,8 @@ public:
             if (MStlBase* mesh = part ? part->GetStl() : nullptr; mesh && mesh->CountTriangles() > 0)
                 m_parts.push_back(part);
     }
-    bool HeightAt(const Vec& foot, double& height)
+    // The crossing's part and triangle, when asked for.
+    bool HeightAt(const Vec& foot, double& height, Part** hitPart = nullptr, const MStlTriangle** hitTriangle = nullptr)
     {
         bool hit = false;
         for (Part* part : m_parts) {
@@ -136,8 +138,13 @@ public:
                 if (moved)
                     placement.Transform(at, Vec{at.x, at.y, at.z}, false);
                 const double along = Dot(at, m_towards);
-                if (!hit || along > height)
+                if (!hit || along > height) {
                     height = along;
+                    if (hitPart)
+                        *hitPart = part;
+                    if (hitTriangle)
+                        *hitTriangle = h.triangle;
+                }
                 hit = true;
             }
         }
@@ -224,6 +231,48 @@ bool LabelViewAxis(const MMTransformMatrix& view, double axis[3])
         return false;
     axis[0] = towards.x, axis[1] = towards.y, axis[2] = towards.z;
     return true;
+}
+
+std::vector<uint8_t> LabelPointsOverFace(const MMTransformMatrix& view, const std::vector<Part*>& parts,
+                                         const std::vector<std::array<double, 2>>& pixels)
+{
+    std::vector<uint8_t> over(pixels.size(), 0);
+    Vec right, up, towards;
+    if (!ScreenFrame(view, right, up, towards))
+        return over;
+    bool marked = false;
+    for (Part* part : parts)
+        if (StlMarking* marking = part ? part->GetMarking() : nullptr; marking && marking->CountMarkedTriangles() > 0)
+            marked = true;
+    SurfaceAlongAxis surface(parts, towards);
+    for (size_t k = 0; k < pixels.size(); ++k) {
+        Vec at;
+        view.InverseTransform(at, Vec{pixels[k][0], pixels[k][1], 0}, false);
+        const double offset = Dot(at, towards);
+        const Vec foot{at.x - offset * towards.x, at.y - offset * towards.y, at.z - offset * towards.z};
+        double height = 0;
+        Part* part = nullptr;
+        const MStlTriangle* triangle = nullptr;
+        if (!surface.HeightAt(foot, height, &part, &triangle))
+            continue;
+        StlMarking* marking = marked && part ? part->GetMarking() : nullptr;
+        over[k] = !marked || (marking && triangle && marking->IsMarked(triangle)) ? 1 : 0;
+    }
+    return over;
+}
+
+size_t LabelPointsBesideFace(const MShapeProfile& outline, const LabelPlacement& placement, const std::vector<Part*>& parts)
+{
+    if (!(placement.scale > 0) || !std::isfinite(placement.scale))
+        return 0;
+    std::vector<std::array<double, 2>> pixels;
+    for (const auto* c = outline.head; c; c = c->next) {
+        const auto* p = c->head;
+        for (uint32_t k = 0; p && k < c->pointCount; ++k, p = p->next)
+            pixels.push_back({p->x / placement.scale + placement.originX, p->y / placement.scale + placement.originY});
+    }
+    const std::vector<uint8_t> over = LabelPointsOverFace(placement.view, parts, pixels);
+    return size_t(std::count(over.begin(), over.end(), uint8_t(0)));
 }
 
 int BuildLabelPrism(const MShapeProfile& outline, const LabelPlacement& placement, double from, double to,

@@ -4,6 +4,8 @@
 // viewer sees (a label on a curved face follows it). Embossing unites it with
 // each selected part (standing out by the depth towards the viewer), engraving cuts it in
 // by the depth; as a separate part the prism is added on its own, standing on the parts.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +40,17 @@ int BuildLabelPrism(const MShapeProfile& outline, const LabelPlacement& placemen
                     MStlBase& out);
 // The unit axis towards the viewer in scene coordinates; false for a degenerate view.
 bool LabelViewAxis(const MMTransformMatrix& view, double axis[3]);
+
+// The face a label is put on: the marked triangles of the parts when any of them are marked,
+// otherwise the parts' whole surface, as the viewer sees it. One flag per screen point
+// (pixels of the view), 1 when the line of sight through it first meets the face; a point
+// beside the parts, or over another part of the surface, gets 0.
+std::vector<uint8_t> LabelPointsOverFace(const MMTransformMatrix& view, const std::vector<CorvanCore::Part*>& parts,
+                                         const std::vector<std::array<double, 2>>& pixels);
+// How many points of the outline, placed as the placement says, lie beside the label's face
+// (0 when the label lies wholly on it).
+size_t LabelPointsBesideFace(const MShapeProfile& outline, const LabelPlacement& placement,
+                             const std::vector<CorvanCore::Part*>& parts);
 
 class OperationLabel : public CorvanCore::OperationUndoFile<OperationLabelParams> {
 public:

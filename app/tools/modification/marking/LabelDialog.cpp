@@ -1,6 +1,7 @@
 #include "tools/modification/marking/LabelDialog.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -134,6 +135,11 @@ CDlgLabelTool* CDlgLabelTool::Start(CWnd* parent)
     CDlgLabelTool& tool = *g_instance;
     MLabelData& label = tool.Label();
     label.Clear();
+    // While the window is open the preview shows in red where the label leaves its face.
+    label.faceTest = [](const MMTransformMatrix& view, const std::vector<std::array<double, 2>>& pixels,
+                        std::vector<uint8_t>& over) {
+        over = LabelPointsOverFace(view, ModificationTools::SelectedParts(), pixels);
+    };
     label.framed = false;
     label.centreOnView = true;
     label.offsetX = label.offsetY = 0;
@@ -506,6 +512,13 @@ bool CDlgLabelTool::RunOperation()
     placement.originX = label.originX;
     placement.originY = label.originY;
 
+    // A label wider than its face is placed only when the person says so, having seen the
+    // red part of its preview.
+    if (LabelPointsBesideFace(label.ActiveOutline(), placement, ModificationTools::SelectedParts()) > 0) {
+        CorvanCore::RedrawAllViews();
+        if (AfxMessageBox(Text(kBesideFace).c_str(), MB_YESNO | MB_ICONWARNING) != IDYES)
+            return false;
+    }
     auto operation = std::make_unique<OperationLabel>(label, placement, ModificationTools::SelectedParts());
     operation->GetParameters().logText = LogText();
     int failure = 0;
@@ -536,6 +549,7 @@ void CDlgLabelTool::Finish(bool keepText)
     if (!keepText)
         m_textPage.SetDlgItemText(int(kText), L"");
     m_label->Clear();
+    m_label->faceTest = nullptr;
     LeaveLabelMode();
     CorvanCore::RedrawAllViews();
     // The main window takes the keyboard back; the pressed button's capture goes with it.

@@ -44,7 +44,7 @@ public:
     static constexpr UINT kResetPosition = 3724, kPlace = 3682;
     static constexpr UINT kNoMarks = 34222, kBadEdges = 36036, kNoFont = 35583, kPathNotEnded = 34694,
                           kDxfFailed = 34485, kDxfEmpty = 36526, kDxfDamaged = 36425, kDxfTitle = 34453,
-                          kDxfFilter = 35752, kApplyFailed = 40981, kBesideParts = 40982;
+                          kDxfFilter = 35752, kApplyFailed = 40981, kBesideParts = 40982, kBesideFace = 50700;
     static constexpr int kLabelMode = 6;
     static constexpr const wchar_t* kChapter = L"Dialog_Settings/Label_Part";
 

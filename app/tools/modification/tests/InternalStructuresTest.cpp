@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/tests/TempFolder.h"
 #include "ModificationTestSupport.h"
 #include "tools/modification/mesh/InternalStructures.h"
 
@@ -20,10 +21,8 @@ class Structures : public ::testing::Test {
 protected:
     Structures()
     {
-        folder = std::filesystem::path(testing::TempDir()) / ("structures-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
+        folder = temp.Path();
     }
-    ~Structures() override { std::filesystem::remove_all(folder); }
     // A file of `size` bytes whose header says `count` triangles.
     std::wstring Cell(const std::string& name, size_t size, uint32_t count)
     {
@@ -33,6 +32,7 @@ protected:
         std::ofstream(folder / name, std::ios::binary) << bytes;
         return (folder / name).wstring();
     }
+    testsupport::TempFolder temp{"structures-"};
     std::filesystem::path folder;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/tests/TempFolder.h"
 #include "ModificationTestSupport.h"
 #include "tools/modification/JpegImageDialog.h"
 #include "ui/preferences/elements/PreferenceLookup.h"
@@ -20,12 +21,10 @@ class JpegDialog : public modtest::DialogTest {
 protected:
     JpegDialog()
     {
-        folder = std::filesystem::path(testing::TempDir()) / ("jpeg-dialog-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
+        folder = temp.Path();
         existing = (folder / "old.jpg").wstring();
         std::ofstream(folder / "old.jpg") << "old picture";
     }
-    ~JpegDialog() override { std::filesystem::remove_all(folder); }
 
     // Runs the dialog; the steps answer its own window first, then what it asks.
     INT_PTR Run(std::function<void(HWND)> action, std::vector<hvn::win::PromptStep> asked = {})
@@ -58,6 +57,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
+    testsupport::TempFolder temp{"jpeg-dialog-"};
     std::filesystem::path folder;
     std::wstring existing;
     Dlg dialog{&main};

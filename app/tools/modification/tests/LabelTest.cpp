@@ -1,12 +1,14 @@
 // The label step on a 20 mm cube seen from the top: a square outline raised out of it, cut
 // into it or added as a part of its own (each a closed solid with the expected volume and
 // reach), one undo step of kind 126 that undo takes back, a label beside the part refused
-// rather than joined to it as a loose shell, and a label on a cylinder's curved side laid on
-// its surface.
+// rather than joined to it as a loose shell, a label reaching beyond its face (the marked
+// triangles, or the surface) told point by point, and a label on a cylinder's curved side
+// laid on its surface.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "ModificationTestSupport.h"
@@ -124,6 +126,37 @@ TEST_F(LabelStep, ALabelBesideThePartIsRefusedAndChangesNothing)
     EXPECT_EQ(failure, OperationLabel::kBesideParts);
     EXPECT_NEAR(Volume(*cube->GetStl()) / kMm3, 8000, 1e-6);
     EXPECT_TRUE(operations.GetUndoList().empty());
+}
+
+TEST_F(LabelStep, ALabelWiderThanItsFaceIsToldPointByPoint)
+{
+    // The 10 mm square's corners over the cube's 20 mm top (x 0 to 20 mm). Its face is the
+    // marked triangles when some are, the cube's surface otherwise.
+    const auto top = [](MStlTriangle* t) {
+        return t->points[0]->z == 200000 && t->points[1]->z == 200000 && t->points[2]->z == 200000;
+    };
+    const auto side = [](MStlTriangle* t) { return t->points[0]->x == 0 && t->points[1]->x == 0 && t->points[2]->x == 0; };
+    const struct {
+        const char* name;
+        double originX; // pixels: the square's left at originX / 10 mm
+        std::function<bool(MStlTriangle*)> marked;
+        size_t beside;
+    } cases[] = {
+        {"on the top", 50, nullptr, 0},
+        {"half over the top's edge", 150, nullptr, 2},
+        {"beside the cube", 1000, nullptr, 4},
+        {"on the marked top", 50, top, 0},
+        {"over the top while only a side is marked", 50, side, 4},
+        {"half over the marked top's edge", 150, top, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cube->GetMarking()->UnmarkAll();
+        if (c.marked)
+            cube->GetStl()->ForEachTriangle([&](MStlTriangle* t) { c.marked(t) ? cube->GetMarking()->Mark(t) : void(); });
+        placement.originX = c.originX;
+        EXPECT_EQ(LabelPointsBesideFace(label.ActiveOutline(), placement, {cube}), c.beside);
+    }
 }
 
 TEST_F(LabelStep, AColouredLabelKeepsItsColourOnThePart)

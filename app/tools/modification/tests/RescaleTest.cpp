@@ -109,6 +109,8 @@ TEST(RescaleFactorLibrary, EntriesSaveInTheCLocaleAndReadTheirFlagAsAnInt)
     EXPECT_TRUE(read.IsNamed(L"Wide"));
     EXPECT_FALSE(read.IsNamed(L"wide"));
 
+    // Other cases of the process may have proposed names already.
+    RestartRescaleFactorNamesForTesting();
     const std::wstring first = NextRescaleFactorName(), second = NextRescaleFactorName();
     EXPECT_EQ(first, L"Factor 1");
     EXPECT_EQ(second, L"Factor 2");

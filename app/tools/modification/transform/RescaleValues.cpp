@@ -83,8 +83,16 @@ bool RescaleFactorInfo::Load(const std::wstring& entryName, const Source& source
     return true;
 }
 
+namespace {
+std::atomic<int> g_nextFactorNumber{1};
+} // namespace
+
 std::wstring NextRescaleFactorName()
 {
-    static std::atomic<int> counter{1};
-    return L"Factor " + std::to_wstring(counter++);
+    return L"Factor " + std::to_wstring(g_nextFactorNumber++);
+}
+
+void RestartRescaleFactorNamesForTesting()
+{
+    g_nextFactorNumber = 1;
 }

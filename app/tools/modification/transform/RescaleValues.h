@@ -45,3 +45,5 @@ struct RescaleFactorInfo {
 
 // "Factor %d" with a counter of the program run that starts at 1.
 std::wstring NextRescaleFactorName();
+// The counter back at 1, as a fresh program run has it.
+void RestartRescaleFactorNamesForTesting();

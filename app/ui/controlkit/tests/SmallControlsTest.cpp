@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "platform/tests/TempFolder.h"
 #include "KitTestSupport.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/gdi/Gdi.h"
@@ -124,9 +125,13 @@ TEST(SmallControls, ProgressTextIsCentredAndAnEmptyTextPaintsAPlainBar)
 
 TEST(SmallControls, BrowserWritesItsEmulationValueOnceAndRecordsItsAddress)
 {
-    const std::string folder = std::filesystem::temp_directory_path() / ("kitreg" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const testsupport::TempFolder temp("kitreg");
+    const std::string folder = temp.Path();
     hvn::win::SetRegistryFolder(folder);
+    // The registry goes back to its own folder also when the test fails.
+    struct RegistryBack {
+        ~RegistryBack() { hvn::win::SetRegistryFolder(""); }
+    } back;
     wchar_t module[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, module, MAX_PATH);
     std::wstring name(module);
@@ -192,6 +197,4 @@ TEST(SmallControls, BrowserWritesItsEmulationValueOnceAndRecordsItsAddress)
     VariantClear(&arguments[4]);
     dispatch->Release();
     EXPECT_FALSE(browser.NavigateByDispatch(L"x")) << "no window";
-    hvn::win::SetRegistryFolder("");
-    std::filesystem::remove_all(folder);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/tests/TempFolder.h"
 #include "common/strings/LoadResourceText.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "ui/controlkit/trees/TreeCtrlDirectory.h"
@@ -19,8 +20,7 @@ class DirectoryTree : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = fs::temp_directory_path() / ("corvan-dirtree-" + std::to_string(::getpid()));
-        fs::remove_all(root);
+        root = temp.Path();
         fs::create_directories(root / "parts");
         std::ofstream(root / "parts" / "bracket.stl") << "solid";
         std::ofstream(root / "notes.txt") << "x";
@@ -31,7 +31,6 @@ protected:
     void TearDown() override
     {
         host.DestroyWindow();
-        fs::remove_all(root);
     }
     void Make(const fs::path& folder, bool extensions = true, bool rootItem = true)
     {
@@ -57,6 +56,7 @@ protected:
         return nullptr;
     }
 
+    testsupport::TempFolder temp{"corvan-dirtree-"};
     fs::path root;
     ResourceTextTable texts;
     ScopedResourceTextProvider installed{&texts};

@@ -98,7 +98,14 @@ std::wstring CommandDisplayText(const MCommandInfo& command)
                 text += command.caption[++i];
             continue;
         }
-        text += command.caption[i];
+        // A list draws a tab or another control character as a box: the shortcut after
+        // the tab stands a few spaces off the name instead, as in a menu.
+        if (command.caption[i] == L'\t')
+            text += L"    ";
+        else if (command.caption[i] < L' ')
+            text += L' ';
+        else
+            text += command.caption[i];
     }
     return text.empty() ? command.name : text;
 }

@@ -61,7 +61,8 @@ constexpr UINT kAllCommandsText = 2014;
 inline constexpr wchar_t kSeparatorCommand[] = L"Gui.Separator";
 } // namespace customize
 
-// "&Open" shown as "Open" ("&&" stays one "&"); the name where the caption is empty.
+// "&Open" shown as "Open" ("&&" stays one "&"), a shortcut after a tab a few spaces off the
+// name; the name where the caption is empty.
 std::wstring CommandDisplayText(const MCommandInfo& command);
 // One left-aligned column as wide as the list's client area less a vertical scroll bar.
 void AddSoleColumn(CListCtrl& list);

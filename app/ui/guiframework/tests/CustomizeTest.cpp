@@ -1334,3 +1334,24 @@ TEST_F(ToolbarEditor, ThePageStoresWhenLeftAndItsResetAtOnce)
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored.back()->m_id, L"Custom.Kept") << "left before Cancel";
 }
+
+// The command lists show a caption as words: no mnemonic mark, and the shortcut after its
+// tab a few spaces off the name rather than a box drawn for the tab.
+TEST_F(Customize, ACommandsListTextHasNoMnemonicMarkNorControlCharacter)
+{
+    const struct {
+        const wchar_t* caption;
+        const wchar_t* shown;
+    } rows[] = {
+        {L"&New\tCtrl+N", L"New    Ctrl+N"},
+        {L"Save && close", L"Save & close"},
+        {L"Two\nlines", L"Two lines"},
+        {L"", L"File.New"},
+    };
+    for (const auto& row : rows) {
+        MCommandInfo command;
+        command.name = L"File.New";
+        command.caption = row.caption;
+        EXPECT_EQ(CommandDisplayText(command), row.shown);
+    }
+}

@@ -154,6 +154,23 @@ MGuiProfileMenu* AddModuleViewMenu(MGuiProfileMode& mode)
     return toolsheets;
 }
 
+
+// The File, Edit and View menus of a module that keeps the undo list, and its keys.
+MGuiProfileMenu* AddModuleFileEditViewMenus(MGuiProfileMode& mode)
+{
+    AddItems(*mode.GetOrCreateMenu(L"File"), {L"File.Print", kSeparator, L"File.Exit"});
+    AddItems(*mode.GetOrCreateMenu(L"Edit"), {L"Edit.Undo", L"Edit.Redo"});
+    return AddModuleViewMenu(mode);
+}
+
+void AddModuleEditViewKeys(MGuiRegistrarCorvan& registrar, MGuiProfileMode& mode)
+{
+    if (mode.m_accelerators.empty() && LoadModeShortcuts(registrar)) {
+        AddEditAccelerators(registrar, mode);
+        AddViewAccelerators(registrar, mode);
+    }
+}
+
 } // namespace
 
 void FillMarkingToolbar(MGuiProfileToolbar& toolbar)
@@ -307,6 +324,22 @@ void BuildDesktopDefaultProfile(MGuiProfile& profile, MGuiRegistrarCorvan& regis
     BuildQuotationModeProfile(profile);
     BuildToolingModeProfile(profile, registrar);
     BuildFixtureModeProfile(profile, registrar);
+    BuildVolumeRemovalModeProfile(profile, registrar);
+}
+
+void BuildVolumeRemovalModeProfile(MGuiProfile& profile, MGuiRegistrarCorvan& registrar)
+{
+    MGuiProfileMode& mode = ModeOf(profile, L"Divazoz Odire", L"");
+    mode.m_menus.clear();
+    // The wizard's Cancel takes its first step back by undo, which the module keeps.
+    MGuiProfileMenu* toolsheets = AddModuleFileEditViewMenus(mode);
+    // The wizard works on marked triangles; its own buttons lead out of the module.
+    AddMarkMenu(*mode.GetOrCreateMenu(L"Mark"));
+    AddItems(*mode.GetOrCreateMenu(L"Help"), {L"Help.Manual", kSeparator, L"Help.About"});
+    AddModuleEditViewKeys(registrar, mode);
+    AddToolbox(mode, AddSubMenu(*toolsheets, L"View.Toolsheet.View"), L"View.Toolsheet.View", 61440, false,
+               kViewSheets);
+    SetDockState(mode, {kTabbedToolbar, {61440, -2, CRect(-2, -2, 338, 199), 4}}, {61440});
 }
 
 void BuildFixtureModeProfile(MGuiProfile& profile, MGuiRegistrarCorvan& registrar)
@@ -342,18 +375,13 @@ void BuildToolingModeProfile(MGuiProfile& profile, MGuiRegistrarCorvan& registra
 {
     MGuiProfileMode& mode = ModeOf(profile, L"Tooling", L"");
     mode.m_menus.clear();
-    AddItems(*mode.GetOrCreateMenu(L"File"), {L"File.Print", kSeparator, L"File.Exit"});
-    AddItems(*mode.GetOrCreateMenu(L"Edit"), {L"Edit.Undo", L"Edit.Redo"});
-    MGuiProfileMenu* toolsheets = AddModuleViewMenu(mode);
+    MGuiProfileMenu* toolsheets = AddModuleFileEditViewMenus(mode);
     AddItems(*mode.GetOrCreateMenu(L"Modules"),
              {L"Tooling.PartingPlanes", L"Tooling.FeatureEdit", L"Tooling.Draft", L"Tooling.EndStep", kSeparator,
               L"Tooling.MouldSetupEdit", L"Tooling.Edit2D", L"Tooling.DrillingPoints", kSeparator, L"Tooling.Leave"});
     AddItems(*mode.GetOrCreateMenu(L"Help"), {L"Help.Manual", kSeparator, L"Help.About"});
 
-    if (mode.m_accelerators.empty() && LoadModeShortcuts(registrar)) {
-        AddEditAccelerators(registrar, mode);
-        AddViewAccelerators(registrar, mode);
-    }
+    AddModuleEditViewKeys(registrar, mode);
 
     // The view's sheets and the part list, where the step's result parts show.
     AddToolbox(mode, AddSubMenu(*toolsheets, L"View.Toolsheet.View"), L"View.Toolsheet.View", 61440, false,

@@ -12,7 +12,7 @@ class MGuiProfileToolbar;
 class MGuiRegistrarCorvan;
 
 // Mode "Main" (the shortcut library loaded once into the frame host first), then modes
-// "Support", "Pricora", "Tooling" and "Holdrex".
+// "Support", "Pricora", "Tooling", "Holdrex" and "Divazoz Odire".
 void BuildDesktopDefaultProfile(MGuiProfile& profile, MGuiRegistrarCorvan& registrar);
 void BuildSupportModeProfile(MGuiProfile& profile, MGuiRegistrarCorvan& registrar);
 // The tooling quotation's mode: its menus, so that the bar is not empty while a quotation is
@@ -24,6 +24,9 @@ void BuildToolingModeProfile(MGuiProfile& profile, MGuiRegistrarCorvan& registra
 // The fixture module's mode (module 4): its files, pages, beam and base-plate tools and the
 // way out on its menus, the view's tool box with the fixture items' shading page.
 void BuildFixtureModeProfile(MGuiProfile& profile, MGuiRegistrarCorvan& registrar);
+// The Divazoz Odire module's mode (module 5), where the volume removal wizard runs: the
+// marking commands the wizard needs, undo and the view, so that the bar is not empty.
+void BuildVolumeRemovalModeProfile(MGuiProfile& profile, MGuiRegistrarCorvan& registrar);
 
 // Toolbars "Main" and "Mark" of mode "Main", their command lists replaced.
 void AddMainModeToolbars(MGuiProfileMode& mode);

@@ -5,6 +5,7 @@
 
 #include "document/tests/DocumentFixture.h"
 #include "kernel/mesh/regions/MStlWireframe.h"
+#include "platform/mfc/CString.h"
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/mainframe/services/CustomizeLauncher.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -89,6 +90,9 @@ TEST_F(CustomizeLauncher, TheDialogGetsItsPagesInOrderTheStartPageAndTheFlags)
     for (const CustomizeDialogPage& page : seen->pages) {
         tree.emplace_back(page.caption, page.parent);
         EXPECT_NE(page.page, nullptr);
+        // The tree shows the caption's text: a page without one would show its number.
+        CString title;
+        EXPECT_TRUE(title.LoadString(page.caption) && !title.IsEmpty()) << page.caption;
     }
     // The mouse page, which goes back to its defaults, in place of the blank page.
     IPreferencesPage* mouse = seen->pages.front().page.get();

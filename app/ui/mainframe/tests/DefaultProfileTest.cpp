@@ -115,9 +115,10 @@ TEST(DefaultProfile, EveryModeOfAnEmptyProfileMatchesTheGoldenDump)
     HostScope scope;
     Built built;
     built.Build();
-    ASSERT_EQ(built.profile.GetModes().size(), 5u);
+    ASSERT_EQ(built.profile.GetModes().size(), 6u);
     const std::string dump = Dump(built.Mode(L"Main")) + Dump(built.Mode(L"Support")) + Dump(built.Mode(L"Pricora")) +
-                             Dump(built.Mode(L"Tooling")) + Dump(built.Mode(L"Holdrex"));
+                             Dump(built.Mode(L"Tooling")) + Dump(built.Mode(L"Holdrex")) +
+                             Dump(built.Mode(L"Divazoz Odire"));
     if (const char* out = std::getenv("CORVAN_WRITE_GOLDEN"))
         std::ofstream(out) << dump;
     EXPECT_EQ(dump, Golden());
@@ -213,11 +214,11 @@ TEST(DefaultProfile, WithoutTheLibraryEverythingButTheKeysIsBuilt)
     scope.host.withoutLibrary = true;
     Built built;
     built.Build();
-    for (const wchar_t* name : {L"Main", L"Support", L"Pricora", L"Tooling", L"Holdrex"}) {
+    for (const wchar_t* name : {L"Main", L"Support", L"Pricora", L"Tooling", L"Holdrex", L"Divazoz Odire"}) {
         EXPECT_TRUE(built.Mode(name).m_accelerators.empty()) << Narrow(name);
     }
     EXPECT_EQ(Dump(built.Mode(L"Main")) + Dump(built.Mode(L"Support")) + Dump(built.Mode(L"Pricora")) +
-                  Dump(built.Mode(L"Tooling")) + Dump(built.Mode(L"Holdrex")),
+                  Dump(built.Mode(L"Tooling")) + Dump(built.Mode(L"Holdrex")) + Dump(built.Mode(L"Divazoz Odire")),
               Golden());
     EXPECT_EQ(scope.host.GetShortcutLibrary(), nullptr);
     // While there is none, every build tries again.

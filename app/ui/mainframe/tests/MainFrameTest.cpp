@@ -159,7 +159,9 @@ TEST_F(MainFrameTest, WithoutTheKeyTheWindowFillsTheScreenElseTakesTheStoredRect
         return CRect(cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy);
     };
     EXPECT_EQ(asked(), CRect(5, 5, 1595, 1195));
-    // The preferences' default placement was taken on a screen of 800 x 600.
+    // The preferences' default placement was taken on a screen of 800 x 600. A frame closed
+    // by an earlier case stored its placement in the root made on first use, which lives on.
+    CPreferencesRP preferences;
     MakeKey();
     EXPECT_EQ(asked(), CRect(0, 0, 1200, 800));
 }

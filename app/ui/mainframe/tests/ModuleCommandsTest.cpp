@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/tests/TempFolder.h"
 #include "document/CorvanDoc.h"
 #include "document/tooling/ToolingFiles.h"
 #include "common/MInternalUnits.h"
@@ -699,8 +700,8 @@ TEST_F(MouldTooling, ASavedToolingFileLoadsBackToItsStepThroughTheFramesSteps)
     tooling->SetMainPart(part);
     tooling->SetMode(5);
 
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("tooling-" + std::to_string(getpid()) + ".mtl");
+    const testsupport::TempFolder temp("tooling-");
+    const std::filesystem::path path = temp.File("tooling.mtl");
     hvn::win::PromptStep save;
     save.answer = IDOK;
     save.text = path.wstring();
@@ -735,7 +736,6 @@ TEST_F(MouldTooling, ASavedToolingFileLoadsBackToItsStepThroughTheFramesSteps)
     EXPECT_EQ(quotation->workflowStep, 8);
     EXPECT_FALSE(quotation->loading);
     EXPECT_EQ(quotation->currentPart, tooling->GetMainPart());
-    std::filesystem::remove(path);
 }
 
 TEST_F(MouldTooling, LeavingAsksFirstAndAHandedOverToolingClosesTheFrame)
@@ -1247,9 +1247,8 @@ TEST_F(ModuleCommands, TheFixtureFilesReportWhatFailed)
         std::wstring working;
     } fixtures;
     InstallFrameServices(&fixtures);
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("fixtures-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    const testsupport::TempFolder temp("fixtures-");
+    const std::filesystem::path folder = temp.Path();
     const std::wstring file = (folder / L"layout.hjx").wstring();
     {
         MFileTagged written;
@@ -1309,7 +1308,6 @@ TEST_F(ModuleCommands, TheFixtureFilesReportWhatFailed)
             EXPECT_EQ(std::exchange(fixtures.calls, {}), calls) << id;
         }
     InstallFrameServices(&services);
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ModuleCommands, AllAnalysesFirstMakeTheAnalysisWindowHidden)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/tests/TempFolder.h"
 #include "ui/mainframe/commands/MouseModeShortcutMap.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/chapters/MouseModeShortcutChapters.h"
@@ -60,8 +61,8 @@ TEST(MouseModeShortcutMap, ModesWithTheSameValuesMergeUnderTheEarlierName)
 
 TEST(MouseModeShortcutMap, StoringWritesTheFormBackAndAFileRoundTrips)
 {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("mode_shortcuts_" + std::to_string(::getpid()) + ".xml");
+    const testsupport::TempFolder temp("mode-shortcuts-");
+    const std::filesystem::path file = temp.File("shortcuts.xml");
     {
         CPreferencesRP root;
         AddMode(root, 5, 5, L"Old", {{1, 1, 1, 1}});
@@ -88,7 +89,6 @@ TEST(MouseModeShortcutMap, StoringWritesTheFormBackAndAFileRoundTrips)
     }
     CPreferencesRP again;
     ASSERT_TRUE(again.Load(file.wstring()));
-    std::filesystem::remove(file);
     MMouseModeShortcutMap map;
     map.Reload(again);
     ASSERT_EQ(map.Entries().size(), 2u);
