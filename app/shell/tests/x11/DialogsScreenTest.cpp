@@ -1987,9 +1987,16 @@ TEST_F(DialogsScreenTest, EveryControlOfTheToolBoxPagesShowsUncoveredAndDrawn)
         const wchar_t* name = CToolSheetManager::GetSheetName(row.kind);
         if (shownBefore.count(row.command) || !shown(name))
             continue;
+        // Out of sight (behind another tab, or its column scrolled away) the command first
+        // brings the page forward, as for a person, and the second takes it away.
         closing.push_back({"the page's command", [] { return true; },
-                           [&, row] { PostMessageW(frame, WM_COMMAND, row.command, 0); }});
-        closing.push_back({"the page hidden", [&, name] { return !shown(name); }, {}});
+                           [&, row, name] {
+                               CDockToolPage* p = sheets->CreateToolPageByName(name, true);
+                               if (p && !sheets->IsInSight(p))
+                                   PostMessageW(frame, WM_COMMAND, row.command, 0);
+                               PostMessageW(frame, WM_COMMAND, row.command, 0);
+                           }});
+        closing.push_back({"the page hidden: " + hvn::win::WideToUtf8(name), [&, name] { return !shown(name); }, {}});
     }
     EXPECT_EQ(harness->Run(closing, 6), "");
     // The measuring pages start their modes, which outlast the pages: ended as the measuring

@@ -907,13 +907,22 @@ void CDockToolBox::PlacePages()
     const int margins = GetPageMargins().cy;
     const int visible = m_page_rect.Height();
     CDockToolPage* active = m_shown.empty() ? nullptr : GetActivePage();
-    const int natural = active && !active->IsAutoResizable() ? active->GetHeight() - margins : visible;
+    const int natural =
+        active && !active->IsAutoResizable() && !StandsForStrip(active) ? active->GetHeight() - margins : visible;
     const bool scrolls = visible > 0 && natural > visible && !(IsMinimized() && IsDocked());
     const int bar = scrolls ? ::GetSystemMetrics(SM_CXVSCROLL) : 0;
     m_page_scroll_pos = scrolls ? std::clamp(m_page_scroll_pos, 0, natural - visible) : 0;
     for (CDockToolPage* page : m_home) {
         if (!page->m_hWnd)
             continue;
+        if (StandsForStrip(page)) {
+            // In the box's own client pixels, where the strip stands hidden.
+            CRect strip;
+            m_tab.GetWindowRect(&strip);
+            ScreenToClient(&strip);
+            page->MoveWindow(&strip);
+            continue;
+        }
         CRect rect = m_page_rect;
         if (!page->IsAutoResizable())
             rect.bottom = std::max(rect.bottom, rect.top + page->GetHeight() - margins);
@@ -1000,10 +1009,15 @@ int CDockToolBox::ExtraTabRows() const
     return std::max(0, int(last.bottom - first.bottom));
 }
 
+bool CDockToolBox::StandsForStrip(const CDockToolPage* page) const
+{
+    return page && page->m_hWnd && m_tab.m_hWnd && ::GetParent(page->m_hWnd) != m_tab.m_hWnd;
+}
+
 int CDockToolBox::LeastHeight() const
 {
     const CDockToolPage* page = GetActivePage();
-    if (!page || page->IsAutoResizable())
+    if (!page || page->IsAutoResizable() || StandsForStrip(page))
         return GetHeight();
     return std::min(GetHeight(), GetPageMargins().cy + 4 * CDockBarEx::kScrollLine);
 }

@@ -249,6 +249,10 @@ private:
     void PlaceControls(const CRect& inner);
     // Every page's window in the page room; the chosen one moved by the scroll position.
     void PlacePages();
+    // A page moved out of the strip into the box itself, the strip hidden (a box of one page
+    // without a tab): it fills the strip's room, and the box cannot scroll it, so it keeps its
+    // height when the column makes room.
+    bool StandsForStrip(const CDockToolPage* page) const;
     void OnPageScroll(UINT code);
     void InsertTab(int index, CDockToolPage* page);
     void ShowOnly(int index);

@@ -453,6 +453,56 @@ TEST_F(ToolBox, BoxesKeepTheirRectanglesWhicheverPageIsChosen)
     lower.RemoveAllPages(false);
 }
 
+// A box of one page without a tab, the page moved into the box over its hidden strip: the page
+// fills the strip's room at every height, no bar scrolls it, and a column that makes room
+// shrinks the box beside it whose page scrolls, not this one.
+TEST_F(ToolBox, APageStandingForItsHiddenStripFillsItsRoomAndItsBoxKeepsItsHeight)
+{
+    CDockToolBox& upper = Box({L"U"}, L"Upper");
+    CDockToolBox& lone = Box({L"L"}, L"Lone");
+    CDockToolPage& page = *lone.GetActivePage();
+    ::SetParent(page.m_hWnd, lone.m_hWnd);
+    lone.GetTabControl().ShowWindow(SW_HIDE);
+    upper.GetActivePage()->SetHeight(700);
+    page.SetHeight(400);
+    upper.Resize(500, true);
+    lone.Resize(300, true);
+    m_frame.RecalcLayout();
+    // Stacked below the upper box, in its column.
+    CRect below;
+    upper.GetWindowRect(&below);
+    below = CRect(below.left + 10, below.bottom + 10, below.left + 20, below.bottom + 20);
+    m_frame.DockControlBar(&lone, AFX_IDW_DOCKBAR_RIGHT, &below);
+    m_frame.RecalcLayout();
+    const auto strip = [&] {
+        CRect r;
+        lone.GetTabControl().GetWindowRect(&r);
+        lone.ScreenToClient(&r);
+        return r;
+    };
+    const auto placed = [&] {
+        CRect r;
+        page.GetWindowRect(&r);
+        lone.ScreenToClient(&r);
+        return r;
+    };
+    EXPECT_EQ(placed(), strip());
+    EXPECT_FALSE(lone.IsPageScrolling());
+    EXPECT_EQ(lone.LeastHeight(), lone.GetHeight());
+    EXPECT_TRUE(upper.IsPageScrolling());
+    EXPECT_LT(upper.LeastHeight(), upper.GetHeight());
+    CDockBarEx* column = lone.GetDockBarEx();
+    ASSERT_NE(column, nullptr);
+    ASSERT_GT(column->_CalculateBottomPosition(&lone), column->_GetSizeMax()) << "the column overfull";
+    EXPECT_LE(column->ShrinkScrollingBars(&lone, nullptr), column->_GetSizeMax());
+    EXPECT_EQ(lone.GetHeight(), 300);
+    EXPECT_LT(upper.GetHeight(), 500);
+    lone.Resize(200, true);
+    EXPECT_EQ(placed(), strip());
+    EXPECT_EQ(strip().bottom, 200 - 5);
+    EXPECT_FALSE(lone.IsPageScrolling());
+}
+
 TEST_F(ToolBox, InsertingAtTheSelectedTabTakesItsPlaceAndAnIndexPastTheEndIsBeforeTheLast)
 {
     CDockToolBox& box = Box({L"A", L"B"});
