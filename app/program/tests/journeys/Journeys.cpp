@@ -459,13 +459,20 @@ Described OnPageInSight(Harness& h, const std::string& what, const std::map<std:
         const Rect place = control.Place();
         const Described* bar = nullptr;
         const std::vector<Described> all = h.Describe();
+        // The bar of the box that holds the control: a child of the same tab strip as one of
+        // the control's parents (each box has its own bar, and one beside a box below or
+        // above would scroll that box's page instead).
+        std::map<std::string, std::string> parentOf;
         for (const Described& d : all)
-            if (d.kind == "window" && d.Field("class") == "ScrollBar" && d.Field("id") == "141") {
-                const Rect b = d.Place();
-                if (place.x < b.x && b.x - place.x < 400 && place.y + place.height > b.y &&
-                    place.y < b.y + b.height + 1000)
-                    bar = &d;
-            }
+            if (d.kind == "window")
+                parentOf[d.Field("hwnd")] = d.Field("parent");
+        std::set<std::string> above;
+        for (std::string up = control.Field("parent"); !up.empty() && up != "0x0" && above.insert(up).second;)
+            up = parentOf.count(up) ? parentOf[up] : std::string();
+        for (const Described& d : all)
+            if (d.kind == "window" && d.Field("class") == "ScrollBar" && d.Field("id") == "141" &&
+                above.count(d.Field("parent")))
+                bar = &d;
         if (!bar || place.y + place.height <= bar->Place().y + bar->Place().height || turn == 20)
             return control;
         h.Wheel(bar->CentreX(), bar->CentreY(), -1);
