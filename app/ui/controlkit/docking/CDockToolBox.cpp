@@ -418,8 +418,10 @@ void CDockToolBox::InsertTab(int index, CDockToolPage* page)
     const int rowsBefore = ExtraTabRows();
     m_tab.InsertItem(TCIF_TEXT | TCIF_IMAGE, index, text, -1, 0);
     // A box that has its height grows by a row its tabs open, so that its pages keep their room.
-    if (m_current_height > 0)
-        m_current_height += std::max(0, ExtraTabRows() - rowsBefore);
+    if (m_current_height > 0 && ExtraTabRows() > rowsBefore) {
+        m_current_height += ExtraTabRows() - rowsBefore;
+        m_rows_grew = true;
+    }
     // A tab that opens a second row leaves less room to every page: all are covered anew.
     CoverTemplate(page);
     for (CDockToolPage* home : m_home)
@@ -785,8 +787,10 @@ BOOL CDockToolBox::Activate(int index)
     // A box that has a height keeps it whichever page is chosen: the column's boxes stay where
     // they are and none folds. Only an empty box takes its first page's height.
     const int height = m_current_height > 0 ? m_current_height : page->GetHeight();
-    const bool relayout = height != m_current_height || page->IsAutoResizable();
-    bool maximize = false;
+    // A row of tabs added since the last layout grew the box: its column makes room for it.
+    const bool grew = std::exchange(m_rows_grew, false) && !IsMinimized();
+    const bool relayout = height != m_current_height || page->IsAutoResizable() || grew;
+    bool maximize = grew;
     if (m_current_height >= height || page->IsAutoResizable()) {
         if (page->IsAutoResizable())
             SetWidthHeight(page->GetWidth(), -1);
@@ -805,6 +809,8 @@ BOOL CDockToolBox::Activate(int index)
         CDockBarEx* dockBar = GetDockBarEx();
         if (maximize && dockBar) {
             dockBar->MaximizeDialogBar(this);
+            // The boxes' windows follow the heights the column gave them.
+            site->RecalcLayout();
         } else if (dockBar && dockBar->IsScrolling()) {
             // A page brought forward in a box scrolled out of sight is scrolled to.
             dockBar->BringIntoSight(m_hWnd);

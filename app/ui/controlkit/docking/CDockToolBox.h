@@ -267,6 +267,8 @@ private:
     std::vector<CDockToolPage*> m_home;
     CString m_title;
     int m_current_height = 0;
+    // The height grew by a row of tabs since the box was last laid out.
+    bool m_rows_grew = false;
     int m_active_index = -1;
     CButton m_actions;
     CScrollBar m_page_scroll;

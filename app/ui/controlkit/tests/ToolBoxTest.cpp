@@ -503,6 +503,50 @@ TEST_F(ToolBox, APageStandingForItsHiddenStripFillsItsRoomAndItsBoxKeepsItsHeigh
     EXPECT_FALSE(lone.IsPageScrolling());
 }
 
+// A tab that opens a second row in a box of a full column: the box grows by the row, its
+// window with it, and the box below whose page scrolls gives up the height, so that the strip
+// stays inside its box and the column inside its side.
+TEST_F(ToolBox, ATabThatOpensARowInAFullColumnGrowsItsBoxAndTheOneBelowMakesRoom)
+{
+    CDockToolBox& upper = Box({L"First"}, L"Upper");
+    CDockToolBox& lower = Box({L"Low"}, L"Lower");
+    CRect below;
+    upper.GetWindowRect(&below);
+    below = CRect(below.left + 10, below.bottom + 10, below.left + 20, below.bottom + 20);
+    m_frame.DockControlBar(&lower, AFX_IDW_DOCKBAR_RIGHT, &below);
+    upper.Resize(200, true);
+    lower.GetActivePage()->SetHeight(900);
+    lower.Resize(300, true);
+    m_frame.RecalcLayout();
+    CDockBarEx* column = upper.GetDockBarEx();
+    ASSERT_NE(column, nullptr);
+    ASSERT_EQ(lower.GetDockBarEx(), column);
+    // The column filled to the side's end.
+    lower.Resize(lower.GetHeight() + column->_GetSizeMax() - column->_CalculateBottomPosition(&lower), true);
+    m_frame.RecalcLayout();
+    ASSERT_EQ(column->_CalculateBottomPosition(&lower), column->_GetSizeMax());
+    const int lowerBefore = lower.GetHeight();
+    const wchar_t* titles[] = {L"A rather long second title", L"And a third long title", L"A fourth long title"};
+    for (const wchar_t* title : titles) {
+        if (upper.ExtraTabRows() > 0)
+            break;
+        upper.AddPage(&NewPage(title));
+    }
+    ASSERT_GT(upper.ExtraTabRows(), 0) << "the titles open a second row";
+    ASSERT_TRUE(upper.Activate(0));
+    const auto screen = [](const CWnd& wnd) {
+        CRect r;
+        wnd.GetWindowRect(&r);
+        return r;
+    };
+    EXPECT_LE(screen(upper.GetTabControl()).bottom, screen(upper).bottom) << "the strip inside its box";
+    EXPECT_LE(screen(upper).bottom, screen(lower).top) << "the boxes do not overlap";
+    EXPECT_LT(lower.GetHeight(), lowerBefore) << "the box below made room";
+    EXPECT_LE(column->_CalculateBottomPosition(&lower), column->_GetSizeMax());
+    EXPECT_LE(screen(lower.GetTabControl()).bottom, screen(lower).bottom);
+    EXPECT_FALSE(lower.IsMinimized());
+}
+
 TEST_F(ToolBox, InsertingAtTheSelectedTabTakesItsPlaceAndAnIndexPastTheEndIsBeforeTheLast)
 {
     CDockToolBox& box = Box({L"A", L"B"});
