@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -449,6 +450,36 @@ void AnalysisShowsCounts(Harness& h, const TopWindow& wizard, const std::map<int
         h.Fail("the analysis shows" + seen);
 }
 
+// A control of a tool-box page taller than its box, as a person reaches it: the wheel over the
+// page's scroll bar turns until the control shows above the bar's end.
+Described OnPageInSight(Harness& h, const std::string& what, const std::map<std::string, std::string>& fields)
+{
+    for (int turn = 0;; ++turn) {
+        const Described control = h.WaitForThing(what, "window", fields);
+        const Rect place = control.Place();
+        const Described* bar = nullptr;
+        const std::vector<Described> all = h.Describe();
+        // The bar of the box that holds the control: a child of the same tab strip as one of
+        // the control's parents (each box has its own bar, and one beside a box below or
+        // above would scroll that box's page instead).
+        std::map<std::string, std::string> parentOf;
+        for (const Described& d : all)
+            if (d.kind == "window")
+                parentOf[d.Field("hwnd")] = d.Field("parent");
+        std::set<std::string> above;
+        for (std::string up = control.Field("parent"); !up.empty() && up != "0x0" && above.insert(up).second;)
+            up = parentOf.count(up) ? parentOf[up] : std::string();
+        for (const Described& d : all)
+            if (d.kind == "window" && d.Field("class") == "ScrollBar" && d.Field("id") == "141" &&
+                above.count(d.Field("parent")))
+                bar = &d;
+        if (!bar || place.y + place.height <= bar->Place().y + bar->Place().height || turn == 20)
+            return control;
+        h.Wheel(bar->CentreX(), bar->CentreY(), -1);
+        h.Settled(bar->Place());
+    }
+}
+
 // The Fix information page's bad-edge count (its Bad edges box ticked and Update pressed
 // once before), read until it shows `count`.
 constexpr const char* kFixInfoBadEdges = "1191";
@@ -476,8 +507,8 @@ void MeasureOnFixInformation(Harness& h)
     // The tool boxes lay themselves out again for the page: its controls' places are read
     // once they stand still.
     h.Settled(h.Main().rect);
-    const Described box = h.WaitForThing("the Fix information page has no Bad edges box", "window",
-                                         {{"class", "Button"}, {"id", "1141"}});
+    const Described box =
+        OnPageInSight(h, "the Fix information page has no Bad edges box", {{"class", "Button"}, {"id", "1141"}});
     if (!box.Has("checked")) {
         h.Click(box.CentreX(), box.CentreY());
         // A busy program takes the click a while after the tab's switch: Update counts only
@@ -490,8 +521,8 @@ void MeasureOnFixInformation(Harness& h)
             }))
             h.Fail("the Bad edges box does not tick");
     }
-    const Described update = h.WaitForThing("the Fix information page has no Update button", "window",
-                                            {{"class", "Button"}, {"id", "3255"}});
+    const Described update =
+        OnPageInSight(h, "the Fix information page has no Update button", {{"class", "Button"}, {"id", "3255"}});
     h.Click(update.CentreX(), update.CentreY());
 }
 
@@ -896,8 +927,8 @@ TEST(Journeys, b_information)
                [&] {
                    const Rect area = WholeView(h.Main());
                    const Image view = h.Settled(area);
-                   const Described information = h.WaitForThing(
-                       "the page has no Information button", "window", {{"class", "Button"}, {"name", "Information"}});
+                   const Described information = OnPageInSight(h, "the page has no Information button",
+                                                               {{"class", "Button"}, {"name", "Information"}});
                    h.Click(information.CentreX(), information.CentreY());
                    h.WaitForThing("the Fix information tab is not the selected one", "item",
                                   {{"class", "SysTabControl32"}, {"text", "Fix inform"}, {"state", "selected"}});
@@ -2443,9 +2474,12 @@ TEST(Journeys, u_words)
             // A click on each strip's last tab that is not chosen: no tab of that strip moves.
             for (const auto& strip : before) {
                 const std::string& of = strip.first;
-                const std::vector<Described>& tabs = strip.second;
-                if (tabs.size() < 2 || tabs.back().Has("selected"))
+                if (strip.second.size() < 2 || strip.second.back().Has("selected"))
                     continue;
+                // Where the strip is now: opening a folded box earlier moves the boxes below it.
+                const std::vector<Described> tabs = strips()[of];
+                if (tabs.size() != strip.second.size())
+                    h.Fail("a strip lost tabs when another box's tab was chosen");
                 const Described& last = tabs.back();
                 h.Click(last.CentreX(), last.CentreY());
                 h.WaitFor("the clicked tab is not chosen", [&] {
@@ -2459,6 +2493,57 @@ TEST(Journeys, u_words)
                     if (after[i].Place().x != tabs[i].Place().x || after[i].Place().width != tabs[i].Place().width)
                         h.Fail("the tab \"" + tabs[i].Field("text") + "\" moved from " + tabs[i].Field("rect") + " to " +
                                after[i].Field("rect"));
+            }
+        });
+        h.Step("choosing each tab of every tool box moves, resizes and folds no box of the column", [&] {
+            // The boxes are the strips' parents; the part list's box is among them.
+            const auto boxes = [&] {
+                std::set<std::string> parents;
+                for (const Described& d : h.Describe())
+                    if (d.kind == "window" && d.Field("class") == "SysTabControl32")
+                        parents.insert(d.Field("parent"));
+                std::map<std::string, std::string> rects;
+                for (const Described& d : h.Describe())
+                    if (d.kind == "window" && parents.count(d.Field("hwnd")))
+                        rects[d.Field("hwnd")] = d.Field("rect");
+                return rects;
+            };
+            const std::map<std::string, std::string> before = boxes();
+            if (before.size() < 2)
+                h.Fail("fewer than two tool boxes to watch");
+            for (const auto& strip : strips()) {
+                const std::string of = strip.first;
+                const std::vector<Described>& first = strip.second;
+                if (first.size() < 2)
+                    continue;
+                for (size_t i = 0; i <= first.size(); ++i) {
+                    // Each tab in turn, then the one chosen at the start again.
+                    size_t pick = i;
+                    if (i == first.size())
+                        for (size_t j = 0; j < first.size(); ++j)
+                            if (first[j].Has("selected"))
+                                pick = j;
+                    if (pick == first.size())
+                        continue;
+                    const auto now = strips();
+                    const auto at = now.find(of);
+                    if (at == now.end() || at->second.size() != first.size())
+                        h.Fail("the strip of \"" + first[pick].Field("text") + "\" lost tabs");
+                    const Described& tab = at->second[pick];
+                    h.Click(tab.CentreX(), tab.CentreY());
+                    h.WaitFor("the tab \"" + tab.Field("text") + "\" is not chosen", [&] {
+                        const auto later = strips();
+                        const auto it = later.find(of);
+                        return it != later.end() && it->second.size() > pick && it->second[pick].Has("selected");
+                    });
+                    const std::map<std::string, std::string> after = boxes();
+                    for (const auto& [box, rect] : before) {
+                        const auto it = after.find(box);
+                        const std::string moved = it == after.end() ? "gone" : it->second;
+                        if (moved != rect)
+                            h.Fail("choosing \"" + tab.Field("text") + "\" took a box from " + rect + " to " + moved);
+                    }
+                }
             }
         });
         h.Step("the tool boxes' tabs show readable titles", [&] {

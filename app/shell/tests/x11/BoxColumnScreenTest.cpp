@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
+#include "PartListOnScreen.h"
 
 #include <X11/keysym.h>
 
@@ -57,12 +58,14 @@ TEST_F(BoxColumnScreenTest, TheBoxesStandDockedInOneColumnRightOfTheViewOneBelow
                              b->IsMinimized()});
         }
     ASSERT_GE(boxes.size(), 3u) << "the view, part and measuring boxes at least";
-    // The fixing box starts folded, its pages a click away.
+    // Every box starts open, the fixing box among them.
     std::string foldedBoxes;
     for (const Box& box : boxes)
         if (box.folded)
             foldedBoxes += box.caption + " ";
-    EXPECT_EQ(foldedBoxes, "Fix ") << "the folded boxes";
+    EXPECT_EQ(foldedBoxes, "") << "the folded boxes";
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const Box& box) { return box.caption == "Fix"; }))
+        << "the fixing box shown";
     std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.screen.top < b.screen.top; });
 
     CWnd* view = harness->Frame()->GetActiveView();
@@ -120,7 +123,7 @@ bool ShownAtItsCentre(HWND window)
     return ShownAt(window, app_screen::Centre(AppScreenHarness::ScreenRect(window)));
 }
 
-// The start-up column fits: its lowest box, the folded Fix strip, ends inside the window
+// The start-up column fits: its lowest box, the open Fix box, ends inside the window
 // with every control of it on the screen, and no scroll bar shows for it.
 TEST_F(BoxColumnScreenTest, TheStartUpColumnEndsInsideTheWindowWithoutABar)
 {
@@ -138,7 +141,7 @@ TEST_F(BoxColumnScreenTest, TheStartUpColumnEndsInsideTheWindowWithoutABar)
     wchar_t caption[128] = {};
     ::GetWindowTextW(lowest->m_hWnd, caption, 128);
     EXPECT_EQ(std::wstring(caption), L"Fix");
-    EXPECT_TRUE(lowest->IsMinimized()) << "folded";
+    EXPECT_FALSE(lowest->IsMinimized()) << "open";
     EXPECT_LE(AppScreenHarness::ScreenRect(lowest->m_hWnd).bottom, AppScreenHarness::ScreenRect(column->m_hWnd).bottom)
         << "the lowest box ends inside the column";
     // What the strip shows: its tabs, each at its centre, and its lowest row of pixels.
@@ -156,6 +159,29 @@ TEST_F(BoxColumnScreenTest, TheStartUpColumnEndsInsideTheWindowWithoutABar)
         POINT centre = app_screen::Centre(item);
         ::ClientToScreen(tabs, &centre);
         EXPECT_TRUE(ShownAt(tabs, centre)) << "tab " << i << " at " << centre.y << " of the strip's " << strip.bottom;
+    }
+    // The part list starts at a third of the column at least, every row of it on the screen.
+    CDockToolBox* part = nullptr;
+    for (CDockToolBox* b : harness->Frame()->GetToolSheetManager()->GetToolBoxes()) {
+        wchar_t text[128] = {};
+        if (b && b->m_hWnd && ::IsWindowVisible(b->m_hWnd))
+            ::GetWindowTextW(b->m_hWnd, text, 128);
+        if (std::wstring(text) == L"Part")
+            part = b;
+    }
+    ASSERT_NE(part, nullptr);
+    const RECT side = AppScreenHarness::ScreenRect(column->m_hWnd), partBox = AppScreenHarness::ScreenRect(part->m_hWnd);
+    EXPECT_GE(partBox.bottom - partBox.top, (side.bottom - side.top) / 3) << "the part list's box";
+    HWND list = app_screen::PartListControl(harness->FrameWindow());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(::IsWindowVisible(list) && ::IsChild(part->m_hWnd, list)) << "the part list chosen in its box";
+    const int rows = int(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < rows; ++i) {
+        RECT row{LVIR_BOUNDS};
+        ASSERT_TRUE(::SendMessageW(list, LVM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&row)));
+        POINT centre{row.left + 20, (row.top + row.bottom) / 2};
+        ::ClientToScreen(list, &centre);
+        EXPECT_TRUE(ShownAt(list, centre)) << "row " << i << " of " << rows;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
+#include "PageScrollOnScreen.h"
 #include "PartListOnScreen.h"
 
 #include <cwchar>
@@ -174,6 +175,9 @@ TEST_F(BoxPagesScreenTest, FixInformationPageUpdatesItsCountsOnAClickOnUpdate)
     ASSERT_TRUE(harness->PumpUntil([&] { return IsWindowEnabled(update) != FALSE; }))
         << "Update stays greyed with the run's parts";
 
+    // Below its box's end, the button is reached as a person does: the wheel over the page's
+    // bar, which scrolls the page inside its box.
+    EXPECT_TRUE(app_screen::WheelIntoSight(*harness, update)) << "the wheel does not bring Update in sight";
     // The button is on the screen, and a person's click reaches it.
     const RECT button = AppScreenHarness::ScreenRect(update);
     const RECT visible = VisibleRect(update);

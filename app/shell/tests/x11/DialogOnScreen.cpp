@@ -113,7 +113,7 @@ HWND UppermostTopLevelAt(POINT screen)
 
 } // namespace
 
-std::vector<std::string> CoveredOrBlank(HWND dialog)
+std::vector<std::string> CoveredOrBlank(HWND dialog, const RECT* within)
 {
     std::vector<std::string> faults;
     const RECT shown = AppScreenHarness::ScreenRect(dialog);
@@ -123,6 +123,8 @@ std::vector<std::string> CoveredOrBlank(HWND dialog)
         const POINT onScreen = app_screen::Centre(AppScreenHarness::ScreenRect(w));
         if (!PtInRect(&shown, onScreen))
             continue; // laid out beyond the dialog's edge: no window shows it
+        if (within && !PtInRect(within, onScreen))
+            continue;
         POINT centre = onScreen;
         ScreenToClient(top, &centre);
         HWND at = hvn::win::WindowShownAt(top, centre);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/Geometry.h"
 #include "platform/win/Types.h"
 
 namespace app_screen {
@@ -26,6 +27,8 @@ std::string NameOf(HWND w);
 // The controls of a shown dialog (or a tool page in its box) another window covers at their
 // centre, and those whose screen area shows nothing but one colour (within the gradients'
 // banding): there another top-level window may lie over the dialog on the screen.
-std::vector<std::string> CoveredOrBlank(HWND dialog);
+// Only the controls whose centre lies within the screen rectangle, when one is given (the
+// part of a scrolling page its box shows).
+std::vector<std::string> CoveredOrBlank(HWND dialog, const RECT* within = nullptr);
 
 } // namespace app_screen

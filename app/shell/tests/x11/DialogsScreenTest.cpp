@@ -7,6 +7,7 @@
 #include "AppScreenHarness.h"
 #include "DialogOnScreen.h"
 #include "FixWizardOnScreen.h"
+#include "PageScrollOnScreen.h"
 #include "PennoxOnScreen.h"
 #include "QuotationOnScreen.h"
 #include "ToolingOnScreen.h"
@@ -92,6 +93,8 @@ using app_screen::OnlyBackground;
 using app_screen::ShownControlsDeep;
 using app_screen::Step;
 using app_screen::TextOf;
+using app_screen::PageBandOf;
+using app_screen::PageScrollBarOver;
 
 namespace {
 
@@ -1913,7 +1916,19 @@ TEST_F(DialogsScreenTest, EveryControlOfTheToolBoxPagesShowsUncoveredAndDrawn)
             if (!p || !p->m_hWnd || !IsWindowVisible(p->m_hWnd) || !AppScreenHarness::Mapped(GetAncestor(p->m_hWnd, GA_ROOT)))
                 return nullptr;
             const RECT own = AppScreenHarness::ScreenRect(p->m_hWnd), area = AppScreenHarness::ScreenRect(GetParent(p->m_hWnd));
+            // A page taller than its box scrolls inside it, from the box's page area down.
+            const CDockToolBox* box = p->GetParentToolBox();
+            if (box && box->IsPageScrolling())
+                return own.top <= area.top + box->GetPageRect().top ? p->m_hWnd : nullptr;
             return own.top >= area.top && own.bottom <= area.bottom + 2 ? p->m_hWnd : nullptr;
+        };
+        // Every control the page shows: of a scrolling page, those within the band its box
+        // shows at the place its bar stands.
+        const auto faultsOf = [&](HWND shownPage) {
+            if (!PageScrollBarOver(shownPage))
+                return CoveredOrBlank(shownPage);
+            const RECT band = PageBandOf(shownPage);
+            return CoveredOrBlank(shownPage, &band);
         };
         // The command hides a page in sight and brings forward one out of sight, opening its
         // minimised box: a page selected in a minimised box is asked for twice.
@@ -1942,10 +1957,28 @@ TEST_F(DialogsScreenTest, EveryControlOfTheToolBoxPagesShowsUncoveredAndDrawn)
                      return false;
                  },
                  {}},
-                {"every control shows", [&] { HWND p = page(); return p && (faults = CoveredOrBlank(p)).empty(); }, {}},
+                {"every control shows", [&] { HWND p = page(); return p && (faults = faultsOf(p)).empty(); }, {}},
             },
             6);
         EXPECT_EQ(stuck, "") << ::testing::PrintToString(faults);
+        // A page taller than its box: the person turns the wheel over its bar a notch at a
+        // time up to the bar's start, then down to its end, and every control that comes
+        // into the band shows.
+        HWND shownPage = stuck.empty() ? page() : nullptr;
+        for (const int button : {4, 5})
+            for (int notch = 0; shownPage && PageScrollBarOver(shownPage) && notch < 60; ++notch) {
+                HWND bar = PageScrollBarOver(shownPage);
+                const RECT before = AppScreenHarness::ScreenRect(shownPage);
+                AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(bar)), button);
+                if (!harness->PumpUntil([&] { return AppScreenHarness::ScreenRect(shownPage).top != before.top; }, 2))
+                    break; // at the bar's end
+                EXPECT_TRUE(harness->PumpUntil([&] { return (faults = faultsOf(shownPage)).empty(); }, 6))
+                    << "at notch " << notch + 1 << " of the wheel's button " << button << ": "
+                    << ::testing::PrintToString(faults);
+            }
+        if (shownPage && PageScrollBarOver(shownPage))
+            if (CDockToolBox* box = sheets->CreateToolPageByName(name, true)->GetParentToolBox())
+                box->ScrollPage(0);
     }
     // The pages the table opened go again by their commands: each box they opened in a
     // column of its own narrows the view, and the cases after this one work in the view.
@@ -1954,9 +1987,16 @@ TEST_F(DialogsScreenTest, EveryControlOfTheToolBoxPagesShowsUncoveredAndDrawn)
         const wchar_t* name = CToolSheetManager::GetSheetName(row.kind);
         if (shownBefore.count(row.command) || !shown(name))
             continue;
+        // Out of sight (behind another tab, or its column scrolled away) the command first
+        // brings the page forward, as for a person, and the second takes it away.
         closing.push_back({"the page's command", [] { return true; },
-                           [&, row] { PostMessageW(frame, WM_COMMAND, row.command, 0); }});
-        closing.push_back({"the page hidden", [&, name] { return !shown(name); }, {}});
+                           [&, row, name] {
+                               CDockToolPage* p = sheets->CreateToolPageByName(name, true);
+                               if (p && !sheets->IsInSight(p))
+                                   PostMessageW(frame, WM_COMMAND, row.command, 0);
+                               PostMessageW(frame, WM_COMMAND, row.command, 0);
+                           }});
+        closing.push_back({"the page hidden: " + hvn::win::WideToUtf8(name), [&, name] { return !shown(name); }, {}});
     }
     EXPECT_EQ(harness->Run(closing, 6), "");
     // The measuring pages start their modes, which outlast the pages: ended as the measuring

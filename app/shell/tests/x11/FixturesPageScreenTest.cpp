@@ -19,6 +19,7 @@
 #include <X11/keysym.h>
 
 #include "AppScreenHarness.h"
+#include "PageScrollOnScreen.h"
 
 #include "fixtures/items/MFBeam.h"
 #include "fixtures/items/MFFixture.h"
@@ -110,6 +111,8 @@ Holdrex::CToolPageHoldrexFixtures* FixturesPageShown(CToolSheetManager& sheets)
     return page->IsWindowVisible() ? page : nullptr;
 }
 
+CWnd* HollowTabOf(Holdrex::CToolPageHoldrexFixtures& page) { return &page.HollowTab(); }
+
 // A tab header of the page's tab dialog, as a person clicks it.
 void ClickTab(Holdrex::CToolPageHoldrexFixtures& page, int index)
 {
@@ -149,6 +152,13 @@ TEST_F(FixturesPageScreenTest, ThePageListsTheFixturesAndItsNewButtonAddsARow)
         return page && page->m_hWnd && sheets->IsShown(page) && page->IsWindowVisible();
     };
     const auto rows = [&] { return page && page->List().m_hWnd ? page->List().GetItemCount() : -1; };
+    // A control of the page (of its tabs when `tab`), to be brought in sight in its box.
+    const auto onPage = [&](int id, CWnd* (*tab)(Holdrex::CToolPageHoldrexFixtures&) = nullptr) {
+        return std::function<HWND()>([&page, id, tab]() -> HWND {
+            CWnd* in = page && page->m_hWnd ? (tab ? tab(*page) : page) : nullptr;
+            return in && in->m_hWnd ? ::GetDlgItem(in->m_hWnd, id) : nullptr;
+        });
+    };
     const std::string stuck = harness->Run({
         {"the program ready", [&] { return ::IsWindowVisible(frame) != FALSE; },
          [&] { ::PostMessageW(frame, WM_COMMAND, 33536, 0); }}, // enter the fixture module
@@ -178,8 +188,8 @@ TEST_F(FixturesPageScreenTest, ThePageListsTheFixturesAndItsNewButtonAddsARow)
              CWnd* add = page->GetDlgItem(Holdrex::CToolPageHoldrexFixtures::IDC_ADD);
              ASSERT_NE(add, nullptr);
              ASSERT_TRUE(add->IsWindowEnabled());
-             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(add->m_hWnd)));
          }},
+        app_screen::ClickInSightStep("New in sight", onPage(Holdrex::CToolPageHoldrexFixtures::IDC_ADD)),
         {"a second row, the contact being marked",
          [&] { return rows() == 2 && Holdrex::IsContactMarkingActive(); },
          [&] {
@@ -219,9 +229,8 @@ TEST_F(FixturesPageScreenTest, ThePageListsTheFixturesAndItsNewButtonAddsARow)
              hvn::win::Prompter::ClearScript();
              EXPECT_EQ(marked->partName, FirstPart()->GetName());
              EXPECT_EQ(rows(), 2);
-             CWnd* add = page->GetDlgItem(Holdrex::CToolPageHoldrexFixtures::IDC_ADD);
-             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(add->m_hWnd)));
          }},
+        app_screen::ClickInSightStep("New in sight again", onPage(Holdrex::CToolPageHoldrexFixtures::IDC_ADD)),
         {"a third fixture being marked", [&] { return rows() == 3 && Holdrex::IsContactMarkingActive(); },
          [&] { Holdrex::SetContactMarking(false); }},
         {"the unmarked fixture gone again, the marked one kept",
@@ -237,8 +246,8 @@ TEST_F(FixturesPageScreenTest, ThePageListsTheFixturesAndItsNewButtonAddsARow)
              ASSERT_NE(hollow, nullptr);
              EXPECT_TRUE(hollow->IsWindowEnabled());
              wasHollow = marked->hollow;
-             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(hollow->m_hWnd)));
          }},
+        app_screen::ClickInSightStep("the hollow box in sight", onPage(Holdrex::CDlgFixturesHollow::IDC_HOLLOW, HollowTabOf)),
         {"its hollow box clicked into the fixture", [&] { return marked->hollow != wasHollow; },
          [&] {
              if (!marked->hollow)
@@ -263,10 +272,9 @@ TEST_F(FixturesPageScreenTest, ThePageListsTheFixturesAndItsNewButtonAddsARow)
              Holdrex::RefreshFixturePages();
              hvn::win::Prompter::ClearLog();
              hvn::win::Prompter::Script({IDOK, IDOK});
-             CWnd* build = page->GetDlgItem(Holdrex::CToolPageHoldrexFixtures::IDC_BUILD);
-             ASSERT_NE(build, nullptr);
-             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(build->m_hWnd)));
+             ASSERT_NE(page->GetDlgItem(Holdrex::CToolPageHoldrexFixtures::IDC_BUILD), nullptr);
          }},
+        app_screen::ClickInSightStep("Build in sight", onPage(Holdrex::CToolPageHoldrexFixtures::IDC_BUILD)),
         {"the fixture built hollow",
          [&] { return marked->meshReady; },
          [&] {

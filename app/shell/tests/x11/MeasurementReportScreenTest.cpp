@@ -14,6 +14,7 @@
 
 #include "AppScreenHarness.h"
 #include "ReportScreenHelpers.h"
+#include "PageScrollOnScreen.h"
 #include "common/MUserUnit.h"
 #include "measure/RealLifeValues.h"
 #include "measure/items/MeasurementItem.h"
@@ -56,6 +57,7 @@ TEST_F(MeasurementReportScreenTest, TheChosenTemplatesReportHoldsTheMeasuredValu
     Measure::RPMeasurementPoint *from = nullptr, *to = nullptr;
     Measure::CToolPageMeasureReport* page = nullptr;
     app_screen::TemplateChooser chooser;
+    unsigned long long turn = 0; // the last notch of the wheel over the page's bar
     const auto shownPage = [&] {
         CDockToolPage* shown = harness.Frame()->GetToolSheetManager()->CreateToolPageByName(
             Measure::CToolPageMeasureReport::kName, true);
@@ -85,6 +87,9 @@ TEST_F(MeasurementReportScreenTest, TheChosenTemplatesReportHoldsTheMeasuredValu
              EXPECT_FALSE(::IsWindowEnabled(button(Measure::CToolPageMeasureReport::kCreate)));
              EXPECT_EQ(page->GetCreateReason(), L"no template chosen");
              AppScreenHarness::FocusOnScreen(frame);
+         }},
+        {"Browse in sight", [&] { return app_screen::InSightOrWheel(button(Measure::CToolPageMeasureReport::kBrowse), turn); },
+         [&] {
              AppScreenHarness::Click(
                  app_screen::Centre(AppScreenHarness::ScreenRect(button(Measure::CToolPageMeasureReport::kBrowse))));
          }},
@@ -99,8 +104,9 @@ TEST_F(MeasurementReportScreenTest, TheChosenTemplatesReportHoldsTheMeasuredValu
                     ::IsWindowEnabled(button(Measure::CToolPageMeasureReport::kCreate)) &&
                     page->GetCreateReason().empty();
          },
+         [&] { AppScreenHarness::FocusOnScreen(frame); }},
+        {"Create in sight", [&] { return app_screen::InSightOrWheel(button(Measure::CToolPageMeasureReport::kCreate), turn); },
          [&] {
-             AppScreenHarness::FocusOnScreen(frame);
              AppScreenHarness::Click(
                  app_screen::Centre(AppScreenHarness::ScreenRect(button(Measure::CToolPageMeasureReport::kCreate))));
          }},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
+#include "PageScrollOnScreen.h"
 
 #include <algorithm>
 #include <string>
@@ -84,26 +85,47 @@ TEST_F(MultiPlatformScreenTest, ThePageShowsByItsCommandAndAClickOnACheckBoxHide
     }
 
     POINT box{};
+    unsigned long long turn = 0; // the last notch of the wheel over the page's bar
     const std::string stuck = harness->Run({
         {"the part sheets", [] { return true; }, [&] { ::PostMessageW(frame, WM_COMMAND, 38466, 0); }},
         {"the page shown", [&] { return Shown(); }, [&] { ::PostMessageW(frame, WM_COMMAND, 38271, 0); }},
         {"its command hides it", [&] { return Page() && !Shown(); },
          [&] { ::PostMessageW(frame, WM_COMMAND, 38271, 0); }},
         {"and shows it again", [&] { return Shown(); },
+         [&] { EXPECT_EQ(ReadTree(), (std::vector<std::wstring>{L"[platform]", first, second})); }},
+        // A box the full column shrank shows a few of the tree's rows, and a page taller than
+        // its box scrolls inside it: the wheel over the tree, then over the page's bar, brings
+        // the last part's box in sight (a notch turns the tree by three rows, to its end).
+        {"the part's check box in sight",
          [&] {
-             EXPECT_EQ(ReadTree(), (std::vector<std::wstring>{L"[platform]", first, second}));
-             HTREEITEM item = Page()->FindItem(parts[0]);
-             ASSERT_NE(item, nullptr);
-             box = Page()->CheckBoxPoint(item);
-             ASSERT_NE(box.x, -1);
+             HWND tree = Page()->GetTree()->m_hWnd;
+             HTREEITEM item = Page()->FindItem(parts[1]);
+             const CPoint at = item ? Page()->CheckBoxPoint(item) : CPoint(-1, -1);
+             if (at.x == -1)
+                 return false;
+             RECT client{};
+             ::GetClientRect(tree, &client);
+             const RECT around{at.x - 4, at.y - 4, at.x + 4, at.y + 4};
+             if (around.top >= client.top && around.bottom <= client.bottom)
+                 return app_screen::InSightOrWheel(tree, turn, &around);
+             const unsigned long long now = ::GetTickCount64();
+             if (now - turn >= 300) {
+                 turn = now;
+                 AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(tree)),
+                                         around.top < client.top ? 4 : 5);
+             }
+             return false;
+         },
+         [&] {
+             box = Page()->CheckBoxPoint(Page()->FindItem(parts[1]));
              ::ClientToScreen(Page()->GetTree()->m_hWnd, &box);
              EXPECT_EQ(::WindowFromPoint(box), Page()->GetTree()->m_hWnd) << "nothing lies over the page";
              AppScreenHarness::Click(box);
          }},
-        {"the part hidden", [&] { return !parts[0]->IsVisible(); }, [] {}},
+        {"the part hidden", [&] { return !parts[1]->IsVisible(); }, [] {}},
     });
     EXPECT_TRUE(stuck.empty()) << stuck;
-    EXPECT_EQ(ReadTree(), (std::vector<std::wstring>{L"[platform]", first + L" (hidden)", second}));
+    EXPECT_EQ(ReadTree(), (std::vector<std::wstring>{L"[platform]", first, second + L" (hidden)"}));
     EXPECT_EQ(db->GetActiveDataSet(), platform) << "the click on the box selects nothing";
 
     // The run goes on for other tests: the part list active again, every part shown. The

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AppScreenHarness.h"
+#include "PageScrollOnScreen.h"
 #include "PartListOnScreen.h"
 
 #include "exchange/tags/PartTagsPage.h"
@@ -48,6 +49,7 @@ TEST_F(PartTagsScreenTest, TheTextEntryAddsAListedTagToEverySelectedPart)
 
     PartTags::CToolPageQuenlyPartTags* page = nullptr;
     HWND entry = nullptr, list = nullptr;
+    unsigned long long turn = 0; // the last notch of the wheel over the page's bar
     const std::string stuck = harness->Run({
         {"the program ready", [&] { return ::IsWindowVisible(frame) != FALSE; },
          [&] { ::PostMessageW(frame, WM_COMMAND, 38466, 0); }}, // View.Toolsheet.Part
@@ -63,7 +65,13 @@ TEST_F(PartTagsScreenTest, TheTextEntryAddsAListedTagToEverySelectedPart)
          }},
         {"the part-tags page in front", [&] { return page->IsWindowVisible() != FALSE; },
          [&] { ::PostMessageW(frame, WM_COMMAND, 57642, 0); }}, // Edit.SelectAll
-        {"every part selected", app_screen::EveryActivePartSelected,
+        {"every part selected", app_screen::EveryActivePartSelected, [] {}},
+        // A page taller than its box scrolls inside it: the wheel brings the button in sight.
+        {"Add in sight",
+         [&] {
+             return app_screen::InSightOrWheel(::GetDlgItem(page->m_hWnd, int(PartTags::CToolPageQuenlyPartTags::kAdd)),
+                                               turn);
+         },
          [&] {
              list = ::GetDlgItem(page->m_hWnd, int(PartTags::CToolPageQuenlyPartTags::kTagList));
              // The button lies inside the page, where a person sees it.

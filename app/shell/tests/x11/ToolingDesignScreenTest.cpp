@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
+#include "PageScrollOnScreen.h"
 #include "PartListOnScreen.h"
 #include "ToolingOnScreen.h"
 #include "guicontrols/lists/MCtrlReport.h"
@@ -1082,6 +1083,7 @@ TEST_F(ToolingDesignScreenTest, AClickOnAFeaturesVisibilityCellHidesItsBody)
     MHole* hole = nullptr;
     CToolPageMouldFeatures* page = nullptr;
     POINT cell{};
+    unsigned long long turn = 0;
     const std::string stuck = harness->Run({
         {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
          [&] {
@@ -1118,6 +1120,14 @@ TEST_F(ToolingDesignScreenTest, AClickOnAFeaturesVisibilityCellHidesItsBody)
          [&] {
              CWnd* editor = harness->Frame()->GetToolWindow(FrameToolWindow::ToolingEdit2D);
              return !editor || !::IsWindowVisible(editor->m_hWnd);
+         },
+         {}},
+        // The list may lie below the end of the page's box: the wheel brings its row up.
+        {"the cell in sight",
+         [&] {
+             RECT r{};
+             page->FeatureList()._GetCellRect(r, 0, 1);
+             return app_screen::InSightOrWheel(page->FeatureList().m_hWnd, turn, &r);
          },
          [&] {
              RECT r{};

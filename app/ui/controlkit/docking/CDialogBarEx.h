@@ -59,6 +59,9 @@ public:
     virtual int GetDockedWidth() const { return GetWidth(); }
     // The height of the box folded in its dock: its caption and what it keeps below.
     virtual int MinimizedHeight() const;
+    // The least height the bar can be resized to when its column needs room, its content
+    // scrolling inside; a bar that cannot scroll keeps its height.
+    virtual int LeastHeight() const { return GetHeight(); }
 
     CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
     CSize CalcDynamicLayout(int length, DWORD mode) override;

@@ -199,21 +199,42 @@ bool CDockBarEx::MaximizeDialogBar(CDialogBarEx* bar)
         }
         bottom = _CalculateBottomPosition(bar);
     }
-    // The row may change as bars are minimised: walk a copy.
-    const std::vector<CControlBar*> column = row;
-    for (auto it = column.rbegin(); it != column.rend() && bottom > limit; ++it) {
-        auto* other = dynamic_cast<CDialogBarEx*>(*it);
-        if (!other || other == bar || !other->IsVisible() || other->IsPushpined() || other->IsAutoResizable() ||
-            other->IsMinimized())
-            continue;
-        other->SetMinimized(true);
+    // No bar folds unless the person folds it.
+    if (bottom > limit)
+        bottom = ShrinkScrollingBars(bar, bar);
+    // Then the bar itself, its content scrolling; what is still missing is scrolled to.
+    if (bottom > limit && bar->LeastHeight() < bar->GetHeight()) {
+        bar->Resize(std::max(bar->LeastHeight(), bar->GetHeight() - (bottom - limit)), true);
         bottom = _CalculateBottomPosition(bar);
     }
-    // What no folding could make room for is scrolled to.
     BringIntoSight(bar->m_hWnd);
     if (IsScrolling())
         RecalcFrame();
     return true;
+}
+
+int CDockBarEx::ShrinkScrollingBars(CControlBar* inColumn, const CDialogBarEx* keep)
+{
+    int r = -1;
+    int bottom = inColumn ? _CalculateBottomPosition(inColumn, &r) : -1;
+    if (r < 0)
+        return bottom;
+    const int limit = _GetSizeMax();
+    // Resizing may re-stack the column: walk a copy.
+    const std::vector<CControlBar*> column = m_rows[size_t(r)];
+    for (auto it = column.rbegin(); it != column.rend() && bottom > limit; ++it) {
+        auto* other = dynamic_cast<CDialogBarEx*>(*it);
+        if (!other || other == keep || !other->IsVisible() || other->IsPushpined() || other->IsAutoResizable() ||
+            other->IsMinimized())
+            continue;
+        const int height = other->GetHeight();
+        const int least = other->LeastHeight();
+        if (least >= height)
+            continue;
+        other->Resize(std::max(least, height - (bottom - limit)), true);
+        bottom = _CalculateBottomPosition(inColumn);
+    }
+    return bottom;
 }
 
 bool CDockBarEx::CanMaximizeDialogBar(CDialogBarEx* bar)

@@ -2,7 +2,8 @@
 // The dock bars along the four sides of the main frame: laid out as the standard ones, and
 // on the left and right sides each column of dialog bars stacked from its top, with room
 // made for a bar that is maximised (an auto-resizable neighbour shrinks first, then other
-// bars are minimised from the bottom up, never a pushpinned one), auto-resizable bars
+// bars give up height from the bottom up down to their least, never a pushpinned one, then
+// the bar itself; none is folded), auto-resizable bars
 // stretched to fill their column, and a strip of push-pin and show/hide buttons at the edge
 // with which the right side hides itself once the pointer leaves it. A side whose stacked
 // bars are taller than the frame offers them under a vertical scroll bar: its bar, the
@@ -50,6 +51,10 @@ public:
     // Makes room in the bar's column; false with scroll bars or for an auto-resizable bar.
     bool MaximizeDialogBar(CDialogBarEx* bar);
     bool CanMaximizeDialogBar(CDialogBarEx* bar);
+    // Bars of the column whose content scrolls give up height from the bottom up, down to
+    // their least, until the column ends at the side's end; the kept bar, pushpinned, folded
+    // and auto-resizable bars keep theirs. Where the column ends then.
+    int ShrinkScrollingBars(CControlBar* inColumn, const CDialogBarEx* keep);
     // The bottom of the bar's column (its visible bars' heights and the gaps between them),
     // with the index of the column in its row list; -1 when the bar is not docked here.
     int _CalculateBottomPosition(CControlBar* bar, int* row = nullptr) const;

@@ -13,6 +13,7 @@
 #include "platform/win/controls/Menu.h"
 #include "platform/win/dialogs/Dialog.h"
 #include "platform/win/system/GlobalMemory.h"
+#include "platform/win/window/ScrollBar.h"
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
@@ -414,7 +415,13 @@ void CDockToolBox::ComputePageRect()
 void CDockToolBox::InsertTab(int index, CDockToolPage* page)
 {
     const CString text = page->GetTabText();
+    const int rowsBefore = ExtraTabRows();
     m_tab.InsertItem(TCIF_TEXT | TCIF_IMAGE, index, text, -1, 0);
+    // A box that has its height grows by a row its tabs open, so that its pages keep their room.
+    if (m_current_height > 0 && ExtraTabRows() > rowsBefore) {
+        m_current_height += ExtraTabRows() - rowsBefore;
+        m_rows_grew = true;
+    }
     // A tab that opens a second row leaves less room to every page: all are covered anew.
     CoverTemplate(page);
     for (CDockToolPage* home : m_home)
@@ -601,6 +608,8 @@ void CDockToolBox::RemoveAllPages(bool destroy)
     m_hidden.clear();
     m_home.clear();
     m_active_index = -1;
+    // An emptied box takes its next page's height again.
+    m_current_height = 0;
     for (CDockToolPage* page : all)
         Track(page);
 }
@@ -765,6 +774,8 @@ BOOL CDockToolBox::Activate(int index)
         return 0;
     CFrameWnd* site = GetSite();
     const bool locked = site && site->m_hWnd && ::LockWindowUpdate(site->m_hWnd);
+    if (index != m_active_index)
+        m_page_scroll_pos = 0;
     m_active_index = index;
     if (m_tab.m_hWnd) {
         m_tab.SetCurSel(index);
@@ -773,9 +784,13 @@ BOOL CDockToolBox::Activate(int index)
     }
     ShowOnly(index);
     CDockToolPage* page = m_shown[size_t(index)];
-    const int height = page->GetHeight();
-    const bool relayout = height != m_current_height || page->IsAutoResizable();
-    bool maximize = false;
+    // A box that has a height keeps it whichever page is chosen: the column's boxes stay where
+    // they are and none folds. Only an empty box takes its first page's height.
+    const int height = m_current_height > 0 ? m_current_height : page->GetHeight();
+    // A row of tabs added since the last layout grew the box: its column makes room for it.
+    const bool grew = std::exchange(m_rows_grew, false) && !IsMinimized();
+    const bool relayout = height != m_current_height || page->IsAutoResizable() || grew;
+    bool maximize = grew;
     if (m_current_height >= height || page->IsAutoResizable()) {
         if (page->IsAutoResizable())
             SetWidthHeight(page->GetWidth(), -1);
@@ -794,6 +809,8 @@ BOOL CDockToolBox::Activate(int index)
         CDockBarEx* dockBar = GetDockBarEx();
         if (maximize && dockBar) {
             dockBar->MaximizeDialogBar(this);
+            // The boxes' windows follow the heights the column gave them.
+            site->RecalcLayout();
         } else if (dockBar && dockBar->IsScrolling()) {
             // A page brought forward in a box scrolled out of sight is scrolled to.
             dockBar->BringIntoSight(m_hWnd);
@@ -817,9 +834,9 @@ BOOL CDockToolBox::Activate(CDockToolPage* page)
 int CDockToolBox::GetHeight() const
 {
     if (const CDockToolPage* page = GetActivePage())
-        return page->GetHeight();
+        return page->IsAutoResizable() || m_current_height <= 0 ? page->GetHeight() : m_current_height;
     if (!m_home.empty())
-        return m_home.front()->GetHeight();
+        return m_current_height > 0 ? m_current_height : m_home.front()->GetHeight();
     return GetDockedHeightPixels();
 }
 
@@ -883,11 +900,98 @@ void CDockToolBox::SetWidthHeight(int width, int height)
     }
     PlaceControls(InnerRect(GetHeight() - 5));
     ComputePageRect();
-    for (CDockToolPage* page : m_home)
-        if (page->m_hWnd)
-            page->MoveWindow(&m_page_rect);
+    PlacePages();
     if (m_shown.size() == 1 && m_shown.front()->m_hWnd)
         m_shown.front()->ShowWindow(SW_SHOW);
+}
+
+void CDockToolBox::PlacePages()
+{
+    if (!m_tab.m_hWnd)
+        return;
+    // A page taller than the box keeps its own layout and scrolls rather than being squeezed.
+    const int margins = GetPageMargins().cy;
+    const int visible = m_page_rect.Height();
+    CDockToolPage* active = m_shown.empty() ? nullptr : GetActivePage();
+    const int natural =
+        active && !active->IsAutoResizable() && !StandsForStrip(active) ? active->GetHeight() - margins : visible;
+    const bool scrolls = visible > 0 && natural > visible && !(IsMinimized() && IsDocked());
+    const int bar = scrolls ? ::GetSystemMetrics(SM_CXVSCROLL) : 0;
+    m_page_scroll_pos = scrolls ? std::clamp(m_page_scroll_pos, 0, natural - visible) : 0;
+    for (CDockToolPage* page : m_home) {
+        if (!page->m_hWnd)
+            continue;
+        if (StandsForStrip(page)) {
+            // In the box's own client pixels, where the strip stands hidden.
+            CRect strip;
+            m_tab.GetWindowRect(&strip);
+            ScreenToClient(&strip);
+            page->MoveWindow(&strip);
+            continue;
+        }
+        CRect rect = m_page_rect;
+        if (!page->IsAutoResizable())
+            rect.bottom = std::max(rect.bottom, rect.top + page->GetHeight() - margins);
+        // The bar lies over the page's right margin: the page keeps its width.
+        if (page == active && scrolls)
+            rect.OffsetRect(0, -m_page_scroll_pos);
+        page->MoveWindow(&rect);
+    }
+    if (!scrolls) {
+        if (IsPageScrolling())
+            m_page_scroll.ShowWindow(SW_HIDE);
+        return;
+    }
+    if (!m_page_scroll.m_hWnd &&
+        !m_page_scroll.Create(WS_CHILD | SBS_VERT, CRect(0, 0, 1, 1), &m_tab, kPageScrollId))
+        return;
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMax = natural - 1;
+    info.nPage = UINT(visible);
+    info.nPos = m_page_scroll_pos;
+    ::SetScrollInfo(m_page_scroll.m_hWnd, SB_CTL, &info, TRUE);
+    // At the box's right edge, which a page wider than the column passes.
+    CRect client;
+    GetClientRect(&client);
+    CRect strip;
+    m_tab.GetWindowRect(&strip);
+    ScreenToClient(&strip);
+    const int right = std::min<int>(m_page_rect.right, client.right - strip.left - 8);
+    ::SetWindowPos(m_page_scroll.m_hWnd, HWND_TOP, right - bar, m_page_rect.top, bar, visible,
+                   SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void CDockToolBox::ScrollPage(int position)
+{
+    if (!IsPageScrolling())
+        return;
+    m_page_scroll_pos = position;
+    PlacePages();
+}
+
+void CDockToolBox::OnPageScroll(UINT code)
+{
+    const int page = m_page_rect.Height();
+    switch (code) {
+    case SB_LINEUP: ScrollPage(m_page_scroll_pos - CDockBarEx::kScrollLine); break;
+    case SB_LINEDOWN: ScrollPage(m_page_scroll_pos + CDockBarEx::kScrollLine); break;
+    case SB_PAGEUP: ScrollPage(m_page_scroll_pos - page); break;
+    case SB_PAGEDOWN: ScrollPage(m_page_scroll_pos + page); break;
+    case SB_TOP: ScrollPage(0); break;
+    case SB_BOTTOM: ScrollPage(1 << 20); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_TRACKPOS;
+        if (::GetScrollInfo(m_page_scroll.m_hWnd, SB_CTL, &info))
+            ScrollPage(info.nTrackPos);
+        break;
+    }
+    default: break;
+    }
 }
 
 void CDockToolBox::OnChangeMinMaxState()
@@ -909,6 +1013,19 @@ int CDockToolBox::ExtraTabRows() const
     m_tab.GetItemRect(0, &first);
     m_tab.GetItemRect(m_tab.GetItemCount() - 1, &last);
     return std::max(0, int(last.bottom - first.bottom));
+}
+
+bool CDockToolBox::StandsForStrip(const CDockToolPage* page) const
+{
+    return page && page->m_hWnd && m_tab.m_hWnd && ::GetParent(page->m_hWnd) != m_tab.m_hWnd;
+}
+
+int CDockToolBox::LeastHeight() const
+{
+    const CDockToolPage* page = GetActivePage();
+    if (!page || page->IsAutoResizable() || StandsForStrip(page))
+        return GetHeight();
+    return std::min(GetHeight(), GetPageMargins().cy + 4 * CDockBarEx::kScrollLine);
 }
 
 int CDockToolBox::MinimizedHeight() const
@@ -1041,6 +1158,22 @@ LRESULT CDockToolBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         default:
             break;
+        }
+        break;
+    }
+    case WM_VSCROLL:
+        if (lParam && reinterpret_cast<HWND>(lParam) == m_page_scroll.m_hWnd) {
+            OnPageScroll(LOWORD(wParam));
+            return 0;
+        }
+        break;
+    case WM_MOUSEWHEEL: {
+        // Over the page of a box whose page scrolls, the wheel scrolls the page; over its
+        // caption and tabs, as over any other box, the column has it.
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (IsPageScrolling() && ::ScreenToClient(m_tab.m_hWnd, &at) && m_page_rect.PtInRect(at)) {
+            ScrollPage(m_page_scroll_pos - GET_WHEEL_DELTA_WPARAM(wParam) * 3 * CDockBarEx::kScrollLine / WHEEL_DELTA);
+            return 0;
         }
         break;
     }

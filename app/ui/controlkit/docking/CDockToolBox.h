@@ -111,6 +111,7 @@ public:
     static constexpr UINT kTabId = 139;
     static constexpr UINT kActionsId = 140;
     static constexpr LRESULT kHitActions = 325;
+    static constexpr UINT kPageScrollId = 141;
     // What a minimised docked box keeps of its tab strip.
     static constexpr int kMinimizedStrip = 18;
 
@@ -183,6 +184,8 @@ public:
     bool IsAutoResizable() const override;
     void SetMinimized(bool minimized) override;
     void OnChangeMinMaxState() override;
+    // The strip and a few lines of the chosen page, which scrolls in them.
+    int LeastHeight() const override;
     // Folded, a box keeps every row of its tabs.
     int MinimizedHeight() const override;
     // The height the strip's rows below its first take.
@@ -193,6 +196,14 @@ public:
     // update the main window sends down).
     void OnUpdateCmdUI();
     const CRect& GetPageRect() const { return m_page_rect; }
+    // A chosen page taller than the box scrolls inside it: by its bar beside the page and by
+    // the wheel over the box.
+    bool IsPageScrolling() const
+    {
+        return m_page_scroll.m_hWnd && (m_page_scroll.GetStyle() & WS_VISIBLE) != 0;
+    }
+    int GetPageScrollPosition() const { return m_page_scroll_pos; }
+    void ScrollPage(int position);
     // Pixels the box keeps around a page's window, across and down: its margins about the
     // strip, the strip's tabs and the strip's margins about the page.
     CSize GetPageMargins() const;
@@ -236,6 +247,13 @@ private:
     // The client area less the margins the tab strip keeps, bottom at the given height.
     CRect InnerRect(int bottom) const;
     void PlaceControls(const CRect& inner);
+    // Every page's window in the page room; the chosen one moved by the scroll position.
+    void PlacePages();
+    // A page moved out of the strip into the box itself, the strip hidden (a box of one page
+    // without a tab): it fills the strip's room, and the box cannot scroll it, so it keeps its
+    // height when the column makes room.
+    bool StandsForStrip(const CDockToolPage* page) const;
+    void OnPageScroll(UINT code);
     void InsertTab(int index, CDockToolPage* page);
     void ShowOnly(int index);
     // The page's box pointer after a change of the lists.
@@ -249,8 +267,12 @@ private:
     std::vector<CDockToolPage*> m_home;
     CString m_title;
     int m_current_height = 0;
+    // The height grew by a row of tabs since the box was last laid out.
+    bool m_rows_grew = false;
     int m_active_index = -1;
     CButton m_actions;
+    CScrollBar m_page_scroll;
+    int m_page_scroll_pos = 0;
     bool m_has_actions_menu = false;
     int m_stored_width = -1;
     int m_stored_height = -1;

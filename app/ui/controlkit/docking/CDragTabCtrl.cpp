@@ -40,6 +40,10 @@ CDragTabCtrl::~CDragTabCtrl()
 
 LRESULT CDragTabCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // The box scrolls a page taller than itself with a bar that lives among the pages.
+    if (message == WM_VSCROLL && lParam)
+        if (HWND parent = ::GetParent(m_hWnd))
+            return ::SendMessageW(parent, message, wParam, lParam);
     return CGradientTabCtrl::WindowProc(message, wParam, lParam);
 }
 

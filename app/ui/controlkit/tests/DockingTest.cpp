@@ -31,6 +31,7 @@ class TestBar : public CDialogBarEx {
 public:
     TestBar(int height, bool autoResizable = false) : m_height(height), m_auto(autoResizable) {}
     int GetHeight() const override { return m_height; }
+    int LeastHeight() const override { return least >= 0 ? least : m_height; }
     bool IsAutoResizable() const override { return m_auto; }
     void Resize(int height, bool) override
     {
@@ -54,6 +55,7 @@ public:
     int m_height;
     int m_width = 200;
     bool m_auto;
+    int least = -1;
     int resizes = 0;
     int updates = 0;
 };
@@ -232,13 +234,14 @@ TEST_F(Docking, RoomForAMaximisedBar)
         bool autoNeighbour;
         bool pinnedNeighbour;
         int autoResizes;
-        bool lowerMinimised;
+        int lowerHeight; // the lowest bar, which can shrink to 60 (its content scrolls)
     };
     const Case cases[] = {
-        {0, false, false, 0, false},
-        {1, false, false, 0, true},
-        {1, true, false, 1, false},
-        {1, false, true, 0, false},
+        {0, false, false, 0, 120},
+        {1, false, false, 0, 119},
+        {90, false, false, 0, 60},
+        {1, true, false, 1, 120},
+        {1, false, true, 0, 120},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "over " << c.over << " auto " << c.autoNeighbour << " pinned "
@@ -247,6 +250,7 @@ TEST_F(Docking, RoomForAMaximisedBar)
         TestBar& top = Add(100);
         TestBar& neighbour = Add(150, c.autoNeighbour);
         TestBar& lower = Add(120);
+        lower.least = 60;
         neighbour.SetPushpined(c.pinnedNeighbour);
         lower.SetPushpined(c.pinnedNeighbour);
         m_frame.RecalcLayout();
@@ -262,8 +266,8 @@ TEST_F(Docking, RoomForAMaximisedBar)
         neighbour.resizes = 0;
         EXPECT_TRUE(Right()->MaximizeDialogBar(&top));
         EXPECT_EQ(neighbour.resizes, c.autoResizes);
-        EXPECT_EQ(lower.IsMinimized(), c.lowerMinimised) << "minimised from the bottom up";
-        EXPECT_FALSE(neighbour.IsMinimized() && c.pinnedNeighbour) << "never a pushpinned bar";
+        EXPECT_EQ(lower.GetHeight(), c.lowerHeight) << "shrunk from the bottom up, never a pushpinned bar";
+        EXPECT_FALSE(lower.IsMinimized() || neighbour.IsMinimized()) << "no bar folds unless the person folds it";
         if (c.autoNeighbour)
             EXPECT_EQ(neighbour.GetHeight(), neighbourHeight - c.over) << "the column ends at the side's end";
     }

@@ -368,6 +368,7 @@ TEST_F(ToolBox, AFixedPageGrowsUntilTheStripShowsItsWholeTemplate)
         CDockToolPage page(L"Sheet.Page", 7104);
         page.SetTitle(L"Page");
         const int height = page.GetHeight(), width = page.GetWidth();
+        const int boxHeight = box.GetHeight();
         box.AddPage(&page);
         ASSERT_TRUE(box.Activate(&page));
         CRect shown;
@@ -376,10 +377,174 @@ TEST_F(ToolBox, AFixedPageGrowsUntilTheStripShowsItsWholeTemplate)
         EXPECT_GE(shown.Width(), made.Width());
         EXPECT_EQ(page.GetHeight() > height, c.grows) << page.GetHeight() << " from " << height;
         EXPECT_EQ(page.GetWidth() > width, c.grows) << page.GetWidth() << " from " << width;
-        EXPECT_EQ(box.GetHeight(), page.GetHeight());
+        EXPECT_EQ(box.GetHeight(), boxHeight) << "the box keeps its height for a page chosen in it";
         box.RemovePage(&page, false, false);
         page.DestroyPage();
     }
+}
+
+// Two boxes stacked in the right column, their pages of different heights: choosing each tab in
+// turn moves or resizes no box and folds none; an emptied box takes its next page's height.
+TEST_F(ToolBox, BoxesKeepTheirRectanglesWhicheverPageIsChosen)
+{
+    CDockToolBox& upper = Box({L"A", L"B", L"C"}, L"Upper");
+    CDockToolBox& lower = Box({L"D", L"E"}, L"Lower");
+    const int heights[] = {180, 320, 240, 200, 400};
+    for (int i = 0; i < 3; ++i)
+        upper.GetTabs()[size_t(i)]->SetHeight(heights[i]);
+    for (int i = 0; i < 2; ++i)
+        lower.GetTabs()[size_t(i)]->SetHeight(heights[3 + i]);
+    upper.Resize(heights[0], true);
+    lower.Resize(heights[3], true);
+    m_frame.RecalcLayout();
+    const auto rects = [&] {
+        CRect a, b;
+        upper.GetWindowRect(&a);
+        lower.GetWindowRect(&b);
+        return std::pair(a, b);
+    };
+    const auto before = rects();
+    ASSERT_GT(before.first.Height(), 0);
+    struct Case {
+        CDockToolBox* box;
+        int tab;
+    } cases[] = {{&upper, 1}, {&lower, 1}, {&upper, 2}, {&lower, 0}, {&upper, 0}, {&upper, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.box == &upper ? "upper " : "lower ") << c.tab);
+        ASSERT_TRUE(c.box->Activate(c.tab));
+        m_frame.RecalcLayout();
+        const auto now = rects();
+        EXPECT_EQ(now.first, before.first);
+        EXPECT_EQ(now.second, before.second);
+        EXPECT_FALSE(upper.IsMinimized());
+        EXPECT_FALSE(lower.IsMinimized());
+        // The chosen page keeps its own layout, cut at the box's bottom when taller.
+        CRect page;
+        c.box->GetActivePage()->GetWindowRect(&page);
+        EXPECT_GE(page.Height(), c.box->GetPageRect().Height());
+    }
+    // A page taller than its box scrolls inside it: the wheel over the page moves the page up,
+    // to no further than its bottom; over the box's caption it leaves the page (the column has
+    // it); a page that fits has no bar.
+    ASSERT_TRUE(upper.Activate(1));
+    ASSERT_TRUE(upper.IsPageScrolling());
+    CRect top, scrolled;
+    upper.GetActivePage()->GetWindowRect(&top);
+    CRect box;
+    upper.GetWindowRect(&box);
+    upper.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), MAKELPARAM(box.left + 20, box.top + 4));
+    EXPECT_EQ(upper.GetPageScrollPosition(), 0) << "the wheel over the caption";
+    for (int turn = 0; turn < 40; ++turn)
+        upper.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)),
+                          MAKELPARAM(top.left + 10, top.top + upper.GetPageRect().Height() / 2));
+    upper.GetActivePage()->GetWindowRect(&scrolled);
+    EXPECT_EQ(top.top - scrolled.top, upper.GetPageScrollPosition());
+    EXPECT_EQ(scrolled.bottom, top.top + upper.GetPageRect().Height()) << "scrolled to the page's bottom";
+    EXPECT_EQ(before.first, rects().first);
+    ASSERT_TRUE(upper.Activate(0));
+    EXPECT_FALSE(upper.IsPageScrolling());
+    EXPECT_EQ(upper.GetPageScrollPosition(), 0);
+    lower.RemoveAllPages(false);
+    Page& tall = NewPage(L"T");
+    tall.SetHeight(300);
+    lower.AddPage(&tall);
+    lower.Activate(0);
+    EXPECT_EQ(lower.GetHeight(), tall.GetHeight()) << "an emptied box takes its next page's height";
+    lower.RemoveAllPages(false);
+}
+
+// A box of one page without a tab, the page moved into the box over its hidden strip: the page
+// fills the strip's room at every height, no bar scrolls it, and a column that makes room
+// shrinks the box beside it whose page scrolls, not this one.
+TEST_F(ToolBox, APageStandingForItsHiddenStripFillsItsRoomAndItsBoxKeepsItsHeight)
+{
+    CDockToolBox& upper = Box({L"U"}, L"Upper");
+    CDockToolBox& lone = Box({L"L"}, L"Lone");
+    CDockToolPage& page = *lone.GetActivePage();
+    ::SetParent(page.m_hWnd, lone.m_hWnd);
+    lone.GetTabControl().ShowWindow(SW_HIDE);
+    upper.GetActivePage()->SetHeight(700);
+    page.SetHeight(400);
+    upper.Resize(500, true);
+    lone.Resize(300, true);
+    m_frame.RecalcLayout();
+    // Stacked below the upper box, in its column.
+    CRect below;
+    upper.GetWindowRect(&below);
+    below = CRect(below.left + 10, below.bottom + 10, below.left + 20, below.bottom + 20);
+    m_frame.DockControlBar(&lone, AFX_IDW_DOCKBAR_RIGHT, &below);
+    m_frame.RecalcLayout();
+    const auto strip = [&] {
+        CRect r;
+        lone.GetTabControl().GetWindowRect(&r);
+        lone.ScreenToClient(&r);
+        return r;
+    };
+    const auto placed = [&] {
+        CRect r;
+        page.GetWindowRect(&r);
+        lone.ScreenToClient(&r);
+        return r;
+    };
+    EXPECT_EQ(placed(), strip());
+    EXPECT_FALSE(lone.IsPageScrolling());
+    EXPECT_EQ(lone.LeastHeight(), lone.GetHeight());
+    EXPECT_TRUE(upper.IsPageScrolling());
+    EXPECT_LT(upper.LeastHeight(), upper.GetHeight());
+    CDockBarEx* column = lone.GetDockBarEx();
+    ASSERT_NE(column, nullptr);
+    ASSERT_GT(column->_CalculateBottomPosition(&lone), column->_GetSizeMax()) << "the column overfull";
+    EXPECT_LE(column->ShrinkScrollingBars(&lone, nullptr), column->_GetSizeMax());
+    EXPECT_EQ(lone.GetHeight(), 300);
+    EXPECT_LT(upper.GetHeight(), 500);
+    lone.Resize(200, true);
+    EXPECT_EQ(placed(), strip());
+    EXPECT_EQ(strip().bottom, 200 - 5);
+    EXPECT_FALSE(lone.IsPageScrolling());
+}
+
+// A tab that opens a second row in a box of a full column: the box grows by the row, its
+// window with it, and the box below whose page scrolls gives up the height, so that the strip
+// stays inside its box and the column inside its side.
+TEST_F(ToolBox, ATabThatOpensARowInAFullColumnGrowsItsBoxAndTheOneBelowMakesRoom)
+{
+    CDockToolBox& upper = Box({L"First"}, L"Upper");
+    CDockToolBox& lower = Box({L"Low"}, L"Lower");
+    CRect below;
+    upper.GetWindowRect(&below);
+    below = CRect(below.left + 10, below.bottom + 10, below.left + 20, below.bottom + 20);
+    m_frame.DockControlBar(&lower, AFX_IDW_DOCKBAR_RIGHT, &below);
+    upper.Resize(200, true);
+    lower.GetActivePage()->SetHeight(900);
+    lower.Resize(300, true);
+    m_frame.RecalcLayout();
+    CDockBarEx* column = upper.GetDockBarEx();
+    ASSERT_NE(column, nullptr);
+    ASSERT_EQ(lower.GetDockBarEx(), column);
+    // The column filled to the side's end.
+    lower.Resize(lower.GetHeight() + column->_GetSizeMax() - column->_CalculateBottomPosition(&lower), true);
+    m_frame.RecalcLayout();
+    ASSERT_EQ(column->_CalculateBottomPosition(&lower), column->_GetSizeMax());
+    const int lowerBefore = lower.GetHeight();
+    const wchar_t* titles[] = {L"A rather long second title", L"And a third long title", L"A fourth long title"};
+    for (const wchar_t* title : titles) {
+        if (upper.ExtraTabRows() > 0)
+            break;
+        upper.AddPage(&NewPage(title));
+    }
+    ASSERT_GT(upper.ExtraTabRows(), 0) << "the titles open a second row";
+    ASSERT_TRUE(upper.Activate(0));
+    const auto screen = [](const CWnd& wnd) {
+        CRect r;
+        wnd.GetWindowRect(&r);
+        return r;
+    };
+    EXPECT_LE(screen(upper.GetTabControl()).bottom, screen(upper).bottom) << "the strip inside its box";
+    EXPECT_LE(screen(upper).bottom, screen(lower).top) << "the boxes do not overlap";
+    EXPECT_LT(lower.GetHeight(), lowerBefore) << "the box below made room";
+    EXPECT_LE(column->_CalculateBottomPosition(&lower), column->_GetSizeMax());
+    EXPECT_LE(screen(lower.GetTabControl()).bottom, screen(lower).bottom);
+    EXPECT_FALSE(lower.IsMinimized());
 }
 
 TEST_F(ToolBox, InsertingAtTheSelectedTabTakesItsPlaceAndAnIndexPastTheEndIsBeforeTheLast)

@@ -297,7 +297,7 @@ void BuildDesktopDefaultProfile(MGuiProfile& profile, MGuiRegistrarCorvan& regis
                            L"View.Toolsheet.Measure.All", kSeparator});
     AddToolbox(mode, AddSubMenu(*toolsheets, L"View.Toolsheet.View"), L"View.Toolsheet.View", 61440, false,
                kViewSheets);
-    AddToolbox(mode, AddSubMenu(*toolsheets, L"View.Toolsheet.Fix"), L"View.Toolsheet.Fix", 61441, true,
+    AddToolbox(mode, AddSubMenu(*toolsheets, L"View.Toolsheet.Fix"), L"View.Toolsheet.Fix", 61441, false,
                {{L"View.Toolsheet.Fix.Auto", true},
                 {L"View.Toolsheet.Fix.Basic", true},
                 {L"View.Toolsheet.Fix.Hole", true},

@@ -261,9 +261,9 @@ TEST_F(ToolSheets, AMadeBoxJoinsAColumnWithRoomAndOpensOneWithout)
 }
 
 // Boxes that each open a column of their own never leave the view narrower than its minimum:
-// the box that would stacks below a column instead, and opening it folds the column's other
-// boxes to their strips, so that it lies inside the window.
-TEST_F(ToolSheets, ABoxWithNoRoomToDockBesideTheViewStacksAndTheColumnFoldsTheOthers)
+// the box that would stacks below a column instead, and opening it makes the column's boxes
+// give up height (their pages scroll), folding none, so that it lies inside the window.
+TEST_F(ToolSheets, ABoxWithNoRoomToDockBesideTheViewStacksAndTheColumnMakesRoomWithoutFolding)
 {
     // The main window's dock bars, which make room in a full column.
     CDockBarEx::FrameEnableDocking(&frame, CBRS_ALIGN_ANY, false, false, 0);
@@ -293,10 +293,12 @@ TEST_F(ToolSheets, ABoxWithNoRoomToDockBesideTheViewStacksAndTheColumnFoldsTheOt
     frame.GetWindowRect(&window);
     EXPECT_FALSE(last->IsMinimized());
     EXPECT_LE(own.bottom, window.bottom + 2) << "it lies inside the window";
-    int folded = 0;
-    for (CDockToolBox* box : boxes)
-        folded += box->IsMinimized() ? 1 : 0;
-    EXPECT_GE(folded, 1) << "others of its column fold to make room";
+    int shrunk = 0;
+    for (CDockToolBox* box : boxes) {
+        EXPECT_FALSE(box->IsMinimized()) << "no box folds unless the person folds it";
+        shrunk += box->GetHeight() < box->GetActivePage()->GetHeight() ? 1 : 0;
+    }
+    EXPECT_GE(shrunk, 1) << "boxes of its column give up height to make room";
 }
 
 // A page that follows its box's size, as the part list does.
@@ -335,6 +337,34 @@ TEST_F(ToolSheets, AStoredBoxHeightIsReadBackAndANeverSizedBoxTakesTheRoomLeft)
         sized->GetWindowRect(&b);
         EXPECT_GE(b.top, a.bottom) << "below the other box";
     }
+}
+
+// A column fuller than its side at the restore (a box left open, a smaller screen): the box
+// whose page scrolls gives up height, none folds, the column fits, and the box never sized
+// starts at a third of the column at least rather than as a strip.
+TEST_F(ToolSheets, AFullColumnAtTheRestoreShrinksTheScrollingBoxAndLeavesTheNeverSizedOneAThird)
+{
+    CDockBarEx::FrameEnableDocking(&frame, CBRS_ALIGN_ANY, false, false, 0);
+    CDockToolBox* sized = BoxOf({new SizedPage(L"sized")}, L"Sized");
+    auto* tallPage = new Page(L"tall");
+    tallPage->SetHeight(2000);
+    CDockToolBox* tall = BoxOf({tallPage}, L"Tall");
+    // Left at its page's whole height, as a layout of a larger screen stores it.
+    tall->Resize(2000, true);
+    frame.RecalcLayout();
+    CDockBarEx* column = sized->GetDockBarEx();
+    ASSERT_NE(column, nullptr);
+    ASSERT_EQ(tall->GetDockBarEx(), column);
+    const int limit = column->_GetSizeMax();
+    ASSERT_GT(column->_CalculateBottomPosition(sized), limit) << "the column starts too full";
+    manager->RestoreToolPages();
+    frame.RecalcLayout();
+    EXPECT_FALSE(tall->IsMinimized());
+    EXPECT_FALSE(sized->IsMinimized());
+    EXPECT_LE(column->_CalculateBottomPosition(sized), limit) << "the column fits its side";
+    EXPECT_GE(sized->GetHeight(), limit / 3);
+    EXPECT_LT(tall->GetHeight(), limit);
+    EXPECT_TRUE(tall->IsPageScrolling()) << "the shrunk box's page scrolls";
 }
 
 // While a step holds the tool sheets' lock, the docked boxes are greyed where they stand: an

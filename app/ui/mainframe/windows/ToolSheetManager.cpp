@@ -373,23 +373,37 @@ void CToolSheetManager::RestoreToolPages()
         const int stored = box->GetStoredHeight();
         box->Resize(stored > 0 && box->IsAutoResizable() ? stored : box->GetHeight(), true);
     }
+    const auto standing = [](CDockToolBox* box) {
+        return box->GetTabCount() > 0 && box->IsDocked() && box->IsVisible() && !box->IsMinimized() &&
+               !box->IsPushpined() && box->GetDockBarEx() &&
+               box->GetDockBarEx()->_CalculateBottomPosition(box) >= 0;
+    };
     // Never sized (a fresh home): such a box takes the room the other boxes of its column
-    // leave, so that the part list does not start as a strip of a few rows.
-    bool grown = false;
+    // leave, and a third of the column at least, so that the part list does not start as a
+    // strip of a few rows beside an open box.
+    bool changed = false;
     for (CDockToolBox* box : m_boxes) {
-        if (box->GetTabCount() == 0 || box->GetStoredHeight() > 0 || !box->IsAutoResizable() || !box->IsDocked() ||
-            !box->IsVisible() || box->IsMinimized() || box->IsPushpined())
+        if (!standing(box) || box->GetStoredHeight() > 0 || !box->IsAutoResizable())
             continue;
         CDockBarEx* column = box->GetDockBarEx();
-        const int bottom = column ? column->_CalculateBottomPosition(box) : -1;
-        if (bottom < 0)
-            continue;
-        if (const int room = column->_GetSizeMax() - bottom; room > 0) {
-            box->Resize(box->GetHeight() + room, true);
-            grown = true;
+        const int limit = column->_GetSizeMax();
+        const int first = std::max(box->GetHeight() + limit - column->_CalculateBottomPosition(box), limit / 3);
+        if (first != box->GetHeight()) {
+            box->Resize(first, true);
+            changed = true;
         }
     }
-    if (grown && m_frame && m_frame->m_hWnd)
+    // A column fuller than its side makes room as for a box opened in it: the boxes whose
+    // pages scroll give up height from the bottom up; none folds.
+    for (CDockToolBox* box : m_boxes)
+        if (standing(box)) {
+            CDockBarEx* column = box->GetDockBarEx();
+            if (column->_CalculateBottomPosition(box) > column->_GetSizeMax()) {
+                column->ShrinkScrollingBars(box, nullptr);
+                changed = true;
+            }
+        }
+    if (changed && m_frame && m_frame->m_hWnd)
         m_frame->RecalcLayout();
 }
 
@@ -786,8 +800,8 @@ void CToolSheetManager::ToggleToolPageCommand(UINT command)
             return;
         ShowToolPage(page);
         MovePageToToolBox(page, box);
-        // A box stacked in a full column is folded open there: the column's other boxes
-        // fold to their strips from the bottom up until it fits in the window.
+        // A box stacked in a full column is opened there: the column's other boxes give up
+        // height from the bottom up (their pages scroll) until it fits in the window.
         m_frame->RecalcLayout();
         if (box->IsDocked())
             if (CDockBarEx* column = box->GetDockBarEx()) {
