@@ -2473,6 +2473,35 @@ TEST(Journeys, u_words)
             if (!cut.empty())
                 h.Fail("tabs cut to a letter or two:" + cut);
         });
+        h.Step("the View menu's entries that open a sub-menu show their arrow, the others none", [&] {
+            OpenMenu(h, "Alt+V");
+            std::vector<Described> entries;
+            h.WaitFor("the View menu shows no entries", [&] {
+                entries.clear();
+                for (const Described& d : h.Describe())
+                    if (d.kind == "menu-item" && d.Field("level") == "0")
+                        entries.push_back(d);
+                return entries.size() > 4;
+            });
+            const Image screen = h.Settled(h.Main().rect);
+            std::string wrong;
+            for (const Described& entry : entries) {
+                // The right end of the row, where the arrow stands: its dark pixels.
+                const Rect r = entry.Place();
+                int dark = 0;
+                for (int y = r.y + 2; y < r.y + r.height - 2; ++y)
+                    for (int x = r.x + r.width - 14; x < r.x + r.width - 2; ++x) {
+                        const std::uint32_t p = screen.pixels[std::size_t(y) * std::size_t(screen.width) + std::size_t(x)];
+                        dark += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 110;
+                    }
+                if ((dark > 3) != entry.Has("popup"))
+                    wrong += " " + entry.Field("index") + (entry.Has("popup") ? " (no arrow)" : " (an arrow)");
+            }
+            h.Key("Escape");
+            h.Key("Escape");
+            if (!wrong.empty())
+                h.Fail("View menu entries:" + wrong);
+        });
         h.Step("a greyed button's reason names the way to what it needs", [&] {
             const Described zoom = h.WaitForThing("the view toolbar has no Zoom to the platform", "button",
                                                   {{"id", "32932"}});
