@@ -85,11 +85,13 @@ void OpenTutorial()
 
 bool OpenWebPage(const wchar_t* address)
 {
+    constexpr UINT kProgramTitle = 57344;
     // Nothing here opens web pages: the address, to be copied into a browser elsewhere.
     const std::wstring text = address ? address : L"";
     const auto tellAddress = [text] {
         const std::wstring message = hvn::win::FormatW(Text(1460).GetString(), text.c_str());
-        MessageBoxW(nullptr, message.c_str(), nullptr, MB_OK | MB_ICONINFORMATION);
+        // Under the program's title: a box without one is titled "Error", which this is not.
+        MessageBoxW(nullptr, message.c_str(), Text(kProgramTitle).GetString(), MB_OK | MB_ICONINFORMATION);
     };
     // The desktop's opener answers later; its failure brings the message then.
     if (hvn::win::OpenWithDesktop(text, tellAddress) || OPEN_URL(address))

@@ -23,6 +23,7 @@
 #include "platform/win/dialogs/Dialog.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/files/Registry.h"
+#include "platform/win/system/Process.h"
 #include "platform/win/system/SystemFacts.h"
 #include "shell/ApplicationCommands.h"
 #include "shell/startup/LanguageLibrary.h"
@@ -123,6 +124,33 @@ TEST_F(CommandsFixture, PathsWithoutFilesAreToldOnceAndStillShown)
     Corvan::ToggleTagPaths();
     EXPECT_EQ(Prompter::Log().size(), 1u);
     EXPECT_EQ(g_rebuilds, (std::vector<bool>{true, false}));
+}
+
+// A computer where no program starts: neither the desktop's opener nor a browser.
+struct RefusingLauncher : hvn::win::ILauncher {
+    bool Launch(const hvn::win::LaunchRequest&, std::shared_ptr<hvn::win::IProcess>&, DWORD& error) override
+    {
+        error = ERROR_FILE_NOT_FOUND;
+        return false;
+    }
+};
+
+// Where nothing opens web pages, the address is told in a box under the program's title.
+TEST_F(CommandsFixture, AnAddressNoBrowserOpensIsToldUnderTheProgramsTitle)
+{
+    RefusingLauncher refusing;
+    hvn::win::ILauncher* previous = hvn::win::SetLauncherForTesting(&refusing);
+    hvn::win::PromptStep ok;
+    ok.answer = IDOK;
+    Prompter::ScriptSteps({ok});
+    const bool opened = Corvan::OpenWebPage(L"https://corvan.invalid/help");
+    hvn::win::SetLauncherForTesting(previous);
+    EXPECT_FALSE(opened);
+    const std::vector<hvn::win::Prompt> asked = Prompter::Log();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].caption, L"Corvan");
+    EXPECT_EQ(asked[0].icon, MB_ICONINFORMATION);
+    EXPECT_NE(asked[0].text.find(L"https://corvan.invalid/help"), std::wstring::npos);
 }
 
 TEST(ApplicationCommands, AboutBoxShowsVersionAndMemoryInMiB)
