@@ -1,6 +1,9 @@
 #include "shell/ApplicationCommands.h"
 
+#include <algorithm>
 #include <array>
+
+#include <sys/utsname.h>
 
 #include "base/system/SystemInfo.h"
 #include "document/commands/CommandReasons.h"
@@ -16,6 +19,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/controls/Controls.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/Format.h"
 #include "platform/win/gdi/GdiText.h"
 #include "platform/win/window/Input.h"
@@ -81,11 +85,13 @@ void OpenTutorial()
 
 bool OpenWebPage(const wchar_t* address)
 {
+    constexpr UINT kProgramTitle = 57344;
     // Nothing here opens web pages: the address, to be copied into a browser elsewhere.
     const std::wstring text = address ? address : L"";
     const auto tellAddress = [text] {
         const std::wstring message = hvn::win::FormatW(Text(1460).GetString(), text.c_str());
-        MessageBoxW(nullptr, message.c_str(), nullptr, MB_OK | MB_ICONINFORMATION);
+        // Under the program's title: a box without one is titled "Error", which this is not.
+        MessageBoxW(nullptr, message.c_str(), Text(kProgramTitle).GetString(), MB_OK | MB_ICONINFORMATION);
     };
     // The desktop's opener answers later; its failure brings the message then.
     if (hvn::win::OpenWithDesktop(text, tellAddress) || OPEN_URL(address))
@@ -243,6 +249,19 @@ CString CDlgAbout::FormatMemory(int64_t bytes)
     return text;
 }
 
+namespace {
+
+// The running kernel's name and release ("Linux 6.8.0"), as uname gives them.
+std::wstring KernelName()
+{
+    utsname names{};
+    if (uname(&names) != 0)
+        return L"Linux";
+    return hvn::win::Utf8ToWide(std::string(names.sysname) + " " + names.release);
+}
+
+} // namespace
+
 BOOL CDlgAbout::OnInitDialog()
 {
     CDialog::OnInitDialog();
@@ -271,11 +290,15 @@ BOOL CDlgAbout::OnInitDialog()
     SetDlgItemText(IDC_PRODUCT, text.GetString());
 
     MSystemInfo system;
-    SetDlgItemText(IDC_SYSTEM, system.GET_OS_STRING().c_str());
-    SetDlgItemText(IDC_PROCESSOR, system.GET_PROCESSOR_STRING().c_str());
+    SetDlgItemText(IDC_SYSTEM, KernelName().c_str());
+    // The processor's model name where the system gives one, else its architecture.
+    SetDlgItemText(IDC_PROCESSOR, system.GET_PROCESSOR_STRING2().c_str());
     SetDlgItemText(IDC_TOTAL_MEMORY, FormatMemory(MSystemInfo::GET_PHYSICAL_MEMORY()).GetString());
-    SetDlgItemText(IDC_FREE_MEMORY, FormatMemory(MSystemInfo::GET_FREE_PHYSICAL_MEMORY()).GetString());
-    SetDlgItemText(IDC_FREE_PAGEFILE, FormatMemory(MSystemInfo::GET_FREE_VIRTUAL_MEMORY()).GetString());
+    const int64_t freeMemory = MSystemInfo::GET_FREE_PHYSICAL_MEMORY();
+    SetDlgItemText(IDC_FREE_MEMORY, FormatMemory(freeMemory).GetString());
+    // The free commit is the free memory and the free swap together: the swap is what is left.
+    SetDlgItemText(IDC_FREE_PAGEFILE,
+                   FormatMemory(std::max<int64_t>(0, MSystemInfo::GET_FREE_VIRTUAL_MEMORY() - freeMemory)).GetString());
     return TRUE;
 }
 

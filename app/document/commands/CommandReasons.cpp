@@ -98,6 +98,9 @@ const struct {
     {CommandReason::kNoQuotation, 61907},
     {CommandReason::kDragHeld, 61908},
     {CommandReason::kOperationRunning, 61909},
+    // The platform rules' own words (the document's, the frame's and the platform commands').
+    {L"no platform active", 51350},
+    {CommandReason::kNotForSelection, 51351},
 };
 
 std::wstring Loaded(UINT id)

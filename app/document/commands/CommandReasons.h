@@ -80,6 +80,8 @@ inline constexpr const wchar_t* kAnotherTool = L"another tool open";
 inline constexpr const wchar_t* kNotInModule = L"not in this module";
 inline constexpr const wchar_t* kNoQuotation = L"no quotation";
 inline constexpr const wchar_t* kDragHeld = L"the mouse button is still held in a drag";
+// A tool page's command that its page refuses without saying why.
+inline constexpr const wchar_t* kNotForSelection = L"not for what is selected now";
 inline constexpr const wchar_t* kOperationRunning = L"an operation is still running";
 inline constexpr const wchar_t* kOperationRunningStatus =
     L"An operation is still running: wait for its end or cancel it in its progress window.";

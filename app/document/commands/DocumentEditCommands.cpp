@@ -81,10 +81,19 @@ void CCorvanDoc::UpdateToolPageCommand(unsigned id, CCmdUI* ui)
 {
     const DocumentHooks::ToolPageCommand& command = DocumentHooks::GetToolPageCommand(id);
     // A rule without its handler would offer a command that does nothing.
-    if (!command.run || !command.enabled)
+    if (!command.run || !command.enabled) {
         GreyCommand(*ui, CommandReason::Pending(L"the tool page of command " + std::to_wstring(id)));
-    else
-        EnableCommand(*ui, command.enabled(), L"its tool page refuses");
+        return;
+    }
+    if (command.enabled()) {
+        ui->Enable(TRUE);
+        return;
+    }
+    // A page that follows the document's rule greys for that rule's reason; the others do not
+    // say why, so the person is told what such a command needs.
+    const wchar_t* reason = nullptr;
+    const std::optional<bool> ruled = IsDocumentCommandEnabled(id, GatherCommandFacts(), &reason);
+    GreyCommand(*ui, ruled && !*ruled && reason && *reason ? reason : CommandReason::kNotForSelection);
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/utsname.h>
+
 #include <gtest/gtest.h>
 
 #include "kernel/mesh/core/MStlBase.h"
@@ -16,10 +18,13 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/tests/TempFolder.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/controls/Controls.h"
 #include "platform/win/dialogs/Dialog.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/files/Registry.h"
+#include "platform/win/system/Process.h"
+#include "platform/win/system/SystemFacts.h"
 #include "shell/ApplicationCommands.h"
 #include "shell/startup/LanguageLibrary.h"
 
@@ -121,6 +126,33 @@ TEST_F(CommandsFixture, PathsWithoutFilesAreToldOnceAndStillShown)
     EXPECT_EQ(g_rebuilds, (std::vector<bool>{true, false}));
 }
 
+// A computer where no program starts: neither the desktop's opener nor a browser.
+struct RefusingLauncher : hvn::win::ILauncher {
+    bool Launch(const hvn::win::LaunchRequest&, std::shared_ptr<hvn::win::IProcess>&, DWORD& error) override
+    {
+        error = ERROR_FILE_NOT_FOUND;
+        return false;
+    }
+};
+
+// Where nothing opens web pages, the address is told in a box under the program's title.
+TEST_F(CommandsFixture, AnAddressNoBrowserOpensIsToldUnderTheProgramsTitle)
+{
+    RefusingLauncher refusing;
+    hvn::win::ILauncher* previous = hvn::win::SetLauncherForTesting(&refusing);
+    hvn::win::PromptStep ok;
+    ok.answer = IDOK;
+    Prompter::ScriptSteps({ok});
+    const bool opened = Corvan::OpenWebPage(L"https://corvan.invalid/help");
+    hvn::win::SetLauncherForTesting(previous);
+    EXPECT_FALSE(opened);
+    const std::vector<hvn::win::Prompt> asked = Prompter::Log();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].caption, L"Corvan");
+    EXPECT_EQ(asked[0].icon, MB_ICONINFORMATION);
+    EXPECT_NE(asked[0].text.find(L"https://corvan.invalid/help"), std::wstring::npos);
+}
+
 TEST(ApplicationCommands, AboutBoxShowsVersionAndMemoryInMiB)
 {
     CWinApp app(L"AboutTest");
@@ -128,7 +160,13 @@ TEST(ApplicationCommands, AboutBoxShowsVersionAndMemoryInMiB)
     EXPECT_EQ(CDlgAbout::FormatMemory(int64_t(3) * 1024 * 1024 + 1048575), CString(L"3 MB"));
     EXPECT_EQ(CDlgAbout::FormatMemory(0), CString(L"0 MB"));
 
-    std::wstring product, title, memory;
+    // A machine of 1 GiB free memory and 2 GiB free swap (the free commit holds both).
+    hvn::win::SystemFacts facts = hvn::win::GetSystemFacts();
+    facts.processorName = L"Test processor 3000";
+    facts.availablePhysical = uint64_t(1) << 30;
+    facts.availableCommit = uint64_t(3) << 30;
+    hvn::win::SetSystemFactsForTesting(&facts);
+    std::wstring product, title, memory, system, processor, freeMemory, freeSwap;
     int bigWidth = 0, smallWidth = 0, labels = 0;
     hvn::win::PromptStep step;
     step.action = [&](HWND dialog) {
@@ -144,6 +182,14 @@ TEST(ApplicationCommands, AboutBoxShowsVersionAndMemoryInMiB)
         title = buffer;
         GetDlgItemTextW(dialog, CDlgAbout::IDC_TOTAL_MEMORY, buffer, 512);
         memory = buffer;
+        const auto value = [&](int id) {
+            GetDlgItemTextW(dialog, id, buffer, 512);
+            return std::wstring(buffer);
+        };
+        system = value(CDlgAbout::IDC_SYSTEM);
+        processor = value(CDlgAbout::IDC_PROCESSOR);
+        freeMemory = value(CDlgAbout::IDC_FREE_MEMORY);
+        freeSwap = value(CDlgAbout::IDC_FREE_PAGEFILE);
         // Each value has its label.
         for (const wchar_t* label : {L"System:", L"Processor:", L"Memory:", L"Free memory:", L"Free swap space:"})
             labels += FindWindowExW(dialog, nullptr, L"Static", label) ? 1 : 0;
@@ -162,6 +208,14 @@ TEST(ApplicationCommands, AboutBoxShowsVersionAndMemoryInMiB)
     ASSERT_GE(memory.size(), 4u);
     EXPECT_EQ(memory.substr(memory.size() - 3), L" MB");
     EXPECT_EQ(labels, 5);
+    // The values are this machine's, not a table of other systems' names.
+    utsname names{};
+    EXPECT_EQ(uname(&names), 0);
+    EXPECT_EQ(system.rfind(hvn::win::Utf8ToWide(names.sysname) + L" ", 0), 0u) << hvn::win::WideToUtf8(system);
+    EXPECT_EQ(processor, L"Test processor 3000");
+    EXPECT_EQ(freeMemory, L"1024 MB");
+    EXPECT_EQ(freeSwap, L"2048 MB");
+    hvn::win::SetSystemFactsForTesting(nullptr);
     AfxSetResourceHandle(nullptr);
 }
 

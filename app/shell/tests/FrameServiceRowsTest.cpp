@@ -297,8 +297,11 @@ TEST_F(FrameServiceRows, EveryFixedBarButtonHasACaptionOrATooltipInWords)
             info.cchText = 128;
             bar->SendMessage(TB_GETBUTTONINFOW, WPARAM(i), reinterpret_cast<LPARAM>(&info));
             const std::wstring caption = text, tip = frame->GetTooltipText(UINT(button.idCommand));
+            // A greyed button's reason tells why, not what the button is.
+            const std::wstring reason = GreyedReason(*frame, UINT(button.idCommand));
+            const bool onlyWhy = !reason.empty() && tip == ReasonSentence(reason);
             ++buttons;
-            if ((caption.empty() && tip.empty()) || names.count(caption) || names.count(tip))
+            if ((caption.empty() && (tip.empty() || onlyWhy)) || names.count(caption) || names.count(tip))
                 wordless.insert(std::to_string(button.idCommand) + " \"" + hvn::win::WideToUtf8(caption) + "\" \"" +
                                 hvn::win::WideToUtf8(tip) + "\"");
         }
@@ -940,6 +943,30 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
             into[id] = offered.count(id) ? offered[id] : std::to_string(id) + " " + hvn::win::WideToUtf8(text);
         }
     };
+    // The entries of the menu bar's menus as a person reads them: "File" and "Import part".
+    std::set<std::pair<std::string, std::string>> entries;
+    const auto plain = [](HMENU menu, int i) {
+        wchar_t text[128] = {};
+        GetMenuStringW(menu, UINT(i), text, 128, MF_BYPOSITION);
+        std::string s = hvn::win::WideToUtf8(std::wstring(text).substr(0, std::wstring(text).find(L'\t')));
+        s.erase(std::remove(s.begin(), s.end(), '&'), s.end());
+        while (!s.empty() && s.back() == '.')
+            s.pop_back();
+        return s;
+    };
+    std::function<void(HMENU, const std::string&)> collect = [&](HMENU menu, const std::string& top) {
+        for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+            entries.insert({top, plain(menu, i)});
+            if (HMENU sub = GetSubMenu(menu, i))
+                collect(sub, top);
+        }
+    };
+    const auto collectBar = [&] {
+        HMENU bar = GetMenu(frame->m_hWnd);
+        for (int i = 0; bar && i < GetMenuItemCount(bar); ++i)
+            collect(GetSubMenu(bar, i), plain(bar, i));
+    };
+    collectBar();
     // What the frame shows in the module it is in: its menu bar, the toolbar host's fixed
     // bar and tabs, and the keys of its accelerator table.
     const auto walkFrame = [&](std::map<UINT, std::string>& into) {
@@ -1116,7 +1143,7 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
         pump();
     };
 
-    std::set<std::string> pending, silent, quiet, pendingElsewhere, unreadable;
+    std::set<std::string> pending, silent, quiet, pendingElsewhere, unreadable, told;
     std::set<UINT> sent;
     // One module's commands: every answer first, in the scene the module starts with; then
     // the enabled ones sent (with `once`, only those no module before has sent: the walk
@@ -1134,6 +1161,11 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
                 silent.insert(prefix + line);
             else if (const std::string told = hvn::win::WideToUtf8(ReasonSentence(reason)); !IsReadableSentence(told))
                 unreadable.insert(prefix + line + " - " + told);
+            if (!enabled)
+                told.insert(hvn::win::WideToUtf8(ReasonSentence(reason)));
+            if (!enabled && std::getenv("CORVAN_ROWS_TRACE"))
+                std::printf("greyed %s%s: %s\n", prefix.c_str(), line.c_str(),
+                            hvn::win::WideToUtf8(ReasonSentence(reason)).c_str());
             if (!enabled && reason.rfind(L"pending: ", 0) == 0) {
                 (module ? pendingElsewhere : pending).insert(line + " - " + hvn::win::WideToUtf8(reason));
                 // The part of the program that lacks is no reason a person understands.
@@ -1173,6 +1205,7 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
     settle();
     std::map<UINT, std::string> supportMenus;
     walkFrame(supportMenus);
+    collectBar();
     EXPECT_FALSE(supportMenus.empty());
     walkModule(supportMenus);
     // The other modules: tooling, alignment, fixtures, the volume removal wizard's,
@@ -1202,6 +1235,19 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
     EXPECT_GT(sent.size(), 100u);
     EXPECT_EQ(silent, std::set<std::string>{}) << "greyed without naming why";
     EXPECT_EQ(unreadable, std::set<std::string>{}) << "a reason a person cannot read";
+    // A way a reason points to ("File > Import part") is an entry of that menu.
+    static const std::regex way(R"(([A-Z][A-Za-z]*) > ([A-Z][^.:,;]*))");
+    std::set<std::string> nowhere;
+    for (const std::string& sentence : told)
+        for (auto m = std::sregex_iterator(sentence.begin(), sentence.end(), way); m != std::sregex_iterator(); ++m) {
+            const std::string menu = (*m)[1], rest = (*m)[2];
+            const bool found = std::any_of(entries.begin(), entries.end(), [&](const auto& e) {
+                return e.first == menu && !e.second.empty() && rest.rfind(e.second, 0) == 0;
+            });
+            if (!found)
+                nowhere.insert(m->str() + " (" + sentence + ")");
+        }
+    EXPECT_EQ(nowhere, std::set<std::string>{}) << "a reason names a menu entry the menus do not have";
     // Enabled, sent, and nothing the record reads changed: only these, each for its reason.
     const std::map<std::string, const char*> unseen = {
         {"38350 PopupMenu.StlHybridState.Standard", "a part's memory state, not read by the record"},

@@ -190,6 +190,10 @@ void PaintLevel(Tracker& t, Level& level, HDC dc)
                                    ((e.state & MF_CHECKED) ? ODS_CHECKED : 0u),
                                reinterpret_cast<HWND>(level.menu), dc, e.rect, e.data};
             SendMessageW(t.owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+            // The owner draws the entry; the arrow that tells it opens a sub-menu is the menu's.
+            if (e.popup)
+                DrawArrow(dc, RECT{e.rect.right - level.checkWidth, e.rect.top, e.rect.right, e.rect.bottom},
+                          Arrow::Right, GetSysColor(e.Enabled() ? COLOR_MENUTEXT : COLOR_GRAYTEXT));
             continue;
         }
         if (e.Separator()) {

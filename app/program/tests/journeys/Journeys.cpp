@@ -2558,6 +2558,99 @@ TEST(Journeys, u_words)
             if (!cut.empty())
                 h.Fail("tabs cut to a letter or two:" + cut);
         });
+        h.Step("the View menu's entries that open a sub-menu show their arrow, the others none", [&] {
+            OpenMenu(h, "Alt+V");
+            std::vector<Described> entries;
+            h.WaitFor("the View menu shows no entries", [&] {
+                entries.clear();
+                for (const Described& d : h.Describe())
+                    if (d.kind == "menu-item" && d.Field("level") == "0")
+                        entries.push_back(d);
+                return entries.size() > 4;
+            });
+            const Image screen = h.Settled(h.Main().rect);
+            std::string wrong;
+            for (const Described& entry : entries) {
+                // The right end of the row, where the arrow stands: its dark pixels.
+                const Rect r = entry.Place();
+                int dark = 0;
+                for (int y = r.y + 2; y < r.y + r.height - 2; ++y)
+                    for (int x = r.x + r.width - 14; x < r.x + r.width - 2; ++x) {
+                        const std::uint32_t p = screen.pixels[std::size_t(y) * std::size_t(screen.width) + std::size_t(x)];
+                        dark += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 110;
+                    }
+                if ((dark > 3) != entry.Has("popup"))
+                    wrong += " " + entry.Field("index") + (entry.Has("popup") ? " (no arrow)" : " (an arrow)");
+            }
+            h.Key("Escape");
+            h.Key("Escape");
+            if (!wrong.empty())
+                h.Fail("View menu entries:" + wrong);
+        });
+        h.Step("a greyed button's reason names the way to what it needs", [&] {
+            const Described zoom = h.WaitForThing("the view toolbar has no Zoom to the platform", "button",
+                                                  {{"id", "32932"}});
+            if (!zoom.Has("disabled"))
+                h.Fail("Zoom to the platform is offered on the part list, which has no machine");
+            h.MoveTo(zoom.CentreX(), zoom.CentreY());
+            h.WaitForThing("the status bar does not say where a machine is chosen", "window",
+                           {{"class", "msctls_statusbar32"}, {"text", "New on the Platform step"}});
+        });
+        h.Step("every tool of the Platform step has a caption", [&] {
+            const Described step = h.WaitForThing("the step bar has no Platform step", "button", {{"id", "41516"}});
+            h.Click(step.CentreX(), step.CentreY());
+            // The step's tools: the buttons of the bar that opens inside the step bar.
+            const auto tools = [&] {
+                std::string flow, bar;
+                std::vector<Described> all = h.Describe(), buttons;
+                for (const Described& d : all)
+                    if (d.kind == "button" && d.Field("id") == "41516")
+                        flow = d.Field("of");
+                for (const Described& d : all)
+                    if (d.kind == "window" && d.Field("class") == "ToolbarWindow32" && d.Field("parent") == flow)
+                        bar = d.Field("hwnd");
+                for (const Described& d : all)
+                    if (d.kind == "button" && !bar.empty() && d.Field("of") == bar)
+                        buttons.push_back(d);
+                return buttons;
+            };
+            std::vector<Described> shown;
+            h.WaitFor("the Platform step shows no tools", [&] { return (shown = tools()).size() >= 6; });
+            std::string wordless;
+            for (const Described& b : shown)
+                if (b.Field("text").empty())
+                    wordless += " " + b.Field("id");
+            if (!wordless.empty())
+                h.Fail("tools without a caption:" + wordless);
+            h.Click(step.CentreX(), step.CentreY());
+            h.WaitFor("the Platform step's tools stay", [&] { return tools().empty(); });
+        });
+        h.Step("the about box names this system", [&] {
+            OpenMenu(h, "Alt+H");
+            ChooseEntry(h, -1);
+            h.WaitForWindow("About Corvan");
+            const Described system = h.WaitForThing("the about box shows no system", "window",
+                                                    {{"class", "Static"}, {"id", "1269"}});
+            if (system.Field("text").rfind("Linux", 0) != 0)
+                h.Fail("the about box's system is \"" + system.Field("text") + "\"");
+            h.Key("Return");
+            h.WaitUntilGone("About Corvan");
+        });
+        h.Step("a preferences folder's page names its chapters inside the dialog", [&] {
+            OpenMenu(h, "Alt+O");
+            ChooseEntry(h, 1);
+            h.WaitForWindow("Preferences");
+            const Rect dialog = h.WaitForThing("there is no Preferences dialog", "window",
+                                               {{"class", "#32770"}, {"text", "Preferences"}})
+                                    .Place();
+            const Described chapters = h.WaitForThing("the folder's page names no chapters", "window",
+                                                      {{"class", "Static"}, {"text", "This folder holds"}});
+            const Rect text = chapters.Place();
+            if (text.x + text.width > dialog.x + dialog.width || text.y + text.height > dialog.y + dialog.height)
+                h.Fail("the folder's text " + chapters.Field("rect") + " runs past the dialog's edge");
+            h.Key("Escape");
+            h.WaitUntilGone("Preferences");
+        });
         h.Step("exit", [&] { h.ExitProgram(); });
     });
 }

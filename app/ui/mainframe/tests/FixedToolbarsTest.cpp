@@ -249,7 +249,7 @@ TEST_F(FixedToolbarsTest, TheFlowToolbarRunsStepsAndConnectorsAndEachStepHasAHid
     const Sub subs[] = {
         {41516, 15, {{38574, 0, kOn, 0, L"New"}, {33387, 14, kOn, 0, L"Machine"},
                     {41532, 13, kOn, 0, L"Load"}, {40534, 7, kOn, 0, L"Save"},
-                    {38570, 3, kOn, 0, L"Unload"}, {38577, 1, kOn, 0, L""}}, {1, 3}},
+                    {38570, 3, kOn, 0, L"Unload"}, {38577, 1, kOn, 0, L"Add part"}}, {1, 3}},
         {41517, 13, {{32925, 7, kOn, 0, L"Load"}, {32879, 9, kOn, 0, L"Unload"}, {32865, 8, kOn, 0, L"Save"}}, {0, 1}},
         {41518, 7, {{38822, 0, kOn, 0, L"Move"}, {32778, 3, kOn, 0, L"Rescale"}, {32891, 6, kOn, 0, L"Duplicate"},
                     {38823, 1, kOn, 0, L"Rotate"}, {32944, 4, kOn, 0, L"mm to inch"}, filler1,

@@ -203,8 +203,9 @@ void CToolPagePartList::BuildLayout()
             cell->AddControl(control->m_hWnd, kPlacement);
     };
     CGridItem* texts = m_layout->AddRow(column, Dlu(25), 0.0f, kGaps);
-    add(m_layout->AddColumn(texts, 0, 50.0f, kGaps), kMachineText);
-    add(m_layout->AddColumn(texts, 0, 50.0f, kGaps), kPartCountText);
+    // The machine's name is long ("Machine: Filament extrusion printer"), the count short.
+    add(m_layout->AddColumn(texts, 0, 75.0f, kGaps), kMachineText);
+    add(m_layout->AddColumn(texts, 0, 25.0f, kGaps), kPartCountText);
     UpdateHeaderTexts();
     CGridItem* list = m_layout->AddRow(column, 0, 100.0f, kGaps);
     m_layout->AddColumn(list, 0, 100.0f, kGaps)->AddControl(m_list->m_hWnd, kPlacement);
