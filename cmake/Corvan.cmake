@@ -86,15 +86,17 @@ endfunction()
 # until those cases set up what they need themselves.
 set(CORVAN_ORDERED_SCREEN_TESTS shell_x11)
 
-# corvan_tests(<prefix> [FOLDER <folder>] [CASES_PER_SHARD n] LIBS <targets...>)
+# corvan_tests(<prefix> [FOLDER <folder>] [CASES_PER_SHARD n] [SHUFFLE] LIBS <targets...>)
 # All tests/*.cpp of the calling folder (or all *.cpp of FOLDER) make one GoogleTest
 # program, <prefix>_tests, registered with CTest by corvan_gtest. Helpers of a test file
 # that are not meant for the other files of the folder live in an anonymous namespace.
+# SHUFFLE runs its cases in an order of their own every run, as the screen tests always do
+# (a program whose cases once leaned on each other keeps them apart that way).
 function(corvan_tests prefix)
   if(NOT CORVAN_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "FOLDER;CASES_PER_SHARD" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "SHUFFLE" "FOLDER;CASES_PER_SHARD" "LIBS" ${ARGN})
   if(NOT T_FOLDER)
     set(T_FOLDER tests)
   endif()
@@ -111,7 +113,7 @@ function(corvan_tests prefix)
   # The screen tests run in an order of their own every run: a case may not lean on
   # what the case before it left on the screen.
   set(shuffle)
-  if(prefix MATCHES "x11" AND NOT prefix IN_LIST CORVAN_ORDERED_SCREEN_TESTS)
+  if(T_SHUFFLE OR (prefix MATCHES "x11" AND NOT prefix IN_LIST CORVAN_ORDERED_SCREEN_TESTS))
     set(shuffle SHUFFLE)
   endif()
   if(T_CASES_PER_SHARD)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,7 +28,9 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "platform/win/controls/Menu.h"
+#include "ui/controlkit/docking/CDockToolBox.h"
 #include "ui/guiframework/MGuiController.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
 
 // Last: Xlib's macros would rename the program's own names.
 #include <X11/Xlib.h>
@@ -127,6 +130,8 @@ void AppScreenHarness::WriteBoxes(const std::string& path, const std::vector<std
 
 namespace {
 
+void WatchThePartsOfEveryCase();
+
 // Ends the shared run after the last test, while the tests' X server still runs.
 class SharedRunEnd : public ::testing::Environment {
 public:
@@ -143,6 +148,8 @@ AppScreenHarness* AppScreenHarness::Shared(std::string* failure)
     if (!end) {
         end = new SharedRunEnd;
         ::testing::AddGlobalTestEnvironment(end); // GoogleTest owns it
+        if (std::getenv("CORVAN_SCREEN_STATE"))
+            WatchThePartsOfEveryCase();
         end->run = std::make_unique<AppScreenHarness>();
         const std::string block = end->run->Folder() + "/block.stl", cube = end->run->Folder() + "/cube.stl";
         WriteBoxes(block, {{0, 0, 0, 40, 20, 10}});
@@ -644,6 +651,40 @@ std::vector<CorvanCore::Part*> ActiveParts()
             parts.push_back(part);
     return parts;
 }
+// Every case of the run, also those without the shared fixture: the parts of the main set
+// it left, when it took some away or left some of its own.
+class PartsWatch : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override { atStart_ = MainParts(); }
+    void OnTestEnd(const ::testing::TestInfo& info) override
+    {
+        const std::string now = MainParts();
+        if (now != atStart_)
+            std::fprintf(stderr, "case left the main set's parts changed: %s.%s: %s -> %s\n", info.test_suite_name(),
+                         info.name(), atStart_.c_str(), now.c_str());
+    }
+
+private:
+    static std::string MainParts()
+    {
+        CorvanCore::Application* application = CorvanCore::Application::Instance();
+        CorvanCore::Database* db = application ? application->GetDatabase() : nullptr;
+        std::string names;
+        if (db && db->GetMainDataSet())
+            for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(db->GetMainDataSet())) {
+                const std::wstring name = part->GetName();
+                names += std::string(name.begin(), name.end()) + (part->IsSelected() ? "* " : " ");
+            }
+        return "[" + names + "]";
+    }
+    std::string atStart_;
+};
+
+void WatchThePartsOfEveryCase()
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append(new PartsWatch); // GoogleTest owns it
+}
+
 } // namespace
 
 PartSelectionKept::PartSelectionKept()
@@ -668,12 +709,122 @@ void SharedRunTest::SetUp()
     frame = harness->FrameWindow();
     ASSERT_NE(frame, nullptr);
     AppScreenHarness::FocusOnScreen(frame);
+    KeepBoxes();
     if (std::getenv("CORVAN_SCREEN_STATE"))
         stateAtStart_ = RunState();
 }
 
+namespace {
+std::wstring CaptionOf(CDockToolBox* box)
+{
+    wchar_t caption[128] = {};
+    ::GetWindowTextW(box->m_hWnd, caption, 128);
+    return caption;
+}
+
+bool ShownBox(CDockToolBox* box)
+{
+    return box && box->m_hWnd && ::IsWindowVisible(box->m_hWnd);
+}
+
+template <typename List, typename Item> bool Holds(const List& list, const Item& item)
+{
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+std::vector<std::wstring> TabsOf(CDockToolBox* box)
+{
+    std::vector<std::wstring> tabs;
+    for (CDockToolPage* page : box->GetTabs())
+        tabs.push_back(page->GetCaption());
+    return tabs;
+}
+} // namespace
+
+void SharedRunTest::KeepBoxes()
+{
+    boxesAtStart_.clear();
+    CToolSheetManager* sheets = harness->Frame() ? harness->Frame()->GetToolSheetManager() : nullptr;
+    if (!sheets)
+        return;
+    for (CDockToolBox* box : sheets->GetToolBoxes())
+        if (ShownBox(box)) {
+            CDockToolPage* front = box->GetActivePage();
+            boxesAtStart_.push_back({CaptionOf(box), TabsOf(box), front ? front->GetCaption() : std::wstring(),
+                                     box->IsMinimized()});
+        }
+}
+
+void SharedRunTest::GiveBoxesBack()
+{
+    CToolSheetManager* sheets = harness && harness->Running() && harness->Frame()
+                                    ? harness->Frame()->GetToolSheetManager()
+                                    : nullptr;
+    if (!sheets || boxesAtStart_.empty())
+        return;
+    const auto keptTab = [&](const std::wstring& page) {
+        return std::any_of(boxesAtStart_.begin(), boxesAtStart_.end(),
+                           [&](const BoxKept& kept) { return Holds(kept.tabs, page); });
+    };
+    bool changed = false;
+    // Pages the case brought go first, so that the boxes made for them close.
+    for (CDockToolBox* box : std::vector<CDockToolBox*>(sheets->GetToolBoxes()))
+        if (ShownBox(box))
+            for (CDockToolPage* page : std::vector<CDockToolPage*>(box->GetTabs()))
+                if (!keptTab(page->GetCaption())) {
+                    sheets->HideToolPage(page);
+                    changed = true;
+                }
+    const auto boxCalled = [&](const std::wstring& caption) -> CDockToolBox* {
+        for (CDockToolBox* box : sheets->GetToolBoxes())
+            if (box && box->m_hWnd && CaptionOf(box) == caption)
+                return box;
+        return nullptr;
+    };
+    const auto pageCalled = [&](const std::wstring& caption) -> CDockToolPage* {
+        for (CDockToolBox* box : sheets->GetToolBoxes())
+            if (box)
+                for (CDockToolPage* page : box->GetAllPages())
+                    if (page && page->GetCaption() == caption)
+                        return page;
+        return nullptr;
+    };
+    for (const BoxKept& kept : boxesAtStart_) {
+        CDockToolBox* box = boxCalled(kept.caption);
+        if (!box)
+            continue;
+        for (const std::wstring& tab : kept.tabs) {
+            CDockToolPage* page = Holds(TabsOf(box), tab) ? nullptr : pageCalled(tab);
+            if (!page)
+                continue;
+            if (page->GetParentToolBox() != box)
+                sheets->MovePageToToolBox(page, box);
+            if (!sheets->IsShown(page))
+                sheets->SetToolPageVisible(true, page, false);
+            changed = true;
+        }
+        if (!ShownBox(box))
+            continue;
+        CDockToolPage* front = box->GetActivePage();
+        if (!kept.front.empty() && (!front || front->GetCaption() != kept.front))
+            for (CDockToolPage* page : box->GetTabs())
+                if (page->GetCaption() == kept.front) {
+                    box->Activate(page);
+                    changed = true;
+                    break;
+                }
+        if (box->IsMinimized() != kept.folded) {
+            box->SetMinimized(kept.folded);
+            changed = true;
+        }
+    }
+    if (changed)
+        harness->PumpOnce();
+}
+
 void SharedRunTest::TearDown()
 {
+    GiveBoxesBack();
     if (stateAtStart_.empty())
         return;
     const std::string after = RunState();
@@ -706,6 +857,18 @@ std::string SharedRunTest::RunState() const
     s += " focus " + std::to_string(reinterpret_cast<uintptr_t>(::GetFocus()));
     s += " frame active " + std::to_string(GetActiveWindow() == frame);
     s += " undo " + std::to_string(UndoSteps());
+    // Per shown tool box: its caption, tabs, the tab in front, folded or pinned, its height.
+    if (CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager())
+        for (CDockToolBox* box : sheets->GetToolBoxes())
+            if (box && box->m_hWnd && ::IsWindowVisible(box->m_hWnd)) {
+                wchar_t caption[64] = {};
+                ::GetWindowTextW(box->m_hWnd, caption, 64);
+                const RECT r = AppScreenHarness::ScreenRect(box->m_hWnd);
+                s += " [" + std::string(caption, caption + std::wcslen(caption)) + " " +
+                     std::to_string(box->GetTabCount()) + "/" + std::to_string(box->GetActiveIndex()) +
+                     (box->IsMinimized() ? " folded" : "") + (box->IsPushpined() ? " pinned" : "") + " h" +
+                     std::to_string(r.bottom - r.top) + "]";
+            }
     return s;
 }
 

@@ -153,6 +153,18 @@ protected:
 private:
     std::string RunState() const;
     std::string stateAtStart_;
+    // The tool boxes as the case found them, given back at its end: a page the case brought
+    // or took away, a tab it chose or a box it folded would otherwise greet the cases after it.
+    // By the words a person reads, since a module's round trip makes the boxes and pages anew.
+    struct BoxKept {
+        std::wstring caption;
+        std::vector<std::wstring> tabs;
+        std::wstring front;
+        bool folded;
+    };
+    std::vector<BoxKept> boxesAtStart_;
+    void KeepBoxes();
+    void GiveBoxesBack();
 };
 
 // The parts of the active set selected when a case starts, and only they, selected again when

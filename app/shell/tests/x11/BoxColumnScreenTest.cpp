@@ -321,6 +321,13 @@ TEST_F(BoxColumnScreenTest, ManySheetsOpenedByTheirCommandsLeaveTheViewItsMinimu
     EXPECT_EQ(shownFloating(), 0) << "no box floats";
 
     for (UINT command : opened) {
+        // A sheet whose box folded to make room for later ones is out of sight: its command
+        // first brings it back into sight, as for a person, and then closes it.
+        if (!sheets->IsInSight(sheets->GetToolPageByCommand(command))) {
+            ::PostMessageW(harness->FrameWindow(), WM_COMMAND, command, 0);
+            EXPECT_TRUE(harness->PumpUntil([&] { return sheets->IsInSight(sheets->GetToolPageByCommand(command)); }, 10))
+                << "sheet " << command << " comes into sight";
+        }
         ::PostMessageW(harness->FrameWindow(), WM_COMMAND, command, 0);
         EXPECT_TRUE(harness->PumpUntil([&] { return !sheets->IsShown(sheets->GetToolPageByCommand(command)); }, 10))
             << "sheet " << command << " closes";

@@ -121,19 +121,24 @@ size_t SelectedParts()
     return size_t(std::count_if(parts.begin(), parts.end(), [](CorvanCore::Part* p) { return p->IsSelected(); }));
 }
 
-// The run's selection, given back when the case ends: later cases start from it.
+// The run's selection and its parts' names, given back when the case ends: later cases start
+// from them (a part saved to a file takes the file's name).
 class KeptSelection {
 public:
     KeptSelection()
     {
-        for (CorvanCore::Part* part : ActiveParts())
+        for (CorvanCore::Part* part : ActiveParts()) {
             m_before.push_back(part->IsSelected());
+            m_names.push_back(part->GetName());
+        }
     }
     ~KeptSelection()
     {
         const std::vector<CorvanCore::Part*> all = ActiveParts();
-        for (size_t i = 0; i < all.size() && i < m_before.size(); ++i)
+        for (size_t i = 0; i < all.size() && i < m_before.size(); ++i) {
             all[i]->SetSelected(m_before[i]);
+            all[i]->SetName(m_names[i]);
+        }
     }
     KeptSelection(const KeptSelection&) = delete;
     KeptSelection& operator=(const KeptSelection&) = delete;
@@ -147,6 +152,7 @@ public:
 
 private:
     std::vector<bool> m_before;
+    std::vector<std::wstring> m_names;
 };
 
 TEST_F(CvxExportScreenTest, SavingAsCompressedMeshesWithSelectedPartsChosenInTheSaveDialogTicksOnlyThoseParts)

@@ -1507,6 +1507,14 @@ TEST_F(DialogsScreenTest, MenuCommandsWithoutTheirDialogsAreGreyedWithTheirReaso
     };
     CMainFrame* main = harness->Frame();
     ASSERT_NE(main, nullptr);
+    // Every part selected: the tetra shell wants exactly one, whatever selection an earlier
+    // case of the run left.
+    const app_screen::PartSelectionKept kept;
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::CollectPartsOfDataSet(parts, CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
+    ASSERT_GE(parts.size(), 2u);
+    for (CorvanCore::Part* part : parts)
+        part->SetSelected(true);
     for (const auto& c : commands) {
         SCOPED_TRACE(c.name);
         ReasonRecordingCmdUI ui;

@@ -1630,8 +1630,11 @@ TEST_F(MeasureScreenTest, RescaleTakesADistanceMeasuredWithTheMouseWhileItWaits)
          [&] {
              // Back where it opened, so that the place the dialog remembers stays its first one.
              ::SetWindowPos(dialog, nullptr, opened.left, opened.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK))));
+             movedAt = std::chrono::steady_clock::now();
          }},
+        {"the dialog back at its place", // as after the first move
+         [&] { return std::chrono::steady_clock::now() - movedAt > std::chrono::milliseconds(500); },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK)))); }},
         {"one rescale step doubling the block",
          [&] { return UndoSteps() == before + 2 && !::IsWindow(dialog); },
          [&] {

@@ -86,6 +86,11 @@ protected:
     }
     void TearDown() override
     {
+        UndoTheCasesSteps();
+        app_screen::SharedRunTest::TearDown();
+    }
+    void UndoTheCasesSteps()
+    {
         if (!harness || !harness->Running() || UndoSteps() <= start)
             return;
         const std::string stuck = harness->Run({
