@@ -51,16 +51,15 @@ struct Gl {
     int failContexts = 0;
 };
 
-// Mesa's software rasteriser draws on threads of its own. A child forked after the driver
-// was loaded (crash recovery forks one) has none of them, and its first frame would wait
-// for them for ever: such a child makes no contexts, and the view draws in software.
-std::atomic<bool> g_driverLoaded{false};
+// Mesa's software rasteriser draws on threads of its own. A forked child (crash recovery
+// forks one) has none of the parent's threads, and its first frame waits for them for ever,
+// also when the parent never made a context itself (the driver's libraries come with the
+// program): a forked child makes no contexts, and its view draws in software.
 std::atomic<bool> g_driverInherited{false};
 
 void OnForkedChild()
 {
-    if (g_driverLoaded.load(std::memory_order_relaxed))
-        g_driverInherited.store(true, std::memory_order_relaxed);
+    g_driverInherited.store(true, std::memory_order_relaxed);
 }
 
 [[maybe_unused]] const bool g_watchesForks = pthread_atfork(nullptr, nullptr, OnForkedChild) == 0;
@@ -144,7 +143,6 @@ bool Initialise(Gl& gl)
     EGLint major = 0, minor = 0;
     if (d == EGL_NO_DISPLAY || !eglInitialize(d, &major, &minor))
         return false;
-    g_driverLoaded.store(true, std::memory_order_relaxed);
     PinDriverModules();
     gl.display = d;
     const EGLint want[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
@@ -563,6 +561,11 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context)
     if (!context) {
         Release(gl);
         return TRUE;
+    }
+    // A context made before the fork draws with the parent's threads, which the child lacks.
+    if (g_driverInherited.load(std::memory_order_relaxed)) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
     }
     GlContext* g = ToGl(context);
     Context* c = ToContext(dc);

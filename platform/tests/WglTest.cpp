@@ -97,9 +97,9 @@ TEST(Wgl, TriangleReachesTheDibSectionOnRelease)
     EXPECT_TRUE(wglDeleteContext(rc));
 }
 
-// A child forked after the driver drew in the parent has none of the driver's threads: it
-// is refused contexts (the view then draws in software) and ends instead of waiting for
-// them; the parent goes on drawing.
+// A forked child has none of the driver's threads, whether the parent drew or not: it
+// is refused new contexts and the parent's (the view then draws in software) and ends
+// instead of waiting for them; the parent goes on drawing.
 TEST(Wgl, AChildForkedAfterTheDriverDrewMakesNoContexts)
 {
     DibDC m(64, 48);
@@ -114,7 +114,10 @@ TEST(Wgl, AChildForkedAfterTheDriverDrewMakesNoContexts)
         ::alarm(60);
         DibDC other(32, 32);
         const HGLRC refused = gdi_test::CreateBitmapGlContext(other.dc);
-        ::_exit(refused == nullptr && GetLastError() == ERROR_NOT_SUPPORTED ? 0 : 1);
+        if (refused != nullptr || GetLastError() != ERROR_NOT_SUPPORTED)
+            ::_exit(1);
+        // Nor can the parent's own context be taken up again.
+        ::_exit(!wglMakeCurrent(m.dc, rc) && GetLastError() == ERROR_NOT_SUPPORTED ? 0 : 2);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);

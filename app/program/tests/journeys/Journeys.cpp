@@ -1682,7 +1682,7 @@ void SwitchOnFirstPlane(Harness& h, const Rect& area)
     h.Step("ticking it ticks it and the view draws the plane over the part", [&] {
         h.Click(box.x + 8, row.Place().y + 6);
         h.WaitFor("the On box shows no tick once clicked", [&] { return TickGreen(h.Shot(box)) > 10; });
-        const Described slider = h.WaitForThing("no section slider", "window", {{"class", "msctls_trackbar32"}});
+        const Described slider = OnPageInSight(h, "no section slider", {{"class", "msctls_trackbar32"}});
         h.Drag(slider.Place().x + 6, slider.CentreY(), slider.CentreX(), slider.CentreY());
         int red = 0;
         if (!h.Poll([&] { return (red = SectionRed(h.Shot(area)) - SectionRed(before)) > 200; }))
