@@ -13,7 +13,7 @@
 
 namespace app_screen {
 
-// The box's page bar (the tab strip's child 141) over the page that holds `control`; null
+// The box's page bar (child 141 of the window the pages live in) over the page that holds `control`; null
 // when no shown bar scrolls it.
 inline HWND PageScrollBarOver(HWND control)
 {

@@ -275,7 +275,7 @@ CDockToolBox::~CDockToolBox()
     // The pages' windows live in the tab strip: they leave it first, so that their owners
     // can still delete them.
     for (CDockToolPage* page : GetAllPages())
-        if (page->m_hWnd && m_tab.m_hWnd && ::GetParent(page->m_hWnd) == m_tab.m_hWnd)
+        if (page->m_hWnd && m_tab.m_hWnd && ::GetParent(page->m_hWnd) == GetPageRoom())
             page->DestroyWindow();
     if (m_hWnd)
         DestroyWindow();
@@ -320,6 +320,9 @@ BOOL CDockToolBox::Create(CWnd* parent, UINT templateId, UINT style, UINT id)
     m_tab.AllowDragging(mg_allow_dragging);
     m_tab.AllowEllipsis(true);
     m_tab.SendMessage(kSetMinTabWidth, 0, 10);
+    // Pages are children of the strip's room, not of the strip: a page scrolled up is cut at
+    // the tabs' last row instead of painting over them and taking their clicks.
+    m_page_room.Create(nullptr, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, CRect(0, 0, 0, 0), &m_tab, kPageRoomId);
     // The strip as wide as the box before its tabs come: the rows they take are those the
     // pages' room is reckoned with.
     if (GetWidth() > 0)
@@ -373,8 +376,8 @@ void CDockToolBox::Track(CDockToolPage* page)
 bool CDockToolBox::PrepareWindow(CDockToolPage* page)
 {
     if (page->m_hWnd) {
-        if (::GetParent(page->m_hWnd) != m_tab.m_hWnd)
-            ::SetParent(page->m_hWnd, m_tab.m_hWnd);
+        if (::GetParent(page->m_hWnd) != GetPageRoom())
+            ::SetParent(page->m_hWnd, GetPageRoom());
         return true;
     }
     // The page is made while the box hangs under the main window, so that a page looking
@@ -384,7 +387,7 @@ bool CDockToolBox::PrepareWindow(CDockToolPage* page)
     if (main && main->m_hWnd != former && main != this)
         ::SetParent(m_hWnd, main->m_hWnd);
     const bool fromTemplate = page->m_lpszTemplateName || page->m_page_id;
-    const BOOL made = page->CreatePage(&m_tab);
+    const BOOL made = page->CreatePage(m_page_room.m_hWnd ? static_cast<CWnd*>(&m_page_room) : &m_tab);
     if (main && main->m_hWnd != former && main != this)
         ::SetParent(m_hWnd, former);
     if (!made || !page->m_hWnd)
@@ -395,8 +398,8 @@ bool CDockToolBox::PrepareWindow(CDockToolPage* page)
         page->GetWindowRect(&window);
         page->m_made_size = window.Size();
     }
-    if (::GetParent(page->m_hWnd) != m_tab.m_hWnd)
-        ::SetParent(page->m_hWnd, m_tab.m_hWnd);
+    if (::GetParent(page->m_hWnd) != GetPageRoom())
+        ::SetParent(page->m_hWnd, GetPageRoom());
     return true;
 }
 
@@ -410,6 +413,9 @@ void CDockToolBox::ComputePageRect()
     RECT last{};
     m_tab.GetItemRect(m_tab.GetItemCount() - 1, &last);
     m_page_rect = CRect(client.left + 3, last.bottom + 5, client.right - 3, client.bottom - 3);
+    if (m_page_room.m_hWnd)
+        ::SetWindowPos(m_page_room.m_hWnd, HWND_BOTTOM, m_page_rect.left, m_page_rect.top,
+                       std::max(0, m_page_rect.Width()), std::max(0, m_page_rect.Height()), SWP_NOACTIVATE);
 }
 
 void CDockToolBox::InsertTab(int index, CDockToolPage* page)
@@ -489,7 +495,7 @@ void CDockToolBox::AddPage(CDockToolPage* page)
         ComputePageRect();
     else
         page->ShowWindow(SW_HIDE);
-    page->MoveWindow(&m_page_rect);
+    page->MoveWindow(RoomRect());
     if (IndexOf(m_shown, page) < 0)
         m_shown.push_back(page);
     Erase(m_hidden, page);
@@ -523,7 +529,7 @@ void CDockToolBox::InsertPage(int index, CDockToolPage* page, bool notHome)
             previous->OnChangeActive(index);
             if (firstTab)
                 ComputePageRect();
-            page->MoveWindow(&m_page_rect);
+            page->MoveWindow(RoomRect());
             page->ShowWindow(SW_SHOW);
             page->OnSetActive();
             m_tab.SetCurSel(index);
@@ -532,7 +538,7 @@ void CDockToolBox::InsertPage(int index, CDockToolPage* page, bool notHome)
             InsertTab(index, page);
             if (firstTab)
                 ComputePageRect();
-            page->MoveWindow(&m_page_rect);
+            page->MoveWindow(RoomRect());
             page->ShowWindow(SW_HIDE);
             // The page that was selected stays so.
             if (selected >= 0)
@@ -929,7 +935,7 @@ void CDockToolBox::PlacePages()
             page->MoveWindow(&strip);
             continue;
         }
-        CRect rect = m_page_rect;
+        CRect rect = RoomRect();
         if (!page->IsAutoResizable())
             rect.bottom = std::max(rect.bottom, rect.top + page->GetHeight() - margins);
         // The bar lies over the page's right margin: the page keeps its width.
@@ -943,7 +949,8 @@ void CDockToolBox::PlacePages()
         return;
     }
     if (!m_page_scroll.m_hWnd &&
-        !m_page_scroll.Create(WS_CHILD | SBS_VERT, CRect(0, 0, 1, 1), &m_tab, kPageScrollId))
+        !m_page_scroll.Create(WS_CHILD | SBS_VERT, CRect(0, 0, 1, 1),
+                              m_page_room.m_hWnd ? static_cast<CWnd*>(&m_page_room) : &m_tab, kPageScrollId))
         return;
     SCROLLINFO info{};
     info.cbSize = sizeof info;
@@ -958,9 +965,18 @@ void CDockToolBox::PlacePages()
     CRect strip;
     m_tab.GetWindowRect(&strip);
     ScreenToClient(&strip);
-    const int right = std::min<int>(m_page_rect.right, client.right - strip.left - 8);
-    ::SetWindowPos(m_page_scroll.m_hWnd, HWND_TOP, right - bar, m_page_rect.top, bar, visible,
+    // The bar stands beside the pages in their room.
+    const int right = std::min<int>(m_page_rect.right, client.right - strip.left - 8) - m_page_rect.left;
+    ::SetWindowPos(m_page_scroll.m_hWnd, HWND_TOP, right - bar, 0, bar, visible,
                    SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+LRESULT CDockToolBox::CPageRoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_VSCROLL && lParam)
+        if (HWND parent = ::GetParent(m_hWnd))
+            return ::SendMessageW(parent, message, wParam, lParam);
+    return CWnd::WindowProc(message, wParam, lParam);
 }
 
 void CDockToolBox::ScrollPage(int position)
@@ -1017,7 +1033,7 @@ int CDockToolBox::ExtraTabRows() const
 
 bool CDockToolBox::StandsForStrip(const CDockToolPage* page) const
 {
-    return page && page->m_hWnd && m_tab.m_hWnd && ::GetParent(page->m_hWnd) != m_tab.m_hWnd;
+    return page && page->m_hWnd && m_tab.m_hWnd && ::GetParent(page->m_hWnd) != GetPageRoom();
 }
 
 int CDockToolBox::LeastHeight() const

@@ -112,6 +112,7 @@ public:
     static constexpr UINT kActionsId = 140;
     static constexpr LRESULT kHitActions = 325;
     static constexpr UINT kPageScrollId = 141;
+    static constexpr UINT kPageRoomId = 142;
     // What a minimised docked box keeps of its tab strip.
     static constexpr int kMinimizedStrip = 18;
 
@@ -196,6 +197,9 @@ public:
     // update the main window sends down).
     void OnUpdateCmdUI();
     const CRect& GetPageRect() const { return m_page_rect; }
+    // The window in the strip the pages live in: it covers the page room below the tabs'
+    // last row and clips a scrolled page there, so that the tabs stay in sight.
+    HWND GetPageRoom() const { return m_page_room.m_hWnd ? m_page_room.m_hWnd : m_tab.m_hWnd; }
     // A chosen page taller than the box scrolls inside it: by its bar beside the page and by
     // the wheel over the box.
     bool IsPageScrolling() const
@@ -238,9 +242,12 @@ protected:
 
 private:
     void _Construct();
-    // The page's window, made in the tab strip when missing.
+    // The page's window, made in the page room when missing.
     bool PrepareWindow(CDockToolPage* page);
+    // The page room below the tabs, the room's window placed over it.
     void ComputePageRect();
+    // The page room in the pixels of its window.
+    CRect RoomRect() const { return CRect(0, 0, m_page_rect.Width(), m_page_rect.Height()); }
     // A page of fixed size grows (never shrinks) until the strip shows the whole window its
     // template made below the tabs; called with the strip's tabs in place.
     void CoverTemplate(CDockToolPage* page);
@@ -271,6 +278,12 @@ private:
     bool m_rows_grew = false;
     int m_active_index = -1;
     CButton m_actions;
+    // The pages' room hands the scrolling of its bar on to the strip, which gives it to the box.
+    class CPageRoom : public CWnd {
+    protected:
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    };
+    CPageRoom m_page_room;
     CScrollBar m_page_scroll;
     int m_page_scroll_pos = 0;
     bool m_has_actions_menu = false;

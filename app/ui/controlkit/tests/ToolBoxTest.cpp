@@ -221,7 +221,8 @@ TEST_F(ToolBox, PagesShowHideAndReturnToTheirHomePlace)
     CDockToolPage* c = Find(box, L"C");
     EXPECT_EQ(box.GetTabControl().GetDlgCtrlID(), int(CDockToolBox::kTabId));
     EXPECT_EQ(a->GetParentToolBox(), &box);
-    EXPECT_EQ(::GetParent(a->m_hWnd), box.GetTabControl().m_hWnd);
+    EXPECT_EQ(::GetParent(a->m_hWnd), box.GetPageRoom());
+    EXPECT_EQ(::GetParent(box.GetPageRoom()), box.GetTabControl().m_hWnd);
 
     // C of the home order A, B, C with B hidden comes back after A.
     EXPECT_TRUE(box.HidePage(b));
@@ -285,7 +286,7 @@ TEST_F(ToolBox, PagesAreMadeFromTheirTemplateWithoutCaptionAndAMissingOneAddsNoT
     box.AddPage(&missing);
     ASSERT_TRUE(::IsWindow(made.m_hWnd));
     EXPECT_EQ(made.GetStyle() & WS_CAPTION, 0u);
-    EXPECT_EQ(::GetParent(made.m_hWnd), box.GetTabControl().m_hWnd);
+    EXPECT_EQ(::GetParent(made.m_hWnd), box.GetPageRoom());
     EXPECT_EQ(missing.m_hWnd, nullptr);
     EXPECT_EQ(Titles(box.GetTabs()), L"PlainMade");
     EXPECT_EQ(missing.GetParentToolBox(), nullptr);
@@ -328,7 +329,7 @@ TEST_F(ToolBox, PagesAreChildrenOfTheBoxWhateverStyleTheirTemplateGives)
         EXPECT_EQ(style & WS_CHILD, DWORD(WS_CHILD));
         EXPECT_EQ(style & (WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME), 0u);
         EXPECT_EQ(page.GetExStyle() & WS_EX_DLGMODALFRAME, 0u);
-        EXPECT_EQ(::GetParent(page.m_hWnd), box.GetTabControl().m_hWnd);
+        EXPECT_EQ(::GetParent(page.m_hWnd), box.GetPageRoom());
         EXPECT_EQ(::GetAncestor(page.m_hWnd, GA_ROOT), ::GetAncestor(box.m_hWnd, GA_ROOT));
 
         // The template itself is left as it was: an ordinary dialog made from it is its own.
@@ -440,6 +441,31 @@ TEST_F(ToolBox, BoxesKeepTheirRectanglesWhicheverPageIsChosen)
     upper.GetActivePage()->GetWindowRect(&scrolled);
     EXPECT_EQ(top.top - scrolled.top, upper.GetPageScrollPosition());
     EXPECT_EQ(scrolled.bottom, top.top + upper.GetPageRect().Height()) << "scrolled to the page's bottom";
+    // Scrolled up, the page is cut at the tabs' last row: what of it shows (its window within
+    // every window it lies in) stays below the tabs, and each tab is still the strip's to click.
+    CDragTabCtrl& strip = upper.GetTabControl();
+    CRect shown = scrolled;
+    for (HWND up = ::GetParent(upper.GetActivePage()->m_hWnd); up; up = ::GetParent(up)) {
+        CRect client;
+        ::GetClientRect(up, &client);
+        ::MapWindowPoints(up, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        shown.IntersectRect(&shown, &client);
+    }
+    ASSERT_LT(scrolled.top, top.top);
+    for (int tab = 0; tab < strip.GetItemCount(); ++tab) {
+        SCOPED_TRACE(tab);
+        CRect item;
+        ASSERT_TRUE(strip.GetItemRect(tab, &item));
+        strip.ClientToScreen(&item);
+        EXPECT_GE(shown.top, item.bottom);
+        EXPECT_EQ(::WindowFromPoint(item.CenterPoint()), strip.m_hWnd);
+    }
+    // The bar beside the page scrolls it as the wheel does: what the bar tells the window it lies
+    // in reaches the box.
+    HWND bar = ::GetDlgItem(upper.GetPageRoom(), int(CDockToolBox::kPageScrollId));
+    ASSERT_NE(bar, nullptr);
+    ::SendMessageW(::GetParent(bar), WM_VSCROLL, SB_TOP, reinterpret_cast<LPARAM>(bar));
+    EXPECT_EQ(upper.GetPageScrollPosition(), 0);
     EXPECT_EQ(before.first, rects().first);
     ASSERT_TRUE(upper.Activate(0));
     EXPECT_FALSE(upper.IsPageScrolling());
