@@ -152,6 +152,73 @@ void CFlowToolbar::ShowSubToolbar(UINT command, bool show)
         frame->RecalcLayout();
 }
 
+bool CFlowToolbar::FitRows(int width)
+{
+    CRect banner;
+    if (m_banner && m_banner->m_hWnd)
+        m_banner->GetWindowRect(&banner);
+    const int room = width - m_cxLeftBorder - m_cxRightBorder - (banner.Width() > 0 ? banner.Width() + 2 * kBannerMargin : 0);
+    const LRESULT size = SendMessage(TB_GETBUTTONSIZE);
+    bool moved = false;
+    int x = 0;
+    for (int i = 0; i < GetCount(); ++i) {
+        TBBUTTON b{};
+        if (!GetButton(i, &b))
+            continue;
+        int w = 0;
+        if (!(b.fsState & TBSTATE_HIDDEN))
+            w = (b.fsStyle & TBSTYLE_SEP) ? (b.iBitmap > 0 ? b.iBitmap : 8) : LOWORD(size);
+        // A row may break only after a connector: what follows it up to the next connector
+        // (a step with its open tools) stays together.
+        bool wrap = false;
+        if (b.fsStyle == kConnectorStyle) {
+            int next = 0;
+            for (int k = i + 1; k < GetCount(); ++k) {
+                TBBUTTON n{};
+                if (!GetButton(k, &n) || n.fsStyle == kConnectorStyle)
+                    break;
+                if (!(n.fsState & TBSTATE_HIDDEN))
+                    next += (n.fsStyle & TBSTYLE_SEP) ? (n.iBitmap > 0 ? n.iBitmap : 8) : LOWORD(size);
+            }
+            wrap = x + w + next > room && x > 0;
+        }
+        x = wrap ? 0 : x + w;
+        if (wrap != ((b.fsState & TBSTATE_WRAP) != 0)) {
+            TBBUTTONINFOW info{};
+            info.cbSize = sizeof(info);
+            info.dwMask = TBIF_BYINDEX | TBIF_STATE;
+            info.fsState = BYTE(wrap ? b.fsState | TBSTATE_WRAP : b.fsState & ~TBSTATE_WRAP);
+            SendMessage(TB_SETBUTTONINFOW, WPARAM(i), reinterpret_cast<LPARAM>(&info));
+            moved = true;
+        }
+    }
+    if (moved) {
+        PlaceSubToolbars();
+        PlaceBanner();
+        Invalidate();
+    }
+    return moved;
+}
+
+CSize CFlowToolbar::CalcFixedLayout(BOOL stretch, BOOL horizontal)
+{
+    CFrameWnd* frame = horizontal && !IsFloating() ? GetParentFrame() : nullptr;
+    if (!frame)
+        return CSimpleToolbar::CalcFixedLayout(stretch, horizontal);
+    CRect client;
+    frame->GetClientRect(&client);
+    FitRows(client.Width());
+    CSize size = CSimpleToolbar::CalcFixedLayout(stretch, horizontal);
+    int bottom = 0;
+    for (int i = 0; i < GetCount(); ++i) {
+        RECT r{};
+        if (SendMessage(TB_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r)) && r.bottom > r.top)
+            bottom = std::max<int>(bottom, r.bottom);
+    }
+    size.cy = std::max<int>(size.cy, bottom + m_cyTopBorder + m_cyBottomBorder);
+    return size;
+}
+
 void CFlowToolbar::PlaceSubToolbars()
 {
     for (const auto& [command, sub] : m_subToolbars) {
