@@ -14,7 +14,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -2567,45 +2566,14 @@ TEST(Journeys, u_words)
             h.Key("Escape");
             h.WaitUntilGone("Preferences");
         });
-        h.Step("with every step open, the step bar's steps, tools and banner lie inside the window", [&] {
-            const std::string flow =
-                h.WaitForThing("the step bar has no Platform step", "button", {{"id", "41516"}}).Field("of");
-            // The steps a click opens (a greyed one keeps its tools shut).
-            std::size_t opened = 0;
-            for (const char* id : {"41516", "41517", "41518", "41519", "41520"}) {
-                const Described step =
-                    h.WaitForThing(std::string("the step bar has no step ") + id, "button", {{"id", id}});
-                if (step.Has("disabled"))
-                    continue;
-                h.Click(step.CentreX(), step.CentreY());
-                ++opened;
-                h.WaitFor(std::string("the step ") + id + " does not open its tools", [&] {
-                    std::size_t bars = 0;
-                    for (const Described& d : h.Describe())
-                        bars += d.kind == "window" && d.Field("class") == "ToolbarWindow32" && d.Field("parent") == flow;
-                    return bars == opened;
-                });
-            }
-            const Rect window = h.Main().rect;
-            std::vector<Described> all = h.Describe();
-            std::set<std::string> bars{flow};
-            for (const Described& d : all)
-                if (d.kind == "window" && d.Field("parent") == flow)
-                    bars.insert(d.Field("hwnd"));
-            std::string outside;
-            for (const Described& d : all) {
-                const bool part = (d.kind == "button" && bars.count(d.Field("of"))) ||
-                                  (d.kind == "window" && d.Field("parent") == flow);
-                const Rect r = d.Place();
-                if (part && (r.x < window.x || r.y < window.y || r.x + r.width > window.x + window.width ||
-                             r.y + r.height > window.y + window.height))
-                    outside += " " + d.kind + " " + d.Field("id") + " at " + d.Field("rect");
-            }
-            if (!outside.empty())
-                h.Fail("past the window's edge " + std::to_string(window.x + window.width) + ":" + outside);
-        });
         h.Step("a step's tool and a menu entry say what they do in the status bar", [&] {
+            const Described parts = EnabledButton(h, "the step bar's Parts step", "41517");
+            h.Click(parts.CentreX(), parts.CentreY());
+            EnabledButton(h, "the Parts step's Import", "32925");
+            h.Settled(h.Main().rect);
+            // Its place once the bar has laid out the opened step.
             const Described import = EnabledButton(h, "the Parts step's Import", "32925");
+            h.MoveTo(import.CentreX(), import.CentreY() - 2);
             h.MoveTo(import.CentreX(), import.CentreY());
             h.WaitForThing("the status bar does not say what Import does", "window",
                            {{"class", "msctls_statusbar32"}, {"text", "Imports part files"}});

@@ -52,12 +52,6 @@ public:
     bool IsClassicLook() const { return m_classic; }
     COLORREF GetBackgroundColour() const;
     UINT PeekNextSpacerId() const { return m_nextSpacer; }
-    // Docked, the bar fits its frame's width: the steps that do not fit beside the banner
-    // start a second row at a connector, and the bar is as tall as its rows.
-    CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
-    // Breaks the rows at the connectors so that each row and the banner fit `width`; true
-    // when a break moved.
-    bool FitRows(int width);
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -309,25 +309,24 @@ TEST_F(FixedToolbarsTest, TheFlowToolbarSpansTheFrameAndShowsItsBannerAtItsRight
     frame->SetWindowPos(nullptr, 0, 0, 1500, 900, SWP_NOMOVE | SWP_NOZORDER);
     frame->RecalcLayout();
     check("wider");
-    // Too narrow for the steps in one row: they run on in a second, the banner still at the
-    // right end and every step left of it.
-    CRect oneRow;
-    flow->GetWindowRect(&oneRow);
+    // Too narrow for the margin at the right: the banner follows the last button instead.
     frame->SetWindowPos(nullptr, 0, 0, 500, 900, SWP_NOMOVE | SWP_NOZORDER);
     frame->RecalcLayout();
-    check("narrow");
-    CRect placed, twoRows;
-    banner->GetWindowRect(&placed);
-    flow->ScreenToClient(&placed);
-    flow->GetWindowRect(&twoRows);
-    EXPECT_GT(twoRows.Height(), oneRow.Height());
+    hvn::win::PumpMessages();
+    int lastRight = 0;
     for (int i = 0; i < flow->GetCount(); ++i) {
         RECT r{};
-        if (flow->SendMessage(TB_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r)) && r.right > r.left) {
-            EXPECT_LE(r.right + CFlowToolbar::kBannerMargin, placed.left) << "entry " << i;
-            EXPECT_LE(r.bottom, twoRows.Height()) << "entry " << i;
-        }
+        if (flow->SendMessage(TB_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r)) && r.right > r.left)
+            lastRight = std::max<int>(lastRight, r.right);
     }
+    CRect placed;
+    banner->GetWindowRect(&placed);
+    flow->ScreenToClient(&placed);
+    CRect bar;
+    flow->GetClientRect(&bar);
+    ASSERT_GT(lastRight + CFlowToolbar::kBannerMargin + placed.Width() + CFlowToolbar::kBannerMargin, bar.right)
+        << "the case needs a bar too narrow for the banner";
+    EXPECT_EQ(placed.left, lastRight + CFlowToolbar::kBannerMargin);
     frame->SetWindowPos(nullptr, 0, 0, 1500, 900, SWP_NOMOVE | SWP_NOZORDER);
     frame->RecalcLayout();
     // The view toolbar down the left keeps its buttons' width.
@@ -491,7 +490,7 @@ TEST(FixedToolbars, ACaptionIsTheGivenTextWholeOrTheCommandsTooltipPart)
         {41516, 41534, L"Build"}, // a given text as it is
         {32781, 0, L"Wireframe (all edges)"},
         {41534, 0, L"Build"},     // no line feed: the whole string
-        {38704, 0, L""},          // no string at all
+        {51399, 0, L""},          // no string at all
     };
     for (const Case& c : cases)
         EXPECT_EQ(CSimpleToolbar::CaptionFor(c.command, c.text), c.caption) << c.command << " " << c.text;
