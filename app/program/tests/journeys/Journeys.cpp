@@ -2651,6 +2651,25 @@ TEST(Journeys, u_words)
             h.Key("Escape");
             h.WaitUntilGone("Preferences");
         });
+        h.Step("a step's tool and a menu entry say what they do in the status bar", [&] {
+            const Described parts = EnabledButton(h, "the step bar's Parts step", "41517");
+            h.Click(parts.CentreX(), parts.CentreY());
+            EnabledButton(h, "the Parts step's Import", "32925");
+            h.Settled(h.Main().rect);
+            // Its place once the bar has laid out the opened step.
+            const Described import = EnabledButton(h, "the Parts step's Import", "32925");
+            h.MoveTo(import.CentreX(), import.CentreY() - 2);
+            h.MoveTo(import.CentreX(), import.CentreY());
+            h.WaitForThing("the status bar does not say what Import does", "window",
+                           {{"class", "msctls_statusbar32"}, {"text", "Imports part files"}});
+            OpenMenu(h, "Alt+F");
+            for (int i = 0; i < kImportPart; ++i)
+                h.Key("Down");
+            h.WaitForThing("the status bar does not say what File > Import part does", "window",
+                           {{"class", "msctls_statusbar32"}, {"text", "Imports part files"}});
+            h.Key("Escape");
+            h.Key("Escape");
+        });
         h.Step("exit", [&] { h.ExitProgram(); });
     });
 }

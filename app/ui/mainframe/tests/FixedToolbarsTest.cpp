@@ -490,7 +490,7 @@ TEST(FixedToolbars, ACaptionIsTheGivenTextWholeOrTheCommandsTooltipPart)
         {41516, 41534, L"Build"}, // a given text as it is
         {32781, 0, L"Wireframe (all edges)"},
         {41534, 0, L"Build"},     // no line feed: the whole string
-        {38704, 0, L""},          // no string at all
+        {51399, 0, L""},          // no string at all
     };
     for (const Case& c : cases)
         EXPECT_EQ(CSimpleToolbar::CaptionFor(c.command, c.text), c.caption) << c.command << " " << c.text;

@@ -3,6 +3,7 @@
 // 2D mode and bad edges on a part swapped out to disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -168,6 +169,26 @@ TEST_F(ViewPageTest, TheCubeHighlightsUnderTheMouseAndRunsTheChosenDirection)
     EXPECT_EQ(cube.GetSelectedIndex(), 7);
     EXPECT_EQ(main.commands, std::vector<UINT>{32801u}); // View.DefaultViews.ISO.FrontLeftTop
     ::ReleaseCapture();
+}
+
+TEST_F(ViewPageTest, EachDirectionShowsItsShortNameWithItsSentenceAsTip)
+{
+    ShowPage();
+    const struct {
+        int command;
+        const wchar_t* caption;
+        const wchar_t* tip;
+    } rows[] = {{32787, L"Front view", L"Looks at the parts from the front"},
+                {32801, L"Isometric view", L"Looks at the parts from the front, left and above"},
+                {32808, L"Back, right, bottom", L"Looks at the parts from behind, right and below"}};
+    const std::vector<MButtonMenuItem>& items = page->GetCube().Items();
+    for (const auto& row : rows) {
+        const auto item = std::find_if(items.begin(), items.end(), [&](const MButtonMenuItem& i) { return i.m_data == row.command; });
+        ASSERT_NE(item, items.end()) << row.command;
+        EXPECT_EQ(std::wstring(item->m_caption.GetString()), row.caption);
+        EXPECT_TRUE(item->m_has_tooltip);
+        EXPECT_EQ(std::wstring(item->m_tooltip.GetString()), row.tip);
+    }
 }
 
 TEST_F(ViewPageTest, AColourTheMaskLacksAddsNoDirection)

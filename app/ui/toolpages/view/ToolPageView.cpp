@@ -122,6 +122,21 @@ CString FirstLine(UINT id)
     return feed >= 0 ? text.Left(feed) : text;
 }
 
+// A command's short name (its tip, after the first line feed) that a caption of the page's
+// width shows whole; its first line without one.
+CString ShortName(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    const int feed = text.Find(L'\n');
+    if (feed < 0)
+        return text;
+    CString name = text.Mid(feed + 1);
+    if (const int end = name.Find(L'\n'); end >= 0)
+        name = name.Left(end);
+    return name.IsEmpty() ? text.Left(feed) : name;
+}
+
 void SendToMainWindow(UINT id)
 {
     if (CWnd* main = AfxGetMainWnd())
@@ -215,13 +230,15 @@ void CToolPageView::AddHotSpots()
 {
     int added = 0;
     for (const HotSpotRow& row : kHotSpots) {
-        const CString text = FirstLine(row.command);
+        const CString text = ShortName(row.command);
         // The faces first, then the corners under the ISO group.
         const bool iso = added++ >= 6;
         if (iso)
             m_cube.AddIsoHotSpot(int32_t(row.command), row.index, text, row.colour);
         else
             m_cube.AddHotSpot(int32_t(row.command), row.index, text, row.colour);
+        // The whole sentence as the direction's tip.
+        m_cube.SET_TOOLTIP_TEXT(int(row.command), FirstLine(row.command));
     }
 }
 
