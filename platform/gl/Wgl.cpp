@@ -54,12 +54,13 @@ struct Gl {
 // Mesa's software rasteriser draws on threads of its own. A forked child (crash recovery
 // forks one) has none of the parent's threads, and its first frame waits for them for ever,
 // also when the parent never made a context itself (the driver's libraries come with the
-// program): a forked child makes no contexts, and its view draws in software.
-std::atomic<bool> g_driverInherited{false};
+// program): a forked child makes no contexts and takes up none made before the fork, and
+// its view draws in software.
+std::atomic<bool> g_forkedChild{false};
 
 void OnForkedChild()
 {
-    g_driverInherited.store(true, std::memory_order_relaxed);
+    g_forkedChild.store(true, std::memory_order_relaxed);
 }
 
 [[maybe_unused]] const bool g_watchesForks = pthread_atfork(nullptr, nullptr, OnForkedChild) == 0;
@@ -501,7 +502,7 @@ HGLRC wglCreateContext(HDC dc)
 {
     std::lock_guard<std::recursive_mutex> guard(G().lock);
     Gl& gl = State();
-    if (g_driverInherited.load(std::memory_order_relaxed)) {
+    if (g_forkedChild.load(std::memory_order_relaxed)) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return nullptr;
     }
@@ -563,7 +564,7 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context)
         return TRUE;
     }
     // A context made before the fork draws with the parent's threads, which the child lacks.
-    if (g_driverInherited.load(std::memory_order_relaxed)) {
+    if (g_forkedChild.load(std::memory_order_relaxed)) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return FALSE;
     }
